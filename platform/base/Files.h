@@ -1,0 +1,39 @@
+#pragma once
+// File and path helpers. Paths use '/'; a backslash in a name the program
+// builds from its Windows-style texts is turned into '/' by ToNativePath.
+#include <cstdint>
+#include <string>
+
+bool FileExists(const std::string& name);
+bool DirectoryExists(const std::string& name);
+// Creates the folder and its missing parents.
+bool ForceDirectories(const std::string& dir);
+bool DeleteFile(const std::string& name);
+bool RenameFile(const std::string& from, const std::string& to);
+// -1 when the file does not exist.
+std::int64_t FileSize(const std::string& name);
+
+std::string ExtractFilePath(const std::string& name);   // with trailing '/'
+std::string ExtractFileName(const std::string& name);
+std::string ExtractFileExt(const std::string& name);    // with the '.'
+std::string ChangeFileExt(const std::string& name, const std::string& ext);
+std::string IncludeTrailingPathDelimiter(const std::string& dir);
+std::string ToNativePath(const std::string& name);
+
+// Whole file into data; false when it cannot be read or is larger than maxBytes.
+bool ReadFileToString(const std::string& name, std::string& data,
+                      std::int64_t maxBytes = std::int64_t(1) << 31);
+
+// Writes data to a temporary file beside the target and renames it over the
+// target only when every byte was written; the old file stays on failure.
+bool WriteFileReplacing(const std::string& name, const std::string& data);
+
+// Temporary file beside `target` for a save that renames it into place; empty on failure.
+std::string MakeSiblingTempName(const std::string& target);
+
+// Creates a new empty file "<prefix>XXXXXX" in the system's temporary folder
+// and returns its full name; empty when none could be made.
+std::string CreateTempFile(const std::string& prefix);
+
+// The system's temporary folder with a trailing '/'.
+std::string TempFolder();

@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+// Folder of the running executable, with a trailing '/': the program's
+// resources (lang/, Firmware/) are found there.
+std::string ProgramDirectory();
+
+// Where the program writes its own files (settings, language file, logs):
+// $QUIRN_HOME when set, else the program folder when it is writable, else
+// $XDG_CONFIG_HOME/quirn (~/.config/quirn). Created when missing; trailing '/'.
+std::string UserDirectory();

@@ -1,0 +1,134 @@
+#include "platform/base/Stream.h"
+
+#include "platform/base/Exception.h"
+#include "platform/base/Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+std::int64_t TStream::Size()
+{
+    std::int64_t pos = Position();
+    std::int64_t end = Seek(0, soFromEnd);
+    Seek(pos, soFromBeginning);
+    return end;
+}
+
+void TStream::ReadBuffer(void* buffer, int count)
+{
+    if (count != 0 && Read(buffer, count) != count) throw EStreamError("Stream read error");
+}
+
+void TStream::WriteBuffer(const void* buffer, int count)
+{
+    if (count != 0 && Write(buffer, count) != count) throw EStreamError("Stream write error");
+}
+
+TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName_(fileName)
+{
+    int flags = O_RDONLY;
+    switch (mode) {
+    case fmOpenRead: flags = O_RDONLY; break;
+    case fmOpenWrite: flags = O_WRONLY; break;
+    case fmOpenReadWrite: flags = O_RDWR; break;
+    case fmCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+    }
+    fd_ = ::open(fileName.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        const char* what = mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"";
+        throw EFOpenError(what + fileName + "\". " + std::strerror(errno));
+    }
+}
+
+TFileStream::~TFileStream()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int TFileStream::Read(void* buffer, int count)
+{
+    int done = 0;
+    while (done < count) {
+        ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, size_t(count - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += int(n);
+    }
+    return done;
+}
+
+int TFileStream::Write(const void* buffer, int count)
+{
+    int done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, size_t(count - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += int(n);
+    }
+    return done;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
+{
+    int whence = origin == soFromBeginning ? SEEK_SET : origin == soFromCurrent ? SEEK_CUR : SEEK_END;
+    off_t r = ::lseek(fd_, off_t(offset), whence);
+    return r < 0 ? -1 : std::int64_t(r);
+}
+
+int TMemoryStream::Read(void* buffer, int count)
+{
+    if (count <= 0 || pos_ >= std::int64_t(data_.size())) return 0;
+    std::int64_t n = std::min<std::int64_t>(count, std::int64_t(data_.size()) - pos_);
+    std::memcpy(buffer, data_.data() + pos_, size_t(n));
+    pos_ += n;
+    return int(n);
+}
+
+int TMemoryStream::Write(const void* buffer, int count)
+{
+    if (count <= 0) return 0;
+    if (pos_ + count > std::int64_t(data_.size())) data_.resize(size_t(pos_ + count));
+    std::memcpy(data_.data() + pos_, buffer, size_t(count));
+    pos_ += count;
+    return count;
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin)
+{
+    std::int64_t base = origin == soFromBeginning ? 0 : origin == soFromCurrent ? pos_ : std::int64_t(data_.size());
+    std::int64_t p = base + offset;
+    if (p < 0) return -1;
+    pos_ = p;
+    return pos_;
+}
+
+void TMemoryStream::SetSize(std::int64_t size)
+{
+    data_.resize(size_t(size < 0 ? 0 : size));
+    if (pos_ > std::int64_t(data_.size())) pos_ = std::int64_t(data_.size());
+}
+
+void TMemoryStream::Clear()
+{
+    data_.clear();
+    pos_ = 0;
+}
+
+bool TMemoryStream::LoadFromFile(const std::string& fileName)
+{
+    std::string s;
+    if (!ReadFileToString(fileName, s)) return false;
+    data_.assign(s.begin(), s.end());
+    pos_ = 0;
+    return true;
+}
+
+bool TMemoryStream::SaveToFile(const std::string& fileName) const
+{
+    return WriteFileReplacing(fileName, std::string(data_.begin(), data_.end()));
+}
