@@ -14,7 +14,7 @@ TEST(CanvasState, SavesAndRestoresPenAndBrushButNotFont)
     c->Pen.Color = clRed;
     c->Pen.Mode = pmNotXor;
     c->Pen.Style = psDot;
-    c->Brush.Color = clAqua;
+    c->Brush.SetColor(clAqua);
     c->Brush.Style = bsClear;
     const CanvasState saved(c);
     c->Pen = TPen();
@@ -25,7 +25,7 @@ TEST(CanvasState, SavesAndRestoresPenAndBrushButNotFont)
     EXPECT_EQ(c->Pen.Color, clRed);
     EXPECT_EQ(c->Pen.Mode, pmNotXor);
     EXPECT_EQ(c->Pen.Style, psDot);
-    EXPECT_EQ(c->Brush.Color, clAqua);
+    EXPECT_EQ(c->Brush.Color(), clAqua);
     EXPECT_EQ(c->Brush.Style, bsClear);
     EXPECT_EQ(c->Font.Color, clLime);
 }
@@ -118,7 +118,7 @@ TEST(DrawAlignedText, OffsetsByCode)
         TBitmap b(100, 60);
         TCanvas* c = b.Canvas();
         c->Font = probe.Canvas()->Font;
-        c->Brush.Color = clYellow;
+        c->Brush.SetColor(clYellow);
         EXPECT_TRUE(DrawAlignedText(c, 50, 30, "12.5", k.h, k.v));
         EXPECT_EQ(InkBox(b, clWhite), TRect(k.topLeft.x, k.topLeft.y, k.topLeft.x + w, k.topLeft.y + th))
             << k.h << "/" << k.v;
@@ -129,7 +129,7 @@ TEST(DrawAlignedText, OffsetsByCode)
     EXPECT_FALSE(DrawAlignedText(nullptr, 5, 5, "x", 5, 5));
     // A positive height does not move y first.
     b.Canvas()->Font.Height = 14;
-    b.Canvas()->Brush.Color = clYellow;
+    b.Canvas()->Brush.SetColor(clYellow);
     DrawAlignedText(b.Canvas(), 2, 3, "1", 3, 1);
     EXPECT_EQ(InkBox(b, clWhite).top, 3);
 }

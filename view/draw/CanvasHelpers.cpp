@@ -14,7 +14,7 @@ CanvasState::CanvasState(const TCanvas* canvas)
     PenColor = canvas->Pen.Color;
     PenMode = canvas->Pen.Mode;
     PenStyle = canvas->Pen.Style;
-    BrushColor = canvas->Brush.Color;
+    BrushColor = canvas->Brush.Color();
     BrushStyle = canvas->Brush.Style;
 }
 
@@ -25,7 +25,7 @@ void CanvasState::Restore(TCanvas* canvas) const
     canvas->Pen.Color = PenColor;
     canvas->Pen.Mode = TPenMode(PenMode);
     canvas->Pen.Style = TPenStyle(PenStyle);
-    canvas->Brush.Color = BrushColor;
+    canvas->Brush.SetColor(BrushColor);
     canvas->Brush.Style = TBrushStyle(BrushStyle);
 }
 
@@ -176,7 +176,7 @@ bool StretchDrawFit(TCanvas* canvas, const TRect& destRect, const TGraphic* grap
     if (!FitTarget(destRect, graphic->Width(), graphic->Height(), t)) return false;
     if (fillMargins) {
         const TRect& d = destRect;
-        canvas->Brush.Color = 0x808080;
+        canvas->Brush.SetColor(0x808080);
         canvas->FillRect(TRect(d.left, d.top, d.right, t.top));
         canvas->FillRect(TRect(d.left, t.bottom, d.right, d.bottom));
         canvas->FillRect(TRect(d.left, d.top, t.left, d.bottom));
@@ -190,7 +190,7 @@ void ClearBitmap(TBitmap* bitmap, TColor color)
 {
     if (!bitmap) return;
     TCanvas* c = bitmap->Canvas();
-    c->Brush.Color = color;
+    c->Brush.SetColor(color);
     c->Brush.Style = bsSolid;
     c->FillRect(TRect(0, 0, bitmap->Width(), bitmap->Height()));
 }
@@ -198,7 +198,7 @@ void ClearBitmap(TBitmap* bitmap, TColor color)
 void DrawStatusPanelText(TCanvas* canvas, TColor color, const TRect& rect, const AnsiString& text)
 {
     if (!canvas) return;
-    canvas->Brush.Color = color;
+    canvas->Brush.SetColor(color);
     canvas->FillRect(rect);
     canvas->Font.Color = clWindowText;
     DrawTextInRect(canvas, TRect(rect.left + 2, rect.top, rect.right - 2, rect.bottom), text, DT_PATH_ELLIPSIS);
@@ -211,9 +211,7 @@ void DrawLabelBox(TCanvas* canvas, TColor color, int x, int y, const AnsiString&
     canvas->Font.SetSize(7);
     canvas->Font.Color = clBlack;
     canvas->Pen.Color = clBlack;
-    canvas->Brush.Color = color;
-    // The box is filled even when the caller left the brush clear.
-    canvas->Brush.Style = bsSolid;
+    canvas->Brush.SetColor(color);
     const int w = canvas->TextWidth(text);
     const int h = std::abs(canvas->Font.Height);
     canvas->Rectangle(x, y, x + w + 6, y + h + 5);
@@ -231,14 +229,13 @@ void DrawProgressBar(TCanvas* canvas, TColor color, const TRect& rect, int posit
         xe += (static_cast<long long>(r.right) - r.left - 8) * p / maximum;
     }
     const int end = int(std::clamp<long long>(xe, INT_MIN, INT_MAX));
-    canvas->Brush.Style = bsSolid;
-    canvas->Brush.Color = clBlack;
+    canvas->Brush.SetColor(clBlack);
     canvas->FrameRect(TRect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2));
-    canvas->Brush.Color = clWhite;
+    canvas->Brush.SetColor(clWhite);
     canvas->FrameRect(TRect(r.left + 3, r.top + 3, r.right - 3, r.bottom - 3));
-    canvas->Brush.Color = color;
+    canvas->Brush.SetColor(color);
     canvas->FillRect(TRect(r.left + 4, r.top + 4, end, r.bottom - 4));
-    canvas->Brush.Color = clWhite;
+    canvas->Brush.SetColor(clWhite);
     canvas->FillRect(TRect(end, r.top + 4, r.right - 4, r.bottom - 4));
 }
 

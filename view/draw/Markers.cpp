@@ -22,7 +22,7 @@ bool DrawMarker(TCanvas* canvas, int x, int y, char kind)
     };
     const Shape s = k <= 8 ? shapes[k - 1] : Shape{false, 2, 0x000000};
     canvas->Pen.Color = clBlack;
-    canvas->Brush.Color = s.brush;
+    canvas->Brush.SetColor(s.brush);
     const TRect r(x - s.half, y - s.half, x + s.half + 1, y + s.half + 1);
     if (s.circle)
         canvas->Ellipse(r);
