@@ -2,7 +2,9 @@
 // A measurement area: one shape on a thermogram in image pixel coordinates,
 // with its AREA element, its geometry and its pixel listing.
 #include <cstdint>
+#include <string>
 
+#include "core/TagObject.h"
 #include "platform/base/Types.h"
 
 // Area kinds as stored in the kind byte.
@@ -25,7 +27,10 @@ enum VAreaTransform : byte {
     AREA_ROTATE_RIGHT = 4,
 };
 
-class VArea {
+// The AREA element holds AR_TYPE, AR_VISIBLE, AR_EMIS (only with an
+// emissivity of its own) and AR_PARAMS: the values as big-endian 16-bit
+// integers right behind an 8-byte header, without padding.
+class VArea : public VTagObject {
 public:
     static constexpr int MaxValues = 128;
     static constexpr int MaxVertices = 64;
@@ -45,7 +50,13 @@ public:
     VArea();
     explicit VArea(byte kind);
 
-    void Clear();
+    void Clear() override;
+    // Fails only for a null element or another tag. More than MaxValues
+    // stored values are cut to MaxValues.
+    bool ReadTag(const byte* element) override;
+    int GetSize() const override;
+    int GetTagSize() const override;
+    int MakeTag(byte* dest, int room) const override;
 
     // Same kind and the same coordinate values; visibility and emissivity
     // do not count.
@@ -67,6 +78,9 @@ public:
 
     float GetPerimeter(float scale) const;
     float GetAreaSize(float scale) const;
+
+    // Kind name and coordinates, e.g. "Rectangle [(10,20)->(50,60)]".
+    std::string GetDescription() const;
 
     // Count limited to 0..MaxValues, so a bad count never indexes outside Values.
     int ValueCount() const;
