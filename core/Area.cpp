@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Area.h"
+#include "core/NameTables.h"
 #include "core/TagWriter.h"
 #include "core/Tags.h"
 #include "platform/base/Exception.h"
@@ -92,4 +93,41 @@ int VArea::MakeTag(byte* dest, int room) const
     }
     if (written != size) throw Exception("ERROR: VArea::MakeTag()");
     return size;
+}
+
+std::string VArea::GetDescription() const
+{
+    if (Kind < 0 || Kind >= AreaKindCount) return std::string();
+    std::string s = AreaKindNames[int(Kind)];
+    if (Kind == AREA_FULLFRAME) return s;
+    auto num = [this](int i) { return std::to_string(Values[i]); };
+    auto point = [&](int i) { return "(" + num(i) + "," + num(i + 1) + ")"; };
+    s += " [";
+    switch (Kind) {
+    case AREA_POINT:
+        s += num(0) + "," + num(1);
+        break;
+    case AREA_LINE:
+    case AREA_RECTANGLE:
+        s += point(0) + "->" + point(2);
+        break;
+    case AREA_SQUARE:
+    case AREA_CIRCLE:
+        s += point(0) + "," + num(2);
+        break;
+    case AREA_ELLIPSE:
+        s += point(0) + "," + num(2) + "," + num(3);
+        break;
+    default: {
+        const int n = VertexCount();
+        const int shown = n < 4 ? n : 4;
+        for (int i = 0; i < shown; ++i) s += point(2 * i) + ",";
+        if (shown < n)
+            s += "...";
+        else if (shown > 0)
+            s.pop_back();
+        break;
+    }
+    }
+    return s + "]";
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Area.h"
+#include "core/NameTables.h"
 #include "tests/core/AreaTestSupport.h"
 
 TEST(AreaGeometry, ClearedAreaIsInvisiblePointAtOrigin)
@@ -325,4 +326,34 @@ TEST(AreaGeometry, PerimeterAndSurface)
         // Length units per pixel: the surface grows with the square of the scale.
         EXPECT_NEAR(c.area.GetAreaSize(2.0f), c.surface * 4, 1e-4 * (1 + c.surface));
     }
+}
+
+TEST(AreaDescription, KindNameAndCoordinates)
+{
+    struct Case {
+        VArea area;
+        const char* rest;  // after the kind name
+    };
+    const Case cases[] = {
+        {MakeArea(AREA_POINT, {12, -3}), " [12,-3]"},
+        {MakeArea(AREA_LINE, {1, 2, 30, 40}), " [(1,2)->(30,40)]"},
+        {MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}), " [(10,20)->(50,60)]"},
+        {MakeArea(AREA_SQUARE, {5, 6, 7}), " [(5,6),7]"},
+        {MakeArea(AREA_ELLIPSE, {5, 6, 7, 8}), " [(5,6),7,8]"},
+        {MakeArea(AREA_CIRCLE, {5, 6, 7}), " [(5,6),7]"},
+        {MakeArea(AREA_POLYGON, {0, 0, 10, 0, 0, 10}), " [(0,0),(10,0),(0,10)]"},
+        {MakeArea(AREA_POLYGON, {1, 1, 2, 2, 3, 3, 4, 4}), " [(1,1),(2,2),(3,3),(4,4)]"},
+        {MakeArea(AREA_POLYGON, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6}), " [(1,1),(2,2),(3,3),(4,4),...]"},
+        {MakeArea(AREA_POLYGON, {}), " []"},
+        {MakeArea(AREA_FULLFRAME, {}), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rest);
+        EXPECT_EQ(c.area.GetDescription(), std::string(AreaKindNames[int(c.area.Kind)]) + c.rest);
+    }
+    EXPECT_EQ(MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}).GetDescription(), "Rectangle [(10,20)->(50,60)]");
+    EXPECT_EQ(MakeArea(AREA_FULLFRAME, {}).GetDescription(), "Full Frame");
+    // A kind byte from a file that names no kind.
+    EXPECT_EQ(MakeArea(8, {1, 2}).GetDescription(), "");
+    EXPECT_EQ(MakeArea(-1, {1, 2}).GetDescription(), "");
 }
