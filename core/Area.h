@@ -62,13 +62,24 @@ public:
     // do not count.
     bool operator==(const VArea& other) const;
 
+    // A full-frame area has the centre and bounds of the whole mask field.
     TPoint GetCenter() const;
+    // Handle 0 is the centre, then the corners, ends or vertices.
     int GetHandlePoints(TPoint* out, int max) const;
+    // Drags a handle by (dx, dy) inside bounds (right and bottom exclusive);
+    // false for a handle the kind does not have.
     bool MoveHandle(int handle, int dx, int dy, TRect bounds);
+    // Fits the area to an image; false when it cannot be kept. A kept area
+    // has every defining point inside the image.
     bool ClipToImage(int width, int height);
+    // Maps the area as the frame maps its pixels, then clips it to the
+    // transformed image (width and height are the sizes before).
     void Transform(byte kind, int width, int height);
+    // Right and bottom exclusive, except a line's, which holds both ends.
     TRect GetBoundsRect() const;
 
+    // The covered pixels in row order, at most max. All lie inside the mask
+    // field and the bounds, except a point, which is listed as it is.
     int GetPixels(TPoint* out, int max) const;
     // mask: MaskWidth x MaskHeight bytes, column by column (x * MaskHeight + y).
     // Only the bytes of the polygon's bounding box, clipped to the mask and
@@ -76,6 +87,7 @@ public:
     // of the mask is left as it was.
     bool MakePolygonMask(byte* mask) const;
 
+    // scale: length units per pixel. The surface is in square units.
     float GetPerimeter(float scale) const;
     float GetAreaSize(float scale) const;
 
