@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/TagElement.h"
 #include "dalvex/Errors.h"
 #include "platform/base/Clock.h"
 
@@ -14,19 +15,6 @@ namespace dalvex {
 namespace {
 
 constexpr std::uint8_t kFrameMagic[4] = {0xFF, 0xFF, 0x00, 0x00};
-
-std::uint32_t LoadBE32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-void StoreBE32(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = std::uint8_t(v >> 24);
-    p[1] = std::uint8_t(v >> 16);
-    p[2] = std::uint8_t(v >> 8);
-    p[3] = std::uint8_t(v);
-}
 
 // Writes all size bytes in writes of at most chunk bytes.
 int WriteAll(Transport& transport, const std::uint8_t* data, std::size_t size, std::size_t chunk)
@@ -65,7 +53,7 @@ int WriteAll(Transport& transport, const std::uint8_t* data, std::size_t size, s
 void PutFrameHeader(std::uint8_t* buffer, std::uint32_t length)
 {
     std::memcpy(buffer, kFrameMagic, 4);
-    StoreBE32(buffer + 4, length);
+    TagStoreU32(buffer + 4, length);
 }
 
 void PutFrameTrailer(std::uint8_t* buffer, Checksum checksum)
@@ -84,7 +72,7 @@ std::uint32_t GetFrameLength(const std::uint8_t* buffer, std::size_t size)
 {
     if (buffer == nullptr || size < kFrameHeadSize)
         return 0;
-    return LoadBE32(buffer + 4);
+    return TagLoadU32(buffer + 4);
 }
 
 Checksum CalcChecksum(const std::uint8_t* data, std::size_t length)
@@ -176,7 +164,7 @@ std::uint32_t MessageReceiver::MessageLength() const
 {
     if (!complete_)
         return 0;
-    return LoadBE32(buffer_ + 4);
+    return TagLoadU32(buffer_ + 4);
 }
 
 int MessageReceiver::Next()
@@ -218,7 +206,7 @@ int MessageReceiver::Parse()
         if (fill_ < kFrameHeadSize)
             return kNothingYet;
         // Computed in 64 bits so that no length can wrap into a small one.
-        std::uint64_t total = LoadBE32(buffer_ + 4);
+        std::uint64_t total = TagLoadU32(buffer_ + 4);
         if (!raw_)
             total += kFrameOverhead;
         if (total < kFrameHeadSize || total > capacity_)
