@@ -184,3 +184,11 @@ TEST(DalvexExports, HandleChecks)
     EXPECT_EQ(DVX_Disconnect(&handle), 120);
     EXPECT_EQ(handle, forged);
 }
+
+extern "C" int DalvexConnectParamsSizeInC(void);
+
+TEST(DalvexExports, ConnectParamsIs24BytesInCAndCpp)
+{
+    EXPECT_EQ(sizeof(ConnectParams), 24u);
+    EXPECT_EQ(DalvexConnectParamsSizeInC(), 24);
+}
