@@ -98,7 +98,7 @@ byte* DvxTagCreate(std::uint32_t tag)
 
 byte* DvxTagAppend(byte* element, byte* child, bool releaseChild)
 {
-    if (!child || TagGetLength(child) < std::uint32_t(TagHeaderSize))
+    if (!child || TagGetLength(child) < std::uint32_t(TagHeaderSize) || (releaseChild && child == element))
         return nullptr;
     const std::size_t childLength = TagGetLength(child);
     const std::size_t oldLength = DvxTagGetLength(element);
