@@ -1,0 +1,30 @@
+#pragma once
+// A connection: what DVX_Connect hands out as the opaque handle.
+#include <cstdint>
+#include <memory>
+
+#include "dalvex/Transport.h"
+#include "dalvex/dalvex.h"
+
+struct DeviceContext {
+    std::int32_t type = 0;
+    DvxWindow window{};
+    std::uint32_t dataMessage = 0;
+    std::uint32_t statusMessage = 0;
+    // kReceiveBufferSize bytes; the worker alone uses it.
+    std::unique_ptr<std::uint8_t[]> receiveBuffer;
+    // Open while the handle lives; null until the link is opened.
+    std::unique_ptr<dalvex::Transport> transport;
+};
+
+namespace dalvex {
+
+// Live handles. A pointer that DVX_Connect did not hand out, or that was
+// already disconnected, is refused instead of being followed.
+// RegisterHandle gives false when no memory is left to record it.
+bool RegisterHandle(DeviceContext* context);
+// Removes the handle; false when it was not registered.
+bool UnregisterHandle(DeviceContext* context);
+bool IsRegisteredHandle(const DeviceContext* context);
+
+} // namespace dalvex

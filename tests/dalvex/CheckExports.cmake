@@ -1,0 +1,20 @@
+# Compares the defined dynamic symbols of LIBRARY with the DVX_ exports.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+set(found)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] +" "" name "${line}")
+  string(REGEX REPLACE "@.*$" "" name "${name}")
+  list(APPEND found ${name})
+endforeach()
+list(SORT found)
+set(expected DVX_Connect DVX_Disconnect DVX_Free DVX_GetDeviceName DVX_GetErrorDesc
+    DVX_GetNumDevices DVX_GetVersion DVX_SendData DVX_SendRawData DVX_SetMode)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "exported symbols differ:\n  found:    ${found}\n  expected: ${expected}")
+endif()
+message(STATUS "exports: ${found}")
