@@ -1,0 +1,73 @@
+#include "core/RecordFactory.h"
+
+#include "core/Tags.h"
+
+namespace {
+
+// The record of a kind read from element. Each stored kind adds its case
+// here as its class joins the data model: 0 VProjectRecord, 1 and 2
+// VQuirnRecord, 32 VPlainTextRecord, 33 VRichTextRecord, 64
+// VFileLinkRecord, 128 VFolderRecord.
+std::unique_ptr<VRecord> ReadRecordOfType(std::uint16_t type, [[maybe_unused]] const byte* element)
+{
+    switch (type) {
+    default:
+        return nullptr;
+    }
+}
+
+const VTagObject* ElementSide(const VRecord* record)
+{
+    if (!record || !IsStoredRecordType(record->Info.Type))
+        return nullptr;
+    return dynamic_cast<const VTagObject*>(record);
+}
+
+} // namespace
+
+bool IsStoredRecordType(std::uint16_t type)
+{
+    switch (type) {
+    case rtProject:
+    case rtQuirn:
+    case rtPlainText:
+    case rtRichText:
+    case rtFileLink:
+    case rtFolder:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::unique_ptr<VRecord> CreateRecordFromTag(const byte* element, std::uint16_t* type)
+{
+    if (!element || TagGetId(element) != Tag::RECORD)
+        return nullptr;
+    const byte* info = TagFindChild(element, Tag::RECORDINFO, false);
+    const byte* typeElement = info ? TagFindChild(info, Tag::RI_TYPE, false) : nullptr;
+    const std::uint16_t code = typeElement ? std::uint16_t(TagGetU32(typeElement)) : std::uint16_t(rtNone);
+    if (code == rtNone)
+        return nullptr;
+    std::unique_ptr<VRecord> record;
+    try {
+        record = ReadRecordOfType(code, element);
+    } catch (...) {
+        record.reset();
+    }
+    if (type)
+        *type = code;
+    return record;
+}
+
+int GetRecordTagSize(const VRecord* record)
+{
+    const VTagObject* side = ElementSide(record);
+    return side ? side->GetTagSize() : 0;
+}
+
+int MakeRecordTag(const VRecord* record, byte* dest, int room)
+{
+    const VTagObject* side = ElementSide(record);
+    return side ? side->MakeTag(dest, room) : 0;
+}

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/RecordInfo.h"
+#include "core/TagDateTime.h"
+#include "core/TagWriter.h"
+#include "core/Tags.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Exception.h"
+
+namespace {
+
+using Bytes = std::vector<byte>;
+
+Bytes Make(const VRecordInfo& info)
+{
+    Bytes b(std::size_t(info.GetTagSize()));
+    EXPECT_EQ(info.MakeTag(b.data(), int(b.size())), int(b.size()));
+    return b;
+}
+
+Bytes Element(std::uint32_t tag, const Bytes& payload)
+{
+    Bytes b(8);
+    TagStoreU32(b.data(), tag);
+    TagStoreU32(b.data() + 4, std::uint32_t(8 + payload.size()));
+    b.insert(b.end(), payload.begin(), payload.end());
+    return b;
+}
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// A RECORDINFO holding only an RI_NAME with the given payload.
+Bytes InfoWithName(const Bytes& namePayload) { return Element(Tag::RECORDINFO, Element(Tag::RI_NAME, namePayload)); }
+
+struct FixedClock {
+    FixedClock()
+    {
+        clock.now = EncodeDateTime(2024, 5, 6, 7, 8, 9, 10);
+        SetClockSource(&clock);
+    }
+    ~FixedClock() { SetClockSource(nullptr); }
+    ManualClock clock;
+};
+
+} // namespace
+
+TEST(RecordInfo, WritesTheDocumentedLayout)
+{
+    VRecordInfo info;
+    info.Type = rtQuirn;
+    info.Level = 3;
+    info.Name.Set("Ab");
+    info.DateTime = EncodeDateTime(2016, 2, 16, 10, 20, 30, 456);
+    ASSERT_EQ(info.GetTagSize(), 324);
+
+    Bytes expected{0x81, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x44,                          // RECORDINFO, 324
+                   0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x02,  // RI_TYPE 2
+                   0x01, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x03,  // RI_LEVEL 3
+                   0x01, 0x01, 0x04, 0x00, 0x00, 0x00, 0x01, 0x08, 'A', 'b'};               // RI_NAME, 264
+    expected.resize(32 + 264, 0);
+    const Bytes dateTime{0x01, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x10, 0x01, 0xC8, 0x1E, 0x14, 0x0A, 0x10, 0x01, 0x74};
+    expected.insert(expected.end(), dateTime.begin(), dateTime.end());
+    const Bytes params{0x01, 0x01, 0x20, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00}; // RI_PARAMS, 4 zeros
+    expected.insert(expected.end(), params.begin(), params.end());
+    EXPECT_EQ(Make(info), expected);
+
+    // Four characters of parameters take eight bytes: the text and four zeros.
+    info.Params.Set("a=bc");
+    ASSERT_EQ(info.GetTagSize(), 328);
+    const Bytes made = Make(info);
+    EXPECT_EQ(Bytes(made.begin() + 312, made.end()),
+              (Bytes{0x01, 0x01, 0x20, 0x00, 0x00, 0x00, 0x00, 0x10, 'a', '=', 'b', 'c', 0, 0, 0, 0}));
+    EXPECT_EQ(TagGetLength(made.data()), 328u);
+
+    struct Case {
+        std::size_t length;
+        int size;
+    } sizes[] = {{0, 324}, {3, 324}, {4, 328}, {7, 328}, {8, 332}, {10239, 320 + 10240}};
+    for (const Case& c : sizes) {
+        info.Params.Set(std::string(c.length, 'x'));
+        EXPECT_EQ(info.GetTagSize(), c.size) << c.length;
+        EXPECT_EQ(int(Make(info).size()), c.size);
+    }
+}
+
+TEST(RecordInfo, MakeTagNeedsRoom)
+{
+    VRecordInfo info;
+    Bytes b(400, 0xEE);
+    EXPECT_EQ(info.MakeTag(b.data(), 323), 0);
+    EXPECT_EQ(b, Bytes(400, 0xEE));
+    EXPECT_EQ(info.MakeTag(nullptr, 400), 0);
+    EXPECT_EQ(info.MakeTag(b.data(), 400), 324);
+}
+
+TEST(RecordInfo, RoundTrip)
+{
+    VRecordInfo info;
+    info.Type = rtFolder;
+    info.Level = 0xFFFFFFFF;
+    info.Name.Set("Měření – hala 2");
+    info.DateTime = EncodeDateTime(2030, 1, 2, 3, 4, 5, 6);
+    info.AddParam("Objekt", "Kotel");
+    info.InReport = true;
+    const Bytes made = Make(info);
+
+    VRecordInfo back;
+    ASSERT_TRUE(back.ReadTag(made.data()));
+    EXPECT_EQ(back.Type, rtFolder);
+    EXPECT_EQ(back.Level, 0xFFFFFFFFu);
+    EXPECT_EQ(back.Name.Text(), "Měření – hala 2");
+    EXPECT_EQ(back.DateTime, info.DateTime);
+    EXPECT_EQ(back.Params.Text(), "Objekt=Kotel\r\n");
+    EXPECT_FALSE(back.InReport);
+    EXPECT_EQ(Make(back), made);
+}
+
+TEST(RecordInfo, ReadTagDefaultsAndRejects)
+{
+    FixedClock fixed;
+    VRecordInfo info;
+    info.Type = 5;
+    info.Name.Set("old");
+    const Bytes empty = Element(Tag::RECORDINFO, {});
+    ASSERT_TRUE(info.ReadTag(empty.data()));
+    EXPECT_EQ(info.Type, 0xFFFF);
+    EXPECT_EQ(info.Level, 0u);
+    EXPECT_TRUE(info.Name.Empty());
+    EXPECT_TRUE(info.Params.Empty());
+    EXPECT_EQ(info.DateTime, fixed.clock.now);
+
+    const Bytes other = Element(Tag::RECORD, {});
+    EXPECT_FALSE(info.ReadTag(other.data()));
+    EXPECT_FALSE(info.ReadTag(nullptr));
+
+    // Type is the low 16 bits of the stored word.
+    const Bytes wide = Element(Tag::RECORDINFO, Element(Tag::RI_TYPE, {0x00, 0x01, 0x00, 0x20}));
+    ASSERT_TRUE(info.ReadTag(wide.data()));
+    EXPECT_EQ(info.Type, 32);
+}
+
+TEST(RecordInfo, LongNamesAreCutWithoutSplittingACharacter)
+{
+    const std::string zUtf8 = "\xC5\xBE"; // ž
+    std::string twoPlusZs = "ab";
+    for (int i = 0; i < 149; ++i)
+        twoPlusZs += zUtf8; // 300 bytes
+    std::string expectedCut = "ab";
+    for (int i = 0; i < 126; ++i)
+        expectedCut += zUtf8; // 254 bytes: a 127th ž would need 256
+
+    struct Case {
+        const char* what;
+        Bytes payload;
+        std::string name;
+    } cases[] = {
+        {"300 ASCII characters", Text(std::string(300, 'n')), std::string(255, 'n')},
+        {"no terminating zero", Text(std::string(256, 'n')), std::string(255, 'n')},
+        {"stops at the first zero", Text(std::string("abc\0def", 7)), "abc"},
+        {"UTF-8 over the field", Text(twoPlusZs), expectedCut},
+        {"Windows-1250 over the field", Bytes(300, 0x9E), [&] {
+             std::string s;
+             for (int i = 0; i < 127; ++i)
+                 s += zUtf8;
+             return s;
+         }()},
+        {"empty payload", {}, ""},
+    };
+    for (const Case& c : cases) {
+        const Bytes element = InfoWithName(c.payload);
+        VRecordInfo info;
+        ASSERT_TRUE(info.ReadTag(element.data())) << c.what;
+        EXPECT_EQ(info.Name.Text(), c.name) << c.what;
+        EXPECT_EQ(info.Name.Data[RecordNameSize - 1], 0) << c.what;
+    }
+
+    VRecordInfo info;
+    info.Name.Set(twoPlusZs);
+    EXPECT_EQ(info.Name.Text(), expectedCut);
+}
+
+TEST(RecordInfo, IconIndex)
+{
+    struct Case {
+        std::uint16_t type;
+        bool inReport;
+        int icon;
+    } cases[] = {
+        {0, false, 0},  {2, false, 1},  {2, true, 10},  {33, false, 3},   {32, false, 4}, {64, false, 8},
+        {128, false, 9}, {1, false, -1}, {49, false, -1}, {0xFFFF, false, -1}, {128, true, 9},
+    };
+    for (const Case& c : cases) {
+        VRecordInfo info;
+        info.Type = c.type;
+        info.InReport = c.inReport;
+        EXPECT_EQ(info.GetIconIndex(), c.icon) << c.type;
+    }
+}
+
+TEST(RecordInfo, Parameters)
+{
+    VRecordInfo info;
+    EXPECT_EQ(info.GetParamCount(), 0);
+    EXPECT_EQ(info.AddParam("Object", "Boiler"), 0);
+    EXPECT_EQ(info.Params.Text(), "Object=Boiler\r\n");
+    EXPECT_EQ(info.IndexOfParam("OBJECT"), 0);
+    EXPECT_EQ(info.IndexOfParam("Missing"), -1);
+
+    EXPECT_EQ(info.AddParam("object", "Pipe"), 1);
+    EXPECT_EQ(info.AddParam("", "no name"), 2);
+    EXPECT_EQ(info.GetParamCount(), 3);
+    EXPECT_EQ(info.GetParamName(1), "object");
+    // The value belongs to the name: the second line reads the first one's.
+    EXPECT_EQ(info.GetParamValue(1), "Boiler");
+    EXPECT_EQ(info.GetParamValue(2), "");
+    EXPECT_EQ(info.GetParamValue(3), "");
+    EXPECT_EQ(info.GetParamName(-1), "");
+
+    EXPECT_TRUE(info.SetParamValue(0, "Tank"));
+    EXPECT_EQ(info.Params.Text(), "Object=Tank\r\nobject=Pipe\r\n=no name\r\n");
+    EXPECT_FALSE(info.SetParamValue(3, "x"));
+    EXPECT_TRUE(info.DeleteParam(0));
+    EXPECT_FALSE(info.DeleteParam(2));
+    EXPECT_EQ(info.Params.Text(), "object=Pipe\r\n=no name\r\n");
+    EXPECT_EQ(info.GetParamValue(0), "Pipe");
+
+    // A line without "=" has no name.
+    info.Params.Set("plain line\r\nk=v\r\n");
+    EXPECT_EQ(info.GetParamName(0), "");
+    EXPECT_EQ(info.GetParamValue(0), "");
+    EXPECT_EQ(info.GetParamValue(1), "v");
+    info.ClearParams();
+    EXPECT_EQ(info.GetParamCount(), 0);
+    EXPECT_TRUE(info.Params.Empty());
+}
+
+TEST(RecordInfo, ParameterChangesThatDoNotFitChangeNothing)
+{
+    VRecordInfo info;
+    const std::string big(10000, 'v');
+    ASSERT_EQ(info.AddParam("a", big), 0); // 10004 bytes with its line end
+    const std::string before = info.Params.Text();
+    EXPECT_EQ(info.AddParam("b", std::string(300, 'w')), -1);
+    EXPECT_EQ(info.Params.Text(), before);
+    EXPECT_FALSE(info.SetParamValue(0, big + std::string(300, 'w')));
+    EXPECT_EQ(info.Params.Text(), before);
+    // Exactly filling the field is fine: 10239 bytes of text.
+    EXPECT_EQ(info.AddParam("b", std::string(10239 - 10004 - 4, 'w')), 1);
+    EXPECT_EQ(info.Params.Length(), 10239u);
+    EXPECT_EQ(info.GetTagSize(), 320 + 10240);
+}
+
+TEST(TagWriter, MismatchThrowsTheClassText)
+{
+    Bytes b(20);
+    TagWriter ok(b.data(), 20);
+    ok.Header(Tag::RECORD, 20).U32(Tag::RI_TYPE, 2);
+    EXPECT_EQ(ok.Finish(20, "ERROR: VRecordInfo::MakeTag()"), 20);
+
+    TagWriter shortRoom(b.data(), 19);
+    shortRoom.Header(Tag::RECORD, 20).U32(Tag::RI_TYPE, 2);
+    EXPECT_EQ(shortRoom.Written(), 8);
+    try {
+        shortRoom.Finish(20, "ERROR: VRangeConfig:MakeTag()");
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, "ERROR: VRangeConfig:MakeTag()");
+    }
+}
