@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/FireCalcPrefs.h"
@@ -55,6 +56,10 @@ public:
     bool AddPalette(const TColor* colours, const AnsiString& name, std::uint16_t id);
     // The palette with that id, else the first one; null without palettes.
     const PaletteEntry* GetPalette(std::uint16_t id) const;
+    PaletteEntry* GetPalette(std::uint16_t id)
+    {
+        return const_cast<PaletteEntry*>(std::as_const(*this).GetPalette(id));
+    }
     // Colour of GetPalette(id); black without palettes.
     TColor GetPaletteColour(std::uint16_t id, int index) const;
     int FindPalette(std::uint16_t id) const;
