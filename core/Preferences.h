@@ -36,7 +36,7 @@ public:
     // True only when the whole file was read. A wrong signature or a file that
     // cannot be opened leaves every block at its defaults; a truncated or
     // damaged file keeps the blocks read whole and defaults for the rest.
-    // Afterwards a language index the language file lacks becomes -1.
+    // Afterwards a language index that LanguageList lacks becomes -1.
     bool LoadFromFile(const AnsiString& fileName);
     // Replaces the file only after every byte was written; the old file stays
     // on failure. A file that the last load of this name could not read is
@@ -95,3 +95,6 @@ extern TPreferences Preferences;
 
 // "QUIRN.cfg" in the user folder.
 std::string SettingsFileName();
+
+// Refills the name tables of NameTables.h in the language of Preferences.
+void ApplyLanguageToNameTables();
