@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "core/Calib.h"
+#include "core/Preferences.h"
 #include "core/TagElement.h"
 #include "core/TagWriter.h"
 #include "core/Tags.h"
@@ -55,7 +56,13 @@ bool VViewParams::ReadTag(const byte* elem)
 {
     Clear();
     if (elem == nullptr || TagGetId(elem) != VIEWPARAMS) return false;
-    if (const byte* e = Leaf(elem, VP_PALETTEID)) PaletteId = std::int32_t(TagGetU32(e));
+    if (const byte* e = Leaf(elem, VP_PALETTEID)) {
+        PaletteId = std::int32_t(TagGetU32(e));
+        // Palette ids are 16-bit: a wider stored value names no palette
+        // rather than the one its low bits happen to match.
+        bool known = PaletteId >= 0 && PaletteId <= 0xFFFF && Preferences.FindPalette(std::uint16_t(PaletteId)) >= 0;
+        if (!known && Preferences.PaletteCount() > 0) PaletteId = Preferences.Palettes[0].Id;
+    }
     if (const byte* e = Leaf(elem, VP_SUBRANGEAUTO)) SubRangeAuto = TagGetU32(e) != 0;
     ReadRangeEnd(elem, VP_SUBRANGEMIN, SubRangeMin);
     ReadRangeEnd(elem, VP_SUBRANGEMAX, SubRangeMax);

@@ -28,7 +28,7 @@ public:
 
     void Clear() override;
     // A palette id that names no palette of the settings becomes the id of
-    // their first palette.
+    // their first palette; with no palettes at all it stays as stored.
     bool ReadTag(const byte* elem) override;
     int GetSize() const override { return int(sizeof(VViewParams)); }
     int GetTagSize() const override { return TagSize; }

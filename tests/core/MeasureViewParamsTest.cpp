@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "core/MeasureParams.h"
+#include "core/Preferences.h"
 #include "core/Tags.h"
 #include "core/ViewParams.h"
 #include "tests/core/ElementBytes.h"
@@ -184,4 +185,31 @@ TEST(ViewParams, SubRangeEnds)
         EXPECT_FLOAT_EQ(v.SubRangeMin, c.wantLow) << c.value;
         EXPECT_FLOAT_EQ(v.SubRangeMax, c.wantHigh) << c.value;
     }
+}
+
+TEST(ViewParams, UnknownPaletteFallsBackToTheFirstPalette)
+{
+    Preferences.SetDefaults();
+    const TColor colours[256] = {};
+    Preferences.AddPalette(colours, "Iron", 3);
+    Preferences.AddPalette(colours, "User", 1000);
+    struct Case {
+        std::uint32_t stored;
+        std::int32_t read;
+    } cases[] = {
+        {1000, 1000}, {3, 3}, {4, 3}, {0x7fffffff, 3}, {0x10000 + 1000, 3}, {0xFFFFFFFF, 3},
+    };
+    VViewParams v;
+    for (const Case& c : cases) {
+        Bytes elem = Element(VIEWPARAMS, {Leaf(VP_PALETTEID, c.stored)});
+        ASSERT_TRUE(v.ReadTag(elem.data()));
+        EXPECT_EQ(v.PaletteId, c.read) << c.stored;
+    }
+    // Without the leaf the id keeps its cleared value.
+    ASSERT_TRUE(v.ReadTag(Element(VIEWPARAMS, {}).data()));
+    EXPECT_EQ(v.PaletteId, 0x7fffffff);
+    // Without palettes there is nothing to fall back on: the id stays as stored.
+    Preferences.SetDefaults();
+    ASSERT_TRUE(v.ReadTag(Element(VIEWPARAMS, {Leaf(VP_PALETTEID, 4)}).data()));
+    EXPECT_EQ(v.PaletteId, 4);
 }
