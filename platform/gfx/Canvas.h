@@ -1,0 +1,102 @@
+#pragma once
+// A drawing surface with the rules of the system the program was designed
+// on, over a 32-bit image whose words are 0x00RRGGBB:
+// - no anti-aliasing; lines of width 1 leave out their last pixel, so a
+//   polyline touches every pixel once and xor drawing twice restores it;
+// - Rectangle, Ellipse and FillRect cover left..right-1 and top..bottom-1;
+//   with a clear pen Rectangle and Ellipse fill one pixel less each way;
+// - FrameRect and FillRect use the brush and ignore the pen mode; lines and
+//   the fills of Rectangle, Ellipse and Polygon combine by the pen mode;
+// - styled pens of width 1 continue their pattern from one LineTo to the
+//   next and paint the gaps with the brush colour when the brush is solid;
+// - TextOut places the top-left of the text cell and fills the cell with the
+//   brush colour unless the brush is clear; text ignores the pen mode.
+// Fonts need a QGuiApplication.
+#include <cstdint>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/base/Types.h"
+#include "platform/gfx/Graphics.h"
+
+class QPainter;
+class QFont;
+class QString;
+class TGraphic;
+
+class TCanvas {
+public:
+    // Draws on target, which must outlive the canvas and stay Format_RGB32.
+    explicit TCanvas(QImage* target);
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    TPen Pen;
+    TBrush Brush;
+    TFont Font;
+
+    int Width() const { return target_->width(); }
+    int Height() const { return target_->height(); }
+    // The whole drawing surface.
+    TRect ClipRect() const { return TRect(0, 0, Width(), Height()); }
+    QImage* Target() const { return target_; }
+
+    TPoint PenPos() const { return penPos_; }
+    void SetPenPos(TPoint p) { MoveTo(p.x, p.y); }
+    void MoveTo(int x, int y);
+    // Draws from the pen position to (x, y), without (x, y) itself for pens
+    // of width 1, and moves the pen there.
+    void LineTo(int x, int y);
+    // Lines through the points (the pen position is left alone).
+    void Polyline(const std::vector<TPoint>& points);
+    // Filled with the brush and outlined with the pen, closed.
+    void Polygon(const std::vector<TPoint>& points);
+
+    void Rectangle(int left, int top, int right, int bottom);
+    void Rectangle(const TRect& r) { Rectangle(r.left, r.top, r.right, r.bottom); }
+    void Ellipse(int left, int top, int right, int bottom);
+    void Ellipse(const TRect& r) { Ellipse(r.left, r.top, r.right, r.bottom); }
+    void FillRect(const TRect& r);
+    // One-pixel frame just inside r in the brush colour.
+    void FrameRect(const TRect& r);
+
+    // Colour of a pixel; -1 (all bits) outside the surface, as the system's
+    // GetPixel reports CLR_INVALID.
+    TColor Pixel(int x, int y) const;
+    void SetPixel(int x, int y, TColor color);
+
+    // Text is UTF-8. TextOut moves the pen to the end of the text's cell.
+    void TextOut(int x, int y, const AnsiString& text);
+    int TextWidth(const AnsiString& text) const;
+    int TextHeight(const AnsiString& text) const;
+    // The system's DrawText: the text laid out in rect by the DT_ flags
+    // (horizontal and vertical alignment, single line, end and path
+    // ellipsis, no clip, calculate rectangle, no prefix); returns the height
+    // of the text drawn, 0 when nothing was laid out. With DT_CALCRECT it
+    // draws nothing and sets rect's right and bottom to the text's extent.
+    int DrawText(const AnsiString& text, TRect& rect, unsigned flags);
+
+    // Pictures, copied pixel for pixel; stretched by nearest pixel.
+    void Draw(int x, int y, const TGraphic* graphic);
+    void StretchDraw(const TRect& rect, const TGraphic* graphic);
+    void CopyRect(const TRect& dest, const TCanvas* source, const TRect& sourceRect);
+
+    // The Qt font that stands for Font.
+    QFont QtFont() const;
+
+private:
+    void PlotPen(int x, int y, std::uint32_t color);
+    void FillSpan(int y, int x0, int x1, std::uint32_t color, bool penMode);
+    void DrawThinLine(int x0, int y0, int x1, int y1, bool lastPixel);
+    void DrawWideLine(int x0, int y0, int x1, int y1);
+    bool PatternOn();
+    void StretchImage(const TRect& dest, const QImage& source, const TRect& sourceRect);
+    void BeginPainter(QPainter& painter, bool penMode);
+    void EndPainter(QPainter& painter, const TRect& touched);
+    void DrawTextLine(const QString& text, int x, int y, const TRect* clip);
+
+    QImage* target_;
+    TPoint penPos_;
+    int patternPos_ = 0;
+};

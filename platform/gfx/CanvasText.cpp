@@ -1,0 +1,220 @@
+// Text on a TCanvas: fonts mapped onto the installed faces, cells placed by
+// their top-left corner, and the system's DrawText layout.
+#include <algorithm>
+#include <vector>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QString>
+#include <QStringList>
+
+#include "platform/gfx/Canvas.h"
+
+namespace {
+
+constexpr int MaxPixelSize = 2000;
+
+QFont BaseFont(const TFont& font)
+{
+    QFont f;
+    f.setFamilies({QString::fromStdString(MapFontName(font.Name)), QStringLiteral("DejaVu Sans")});
+    f.setStyleStrategy(QFont::NoAntialias);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    f.setKerning(false);
+    f.setBold(font.Style & fsBold);
+    f.setItalic(font.Style & fsItalic);
+    f.setUnderline(font.Style & fsUnderline);
+    f.setStrikeOut(font.Style & fsStrikeOut);
+    return f;
+}
+
+// The em size in pixels: a negative height is the em size itself, a
+// positive one the cell height, scaled by the face's cell-to-em ratio.
+int PixelSizeOf(const TFont& font)
+{
+    if (font.Height < 0) return std::min(-font.Height, MaxPixelSize);
+    if (font.Height == 0) return 11;
+    QFont probe = BaseFont(font);
+    probe.setPixelSize(100);
+    const int cell = QFontMetrics(probe).height();
+    const int size = cell > 0 ? (std::min(font.Height, MaxPixelSize) * 100 + cell / 2) / cell : font.Height;
+    return std::clamp(size, 1, MaxPixelSize);
+}
+
+QColor QtColor(TColor c)
+{
+    const TColor rgb = ColorToRGB(c);
+    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+// Longest start of text (in whole characters) whose width with suffix
+// appended fits into width; -1 when not even the suffix alone fits.
+int FittingPrefix(const QFontMetrics& fm, const QString& text, const QString& suffix, int width)
+{
+    if (fm.horizontalAdvance(suffix) > width) return -1;
+    int lo = 0, hi = int(text.size());
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (fm.horizontalAdvance(text.left(mid) + suffix) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (lo > 0 && lo < text.size() && text[lo - 1].isHighSurrogate()) --lo;
+    return lo;
+}
+
+QString EndEllipsis(const QFontMetrics& fm, const QString& text, int width)
+{
+    if (fm.horizontalAdvance(text) <= width) return text;
+    const QString dots = QStringLiteral("...");
+    const int n = FittingPrefix(fm, text, dots, width);
+    return n < 0 ? dots : text.left(n) + dots;
+}
+
+// Keeps the last path component and shortens the folders before it.
+QString PathEllipsis(const QFontMetrics& fm, const QString& text, int width, bool endEllipsis)
+{
+    if (fm.horizontalAdvance(text) <= width) return text;
+    const int cut = int(std::max(text.lastIndexOf(QLatin1Char('\\')), text.lastIndexOf(QLatin1Char('/'))));
+    if (cut < 0) return EndEllipsis(fm, text, width);
+    const QString head = text.left(cut), tail = text.mid(cut);
+    const QString dots = QStringLiteral("...");
+    const int n = FittingPrefix(fm, head, dots + tail, width);
+    if (n >= 0) return head.left(n) + dots + tail;
+    return endEllipsis ? EndEllipsis(fm, dots + tail, width) : dots + tail;
+}
+
+// Removes the mnemonic ampersands ("&&" stands for one "&"); the mnemonic
+// underline itself is not drawn.
+QString StripPrefixes(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size()) out += text[++i];
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
+QFont TCanvas::QtFont() const
+{
+    QFont f = BaseFont(Font);
+    f.setPixelSize(PixelSizeOf(Font));
+    return f;
+}
+
+int TCanvas::TextWidth(const AnsiString& text) const
+{
+    return QFontMetrics(QtFont(), target_).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+int TCanvas::TextHeight(const AnsiString&) const
+{
+    return QFontMetrics(QtFont(), target_).height();
+}
+
+void TCanvas::DrawTextLine(const QString& text, int x, int y, const TRect* clip)
+{
+    const QFont font = QtFont();
+    const QFontMetrics fm(font, target_);
+    const int w = fm.horizontalAdvance(text), h = fm.height();
+    const TRect cell(x, y, x + w, y + h);
+    if (Brush.Style == bsSolid) {
+        const TRect fill = clip ? TRect(std::max(cell.left, clip->left), std::max(cell.top, clip->top),
+                                        std::min(cell.right, clip->right), std::min(cell.bottom, clip->bottom))
+                                : cell;
+        FillRect(fill);
+    }
+    if (text.isEmpty()) return;
+    QPainter painter;
+    BeginPainter(painter, false);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setFont(font);
+    painter.setPen(QtColor(Font.Color));
+    if (clip) painter.setClipRect(QRect(clip->left, clip->top, clip->Width(), clip->Height()));
+    painter.drawText(QPoint(x, y + fm.ascent()), text);
+    // Glyphs may reach beyond their cell (italics, overhangs).
+    EndPainter(painter, TRect(cell.left - h, cell.top - h, cell.right + h, cell.bottom + h));
+}
+
+void TCanvas::TextOut(int x, int y, const AnsiString& text)
+{
+    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    DrawTextLine(s, x, y, nullptr);
+    penPos_ = TPoint(x + QFontMetrics(QtFont(), target_).horizontalAdvance(s), y);
+}
+
+int TCanvas::DrawText(const AnsiString& text, TRect& rect, unsigned flags)
+{
+    if (text.empty()) {
+        if (flags & DT_CALCRECT) {
+            rect.right = rect.left;
+            rect.bottom = rect.top;
+        }
+        return 0;
+    }
+    QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (!(flags & DT_NOPREFIX)) s = StripPrefixes(s);
+    const QFontMetrics fm(QtFont(), target_);
+    const int width = rect.right - rect.left;
+
+    QStringList lines;
+    if (flags & DT_SINGLELINE) {
+        s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lines << s;
+    } else {
+        s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        lines = s.split(QLatin1Char('\n'));
+    }
+    for (QString& line : lines) {
+        if (flags & DT_PATH_ELLIPSIS)
+            line = PathEllipsis(fm, line, width, flags & DT_END_ELLIPSIS);
+        else if (flags & DT_END_ELLIPSIS)
+            line = EndEllipsis(fm, line, width);
+    }
+
+    const int lineHeight = fm.height();
+    const int total = lineHeight * int(lines.size());
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, fm.horizontalAdvance(line));
+    if (flags & DT_CALCRECT) {
+        rect.right = rect.left + widest;
+        rect.bottom = rect.top + total;
+        return total;
+    }
+
+    int top = rect.top;
+    if (flags & DT_SINGLELINE) {
+        if (flags & DT_VCENTER)
+            top = rect.top + (rect.bottom - rect.top - total) / 2;
+        else if (flags & DT_BOTTOM)
+            top = rect.bottom - total;
+    }
+    const TRect* clip = (flags & DT_NOCLIP) ? nullptr : &rect;
+    int y = top;
+    for (const QString& line : lines) {
+        const int w = fm.horizontalAdvance(line);
+        int x = rect.left;
+        if (flags & DT_CENTER)
+            x = rect.left + (width - w) / 2;
+        else if (flags & DT_RIGHT)
+            x = rect.right - w;
+        DrawTextLine(line, x, y, clip);
+        y += lineHeight;
+    }
+    // Like the system: with vertical placement the height counts from the
+    // rectangle's top.
+    if ((flags & DT_SINGLELINE) && (flags & (DT_VCENTER | DT_BOTTOM))) return top - rect.top + total;
+    return total;
+}
