@@ -78,6 +78,8 @@ bool VLanguageList::LoadFromFile(const AnsiString& fileName, bool verifyChecksum
     WriteLanguageLog("LoadFromFile(): Start loading");
     Clear();
     buffer_.clear();
+    lineStarts_.clear();
+    prepared_ = false;
     size_ = 0;
     langCount_ = 0;
     nameOffsets_.clear();
@@ -131,12 +133,31 @@ bool VLanguageList::LoadFromFile(const AnsiString& fileName, bool verifyChecksum
 
 int VLanguageList::NextLine(int offset) const
 {
-    if (offset >= size_) return size_;
-    int end = offset + int(std::strlen(buffer_.data() + offset));
-    if (end >= size_) return size_;
-    // A line ends with the zero of its CR (followed by its LF) or of a bare LF.
-    if (end + 1 < size_ && buffer_[size_t(end) + 1] == '\n') return end + 2;
-    return end + 1;
+    auto next = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+    return next == lineStarts_.end() ? size_ : *next;
+}
+
+void VLanguageList::PrepareBuffer()
+{
+    // Each text ends with a zero in place of its CR (or of a bare LF); an
+    // escaped line break "\r" becomes a space and a CR inside the text.
+    // Lines are found by their LFs, so a stray zero byte or CR only ends the
+    // text early and never shifts the lines that follow.
+    char* b = buffer_.data();
+    const int n = size_;
+    lineStarts_.assign(1, 0);
+    for (int i = 0; i < n; ++i) {
+        if (b[i] == '\\' && i + 1 < n && b[i + 1] == 'r') {
+            b[i] = ' ';
+            b[++i] = '\r';
+        } else if (b[i] == '\r') {
+            b[i] = '\0';
+        } else if (b[i] == '\n') {
+            b[i] = '\0';
+            if (i + 1 < n) lineStarts_.push_back(i + 1);
+        }
+    }
+    prepared_ = true;
 }
 
 bool VLanguageList::ReloadList()
@@ -145,25 +166,9 @@ bool VLanguageList::ReloadList()
     langCount_ = 0;
     nameOffsets_.clear();
     if (buffer_.empty()) return true;
+    if (!prepared_) PrepareBuffer();
     char* b = buffer_.data();
     const int n = size_;
-
-    // Every CR and every bare LF ends its line with a zero; an escaped line
-    // break "\r" becomes a space and a CR inside the text.
-    bool afterCr = false;
-    for (int i = 0; i < n; ++i) {
-        bool cr = false;
-        if (b[i] == '\\' && i + 1 < n && b[i + 1] == 'r') {
-            b[i] = ' ';
-            b[++i] = '\r';
-        } else if (b[i] == '\r') {
-            b[i] = '\0';
-            cr = true;
-        } else if (b[i] == '\n' && !afterCr) {
-            b[i] = '\0';
-        }
-        afterCr = cr;
-    }
 
     int previousId = -1;
     int p = 0;
@@ -264,7 +269,7 @@ bool VLanguageList::SaveToFile(const AnsiString& fileName)
     std::string out = "#";
     for (int i = 0; i < langCount_; ++i) {
         if (i) out += ',';
-        out += GetLangName(i);
+        AppendEscaped(out, GetLangName(i));
     }
     out += "\r\n";
     const int texts = std::max(langCount_, 1);

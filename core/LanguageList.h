@@ -59,12 +59,16 @@ public:
     void WriteLanguageLog(const AnsiString& text);
 
 private:
-    // Offset of the line after the one starting at `offset`; size_ at the end.
+    // Offset of the line after the one holding `offset`; size_ at the end.
     int NextLine(int offset) const;
+    // Marks the ends of texts and lines in the freshly read buffer, once.
+    void PrepareBuffer();
 
     std::vector<VLanguageRecord> records_;
     std::vector<char> buffer_;  // size_ bytes of the file plus a terminating zero
     int size_ = 0;
+    std::vector<int> lineStarts_;  // offsets of the lines in the buffer
+    bool prepared_ = false;
     int langCount_ = 0;
     std::vector<int> nameOffsets_;
     std::unique_ptr<TFileStream> log_;

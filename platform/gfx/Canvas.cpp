@@ -140,7 +140,7 @@ void TCanvas::DrawThinLine(int x0, int y0, int x1, int y1, bool lastPixel)
     const long long n = std::max(std::llabs(dx), std::llabs(dy));
     const std::uint32_t pen = ColorToPixel(Pen.Color);
     const bool gaps = PatternOf(Pen.Style) != nullptr && Brush.Style == bsSolid;
-    const std::uint32_t gap = ColorToPixel(Brush.Color);
+    const std::uint32_t gap = ColorToPixel(Brush.Color());
     const long long steps = lastPixel ? n + 1 : n;
     if (n == 0) {
         if (lastPixel && PatternOn()) PlotPen(x0, y0, pen);
@@ -237,7 +237,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points)
         QPainter painter;
         BeginPainter(painter, true);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QtColor(Brush.Color));
+        painter.setBrush(QtColor(Brush.Color()));
         QPolygon poly;
         TRect bounds(points[0].x, points[0].y, points[0].x, points[0].y);
         for (const TPoint& p : points) {
@@ -262,7 +262,7 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom)
         // Without a pen the fill also leaves out the last row and column.
         const TRect in = outline ? TRect(r.left + inset, r.top + inset, r.right - inset, r.bottom - inset)
                                  : TRect(r.left, r.top, r.right - 1, r.bottom - 1);
-        const std::uint32_t c = ColorToPixel(Brush.Color);
+        const std::uint32_t c = ColorToPixel(Brush.Color());
         for (int y = std::max(in.top, 0); y < std::min(in.bottom, Height()); ++y)
             FillSpan(y, in.left, in.right, c, true);
     }
@@ -302,7 +302,7 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom)
         const double h = Pen.Width * 0.5;
         painter.setPen(QPen(QtColor(Pen.Color), Pen.Width));
         if (Brush.Style == bsSolid)
-            painter.setBrush(QtColor(Brush.Color));
+            painter.setBrush(QtColor(Brush.Color()));
         else
             painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRectF(r.left + h, r.top + h, r.Width() - Pen.Width, r.Height() - Pen.Width));
@@ -313,7 +313,7 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom)
     const int w = outline ? r.Width() : r.Width() - 1;
     const int h = outline ? r.Height() : r.Height() - 1;
     const std::uint32_t pen = ColorToPixel(Pen.Color);
-    const std::uint32_t brush = ColorToPixel(Brush.Color);
+    const std::uint32_t brush = ColorToPixel(Brush.Color());
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             if (!InEllipse(x, y, w, h)) continue;
@@ -331,7 +331,7 @@ void TCanvas::FillRect(const TRect& rect)
 {
     if (Brush.Style != bsSolid) return;
     const TRect r = Intersect(rect, ClipRect());
-    const std::uint32_t c = ColorToPixel(Brush.Color);
+    const std::uint32_t c = ColorToPixel(Brush.Color());
     for (int y = r.top; y < r.bottom; ++y) FillSpan(y, r.left, r.right, c, false);
 }
 

@@ -115,9 +115,21 @@ struct TPen {
     TPenStyle Style = psSolid;
 };
 
-struct TBrush {
-    TColor Color = clWhite;
+// As in the framework, giving a clear brush a colour makes it solid: code
+// that sets a colour and fills expects the fill.
+class TBrush {
+public:
     TBrushStyle Style = bsSolid;
+
+    TColor Color() const { return color_; }
+    void SetColor(TColor color)
+    {
+        color_ = color;
+        if (Style == bsClear) Style = bsSolid;
+    }
+
+private:
+    TColor color_ = clWhite;
 };
 
 // Screen resolution that every font size is converted with, so that text

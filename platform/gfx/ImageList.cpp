@@ -66,7 +66,7 @@ bool TImageList::GetBitmap(int index, TBitmap* bitmap) const
 {
     if (!bitmap || index < 0 || index >= Count()) return false;
     bitmap->SetSize(width_, height_);
-    bitmap->Canvas()->Brush.Color = 0xFFFFFF;
+    bitmap->Canvas()->Brush.SetColor(0xFFFFFF);
     bitmap->Canvas()->Brush.Style = bsSolid;
     bitmap->Canvas()->FillRect(TRect(0, 0, width_, height_));
     Draw(bitmap->Canvas(), 0, 0, index);

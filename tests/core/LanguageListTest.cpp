@@ -167,7 +167,7 @@ TEST(LanguageList, EscapedLineBreakRoundTrips)
     EXPECT_STREQ(again.GetText(7, 1), "leer");
 }
 
-TEST(LanguageList, BareLineFeedsAndWindows1250)
+TEST(LanguageList, LineEndsAndEncodings)
 {
     TempDir dir;
     dir.Write("lf.src", "#E,P\n1:\none\njeden\n2:\ntwo\n\xB9\n");
@@ -176,6 +176,14 @@ TEST(LanguageList, BareLineFeedsAndWindows1250)
     EXPECT_STREQ(list.GetText(1, 1), "jeden");
     EXPECT_STREQ(list.GetText(2, 0), "two");
     EXPECT_STREQ(list.GetText(2, 1), "\xC4\x85");  // Windows-1250 a-ogonek as UTF-8
+
+    // A stray CR or zero byte ends its text but not its line.
+    dir.Write("cr.src", std::string("#E,F\r\n1:\r\na\rjunk\r\nb\0junk\r\n2:\r\nc\r\nd\r\n", 36));
+    ASSERT_TRUE(list.LoadFromFile(dir.File("cr.src"), false));
+    EXPECT_EQ(list.GetEntryCount(), 2);
+    EXPECT_STREQ(list.GetText(1, 0), "a");
+    EXPECT_STREQ(list.GetText(1, 1), "b");
+    EXPECT_STREQ(list.GetText(2, 1), "d");
 }
 
 TEST(LanguageList, HostileFilesStayInsideTheBuffer)

@@ -88,7 +88,7 @@ TEST(Canvas, RectangleEllipseAndFillRectExcludeRightAndBottom)
 {
     TBitmap b(12, 12);
     TCanvas* c = b.Canvas();
-    c->Brush.Color = clRed;
+    c->Brush.SetColor(clRed);
     c->Rectangle(2, 3, 7, 9);
     EXPECT_EQ(InkBox(b, clWhite), TRect(2, 3, 7, 9));
     EXPECT_EQ(c->Pixel(6, 8), clBlack) << "last column and row carry the outline";
@@ -103,7 +103,7 @@ TEST(Canvas, RectangleEllipseAndFillRectExcludeRightAndBottom)
     EXPECT_EQ(InkBox(e, clWhite), TRect(1, 2, 8, 9));
 
     TBitmap f(6, 6);
-    f.Canvas()->Brush.Color = clBlue;
+    f.Canvas()->Brush.SetColor(clBlue);
     f.Canvas()->FillRect(TRect(1, 1, 4, 3));
     EXPECT_EQ(InkBox(f, clWhite), TRect(1, 1, 4, 3));
     f.Canvas()->FillRect(TRect(-5, -5, 1, 1)); // partly outside: clipped
@@ -115,13 +115,13 @@ TEST(Canvas, ClearPenFillsOnePixelLessAndFrameRectUsesTheBrush)
     TBitmap b(10, 10);
     TCanvas* c = b.Canvas();
     c->Pen.Style = psClear;
-    c->Brush.Color = clGreen;
+    c->Brush.SetColor(clGreen);
     c->Rectangle(1, 1, 6, 6);
     EXPECT_EQ(InkBox(b, clWhite), TRect(1, 1, 5, 5));
 
     TBitmap f(10, 10);
     f.Canvas()->Pen.Color = clRed;
-    f.Canvas()->Brush.Color = clBlue;
+    f.Canvas()->Brush.SetColor(clBlue);
     f.Canvas()->FrameRect(TRect(2, 2, 8, 7));
     EXPECT_EQ(InkBox(f, clWhite), TRect(2, 2, 8, 7));
     EXPECT_EQ(CountColour(f, clBlue, TRect(0, 0, 10, 10)), 2 * 6 + 2 * 3);
@@ -129,6 +129,10 @@ TEST(Canvas, ClearPenFillsOnePixelLessAndFrameRectUsesTheBrush)
     f.Canvas()->Brush.Style = bsClear;
     f.Canvas()->FrameRect(TRect(0, 0, 10, 10));
     EXPECT_EQ(f.Canvas()->Pixel(0, 0), clWhite) << "a clear brush frames nothing";
+    f.Canvas()->Brush.SetColor(clRed);
+    EXPECT_EQ(f.Canvas()->Brush.Style, bsSolid) << "a colour makes the brush solid";
+    f.Canvas()->FrameRect(TRect(0, 0, 10, 10));
+    EXPECT_EQ(f.Canvas()->Pixel(0, 0), clRed);
 }
 
 TEST(Canvas, XorAndNotXorTwiceRestoreThePixels)
@@ -191,7 +195,7 @@ TEST(Canvas, DottedPenPaintsItsGapsWithASolidBrush)
     TCanvas* c = b.Canvas();
     c->Pen.Style = psDot;
     c->Pen.Color = clWhite;
-    c->Brush.Color = clBlack;
+    c->Brush.SetColor(clBlack);
     c->MoveTo(0, 0);
     c->LineTo(12, 0);
     std::string row;
@@ -214,7 +218,7 @@ TEST(Canvas, TextOutPlacesTheCellAndFillsItsBackground)
     EXPECT_EQ(c->Font.Height, -9);
     EXPECT_EQ(c->Font.Size(), 7);
     c->Font.Color = clBlack;
-    c->Brush.Color = clYellow;
+    c->Brush.SetColor(clYellow);
     const int w = c->TextWidth("123"), h = c->TextHeight("123");
     ASSERT_GT(w, 0);
     ASSERT_GE(h, 9);
@@ -283,7 +287,7 @@ TEST(Canvas, DrawTextAlignsClipsAndShortens)
     for (const Case& k : cases) {
         TBitmap t(200, 40);
         t.Canvas()->Font = c->Font;
-        t.Canvas()->Brush.Color = clAqua;
+        t.Canvas()->Brush.SetColor(clAqua);
         TRect rr = r;
         EXPECT_GT(t.Canvas()->DrawText("abc", rr, k.flags), 0);
         EXPECT_EQ(InkBox(t, clWhite), k.ink) << "flags " << k.flags;
@@ -297,7 +301,7 @@ TEST(Canvas, DrawTextAlignsClipsAndShortens)
     EXPECT_EQ(c->DrawText("", none, DT_SINGLELINE), 0);
 
     // A long text is clipped to the rectangle, or shortened with an ellipsis.
-    c->Brush.Color = clAqua;
+    c->Brush.SetColor(clAqua);
     TRect narrow(10, 5, 40, 25);
     c->DrawText("a rather long line of text", narrow, DT_SINGLELINE);
     EXPECT_EQ(InkBox(b, clWhite), TRect(10, 5, 40, 5 + h));
@@ -359,7 +363,7 @@ TEST(Canvas, StretchDrawCopyRectAndImageLists)
 
     // Two 3 x 2 icons in one strip; magenta is transparent.
     TBitmap strip(6, 2);
-    strip.Canvas()->Brush.Color = clFuchsia;
+    strip.Canvas()->Brush.SetColor(clFuchsia);
     strip.Canvas()->FillRect(TRect(0, 0, 6, 2));
     strip.Canvas()->SetPixel(1, 0, clRed);
     strip.Canvas()->SetPixel(4, 1, clBlue);
@@ -387,7 +391,7 @@ TEST(Canvas, SystemColoursResolve)
     EXPECT_EQ(ColorToRGB(clWindowText), 0x000000u);
     EXPECT_EQ(ColorToRGB(0x123456), 0x123456u);
     TBitmap b(1, 1);
-    b.Canvas()->Brush.Color = clBtnFace;
+    b.Canvas()->Brush.SetColor(clBtnFace);
     b.Canvas()->FillRect(TRect(0, 0, 1, 1));
     EXPECT_EQ(b.ScanLine(0)[0], 0x00F0F0F0u);
 }
