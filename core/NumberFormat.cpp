@@ -75,7 +75,7 @@ AnsiString FloatToText(float v, int digits)
         if (c != '.') ds += c;
     bool negative = std::signbit(v);
     if (double(v) == 0.0) {
-        ds = "0";
+        ds.assign(1, '0');
         exp10 = 0;
     }
     int intDigits = exp10 + 1;  // digits before the decimal point
@@ -100,7 +100,7 @@ AnsiString FloatToText(float v, int digits)
     // Round at the requested decimals, never beyond 15 significant digits.
     int keep = std::min(intDigits + digits, kPrecision);
     if (keep < 0) {
-        ds = "0";
+        ds.assign(1, '0');
         intDigits = 1;
     } else {
         if (RoundDigits(ds, keep)) {
@@ -108,20 +108,15 @@ AnsiString FloatToText(float v, int digits)
             ++intDigits;
         }
     }
-    // Place the digits around the decimal point.
-    std::string whole, frac;
-    for (int i = 0; i < intDigits; ++i) whole += i < int(ds.size()) ? ds[size_t(i)] : '0';
-    if (whole.empty()) whole = "0";
-    for (int i = 0; i < digits; ++i) {
-        int idx = intDigits + i;
-        frac += idx >= 0 && idx < int(ds.size()) ? ds[size_t(idx)] : '0';
-    }
-    bool zero = whole.find_first_not_of('0') == std::string::npos && frac.find_first_not_of('0') == std::string::npos;
-    AnsiString s = negative && !zero ? "-" : "";
-    s += whole;
+    // Place the digits around the decimal point; no sign on a shown zero.
+    auto digit = [&](int idx) { return idx >= 0 && idx < int(ds.size()) ? ds[size_t(idx)] : '0'; };
+    AnsiString s;
+    if (negative && ds.find_first_not_of('0') != std::string::npos) s += '-';
+    if (intDigits <= 0) s += '0';
+    for (int i = 0; i < intDigits; ++i) s += digit(i);
     if (digits > 0) {
         s += DecimalPoint();
-        s += frac;
+        for (int i = 0; i < digits; ++i) s += digit(intDigits + i);
     }
     return s;
 }
