@@ -3,10 +3,25 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/LanguageList.h"
+#include "core/NameTables.h"
 #include "platform/base/Folders.h"
 #include "platform/base/TextCodec.h"
 
 TPreferences Preferences;
+
+namespace {
+
+int SettingsLanguage() { return Preferences.Language; }
+
+// Language texts follow the language chosen in the settings.
+struct LanguageSourceInstaller {
+    LanguageSourceInstaller() { SetLanguageIndexSource(&SettingsLanguage); }
+} languageSourceInstaller;
+
+}  // namespace
+
+void ApplyLanguageToNameTables() { ApplyLanguageToNameTables(Preferences.Language); }
 
 std::string SettingsFileName() { return UserDirectory() + "QUIRN.cfg"; }
 

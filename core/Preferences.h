@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/FireCalcPrefs.h"
@@ -35,7 +36,7 @@ public:
     // True only when the whole file was read. A wrong signature or a file that
     // cannot be opened leaves every block at its defaults; a truncated or
     // damaged file keeps the blocks read whole and defaults for the rest.
-    // Afterwards a language index the language file lacks becomes -1.
+    // Afterwards a language index that LanguageList lacks becomes -1.
     bool LoadFromFile(const AnsiString& fileName);
     // Replaces the file only after every byte was written; the old file stays
     // on failure. A file that the last load of this name could not read is
@@ -55,6 +56,10 @@ public:
     bool AddPalette(const TColor* colours, const AnsiString& name, std::uint16_t id);
     // The palette with that id, else the first one; null without palettes.
     const PaletteEntry* GetPalette(std::uint16_t id) const;
+    PaletteEntry* GetPalette(std::uint16_t id)
+    {
+        return const_cast<PaletteEntry*>(std::as_const(*this).GetPalette(id));
+    }
     // Colour of GetPalette(id); black without palettes.
     TColor GetPaletteColour(std::uint16_t id, int index) const;
     int FindPalette(std::uint16_t id) const;
@@ -90,3 +95,6 @@ extern TPreferences Preferences;
 
 // "QUIRN.cfg" in the user folder.
 std::string SettingsFileName();
+
+// Refills the name tables of NameTables.h in the language of Preferences.
+void ApplyLanguageToNameTables();

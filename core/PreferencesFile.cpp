@@ -29,6 +29,7 @@
 #include <new>
 #include <system_error>
 
+#include "core/LanguageList.h"
 #include "platform/base/Files.h"
 #include "platform/base/TextCodec.h"
 
@@ -469,6 +470,9 @@ bool TPreferences::LoadFromFile(const AnsiString& fileName)
         ok = LoadFromBytes(reinterpret_cast<const byte*>(data.data()), data.size());
     else
         SetDefaults();
+
+    // A negative index stays: it already means "no language".
+    if (Language >= LanguageList.GetLangCount()) Language = -1;
 
     const std::string normalised = NormalisedPath(fileName);
     if (!ok && PathExists(fileName))
