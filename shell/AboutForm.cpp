@@ -11,6 +11,7 @@
 #include "core/NumberFormat.h"
 #include "core/Preferences.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Files.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
 
@@ -58,15 +59,16 @@ TAboutForm::TAboutForm()
     big.setBold(true);
     Label2->setFont(big);
     Label1 = MakeLabel(ClientPanel, "Thermal imaging", 24, 64, 300, 16);
-    Rem1Label = MakeLabel(ClientPanel, "", 24, 96, 572, 16);
-    Rem2Label = MakeLabel(ClientPanel, "", 24, 114, 572, 16);
-    Rem3Label = MakeLabel(ClientPanel, "", 24, 132, 572, 16);
+    // Designed texts, shown until the language is applied after the splash.
+    Rem1Label = MakeLabel(ClientPanel, "Software for BRAQcam thermal-imaging cameras", 24, 96, 572, 16);
+    Rem2Label = MakeLabel(ClientPanel, "Thermograms, sequences, measurement and analysis", 24, 114, 572, 16);
+    Rem3Label = MakeLabel(ClientPanel, "Cameras over the network, USB and serial lines", 24, 132, 572, 16);
     VersionLabel = MakeLabel(ClientPanel, "", 360, 24, 236, 16);
     VersionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     DateTimeLabel = MakeLabel(ClientPanel, "", 360, 44, 236, 16);
     DateTimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    WWWLabel = MakeLabel(ClientPanel, "", 24, 156, 280, 16);
-    EMailLabel = MakeLabel(ClientPanel, "", 316, 156, 280, 16);
+    WWWLabel = MakeLabel(ClientPanel, "www.braqcam.example", 24, 156, 280, 16);
+    EMailLabel = MakeLabel(ClientPanel, "support@braqcam.example", 316, 156, 280, 16);
     for (QLabel* link : {WWWLabel, EMailLabel}) {
         link->setCursor(Qt::PointingHandCursor);
         SetColour(link, 0, 255, 255);
@@ -76,7 +78,7 @@ TAboutForm::TAboutForm()
     CGauge->setGeometry(24, 200, 572, 14);
     CGauge->setRange(0, 100);
     CGauge->setTextVisible(false);
-    CLabel = MakeLabel(ClientPanel, "", 148, 236, 325, 13);
+    CLabel = MakeLabel(ClientPanel, "Copyright BRAQcam. All rights reserved.", 148, 236, 325, 13);
     CLabel->setAlignment(Qt::AlignCenter);
     ExitBtn = new QPushButton("X", ClientPanel);
     ExitBtn->setGeometry(590, 6, 22, 20);
@@ -191,8 +193,11 @@ void TAboutForm::Refresh()
 void TAboutForm::LoadSettings(const std::string& fileName)
 {
     StepsEnabled = false;
+    // The settings live in the user folder, which a first start finds empty:
+    // only a file that exists and cannot be read is worth a message.
+    bool exists = FileExists(fileName);
     bool ok = Preferences.LoadFromFile(fileName);
-    if (!ok) Services().Messages().MessageBox(Text(705019), "QUIRN", MB_OK | MB_ICONSTOP);
+    if (!ok && exists) Services().Messages().MessageBox(Text(705019), "QUIRN", MB_OK | MB_ICONSTOP);
     StepsEnabled = true;
 }
 

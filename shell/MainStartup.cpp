@@ -10,6 +10,7 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
+#include "core/Globals.h"
 #include "platform/base/Folders.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
@@ -31,7 +32,7 @@ void TMainForm::FormShow()
 
     // The language file is built from its source in the program folder; it
     // is written to the user folder, so a read-only program folder is fine.
-    std::string source = ProgramDirectory() + "lang/QUIRN.lang.src";
+    std::string source = ProgramFolder + "lang/QUIRN.lang.src";
     std::string languageFile = UserDirectory() + "QUIRN.lang";
     if (FileExists(source)) {
         if (LanguageList.LoadFromFile(source, false)) LanguageList.SaveToFile(languageFile);

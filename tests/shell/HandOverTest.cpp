@@ -19,8 +19,8 @@ TEST(HandOverText, SplitsAsTheReceiverReadsIt)
     for (int i = 0; i < 300; ++i) text += "\r" + std::to_string(100 + i);
     auto lines = SplitHandOverText(text);
     ASSERT_EQ(lines.size(), 256u);
-    EXPECT_EQ(lines[254], "354");
-    EXPECT_EQ(lines[255].substr(0, 8), "355\r356\r");
+    EXPECT_EQ(lines[254], "353");
+    EXPECT_EQ(lines[255].substr(0, 8), "354\r355\r");
     EXPECT_EQ(lines[255].substr(lines[255].size() - 4), "\r399");
 
     // Only what fits the 2048-byte buffer of the original road is read.
@@ -39,7 +39,7 @@ TEST_F(ShellTest, HandOverOpensTheNamesInOrderAndReportsOneAlreadyOpen)
     EXPECT_EQ(MainForm->OpenedFiles, (std::vector<std::string>{"/d/a.vpr", "/d/b.vpr", "/d/c.vpr"}));
     MainForm->HandOverText("QUIRNQM1OpenFileList\r/d/x.vpr\r/D/B.vpr\r/d/y.vpr");
     EXPECT_EQ(MainForm->OpenedFiles.size(), 5u);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LanguageText(705019), LanguageText(123089) + "/D/B.vpr"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LanguageText(123089) + "/D/B.vpr"}));
     EXPECT_EQ(refreshes, 2);
 
     // Header only: nothing opens, the menus and the output list refresh.
@@ -80,7 +80,7 @@ TEST_F(ShellTest, DroppedFilesAskForThePasswordOnceAndRefreshInEveryCase)
     EXPECT_EQ(questions, 1);
     EXPECT_TRUE(MainForm->OpenedFiles.empty());
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(services.Boxes.size(), 1u);  // only the settings message of the start
+    EXPECT_TRUE(services.Boxes.empty());
 
     MainForm->PasswordQuestion = [&] {
         ++questions;

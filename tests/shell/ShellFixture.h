@@ -12,6 +12,7 @@
 #include "core/LanguageList.h"
 #include "core/Log.h"
 #include "core/Preferences.h"
+#include "platform/base/Exception.h"
 #include "platform/base/Files.h"
 #include "platform/forms/ScriptedServices.h"
 #include "shell/AboutForm.h"

@@ -118,10 +118,21 @@ TEST_F(ShellTest, StartSplashStepsOnTicksOneSixAndElevenAndLoadsTheSettings)
     EXPECT_TRUE(FileExists(home.File("QUIRN.lang")));
 }
 
-TEST_F(ShellTest, MissingSettingsFileIsReportedAndTheStartGoesOn)
+TEST_F(ShellTest, UnreadableSettingsFileIsReportedAndTheStartGoesOn)
 {
+    // A first start finds no settings file: defaults, nothing to report.
+    Start(12);
+    EXPECT_TRUE(services.Boxes.empty());
+    EXPECT_TRUE(MainForm->FirstTickDone);
+
+    Application->DestroyForms();
+    home.Write("QUIRN.cfg", "QM2QUIRN01.00.00 from another program");
+    CreateStartupForms();
+    ProgramFolder = program.Path();
+    Preferences.GeneralPrefs.SaveOnExit = 0;
     Start(12);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(705019)});
+    EXPECT_EQ(Preferences.GeneralPrefs.SaveOnExit, 1);  // defaults
     EXPECT_TRUE(MainForm->Started);
     EXPECT_TRUE(MainForm->FirstTickDone);
 }
@@ -195,17 +206,19 @@ TEST_F(ShellTest, LanguageFileMissingOrCorruptEndsTheProgramAtTheNextTick)
         }
         EXPECT_TRUE(StartupFailed);
         EXPECT_FALSE(MainForm->Started);
-        EXPECT_EQ(BoxTexts(),
-                  std::vector<std::string>{"Language file not found or corrupted !\rApplication could not run !"});
-        EXPECT_EQ(services.Boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
-        EXPECT_EQ(services.Boxes[0].caption, "QUIRN");
+        // (A corrupt file's checksum is reported by the loader first.)
+        ASSERT_FALSE(services.Boxes.empty());
+        size_t boxes = services.Boxes.size();
+        EXPECT_EQ(services.Boxes.back().text, "Language file not found or corrupted !\rApplication could not run !");
+        EXPECT_EQ(services.Boxes.back().flags, unsigned(MB_OK | MB_ICONSTOP));
+        EXPECT_EQ(services.Boxes.back().caption, "QUIRN");
         EXPECT_TRUE(MainForm->Visible());
         services.Ticks.Run(0);
         EXPECT_FALSE(MainForm->Visible());  // closed at the next tick
         EXPECT_FALSE(splashSeen);
         EXPECT_FALSE(AboutForm->ExitMode);  // no exit splash
         EXPECT_FALSE(FileExists(SettingsFileName()));
-        EXPECT_EQ(services.Boxes.size(), 1u);
+        EXPECT_EQ(services.Boxes.size(), boxes);
     }
 }
 
@@ -219,22 +232,22 @@ TEST_F(ShellTest, FirstTickWorkWithAndWithoutACommandLine)
         std::deque<int> answers;  // of the password question
         int questions;
         std::vector<std::string> opened;
-        std::vector<std::string> boxes;
+        std::vector<std::pair<int, std::string>> boxes;  // text id and what follows it
         bool closes;
     } cases[] = {
         {"no command line", {}, false, false, false, {}, 0, {}, {}, false},
         {"two files and the same one again",
          {"/d/a.vpr", "/d/b.vpr", "/D/A.VPR"}, false, false, false, {}, 0,
-         {"/d/a.vpr", "/d/b.vpr"}, {LanguageText(123089) + "/D/A.VPR"}, false},
+         {"/d/a.vpr", "/d/b.vpr"}, {{123089, "/D/A.VPR"}}, false},
         {"open lock, right password", {"/d/a.vpr"}, false, true, true, {1}, 1, {"/d/a.vpr"}, {}, false},
         {"open lock, cancelled", {"/d/a.vpr"}, false, true, true, {2}, 1, {}, {}, false},
-        {"open lock, wrong password", {"/d/a.vpr"}, false, true, true, {3}, 1, {}, {LanguageText(123079)}, false},
+        {"open lock, wrong password", {"/d/a.vpr"}, false, true, true, {3}, 1, {}, {{123079, ""}}, false},
         {"open lock without a password", {"/d/a.vpr"}, false, true, false, {}, 0, {"/d/a.vpr"}, {}, false},
         {"both locks: asked once", {"/d/a.vpr", "/d/b.vpr"}, true, true, true, {1}, 1,
          {"/d/a.vpr", "/d/b.vpr"}, {}, false},
-        {"run lock, wrong password", {"/d/a.vpr"}, true, false, true, {3}, 1, {}, {LanguageText(123029)}, true},
+        {"run lock, wrong password", {"/d/a.vpr"}, true, false, true, {3}, 1, {}, {{123029, ""}}, true},
         {"run lock without a command line, cancelled", {}, true, false, true, {2}, 1, {},
-         {LanguageText(123029)}, true},
+         {{123029, ""}}, true},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,7 +275,9 @@ TEST_F(ShellTest, FirstTickWorkWithAndWithoutACommandLine)
         EXPECT_TRUE(MainForm->FirstTickDone);
         EXPECT_EQ(questions, c.questions);
         EXPECT_EQ(MainForm->OpenedFiles, c.opened);
-        EXPECT_EQ(BoxTexts(), c.boxes);
+        std::vector<std::string> expected;
+        for (const auto& [id, rest] : c.boxes) expected.push_back(LanguageText(id) + rest);
+        EXPECT_EQ(BoxTexts(), expected);
         EXPECT_EQ(MainForm->Visible(), !c.closes);
     }
 }
