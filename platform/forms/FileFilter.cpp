@@ -42,9 +42,11 @@ std::vector<std::string> ConvertFileFilter(const std::string& filter)
                 patterns += pattern;
             }
         }
-        if (patterns.empty()) patterns = "*";
+        if (patterns.empty()) patterns.push_back('*');
         if (description.empty()) description = patterns;
-        result.push_back(description + " (" + patterns + ")");
+        std::string entry = std::move(description);
+        entry.append(" (").append(patterns).append(")");
+        result.push_back(std::move(entry));
     }
     return result;
 }
