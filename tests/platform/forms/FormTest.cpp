@@ -11,6 +11,9 @@
 #include "platform/base/Exception.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/EditCommit.h"
+#include "platform/forms/PaintBox.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Graphics.h"
 #include "platform/forms/ScriptedServices.h"
 #include "tests/support/TestApplication.h"
 
@@ -225,4 +228,44 @@ TEST_F(FormTest, EditCommitsOnEnterAndOnLeavingOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(spinCommits, 2);
     EXPECT_EQ(editCommits, 2);
+}
+
+TEST_F(FormTest, PaintBoxKeepsDrawingDoneOutsidePaintingUntilInvalidated)
+{
+    TLogForm form;
+    auto* box = new TPaintBox(&form);
+    box->setGeometry(0, 0, 40, 30);
+    int paints = 0;
+    box->OnPaint = [&] {
+        ++paints;
+        box->Canvas()->Brush.SetColor(clWhite);
+        box->Canvas()->FillRect(TRect(0, 0, box->Width(), box->Height()));
+    };
+    form.Show();
+    box->Repaint();
+    EXPECT_EQ(paints, 1);
+    auto pixel = [&](int x, int y) { return box->Buffer().Image().pixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(pixel(10, 10), 0xFFFFFFu);
+
+    // A rubber band in xor: drawn, survives a plain repaint, drawn again to erase.
+    TCanvas* c = box->Canvas();
+    c->Pen.Mode = pmXor;
+    c->Pen.Color = clWhite;
+    c->MoveTo(5, 10);
+    c->LineTo(30, 10);
+    box->Repaint();
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(pixel(10, 10), 0x000000u);
+    c->MoveTo(5, 10);
+    c->LineTo(30, 10);
+    EXPECT_EQ(pixel(10, 10), 0xFFFFFFu);
+
+    // Invalidating or resizing redraws the whole box.
+    box->Invalidate();
+    box->Repaint();
+    EXPECT_EQ(paints, 2);
+    box->resize(60, 20);
+    box->Repaint();
+    EXPECT_EQ(paints, 3);
+    EXPECT_EQ(box->Buffer().Width(), 60);
 }
