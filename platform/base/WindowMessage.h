@@ -18,18 +18,21 @@ extern "C" {
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
 
+/* Same layout and call as the camera module library's DvxWindow, so a
+   window's handle is handed to it field by field. */
 typedef struct TWindowTarget {
     /* Queues the message for the window and returns at once: non-zero when
        queued, 0 when the window is gone (the sender keeps ownership of
        whatever the parameters point to). Safe to call from any thread. */
-    int (*Post)(struct TWindowTarget* self, unsigned int message, WPARAM wParam, LPARAM lParam);
+    int (*Post)(void* target, uint32_t message, WPARAM wParam, LPARAM lParam);
+    void* Target;
 } TWindowTarget;
 
 typedef TWindowTarget* HWND;
 
-static inline int PostMessage(HWND window, unsigned int message, WPARAM wParam, LPARAM lParam)
+static inline int PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    return window && window->Post ? window->Post(window, message, wParam, lParam) : 0;
+    return window && window->Post ? window->Post(window->Target, message, wParam, lParam) : 0;
 }
 
 #ifdef __cplusplus

@@ -26,7 +26,11 @@ public:
 
 }  // namespace
 
-TFormHandle::TFormHandle(TForm* form) : form_(form) { Post = &TFormHandle::PostTo; }
+TFormHandle::TFormHandle(TForm* form) : form_(form)
+{
+    Post = &TFormHandle::PostTo;
+    Target = this;
+}
 
 void TFormHandle::Detach()
 {
@@ -34,9 +38,9 @@ void TFormHandle::Detach()
     form_ = nullptr;
 }
 
-int TFormHandle::PostTo(TWindowTarget* self, unsigned message, WPARAM wParam, LPARAM lParam)
+int TFormHandle::PostTo(void* target, std::uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    auto* handle = static_cast<TFormHandle*>(self);
+    auto* handle = static_cast<TFormHandle*>(target);
     std::lock_guard lock(handle->mutex_);
     if (!handle->form_) return 0;
     // postEvent is thread-safe and never waits for the receiver.

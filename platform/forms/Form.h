@@ -38,7 +38,7 @@ public:
     void Detach();
 
 private:
-    static int PostTo(TWindowTarget* self, unsigned message, WPARAM wParam, LPARAM lParam);
+    static int PostTo(void* target, std::uint32_t message, WPARAM wParam, LPARAM lParam);
     std::mutex mutex_;
     TForm* form_;
 };
