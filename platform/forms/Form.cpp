@@ -1,0 +1,170 @@
+#include "platform/forms/Form.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include "platform/base/Exception.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/Services.h"
+
+namespace {
+
+const QEvent::Type kWindowMessageEvent = QEvent::Type(QEvent::User + 100);
+
+class WindowMessageEvent : public QEvent {
+public:
+    WindowMessageEvent(unsigned m, WPARAM w, LPARAM l)
+        : QEvent(kWindowMessageEvent), message(m), wParam(w), lParam(l)
+    {
+    }
+    unsigned message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+}  // namespace
+
+TFormHandle::TFormHandle(TForm* form) : form_(form)
+{
+    Post = &TFormHandle::PostTo;
+    Target = this;
+}
+
+void TFormHandle::Detach()
+{
+    std::lock_guard lock(mutex_);
+    form_ = nullptr;
+}
+
+int TFormHandle::PostTo(void* target, std::uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    auto* handle = static_cast<TFormHandle*>(target);
+    std::lock_guard lock(handle->mutex_);
+    if (!handle->form_) return 0;
+    // postEvent is thread-safe and never waits for the receiver.
+    QCoreApplication::postEvent(handle->form_, new WindowMessageEvent(message, wParam, lParam));
+    return 1;
+}
+
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window), handle_(std::make_unique<TFormHandle>(this)) {}
+
+TForm::~TForm()
+{
+    // Unlike the pointer itself, the handle's memory stays valid until here;
+    // workers must be stopped before their window is destroyed.
+    handle_->Detach();
+}
+
+std::string TForm::Caption() const { return windowTitle().toStdString(); }
+
+void TForm::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+
+void TForm::Show()
+{
+    show();
+    raise();
+}
+
+void TForm::Hide() { hide(); }
+
+void TForm::SetVisible(bool visible)
+{
+    if (visible)
+        Show();
+    else
+        Hide();
+}
+
+int TForm::ShowModal()
+{
+    if (isVisible() || modalLoop_) throw Exception("Cannot make a visible window modal");
+    modalResult_ = mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    show();
+    raise();
+    activateWindow();
+    // A FormShow that closed the window already leaves nothing to wait for.
+    if (isVisible()) loop.exec(QEventLoop::DialogExec);
+    modalLoop_ = nullptr;
+    setWindowModality(Qt::NonModal);
+    return modalResult_;
+}
+
+void TForm::SetModalResult(int result)
+{
+    modalResult_ = result;
+    if (result != mrNone && modalLoop_) {
+        close();
+        // Still open: the close was refused, and so is the result.
+        if (isVisible()) modalResult_ = mrNone;
+    }
+}
+
+void TForm::Close() { close(); }
+
+void TForm::Create() { RunGuarded([this] { FormCreate(); }); }
+
+void TForm::Destroy()
+{
+    if (destroyed_) return;
+    destroyed_ = true;
+    handle_->Detach();
+    RunGuarded([this] { FormDestroy(); });
+}
+
+bool TForm::event(QEvent* e)
+{
+    if (e->type() == kWindowMessageEvent) {
+        auto* m = static_cast<WindowMessageEvent*>(e);
+        RunGuarded([&] { WindowMessage(m->message, m->wParam, m->lParam); });
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void TForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous()) RunGuarded([this] { FormShow(); });
+}
+
+void TForm::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    if (modalLoop_ && !e->spontaneous()) modalLoop_->exit();
+}
+
+void TForm::closeEvent(QCloseEvent* e)
+{
+    bool canClose = true;
+    if (!RunGuarded([&] { FormCloseQuery(canClose); })) canClose = false;
+    if (!canClose) {
+        e->ignore();
+        return;
+    }
+    TCloseAction action = TCloseAction::caHide;
+    RunGuarded([&] { FormClose(action); });
+    if (action == TCloseAction::caNone) {
+        e->ignore();
+        return;
+    }
+    if (action == TCloseAction::caMinimize) {
+        e->ignore();
+        showMinimized();
+        return;
+    }
+    if (modalLoop_ && modalResult_ == mrNone) modalResult_ = mrCancel;
+    e->accept();
+    if (Application && Application->MainForm() == this) Application->MainFormClosed();
+}
+
+TTimer::TTimer() : timer_(Services().Ticks().CreateTimer())
+{
+    timer_->OnTimer = [this] {
+        if (OnTimer) RunGuarded(OnTimer);
+    };
+}

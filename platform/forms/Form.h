@@ -1,0 +1,113 @@
+#pragma once
+// The base of every window: the framework's form life cycle over a QWidget.
+// FormCreate runs once after construction (through TApplication::CreateForm),
+// FormShow at every showing, FormCloseQuery and FormClose at every close,
+// FormDestroy before the window goes. Every handler runs guarded.
+#include <QWidget>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/base/WindowMessage.h"
+#include "platform/forms/Services.h"
+
+class QEventLoop;
+
+enum TModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+};
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TForm;
+
+// The form's handle for other threads: posting through it is non-blocking
+// and thread-safe; the message is handled by the form on the main thread.
+// Posts after the form is gone are refused (return 0).
+class TFormHandle : public TWindowTarget {
+public:
+    explicit TFormHandle(TForm* form);
+    void Detach();
+
+private:
+    static int PostTo(void* target, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+    std::mutex mutex_;
+    TForm* form_;
+};
+
+class TForm : public QWidget {
+public:
+    explicit TForm(QWidget* parent = nullptr);
+    ~TForm() override;
+
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+
+    void Show();
+    void Hide();
+    bool Visible() const { return isVisible(); }
+    void SetVisible(bool visible);
+
+    // Shows the window application-modal and returns its modal result when it
+    // closes. Other event sources (the global timer among them) keep running.
+    int ShowModal();
+    bool Modal() const { return modalLoop_ != nullptr; }
+    int ModalResult() const { return modalResult_; }
+    // A non-zero result closes a modal window (which may refuse and so keep
+    // the result at mrNone).
+    void SetModalResult(int result);
+
+    // Asks the window to close: FormCloseQuery, then FormClose.
+    void Close();
+
+    // The handle through which other threads post messages to this window.
+    HWND Handle() { return handle_.get(); }
+
+    // Runs FormCreate guarded; called once by the creator.
+    void Create();
+    // Runs FormDestroy guarded; called once before deletion.
+    void Destroy();
+
+protected:
+    virtual void FormCreate() {}
+    virtual void FormShow() {}
+    virtual void FormCloseQuery(bool& /*canClose*/) {}
+    virtual void FormClose(TCloseAction& /*action*/) {}
+    virtual void FormDestroy() {}
+    // A message posted through the handle (WM_USER + n and its two
+    // parameters); return true when handled.
+    virtual bool WindowMessage(unsigned /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) { return false; }
+
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    friend class TFormHandle;
+    std::unique_ptr<TFormHandle> handle_;
+    QEventLoop* modalLoop_ = nullptr;
+    int modalResult_ = mrNone;
+    bool destroyed_ = false;
+};
+
+// The framework's timer over the installed tick source; its handler runs guarded.
+class TTimer {
+public:
+    TTimer();
+    void SetInterval(int ms) { timer_->SetInterval(ms); }
+    void SetEnabled(bool enabled) { timer_->SetEnabled(enabled); }
+    bool Enabled() const { return timer_->Enabled(); }
+    std::function<void()> OnTimer;
+
+private:
+    std::unique_ptr<TickTimer> timer_;
+};

@@ -1,0 +1,233 @@
+#include "platform/forms/QtServices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+#include "platform/forms/DesktopPolicy.h"
+#include "platform/forms/FileFilter.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+}  // namespace
+
+int QtMessageService::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    QMessageBox box(DialogParent());
+    box.setWindowTitle(Q(caption));
+    box.setText(Q(text));
+    switch (flags & 0xF0) {
+    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton escape;
+    switch (flags & 0x0F) {
+    case MB_OKCANCEL: buttons = QMessageBox::Ok | QMessageBox::Cancel; escape = QMessageBox::Cancel; break;
+    case MB_YESNOCANCEL:
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        escape = QMessageBox::Cancel;
+        break;
+    case MB_YESNO: buttons = QMessageBox::Yes | QMessageBox::No; escape = QMessageBox::No; break;
+    default: buttons = QMessageBox::Ok; escape = QMessageBox::Ok; break;
+    }
+    box.setStandardButtons(buttons);
+    box.setEscapeButton(escape);
+    switch (box.exec()) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return (flags & 0x0F) == MB_OK ? IDOK : IDCANCEL;
+    }
+}
+
+static void Prepare(QFileDialog& dialog, const FileDialogOptions& options)
+{
+    dialog.setWindowTitle(Q(options.Title));
+    QStringList filters;
+    for (const auto& f : ConvertFileFilter(options.Filter)) filters << Q(f);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        int index = options.FilterIndex - 1;
+        if (index >= 0 && index < filters.size()) dialog.selectNameFilter(filters[index]);
+    }
+    if (!options.InitialDir.empty()) dialog.setDirectory(Q(options.InitialDir));
+    if (!options.FileName.empty()) dialog.selectFile(Q(options.FileName));
+    if (!options.DefaultExt.empty()) dialog.setDefaultSuffix(Q(options.DefaultExt));
+}
+
+static FileDialogResult Finish(QFileDialog& dialog)
+{
+    FileDialogResult result;
+    if (dialog.exec() != QDialog::Accepted) return result;
+    for (const auto& f : dialog.selectedFiles()) result.Files.push_back(S(f));
+    result.FilterIndex = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
+    if (result.FilterIndex < 1) result.FilterIndex = 1;
+    return result;
+}
+
+FileDialogResult QtDialogService::OpenFiles(const FileDialogOptions& options)
+{
+    QFileDialog dialog(DialogParent());
+    Prepare(dialog, options);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(options.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    return Finish(dialog);
+}
+
+FileDialogResult QtDialogService::SaveFile(const FileDialogOptions& options)
+{
+    QFileDialog dialog(DialogParent());
+    Prepare(dialog, options);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!options.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return Finish(dialog);
+}
+
+std::string QtDialogService::SelectFolder(const std::string& title, const std::string& initialDir)
+{
+    return S(QFileDialog::getExistingDirectory(DialogParent(), Q(title), Q(initialDir)));
+}
+
+std::optional<TColor> QtDialogService::PickColour(TColor initial)
+{
+    QColor chosen = QColorDialog::getColor(QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)),
+                                           DialogParent());
+    if (!chosen.isValid()) return std::nullopt;
+    return RgbColor(chosen.red(), chosen.green(), chosen.blue());
+}
+
+void QtClipboardService::SetRecordBlock(const std::vector<byte>& block)
+{
+    auto* data = new QMimeData;
+    data->setData(kRecordMimeType, QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool QtClipboardService::HasRecordBlock()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasFormat(kRecordMimeType);
+}
+
+std::optional<std::vector<byte>> QtClipboardService::RecordBlock()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(kRecordMimeType)) return std::nullopt;
+    QByteArray bytes = data->data(kRecordMimeType);
+    return std::vector<byte>(bytes.begin(), bytes.end());
+}
+
+void QtClipboardService::SetText(const std::string& text) { QGuiApplication::clipboard()->setText(Q(text)); }
+
+std::optional<std::string> QtClipboardService::Text()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText()) return std::nullopt;
+    return S(data->text());
+}
+
+void QtClipboardService::SetImage(const QImage& image) { QGuiApplication::clipboard()->setImage(image); }
+
+std::optional<QImage> QtClipboardService::Image()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage()) return std::nullopt;
+    QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull()) return std::nullopt;
+    return image;
+}
+
+bool QtDesktopService::OpenDocument(const std::string& fileName)
+{
+    QFileInfo info(Q(fileName));
+    if (!info.exists() || info.isDir() || IsRunnableFile(fileName)) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+bool QtDesktopService::OpenFolder(const std::string& folder)
+{
+    QFileInfo info(Q(folder));
+    if (!info.isDir()) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+bool QtDesktopService::OpenUrl(const std::string& url)
+{
+    if (!IsOpenableUrl(url)) return false;
+    return QDesktopServices::openUrl(QUrl(Q(url)));
+}
+
+void QtSystemService::Beep() { QApplication::beep(); }
+
+TPoint QtSystemService::ScreenSize()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    QSize size = screen->size();
+    return {size.width(), size.height()};
+}
+
+namespace {
+
+class QtTickTimer : public TickTimer {
+public:
+    QtTickTimer()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (OnTimer) OnTimer();
+        });
+    }
+    void SetInterval(int ms) override { timer_.setInterval(ms); }
+    void SetEnabled(bool enabled) override
+    {
+        if (enabled)
+            timer_.start();
+        else
+            timer_.stop();
+    }
+    bool Enabled() const override { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+};
+
+}  // namespace
+
+std::unique_ptr<TickTimer> QtTickSource::CreateTimer() { return std::make_unique<QtTickTimer>(); }
+
+QtServices::QtServices() : previous_(Services().Save()), previousUi_(&CurrentUserInterface())
+{
+    auto& r = Services();
+    r.SetMessages(&Messages);
+    r.SetDialogs(&Dialogs);
+    r.SetClipboard(&Clipboard);
+    r.SetDesktop(&Desktop);
+    r.SetSystem(&System);
+    r.SetTicks(&Ticks);
+    SetUserInterface(&ServicesUserInterface());
+}
+
+QtServices::~QtServices()
+{
+    Services().Restore(previous_);
+    SetUserInterface(previousUi_);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The production services over Qt: the only place where the program's
+// windows meet QMessageBox, QFileDialog, QColorDialog, QClipboard,
+// QDesktopServices and QTimer.
+#include "platform/forms/Services.h"
+
+class QtMessageService : public MessageService {
+public:
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+};
+
+class QtDialogService : public DialogService {
+public:
+    FileDialogResult OpenFiles(const FileDialogOptions& options) override;
+    FileDialogResult SaveFile(const FileDialogOptions& options) override;
+    std::string SelectFolder(const std::string& title, const std::string& initialDir) override;
+    std::optional<TColor> PickColour(TColor initial) override;
+};
+
+class QtClipboardService : public ClipboardService {
+public:
+    void SetRecordBlock(const std::vector<byte>& block) override;
+    bool HasRecordBlock() override;
+    std::optional<std::vector<byte>> RecordBlock() override;
+    void SetText(const std::string& text) override;
+    std::optional<std::string> Text() override;
+    void SetImage(const QImage& image) override;
+    std::optional<QImage> Image() override;
+};
+
+class QtDesktopService : public DesktopService {
+public:
+    bool OpenDocument(const std::string& fileName) override;
+    bool OpenFolder(const std::string& folder) override;
+    bool OpenUrl(const std::string& url) override;
+};
+
+class QtSystemService : public SystemService {
+public:
+    void Beep() override;
+    TPoint ScreenSize() override;
+};
+
+class QtTickSource : public TickSource {
+public:
+    std::unique_ptr<TickTimer> CreateTimer() override;
+};
+
+// One of each, installed into the registry (and behind platform/base's
+// user-interface entry) for the object's life.
+class QtServices {
+public:
+    QtServices();
+    ~QtServices();
+    QtServices(const QtServices&) = delete;
+    QtServices& operator=(const QtServices&) = delete;
+
+    QtMessageService Messages;
+    QtDialogService Dialogs;
+    QtClipboardService Clipboard;
+    QtDesktopService Desktop;
+    QtSystemService System;
+    QtTickSource Ticks;
+
+private:
+    ServiceRegistry::Snapshot previous_;
+    UserInterface* previousUi_;
+};

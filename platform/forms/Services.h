@@ -1,0 +1,162 @@
+#pragma once
+// Everything the windows ask of the desktop, each behind an interface
+// reached through one registry. The program installs the Qt implementations
+// (QtServices.h); tests install scripted ones (ScriptedServices.h) that
+// answer without a person and record what was asked.
+#include <QImage>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/Clock.h"
+#include "platform/base/Types.h"
+#include "platform/base/UserInterface.h"
+
+// Message boxes. Flags and answers are those of platform/base/UserInterface.h.
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+};
+
+// Options of a file dialog. Filter is in the program's own form,
+// "Description|pattern;pattern|Description|pattern"; FilterIndex counts from 1.
+struct FileDialogOptions {
+    std::string Title;
+    std::string Filter;
+    int FilterIndex = 1;
+    std::string InitialDir;
+    std::string FileName;
+    std::string DefaultExt;  // without the dot; appended when a typed name has none
+    bool MultiSelect = false;
+    bool OverwritePrompt = true;
+};
+
+// The chosen names (empty when cancelled) and the filter in use (from 1).
+struct FileDialogResult {
+    std::vector<std::string> Files;
+    int FilterIndex = 1;
+    bool Accepted() const { return !Files.empty(); }
+};
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    virtual FileDialogResult OpenFiles(const FileDialogOptions& options) = 0;
+    virtual FileDialogResult SaveFile(const FileDialogOptions& options) = 0;
+    // The chosen folder, or empty when cancelled.
+    virtual std::string SelectFolder(const std::string& title, const std::string& initialDir) = 0;
+    // The chosen colour, or nothing when cancelled.
+    virtual std::optional<TColor> PickColour(TColor initial) = 0;
+};
+
+// Private clipboard format of project items (the 0x0200 item block).
+inline constexpr const char* kRecordMimeType = "application/x-quirn-record";
+
+class ClipboardService {
+public:
+    virtual ~ClipboardService() = default;
+    virtual void SetRecordBlock(const std::vector<byte>& block) = 0;
+    virtual bool HasRecordBlock() = 0;
+    // The block's bytes as they are on the clipboard: outside data, the
+    // caller checks every length inside it.
+    virtual std::optional<std::vector<byte>> RecordBlock() = 0;
+    virtual void SetText(const std::string& text) = 0;
+    virtual std::optional<std::string> Text() = 0;
+    virtual void SetImage(const QImage& image) = 0;
+    virtual std::optional<QImage> Image() = 0;
+};
+
+// Opening things through the desktop's handlers. Documents open with the
+// handler of their type only: a file that would be run as a program is refused.
+class DesktopService {
+public:
+    virtual ~DesktopService() = default;
+    virtual bool OpenDocument(const std::string& fileName) = 0;
+    virtual bool OpenFolder(const std::string& folder) = 0;
+    // http, https and mailto addresses only.
+    virtual bool OpenUrl(const std::string& url) = 0;
+};
+
+class SystemService {
+public:
+    virtual ~SystemService() = default;
+    virtual void Beep() = 0;
+    // Size of the primary screen in pixels.
+    virtual TPoint ScreenSize() = 0;
+};
+
+// A periodic timer on the main thread.
+class TickTimer {
+public:
+    virtual ~TickTimer() = default;
+    virtual void SetInterval(int ms) = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual bool Enabled() const = 0;
+    // Called on the main thread at every tick while enabled.
+    std::function<void()> OnTimer;
+};
+
+class TickSource {
+public:
+    virtual ~TickSource() = default;
+    virtual std::unique_ptr<TickTimer> CreateTimer() = 0;
+};
+
+// Progress of long operations as the program shows it (the main window's
+// status bar); percent -1 ends it.
+using ProgressHandler = std::function<void(int percent)>;
+
+class ServiceRegistry {
+public:
+    MessageService& Messages();
+    DialogService& Dialogs();
+    ClipboardService& Clipboard();
+    DesktopService& Desktop();
+    SystemService& System();
+    TickSource& Ticks();
+
+    // Each setter installs an implementation that the caller keeps alive;
+    // null uninstalls. The clock goes to platform/base's clock source.
+    void SetMessages(MessageService* s) { messages_ = s; }
+    void SetDialogs(DialogService* s) { dialogs_ = s; }
+    void SetClipboard(ClipboardService* s) { clipboard_ = s; }
+    void SetDesktop(DesktopService* s) { desktop_ = s; }
+    void SetSystem(SystemService* s) { system_ = s; }
+    void SetTicks(TickSource* s) { ticks_ = s; }
+    void SetClock(ClockSource* clock) { SetClockSource(clock); }
+    void SetProgressHandler(ProgressHandler handler) { progress_ = std::move(handler); }
+    const ProgressHandler& Progress() const { return progress_; }
+
+    struct Snapshot {
+        MessageService* messages;
+        DialogService* dialogs;
+        ClipboardService* clipboard;
+        DesktopService* desktop;
+        SystemService* system;
+        TickSource* ticks;
+        ProgressHandler progress;
+    };
+    Snapshot Save() const;
+    void Restore(const Snapshot& s);
+
+private:
+    MessageService* messages_ = nullptr;
+    DialogService* dialogs_ = nullptr;
+    ClipboardService* clipboard_ = nullptr;
+    DesktopService* desktop_ = nullptr;
+    SystemService* system_ = nullptr;
+    TickSource* ticks_ = nullptr;
+    ProgressHandler progress_;
+};
+
+ServiceRegistry& Services();
+
+// The Qt-free entry of platform/base (message boxes, message pump, progress)
+// routed to the installed services; installed by TApplication and by the
+// scripted services.
+UserInterface& ServicesUserInterface();

@@ -1,0 +1,51 @@
+#pragma once
+// Files handed over from a second start of the program: the second process
+// connects to the first one's per-user local socket, sends the list in the
+// clipboard hand-over's text form and ends. The text is the header
+// "QUIRNQM1OpenFileList" followed, for each file, by a CR and its full name.
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLocalServer;
+
+inline constexpr const char* kOpenFileListHeader = "QUIRNQM1OpenFileList";
+// The receiver keeps what fitted the clipboard buffer of the original road.
+inline constexpr std::size_t kHandOverTextLimit = 2047;
+inline constexpr int kHandOverLineLimit = 256;
+
+// The socket's full path: in $QUIRN_HOME when set (tests), else in the
+// per-user runtime folder, else in a private folder under /tmp.
+std::string HandOverSocketName();
+
+// The hand-over text for a list of files.
+std::string MakeHandOverText(const std::vector<std::string>& files);
+
+// Splits a hand-over text as the receiver reads it: at most the text limit,
+// lines at single CRs (an LF stays part of the next line), at most 256 line
+// starts, the rest staying in the 256th name. The first element is the header.
+std::vector<std::string> SplitHandOverText(const std::string& text);
+
+// Second start: when a first instance listens, sends it the text and returns
+// true (the caller then ends); false when there is none.
+bool SendToRunningInstance(const std::string& text, int timeoutMs = 2000);
+
+// First start: listens and calls onText on the main thread with each text
+// received. A peer that sends more than the limit is cut off there; one that
+// does not finish within a few seconds is dropped.
+class HandOverServer : public QObject {
+public:
+    explicit HandOverServer(std::function<void(const std::string&)> onText);
+    ~HandOverServer() override;
+    // False when the socket could not be opened (another instance owns it).
+    bool Listen();
+    std::string ServerName() const;
+
+private:
+    void Accept();
+    std::function<void(const std::string&)> onText_;
+    std::unique_ptr<QLocalServer> server_;
+};

@@ -1,0 +1,220 @@
+#include "shell/MainForm.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/Globals.h"
+#include "core/LanguageList.h"
+#include "core/Log.h"
+#include "core/Preferences.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Folders.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/StatusBar.h"
+#include "shell/AboutForm.h"
+#include "shell/HandOver.h"
+
+TMainForm* MainForm = nullptr;
+bool StartupFailed = false;
+int GlobalTickCount = 0;
+
+namespace {
+
+std::string Text(int id) { return LanguageText(id); }
+
+bool SameFileName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+}  // namespace
+
+TMainForm::TMainForm()
+{
+    resize(921, 600);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    MainMenu = new QMenuBar(this);
+    layout->setMenuBar(MainMenu);
+    FileItem = MainMenu->addMenu("File");
+    NFL0Item = FileItem->addSeparator();
+    NFL1Item = FileItem->addSeparator();
+    FileExitItem = FileItem->addAction("Exit");
+    OptionsItem = MainMenu->addMenu("Options");
+    OptionsLanguageItem = OptionsItem->addMenu("Language");
+    WindowItem = MainMenu->addMenu("Window");
+    HelpItem = MainMenu->addMenu("Help");
+    HelpAboutItem = HelpItem->addAction("About");
+
+    ClientArea = new QMdiArea(this);
+    layout->addWidget(ClientArea, 1);
+
+    StatusBar = new TStatusBar(this);
+    StatusBar->AddPanel(320, TStatusBar::Alignment::Left);
+    StatusBar->AddPanel(320, TStatusBar::Alignment::Center, true);
+    StatusBar->AddPanel(50, TStatusBar::Alignment::Right);
+    layout->addWidget(StatusBar);
+
+    GlobalTimer.SetEnabled(false);
+    GlobalTimer.SetInterval(50);
+    GlobalTimer.OnTimer = [this] { GlobalTimerTimer(); };
+    tickSlots_.resize(TickWindows().size());
+
+    Bind(FileExitItem, &QAction::triggered, this, [this](bool) { Close(); });
+    Bind(HelpAboutItem, &QAction::triggered, this, [](bool) {
+        if (AboutForm) AboutForm->ShowModal();
+    });
+    // Menu hints go to the first status panel.
+    for (QMenu* menu : {FileItem, OptionsItem, WindowItem, HelpItem})
+        Bind(menu, &QMenu::hovered, this, [this](QAction* a) { ApplicationHint(a->statusTip().toStdString()); });
+    StatusBar->OnDrawPanel = [this](QImage& surface, int panel, const TRect& rect) {
+        if (panel == 1) DrawStatusPanel(surface, rect);
+    };
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::FormCreate()
+{
+    CanClose = true;
+    Started = false;
+    FirstTickDone = false;
+    NewFileCounter = 0;
+    Progress = -1;
+    ProgramFolder = ProgramDirectory();
+    SetLanguageIndexSource([] { return int(Preferences.Language); });
+    SetCaption("QUIRN " + GetVersionText());
+    // Centred on the screen.
+    TPoint screen = Services().System().ScreenSize();
+    move(std::max(0, (screen.x - width()) / 2), std::max(0, (screen.y - height()) / 2));
+    setAcceptDrops(true);
+    Services().SetProgressHandler([this](int percent) { SetProgress(percent); });
+    handOver_ = std::make_unique<HandOverServer>([this](const std::string& text) { HandOverText(text); });
+    if (!handOver_->Listen()) WriteLog("MainForm: the hand-over socket could not be opened");
+}
+
+void TMainForm::FormDestroy()
+{
+    handOver_.reset();
+    Services().SetProgressHandler(nullptr);
+}
+
+void TMainForm::ApplicationHint(const std::string& hint) { StatusBar->SetPanelText(0, hint); }
+
+void TMainForm::HandOverText(const std::string& text)
+{
+    auto lines = SplitHandOverText(text);
+    // Restored and raised for every hand-over, whatever it holds.
+    if (isMinimized()) showNormal();
+    Show();
+    activateWindow();
+    if (lines.empty() || lines[0] != kOpenFileListHeader) return;
+    // Another process may hand over files only past the password lock.
+    const auto& security = Preferences.SecurityPrefs;
+    if (security.AskOnOpen && security.HasPassword()) {
+        int result = AskPassword();
+        if (result == 3) Services().Messages().MessageBox(Text(123079), "QUIRN", MB_OK | MB_ICONSTOP);
+        if (result != 1) {
+            AfterFilesOpened();
+            return;
+        }
+    }
+    OpenFileList(std::vector<std::string>(lines.begin() + 1, lines.end()));
+}
+
+void TMainForm::DropFiles(const std::vector<std::string>& names)
+{
+    int result = 1;
+    const auto& security = Preferences.SecurityPrefs;
+    if (security.AskOnOpen && security.HasPassword()) {
+        result = AskPassword();
+        if (result == 3) Services().Messages().MessageBox(Text(123079), "QUIRN", MB_OK | MB_ICONSTOP);
+    }
+    if (result == 1)
+        OpenFileList(names);
+    else
+        AfterFilesOpened();
+}
+
+void TMainForm::AfterFilesOpened()
+{
+    RefreshMenu();
+    if (UpdateOutputList) UpdateOutputList();
+}
+
+void TMainForm::OpenFileList(const std::vector<std::string>& names)
+{
+    for (const auto& name : names)
+        if (!IsFileOpen(name)) RunGuarded([&] { OpenFile(name, false); });
+    AfterFilesOpened();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* e)
+{
+    std::vector<std::string> names;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdString());
+    e->acceptProposedAction();
+    RunGuarded([&] { DropFiles(names); });
+}
+
+bool TMainForm::IsFileOpen(const std::string& fileName)
+{
+    for (const auto& open : OpenedFiles) {
+        if (SameFileName(open, fileName)) {
+            Services().Messages().MessageBox(Text(123089) + fileName, "QUIRN", MB_OK | MB_ICONSTOP);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TMainForm::OpenFile(const std::string& fileName, bool isNew)
+{
+    WriteLog("MainForm->OpenFile(): " + fileName + (isNew ? " (new)" : ""));
+    OpenedFiles.push_back(fileName);
+}
+
+void TMainForm::FormCloseQuery(bool& canClose) { canClose = StartupFailed || CanClose; }
+
+void TMainForm::FormClose(TCloseAction&)
+{
+    if (StartupFailed) return;
+    CanClose = false;
+    if (Preferences.GeneralPrefs.SaveToolWinPos) SaveWindowLayout();
+    if (AboutForm) {
+        AboutForm->ExitMode = true;
+        // The timer keeps ticking inside: the exit splash saves the settings
+        // and closes itself.
+        AboutForm->ShowModal();
+    }
+}
+
+void TMainForm::SetProgress(int percent)
+{
+    Progress = percent < 0 ? -1 : percent > 100 ? 100 : percent;
+    StatusBar->Repaint();
+}
+
+void TMainForm::SetStatusText(const std::string& text)
+{
+    StatusText = text;
+    StatusBar->Repaint();
+}

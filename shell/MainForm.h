@@ -1,0 +1,138 @@
+#pragma once
+// The main window: the multiple-document frame with the menus, the status
+// bar and the one global timer that paces all periodic work of the program.
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMdiSubWindow>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms/Form.h"
+
+class HandOverServer;
+class QAction;
+class QLabel;
+class TStatusBar;
+
+// What the global timer needs of a project window.
+class TSequencePlayer {
+public:
+    virtual ~TSequencePlayer() = default;
+    virtual void PlaySequenceStep() = 0;
+};
+
+class TMainForm : public TForm {
+public:
+    TMainForm();
+    ~TMainForm() override;
+
+    // Components.
+    QMenuBar* MainMenu;
+    QMenu* FileItem;
+    QAction* NFL0Item;
+    QAction* NFL1Item;
+    QAction* FileExitItem;
+    QMenu* OptionsItem;
+    QMenu* OptionsLanguageItem;
+    QMenu* WindowItem;
+    QMenu* HelpItem;
+    QAction* HelpAboutItem;
+    QMdiArea* ClientArea;
+    TStatusBar* StatusBar;
+    TTimer GlobalTimer;
+
+    // Fields.
+    bool CanClose = true;
+    bool Started = false;
+    bool FirstTickDone = false;
+    int NewFileCounter = 0;
+    int Progress = -1;
+    std::string StatusText;
+
+    // Start-up, timer and shutdown.
+    void GlobalTimerTimer();
+    // 1 correct password, 2 cancelled, 3 wrong.
+    int AskPassword();
+    void LoadWindowLayout();
+    void SaveWindowLayout();
+
+    // Outside entries: files handed over by another process (the hand-over
+    // text) and files dropped from the desktop.
+    void HandOverText(const std::string& text);
+    void DropFiles(const std::vector<std::string>& names);
+    void ApplicationHint(const std::string& hint);
+
+    // Status bar and progress.
+    void SetProgress(int percent);
+    void SetStatusText(const std::string& text);
+
+    // Opening files. Project windows are not built yet: an accepted file is
+    // kept in OpenedFiles and logged, so every road that opens files can be
+    // followed up to here.
+    bool IsFileOpen(const std::string& fileName);
+    void OpenFile(const std::string& fileName, bool isNew);
+    std::vector<std::string> OpenedFiles;
+
+    void ApplyLanguage();
+    void OptionsLanguageAnyItemClick(QAction* item);
+    void RefreshMenu();
+
+    // The periodic operations of other windows, called in the fixed order of
+    // kTickWindows. Each window installs its own when it is built; a window
+    // not built yet is skipped.
+    struct TickWindow {
+        const char* name;
+        bool onlyWhileVisible;
+    };
+    static const std::vector<TickWindow>& TickWindows();
+    void SetTickOperation(const std::string& windowName, TForm* window, std::function<void()> operation);
+
+    // The start-up password question; installed by the password window. With
+    // none installed a stored password cannot be confirmed: the answer is
+    // "cancelled", so every guarded action stays shut.
+    std::function<int()> PasswordQuestion;
+
+    // The camera window's list of output projects; installed by that window.
+    std::function<void()> UpdateOutputList;
+
+    // The windows whose position the layout keeps, entries 2..8 of the
+    // layout (index 1..7); each tool window installs itself when built.
+    void SetLayoutWindow(int entry, TForm* window);
+
+    // Files named on the command line (set by the program entry).
+    std::vector<std::string> CommandLine;
+
+    std::string ClockText() const;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormClose(TCloseAction& action) override;
+    void FormDestroy() override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    void FirstTickWork();
+    void DrawStatusPanel(QImage& surface, const TRect& rect);
+    void AfterFilesOpened();
+    TForm* layoutWindows_[8] = {};
+    void OpenFileList(const std::vector<std::string>& names);
+    struct TickSlot {
+        TForm* window = nullptr;
+        std::function<void()> operation;
+    };
+    std::vector<TickSlot> tickSlots_;
+    std::unique_ptr<HandOverServer> handOver_;
+    bool shown_ = false;
+};
+
+extern TMainForm* MainForm;
+// Set when the language file could not be loaded: the next tick ends the program.
+extern bool StartupFailed;
+extern int GlobalTickCount;

@@ -1,0 +1,229 @@
+// The main window's first showing, the global timer and the window layout.
+#include <QAction>
+#include <QActionGroup>
+
+#include "core/LanguageList.h"
+#include "core/Log.h"
+#include "core/NameTables.h"
+#include "core/Preferences.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Files.h"
+#include "core/Globals.h"
+#include "platform/base/Folders.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/Services.h"
+#include "platform/forms/StatusBar.h"
+#include "shell/AboutForm.h"
+#include "shell/MainForm.h"
+
+namespace {
+
+std::string Text(int id) { return LanguageText(id); }
+
+}  // namespace
+
+void TMainForm::FormShow()
+{
+    if (shown_) return;
+    shown_ = true;
+    GlobalTimer.SetEnabled(true);
+
+    // The language file is built from its source in the program folder; it
+    // is written to the user folder, so a read-only program folder is fine.
+    std::string source = ProgramFolder + "lang/QUIRN.lang.src";
+    std::string languageFile = UserDirectory() + "QUIRN.lang";
+    if (FileExists(source)) {
+        if (LanguageList.LoadFromFile(source, false)) LanguageList.SaveToFile(languageFile);
+        LanguageList.Clear();
+    }
+    if (!LanguageList.LoadFromFile(languageFile)) {
+        Services().Messages().MessageBox("Language file not found or corrupted !\rApplication could not run !",
+                                         "QUIRN", MB_OK | MB_ICONSTOP);
+        StartupFailed = true;
+        return;
+    }
+
+    auto* group = new QActionGroup(OptionsLanguageItem);
+    group->setExclusive(true);
+    for (int i = 0; i < LanguageList.GetLangCount(); ++i) {
+        const char* name = LanguageList.GetLangName(i);
+        QAction* item = OptionsLanguageItem->addAction(QString::fromUtf8(name ? name : ""));
+        item->setData(i);
+        item->setCheckable(true);
+        item->setActionGroup(group);
+        Bind(item, &QAction::triggered, this, [this, item](bool) { OptionsLanguageAnyItemClick(item); });
+    }
+
+    if (AboutForm) AboutForm->ShowModal();
+    ApplyLanguage();
+    Started = true;
+}
+
+const std::vector<TMainForm::TickWindow>& TMainForm::TickWindows()
+{
+    static const std::vector<TickWindow> windows = {
+        {"DataTableForm", true},      {"SelectRecordForm", true},   {"GetTempForm", true},
+        {"ReportWizardForm", true},   {"VoiceMemoForm", true},      {"ImageMergeForm", true},
+        {"DeviceSettingsForm", true}, {"SDFilesBrowserForm", true}, {"RecordingForm", true},
+        {"QM2ConnectForm", false},    {"AlarmMessageForm", false},
+    };
+    return windows;
+}
+
+void TMainForm::SetTickOperation(const std::string& windowName, TForm* window, std::function<void()> operation)
+{
+    const auto& windows = TickWindows();
+    for (size_t i = 0; i < windows.size(); ++i) {
+        if (windowName == windows[i].name) {
+            tickSlots_[i] = {window, std::move(operation)};
+            return;
+        }
+    }
+    throw Exception("No timer operation for the window " + windowName);
+}
+
+std::string TMainForm::ClockText() const { return FormatDateTime("yyyy-mm-dd, dddd, hh:nn:ss", Now()) + " "; }
+
+void TMainForm::GlobalTimerTimer()
+{
+    ++GlobalTickCount;
+    if (StartupFailed) Close();
+    if (AboutForm && AboutForm->Visible()) AboutForm->Refresh();
+    if (!FirstTickDone && Started) {
+        // Set first: a tick arriving inside a dialog of the work must not repeat it.
+        FirstTickDone = true;
+        FirstTickWork();
+    }
+    if (QMdiSubWindow* active = ClientArea->activeSubWindow())
+        if (auto* player = dynamic_cast<TSequencePlayer*>(active->widget())) player->PlaySequenceStep();
+    const auto& windows = TickWindows();
+    for (size_t i = 0; i < windows.size(); ++i) {
+        TickSlot& slot = tickSlots_[i];
+        if (!slot.operation) continue;
+        if (windows[i].onlyWhileVisible && !(slot.window && slot.window->Visible())) continue;
+        slot.operation();
+    }
+    if (GlobalTickCount % 20 == 0) StatusBar->SetPanelText(2, ClockText());
+}
+
+void TMainForm::FirstTickWork()
+{
+    const auto& general = Preferences.GeneralPrefs;
+    const auto& security = Preferences.SecurityPrefs;
+    if (general.LoadToolWinPos) LoadWindowLayout();
+    if (general.AlwaysMaximize) showMaximized();
+    if (security.AskOnRun && security.HasPassword()) {
+        if (AskPassword() != 1) {
+            Services().Messages().MessageBox(Text(123029), "QUIRN", MB_OK | MB_ICONSTOP);
+            Close();
+            return;
+        }
+    }
+    if (CommandLine.empty()) return;
+    int result = 1;
+    if (!security.AskOnRun && security.AskOnOpen && security.HasPassword()) {
+        result = AskPassword();
+        if (result == 3) Services().Messages().MessageBox(Text(123079), "QUIRN", MB_OK | MB_ICONSTOP);
+    }
+    if (result == 1) OpenFileList(CommandLine);
+}
+
+int TMainForm::AskPassword()
+{
+    if (!PasswordQuestion) return 2;
+    return PasswordQuestion();
+}
+
+void TMainForm::SetLayoutWindow(int entry, TForm* window)
+{
+    if (entry < 1 || entry >= WindowLayoutCount) throw Exception("No layout entry " + std::to_string(entry));
+    layoutWindows_[entry] = window;
+}
+
+void TMainForm::LoadWindowLayout()
+{
+    const WindowPlacement& main = Preferences.WindowLayoutPrefs[0];
+    setGeometry(main.Left, main.Top, main.Width, main.Height);
+    if (main.Maximized) showMaximized();
+    for (int i = 1; i < WindowLayoutCount; ++i) {
+        TForm* window = layoutWindows_[i];
+        if (!window) continue;
+        const WindowPlacement& p = Preferences.WindowLayoutPrefs[i];
+        window->move(p.Left, p.Top);
+        // Only the photo preview keeps a size of its own (entry 7).
+        if (i == 6) window->resize(p.Width, p.Height);
+        window->SetVisible(p.Visible != 0);
+    }
+}
+
+void TMainForm::SaveWindowLayout()
+{
+    WindowPlacement& main = Preferences.WindowLayoutPrefs[0];
+    if (!isMaximized() && !isMinimized()) {
+        main.Left = x();
+        main.Top = y();
+        main.Width = width();
+        main.Height = height();
+    }
+    main.Maximized = isMaximized() ? 1 : 0;
+    main.Visible = 1;
+    for (int i = 1; i < WindowLayoutCount; ++i) {
+        TForm* window = layoutWindows_[i];
+        if (!window) continue;
+        WindowPlacement& p = Preferences.WindowLayoutPrefs[i];
+        p.Left = window->x();
+        p.Top = window->y();
+        p.Width = window->width();
+        p.Height = window->height();
+        p.Maximized = 0;
+        p.Visible = window->Visible() ? 1 : 0;
+    }
+}
+
+namespace {
+
+struct MenuText {
+    int id;
+    QMenu* TMainForm::*menu;
+    QAction* TMainForm::*action;
+};
+
+}  // namespace
+
+void TMainForm::ApplyLanguage()
+{
+    int language = Preferences.Language;
+    if (language < 0) return;
+    ApplyLanguageToNameTables(language);
+    // Captions (K = 1) and hints (K = 2) of the menu items built so far.
+    static const MenuText texts[] = {
+        {101000, &TMainForm::FileItem, nullptr},           {101990, nullptr, &TMainForm::FileExitItem},
+        {108000, &TMainForm::OptionsItem, nullptr},        {108300, &TMainForm::OptionsLanguageItem, nullptr},
+        {111000, &TMainForm::WindowItem, nullptr},         {112000, &TMainForm::HelpItem, nullptr},
+        {112600, nullptr, &TMainForm::HelpAboutItem},
+    };
+    for (const auto& t : texts) {
+        QAction* action = t.menu ? (this->*t.menu)->menuAction() : this->*t.action;
+        action->setText(QString::fromStdString(Text(t.id + 1)));
+        action->setStatusTip(QString::fromStdString(Text(t.id + 2)));
+    }
+    if (AboutForm) AboutForm->ApplyLanguage();
+}
+
+void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
+{
+    int language = item->data().toInt();
+    if (language < 0 || language >= LanguageList.GetLangCount()) return;
+    Preferences.Language = language;
+    ApplyLanguage();
+    RefreshMenu();
+}
+
+void TMainForm::RefreshMenu()
+{
+    WriteLog("MainForm->RefreshMenu()");
+    const auto items = OptionsLanguageItem->actions();
+    for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == Preferences.Language);
+}

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/base/Exception.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/EditCommit.h"
+#include "platform/forms/PaintBox.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/forms/ScriptedServices.h"
+#include "tests/support/TestApplication.h"
+
+namespace {
+
+std::vector<std::string> g_events;
+
+class TLogForm : public TForm {
+public:
+    explicit TLogForm(std::string name = "Log") : name_(std::move(name)) {}
+    bool refuseClose = false;
+    std::vector<std::tuple<unsigned, WPARAM, LPARAM>> messages;
+
+protected:
+    void FormCreate() override { g_events.push_back(name_ + ".Create"); }
+    void FormShow() override { g_events.push_back(name_ + ".Show"); }
+    void FormCloseQuery(bool& canClose) override
+    {
+        g_events.push_back(name_ + ".CloseQuery");
+        canClose = !refuseClose;
+    }
+    void FormClose(TCloseAction&) override { g_events.push_back(name_ + ".Close"); }
+    void FormDestroy() override { g_events.push_back(name_ + ".Destroy"); }
+    bool WindowMessage(unsigned message, WPARAM w, LPARAM l) override
+    {
+        if (message == WM_USER + 9) throw Exception("Handler failed");
+        messages.emplace_back(message, w, l);
+        return true;
+    }
+
+private:
+    std::string name_;
+};
+
+class TFirstForm : public TLogForm {
+public:
+    TFirstForm() : TLogForm("First") {}
+};
+class TSecondForm : public TLogForm {
+public:
+    TSecondForm() : TLogForm("Second") {}
+};
+TFirstForm* FirstForm = nullptr;
+TSecondForm* SecondForm = nullptr;
+
+class FormTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        g_events.clear();
+    }
+    ScriptedServices services;
+};
+
+}  // namespace
+
+TEST_F(FormTest, RegistryKeepsCreationOrderAndDestroysInReverse)
+{
+    auto& app = TestApplication();
+    app.CreateForm(FirstForm);
+    app.CreateForm(SecondForm);
+    ASSERT_NE(FirstForm, nullptr);
+    EXPECT_EQ(app.MainForm(), FirstForm);
+    EXPECT_EQ(app.Forms(), (std::vector<TForm*>{FirstForm, SecondForm}));
+    app.DestroyForms();
+    EXPECT_EQ(FirstForm, nullptr);
+    EXPECT_EQ(SecondForm, nullptr);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"First.Create", "Second.Create", "First.Destroy", "Second.Destroy"}));
+    EXPECT_TRUE(app.Forms().empty());
+}
+
+TEST_F(FormTest, ShowModalReturnsTheResultWhileTheTimerKeepsTicking)
+{
+    TLogForm form;
+    TTimer timer;
+    timer.SetInterval(50);
+    int ticks = 0;
+    timer.OnTimer = [&] {
+        // The 3rd tick, arriving inside the modal loop, ends it.
+        if (++ticks == 3) form.SetModalResult(mrOk);
+    };
+    timer.SetEnabled(true);
+    services.Ticks.Allow(5);
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(form.Visible());
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Log.Show", "Log.CloseQuery", "Log.Close"}));
+    services.Ticks.Run(0);
+    EXPECT_EQ(ticks, 5);  // and on after it
+
+    // A refused close keeps the window open and the result at none.
+    g_events.clear();
+    ticks = 0;
+    form.refuseClose = true;
+    timer.OnTimer = [&] {
+        ++ticks;
+        if (ticks == 1) {
+            form.SetModalResult(mrOk);
+            EXPECT_EQ(form.ModalResult(), mrNone);
+        } else if (ticks == 2) {
+            form.refuseClose = false;
+            form.Close();
+        }
+    };
+    services.Ticks.Allow(2);
+    EXPECT_EQ(form.ShowModal(), mrCancel);  // closed without a result
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(FormTest, CloseRefusedByCloseQueryKeepsTheWindow)
+{
+    TLogForm form;
+    form.Show();
+    form.refuseClose = true;
+    form.Close();
+    EXPECT_TRUE(form.Visible());
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Log.Show", "Log.CloseQuery"}));
+    form.refuseClose = false;
+    form.Close();
+    EXPECT_FALSE(form.Visible());
+    EXPECT_THROW({
+        form.Show();
+        form.ShowModal();
+    }, Exception);
+}
+
+TEST_F(FormTest, MessagesPostedFromWorkerThreadsArriveInOrderOnTheMainThread)
+{
+    TLogForm form;
+    HWND handle = form.Handle();
+    constexpr int kCount = 2000;
+    std::atomic<int> accepted = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < kCount; ++i) accepted += PostMessage(handle, WM_USER + 1, WPARAM(i), LPARAM(-i));
+    });
+    worker.join();
+    EXPECT_EQ(accepted, kCount);
+    EXPECT_TRUE(form.messages.empty());  // nothing is handled on the worker
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.messages.size(), size_t(kCount));
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(form.messages[i], std::make_tuple(unsigned(WM_USER + 1), WPARAM(i), LPARAM(-i)));
+    }
+    EXPECT_EQ(PostMessage(nullptr, WM_USER, 0, 0), 0);
+}
+
+TEST_F(FormTest, ExceptionInAHandlerIsShownAndTheProgramGoesOn)
+{
+    TLogForm form;
+    PostMessage(form.Handle(), WM_USER + 9, 0, 0);
+    PostMessage(form.Handle(), WM_USER + 2, 7, 8);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(services.Boxes.size(), 1u);
+    EXPECT_EQ(services.Boxes[0].text, "Handler failed");
+    EXPECT_EQ(services.Boxes[0].caption, "QUIRN");
+    EXPECT_EQ(services.Boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+    ASSERT_EQ(form.messages.size(), 1u);  // the next message was still handled
+
+    // Same for a timer handler.
+    TTimer timer;
+    timer.SetEnabled(true);
+    timer.OnTimer = [] { throw std::runtime_error("tick failed"); };
+    services.Ticks.TickNow();
+    ASSERT_EQ(services.Boxes.size(), 2u);
+    EXPECT_EQ(services.Boxes[1].text, "tick failed");
+}
+
+TEST_F(FormTest, PostAfterTheWindowIsDestroyedIsRefused)
+{
+    auto* form = new TLogForm;
+    HWND handle = form->Handle();
+    EXPECT_EQ(PostMessage(handle, WM_USER, 0, 0), 1);
+    form->Destroy();
+    EXPECT_EQ(PostMessage(handle, WM_USER, 0, 0), 0);
+    delete form;  // the queued message goes with it
+    QCoreApplication::processEvents();
+}
+
+TEST_F(FormTest, EditCommitsOnEnterAndOnLeavingOnce)
+{
+    TLogForm form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* edit = new QLineEdit(&form);
+    auto* spin = new QSpinBox(&form);
+    auto* other = new QLineEdit(&form);
+    layout->addWidget(edit);
+    layout->addWidget(spin);
+    layout->addWidget(other);
+    int editCommits = 0, spinCommits = 0;
+    OnCommit(edit, [&] { ++editCommits; });
+    OnCommit(spin, [&] { ++spinCommits; });
+    form.Show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+
+    edit->setFocus();
+    QCoreApplication::processEvents();
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(edit, &typed);
+    EXPECT_EQ(editCommits, 0);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &enter);
+    EXPECT_EQ(editCommits, 1);
+
+    spin->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editCommits, 2);  // left the edit
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &enter);
+    EXPECT_EQ(spinCommits, 1);
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spinCommits, 2);
+    EXPECT_EQ(editCommits, 2);
+}
+
+TEST_F(FormTest, PaintBoxKeepsDrawingDoneOutsidePaintingUntilInvalidated)
+{
+    TLogForm form;
+    auto* box = new TPaintBox(&form);
+    box->setGeometry(0, 0, 40, 30);
+    int paints = 0;
+    box->OnPaint = [&] {
+        ++paints;
+        box->Canvas()->Brush.SetColor(clWhite);
+        box->Canvas()->FillRect(TRect(0, 0, box->Width(), box->Height()));
+    };
+    form.Show();
+    box->Repaint();
+    EXPECT_EQ(paints, 1);
+    auto pixel = [&](int x, int y) { return box->Buffer().Image().pixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(pixel(10, 10), 0xFFFFFFu);
+
+    // A rubber band in xor: drawn, survives a plain repaint, drawn again to erase.
+    TCanvas* c = box->Canvas();
+    c->Pen.Mode = pmXor;
+    c->Pen.Color = clWhite;
+    c->MoveTo(5, 10);
+    c->LineTo(30, 10);
+    box->Repaint();
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(pixel(10, 10), 0x000000u);
+    c->MoveTo(5, 10);
+    c->LineTo(30, 10);
+    EXPECT_EQ(pixel(10, 10), 0xFFFFFFu);
+
+    // Invalidating or resizing redraws the whole box.
+    box->Invalidate();
+    box->Repaint();
+    EXPECT_EQ(paints, 2);
+    box->resize(60, 20);
+    box->Repaint();
+    EXPECT_EQ(paints, 3);
+    EXPECT_EQ(box->Buffer().Width(), 60);
+}

@@ -1,0 +1,130 @@
+#include "tests/shell/ShellFixture.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include "shell/HandOver.h"
+
+TEST(HandOverText, SplitsAsTheReceiverReadsIt)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(SplitHandOverText("QUIRNQM1OpenFileList"), V{"QUIRNQM1OpenFileList"});
+    EXPECT_EQ(SplitHandOverText("QUIRNQM1OpenFileList\r/a\r/b"), (V{"QUIRNQM1OpenFileList", "/a", "/b"}));
+    // An LF after a CR stays part of the next name.
+    EXPECT_EQ(SplitHandOverText("H\r\n/a\r"), (V{"H", "\n/a", ""}));
+    EXPECT_EQ(MakeHandOverText({"/a", "/b c"}), "QUIRNQM1OpenFileList\r/a\r/b c");
+
+    // 300 short names: 256 line starts, the last one holding the rest.
+    std::string text = "QUIRNQM1OpenFileList";
+    for (int i = 0; i < 300; ++i) text += "\r" + std::to_string(100 + i);
+    auto lines = SplitHandOverText(text);
+    ASSERT_EQ(lines.size(), 256u);
+    EXPECT_EQ(lines[254], "353");
+    EXPECT_EQ(lines[255].substr(0, 8), "354\r355\r");
+    EXPECT_EQ(lines[255].substr(lines[255].size() - 4), "\r399");
+
+    // Only what fits the 2048-byte buffer of the original road is read.
+    std::string longText = "QUIRNQM1OpenFileList\r/" + std::string(3000, 'x');
+    auto cut = SplitHandOverText(longText);
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[1].size(), 2047u - 21u);
+}
+
+TEST_F(ShellTest, HandOverOpensTheNamesInOrderAndReportsOneAlreadyOpen)
+{
+    Start(12);
+    int refreshes = 0;
+    MainForm->UpdateOutputList = [&] { ++refreshes; };
+    MainForm->HandOverText("QUIRNQM1OpenFileList\r/d/a.vpr\r/d/b.vpr\r/d/c.vpr");
+    EXPECT_EQ(MainForm->OpenedFiles, (std::vector<std::string>{"/d/a.vpr", "/d/b.vpr", "/d/c.vpr"}));
+    MainForm->HandOverText("QUIRNQM1OpenFileList\r/d/x.vpr\r/D/B.vpr\r/d/y.vpr");
+    EXPECT_EQ(MainForm->OpenedFiles.size(), 5u);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LanguageText(123089) + "/D/B.vpr"}));
+    EXPECT_EQ(refreshes, 2);
+
+    // Header only: nothing opens, the menus and the output list refresh.
+    MainForm->HandOverText("QUIRNQM1OpenFileList");
+    EXPECT_EQ(refreshes, 3);
+    // Another header, even in other letter case, only raises the window.
+    MainForm->showMinimized();
+    MainForm->HandOverText("quirnqm1openfilelist\r/d/z.vpr");
+    MainForm->HandOverText("");
+    EXPECT_EQ(refreshes, 3);
+    EXPECT_EQ(MainForm->OpenedFiles.size(), 5u);
+    EXPECT_FALSE(MainForm->isMinimized());
+
+    // With the open lock and a stored password the hand-over asks first.
+    AnsiString password = "pw";
+    Preferences.SecurityPrefs.SetPassword(password);
+    Preferences.SecurityPrefs.AskOnOpen = 1;
+    MainForm->PasswordQuestion = [] { return 3; };
+    MainForm->HandOverText("QUIRNQM1OpenFileList\r/d/locked.vpr");
+    EXPECT_EQ(MainForm->OpenedFiles.size(), 5u);
+    EXPECT_EQ(services.Boxes.back().text, LanguageText(123079));
+    EXPECT_EQ(refreshes, 4);
+}
+
+TEST_F(ShellTest, DroppedFilesAskForThePasswordOnceAndRefreshInEveryCase)
+{
+    Start(12);
+    int refreshes = 0, questions = 0;
+    MainForm->UpdateOutputList = [&] { ++refreshes; };
+    AnsiString password = "pw";
+    Preferences.SecurityPrefs.SetPassword(password);
+    Preferences.SecurityPrefs.AskOnOpen = 1;
+    MainForm->PasswordQuestion = [&] {
+        ++questions;
+        return 2;
+    };
+    MainForm->DropFiles({"/d/a.vpr", "/d/b.vpr"});
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(MainForm->OpenedFiles.empty());
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(services.Boxes.empty());
+
+    MainForm->PasswordQuestion = [&] {
+        ++questions;
+        return 1;
+    };
+    MainForm->DropFiles({"/d/a.vpr", "/d/b.vpr"});
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(MainForm->OpenedFiles, (std::vector<std::string>{"/d/a.vpr", "/d/b.vpr"}));
+    EXPECT_EQ(refreshes, 2);
+}
+
+TEST_F(ShellTest, SecondProcessHandsItsFilesToTheFirstAndEnds)
+{
+    Start(12);
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUIRN_HOME", QString::fromStdString(home.Path()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(env);
+    second.start(QUIRN_BIN, {"/data/first.vpr", "/data/second file.vpr"});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    // The first instance serves the socket from its event loop meanwhile.
+    while (second.state() != QProcess::NotRunning && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second instance did not end";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    while (MainForm->OpenedFiles.size() < 2 && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(MainForm->OpenedFiles, (std::vector<std::string>{"/data/first.vpr", "/data/second file.vpr"}));
+}
+
+TEST_F(ShellTest, HandOverServerCutsOffAPeerThatSendsTooMuch)
+{
+    Start(12);
+    std::string text = "QUIRNQM1OpenFileList\r/d/a.vpr\r" + std::string(100000, 'y');
+    // The receiver hangs up at its limit, so the sender may see a failed write.
+    SendToRunningInstance(text);
+    QElapsedTimer clock;
+    clock.start();
+    while (MainForm->OpenedFiles.size() < 2 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(MainForm->OpenedFiles.size(), 2u);
+    EXPECT_EQ(MainForm->OpenedFiles[1].size(), 2047u - 30u);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// A fresh program for each test: its own user folder and program folder
+// (with the language source of the source tree), default settings, the
+// scripted services, and the start-up windows created anew.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "core/Globals.h"
+#include "core/LanguageList.h"
+#include "core/Log.h"
+#include "core/Preferences.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Files.h"
+#include "platform/forms/ScriptedServices.h"
+#include "shell/AboutForm.h"
+#include "shell/MainForm.h"
+#include "shell/StartupForms.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestApplication.h"
+
+class ShellTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        ::setenv("QUIRN_HOME", home.Path().c_str(), 1);
+        StartupFailed = false;
+        GlobalTickCount = 0;
+        Preferences.SetDefaults();
+        LanguageList.Clear();
+        services.Clock.now = EncodeDateTime(2026, 3, 14, 9, 26, 53, 0);
+        ForceDirectories(program.File("lang"));
+        program.Write("lang/QUIRN.lang.src", LanguageSource());
+        CreateStartupForms();
+        // The program folder of this run instead of the test executable's.
+        ProgramFolder = program.Path();
+    }
+
+    void TearDown() override
+    {
+        Application->DestroyForms();
+        CloseLog();
+    }
+
+    static std::string LanguageSource()
+    {
+        std::ifstream in(std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Shows the main window with n ticks allowed, which run inside the
+    // splash's modal loop and after it.
+    void Start(int ticks)
+    {
+        services.Ticks.Allow(ticks);
+        MainForm->Show();
+        services.Ticks.Run(0);
+    }
+
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& b : services.Boxes) texts.push_back(b.text);
+        return texts;
+    }
+
+    TempDir home;
+    TempDir program;
+    ScriptedServices services;
+};

@@ -1,0 +1,310 @@
+#include "tests/shell/ShellFixture.h"
+
+#include "platform/forms/StatusBar.h"
+
+namespace {
+
+// A window standing in for one whose periodic work the timer drives.
+class TTickedForm : public TForm {};
+
+}  // namespace
+
+TEST_F(ShellTest, TickOrderFollowsTheTableAndSkipsHiddenOrUnbuiltWindows)
+{
+    std::vector<std::string> calls;
+    std::vector<std::unique_ptr<TTickedForm>> windows;
+    // Every second visible-only window is hidden; SelectRecordForm is not built.
+    int n = 0;
+    for (const auto& w : TMainForm::TickWindows()) {
+        std::string name = w.name;
+        if (name == "SelectRecordForm") continue;
+        windows.push_back(std::make_unique<TTickedForm>());
+        if (n++ % 2 == 0) windows.back()->Show();
+        MainForm->SetTickOperation(name, windows.back().get(), [&calls, name] {
+            calls.push_back(name + (MainForm->FirstTickDone ? "" : "(before first-tick work)"));
+        });
+    }
+    EXPECT_THROW(MainForm->SetTickOperation("NoSuchForm", nullptr, [] {}), Exception);
+    MainForm->CommandLine = {"/data/a.vpr"};
+
+    // Ticks 1..11 run inside the splash; tick 12 does the first-tick work.
+    services.Ticks.Allow(11);
+    MainForm->Show();
+    ASSERT_TRUE(MainForm->Started);
+    EXPECT_FALSE(MainForm->FirstTickDone);
+    const std::vector<std::string> splashTick = {
+        "DataTableForm(before first-tick work)", "ReportWizardForm(before first-tick work)",
+        "ImageMergeForm(before first-tick work)", "SDFilesBrowserForm(before first-tick work)",
+        "QM2ConnectForm(before first-tick work)", "AlarmMessageForm(before first-tick work)"};
+    ASSERT_EQ(calls.size(), 11 * splashTick.size());
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 6), splashTick);
+
+    calls.clear();
+    services.Ticks.Run(1);
+    EXPECT_TRUE(MainForm->FirstTickDone);
+    EXPECT_EQ(MainForm->OpenedFiles, std::vector<std::string>{"/data/a.vpr"});
+    EXPECT_EQ(calls, (std::vector<std::string>{"DataTableForm", "ReportWizardForm", "ImageMergeForm",
+                                               "SDFilesBrowserForm", "QM2ConnectForm", "AlarmMessageForm"}));
+    EXPECT_EQ(GlobalTickCount, 12);
+
+    // The always-ticked windows run while visible-only ones are hidden.
+    for (auto& w : windows) w->Hide();
+    calls.clear();
+    services.Ticks.Run(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"QM2ConnectForm", "AlarmMessageForm"}));
+    windows.clear();
+}
+
+TEST_F(ShellTest, ClockChangesEveryTwentiethTick)
+{
+    services.Ticks.Allow(19);
+    MainForm->Show();
+    services.Ticks.Run(0);
+    EXPECT_EQ(MainForm->StatusBar->Panels(2).Text, "");
+    services.Ticks.Run(1);
+    EXPECT_EQ(MainForm->StatusBar->Panels(2).Text, "2026-03-14, Saturday, 09:26:53 ");
+    services.Clock.Advance(1000);
+    services.Ticks.Run(19);
+    EXPECT_EQ(MainForm->StatusBar->Panels(2).Text, "2026-03-14, Saturday, 09:26:53 ");
+    services.Ticks.Run(1);
+    EXPECT_EQ(MainForm->StatusBar->Panels(2).Text, "2026-03-14, Saturday, 09:26:54 ");
+}
+
+TEST_F(ShellTest, StartSplashStepsOnTicksOneSixAndElevenAndLoadsTheSettings)
+{
+    // A settings file with a language index of 0 and the maximise flag.
+    TPreferences saved;
+    saved.GeneralPrefs.AlwaysMaximize = 1;
+    ASSERT_TRUE(saved.SaveToFile(SettingsFileName()));
+
+    struct Seen {
+        int tick;
+        std::string comment;
+        bool visible;
+        int gauge;
+        bool maximise;
+    };
+    std::vector<Seen> seen;
+    MainForm->SetTickOperation("QM2ConnectForm", nullptr, [&] {
+        seen.push_back({GlobalTickCount, AboutForm->CommentLabel->text().toStdString(), AboutForm->Visible(),
+                        AboutForm->CGauge->value(), Preferences.GeneralPrefs.AlwaysMaximize != 0});
+    });
+    services.Ticks.Allow(11);
+    MainForm->Show();
+    ASSERT_EQ(seen.size(), 11u);
+    EXPECT_EQ(AboutForm->CommentLabel->text().toStdString(), "Ready");
+    EXPECT_TRUE(AboutForm->StartDone);
+    struct Expect {
+        int tick;
+        const char* comment;
+        bool visible;
+        int gauge;
+        bool maximise;
+    } expected[] = {
+        {1, "Initialising...", true, 0, false},      {5, "Initialising...", true, 40, false},
+        {6, "Loading settings...", true, 50, true},  {10, "Loading settings...", true, 90, true},
+        {11, "Ready", false, 90, true},
+    };
+    for (const auto& e : expected) {
+        const Seen& s = seen[size_t(e.tick - 1)];
+        EXPECT_EQ(s.comment, e.comment) << "tick " << e.tick;
+        EXPECT_EQ(s.visible, e.visible) << "tick " << e.tick;
+        EXPECT_EQ(s.gauge, e.gauge) << "tick " << e.tick;
+        EXPECT_EQ(s.maximise, e.maximise) << "tick " << e.tick;
+    }
+    EXPECT_TRUE(services.Boxes.empty());
+    // The menus took their texts after the splash.
+    EXPECT_EQ(MainForm->FileItem->title().toStdString(), "&File");
+    EXPECT_TRUE(FileExists(home.File("QUIRN.lang")));
+}
+
+TEST_F(ShellTest, UnreadableSettingsFileIsReportedAndTheStartGoesOn)
+{
+    // A first start finds no settings file: defaults, nothing to report.
+    Start(12);
+    EXPECT_TRUE(services.Boxes.empty());
+    EXPECT_TRUE(MainForm->FirstTickDone);
+
+    Application->DestroyForms();
+    home.Write("QUIRN.cfg", "QM2QUIRN01.00.00 from another program");
+    CreateStartupForms();
+    ProgramFolder = program.Path();
+    Preferences.GeneralPrefs.SaveOnExit = 0;
+    Start(12);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(705019)});
+    EXPECT_EQ(Preferences.GeneralPrefs.SaveOnExit, 1);  // defaults
+    EXPECT_TRUE(MainForm->Started);
+    EXPECT_TRUE(MainForm->FirstTickDone);
+}
+
+TEST_F(ShellTest, ExitSplashSavesTheSettingsOnlyWhenAsked)
+{
+    for (bool saveOnExit : {true, false}) {
+        SCOPED_TRACE(saveOnExit);
+        Application->DestroyForms();
+        std::remove(SettingsFileName().c_str());
+        CreateStartupForms();
+        ProgramFolder = program.Path();
+        Start(12);
+        Preferences.GeneralPrefs.SaveOnExit = saveOnExit;
+
+        std::vector<std::string> comments;
+        MainForm->SetTickOperation("AlarmMessageForm", nullptr, [&] {
+            comments.push_back(AboutForm->CommentLabel->text().toStdString());
+        });
+        services.Ticks.Allow(11);
+        MainForm->Close();
+        EXPECT_FALSE(MainForm->Visible());
+        EXPECT_FALSE(MainForm->CanClose);
+        ASSERT_EQ(comments.size(), 11u);
+        EXPECT_EQ(comments[0], "Finishing...");
+        EXPECT_EQ(comments[5], "Saving settings...");
+        EXPECT_EQ(comments[10], "Goodbye");
+        EXPECT_EQ(AboutForm->CGauge->value(), 100);
+        EXPECT_EQ(FileExists(SettingsFileName()), saveOnExit);
+        // A close asked for after the shutdown began is refused.
+        MainForm->Show();
+        MainForm->Close();
+        EXPECT_TRUE(MainForm->Visible());
+    }
+}
+
+TEST_F(ShellTest, LanguageFileMissingOrCorruptEndsTheProgramAtTheNextTick)
+{
+    struct Case {
+        const char* name;
+        bool source;
+        const char* languageFile;  // null: none
+    } cases[] = {
+        {"no source, no file", false, nullptr},
+        {"no source, corrupt file", false, "this is not a language file\r\n"},
+        {"source, no file", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application->DestroyForms();
+        services.Boxes.clear();
+        StartupFailed = false;
+        LanguageList.Clear();
+        std::remove(home.File("QUIRN.lang").c_str());
+        std::remove(SettingsFileName().c_str());
+        std::remove(program.File("lang/QUIRN.lang.src").c_str());
+        if (c.source) program.Write("lang/QUIRN.lang.src", LanguageSource());
+        if (c.languageFile) home.Write("QUIRN.lang", c.languageFile);
+        CreateStartupForms();
+        ProgramFolder = program.Path();
+
+        bool splashSeen = false;
+        MainForm->SetTickOperation("QM2ConnectForm", nullptr, [&] { splashSeen |= AboutForm->Visible(); });
+        services.Ticks.Allow(c.source ? 12 : 3);
+        MainForm->Show();
+        if (c.source) {
+            // Built from the source: the program starts.
+            EXPECT_FALSE(StartupFailed);
+            EXPECT_TRUE(MainForm->Started);
+            continue;
+        }
+        EXPECT_TRUE(StartupFailed);
+        EXPECT_FALSE(MainForm->Started);
+        // (A corrupt file's checksum is reported by the loader first.)
+        ASSERT_FALSE(services.Boxes.empty());
+        size_t boxes = services.Boxes.size();
+        EXPECT_EQ(services.Boxes.back().text, "Language file not found or corrupted !\rApplication could not run !");
+        EXPECT_EQ(services.Boxes.back().flags, unsigned(MB_OK | MB_ICONSTOP));
+        EXPECT_EQ(services.Boxes.back().caption, "QUIRN");
+        EXPECT_TRUE(MainForm->Visible());
+        services.Ticks.Run(0);
+        EXPECT_FALSE(MainForm->Visible());  // closed at the next tick
+        EXPECT_FALSE(splashSeen);
+        EXPECT_FALSE(AboutForm->ExitMode);  // no exit splash
+        EXPECT_FALSE(FileExists(SettingsFileName()));
+        EXPECT_EQ(services.Boxes.size(), boxes);
+    }
+}
+
+TEST_F(ShellTest, FirstTickWorkWithAndWithoutACommandLine)
+{
+    AnsiString password = "s3cret";
+    struct Case {
+        const char* name;
+        std::vector<std::string> commandLine;
+        bool askOnRun, askOnOpen, withPassword;
+        std::deque<int> answers;  // of the password question
+        int questions;
+        std::vector<std::string> opened;
+        std::vector<std::pair<int, std::string>> boxes;  // text id and what follows it
+        bool closes;
+    } cases[] = {
+        {"no command line", {}, false, false, false, {}, 0, {}, {}, false},
+        {"two files and the same one again",
+         {"/d/a.vpr", "/d/b.vpr", "/D/A.VPR"}, false, false, false, {}, 0,
+         {"/d/a.vpr", "/d/b.vpr"}, {{123089, "/D/A.VPR"}}, false},
+        {"open lock, right password", {"/d/a.vpr"}, false, true, true, {1}, 1, {"/d/a.vpr"}, {}, false},
+        {"open lock, cancelled", {"/d/a.vpr"}, false, true, true, {2}, 1, {}, {}, false},
+        {"open lock, wrong password", {"/d/a.vpr"}, false, true, true, {3}, 1, {}, {{123079, ""}}, false},
+        {"open lock without a password", {"/d/a.vpr"}, false, true, false, {}, 0, {"/d/a.vpr"}, {}, false},
+        {"both locks: asked once", {"/d/a.vpr", "/d/b.vpr"}, true, true, true, {1}, 1,
+         {"/d/a.vpr", "/d/b.vpr"}, {}, false},
+        {"run lock, wrong password", {"/d/a.vpr"}, true, false, true, {3}, 1, {}, {{123029, ""}}, true},
+        {"run lock without a command line, cancelled", {}, true, false, true, {2}, 1, {},
+         {{123029, ""}}, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application->DestroyForms();
+        services.Boxes.clear();
+        CreateStartupForms();
+        ProgramFolder = program.Path();
+        MainForm->CommandLine = c.commandLine;
+        int questions = 0;
+        MainForm->PasswordQuestion = [&] {
+            ++questions;
+            int a = c.answers.empty() ? 2 : c.answers.front();
+            if (!c.answers.empty()) c.answers.pop_front();
+            return a;
+        };
+        // The settings file written before the start holds the locks.
+        TPreferences settings;
+        settings.SecurityPrefs.AskOnRun = c.askOnRun;
+        settings.SecurityPrefs.AskOnOpen = c.askOnOpen;
+        if (c.withPassword) settings.SecurityPrefs.SetPassword(password);
+        ASSERT_TRUE(settings.SaveToFile(SettingsFileName()));
+        services.Ticks.Allow(12 + (c.closes ? 11 : 0));
+        MainForm->Show();
+        services.Ticks.Run(0);
+        EXPECT_TRUE(MainForm->FirstTickDone);
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(MainForm->OpenedFiles, c.opened);
+        std::vector<std::string> expected;
+        for (const auto& [id, rest] : c.boxes) expected.push_back(LanguageText(id) + rest);
+        EXPECT_EQ(BoxTexts(), expected);
+        EXPECT_EQ(MainForm->Visible(), !c.closes);
+    }
+}
+
+TEST_F(ShellTest, WithoutAPasswordWindowAStoredPasswordKeepsTheLockShut)
+{
+    AnsiString password = "pw";
+    Preferences.SecurityPrefs.SetPassword(password);
+    EXPECT_EQ(MainForm->AskPassword(), 2);
+}
+
+TEST_F(ShellTest, WindowLayoutRestoresMaximisedOverItsNormalRectangle)
+{
+    Start(12);
+    WindowPlacement& main = Preferences.WindowLayoutPrefs[0];
+    main = {40, 30, 700, 500, 1, 1};
+    MainForm->LoadWindowLayout();
+    EXPECT_TRUE(MainForm->isMaximized());
+    EXPECT_EQ(MainForm->normalGeometry().size(), QSize(700, 500));
+    // Saving while maximised keeps the stored rectangle.
+    main = {1, 2, 333, 444, 0, 0};
+    MainForm->SaveWindowLayout();
+    EXPECT_EQ(main, (WindowPlacement{1, 2, 333, 444, 1, 1}));
+    MainForm->showNormal();
+    MainForm->setGeometry(50, 60, 640, 480);
+    MainForm->SaveWindowLayout();
+    EXPECT_EQ(main.Width, 640);
+    EXPECT_EQ(main.Height, 480);
+    EXPECT_EQ(main.Maximized, 0);
+}
