@@ -93,7 +93,8 @@ const byte* TagNextChild(const byte* parent, const byte* child)
     return TagChildAt(parent, parent + next);
 }
 
-const byte* TagFindChild(const byte* element, std::uint32_t tag, bool recursive)
+const byte* TagFindChildUsing(const byte* element, std::uint32_t tag, bool recursive,
+                              TagFirstChildRule firstChild)
 {
     // An explicit stack instead of recursion: hostile nesting cannot exhaust
     // the call stack, and each step moves forward or one level down, so the
@@ -104,7 +105,7 @@ const byte* TagFindChild(const byte* element, std::uint32_t tag, bool recursive)
     };
     Level levels[TagMaxSearchDepth];
     int depth = 0;
-    levels[0] = {element, TagFirstChild(element)};
+    levels[0] = {element, firstChild(element)};
     for (;;) {
         Level& level = levels[depth];
         if (!level.child) {
@@ -117,7 +118,7 @@ const byte* TagFindChild(const byte* element, std::uint32_t tag, bool recursive)
         if (TagGetId(level.child) == tag)
             return level.child;
         if (recursive && depth + 1 < TagMaxSearchDepth) {
-            if (const byte* first = TagFirstChild(level.child)) {
+            if (const byte* first = firstChild(level.child)) {
                 levels[depth + 1] = {level.child, first};
                 ++depth;
                 continue;
@@ -125,6 +126,11 @@ const byte* TagFindChild(const byte* element, std::uint32_t tag, bool recursive)
         }
         level.child = TagNextChild(level.parent, level.child);
     }
+}
+
+const byte* TagFindChild(const byte* element, std::uint32_t tag, bool recursive)
+{
+    return TagFindChildUsing(element, tag, recursive, [](const byte* e) { return TagFirstChild(e); });
 }
 
 byte* TagAllocBuffer(std::size_t size)

@@ -90,6 +90,11 @@ const byte* TagNextChild(const byte* parent, const byte* child);
 // The element itself is never compared. Nesting deeper than
 // TagMaxSearchDepth levels below element is not searched.
 const byte* TagFindChild(const byte* element, std::uint32_t tag, bool recursive);
+// The same search with the caller's rule for where an element's children
+// start (the camera library's variant starts them later).
+using TagFirstChildRule = const byte* (*)(const byte* element);
+const byte* TagFindChildUsing(const byte* element, std::uint32_t tag, bool recursive,
+                              TagFirstChildRule firstChild);
 constexpr int TagMaxSearchDepth = 256;
 
 // Mutable variants for callers that own a writable buffer.

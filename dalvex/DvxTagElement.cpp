@@ -35,35 +35,7 @@ const byte* DvxTagNextChild(const byte* parent, const byte* child)
 
 const byte* DvxTagFindChild(const byte* element, std::uint32_t tag, int recursive)
 {
-    // An explicit stack, as in TagFindChild, so hostile nesting cannot
-    // exhaust the call stack.
-    struct Level {
-        const byte* parent;
-        const byte* child;
-    };
-    Level levels[TagMaxSearchDepth];
-    int depth = 0;
-    levels[0] = {element, DvxTagFirstChild(element)};
-    for (;;) {
-        Level& level = levels[depth];
-        if (!level.child) {
-            if (depth == 0)
-                return nullptr;
-            --depth;
-            levels[depth].child = DvxTagNextChild(levels[depth].parent, levels[depth].child);
-            continue;
-        }
-        if (TagGetId(level.child) == tag)
-            return level.child;
-        if (recursive && depth + 1 < TagMaxSearchDepth) {
-            if (const byte* first = DvxTagFirstChild(level.child)) {
-                levels[depth + 1] = {level.child, first};
-                ++depth;
-                continue;
-            }
-        }
-        level.child = DvxTagNextChild(level.parent, level.child);
-    }
+    return TagFindChildUsing(element, tag, recursive != 0, DvxTagFirstChild);
 }
 
 namespace {
