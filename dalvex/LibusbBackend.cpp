@@ -48,21 +48,10 @@ bool IsCameraProduct(const libusb_device_descriptor& descriptor, int vendor)
 
 std::string InterfaceName(libusb_device* device, const libusb_device_descriptor& descriptor, int interfaceNumber)
 {
-    // Shaped like a device interface path: the product id after "&pid_"
-    // tells the program which camera model this is; bus and port path keep
-    // the name the same while the camera stays plugged in the same socket.
     std::uint8_t ports[8];
     const int depth = libusb_get_port_numbers(device, ports, sizeof ports);
-    std::string where = std::to_string(libusb_get_bus_number(device)) + "-";
-    if (depth > 0) {
-        for (int k = 0; k < depth; ++k)
-            where += (k ? "." : "") + std::to_string(ports[k]);
-    } else {
-        where += "a" + std::to_string(libusb_get_device_address(device));
-    }
-    char head[40];
-    std::snprintf(head, sizeof head, "usb#vid_%04x&pid_%04x#", descriptor.idVendor, descriptor.idProduct);
-    return head + where + "#if" + std::to_string(interfaceNumber);
+    return CameraInterfaceName(descriptor.idVendor, descriptor.idProduct, libusb_get_bus_number(device), ports,
+                               depth, libusb_get_device_address(device), interfaceNumber);
 }
 
 void AddCameraInterfaces(libusb_device* device, int vendor, std::vector<CameraInterface>* out)
@@ -242,6 +231,21 @@ public:
 };
 
 } // namespace
+
+std::string CameraInterfaceName(std::uint16_t vendor, std::uint16_t product, int bus, const std::uint8_t* ports,
+                                int depth, int address, int interfaceNumber)
+{
+    char head[40];
+    std::snprintf(head, sizeof head, "usb#vid_%04x&pid_%04x#", vendor, product);
+    std::string name = head + std::to_string(bus) + "-";
+    if (depth > 0) {
+        for (int k = 0; k < depth; ++k)
+            name += (k ? "." : "") + std::to_string(ports[k]);
+    } else {
+        name += "a" + std::to_string(address);
+    }
+    return name + "#if" + std::to_string(interfaceNumber);
+}
 
 UsbBackend& LibusbBackend()
 {

@@ -58,6 +58,14 @@ void SetUsbBackend(UsbBackend* backend);
 // The libusb backend.
 UsbBackend& LibusbBackend();
 
+// Name of a camera interface, shaped like a device interface path:
+// "usb#vid_VVVV&pid_PPPP#B-P.P.P#ifN" (lower-case hex; bus number, the port
+// path from the root hub, or "a" and the device address when there is none;
+// interface number). The program reads the model from the four digits after
+// "&pid_"; bus and ports keep the name while the camera stays in its socket.
+std::string CameraInterfaceName(std::uint16_t vendor, std::uint16_t product, int bus, const std::uint8_t* ports,
+                                int depth, int address, int interfaceNumber);
+
 // Vendor id from kUsbVendorVariable; -1 when unset or not a 16-bit hex number.
 int CameraVendorId();
 
