@@ -154,8 +154,12 @@ int UsbGetNumDevices(int* count)
 {
     *count = 0;
     std::vector<std::string> names;
-    if (!CurrentUsbBackend().ListCameras(&names))
-        return DVX_ERR_DEVICE_NOT_FOUND;
+    try {
+        if (!CurrentUsbBackend().ListCameras(&names))
+            return DVX_ERR_DEVICE_NOT_FOUND;
+    } catch (const std::bad_alloc&) {
+        return DVX_ERR_NO_RESOURCES;
+    }
     *count = int(std::min<std::size_t>(names.size(), 0x7FFFFFFF));
     return DVX_OK;
 }
