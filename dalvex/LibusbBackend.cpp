@@ -235,16 +235,21 @@ public:
 std::string CameraInterfaceName(std::uint16_t vendor, std::uint16_t product, int bus, const std::uint8_t* ports,
                                 int depth, int address, int interfaceNumber)
 {
-    char head[40];
-    std::snprintf(head, sizeof head, "usb#vid_%04x&pid_%04x#", vendor, product);
-    std::string name = head + std::to_string(bus) + "-";
+    char part[48];
+    std::snprintf(part, sizeof part, "usb#vid_%04x&pid_%04x#%d-", vendor, product, bus);
+    std::string name = part;
     if (depth > 0) {
-        for (int k = 0; k < depth; ++k)
-            name += (k ? "." : "") + std::to_string(ports[k]);
+        for (int k = 0; k < depth; ++k) {
+            std::snprintf(part, sizeof part, k ? ".%d" : "%d", ports[k]);
+            name.append(part);
+        }
     } else {
-        name += "a" + std::to_string(address);
+        std::snprintf(part, sizeof part, "a%d", address);
+        name.append(part);
     }
-    return name + "#if" + std::to_string(interfaceNumber);
+    std::snprintf(part, sizeof part, "#if%d", interfaceNumber);
+    name.append(part);
+    return name;
 }
 
 UsbBackend& LibusbBackend()
