@@ -67,9 +67,10 @@ _Static_assert(offsetof(ConnectParams, ipAddress) == 16 && offsetof(ConnectParam
 #endif
 
 /* Where a connection reports to. The library calls post from its worker
- * thread, so post must be thread-safe and must never block (queue the
- * message for the owner's thread and return); it returns non-zero when the
- * message was queued. DVX_Connect copies this record.
+ * thread, so post must be thread-safe, must never block and must not call
+ * into the library (queue the message for the owner's thread and return); it
+ * returns non-zero when the message was queued. DVX_Connect copies this
+ * record. Nothing is posted once DVX_Disconnect has returned.
  *
  * Messages:
  *   statusMessage, wParam 0, lParam 0: the link runs (TCP: the connect has
@@ -87,6 +88,17 @@ typedef struct DvxWindow {
 
 /* Connection handle, opaque to callers. */
 typedef struct DeviceContext DeviceContext;
+
+/* Where the library finds its devices:
+ *   USB: camera modules are devices with product id 0x3630 or 0x3731 that
+ *     have a vendor-specific interface with a bulk IN and a bulk OUT
+ *     endpoint; the environment variable QUIRN_USB_VENDOR_ID (hex) limits
+ *     them to one vendor. Device names hold "&pid_" and the product id in
+ *     four hex digits. A machine without USB has no devices.
+ *   Serial: "COMn" is the device the environment variable QUIRN_COMn names,
+ *     else the path the program set for it, else the n-th serial port of the
+ *     machine in name order.
+ *   TCP: IPv4 only. */
 
 /* Exports in their fixed order. */
 DVX_API int DVX_GetVersion(int* major, int* minor, int* release, int* build);
