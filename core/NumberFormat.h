@@ -1,0 +1,34 @@
+#pragma once
+// Numbers, times and dates as display text, and hexadecimal text as a number.
+#include "platform/base/DateTime.h"
+#include "platform/base/Types.h"
+
+// The last `digits` decimal digits of |v| with leading zeros; empty when
+// digits < 1 or v is the no-value marker 0x7FFFFFFF.
+AnsiString IntToZeroPaddedStr(int v, int digits);
+
+// Fixed-point text with `digits` decimals (0..18), rounded half away from
+// zero at 15 significant digits at most, with the locale's decimal point; a
+// value with more than 15 integer digits comes out as mantissa "E" exponent.
+// Empty for the no-value marker FLT_MAX.
+AnsiString FloatToText(float v, int digits);
+
+// Decimal digits in groups of three separated by a blank: 4 294 967 295.
+AnsiString IntToGroupedStr(unsigned v);
+
+// "m:ss.t" of samples at a rate (one minutes digit, so 10 minutes wrap to 0);
+// empty for a rate <= 0. Negative sample counts count as 0.
+AnsiString SamplesToTimeText(int samples, int samplesPerSecond);
+
+// "h:mm:ss", "m:ss" or "s" of a span in days, and with fraction 1, 2 or 3+
+// the tenths, hundredths or milliseconds after a ".".
+AnsiString TimeSpanToText(double days, int fraction);
+
+// Mode 0 "yyyy-mm-dd, dddd, hh:nn:ss.cc", 1 "yyyy-mm-dd, hh:nn:ss.cc",
+// 2 "yyyy-mm-dd", 3 "hh:nn:ss.cc"; empty for a zero date or another mode.
+AnsiString DateTimeToText(TDateTime t, byte mode);
+
+// Value of hexadecimal digits, most significant first; tabs and blanks are
+// skipped, more than 8 digits wrap as 32-bit arithmetic does. Any other
+// character raises Exception("'" + text + "'" + language text 210019).
+int HexTextToInt(const AnsiString& text);

@@ -1,0 +1,64 @@
+// Language files from anywhere: load, look up, save and load the result again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/LanguageList.h"
+#include "platform/base/Files.h"
+#include "platform/base/UserInterface.h"
+
+namespace {
+
+class SilentUi : public UserInterface {
+public:
+    int MessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
+    void ProcessMessages() override {}
+    void Progress(int, int) override {}
+};
+
+SilentUi g_ui;
+std::string g_dir;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::string pattern = TempFolder() + "quirn-fuzz-XXXXXX";
+    if (!::mkdtemp(pattern.data())) std::abort();
+    g_dir = pattern + "/";
+    ::setenv("QUIRN_HOME", g_dir.c_str(), 1);
+    SetUserInterface(&g_ui);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string in = g_dir + "in.lang", out = g_dir + "out.lang";
+    if (!WriteFileReplacing(in, std::string(reinterpret_cast<const char*>(data), size))) std::abort();
+    VLanguageList list;
+    for (bool verify : {true, false}) {
+        list.LoadFromFile(in, verify);
+        for (int lang = -1; lang <= list.GetLangCount() && lang < 4; ++lang) {
+            list.GetLangName(lang);
+            for (int i = 0; i < list.GetEntryCount() && i < 8; ++i) list.GetText(list.GetEntryId(i), lang);
+            list.GetText(1, lang);
+        }
+    }
+    if (list.SaveToFile(out)) {
+        VLanguageList again;
+        again.LoadFromFile(out);
+        // The saved file always has a names line, so no languages come back as one.
+        if (again.GetEntryCount() != list.GetEntryCount() ||
+            again.GetLangCount() != (list.GetLangCount() ? list.GetLangCount() : 1))
+            std::abort();
+        for (int i = 0; i < list.GetEntryCount() && i < 8; ++i)
+            for (int lang = 0; lang < list.GetLangCount(); ++lang)
+                if (std::string(list.GetText(list.GetEntryId(i), lang)) !=
+                    again.GetText(again.GetEntryId(i), lang))
+                    std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,62 @@
+// The English language source that ships with the program.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "core/LanguageList.h"
+#include "core/NameTables.h"
+#include "tests/support/ScriptedUi.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::string SourceFile()
+{
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind("tests/core/")) + "lang/QUIRN.lang.src";
+}
+
+}  // namespace
+
+TEST(LanguageSource, IdsIncreaseAndCompileIntoAValidLanguageFile)
+{
+    TempDir dir;
+    ScriptedUi ui;
+    VLanguageList source;
+    ASSERT_TRUE(source.LoadFromFile(SourceFile(), false)) << SourceFile();
+    EXPECT_EQ(source.GetLangCount(), 1);
+    EXPECT_STREQ(source.GetLangName(0), "English");
+
+    std::set<int> ids;
+    for (int i = 0; i < source.GetEntryCount(); ++i) {
+        int id = source.GetEntryId(i);
+        EXPECT_TRUE(ids.insert(id).second) << "id " << id << " appears twice";
+        if (i > 0) {
+            EXPECT_GT(id, source.GetEntryId(i - 1)) << "id " << id << " out of order";
+        }
+    }
+
+    ASSERT_TRUE(source.SaveToFile(dir.File("QUIRN.lang")));
+    VLanguageList compiled;
+    ASSERT_TRUE(compiled.LoadFromFile(dir.File("QUIRN.lang")));
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+    ASSERT_EQ(compiled.GetEntryCount(), source.GetEntryCount());
+    for (int i = 0; i < source.GetEntryCount(); ++i) {
+        int id = source.GetEntryId(i);
+        EXPECT_STREQ(compiled.GetText(id, 0), source.GetText(id, 0));
+    }
+}
+
+TEST(LanguageSource, HoldsTheTextsOfTheCoreHelpers)
+{
+    VLanguageList source;
+    ASSERT_TRUE(source.LoadFromFile(SourceFile(), false));
+    std::set<int> ids;
+    for (int i = 0; i < source.GetEntryCount(); ++i) ids.insert(source.GetEntryId(i));
+    std::set<int> needed = {210019};
+    for (int i = 0; i < AreaKindCount; ++i) needed.insert(201019 + 10 * i);
+    for (int i = 0; i < MonthCount; ++i) needed.insert(202019 + 10 * i);
+    for (int i = 0; i < FilterCount; ++i) needed.insert(203019 + 10 * i);
+    for (int id : needed) EXPECT_TRUE(ids.count(id)) << "missing text id " << id;
+}
