@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/TagElement.h"
+#include "core/TagWriter.h"
 #include "core/Tags.h"
 #include "platform/base/Exception.h"
 
@@ -36,7 +37,8 @@ VFramesList& VFramesList::operator=(const VFramesList& other)
 
 void VFramesList::Clear()
 {
-    frames_ = {};
+    frames_.clear();
+    frames_.shrink_to_fit();
     current_ = -1;
 }
 
