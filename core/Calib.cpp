@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <climits>
-#include <cstring>
 
 #include "core/TagElement.h"
 #include "core/TagWriter.h"
 #include "core/Tags.h"
-#include "platform/base/Exception.h"
 #include "platform/base/Numeric.h"
 
 using namespace Tag;

@@ -94,9 +94,10 @@ bool VFoto::ReadTag(const byte* elem)
     if (const byte* e = TagFindChild(info, FOI_SCALEX, false)) ScaleX = float(std::int32_t(TagGetU32(e)) * 0.001);
     if (const byte* e = TagFindChild(info, FOI_SCALEY, false)) ScaleY = float(std::int32_t(TagGetU32(e)) * 0.001);
 
+    // Only a known pixel format tells whether the stated size fits the data.
     std::int64_t size = TagGetPayloadLength(data);
     std::int64_t needed = std::int64_t(Width) * std::int64_t(Height) * BytesPerPixel();
-    if (Width <= 0 || Height <= 0 || needed > size) {
+    if (Width <= 0 || Height <= 0 || BytesPerPixel() == 0 || needed > size) {
         Clear();
         return false;
     }

@@ -34,8 +34,8 @@ public:
     VFoto& operator=(const VFoto& other);
 
     void Clear() override;
-    // Refuses a photo whose width and height need more pixel bytes than the
-    // element holds.
+    // Refuses a photo of an unknown pixel format, and one whose width and
+    // height need more pixel bytes than the element holds.
     bool ReadTag(const byte* elem) override;
     int GetSize() const override;
     int GetTagSize() const override;

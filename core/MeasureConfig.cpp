@@ -3,7 +3,6 @@
 #include "core/TagElement.h"
 #include "core/TagWriter.h"
 #include "core/Tags.h"
-#include "platform/base/Exception.h"
 
 using namespace Tag;
 

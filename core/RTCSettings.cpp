@@ -5,7 +5,6 @@
 #include "core/TagWriter.h"
 #include "core/Tags.h"
 #include "platform/base/Clock.h"
-#include "platform/base/Exception.h"
 
 using namespace Tag;
 

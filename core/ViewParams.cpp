@@ -8,7 +8,6 @@
 #include "core/TagElement.h"
 #include "core/TagWriter.h"
 #include "core/Tags.h"
-#include "platform/base/Exception.h"
 #include "platform/base/Numeric.h"
 
 using namespace Tag;
