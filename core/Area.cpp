@@ -100,28 +100,49 @@ std::string VArea::GetDescription() const
     if (Kind < 0 || Kind >= AreaKindCount) return std::string();
     std::string s = AreaKindNames[int(Kind)];
     if (Kind == AREA_FULLFRAME) return s;
-    auto num = [this](int i) { return std::to_string(Values[i]); };
-    auto point = [&](int i) { return "(" + num(i) + "," + num(i + 1) + ")"; };
+    // Appended piece by piece: "(" + std::string temporaries trip a false
+    // -Wrestrict in GCC 12 release builds.
+    auto num = [&](int i) { s += std::to_string(Values[i]); };
+    auto point = [&](int i) {
+        s += '(';
+        num(i);
+        s += ',';
+        num(i + 1);
+        s += ')';
+    };
     s += " [";
     switch (Kind) {
     case AREA_POINT:
-        s += num(0) + "," + num(1);
+        num(0);
+        s += ',';
+        num(1);
         break;
     case AREA_LINE:
     case AREA_RECTANGLE:
-        s += point(0) + "->" + point(2);
+        point(0);
+        s += "->";
+        point(2);
         break;
     case AREA_SQUARE:
     case AREA_CIRCLE:
-        s += point(0) + "," + num(2);
+        point(0);
+        s += ',';
+        num(2);
         break;
     case AREA_ELLIPSE:
-        s += point(0) + "," + num(2) + "," + num(3);
+        point(0);
+        s += ',';
+        num(2);
+        s += ',';
+        num(3);
         break;
     default: {
         const int n = VertexCount();
         const int shown = n < 4 ? n : 4;
-        for (int i = 0; i < shown; ++i) s += point(2 * i) + ",";
+        for (int i = 0; i < shown; ++i) {
+            point(2 * i);
+            s += ',';
+        }
         if (shown < n)
             s += "...";
         else if (shown > 0)
@@ -129,5 +150,6 @@ std::string VArea::GetDescription() const
         break;
     }
     }
-    return s + "]";
+    s += ']';
+    return s;
 }
