@@ -2,6 +2,7 @@
 
 #include "core/FileLinkRecord.h"
 #include "core/ProjectRecord.h"
+#include "core/QuirnRecord.h"
 #include "core/Tags.h"
 #include "core/TextRecords.h"
 
@@ -15,6 +16,8 @@ std::unique_ptr<VRecord> ReadRecordOfType(std::uint16_t type, const byte* elemen
 {
     switch (type) {
     case rtProject: return ReadNewRecord<VProjectRecord>(element);
+    case rtQuirnOld:
+    case rtQuirn: return ReadNewRecord<VQuirnRecord>(element);
     case rtPlainText: return ReadNewRecord<VPlainTextRecord>(element);
     case rtRichText: return ReadNewRecord<VRichTextRecord>(element);
     case rtFileLink: return ReadNewRecord<VFileLinkRecord>(element);
