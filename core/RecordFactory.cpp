@@ -8,10 +8,8 @@
 
 namespace {
 
-// The record of a kind read from element. Each stored kind adds its case
-// here as its class joins the data model: 0 VProjectRecord, 1 and 2
-// VQuirnRecord, 32 VPlainTextRecord, 33 VRichTextRecord, 64
-// VFileLinkRecord, 128 VFolderRecord.
+// The record of a kind read from element; null for a kind that is not
+// stored or a record that fails to read.
 std::unique_ptr<VRecord> ReadRecordOfType(std::uint16_t type, const byte* element)
 {
     switch (type) {
