@@ -32,7 +32,9 @@ TDateTime TagGetDateTime(const byte* element)
     const int hour = std::int8_t(p[4]);
     const int day = std::int8_t(p[5]);
     const int month = std::int8_t(p[6]) + 1;
-    const int year = 1900 + p[7];
+    // A date-time without a date (day 0, 1899-12-30) is written with the
+    // year byte 0xFF; read that day back as itself, not as 2155-12-30.
+    const int year = (p[7] == 0xFF && month == 12 && day == 30) ? 1899 : 1900 + p[7];
     TDateTime result = 0;
     if (!TryEncodeDateTime(year, month, day, hour, min, sec, msec, result))
         return Now();

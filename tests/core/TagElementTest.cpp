@@ -311,6 +311,10 @@ TEST(TagDateTime, RoundTripsToTheMillisecondUpTo2155)
     TagPutDateTime(b.data(), 16, 1, EncodeDate(2156, 3, 1));
     EXPECT_EQ(b[15], 0);
     EXPECT_EQ(DecodeDateTime(TagGetDateTime(b.data())).year, 1900);
+    // A time without a date (day 0) keeps being day 0 rather than becoming 2155-12-30.
+    TagPutDateTime(b.data(), 16, 1, EncodeTime(12, 0, 0, 0));
+    EXPECT_EQ(b[15], 0xFF);
+    EXPECT_EQ(TagGetDateTime(b.data()), 0.5);
 }
 
 TEST(TagDateTime, InvalidFieldsGiveNow)
