@@ -116,7 +116,8 @@ TEST(DrawThermogram, TemperatureMappingTable)
         {"reversed: above the minimum colour 255", 30, 20, 30.5f, Entry(255)},
         {"empty sub-range: at it colour 0", 25, 25, 25, Entry(0)},
         {"empty sub-range: above colour 255", 25, 25, 25.01f, Entry(255)},
-        {"ends too far apart for a float span", -3e38f, 3e38f, 1e38f, Entry(255)},
+        {"infinity has no value", 20, 30, INFINITY, 0xA0A0A0},
+        {"ends too far apart for a float span: scale 0", -3e38f, 3e38f, 1e38f, Entry(0)},
     };
     for (const Case& c : cases) EXPECT_EQ(One(View(c.low, c.high), c.t), c.expected) << c.what;
 }

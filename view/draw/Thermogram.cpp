@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <vector>
 
 #include "core/BuiltinPalettes.h"
 #include "core/Foto.h"
@@ -25,36 +26,37 @@ Word ToPixel(TColor colour)
     return (colour & 0xFF00) | ((colour & 0xFF) << 16) | ((colour >> 16) & 0xFF);
 }
 
+// Entries of the converted palette past the 256 colours.
+constexpr int NoValueEntry = 256;
+constexpr int IsothermEntry = 257;
+
 // The palette in pixel order with the sub-range constants, worked out once
 // per call.
 struct PlainMapping {
-    Word pal[256];
+    Word pal[258];
     float low, high, scale;
 
     PlainMapping(const TColor* palette, const VViewParams& v)
     {
         for (int i = 0; i < 256; ++i) pal[i] = ToPixel(palette[i]);
+        pal[NoValueEntry] = NoValuePixel;
+        pal[IsothermEntry] = ToPixel(v.IsoColor);
         low = v.SubRangeMin;
         high = v.SubRangeMax;
         scale = high > low ? 255.0f / (high - low) : 1.0f;
     }
 
-    // t known not to be FLT_MAX.
+    // t known to have a value. An end so far off that the product is not
+    // a number gives colour 0, as the row mapping does.
     Word Valued(float t) const
     {
         if (t <= low) return pal[0];
         if (t >= high) return pal[255];
-        const float f = (t - low) * scale;
-        // f >= 0 here; the test also catches NaN (an unordered t or an end
-        // so far off that the product is not a number) without an int cast.
-        return f < 255.0f ? pal[int(f)] : pal[255];
+        return pal[int(std::min(std::max((t - low) * scale, 0.0f), 255.0f))];
     }
 
-    Word operator()(float t) const
-    {
-        if (t == FLT_MAX || t != t) return NoValuePixel;
-        return Valued(t);
-    }
+    // FLT_MAX, infinity and not-a-number have no value.
+    Word operator()(float t) const { return t < FLT_MAX ? Valued(t) : NoValuePixel; }
 };
 
 // The isotherm band; a pixel without value is never part of it.
@@ -71,7 +73,7 @@ struct Isotherm {
         colour = ToPixel(v.IsoColor);
     }
 
-    bool Contains(float t) const { return on && low <= t && t <= high && t != FLT_MAX; }
+    bool Contains(float t) const { return on && low <= t && t <= high && t < FLT_MAX; }
 };
 
 // Where a bitmap pixel falls on the photo.
@@ -99,6 +101,55 @@ Word Blend(Word photo, Word thermal, Word a)
     const Word g = b * (photo & 0xFF00) + a * (thermal & 0xFF00);
     const Word bl = b * (photo & 0xFF) + a * (thermal & 0xFF);
     return ((r & 0xFF000000) | (g & 0xFF0000) | (bl & 0xFF00)) >> 8;
+}
+
+// The infrared image, in two passes per row: the entries of the whole row
+// first, by selects that the compiler turns into vector code, then one
+// table look-up per pixel. Same result as the per-pixel mapping with the
+// isotherm on top.
+template <bool WithIsotherm>
+[[gnu::always_inline]] inline
+void DrawInfraredRows(TBitmap* bitmap, const float* values, int stride, int width, int height, const PlainMapping& m,
+                      const Isotherm& iso, std::int32_t* e)
+{
+    const float low = m.low, high = m.high, scale = m.scale;
+    const float isoLow = iso.low, isoHigh = iso.high;
+    for (int y = 0; y < height; ++y) {
+        const float* v = values + std::size_t(y) * std::size_t(stride);
+        // The next row is asked for ahead: on machines whose prefetcher does
+        // not follow this stream, waiting for the values dominated the time.
+        if (y + 1 < height)
+            for (int x = 0; x < width; x += 16) __builtin_prefetch(v + stride + x);
+        for (int x = 0; x < width; ++x) {
+            const float t = v[x];
+            // Clamped before the conversion, so that no value (not a number
+            // either) converts outside the int range.
+            const float f = std::min(std::max((t - low) * scale, 0.0f), 255.0f);
+            std::int32_t i = std::int32_t(f);
+            i = t >= high ? 255 : i;
+            i = t <= low ? 0 : i;
+            // FLT_MAX, infinity and not-a-number have no value.
+            const bool valued = t < FLT_MAX;
+            i = valued ? i : NoValueEntry;
+            if constexpr (WithIsotherm) i = isoLow <= t && t <= isoHigh && valued ? IsothermEntry : i;
+            e[x] = i;
+        }
+        Word* __restrict row = bitmap->ScanLine(y);
+        const Word* __restrict pal = m.pal;
+        for (int x = 0; x < width; ++x) row[x] = pal[e[x]];
+    }
+}
+
+// Vector units wider than the baseline are used where the processor has them.
+__attribute__((target_clones("avx2", "default")))
+void DrawInfrared(TBitmap* bitmap, const float* values, int stride, int width, int height, const PlainMapping& m,
+                  const Isotherm& iso)
+{
+    std::vector<std::int32_t> entries(static_cast<std::size_t>(width));
+    if (iso.on)
+        DrawInfraredRows<true>(bitmap, values, stride, width, height, m, iso, entries.data());
+    else
+        DrawInfraredRows<false>(bitmap, values, stride, width, height, m, iso, entries.data());
 }
 
 struct Extent {
@@ -201,10 +252,7 @@ void DrawThermogramValues(TBitmap* bitmap, const ThermogramSource& s, const floa
             if (limits && t != FLT_MAX && v.LimitLow <= t && t <= v.LimitHigh) return m.Valued(t);
             return place.At(x, photoRow) & ColourBits;
         });
-    } else if (iso.on) {
-        EachPixel(bitmap, values, s.FrameWidth, e,
-                  [&](int, int, float t) -> Word { return iso.Contains(t) ? iso.colour : m(t); });
     } else {
-        EachPixel(bitmap, values, s.FrameWidth, e, [&](int, int, float t) -> Word { return m(t); });
+        DrawInfrared(bitmap, values, s.FrameWidth, e.width, e.height, m, iso);
     }
 }
