@@ -52,7 +52,7 @@ struct PlainMapping {
     {
         if (t <= low) return pal[0];
         if (t >= high) return pal[255];
-        return pal[int(std::min(std::max((t - low) * scale, 0.0f), 255.0f))];
+        return pal[int(std::min(255.0f, std::max(0.0f, (t - low) * scale)))];
     }
 
     // FLT_MAX, infinity and not-a-number have no value.
@@ -122,9 +122,9 @@ void DrawInfraredRows(TBitmap* bitmap, const float* values, int stride, int widt
             for (int x = 0; x < width; x += 16) __builtin_prefetch(v + stride + x);
         for (int x = 0; x < width; ++x) {
             const float t = v[x];
-            // Clamped before the conversion, so that no value (not a number
-            // either) converts outside the int range.
-            const float f = std::min(std::max((t - low) * scale, 0.0f), 255.0f);
+            // Clamped before the conversion, in this argument order so that
+            // not-a-number (an end so far off that the span overflows) gives 0.
+            const float f = std::min(255.0f, std::max(0.0f, (t - low) * scale));
             std::int32_t i = std::int32_t(f);
             i = t >= high ? 255 : i;
             i = t <= low ? 0 : i;
