@@ -9,6 +9,7 @@
 #include "core/TempBuffer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -23,8 +24,29 @@ namespace {
 constexpr float NoValue = FLT_MAX;
 constexpr float Inf = std::numeric_limits<float>::infinity();
 
-// A result that overflowed is not a temperature.
-inline float Finite(float v) { return std::fabs(v) <= FLT_MAX ? v : NoValue; }
+// Selections written on the bits, so that the compiler turns the row loops
+// into vector code without speculating a floating-point division.
+inline std::uint32_t Bits(float f)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+inline float FromBits(std::uint32_t b)
+{
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+}
+inline float Select(bool c, float a, float b)
+{
+    const std::uint32_t m = -std::uint32_t(c);
+    return FromBits((Bits(a) & m) | (Bits(b) & ~m));
+}
+inline bool IsFinite(float v) { return (Bits(v) & 0x7F800000u) != 0x7F800000u; }
+// r when keep holds and r is finite (an overflowed mean is no temperature),
+// else no value.
+inline float ValueOrNone(bool keep, float r) { return Select(keep & IsFinite(r), r, NoValue); }
 
 struct Plane {
     const float* src;
@@ -47,15 +69,14 @@ inline void Unroll(F&& f)
 // below 1 gives the pixel's own value. WSum is wide enough for W: int for the
 // built-in kernels, 64 bits for user kernels, whose weights are any int32.
 
-template <int R, typename WSum>
+template <int R, typename WSum, bool User>
 struct WeightedFilter {
     static constexpr int D = 2 * R + 1;
     static constexpr int N = D * D;
-    int k[N];
+    WSum k[N];
     float kf[N];
-    bool userRule;
 
-    WeightedFilter(const std::int32_t* weights, bool user) : userRule(user)
+    explicit WeightedFilter(const std::int32_t* weights)
     {
         for (int t = 0; t < N; ++t) {
             k[t] = weights[t];
@@ -63,10 +84,18 @@ struct WeightedFilter {
         }
     }
 
-    float Result(float centre, float s, WSum W) const
+    // With a user kernel a window whose W is below 1 would divide by zero
+    // or by a negative sum: the pixel keeps its own value then. The divisor
+    // is never 0, also for a centre without value, whose result is dropped.
+    static float Result(float centre, float s, WSum W)
     {
-        if (userRule && W < 1) return centre;
-        return Finite(s / float(W));
+        if (User) {
+            const bool own = W < 1;
+            const float r = s / float(W * WSum(!own) + WSum(own));
+            return Select(own, centre, ValueOrNone(centre != NoValue, r));
+        }
+        const float r = s / float(W + WSum(W == 0));
+        return ValueOrNone(centre != NoValue, r);
     }
 
     // Any pixel, neighbours checked against the image.
@@ -84,20 +113,21 @@ struct WeightedFilter {
                 const int t = (dy + R) * D + dx + R;
                 const float v = p.src[std::size_t(yy) * p.w + xx];
                 const bool ok = v != NoValue;
-                s += ok ? kf[t] * v : 0.0f;
-                W += ok ? WSum(k[t]) : WSum(0);
+                s += kf[t] * (ok ? v : 0.0f);
+                W += WSum(ok) * k[t];
             }
         }
         return Result(centre, s, W);
     }
 
     // Columns x0..x1-1 of a row whose whole window lies inside the image.
+    // A missing neighbour adds weight * 0.0, a zero of either sign, which
+    // leaves the sum exactly as skipping it does.
     void Interior(const Plane& p, int y, int x0, int x1) const
     {
-        const float* rows[D];
+        const float* __restrict rows[D];
         for (int i = 0; i < D; ++i) rows[i] = p.src + std::size_t(y - R + i) * p.w;
-        float* out = p.dst + std::size_t(y) * p.w;
-        const float* centreRow = rows[R];
+        float* __restrict out = p.dst + std::size_t(y) * p.w;
         for (int x = x0; x < x1; ++x) {
             float s = 0.0f;
             WSum W = 0;
@@ -105,20 +135,10 @@ struct WeightedFilter {
                 constexpr int dy = t / D, dx = t % D - R;
                 const float v = rows[dy][x + dx];
                 const bool ok = v != NoValue;
-                s += ok ? kf[t] * v : 0.0f;
-                W += ok ? WSum(k[t]) : WSum(0);
+                s += kf[t] * (ok ? v : 0.0f);
+                W += WSum(ok) * k[t];
             });
-            const float centre = centreRow[x];
-            float r;
-            if (userRule) {
-                // W < 1 would divide by zero or a negative sum; the pixel
-                // keeps its own value then.
-                const bool own = W < 1;
-                r = own ? centre : Finite(s / float(own ? WSum(1) : W));
-            } else {
-                r = Finite(s / float(W));
-            }
-            out[x] = centre == NoValue ? NoValue : r;
+            out[x] = Result(rows[R][x], s, W);
         }
     }
 };
@@ -199,10 +219,10 @@ void ExtremeFilter(const Plane& p)
     }
 }
 
-template <int R, typename WSum>
-void RunWeighted(const Plane& p, const std::int32_t* weights, bool userRule)
+template <int R, typename WSum, bool User>
+void RunWeighted(const Plane& p, const std::int32_t* weights)
 {
-    const WeightedFilter<R, WSum> f(weights, userRule);
+    const WeightedFilter<R, WSum, User> f(weights);
     for (int y = 0; y < p.h; ++y) {
         float* out = p.dst + std::size_t(y) * p.w;
         const bool rowInside = y >= R && y + R < p.h;
@@ -267,13 +287,13 @@ bool VTempBuffer::Filter(const VTempBuffer* source, byte filterType)
             std::memcpy(p.dst, p.src, std::size_t(n) * sizeof(float));
             break;
         case fltAverage3:
-            RunWeighted<1, int>(p, K1, false);
+            RunWeighted<1, int, false>(p, K1);
             break;
         case fltAverage5:
-            RunWeighted<2, int>(p, K2, false);
+            RunWeighted<2, int, false>(p, K2);
             break;
         case fltSharp:
-            RunWeighted<1, int>(p, K7, false);
+            RunWeighted<1, int, false>(p, K7);
             break;
         case fltMedian3:
             MedianFilter<1>(p);
@@ -289,10 +309,17 @@ bool VTempBuffer::Filter(const VTempBuffer* source, byte filterType)
             break;
         case fltUser1:
         case fltUser2:
-        case fltUser3:
-            RunWeighted<2, std::int64_t>(p, Preferences.FilterKernels[filterType - fltUser1].Weights,
-                                         true);
+        case fltUser3: {
+            const std::int32_t* k = Preferences.FilterKernels[filterType - fltUser1].Weights;
+            // Any partial sum of weights fits 32 bits when the absolute sum does.
+            std::int64_t magnitude = 0;
+            for (int i = 0; i < FilterKernel::Size; ++i) magnitude += k[i] < 0 ? -std::int64_t(k[i]) : k[i];
+            if (magnitude <= INT32_MAX)
+                RunWeighted<2, std::int32_t, true>(p, k);
+            else
+                RunWeighted<2, std::int64_t, true>(p, k);
             break;
+        }
         default:
             std::fill(p.dst, p.dst + n, NoValue);
             break;
