@@ -8,6 +8,8 @@
 #include "core/BuiltinPalettes.h"
 #include "core/Foto.h"
 #include "core/Preferences.h"
+#include "core/QuirnRecord.h"
+#include "core/TempBuffer.h"
 #include "core/ViewParams.h"
 #include "platform/base/Numeric.h"
 
@@ -255,4 +257,21 @@ void DrawThermogramValues(TBitmap* bitmap, const ThermogramSource& s, const floa
     } else {
         DrawInfrared(bitmap, values, s.FrameWidth, e.width, e.height, m, iso);
     }
+}
+
+void DrawThermogram(TBitmap* bitmap, VQuirnRecord* record, VTempBuffer* buffer, unsigned char displayType)
+{
+    if (!bitmap || !record || !buffer) return;
+    const VFrame* frame = record->GetCurrentFrame();
+    if (!frame) return;
+    ThermogramSource s;
+    s.FrameWidth = frame->Width;
+    s.FrameHeight = frame->Height;
+    s.DataMode = frame->DataMode;
+    s.TMin = record->Calib.TMin;
+    s.TMax = record->Calib.TMax;
+    s.View = &record->ViewParams;
+    s.Foto = &record->Foto;
+    s.Palette = ThermogramPalette(record->ViewParams);
+    DrawThermogramValues(bitmap, s, buffer->Values(), std::size_t(VTempBuffer::Capacity), displayType);
 }

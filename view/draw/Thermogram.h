@@ -7,8 +7,10 @@
 #include "platform/base/Types.h"
 #include "platform/gfx/Bitmap.h"
 
-class VViewParams;
 class VFoto;
+class VQuirnRecord;
+class VTempBuffer;
+class VViewParams;
 
 // What the renderer reads of a thermogram, gathered by the caller.
 struct ThermogramSource {
@@ -32,6 +34,14 @@ constexpr std::uint32_t NoValuePixel = 0xA0A0A0;
 // measuring range. Nothing without bitmap, view, palette or values.
 void DrawThermogramValues(TBitmap* bitmap, const ThermogramSource& source, const float* values, std::size_t count,
                           byte displayType);
+
+// One buffer of the record's current frame into the bitmap, through the
+// palette the record's view parameters name (ThermogramPalette), with the
+// record's calibration limits and photo; the buffer's rows are read with the
+// frame's width as stride. displayType is the project window's: 0
+// temperatures, 1..5 sample planes. Nothing without bitmap, record, buffer
+// or current frame.
+void DrawThermogram(TBitmap* bitmap, VQuirnRecord* record, VTempBuffer* buffer, unsigned char displayType);
 
 // The palette that view parameters name among the settings' palettes (the
 // first one for an unknown id), the first built-in palette when the settings
