@@ -11,6 +11,9 @@
 #include "core/Foto.h"
 #include "core/Preferences.h"
 #include "core/ViewParams.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/ImageList.h"
+#include "view/draw/PaletteImages.h"
 #include "view/draw/Thermogram.h"
 
 namespace {
@@ -371,4 +374,19 @@ TEST(ThermogramPalette, NamedPaletteFirstPaletteOrTheBuiltInOne)
     v.PaletteId = 0x7FFFFFFF;
     EXPECT_EQ(ThermogramPalette(v), Preferences.Palettes[0].Colours) << "unknown id";
     Preferences.Palettes.clear();
+}
+
+TEST(BuiltinPaletteImages, TopRowGivesThePaletteBack)
+{
+    TImageList list(PaletteImageWidth, PaletteImageHeight);
+    ASSERT_TRUE(AddBuiltinPaletteImages(&list));
+    ASSERT_EQ(list.Count(), BuiltinPaletteCount);
+    TBitmap b;
+    for (int i = 0; i < BuiltinPaletteCount; ++i) {
+        ASSERT_TRUE(list.GetBitmap(i, &b));
+        for (int k = 0; k < 256; ++k) ASSERT_EQ(b.Canvas()->Pixel(k, 0), BuiltinPaletteColours(i)[k]) << i << " " << k;
+    }
+    EXPECT_FALSE(BuiltinPaletteImage(BuiltinPaletteCount, &b));
+    TImageList other(16, 16);
+    EXPECT_FALSE(AddBuiltinPaletteImages(&other));
 }
