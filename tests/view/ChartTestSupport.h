@@ -7,6 +7,7 @@
 #include "core/LanguageList.h"
 #include "core/Preferences.h"
 #include "tests/view/DrawTestSupport.h"
+#include "view/draw/CanvasHelpers.h"
 #include "view/draw/ChartScale.h"
 
 // Palette entry i is RGB(i, 255 - i, 128) in the framework's order.

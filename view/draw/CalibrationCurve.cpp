@@ -6,6 +6,7 @@
 #include "core/NumberFormat.h"
 #include "platform/base/Numeric.h"
 #include "view/draw/CanvasHelpers.h"
+#include "view/draw/ChartScale.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ bool DrawCalibrationCurve(TCanvas* canvas, const TRect* rect, const VCalib* cali
     const int W = R.Width() - 80, H = R.Height() - 30;
     const int bottom = top + H;
 
+    UsePlainPen(canvas);
     canvas->Pen.Color = clBlack;
     canvas->Brush.SetColor(calib ? clWhite : clGray);
     canvas->Brush.Style = bsSolid;

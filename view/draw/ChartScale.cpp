@@ -43,6 +43,13 @@ const char* TemperatureUnitName(int unit)
     return TemperatureUnitNames[unit >= 0 && unit < 3 ? unit : 0];
 }
 
+void UsePlainPen(TCanvas* canvas)
+{
+    canvas->Pen.Width = 1;
+    canvas->Pen.Mode = pmCopy;
+    canvas->Pen.Style = psSolid;
+}
+
 void DrawPlotFrame(TCanvas* canvas, const ChartLayout& L)
 {
     canvas->Brush.SetColor(clBlack);

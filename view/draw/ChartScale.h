@@ -58,6 +58,9 @@ ChartLayout MakeChartLayout(const TCanvas* canvas, const TRect& rect, const Ansi
 // "°C", "K" or "°F"; Celsius for an unknown code.
 const char* TemperatureUnitName(int unit);
 
+// A plain solid pen of width 1 in copy mode, whatever the caller left.
+void UsePlainPen(TCanvas* canvas);
+
 // Black one-pixel frame just outside P.
 void DrawPlotFrame(TCanvas* canvas, const ChartLayout& L);
 // A caption centred under the plot, with its top at y, once left and once

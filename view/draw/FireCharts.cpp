@@ -73,6 +73,7 @@ bool DrawFirePowerChart(TCanvas* canvas, const TRect* rect, const FirePowerSampl
     const ChartLayout L = MakePowerLayout(canvas, *rect);
     if (!L.Usable()) return false;
     const CanvasState state(canvas);
+    UsePlainPen(canvas);
     const TRect& P = L.P;
     const int fh = L.fh;
     const double pw = L.pw(), ph = L.ph();
@@ -135,6 +136,7 @@ bool DrawFirePowerChart(TCanvas* canvas, const TRect* rect, const FirePowerSampl
 bool DrawCenteredMessage(TCanvas* canvas, const TRect* rect, const AnsiString& text)
 {
     if (!canvas || !rect) return false;
+    UsePlainPen(canvas);
     canvas->Pen.Color = clBlack;
     canvas->Brush.SetColor(clBtnFace);
     canvas->Brush.Style = bsSolid;

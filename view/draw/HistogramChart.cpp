@@ -61,6 +61,7 @@ bool DrawHistogramChart(TCanvas* canvas, const TRect* rect, const HistogramChart
     if (bars)
         for (int c : data.Counts) M = std::max<long long>(M, c);
 
+    UsePlainPen(canvas);
     canvas->Pen.Color = clBlack;
     canvas->MoveTo(P.left, P.top - fh);
     canvas->LineTo(P.left, P.bottom);

@@ -71,6 +71,7 @@ public:
 
     void Draw()
     {
+        UsePlainPen(canvas_);
         DrawLampBands();
         DrawPlotFrame(canvas_, L);
         canvas_->Font.Color = clBlue;
@@ -208,18 +209,21 @@ std::vector<ScaleTick> TrendTimeTicks(const ChartLayout& L, TDateTime origin, TD
                                       int labelWidth)
 {
     std::vector<ScaleTick> ticks;
-    const double span = end - start;
-    if (!ValidSpan(start, end) || L.pw() < 1) return ticks;
-    const double seconds = ChooseStep(SecondSteps, labelWidth * span / L.pw() * 86400.0);
-    const double step = seconds / 86400.0;
+    if (!ValidSpan(start, end) || !std::isfinite(origin) || L.pw() < 1) return ticks;
+    // In whole milliseconds, the resolution of the time stamps, so that the
+    // noise of date-time differences moves neither the step nor the last tick.
+    const double from = std::round((start - origin) * MSecsPerDay), to = std::round((end - origin) * MSecsPerDay);
+    const double span = to - from;
+    if (!(span > 0)) return ticks;
+    const double seconds = ChooseStep(SecondSteps, labelWidth * span / L.pw() / 1000.0);
+    const double step = std::round(seconds * 1000.0);
     const int fraction = seconds < 1.01 ? 1 : 0;
-    const double first = std::trunc((start - origin) / step) * step, last = end - origin;
-    const double n = (last - first) / step;
-    if (!(n < MaxScaleTicks)) return ticks;
-    for (int k = 0; first + k * step <= last; ++k) {
+    const double first = std::trunc(from / step) * step;
+    if (!((to - first) / step < MaxScaleTicks)) return ticks;
+    for (int k = 0; first + k * step <= to; ++k) {
         const double t = first + k * step;
-        const int x = TruncToInt((t - (start - origin)) * L.pw() / span + L.P.left);
-        if (x >= L.P.left && x <= L.P.right) ticks.push_back({x, TimeSpanToText(t, fraction)});
+        const int x = TruncToInt((t - from) * L.pw() / span + L.P.left);
+        if (x >= L.P.left && x <= L.P.right) ticks.push_back({x, TimeSpanToText(t / MSecsPerDay, fraction)});
     }
     return ticks;
 }
