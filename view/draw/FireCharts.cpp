@@ -24,6 +24,13 @@ std::uint16_t PaletteIdOf(const VViewParams* view)
     return std::uint16_t(view->PaletteId);
 }
 
+// Seconds from a to b in whole milliseconds, the resolution of the time
+// stamps, so that the noise of date-time differences moves no tick.
+double SecondsBetween(TDateTime a, TDateTime b)
+{
+    return std::round((b - a) * MSecsPerDay) / 1000.0;
+}
+
 ChartLayout MakePowerLayout(const TCanvas* canvas, const TRect& rect)
 {
     ChartLayout L;
@@ -82,12 +89,12 @@ bool DrawFirePowerChart(TCanvas* canvas, const TRect* rect, const FirePowerSampl
     for (int i = 0; i < count; ++i)
         if (std::isfinite(samples[i].Power)) pmax = std::max(pmax, double(samples[i].Power));
     pmax *= 1.05;
-    const double T = count > 0 ? (samples[count - 1].Time - samples[0].Time) * 86400.0 : 0;
+    const double T = count > 0 ? SecondsBetween(samples[0].Time, samples[count - 1].Time) : 0;
     const bool timeSpan = std::isfinite(T) && T > 0;
     const bool powerSpan = std::isfinite(pmax) && pmax > 0;
 
     if (timeSpan && current >= 0 && current < count) {
-        const double s = (samples[current].Time - samples[0].Time) * 86400.0;
+        const double s = SecondsBetween(samples[0].Time, samples[current].Time);
         const int x = TruncToInt(pw * s / T + P.left);
         canvas->Pen.Color = clYellow;
         for (int dx = -1; dx <= 1; ++dx) {
