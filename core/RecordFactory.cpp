@@ -1,16 +1,25 @@
 #include "core/RecordFactory.h"
 
+#include "core/FileLinkRecord.h"
+#include "core/ProjectRecord.h"
+#include "core/QuirnRecord.h"
 #include "core/Tags.h"
+#include "core/TextRecords.h"
 
 namespace {
 
-// The record of a kind read from element. Each stored kind adds its case
-// here as its class joins the data model: 0 VProjectRecord, 1 and 2
-// VQuirnRecord, 32 VPlainTextRecord, 33 VRichTextRecord, 64
-// VFileLinkRecord, 128 VFolderRecord.
-std::unique_ptr<VRecord> ReadRecordOfType(std::uint16_t type, [[maybe_unused]] const byte* element)
+// The record of a kind read from element; null for a kind that is not
+// stored or a record that fails to read.
+std::unique_ptr<VRecord> ReadRecordOfType(std::uint16_t type, const byte* element)
 {
     switch (type) {
+    case rtProject: return ReadNewRecord<VProjectRecord>(element);
+    case rtQuirnOld:
+    case rtQuirn: return ReadNewRecord<VQuirnRecord>(element);
+    case rtPlainText: return ReadNewRecord<VPlainTextRecord>(element);
+    case rtRichText: return ReadNewRecord<VRichTextRecord>(element);
+    case rtFileLink: return ReadNewRecord<VFileLinkRecord>(element);
+    case rtFolder: return ReadNewRecord<VFolderRecord>(element);
     default:
         return nullptr;
     }

@@ -1,13 +1,18 @@
 // Arbitrary bytes through the element stream reader, the bounded walkers,
-// the record-info reader and writer and the record factory.
+// the record-info reader and writer, the record factory with every stored
+// record kind (written back, read again and streamed), and frames with
+// their pixel access and transforms.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "core/Frame.h"
+#include "core/FramesList.h"
 #include "core/RecordFactory.h"
 #include "core/RecordInfo.h"
+#include "core/RecordStream.h"
 #include "core/TagDateTime.h"
 #include "core/TagElement.h"
 #include "core/TagStream.h"
@@ -55,6 +60,62 @@ void RecordInfoRoundTrip(const byte* element)
     Check(first == second);
 }
 
+std::vector<byte> RecordBytes(const VRecord* record)
+{
+    std::vector<byte> bytes(std::size_t(GetRecordTagSize(record)));
+    Check(MakeRecordTag(record, bytes.data(), int(bytes.size())) == int(bytes.size()));
+    return bytes;
+}
+
+// A record that reads is written whole and streamed to the same bytes, and
+// those bytes read back into a record that writes them again.
+void RecordRoundTrip(const VRecord* record)
+{
+    if (GetRecordTagSize(record) == 0)
+        return;
+    const std::vector<byte> first = RecordBytes(record);
+    TMemoryStream stream;
+    Check(WriteRecordToStream(&stream, record));
+    Check(stream.Bytes() == first);
+    std::unique_ptr<VRecord> again = CreateRecordFromTag(first.data(), nullptr);
+    Check(again != nullptr);
+    Check(RecordBytes(again.get()) == first);
+}
+
+void FrameRoundTrip(const VFrame& frame)
+{
+    std::vector<byte> bytes(std::size_t(frame.GetTagSize()));
+    Check(frame.MakeTag(bytes.data(), int(bytes.size())) == int(bytes.size()));
+    VFrame again;
+    Check(again.ReadTag(bytes.data()));
+    Check(again.Samples == frame.Samples && again.RefSamples == frame.RefSamples);
+}
+
+// A frame that reads has every sample of its window, reads its corners and
+// survives every transform.
+void ExerciseFrame(const byte* element)
+{
+    VFrame frame;
+    if (!frame.ReadTag(element))
+        return;
+    Check(frame.GetSampleCount() == frame.GetPixelCount());
+    Check(frame.GetRefCount() == 0 || frame.GetRefCount() == frame.GetPixelCount());
+    bool ok = false;
+    for (int dy : {-1, 0, 1})
+        for (int dx : {-1, 0, 1}) {
+            frame.GetPixel(frame.Left + dx, frame.Top + dy, ok);
+            frame.GetRefPixel(frame.Right - 1 + dx, frame.Bottom - 1 + dy, ok);
+        }
+    TPoint point;
+    frame.GetPixelPoint(point, frame.GetPixelCount() - 1);
+    FrameRoundTrip(frame);
+    for (std::uint8_t kind = 1; kind <= 5; ++kind) {
+        VFrame turned = frame;
+        Check(turned.Transform(kind) == (kind <= 4));
+        FrameRoundTrip(turned);
+    }
+}
+
 void Exercise(const byte* element)
 {
     Walk(element, 0);
@@ -64,7 +125,17 @@ void Exercise(const byte* element)
     std::uint16_t type = 0;
     std::unique_ptr<VRecord> record = CreateRecordFromTag(element, &type);
     if (record)
-        GetRecordTagSize(record.get());
+        RecordRoundTrip(record.get());
+    ExerciseFrame(element);
+    ExerciseFrame(TagFindChild(element, Tag::FRAME, true));
+    VFramesList frames;
+    if (frames.ReadTag(TagFindChild(element, Tag::FRAMESLIST, true)) && frames.GetCount() > 0) {
+        frames.Next();
+        frames.Prev();
+        frames.Delete(frames.GetCurrentIndex());
+        TMemoryStream stream;
+        Check(frames.WriteToStream(&stream));
+    }
     RecordInfoRoundTrip(element);
     RecordInfoRoundTrip(TagFindChild(element, Tag::RECORDINFO, true));
 }

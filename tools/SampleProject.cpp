@@ -1,0 +1,347 @@
+#include "tools/SampleProject.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "core/CameraModels.h"
+#include "core/FileLinkRecord.h"
+#include "core/ProjectRecord.h"
+#include "core/QuirnRecord.h"
+#include "core/RecordStream.h"
+#include "core/TagStream.h"
+#include "core/TextRecords.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Files.h"
+#include "platform/base/Numeric.h"
+
+namespace SampleProject {
+
+namespace {
+
+constexpr float kEmissivity = 0.95f;
+constexpr float kAmbient = 21.0f;
+constexpr std::uint16_t kPaletteId = 1;
+
+// xorshift64*: the same noise on every platform and library.
+class Noise {
+public:
+    explicit Noise(std::uint64_t seed) : state_(seed) {}
+    double Uniform()
+    {
+        state_ ^= state_ >> 12;
+        state_ ^= state_ << 25;
+        state_ ^= state_ >> 27;
+        return double((state_ * 0x2545F4914F6CDD1Dull) >> 11) / double(1ull << 53);
+    }
+    // Roughly normal (a sum of four uniforms), mean 0.
+    double Normal(double sigma) { return (Uniform() + Uniform() + Uniform() + Uniform() - 2.0) * sigma * 1.7320508; }
+
+private:
+    std::uint64_t state_;
+};
+
+// A bolometer camera's range: raw code 256 i reads Table[i], kept in
+// tenths so the stored table is the one the samples were made with.
+VCalib MakeCalib()
+{
+    VCalib calib;
+    calib.Model = 0;
+    calib.Range = 0;
+    calib.Lens = 0;
+    calib.TMin = -20.0f;
+    calib.TMax = 150.0f;
+    calib.NucLevel = 16384;
+    calib.VFid0 = 3.125f;
+    calib.VSkim0 = 2.412f;
+    calib.TFpa0 = 30.0f;
+    calib.TLen0 = 26.5f;
+    calib.TSht0 = 27.0f;
+    calib.TOpt0 = 26.8f;
+    calib.TCas0 = 27.4f;
+    calib.AAtm = -0.047f;
+    calib.BAtm = 2.0f;
+    calib.DeviceType = std::int8_t(cmQM3);
+    calib.DeviceSerial = 31207;
+    calib.FpaSerial = 884421;
+    calib.SoftVer = 205;
+    calib.DeviceVer = 103;
+    for (int i = 0; i < VCalib::TableSize; ++i) {
+        const double t = -40.0 + 240.0 * std::pow(i / 255.0, 0.85);
+        calib.Table[i] = float(std::round(t * 10.0) / 10.0);
+    }
+    return calib;
+}
+
+VMeasureParams MakeMeasureParams()
+{
+    VMeasureParams params;
+    params.Emis = kEmissivity;
+    params.TAmb = kAmbient;
+    params.TAtm = kAmbient;
+    params.RHum = 0.45f;
+    params.Dist = 1.0f; // the atmosphere passes everything at this distance
+    params.Scale = 1.0f;
+    return params;
+}
+
+// The scene's temperature: a wall with a smooth gradient and a warm
+// elliptical object whose centre is objectT.
+double SceneTemperature(int x, int y, double objectT)
+{
+    const double background = 18.5 + 4.0 * x / ImageWidth + 1.5 * y / ImageHeight;
+    const double dx = (x - ObjectCentreX) / 60.0;
+    const double dy = (y - ObjectCentreY) / 80.0;
+    const double d2 = dx * dx + dy * dy;
+    const double edge = 1.0 / (1.0 + std::exp((std::sqrt(d2) - 1.0) * 14.0));
+    return background + (objectT - background) * edge * (1.0 - 0.12 * d2);
+}
+
+// The camera's raw code for a surface at t seen with the record's
+// emissivity against the reflected ambient: eps R(t) + (1 - eps) R(ambient).
+std::uint16_t RawOf(const VCalib& calib, double t)
+{
+    const double raw = kEmissivity * calib.TempToRaw(float(t)) + (1.0 - kEmissivity) * calib.TempToRaw(kAmbient);
+    return std::uint16_t(std::clamp(RoundToInt(raw), 1, 65535));
+}
+
+VFrame MakeFrame(const VCalib& calib, double objectT, TDateTime when, double drift, Noise& noise)
+{
+    VFrame frame;
+    frame.SetGeometry(ImageWidth, ImageHeight, TRect(0, 0, ImageWidth, ImageHeight));
+    frame.DateTime = when;
+    frame.TFpa = float(30.4 + drift);
+    frame.TLen = float(26.9 + drift);
+    frame.TOpt = float(27.1 + drift);
+    frame.TSht = float(27.3 + drift);
+    frame.TPcb = float(33.6 + drift);
+    frame.TCas = float(27.8 + drift);
+    frame.VExt = 12.05f;
+    frame.VOpr = 3.3f;
+    frame.VFid = 3.125f;
+    frame.VSkim = 2.412f;
+    frame.VGsk = 1.75f;
+    frame.VBus = 5.02f;
+    frame.NucLevel = 16384;
+    for (int y = 0; y < ImageHeight; ++y)
+        for (int x = 0; x < ImageWidth; ++x)
+            frame.SetPixel(x, y, RawOf(calib, SceneTemperature(x, y, objectT) + noise.Normal(0.06)));
+    return frame;
+}
+
+VArea MakeArea(VAreaKind kind, std::initializer_list<int> values, float emissivity = FLT_MAX)
+{
+    VArea area(static_cast<byte>(kind));
+    area.Visible = true;
+    area.Emissivity = emissivity;
+    area.Count = int(values.size());
+    int i = 0;
+    for (int v : values)
+        area.Values[i++] = v;
+    return area;
+}
+
+void AddAreas(VQuirnRecord& record, bool withBackground)
+{
+    VArea spot = MakeArea(AREA_POINT, {ObjectCentreX, ObjectCentreY});
+    VArea box = MakeArea(AREA_RECTANGLE, {ObjectCentreX - 66, ObjectCentreY - 86, ObjectCentreX + 66, ObjectCentreY + 86});
+    VArea line = MakeArea(AREA_LINE, {40, ObjectCentreY, 360, ObjectCentreY});
+    record.Areas.Add(spot, false);
+    record.Areas.Add(line, false);
+    if (withBackground) {
+        // A painted patch of the wall with its own emissivity.
+        VArea patch = MakeArea(AREA_ELLIPSE, {70, 60, 60, 40}, 0.9f);
+        record.Areas.Add(patch, false);
+    }
+    record.Areas.Add(box, true);
+}
+
+std::unique_ptr<VQuirnRecord> MakeThermogram(const char* name, TDateTime when)
+{
+    auto record = std::make_unique<VQuirnRecord>();
+    record->Info.Name.Set(name);
+    record->Info.DateTime = when;
+    record->Info.Level = 2;
+    record->Calib = MakeCalib();
+    record->MeasureParams = MakeMeasureParams();
+    record->ViewParams.PaletteId = kPaletteId;
+    return record;
+}
+
+// A visible-light view of the same scene: a pale wall and a dark blue motor.
+void AddPhoto(VFoto& foto)
+{
+    const int w = 320, h = 240;
+    foto.Clear();
+    foto.PixelFormat = VFoto::FormatRGB0;
+    foto.Width = w;
+    foto.Height = h;
+    foto.LeftTop = TPoint(0, 0);
+    foto.RightTop = TPoint(w, 0);
+    foto.LeftBottom = TPoint(0, h);
+    foto.RightBottom = TPoint(w, h);
+    foto.Data.resize(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double dx = (x * double(ImageWidth) / w - ObjectCentreX) / 60.0;
+            const double dy = (y * double(ImageHeight) / h - ObjectCentreY) / 80.0;
+            const bool object = dx * dx + dy * dy < 1.0;
+            const int shade = 200 - 30 * y / h;
+            byte* p = &foto.Data[(std::size_t(y) * w + x) * 4];
+            p[0] = byte(object ? 30 : shade);
+            p[1] = byte(object ? 50 : shade - 8);
+            p[2] = byte(object ? 110 : shade - 20);
+            p[3] = 0;
+        }
+}
+
+// A short spoken-memo stand-in: a falling two-tone signal with fade in and out.
+void AddMemo(VAudio& audio)
+{
+    constexpr int rate = 8000;
+    audio.SampleRate = rate;
+    audio.Samples.resize(rate * 6 / 5);
+    const double pi = 3.14159265358979;
+    for (std::size_t i = 0; i < audio.Samples.size(); ++i) {
+        const double t = double(i) / rate;
+        const double envelope = std::min({1.0, t * 20.0, (1.2 - t) * 20.0});
+        const double v = 6000.0 * envelope * (std::sin(2 * pi * (440 - 60 * t) * t) + 0.3 * std::sin(2 * pi * 880 * t));
+        // Even samples: the stored element keeps the upper 15 bits.
+        audio.Samples[i] = std::int16_t(RoundToInt(v) & ~1);
+    }
+}
+
+const char kNotes[] =
+    "Boiler room inspection, 14 May 2024\r\n"
+    "Camera QM3, serial 31207, standard lens\r\n"
+    "Feed pump motor runs warm: 62 \xC2\xB0" "C at the bearing side (IR000001).\r\n"
+    "Sequence IR000002 follows the start-up: 35 \xC2\xB0" "C to 85 \xC2\xB0" "C within 35 s.\r\n"
+    "Emissivity 0.95 (painted steel), ambient 21 \xC2\xB0" "C, distance 1 m.\r\n";
+
+const char kReport[] =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
+    "\\pard\\f0\\fs24\\b Findings\\b0\\par\r\n"
+    "The feed pump motor is \\b 62 \\'b0C\\b0  at the bearing side, 40 K above the wall.\\par\r\n"
+    "Recommendation: check the bearing lubrication within two weeks.\\par\r\n"
+    "}";
+
+const char kChecklist[] =
+    "Inspection checklist\n"
+    "- feed pump motor: bearing side warm, see IR000001\n"
+    "- start-up sequence: IR000002\n"
+    "- next inspection: November\n";
+
+} // namespace
+
+std::string LinkedFileName(const std::string& projectFileName)
+{
+    return ExtractFilePath(projectFileName) + "Inspection checklist.txt";
+}
+
+std::vector<std::unique_ptr<VRecord>> MakeRecords(const std::string& linkTarget)
+{
+    const TDateTime day = EncodeDate(2024, 5, 14);
+    std::vector<std::unique_ptr<VRecord>> records;
+
+    auto root = std::make_unique<VProjectRecord>();
+    root->Info.Name.Set("Sample project");
+    root->Info.DateTime = day + EncodeTime(10, 20, 0, 0);
+    root->Info.Level = 0;
+    root->Info.AddParam("Customer", "Northwind Dairy");
+    root->Info.AddParam("Site", "Boiler room B2");
+    records.push_back(std::move(root));
+
+    auto folder = std::make_unique<VFolderRecord>();
+    folder->Info.Name.Set("Boiler room");
+    folder->Info.DateTime = day + EncodeTime(10, 25, 0, 0);
+    folder->Info.Level = 1;
+    records.push_back(std::move(folder));
+
+    Noise noise(0x51C0FFEE2024ull);
+
+    // The still image: photo, voice memo, four areas, an isotherm.
+    const TDateTime stillTime = day + EncodeTime(10, 32, 7, 0);
+    auto still = MakeThermogram("IR000001", stillTime);
+    still->Info.AddParam("Operator", "J. Novak");
+    still->ViewParams.SetSubRange(15.0f, 70.0f, still->Calib.TMin, still->Calib.TMax);
+    still->ViewParams.IsoEnabled = true;
+    still->ViewParams.IsoValue = 60.0f;
+    still->ViewParams.IsoRange = 2.0f;
+    AddPhoto(still->Foto);
+    AddMemo(still->Audio);
+    AddAreas(*still, true);
+    still->Frames.Add(MakeFrame(still->Calib, StillObjectTemperature, stillTime, 0.0, noise));
+    records.push_back(std::move(still));
+
+    // The sequence: one frame a second while the motor warms up.
+    const TDateTime startTime = day + EncodeTime(10, 41, 0, 0);
+    auto sequence = MakeThermogram("IR000002", startTime);
+    sequence->ViewParams.SubRangeAuto = true;
+    AddAreas(*sequence, false);
+    const double tau = 14.0, last = SequenceFrames - 1;
+    for (int i = 0; i < SequenceFrames; ++i) {
+        const double rise = (1.0 - std::exp(-i / tau)) / (1.0 - std::exp(-last / tau));
+        const double objectT = SequenceStartTemperature + (SequenceEndTemperature - SequenceStartTemperature) * rise;
+        const TDateTime when = IncMilliSecond(startTime, std::int64_t(i) * 1000);
+        sequence->Frames.Add(MakeFrame(sequence->Calib, objectT, when, 0.02 * i, noise));
+    }
+    sequence->Frames.SetCurrentIndex(0);
+    records.push_back(std::move(sequence));
+
+    auto notes = std::make_unique<VPlainTextRecord>();
+    notes->Info.Name.Set("Inspection notes");
+    notes->Info.DateTime = day + EncodeTime(11, 2, 0, 0);
+    notes->Info.Level = 1;
+    notes->FontColor = 0x000080;
+    notes->BackColor = 0xE0FFFF;
+    notes->Text.Set(kNotes);
+    records.push_back(std::move(notes));
+
+    auto report = std::make_unique<VRichTextRecord>();
+    report->Info.Name.Set("Findings");
+    report->Info.DateTime = day + EncodeTime(11, 10, 0, 0);
+    report->Info.Level = 1;
+    report->SetData(kReport);
+    records.push_back(std::move(report));
+
+    auto link = std::make_unique<VFileLinkRecord>();
+    link->Info.Name.Set("Inspection checklist");
+    link->Info.DateTime = day + EncodeTime(11, 15, 0, 0);
+    link->Info.Level = 1;
+    link->FileName.Set(linkTarget);
+    records.push_back(std::move(link));
+    return records;
+}
+
+bool Write(const std::string& fileName, std::string* error)
+{
+    auto fail = [error](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const std::string linkTarget = LinkedFileName(fileName);
+    if (!WriteFileReplacing(linkTarget, kChecklist))
+        return fail("cannot write " + linkTarget);
+
+    bool ok = false;
+    TMemoryStream stream;
+    try {
+        const auto records = MakeRecords(linkTarget);
+        ok = stream.Write(ProjectSignature, 8) == 8;
+        for (const auto& record : records)
+            ok = ok && WriteRecordToStream(&stream, record.get());
+    } catch (const Exception&) {
+        ok = false;
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    const auto& bytes = stream.Bytes();
+    if (!ok || !WriteFileReplacing(fileName, std::string(bytes.begin(), bytes.end())))
+        return fail("cannot write " + fileName);
+    return true;
+}
+
+} // namespace SampleProject

@@ -1,0 +1,39 @@
+#pragma once
+// A realistic sample project built on the data model: a project root, a
+// folder of two thermograms of a synthetic scene (a still image and a
+// sequence in which the object heats up), a plain-text note, a rich-text
+// report and a link to a text file. Deterministic: the same bytes every run
+// (but for the link's path). Tests use it as a fixture; the demo opens it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Record.h"
+
+namespace SampleProject {
+
+constexpr int ImageWidth = 384;
+constexpr int ImageHeight = 288;
+constexpr int SequenceFrames = 36;
+// The object's temperature in the still image and over the sequence.
+constexpr float StillObjectTemperature = 62.0f;
+constexpr float SequenceStartTemperature = 35.0f;
+constexpr float SequenceEndTemperature = 85.0f;
+// The centre of the warm object, where the scene has the object's temperature.
+constexpr int ObjectCentreX = 211;
+constexpr int ObjectCentreY = 144;
+
+// The items in tree order with their levels set; linkTarget is the path of
+// the file-link item.
+std::vector<std::unique_ptr<VRecord>> MakeRecords(const std::string& linkTarget);
+
+// Writes the project file (signature, then every item's RECORD element)
+// and the linked text file beside it, each through a temporary file that
+// replaces the target only when it was written whole.
+// False, with a reason in *error when given, when either cannot be written.
+bool Write(const std::string& fileName, std::string* error = nullptr);
+
+// The name of the text file that the link item points to, beside the project.
+std::string LinkedFileName(const std::string& projectFileName);
+
+} // namespace SampleProject
