@@ -40,20 +40,9 @@ struct CalibPicture : ChartPicture {
         std::sort(rows.begin(), rows.end());
         return rows;
     }
-    // Whether text drawn alone on white at (x, y) with the given alignment
-    // matches the chart's pixels there.
     bool ShowsText(const AnsiString& text, int x, int y, int horizontal, int vertical) const
     {
-        ChartPicture ref(Bitmap.Width(), Bitmap.Height());
-        ref.Canvas->Font = Canvas->Font;
-        ref.Canvas->Brush.SetColor(clWhite);
-        DrawAlignedText(ref.Canvas, x, y, text, horizontal, vertical);
-        const TRect box = InkBox(ref.Bitmap, clWhite);
-        if (box.IsEmpty()) return false;
-        for (int yy = box.top; yy < box.bottom; ++yy)
-            for (int xx = box.left; xx < box.right; ++xx)
-                if (ref.At(xx, yy) != At(xx, yy)) return false;
-        return true;
+        return ::ShowsText(Bitmap, Canvas->Font, text, x, y, horizontal, vertical);
     }
 };
 

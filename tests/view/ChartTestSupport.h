@@ -86,3 +86,20 @@ inline std::vector<int> RowsOf(const TBitmap& b, TColor c, int x, int top, int b
         if (b.ScanLine(y)[x] == ColorToPixel(c)) rows.push_back(y);
     return rows;
 }
+
+// Whether text drawn alone on white with font at (x, y) and the given
+// alignment matches the picture's pixels there.
+inline bool ShowsText(const TBitmap& b, const TFont& font, const AnsiString& text, int x, int y, int horizontal,
+                      int vertical)
+{
+    ChartPicture ref(b.Width(), b.Height());
+    ref.Canvas->Font = font;
+    ref.Canvas->Brush.SetColor(clWhite);
+    DrawAlignedText(ref.Canvas, x, y, text, horizontal, vertical);
+    const TRect box = InkBox(ref.Bitmap, clWhite);
+    if (box.IsEmpty()) return false;
+    for (int yy = box.top; yy < box.bottom; ++yy)
+        for (int xx = box.left; xx < box.right; ++xx)
+            if (ref.Bitmap.ScanLine(yy)[xx] != b.ScanLine(yy)[xx]) return false;
+    return true;
+}

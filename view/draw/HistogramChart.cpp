@@ -4,10 +4,16 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/LanguageList.h"
+#include "core/Preferences.h"
+#include "core/Units.h"
+#include "platform/base/Numeric.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/ChartScale.h"
 
 namespace {
+
+constexpr int CountCaptionId = 402019;
 
 bool ValidSpan(double low, double high)
 {
@@ -110,4 +116,41 @@ bool DrawHistogramChart(TCanvas* canvas, const TRect* rect, const HistogramChart
         DrawAlignedText(canvas, (x0 + x1) / 2, top - q, AnsiString(std::to_string(count)), 5, 2);
     }
     return true;
+}
+
+int HistogramColourIndex(double centre, double colourLow, double colourHigh)
+{
+    if (!ValidSpan(colourLow, colourHigh)) return centre < colourLow ? 0 : 255;
+    return std::clamp(TruncToInt((centre - colourLow) * 255 / (colourHigh - colourLow)), 0, 255);
+}
+
+bool DrawHistogram(TCanvas* canvas, const TRect* rect, VHistogramRecord* histogram)
+{
+    if (!canvas || !rect || !histogram || histogram->Count < 0) return false;
+    if (histogram->Count > 0 && histogram->Values.empty()) return false;
+    if (!MakeChartLayout(canvas, *rect, "0000000").Usable()) return false;
+    const CanvasState state(canvas);
+    const VHistogramSettings& s = histogram->Settings;
+    const int count = int(std::min<std::size_t>(std::size_t(histogram->Count), histogram->Values.size()));
+
+    HistogramChartData data;
+    data.Counts = CountHistogram(histogram->Values.data(), count, s.RangeLow, s.RangeHigh, s.Ranges);
+    const int ranges = int(data.Counts.size());
+    const double width = ranges > 0 ? (double(s.RangeHigh) - s.RangeLow) / ranges : 0;
+    const int decimals = HistogramBoundaryDecimals(width);
+    // An id no palette can have falls back to the first palette.
+    const std::uint16_t palette = s.PaletteId >= 0 && s.PaletteId <= 0xFFFF ? std::uint16_t(s.PaletteId) : 0;
+    for (int k = 0; k < ranges; ++k) {
+        const double centre = (k + 0.5) * width + s.RangeLow;
+        data.Colours.push_back(
+            Preferences.GetPaletteColour(palette, HistogramColourIndex(centre, s.ColorRangeLow, s.ColorRangeHigh)));
+    }
+    for (int i = 0; ranges > 0 && i <= ranges; ++i)
+        data.Boundaries.push_back(TemperatureToText(float(s.RangeLow + i * width), s.TempUnit, decimals, false));
+    data.UnitCaption = TemperatureUnitName(s.TempUnit);
+    data.CountCaption = LanguageText(CountCaptionId);
+    data.Grid = s.Grid != 0;
+    const bool drawn = DrawHistogramChart(canvas, rect, data);
+    state.Restore(canvas);
+    return drawn;
 }

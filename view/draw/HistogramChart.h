@@ -1,8 +1,10 @@
 #pragma once
-// The bar chart of values counted in equal ranges, shared by the
-// temperature histogram and the heat-flux chart of the fire analysis.
+// The bar chart of values counted in equal ranges: the temperature histogram
+// of an area, and the shared drawing that the heat-flux chart of the fire
+// analysis uses too.
 #include <vector>
 
+#include "core/ChartRecords.h"
 #include "platform/base/Types.h"
 #include "platform/gfx/Canvas.h"
 
@@ -34,3 +36,15 @@ struct HistogramChartData {
 // pen and brush are left to the caller. False for a missing canvas or rect or
 // a plot below 2 pixels.
 bool DrawHistogramChart(TCanvas* canvas, const TRect* rect, const HistogramChartData& data);
+
+// Palette entry of a range whose centre temperature is centre, for a colour
+// range colourLow..colourHigh, clamped to 0..255. A colour range of no width
+// splits at its value: below it entry 0, from it on entry 255.
+int HistogramColourIndex(double centre, double colourLow, double colourHigh);
+
+// The histogram record as bars in the colours of its palette, boundaries
+// labelled in its temperature unit; pen and brush come back as they were.
+// False, drawing nothing, for a missing canvas, rect or record, a negative
+// count, a count without values or a plot below 2 pixels. Values beyond the record's array are not
+// read. A histogram range of no width draws the axes and count scale only.
+bool DrawHistogram(TCanvas* canvas, const TRect* rect, VHistogramRecord* histogram);
