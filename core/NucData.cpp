@@ -209,7 +209,9 @@ bool VNucData::ComputeGains(const VFrame* first, const VFrame* second)
             const std::size_t i = std::size_t(r) * std::size_t(w) + std::size_t(c);
             diffs.push_back(int(b[i]) - int(a[i]));
         }
-    const int median = IntAbs(int(MedianOfInts(diffs.data(), int(diffs.size()))));
+    // The element a full ascending sort would put in the middle.
+    std::nth_element(diffs.begin(), diffs.begin() + kBlock * kBlock / 2, diffs.end());
+    const int median = IntAbs(diffs[kBlock * kBlock / 2]);
     if (median < kLowestMedian) return false;
 
     if (!ResetGains(pixels)) return false;
