@@ -48,6 +48,17 @@ inline bool IsFinite(float v) { return (Bits(v) & 0x7F800000u) != 0x7F800000u; }
 // else no value.
 inline float ValueOrNone(bool keep, float r) { return Select(keep & IsFinite(r), r, NoValue); }
 
+// The row loops are compiled twice, for the baseline processor and for AVX2,
+// and the better one is chosen at load time. Neither may contract a multiply
+// and an add, so both give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_VECTORS
+#endif
+// Everything a row loop calls is inlined into each of its versions.
+#define INLINE [[gnu::always_inline]] inline
+
 struct Plane {
     const float* src;
     float* dst;
@@ -56,9 +67,9 @@ struct Plane {
 
 // Calls f(std::integral_constant<int, 0>) .. f(<N-1>) in order, unrolled.
 template <int N, typename F>
-inline void Unroll(F&& f)
+INLINE void Unroll(F&& f)
 {
-    [&]<int... T>(std::integer_sequence<int, T...>) {
+    [&]<int... T>(std::integer_sequence<int, T...>) __attribute__((always_inline)) {
         (f(std::integral_constant<int, T>()), ...);
     }(std::make_integer_sequence<int, N>());
 }
@@ -87,7 +98,7 @@ struct WeightedFilter {
     // With a user kernel a window whose W is below 1 would divide by zero
     // or by a negative sum: the pixel keeps its own value then. The divisor
     // is never 0, also for a centre without value, whose result is dropped.
-    static float Result(float centre, float s, WSum W)
+    INLINE static float Result(float centre, float s, WSum W)
     {
         if (User) {
             const bool own = W < 1;
@@ -99,7 +110,7 @@ struct WeightedFilter {
     }
 
     // Any pixel, neighbours checked against the image.
-    float Pixel(const Plane& p, int x, int y) const
+    INLINE float Pixel(const Plane& p, int x, int y) const
     {
         const float centre = p.src[std::size_t(y) * p.w + x];
         if (centre == NoValue) return NoValue;
@@ -119,29 +130,35 @@ struct WeightedFilter {
         }
         return Result(centre, s, W);
     }
-
-    // Columns x0..x1-1 of a row whose whole window lies inside the image.
-    // A missing neighbour adds weight * 0.0, a zero of either sign, which
-    // leaves the sum exactly as skipping it does.
-    void Interior(const Plane& p, int y, int x0, int x1) const
-    {
-        const float* __restrict rows[D];
-        for (int i = 0; i < D; ++i) rows[i] = p.src + std::size_t(y - R + i) * p.w;
-        float* __restrict out = p.dst + std::size_t(y) * p.w;
-        for (int x = x0; x < x1; ++x) {
-            float s = 0.0f;
-            WSum W = 0;
-            Unroll<N>([&](auto t) {
-                constexpr int dy = t / D, dx = t % D - R;
-                const float v = rows[dy][x + dx];
-                const bool ok = v != NoValue;
-                s += kf[t] * (ok ? v : 0.0f);
-                W += WSum(ok) * k[t];
-            });
-            out[x] = Result(rows[R][x], s, W);
-        }
-    }
 };
+
+// Columns x0..x1-1 of a row whose whole window lies inside the image. top:
+// the first row of the window; out: the output row, which no source row
+// overlaps. A missing neighbour adds weight * 0.0, a zero of either sign,
+// which leaves the sum exactly as skipping it does.
+template <int R, typename WSum, bool User>
+WIDE_VECTORS [[gnu::noinline]] void WeightedInterior(const WeightedFilter<R, WSum, User>& f,
+                                                     const float* __restrict top, float* __restrict out,
+                                                     std::size_t w, int x0, int x1)
+{
+    constexpr int D = 2 * R + 1;
+    const std::ptrdiff_t stride = std::ptrdiff_t(w);
+    const float* __restrict centre = top + R * stride + x0;
+    float* __restrict o = out + x0;
+    const std::ptrdiff_t n = std::ptrdiff_t(x1) - x0;
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        float s = 0.0f;
+        WSum W = 0;
+        Unroll<D * D>([&](auto t) __attribute__((always_inline)) {
+            constexpr int dy = t / D - R, dx = t % D - R;
+            const float v = centre[dy * stride + dx + i];
+            const bool ok = v != NoValue;
+            s += f.kf[t] * (ok ? v : 0.0f);
+            W += WSum(ok) * f.k[t];
+        });
+        o[i] = f.Result(centre[i], s, W);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Medians: the valid values of the window sorted ascending; the element at
@@ -162,7 +179,7 @@ inline float MedianOf(float* v, int n)
 }
 
 template <int R>
-void MedianFilter(const Plane& p)
+INLINE void MedianFilter(const Plane& p)
 {
     float window[(2 * R + 1) * (2 * R + 1)];
     for (int y = 0; y < p.h; ++y) {
@@ -192,7 +209,7 @@ void MedianFilter(const Plane& p)
 // neutral infinity, which can never win over the valid centre.
 
 template <bool Max>
-void ExtremeFilter(const Plane& p)
+INLINE void ExtremeFilter(const Plane& p)
 {
     constexpr int R = 2;
     float column[VTempBuffer::MaxWidth];
@@ -220,7 +237,7 @@ void ExtremeFilter(const Plane& p)
 }
 
 template <int R, typename WSum, bool User>
-void RunWeighted(const Plane& p, const std::int32_t* weights)
+INLINE void RunWeighted(const Plane& p, const std::int32_t* weights)
 {
     const WeightedFilter<R, WSum, User> f(weights);
     for (int y = 0; y < p.h; ++y) {
@@ -229,7 +246,7 @@ void RunWeighted(const Plane& p, const std::int32_t* weights)
         const int x0 = rowInside ? std::min(R, p.w) : p.w;
         const int x1 = rowInside ? std::max(p.w - R, x0) : p.w;
         for (int x = 0; x < x0; ++x) out[x] = f.Pixel(p, x, y);
-        if (x1 > x0) f.Interior(p, y, x0, x1);
+        if (x1 > x0) WeightedInterior(f, p.src + std::size_t(y - R) * p.w, out, std::size_t(p.w), x0, x1);
         for (int x = x1; x < p.w; ++x) out[x] = f.Pixel(p, x, y);
     }
 }
@@ -238,6 +255,25 @@ constexpr std::int32_t K1[9] = {1, 2, 1, 2, 5, 2, 1, 2, 1};
 constexpr std::int32_t K2[25] = {1, 1, 2, 1, 1, 1, 2, 3, 2, 1, 2, 3, 5,
                                  3, 2, 1, 2, 3, 2, 1, 1, 1, 2, 1, 1};
 constexpr std::int32_t K7[9] = {-1, -1, -1, -1, 17, -1, -1, -1, -1};
+
+void Average3(const Plane& p) { RunWeighted<1, int, false>(p, K1); }
+void Average5(const Plane& p) { RunWeighted<2, int, false>(p, K2); }
+void Sharp(const Plane& p) { RunWeighted<1, int, false>(p, K7); }
+WIDE_VECTORS void Median3(const Plane& p) { MedianFilter<1>(p); }
+WIDE_VECTORS void Median5(const Plane& p) { MedianFilter<2>(p); }
+WIDE_VECTORS void Erode(const Plane& p) { ExtremeFilter<false>(p); }
+WIDE_VECTORS void Dilate(const Plane& p) { ExtremeFilter<true>(p); }
+
+// Any partial sum of the weights fits 32 bits when the absolute sum does.
+void User(const Plane& p, const std::int32_t* k)
+{
+    std::int64_t magnitude = 0;
+    for (int i = 0; i < FilterKernel::Size; ++i) magnitude += k[i] < 0 ? -std::int64_t(k[i]) : k[i];
+    if (magnitude <= INT32_MAX)
+        RunWeighted<2, std::int32_t, true>(p, k);
+    else
+        RunWeighted<2, std::int64_t, true>(p, k);
+}
 
 } // namespace
 
@@ -287,39 +323,31 @@ bool VTempBuffer::Filter(const VTempBuffer* source, byte filterType)
             std::memcpy(p.dst, p.src, std::size_t(n) * sizeof(float));
             break;
         case fltAverage3:
-            RunWeighted<1, int, false>(p, K1);
+            Average3(p);
             break;
         case fltAverage5:
-            RunWeighted<2, int, false>(p, K2);
+            Average5(p);
             break;
         case fltSharp:
-            RunWeighted<1, int, false>(p, K7);
+            Sharp(p);
             break;
         case fltMedian3:
-            MedianFilter<1>(p);
+            Median3(p);
             break;
         case fltMedian5:
-            MedianFilter<2>(p);
+            Median5(p);
             break;
         case fltErode:
-            ExtremeFilter<false>(p);
+            Erode(p);
             break;
         case fltDilate:
-            ExtremeFilter<true>(p);
+            Dilate(p);
             break;
         case fltUser1:
         case fltUser2:
-        case fltUser3: {
-            const std::int32_t* k = Preferences.FilterKernels[filterType - fltUser1].Weights;
-            // Any partial sum of weights fits 32 bits when the absolute sum does.
-            std::int64_t magnitude = 0;
-            for (int i = 0; i < FilterKernel::Size; ++i) magnitude += k[i] < 0 ? -std::int64_t(k[i]) : k[i];
-            if (magnitude <= INT32_MAX)
-                RunWeighted<2, std::int32_t, true>(p, k);
-            else
-                RunWeighted<2, std::int64_t, true>(p, k);
+        case fltUser3:
+            User(p, Preferences.FilterKernels[filterType - fltUser1].Weights);
             break;
-        }
         default:
             std::fill(p.dst, p.dst + n, NoValue);
             break;
