@@ -17,6 +17,7 @@
 #include <new>
 #include <utility>
 
+#include "core/MedianNetworks.h"
 #include "core/Preferences.h"
 
 namespace {
@@ -66,14 +67,7 @@ struct Plane {
     int w, h;
 };
 
-// Calls f(std::integral_constant<int, 0>) .. f(<N-1>) in order, unrolled.
-template <int N, typename F>
-INLINE void Unroll(F&& f)
-{
-    [&]<int... T>(std::integer_sequence<int, T...>) __attribute__((always_inline)) {
-        (f(std::integral_constant<int, T>()), ...);
-    }(std::make_integer_sequence<int, N>());
-}
+using median_net::Unroll;
 
 // ---------------------------------------------------------------------------
 // Weighted means: S = sum of weight * value over the valid neighbours, W the
@@ -179,28 +173,75 @@ inline float MedianOf(float* v, int n)
     return v[n / 2];
 }
 
+// Any pixel, the window clipped to the image. The insertion sort is stable,
+// which decides between -0.0 and +0.0 where both are in the window.
+template <int R>
+[[gnu::noinline]] float MedianPixel(const Plane& p, int x, int y)
+{
+    if (p.src[std::size_t(y) * p.w + x] == NoValue) return NoValue;
+    float window[(2 * R + 1) * (2 * R + 1)];
+    const int y0 = std::max(y - R, 0), y1 = std::min(y + R, p.h - 1);
+    const int x0 = std::max(x - R, 0), x1 = std::min(x + R, p.w - 1);
+    int n = 0;
+    for (int yy = y0; yy <= y1; ++yy) {
+        const float* row = p.src + std::size_t(yy) * p.w;
+        for (int xx = x0; xx <= x1; ++xx)
+            if (row[xx] != NoValue) window[n++] = row[xx];
+    }
+    return MedianOf(window, n);
+}
+
+// Rows whose whole window lies inside the image go through the selection
+// network in strips of columns: the sorted columns of a strip first (each
+// serves 2R + 1 pixels), then the medians. The network gives the median's
+// value; only a window with a missing value or a NaN, or a median of zero,
+// whose sign the network may not take from the same element, goes back to
+// MedianPixel. So every result is the bits MedianPixel gives.
 template <int R>
 INLINE void MedianFilter(const Plane& p)
 {
-    float window[(2 * R + 1) * (2 * R + 1)];
+    constexpr int D = 2 * R + 1;
+    constexpr int Strip = 256;
+    float sorted[D][Strip + 2 * R];
+    std::uint32_t bad[Strip + 2 * R];
+    std::uint32_t redo[Strip];
     for (int y = 0; y < p.h; ++y) {
-        const int y0 = std::max(y - R, 0), y1 = std::min(y + R, p.h - 1);
-        const float* src = p.src;
         float* out = p.dst + std::size_t(y) * p.w;
-        for (int x = 0; x < p.w; ++x) {
-            if (src[std::size_t(y) * p.w + x] == NoValue) {
-                out[x] = NoValue;
-                continue;
+        const bool rowInside = y >= R && y + R < p.h;
+        const int x0 = rowInside ? std::min(R, p.w) : p.w;
+        const int x1 = rowInside ? std::max(p.w - R, x0) : p.w;
+        for (int x = 0; x < x0; ++x) out[x] = MedianPixel<R>(p, x, y);
+        const float* top = rowInside ? p.src + std::size_t(y - R) * p.w : nullptr;
+        for (int s0 = x0; s0 < x1; s0 += Strip) {
+            const int n = std::min(Strip, x1 - s0);
+            const float* first = top + (s0 - R);
+            for (int i = 0; i < n + 2 * R; ++i) {
+                float c[D];
+                std::uint32_t b = 0;
+                Unroll<D>([&](auto k) __attribute__((always_inline)) {
+                    c[k] = first[std::size_t(k) * p.w + i];
+                    b |= std::uint32_t(c[k] == NoValue) | std::uint32_t(c[k] != c[k]);
+                });
+                median_net::Sort<D>(c);
+                Unroll<D>([&](auto k) __attribute__((always_inline)) { sorted[k][i] = c[k]; });
+                bad[i] = b;
             }
-            const int x0 = std::max(x - R, 0), x1 = std::min(x + R, p.w - 1);
-            int n = 0;
-            for (int yy = y0; yy <= y1; ++yy) {
-                const float* row = src + std::size_t(yy) * p.w;
-                for (int xx = x0; xx <= x1; ++xx)
-                    if (row[xx] != NoValue) window[n++] = row[xx];
+            float* o = out + s0;
+            for (int i = 0; i < n; ++i) {
+                float col[D][D];
+                std::uint32_t b = 0;
+                Unroll<D>([&](auto j) __attribute__((always_inline)) {
+                    Unroll<D>([&](auto k) __attribute__((always_inline)) { col[j][k] = sorted[k][i + j]; });
+                    b |= bad[i + j];
+                });
+                const float m = median_net::MedianOfSortedColumns<D>(col);
+                o[i] = m;
+                redo[i] = b | std::uint32_t(m == 0.0f);
             }
-            out[x] = MedianOf(window, n);
+            for (int i = 0; i < n; ++i)
+                if (redo[i]) o[i] = MedianPixel<R>(p, s0 + i, y);
         }
+        for (int x = x1; x < p.w; ++x) out[x] = MedianPixel<R>(p, x, y);
     }
 }
 
