@@ -17,6 +17,7 @@
 #include <new>
 #include <utility>
 
+#include "core/MedianNetworks.h"
 #include "core/Preferences.h"
 
 namespace {
@@ -66,14 +67,7 @@ struct Plane {
     int w, h;
 };
 
-// Calls f(std::integral_constant<int, 0>) .. f(<N-1>) in order, unrolled.
-template <int N, typename F>
-INLINE void Unroll(F&& f)
-{
-    [&]<int... T>(std::integer_sequence<int, T...>) __attribute__((always_inline)) {
-        (f(std::integral_constant<int, T>()), ...);
-    }(std::make_integer_sequence<int, N>());
-}
+using median_net::Unroll;
 
 // ---------------------------------------------------------------------------
 // Weighted means: S = sum of weight * value over the valid neighbours, W the
@@ -162,8 +156,10 @@ template <int R, typename WSum, bool User>
 }
 
 // ---------------------------------------------------------------------------
-// Medians: the valid values of the window sorted ascending; the element at
-// count / 2, the upper middle one for an even count.
+// Medians: the valid values of the window in reading order, sorted
+// ascending by a stable insertion sort; the element at count / 2, the upper
+// middle one for an even count. The sort decides which zero comes out where
+// -0.0 and +0.0 are both in the window, and what a NaN does.
 
 inline float MedianOf(float* v, int n)
 {
@@ -179,28 +175,103 @@ inline float MedianOf(float* v, int n)
     return v[n / 2];
 }
 
+// The element the stable sort above puts at n / 2 in v[0..n-1], none NaN:
+// the one with n / 2 values before it, counting the smaller ones and the
+// equal ones earlier in v. v has room for N values; those from n on must be
+// NaN, which counts for nothing. Without branches on the data, unlike the
+// sort, and so much faster on noisy windows.
+template <int N>
+INLINE float StableMedianOf(const float* v, int n)
+{
+    const int target = n / 2;
+    for (int i = 0;; ++i) {
+        const float x = v[i];
+        int before = 0;
+        for (int j = 0; j < N; ++j) before += int(v[j] < x) | (int(v[j] == x) & int(j < i));
+        if (before == target || i == n - 1) return x;
+    }
+}
+
+// Any pixel, the window clipped to the image.
+template <int R>
+[[gnu::noinline]] float MedianPixel(const Plane& p, int x, int y)
+{
+    constexpr int N = (2 * R + 1) * (2 * R + 1);
+    if (p.src[std::size_t(y) * p.w + x] == NoValue) return NoValue;
+    float window[N];
+    std::fill(window, window + N, std::numeric_limits<float>::quiet_NaN());
+    const int y0 = std::max(y - R, 0), y1 = std::min(y + R, p.h - 1);
+    const int x0 = std::max(x - R, 0), x1 = std::min(x + R, p.w - 1);
+    int n = 0;
+    bool nan = false;
+    for (int yy = y0; yy <= y1; ++yy) {
+        const float* row = p.src + std::size_t(yy) * p.w;
+        for (int xx = x0; xx <= x1; ++xx)
+            if (row[xx] != NoValue) {
+                nan |= row[xx] != row[xx];
+                window[n++] = row[xx];
+            }
+    }
+    return nan ? MedianOf(window, n) : StableMedianOf<N>(window, n);
+}
+
+// Rows whose whole window lies inside the image go through the selection
+// network in strips of columns: the sorted columns of a strip first (each
+// serves 2R + 1 pixels), then the medians. A value without one enters the
+// network as +infinity: with one such value in the window the median of all
+// (2R + 1)^2 is still the upper middle of the valid ones. The network gives
+// the median's value; a window with more missing values or a NaN, or a
+// median of zero, whose sign the network may not take from the element the
+// stable sort puts there, goes back to MedianPixel. So every result has the
+// bits MedianPixel gives.
 template <int R>
 INLINE void MedianFilter(const Plane& p)
 {
-    float window[(2 * R + 1) * (2 * R + 1)];
+    constexpr int D = 2 * R + 1;
+    constexpr int Strip = 256;
+    float sorted[D][Strip + 2 * R];
+    // Per column: 1 for each value without one, 2 for each NaN.
+    std::uint32_t missing[Strip + 2 * R];
+    std::uint32_t redo[Strip];
     for (int y = 0; y < p.h; ++y) {
-        const int y0 = std::max(y - R, 0), y1 = std::min(y + R, p.h - 1);
-        const float* src = p.src;
         float* out = p.dst + std::size_t(y) * p.w;
-        for (int x = 0; x < p.w; ++x) {
-            if (src[std::size_t(y) * p.w + x] == NoValue) {
-                out[x] = NoValue;
-                continue;
+        const bool rowInside = y >= R && y + R < p.h;
+        const int x0 = rowInside ? std::min(R, p.w) : p.w;
+        const int x1 = rowInside ? std::max(p.w - R, x0) : p.w;
+        for (int x = 0; x < x0; ++x) out[x] = MedianPixel<R>(p, x, y);
+        for (int s0 = x0; s0 < x1; s0 += Strip) {
+            const int n = std::min(Strip, x1 - s0);
+            const float* first = p.src + std::size_t(y - R) * p.w + (s0 - R);
+            for (int i = 0; i < n + 2 * R; ++i) {
+                float c[D];
+                std::uint32_t m = 0;
+                Unroll<D>([&](auto k) __attribute__((always_inline)) {
+                    const float v = first[std::size_t(k) * p.w + i];
+                    m += std::uint32_t(v == NoValue) + 2 * std::uint32_t(v != v);
+                    c[k] = Select(v == NoValue, Inf, v);
+                });
+                median_net::Sort<D>(c);
+                Unroll<D>([&](auto k) __attribute__((always_inline)) { sorted[k][i] = c[k]; });
+                missing[i] = m;
             }
-            const int x0 = std::max(x - R, 0), x1 = std::min(x + R, p.w - 1);
-            int n = 0;
-            for (int yy = y0; yy <= y1; ++yy) {
-                const float* row = src + std::size_t(yy) * p.w;
-                for (int xx = x0; xx <= x1; ++xx)
-                    if (row[xx] != NoValue) window[n++] = row[xx];
+            const float* centre = p.src + std::size_t(y) * p.w + s0;
+            float* o = out + s0;
+            for (int i = 0; i < n; ++i) {
+                float col[D][D];
+                std::uint32_t m = 0;
+                Unroll<D>([&](auto j) __attribute__((always_inline)) {
+                    Unroll<D>([&](auto k) __attribute__((always_inline)) { col[j][k] = sorted[k][i + j]; });
+                    m += missing[i + j];
+                });
+                const float median = median_net::MedianOfSortedColumns<D>(col);
+                const bool valid = centre[i] != NoValue;
+                o[i] = Select(valid, median, NoValue);
+                redo[i] = std::uint32_t(valid) & (std::uint32_t(m > 1) | std::uint32_t(median == 0.0f));
             }
-            out[x] = MedianOf(window, n);
+            for (int i = 0; i < n; ++i)
+                if (redo[i]) o[i] = MedianPixel<R>(p, s0 + i, y);
         }
+        for (int x = x1; x < p.w; ++x) out[x] = MedianPixel<R>(p, x, y);
     }
 }
 
