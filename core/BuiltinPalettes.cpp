@@ -2,6 +2,7 @@
 // index 0 for the lowest temperature.
 #include "core/BuiltinPalettes.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/LanguageList.h"
@@ -310,10 +311,22 @@ AnsiString BuiltinPaletteName(int index)
     return word + " " + std::to_string(index + 1);
 }
 
-int AddBuiltinPalettes(TPreferences& prefs)
+int AddBuiltinPalettes(TPreferences& prefs, int count, const std::function<void(int, TColor*)>& coloursOf)
 {
     if (prefs.PaletteCount() > 0) return 0;
-    for (int i = 0; i < BuiltinPaletteCount; ++i)
-        prefs.AddPalette(Table[i], BuiltinPaletteName(i), std::uint16_t(i + 1));
-    return BuiltinPaletteCount;
+    // Built-in ids stay below the user palettes' range.
+    count = std::clamp(count, 0, int(FirstUserPaletteId) - 1);
+    for (int i = 0; i < count; ++i) {
+        TColor colours[PaletteEntry::ColourCount] = {};
+        coloursOf(i, colours);
+        prefs.AddPalette(colours, BuiltinPaletteName(i), std::uint16_t(i + 1));
+    }
+    return count;
+}
+
+int AddBuiltinPalettes(TPreferences& prefs)
+{
+    return AddBuiltinPalettes(prefs, BuiltinPaletteCount, [](int i, TColor* colours) {
+        std::copy(Table[i], Table[i] + PaletteEntry::ColourCount, colours);
+    });
 }

@@ -21,6 +21,7 @@
 #include "shell/AboutForm.h"
 #include "shell/HandOver.h"
 #include "view/MDIChild.h"
+#include "view/draw/PaletteImages.h"
 
 TMainForm* MainForm = nullptr;
 bool StartupFailed = false;
@@ -57,6 +58,8 @@ TMainForm::TMainForm()
     StatusBar->AddPanel(320, TStatusBar::Alignment::Center, true);
     StatusBar->AddPanel(50, TStatusBar::Alignment::Right);
     layout->addWidget(StatusBar);
+
+    AddBuiltinPaletteImages(&PaletteImageList);
 
     GlobalTimer.SetEnabled(false);
     GlobalTimer.SetInterval(50);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/forms/Form.h"
+#include "view/draw/PaletteImages.h"
 
 class HandOverServer;
 class QAction;
@@ -50,6 +51,8 @@ public:
     QMdiArea* ClientArea;
     TStatusBar* StatusBar;
     TTimer GlobalTimer;
+    // One 256 x 8 picture per built-in palette, colour k in column k.
+    TImageList PaletteImageList{PaletteImageWidth, PaletteImageHeight};
 
     // Fields.
     bool CanClose = true;

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QActionGroup>
 
+#include "core/BuiltinPalettes.h"
 #include "core/LanguageList.h"
 #include "core/Log.h"
 #include "core/NameTables.h"
@@ -15,6 +16,7 @@
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/StatusBar.h"
+#include "platform/gfx/Canvas.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
 #include "view/MDIChild.h"
@@ -59,6 +61,11 @@ void TMainForm::FormShow()
 
     if (AboutForm) AboutForm->ShowModal();
     ApplyLanguage();
+    AddBuiltinPalettes(Preferences, PaletteImageList.Count(), [this](int i, TColor* colours) {
+        TBitmap image;
+        PaletteImageList.GetBitmap(i, &image);
+        for (int k = 0; k < PaletteEntry::ColourCount; ++k) colours[k] = image.Canvas()->Pixel(k, 0);
+    });
     Started = true;
 }
 

@@ -1,5 +1,6 @@
 #include "tests/shell/ShellFixture.h"
 
+#include "core/BuiltinPalettes.h"
 #include "platform/forms/StatusBar.h"
 
 namespace {
@@ -315,4 +316,36 @@ TEST_F(ShellTest, WindowLayoutRestoresMaximisedOverItsNormalRectangle)
     EXPECT_EQ(main.Width, 640);
     EXPECT_EQ(main.Height, 480);
     EXPECT_EQ(main.Maximized, 0);
+}
+
+TEST_F(ShellTest, BuiltinPalettesFromTheImageListOnlyWhenTheSettingsHoldNone)
+{
+    // A first start finds no settings file: one palette per image, ids 1, 2,
+    // 3 ... and names "Palette 1", "Palette 2" ... from the language file.
+    Start(12);
+    ASSERT_TRUE(MainForm->Started);
+    const int n = MainForm->PaletteImageList.Count();
+    ASSERT_EQ(n, BuiltinPaletteCount);
+    ASSERT_EQ(Preferences.PaletteCount(), n);
+    for (int i = 0; i < n; ++i) {
+        const PaletteEntry& p = Preferences.Palettes[std::size_t(i)];
+        EXPECT_EQ(p.Id, i + 1);
+        EXPECT_EQ(std::string(p.Name), "Palette " + std::to_string(i + 1));
+        for (int k = 0; k < 256; ++k) ASSERT_EQ(p.Colours[k], BuiltinPaletteColours(i)[k]) << i << " " << k;
+    }
+
+    // Settings that hold a palette get none added.
+    Application->DestroyForms();
+    TPreferences settings;
+    const TColor grey[256] = {};
+    settings.AddPalette(grey, "Mine", 1000);
+    ASSERT_TRUE(settings.SaveToFile(SettingsFileName()));
+    Preferences.SetDefaults();
+    CreateStartupForms();
+    ProgramFolder = program.Path();
+    Start(12);
+    ASSERT_TRUE(MainForm->Started);
+    ASSERT_EQ(Preferences.PaletteCount(), 1);
+    EXPECT_EQ(Preferences.Palettes[0].Id, 1000);
+    EXPECT_STREQ(Preferences.Palettes[0].Name, "Mine");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Preferences.h"
 #include "tests/view/DrawTestSupport.h"
 #include "view/draw/ImageOutline.h"
 
@@ -150,4 +151,29 @@ TEST_F(OutlineTest, EmptyRectanglesAndMissingArguments)
     // A huge pitch does not stall: the ends are too far apart for ticks.
     DrawImageOutline(flat.Canvas(), &screen, &image, 3e37f, 1, 0);
     EXPECT_EQ(InkBox(flat, clWhite), TRect(8, 18, 92, 82));
+}
+
+TEST_F(OutlineTest, SettingsChooseTheUnits)
+{
+    const TRect screen(60, 50, 828, 626), image(0, 0, 384, 288);
+    auto draw = [&](auto&&... units) {
+        TBitmap b(900, 700);
+        b.Canvas()->Font = c->Font;
+        DrawImageOutline(b.Canvas(), &screen, &image, 0.3f, units...);
+        return b.Image();
+    };
+    const ::GeneralPrefs saved = Preferences.GeneralPrefs;
+    struct Case {
+        byte imageUnit, distUnit;
+    };
+    const Case cases[] = {{0, 0}, {0, 3}, {1, 0}, {1, 1}, {1, 4}};
+    for (const Case& k : cases) {
+        Preferences.GeneralPrefs.ImageUnit = k.imageUnit;
+        Preferences.GeneralPrefs.DistUnit = k.distUnit;
+        EXPECT_EQ(draw(), draw(k.imageUnit, k.distUnit)) << int(k.imageUnit) << " " << int(k.distUnit);
+    }
+    Preferences.GeneralPrefs = saved;
+    // The cases above draw differently from each other.
+    EXPECT_NE(draw(byte(0), byte(0)), draw(byte(1), byte(0)));
+    EXPECT_NE(draw(byte(1), byte(0)), draw(byte(1), byte(4)));
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <memory>
 #include <vector>
 
+#include "core/QuirnRecord.h"
 #include "tests/view/DrawTestSupport.h"
+#include "tools/SampleProject.h"
 #include "view/draw/Markers.h"
 #include "view/draw/Thumbnail.h"
 
@@ -156,4 +159,102 @@ TEST(Thumbnail, MissingInputsAndEmptyFrames)
     EXPECT_TRUE(DrawThumbnailPicture(icon.rows.data(), 40, 30, palette.data(), two.data(), 2, 1, 1.5f, 1.5f));
     EXPECT_EQ(icon.at(10, 17), 0x000000u);
     EXPECT_EQ(icon.at(30, 17), 0xFFFFFFu);
+}
+
+namespace {
+
+std::unique_ptr<VQuirnRecord> SampleThermogram()
+{
+    for (auto& r : SampleProject::MakeRecords("checklist.txt"))
+        if (auto* q = dynamic_cast<VQuirnRecord*>(r.get()); q && q->Info.Name.Text() == "IR000001") {
+            r.release();
+            return std::unique_ptr<VQuirnRecord>(q);
+        }
+    return nullptr;
+}
+
+// Palette entry i is 0x100000 + i: apart from the frame, background and
+// no-value colours, and the index reads back from the pixel.
+std::vector<std::uint32_t> IndexPalette()
+{
+    std::vector<std::uint32_t> p(256);
+    for (std::uint32_t i = 0; i < 256; ++i) p[i] = 0x100000 + i;
+    return p;
+}
+
+int IndexAt(const Picture& p, int x, int y)
+{
+    const std::uint32_t c = p.at(x, y);
+    return c >= 0x100000 && c <= 0x1000FF ? int(c - 0x100000) : -1;
+}
+
+} // namespace
+
+TEST(Thumbnail, SampleThermogramGivesTheIconThenThePreview)
+{
+    std::unique_ptr<VQuirnRecord> record = SampleThermogram();
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->GetCurrentFrame()->Width, SampleProject::ImageWidth);
+    std::vector<float> t(std::size_t(SampleProject::ImageWidth * SampleProject::ImageHeight));
+    ASSERT_TRUE(record->GetTempArray(t.data(), int(t.size())));
+    const auto palette = IndexPalette();
+
+    for (bool large : {true, false}) {
+        // Pictures exactly as large as the flag asks, so a bigger write
+        // would show under the address sanitizer.
+        const int A = large ? 192 : 80, B = large ? 144 : 60;
+        Picture icon(44, 34), preview(A + 4, B + 4);
+        ASSERT_TRUE(DrawThumbnail(preview.rows.data(), icon.rows.data(), palette.data(), t.data(), record.get(), large));
+        for (const Picture* p : {&icon, &preview}) {
+            SCOPED_TRACE(p == &icon ? "icon" : large ? "large preview" : "small preview");
+            for (std::uint32_t w : p->words) ASSERT_NE(w, 0xDEADBEEFu) << "every word written";
+            // A 4:3 frame in a 4:3 area: centred, at most a pixel short.
+            const TRect box = ImageBox(*p);
+            EXPECT_GE(box.left, 2);
+            EXPECT_GE(box.top, 2);
+            EXPECT_LE(box.right, p->w - 2);
+            EXPECT_LE(box.bottom, p->h - 2);
+            EXPECT_GE(box.Width(), p->w - 5);
+            EXPECT_GE(box.Height(), p->h - 5);
+            EXPECT_EQ(p->at(box.left - 1, box.top), 0xFFFFFFu);
+            EXPECT_EQ(p->at(box.left - 2, box.top), 0x000000u);
+            // The warm object (62 degrees in the sub-range 15..70, entry
+            // about 217) against the cooler scene at the top-left corner.
+            const int cx = box.left + SampleProject::ObjectCentreX * box.Width() / SampleProject::ImageWidth;
+            const int cy = box.top + SampleProject::ObjectCentreY * box.Height() / SampleProject::ImageHeight;
+            EXPECT_NEAR(IndexAt(*p, cx, cy), 217, 6);
+            EXPECT_GE(IndexAt(*p, box.left, box.top), 0);
+            EXPECT_LT(IndexAt(*p, box.left, box.top), 150);
+        }
+    }
+
+    // The colours follow the record's display sub-range: a range above every
+    // temperature puts each pixel at palette entry 0.
+    record->ViewParams.SubRangeMin = 500.0f;
+    record->ViewParams.SubRangeMax = 600.0f;
+    Picture icon(44, 34), preview(196, 148);
+    ASSERT_TRUE(DrawThumbnail(preview.rows.data(), icon.rows.data(), palette.data(), t.data(), record.get(), true));
+    const TRect box = ImageBox(preview);
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) ASSERT_EQ(IndexAt(preview, x, y), 0) << x << " " << y;
+}
+
+TEST(Thumbnail, RecordWithoutFramesAndMissingInputs)
+{
+    VQuirnRecord empty;
+    const auto palette = IndexPalette();
+    std::vector<float> t(4, 1.0f);
+    Picture icon(44, 34), preview(84, 64);
+    ASSERT_TRUE(DrawThumbnail(preview.rows.data(), icon.rows.data(), palette.data(), t.data(), &empty, false));
+    for (std::uint32_t w : icon.words) ASSERT_EQ(w, 0xE8F8E8u);
+    for (std::uint32_t w : preview.words) ASSERT_EQ(w, 0xE8F8E8u);
+
+    Picture untouched(44, 34);
+    auto* rows = untouched.rows.data();
+    EXPECT_FALSE(DrawThumbnail(nullptr, rows, palette.data(), t.data(), &empty, false));
+    EXPECT_FALSE(DrawThumbnail(rows, nullptr, palette.data(), t.data(), &empty, false));
+    EXPECT_FALSE(DrawThumbnail(rows, rows, nullptr, t.data(), &empty, false));
+    EXPECT_FALSE(DrawThumbnail(rows, rows, palette.data(), nullptr, &empty, false));
+    EXPECT_FALSE(DrawThumbnail(rows, rows, palette.data(), t.data(), nullptr, false));
+    for (std::uint32_t w : untouched.words) ASSERT_EQ(w, 0xDEADBEEFu) << "nothing written";
 }

@@ -4,6 +4,7 @@
 
 #include "core/NumberFormat.h"
 #include "core/NumericHelpers.h"
+#include "core/Preferences.h"
 #include "core/Units.h"
 #include "view/draw/CanvasHelpers.h"
 
@@ -133,4 +134,10 @@ void DrawImageOutline(TCanvas* canvas, const TRect* screenRect, const TRect* ima
         });
     }
     state.Restore(canvas);
+}
+
+void DrawImageOutline(TCanvas* canvas, const TRect* screenRect, const TRect* imageRect, float pixelPitch)
+{
+    DrawImageOutline(canvas, screenRect, imageRect, pixelPitch, Preferences.GeneralPrefs.ImageUnit,
+                     Preferences.GeneralPrefs.DistUnit);
 }

@@ -17,3 +17,7 @@ float OutlineScaleStep(float candidate, bool lengthUnits, int& decimals);
 // empty image rectangle or a scale without extent.
 void DrawImageOutline(TCanvas* canvas, const TRect* screenRect, const TRect* imageRect, float pixelPitch,
                       byte drawUnit, byte lengthUnit);
+
+// The same with the drawing unit and length unit of the settings (Options
+// menu: GeneralPrefs.ImageUnit and DistUnit).
+void DrawImageOutline(TCanvas* canvas, const TRect* screenRect, const TRect* imageRect, float pixelPitch);

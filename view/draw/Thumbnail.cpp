@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "core/QuirnRecord.h"
 #include "platform/base/Numeric.h"
 
 namespace {
@@ -67,5 +68,19 @@ bool DrawThumbnailPicture(std::uint32_t** rows, int areaWidth, int areaHeight, c
             out[x] = c;
         }
     }
+    return true;
+}
+
+bool DrawThumbnail(std::uint32_t** previewRows, std::uint32_t** iconRows, const std::uint32_t* palette,
+                   const float* temperatures, VQuirnRecord* record, bool large)
+{
+    if (!previewRows || !iconRows || !palette || !temperatures || !record) return false;
+    const VFrame* frame = record->GetCurrentFrame();
+    const int w = frame ? frame->Width : 0, h = frame ? frame->Height : 0;
+    const float low = record->ViewParams.SubRangeMin, high = record->ViewParams.SubRangeMax;
+    DrawThumbnailPicture(iconRows, ThumbnailIconWidth, ThumbnailIconHeight, palette, temperatures, w, h, low, high);
+    const int A = large ? ThumbnailLargeWidth : ThumbnailSmallWidth;
+    const int B = large ? ThumbnailLargeHeight : ThumbnailSmallHeight;
+    DrawThumbnailPicture(previewRows, A, B, palette, temperatures, w, h, low, high);
     return true;
 }

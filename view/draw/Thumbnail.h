@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+class VQuirnRecord;
+
 // Thumbnail picture sizes: the image area and the picture round it, which
 // is 4 pixels wider and higher (a 2-pixel frame margin on each side).
 constexpr int ThumbnailIconWidth = 40;
@@ -20,3 +22,13 @@ constexpr int ThumbnailSmallHeight = 60;
 // palette or an area below 1 x 1.
 bool DrawThumbnailPicture(std::uint32_t** rows, int areaWidth, int areaHeight, const std::uint32_t* palette,
                           const float* temperatures, int frameWidth, int frameHeight, float rangeMin, float rangeMax);
+
+// The two previews of a thermogram's current frame: first the icon (area
+// 40 x 30) into iconRows, then the preview (192 x 144 when large, else
+// 80 x 60) into previewRows, each a picture 4 pixels wider and higher.
+// temperatures holds the current frame (frame width x frame height, as
+// GetTempArray gives it); the record's display sub-range maps them onto the
+// palette. A record without frames gives pictures of background only.
+// False, writing nothing, for missing rows, palette, temperatures or record.
+bool DrawThumbnail(std::uint32_t** previewRows, std::uint32_t** iconRows, const std::uint32_t* palette,
+                   const float* temperatures, VQuirnRecord* record, bool large);
