@@ -12,6 +12,8 @@
 #include "core/ViewParams.h"
 #include "platform/base/Stream.h"
 
+class VTempBuffer;
+
 // RECORD { RECORDINFO, CALIB, MEASUREPARAMS, VIEWPARAMS, FOTO (with a
 // photo), AUDIO (with a voice memo), AREASLIST (with areas), FRAMESLIST }.
 // Type 1 (the first file version) and 2 both read; memory and new files
@@ -55,6 +57,19 @@ public:
     // frames, which every caller must expect.
     VFrame* GetCurrentFrame() { return Frames.GetCurrentFrame(); }
     const VFrame* GetCurrentFrame() const { return Frames.GetCurrentFrame(); }
+
+    // Temperatures of the current frame (core/TempConversion.h has the
+    // rules; the bodies are in QuirnRecordTemperature.cpp).
+    int TempToRaw(float t) const { return Calib.TempToRaw(t); }
+    float GetAtmTransmission() const;
+    bool BuildTempTable(float emissivity, float* table, int size) const;
+    // mode: a VDisplayMode.
+    bool GetTempBuffer(VTempBuffer* buf, byte mode) const;
+    bool GetTempArray(float* out, int capacity) const;
+    // Flips (1 horizontal, 2 vertical) or rotates (3 left, 4 right) the areas
+    // and every frame; kind 0 changes nothing. False for another kind, a
+    // record without a current frame or short memory.
+    bool Transform(byte kind);
 
 private:
     std::int64_t ElementSize() const;

@@ -38,6 +38,8 @@ public:
     // The project tree's image: 0 project, 1 thermogram (10 when marked for
     // the report), 3 rich text, 4 plain text, 8 file link, 9 folder, -1 none.
     int GetIconIndex() const;
+    // "name [date and time]" for the project tree and captions.
+    std::string GetTitle() const;
 
     // The parameters are lines of name=value, each ended by CR LF; names
     // compare without regard to case. None of these throws. A change whose
