@@ -1,0 +1,1 @@
+quirn_add_bench(bench_render ${CMAKE_CURRENT_SOURCE_DIR}/Render.cpp LIBS quirn_view)
