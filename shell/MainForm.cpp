@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cctype>
 
 #include "core/Globals.h"
 #include "core/LanguageList.h"
@@ -21,6 +20,7 @@
 #include "platform/forms/StatusBar.h"
 #include "shell/AboutForm.h"
 #include "shell/HandOver.h"
+#include "view/MDIChild.h"
 
 TMainForm* MainForm = nullptr;
 bool StartupFailed = false;
@@ -29,13 +29,6 @@ int GlobalTickCount = 0;
 namespace {
 
 std::string Text(int id) { return LanguageText(id); }
-
-bool SameFileName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
 
 }  // namespace
 
@@ -49,9 +42,7 @@ TMainForm::TMainForm()
     MainMenu = new QMenuBar(this);
     layout->setMenuBar(MainMenu);
     FileItem = MainMenu->addMenu("File");
-    NFL0Item = FileItem->addSeparator();
-    NFL1Item = FileItem->addSeparator();
-    FileExitItem = FileItem->addAction("Exit");
+    BuildFileMenu();
     OptionsItem = MainMenu->addMenu("Options");
     OptionsLanguageItem = OptionsItem->addMenu("Language");
     WindowItem = MainMenu->addMenu("Window");
@@ -72,7 +63,6 @@ TMainForm::TMainForm()
     GlobalTimer.OnTimer = [this] { GlobalTimerTimer(); };
     tickSlots_.resize(TickWindows().size());
 
-    Bind(FileExitItem, &QAction::triggered, this, [this](bool) { Close(); });
     Bind(HelpAboutItem, &QAction::triggered, this, [](bool) {
         if (AboutForm) AboutForm->ShowModal();
     });
@@ -101,6 +91,9 @@ void TMainForm::FormCreate()
     move(std::max(0, (screen.x - width()) / 2), std::max(0, (screen.y - height()) / 2));
     setAcceptDrops(true);
     Services().SetProgressHandler([this](int percent) { SetProgress(percent); });
+    ProjectWindowHooks.AskPassword = [this] { return AskPassword(); };
+    ProjectWindowHooks.RefreshOpenedFile = [this] { RefreshOpenedFile(); };
+    ProjectWindowHooks.RefreshMenu = [this] { RefreshMenu(); };
     handOver_ = std::make_unique<HandOverServer>([this](const std::string& text) { HandOverText(text); });
     if (!handOver_->Listen()) WriteLog("MainForm: the hand-over socket could not be opened");
 }
@@ -108,6 +101,7 @@ void TMainForm::FormCreate()
 void TMainForm::FormDestroy()
 {
     handOver_.reset();
+    ProjectWindowHooks = {};
     Services().SetProgressHandler(nullptr);
 }
 
@@ -175,24 +169,17 @@ void TMainForm::dropEvent(QDropEvent* e)
     RunGuarded([&] { DropFiles(names); });
 }
 
-bool TMainForm::IsFileOpen(const std::string& fileName)
+void TMainForm::FormCloseQuery(bool& canClose)
 {
-    for (const auto& open : OpenedFiles) {
-        if (SameFileName(open, fileName)) {
-            Services().Messages().MessageBox(Text(123089) + fileName, "QUIRN", MB_OK | MB_ICONSTOP);
-            return true;
-        }
+    if (StartupFailed) {
+        canClose = true;
+        return;
     }
-    return false;
+    canClose = CanClose;
+    // Every project window may refuse (unsaved changes kept, a load running).
+    for (TMDIChild* window : ProjectWindows())
+        if (canClose && !window->CloseQuery()) canClose = false;
 }
-
-void TMainForm::OpenFile(const std::string& fileName, bool isNew)
-{
-    WriteLog("MainForm->OpenFile(): " + fileName + (isNew ? " (new)" : ""));
-    OpenedFiles.push_back(fileName);
-}
-
-void TMainForm::FormCloseQuery(bool& canClose) { canClose = StartupFailed || CanClose; }
 
 void TMainForm::FormClose(TCloseAction&)
 {

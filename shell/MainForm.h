@@ -15,6 +15,7 @@
 
 class HandOverServer;
 class QAction;
+class TMDIChild;
 class QLabel;
 class TStatusBar;
 
@@ -33,6 +34,11 @@ public:
     // Components.
     QMenuBar* MainMenu;
     QMenu* FileItem;
+    QAction* FileNewItem;
+    QAction* FileOpenItem;
+    QAction* FileCloseItem;
+    QAction* FileSaveItem;
+    QAction* FileSaveAsItem;
     QAction* NFL0Item;
     QAction* NFL1Item;
     QAction* FileExitItem;
@@ -70,12 +76,29 @@ public:
     void SetProgress(int percent);
     void SetStatusText(const std::string& text);
 
-    // Opening files. Project windows are not built yet: an accepted file is
-    // kept in OpenedFiles and logged, so every road that opens files can be
-    // followed up to here.
+    // Opening files: every road goes through IsFileOpen and OpenFile.
+    // IsFileOpen compares full canonical paths, case-sensitively as the
+    // file system does, and tells the user when the file is open already.
     bool IsFileOpen(const std::string& fileName);
+    // Creates a project window for the file (loaded when it first shows)
+    // or for a new project named fileName.
     void OpenFile(const std::string& fileName, bool isNew);
-    std::vector<std::string> OpenedFiles;
+    // The open project windows in the order they were opened, and the
+    // active one (null without any).
+    std::vector<TMDIChild*> ProjectWindows() const;
+    TMDIChild* ActiveProjectWindow() const;
+
+    // File menu.
+    void FileNewItemClick();
+    void FileOpenItemClick();
+    void FileCloseItemClick();
+    void FileSaveItemClick();
+    void FileSaveAsItemClick();
+    void FileRecentItemClick(QAction* item);
+    void FileExitItemClick();
+    // Rebuilds the recent-file items between NFL0Item and NFL1Item.
+    void RefreshOpenedFile();
+    std::vector<QAction*> RecentItems;
 
     void ApplyLanguage();
     void OptionsLanguageAnyItemClick(QAction* item);
@@ -119,6 +142,9 @@ protected:
 
 private:
     void FirstTickWork();
+    void BuildFileMenu();
+    // The password gate of a File command: true when it may go on.
+    bool PasswordGate(bool lockSet, int wrongPasswordText);
     void DrawStatusPanel(QImage& surface, const TRect& rect);
     void AfterFilesOpened();
     TForm* layoutWindows_[8] = {};

@@ -17,6 +17,7 @@
 #include "platform/forms/StatusBar.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
+#include "view/MDIChild.h"
 
 namespace {
 
@@ -199,7 +200,10 @@ void TMainForm::ApplyLanguage()
     ApplyLanguageToNameTables(language);
     // Captions (K = 1) and hints (K = 2) of the menu items built so far.
     static const MenuText texts[] = {
-        {101000, &TMainForm::FileItem, nullptr},           {101990, nullptr, &TMainForm::FileExitItem},
+        {101000, &TMainForm::FileItem, nullptr},           {101010, nullptr, &TMainForm::FileNewItem},
+        {101020, nullptr, &TMainForm::FileOpenItem},       {101030, nullptr, &TMainForm::FileCloseItem},
+        {101040, nullptr, &TMainForm::FileSaveItem},       {101050, nullptr, &TMainForm::FileSaveAsItem},
+        {101990, nullptr, &TMainForm::FileExitItem},
         {108000, &TMainForm::OptionsItem, nullptr},        {108300, &TMainForm::OptionsLanguageItem, nullptr},
         {111000, &TMainForm::WindowItem, nullptr},         {112000, &TMainForm::HelpItem, nullptr},
         {112600, nullptr, &TMainForm::HelpAboutItem},
@@ -209,6 +213,8 @@ void TMainForm::ApplyLanguage()
         action->setText(QString::fromStdString(Text(t.id + 1)));
         action->setStatusTip(QString::fromStdString(Text(t.id + 2)));
     }
+    RefreshOpenedFile();
+    for (TMDIChild* window : ProjectWindows()) window->ApplyLanguage();
     if (AboutForm) AboutForm->ApplyLanguage();
 }
 
@@ -226,4 +232,6 @@ void TMainForm::RefreshMenu()
     WriteLog("MainForm->RefreshMenu()");
     const auto items = OptionsLanguageItem->actions();
     for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == Preferences.Language);
+    bool project = ActiveProjectWindow() != nullptr;
+    for (QAction* item : {FileCloseItem, FileSaveItem, FileSaveAsItem}) item->setEnabled(project);
 }

@@ -145,6 +145,22 @@ bool WriteFileReplacing(const std::string& name, const std::string& data)
     return ok;
 }
 
+bool CommitReplacingFile(const std::string& tempName, const std::string& name)
+{
+    bool ok = false;
+    int fd = ::open(tempName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ok = ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+    }
+    struct stat st {};
+    if (ok && ::stat(name.c_str(), &st) == 0) ::chmod(tempName.c_str(), st.st_mode & 07777);
+    else if (ok) ::chmod(tempName.c_str(), 0644);
+    ok = ok && RenameFile(tempName, name);
+    if (!ok) DeleteFile(tempName);
+    return ok;
+}
+
 std::string TempFolder()
 {
     const char* t = std::getenv("TMPDIR");

@@ -31,6 +31,12 @@ bool WriteFileReplacing(const std::string& name, const std::string& data);
 // Temporary file beside `target` for a save that renames it into place; empty on failure.
 std::string MakeSiblingTempName(const std::string& target);
 
+// The last step of such a save, for a temporary file written whole: flushes
+// it to the disk, gives it the permissions of the file it replaces (0644 for
+// a new one) and renames it over name. On failure the temporary file is
+// removed and name is untouched.
+bool CommitReplacingFile(const std::string& tempName, const std::string& name);
+
 // Creates a new empty file "<prefix>XXXXXX" in the system's temporary folder
 // and returns its full name; empty when none could be made.
 std::string CreateTempFile(const std::string& prefix);

@@ -35,11 +35,15 @@ TEST_F(ShellTest, HandOverOpensTheNamesInOrderAndReportsOneAlreadyOpen)
     Start(12);
     int refreshes = 0;
     MainForm->UpdateOutputList = [&] { ++refreshes; };
-    MainForm->HandOverText("QUIRNQM1OpenFileList\r/d/a.vpr\r/d/b.vpr\r/d/c.vpr");
-    EXPECT_EQ(MainForm->OpenedFiles, (std::vector<std::string>{"/d/a.vpr", "/d/b.vpr", "/d/c.vpr"}));
-    MainForm->HandOverText("QUIRNQM1OpenFileList\r/d/x.vpr\r/D/B.vpr\r/d/y.vpr");
-    EXPECT_EQ(MainForm->OpenedFiles.size(), 5u);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LanguageText(123089) + "/D/B.vpr"}));
+    std::string a = ProjectFile("a.vpr"), b = ProjectFile("b.vpr"), c = ProjectFile("c.vpr");
+    std::string x = ProjectFile("x.vpr"), y = ProjectFile("y.vpr");
+    MainForm->HandOverText("QUIRNQM1OpenFileList\r" + a + "\r" + b + "\r" + c);
+    EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{a, b, c}));
+    // The same file by another spelling of its path is open already.
+    std::string bAgain = files.Path() + "./b.vpr";
+    MainForm->HandOverText("QUIRNQM1OpenFileList\r" + x + "\r" + bAgain + "\r" + y);
+    EXPECT_EQ(OpenedFiles().size(), 5u);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LanguageText(123089) + bAgain}));
     EXPECT_EQ(refreshes, 2);
 
     // Header only: nothing opens, the menus and the output list refresh.
@@ -47,10 +51,10 @@ TEST_F(ShellTest, HandOverOpensTheNamesInOrderAndReportsOneAlreadyOpen)
     EXPECT_EQ(refreshes, 3);
     // Another header, even in other letter case, only raises the window.
     MainForm->showMinimized();
-    MainForm->HandOverText("quirnqm1openfilelist\r/d/z.vpr");
+    MainForm->HandOverText("quirnqm1openfilelist\r" + files.File("z.vpr"));
     MainForm->HandOverText("");
     EXPECT_EQ(refreshes, 3);
-    EXPECT_EQ(MainForm->OpenedFiles.size(), 5u);
+    EXPECT_EQ(OpenedFiles().size(), 5u);
     EXPECT_FALSE(MainForm->isMinimized());
 
     // With the open lock and a stored password the hand-over asks first.
@@ -58,8 +62,8 @@ TEST_F(ShellTest, HandOverOpensTheNamesInOrderAndReportsOneAlreadyOpen)
     Preferences.SecurityPrefs.SetPassword(password);
     Preferences.SecurityPrefs.AskOnOpen = 1;
     MainForm->PasswordQuestion = [] { return 3; };
-    MainForm->HandOverText("QUIRNQM1OpenFileList\r/d/locked.vpr");
-    EXPECT_EQ(MainForm->OpenedFiles.size(), 5u);
+    MainForm->HandOverText("QUIRNQM1OpenFileList\r" + ProjectFile("locked.vpr"));
+    EXPECT_EQ(OpenedFiles().size(), 5u);
     EXPECT_EQ(services.Boxes.back().text, LanguageText(123079));
     EXPECT_EQ(refreshes, 4);
 }
@@ -69,6 +73,7 @@ TEST_F(ShellTest, DroppedFilesAskForThePasswordOnceAndRefreshInEveryCase)
     Start(12);
     int refreshes = 0, questions = 0;
     MainForm->UpdateOutputList = [&] { ++refreshes; };
+    std::string a = ProjectFile("a.vpr"), b = ProjectFile("b.vpr");
     AnsiString password = "pw";
     Preferences.SecurityPrefs.SetPassword(password);
     Preferences.SecurityPrefs.AskOnOpen = 1;
@@ -76,9 +81,9 @@ TEST_F(ShellTest, DroppedFilesAskForThePasswordOnceAndRefreshInEveryCase)
         ++questions;
         return 2;
     };
-    MainForm->DropFiles({"/d/a.vpr", "/d/b.vpr"});
+    MainForm->DropFiles({a, b});
     EXPECT_EQ(questions, 1);
-    EXPECT_TRUE(MainForm->OpenedFiles.empty());
+    EXPECT_TRUE(OpenedFiles().empty());
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(services.Boxes.empty());
 
@@ -86,21 +91,22 @@ TEST_F(ShellTest, DroppedFilesAskForThePasswordOnceAndRefreshInEveryCase)
         ++questions;
         return 1;
     };
-    MainForm->DropFiles({"/d/a.vpr", "/d/b.vpr"});
+    MainForm->DropFiles({a, b});
     EXPECT_EQ(questions, 2);
-    EXPECT_EQ(MainForm->OpenedFiles, (std::vector<std::string>{"/d/a.vpr", "/d/b.vpr"}));
+    EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{a, b}));
     EXPECT_EQ(refreshes, 2);
 }
 
 TEST_F(ShellTest, SecondProcessHandsItsFilesToTheFirstAndEnds)
 {
     Start(12);
+    std::string first = ProjectFile("first.vpr"), secondFile = ProjectFile("second file.vpr");
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QUIRN_HOME", QString::fromStdString(home.Path()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     second.setProcessEnvironment(env);
-    second.start(QUIRN_BIN, {"/data/first.vpr", "/data/second file.vpr"});
+    second.start(QUIRN_BIN, {QString::fromStdString(first), QString::fromStdString(secondFile)});
     ASSERT_TRUE(second.waitForStarted(10000));
     QElapsedTimer clock;
     clock.start();
@@ -110,21 +116,27 @@ TEST_F(ShellTest, SecondProcessHandsItsFilesToTheFirstAndEnds)
     ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second instance did not end";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    while (MainForm->OpenedFiles.size() < 2 && clock.elapsed() < 30000)
+    while (OpenedFiles().size() < 2 && clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(MainForm->OpenedFiles, (std::vector<std::string>{"/data/first.vpr", "/data/second file.vpr"}));
+    EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{first, secondFile}));
 }
 
 TEST_F(ShellTest, HandOverServerCutsOffAPeerThatSendsTooMuch)
 {
     Start(12);
-    std::string text = "QUIRNQM1OpenFileList\r/d/a.vpr\r" + std::string(100000, 'y');
+    std::string a = ProjectFile("a.vpr");
+    std::string text = "QUIRNQM1OpenFileList\r" + a + "\r" + std::string(100000, 'y');
     // The receiver hangs up at its limit, so the sender may see a failed write.
     SendToRunningInstance(text);
     QElapsedTimer clock;
     clock.start();
-    while (MainForm->OpenedFiles.size() < 2 && clock.elapsed() < 10000)
+    // The second name, cut at the limit, names no file: its window reports
+    // that and closes.
+    while (services.Boxes.empty() && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_EQ(MainForm->OpenedFiles.size(), 2u);
-    EXPECT_EQ(MainForm->OpenedFiles[1].size(), 2047u - 30u);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920029)});
+    EXPECT_EQ(OpenedFiles(), std::vector<std::string>{a});
+    std::string cut(2047 - 21 - a.size() - 1, 'y');
+    std::string log = home.Read("QUIRN.log");
+    EXPECT_NE(log.find("MainForm->OpenFile(): " + cut + "\r\n"), std::string::npos);
 }

@@ -12,6 +12,8 @@
 #include "core/LanguageList.h"
 #include "core/Log.h"
 #include "core/Preferences.h"
+#include "core/ProjectRecord.h"
+#include "core/TagStream.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
 #include "platform/forms/ScriptedServices.h"
@@ -20,6 +22,7 @@
 #include "shell/StartupForms.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
+#include "view/MDIChild.h"
 
 class ShellTest : public testing::Test {
 protected:
@@ -60,6 +63,26 @@ protected:
         services.Ticks.Run(0);
     }
 
+    // A project file holding only its root, in the files folder.
+    std::string ProjectFile(const std::string& name) const
+    {
+        VProjectRecord root;
+        root.Info.Name.Set(name);
+        std::string bytes(ProjectSignature, 8);
+        std::string element(std::size_t(root.GetTagSize()), '\0');
+        root.MakeTag(reinterpret_cast<byte*>(element.data()), int(element.size()));
+        files.Write(name, bytes + element);
+        return files.File(name);
+    }
+
+    // The file names of the open project windows, in opening order.
+    static std::vector<std::string> OpenedFiles()
+    {
+        std::vector<std::string> names;
+        for (TMDIChild* window : MainForm->ProjectWindows()) names.push_back(window->FileName);
+        return names;
+    }
+
     std::vector<std::string> BoxTexts() const
     {
         std::vector<std::string> texts;
@@ -69,5 +92,6 @@ protected:
 
     TempDir home;
     TempDir program;
+    TempDir files;
     ScriptedServices services;
 };

@@ -25,7 +25,7 @@ TEST_F(ShellTest, TickOrderFollowsTheTableAndSkipsHiddenOrUnbuiltWindows)
         });
     }
     EXPECT_THROW(MainForm->SetTickOperation("NoSuchForm", nullptr, [] {}), Exception);
-    MainForm->CommandLine = {"/data/a.vpr"};
+    MainForm->CommandLine = {ProjectFile("a.vpr")};
 
     // Ticks 1..11 run inside the splash; tick 12 does the first-tick work.
     services.Ticks.Allow(11);
@@ -42,7 +42,7 @@ TEST_F(ShellTest, TickOrderFollowsTheTableAndSkipsHiddenOrUnbuiltWindows)
     calls.clear();
     services.Ticks.Run(1);
     EXPECT_TRUE(MainForm->FirstTickDone);
-    EXPECT_EQ(MainForm->OpenedFiles, std::vector<std::string>{"/data/a.vpr"});
+    EXPECT_EQ(OpenedFiles(), MainForm->CommandLine);
     EXPECT_EQ(calls, (std::vector<std::string>{"DataTableForm", "ReportWizardForm", "ImageMergeForm",
                                                "SDFilesBrowserForm", "QM2ConnectForm", "AlarmMessageForm"}));
     EXPECT_EQ(GlobalTickCount, 12);
@@ -237,15 +237,15 @@ TEST_F(ShellTest, FirstTickWorkWithAndWithoutACommandLine)
     } cases[] = {
         {"no command line", {}, false, false, false, {}, 0, {}, {}, false},
         {"two files and the same one again",
-         {"/d/a.vpr", "/d/b.vpr", "/D/A.VPR"}, false, false, false, {}, 0,
-         {"/d/a.vpr", "/d/b.vpr"}, {{123089, "/D/A.VPR"}}, false},
-        {"open lock, right password", {"/d/a.vpr"}, false, true, true, {1}, 1, {"/d/a.vpr"}, {}, false},
-        {"open lock, cancelled", {"/d/a.vpr"}, false, true, true, {2}, 1, {}, {}, false},
-        {"open lock, wrong password", {"/d/a.vpr"}, false, true, true, {3}, 1, {}, {{123079, ""}}, false},
-        {"open lock without a password", {"/d/a.vpr"}, false, true, false, {}, 0, {"/d/a.vpr"}, {}, false},
-        {"both locks: asked once", {"/d/a.vpr", "/d/b.vpr"}, true, true, true, {1}, 1,
-         {"/d/a.vpr", "/d/b.vpr"}, {}, false},
-        {"run lock, wrong password", {"/d/a.vpr"}, true, false, true, {3}, 1, {}, {{123029, ""}}, true},
+         {"a.vpr", "b.vpr", "./a.vpr"}, false, false, false, {}, 0,
+         {"a.vpr", "b.vpr"}, {{123089, "./a.vpr"}}, false},
+        {"open lock, right password", {"a.vpr"}, false, true, true, {1}, 1, {"a.vpr"}, {}, false},
+        {"open lock, cancelled", {"a.vpr"}, false, true, true, {2}, 1, {}, {}, false},
+        {"open lock, wrong password", {"a.vpr"}, false, true, true, {3}, 1, {}, {{123079, ""}}, false},
+        {"open lock without a password", {"a.vpr"}, false, true, false, {}, 0, {"a.vpr"}, {}, false},
+        {"both locks: asked once", {"a.vpr", "b.vpr"}, true, true, true, {1}, 1,
+         {"a.vpr", "b.vpr"}, {}, false},
+        {"run lock, wrong password", {"a.vpr"}, true, false, true, {3}, 1, {}, {{123029, ""}}, true},
         {"run lock without a command line, cancelled", {}, true, false, true, {2}, 1, {},
          {{123029, ""}}, true},
     };
@@ -255,7 +255,14 @@ TEST_F(ShellTest, FirstTickWorkWithAndWithoutACommandLine)
         services.Boxes.clear();
         CreateStartupForms();
         ProgramFolder = program.Path();
-        MainForm->CommandLine = c.commandLine;
+        // Names in the table are relative to the files folder.
+        ProjectFile("a.vpr");
+        ProjectFile("b.vpr");
+        auto full = [&](std::vector<std::string> names) {
+            for (auto& n : names) n = files.Path() + n;
+            return names;
+        };
+        MainForm->CommandLine = full(c.commandLine);
         int questions = 0;
         MainForm->PasswordQuestion = [&] {
             ++questions;
@@ -274,9 +281,10 @@ TEST_F(ShellTest, FirstTickWorkWithAndWithoutACommandLine)
         services.Ticks.Run(0);
         EXPECT_TRUE(MainForm->FirstTickDone);
         EXPECT_EQ(questions, c.questions);
-        EXPECT_EQ(MainForm->OpenedFiles, c.opened);
+        EXPECT_EQ(OpenedFiles(), full(c.opened));
         std::vector<std::string> expected;
-        for (const auto& [id, rest] : c.boxes) expected.push_back(LanguageText(id) + rest);
+        for (const auto& [id, rest] : c.boxes)
+            expected.push_back(LanguageText(id) + (rest.empty() ? rest : files.Path() + rest));
         EXPECT_EQ(BoxTexts(), expected);
         EXPECT_EQ(MainForm->Visible(), !c.closes);
     }

@@ -1,0 +1,210 @@
+// The File menu: new, open, close, save and exit, the recent files, and the
+// two operations every road into a project goes through (IsFileOpen,
+// OpenFile).
+#include <QAction>
+#include <QFontMetrics>
+#include <QMdiSubWindow>
+
+#include <cstring>
+#include <filesystem>
+
+#include "core/LanguageList.h"
+#include "core/Log.h"
+#include "core/Preferences.h"
+#include "platform/base/Files.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/Services.h"
+#include "shell/MainForm.h"
+#include "view/MDIChild.h"
+
+namespace {
+
+std::string Text(int id) { return LanguageText(id); }
+
+// The full path with ".", ".." and links resolved as far as the path exists.
+std::string CanonicalPath(const std::string& name)
+{
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(name, error);
+    if (error) return name;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    return error ? path.lexically_normal().string() : canonical.string();
+}
+
+// Shows the hourglass on a window and puts its own cursor back afterwards.
+class HourGlass {
+public:
+    explicit HourGlass(QWidget* window) : window_(window), previous_(window->cursor())
+    {
+        window_->setCursor(Qt::WaitCursor);
+    }
+    ~HourGlass() { window_->setCursor(previous_); }
+
+private:
+    QWidget* window_;
+    QCursor previous_;
+};
+
+}  // namespace
+
+void TMainForm::BuildFileMenu()
+{
+    auto add = [this](const char* caption, QKeySequence shortcut, void (TMainForm::*handler)()) {
+        QAction* item = FileItem->addAction(caption);
+        if (!shortcut.isEmpty()) item->setShortcut(shortcut);
+        Bind(item, &QAction::triggered, this, [this, handler](bool) { (this->*handler)(); });
+        return item;
+    };
+    FileNewItem = add("New", QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm::FileNewItemClick);
+    FileOpenItem = add("Open...", QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::FileOpenItemClick);
+    FileCloseItem = add("Close", QKeySequence(), &TMainForm::FileCloseItemClick);
+    FileSaveItem = add("Save", QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::FileSaveItemClick);
+    FileSaveAsItem = add("Save as...", QKeySequence(), &TMainForm::FileSaveAsItemClick);
+    NFL0Item = FileItem->addSeparator();
+    NFL1Item = FileItem->addSeparator();
+    NFL1Item->setVisible(false);
+    FileExitItem = add("Exit", QKeySequence(Qt::ALT | Qt::Key_F4), &TMainForm::FileExitItemClick);
+}
+
+std::vector<TMDIChild*> TMainForm::ProjectWindows() const
+{
+    std::vector<TMDIChild*> windows;
+    for (QMdiSubWindow* frame : ClientArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* window = dynamic_cast<TMDIChild*>(frame->widget()); window && !window->Released())
+            windows.push_back(window);
+    return windows;
+}
+
+TMDIChild* TMainForm::ActiveProjectWindow() const
+{
+    QMdiSubWindow* frame = ClientArea->currentSubWindow();
+    auto* window = frame ? dynamic_cast<TMDIChild*>(frame->widget()) : nullptr;
+    return window && !window->Released() ? window : nullptr;
+}
+
+bool TMainForm::IsFileOpen(const std::string& fileName)
+{
+    const std::string wanted = CanonicalPath(fileName);
+    for (TMDIChild* window : ProjectWindows()) {
+        // A new project's name is a title, not a file.
+        if (!window->HasFile && window->WindowState != wsLoadProject) continue;
+        if (CanonicalPath(window->FileName) == wanted) {
+            Services().Messages().MessageBox(Text(123089) + fileName, "QUIRN", MB_OK | MB_ICONSTOP);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TMainForm::OpenFile(const std::string& fileName, bool isNew)
+{
+    WriteLog("MainForm->OpenFile(): " + fileName + (isNew ? " (new)" : ""));
+    HourGlass hourGlass(this);
+    try {
+        auto* window = new TMDIChild(isNew, fileName);
+        window->Create();
+        QMdiSubWindow* frame = ClientArea->addSubWindow(window);
+        QSize room = ClientArea->viewport()->size();
+        frame->resize(std::min(room.width(), 940), std::min(room.height(), 600));
+        // The window loads its file or makes its project when it first shows.
+        frame->show();
+    } catch (const std::exception& e) {
+        // Load failures are told by the window; this is a failure to build it.
+        WriteLog(std::string("MainForm->OpenFile(): ") + e.what());
+    }
+}
+
+bool TMainForm::PasswordGate(bool lockSet, int wrongPasswordText)
+{
+    if (!lockSet || !Preferences.SecurityPrefs.HasPassword()) return true;
+    int result = AskPassword();
+    if (result == 3) Services().Messages().MessageBox(Text(wrongPasswordText), "QUIRN", MB_OK | MB_ICONSTOP);
+    return result == 1;
+}
+
+void TMainForm::FileNewItemClick()
+{
+    if (!PasswordGate(Preferences.SecurityPrefs.AskOnNew, 123059)) return;
+    ++NewFileCounter;
+    OpenFile(Text(123069) + std::to_string(NewFileCounter), true);
+    RefreshMenu();
+    if (UpdateOutputList) UpdateOutputList();
+}
+
+void TMainForm::FileOpenItemClick()
+{
+    if (!PasswordGate(Preferences.SecurityPrefs.AskOnOpen, 123079)) return;
+    FileDialogOptions options;
+    options.Title = Text(122107);
+    options.Filter = Text(122117);
+    FileDialogResult result = Services().Dialogs().OpenFiles(options);
+    if (!result.Accepted()) return;
+    const std::string& name = result.Files.front();
+    if (IsFileOpen(name)) return;
+    OpenFile(name, false);
+    RefreshMenu();
+    if (UpdateOutputList) UpdateOutputList();
+}
+
+void TMainForm::FileRecentItemClick(QAction* item)
+{
+    int index = item ? item->data().toInt() : -1;
+    if (index < 0 || index >= TPreferences::RecentFileCount) return;
+    const std::string name(Preferences.RecentFiles[index], strnlen(Preferences.RecentFiles[index], TPreferences::RecentFileSize));
+    if (name.empty()) return;
+    if (!PasswordGate(Preferences.SecurityPrefs.AskOnOpen, 123079)) return;
+    bool exists;
+    {
+        HourGlass hourGlass(this);
+        exists = FileExists(name);
+    }
+    if (!exists) {
+        Services().Messages().MessageBox(Text(123209), "QUIRN", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    if (IsFileOpen(name)) return;
+    OpenFile(name, false);
+    RefreshMenu();
+    if (UpdateOutputList) UpdateOutputList();
+}
+
+void TMainForm::FileCloseItemClick()
+{
+    if (TMDIChild* window = ActiveProjectWindow()) window->Close();
+}
+
+void TMainForm::FileSaveItemClick()
+{
+    if (TMDIChild* window = ActiveProjectWindow()) window->Save();
+}
+
+void TMainForm::FileSaveAsItemClick()
+{
+    if (TMDIChild* window = ActiveProjectWindow()) window->SaveAs();
+}
+
+void TMainForm::FileExitItemClick() { Close(); }
+
+void TMainForm::RefreshOpenedFile()
+{
+    WriteLog("MainForm->RefreshOpenedFile()");
+    for (QAction* item : RecentItems) {
+        FileItem->removeAction(item);
+        item->deleteLater();
+    }
+    RecentItems.clear();
+    QFontMetrics metrics(font());
+    for (int i = 0; i < TPreferences::RecentFileCount; ++i) {
+        const std::string path(Preferences.RecentFiles[i], strnlen(Preferences.RecentFiles[i], TPreferences::RecentFileSize));
+        if (path.empty()) break;
+        QString shortened = metrics.elidedText(QString::fromStdString(path), Qt::ElideMiddle, 200);
+        shortened.replace("&", "&&");
+        auto* item = new QAction(QString("&%1  %2").arg(i + 1).arg(shortened), FileItem);
+        item->setStatusTip(QString::fromStdString(Text(123219) + ": " + path));
+        item->setData(i);
+        Bind(item, &QAction::triggered, this, [this, item](bool) { FileRecentItemClick(item); });
+        FileItem->insertAction(NFL1Item, item);
+        RecentItems.push_back(item);
+    }
+    NFL1Item->setVisible(!RecentItems.empty());
+}

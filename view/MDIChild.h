@@ -1,0 +1,270 @@
+#pragma once
+// The project window: one multiple-document child of the main window per
+// open project. The left half is the project tree, whose nodes own the
+// project's records; the right half is a notebook with one page per kind of
+// item. This header holds the window's frame, tree and file half; the
+// thermogram view (pipeline, playback, statistics) extends the same class.
+#include <QTreeWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/Record.h"
+#include "platform/base/Stream.h"
+#include "platform/forms/Form.h"
+
+class QLabel;
+class QMenu;
+class QAction;
+class QSplitter;
+class QStackedWidget;
+class TMDIChild;
+class VArea;
+class VQuirnRecord;
+
+// What a project window asks of the main window. The main window installs
+// these at creation; without them a stored password cannot be confirmed
+// (the answer is "cancelled") and the refreshes do nothing.
+struct TProjectWindowHooks {
+    // 1 correct, 2 cancelled, 3 wrong.
+    std::function<int()> AskPassword;
+    // Rebuilds the recent-file items of the File menu.
+    std::function<void()> RefreshOpenedFile;
+    // Recomputes the main menu and tool bar.
+    std::function<void()> RefreshMenu;
+};
+extern TProjectWindowHooks ProjectWindowHooks;
+
+// A node of the project tree. It owns its item's record: the record is
+// destroyed with the node, whichever road removes the node (removal, cut,
+// clearing the tree when the window goes).
+class TTreeNode : public QTreeWidgetItem {
+public:
+    explicit TTreeNode(std::unique_ptr<VRecord> record);
+    ~TTreeNode() override;
+
+    VRecord* Record() const { return record_.get(); }
+    std::uint16_t Type() const { return record_ ? record_->Info.Type : std::uint16_t(rtNone); }
+    // Depth below the top level (0 for a top-level node).
+    int Level() const;
+    TTreeNode* ParentNode() const { return static_cast<TTreeNode*>(parent()); }
+
+    // The tree's order while a sort type is set (TMDIChild::TreeViewCompare).
+    bool operator<(const QTreeWidgetItem& other) const override;
+
+private:
+    std::unique_ptr<VRecord> record_;
+};
+
+// The project tree. Every project window's tree carries Tag 1001, which is
+// how a drop recognises a drag from a project tree.
+class TProjectTree : public QTreeWidget {
+public:
+    explicit TProjectTree(TMDIChild* window);
+    TMDIChild* Window() const { return window_; }
+    int Tag = 1001;
+
+    TTreeNode* Node(QTreeWidgetItem* item) const { return static_cast<TTreeNode*>(item); }
+    TTreeNode* Selected() const { return static_cast<TTreeNode*>(currentItem()); }
+    TTreeNode* First() const { return static_cast<TTreeNode*>(topLevelItem(0)); }
+    // The next node in pre-order (a node, its subtree, then its next sibling).
+    static TTreeNode* Next(TTreeNode* node);
+    int NodeCount() const;
+
+protected:
+    void startDrag(Qt::DropActions actions) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    TProjectTree* DragSource(const QDropEvent* e) const;
+    TMDIChild* window_;
+};
+
+// The tree's pictures by VRecordInfo::GetIconIndex.
+QIcon TreeIcon(int index);
+
+// WindowState values.
+enum : std::uint16_t {
+    wsNewProject = 0,
+    wsLoadProject = 1,
+    wsIdle = 2,
+    wsCreatingArea = 3,
+    wsEditingArea = 4,
+    wsDragging = 5,
+    wsPlaying = 6,
+    wsFailed = 256,
+};
+
+// Refresh steps by flag bit.
+enum : unsigned {
+    rfTempBuffer = 0x0004,
+    rfImageBitmap = 0x0010,
+    rfViewBitmap = 0x0020,
+    rfPage = 0x0100,
+    rfView = 0x0200,
+    rfOverlays = 0x0400,
+    rfMenu = 0x1000,
+    rfToolWindows = 0x2000,
+    rfMainMenu = 0x4000,
+    rfAll = 0xFFFF,
+};
+
+class TMDIChild : public TForm {
+public:
+    // isNew: a new project named fileName (a title, not a path); else the
+    // project file fileName, loaded when the window first shows.
+    TMDIChild(bool isNew, const std::string& fileName, QWidget* parent = nullptr);
+    ~TMDIChild() override;
+
+    // Components.
+    QWidget* Panel1;
+    TProjectTree* TreeView;
+    QLabel* RDateTimePanel;
+    QSplitter* Splitter1;
+    QStackedWidget* Notebook;
+    QWidget* ProjectPage;
+    QWidget* ScanPage;
+    QWidget* TextPage;
+    QWidget* RichTextPage;
+    QWidget* FilePage;
+    QWidget* EmptyPage;
+    QMenu* TreePopupMenu;
+    QAction* PRenameItem;
+    QAction* PRemoveItem;
+    QAction* PCreateFolderItem;
+    QMenu* PAddItem;
+    QAction* PAddPlainTextItem;
+    QAction* PAddRichTextItem;
+    QAction* PAddFileLinkItem;
+    QAction* PCutItem;
+    QAction* PCopyItem;
+    QAction* PPasteItem;
+    QMenu* PSortByItem;
+    QAction* PSortNoneItem;
+    QAction* PSortNameItem;
+    QAction* PSortDateItem;
+    QAction* PSortReverseItem;
+
+    // Fields.
+    std::string FileName;
+    bool Modified = false;
+    // The project root's node, or null.
+    TTreeNode* RootNode = nullptr;
+    // Highest image number in use; new images take the next one.
+    std::int32_t ImageCounter = 0;
+    // 0 none, 1 by name, 2 by date.
+    std::uint8_t SortType = 0;
+    bool SortReverse = false;
+    // While set, a change of the selected node does not refresh the window.
+    bool BulkUpdate = false;
+    // The window's mode (the view's mode word): see the ws... values.
+    std::uint16_t WindowState = wsLoadProject;
+    // Nodes whose text is open in the plain-text memo or the rich-text editor.
+    TTreeNode* editedPlainNode = nullptr;
+    TTreeNode* editedRichNode = nullptr;
+    // True while the project file is read: the window refuses to close.
+    bool Loading = false;
+    // FileName names a file this window read or wrote, so Save may write it.
+    // A new project, and a file given a new name while loading, go through
+    // Save as first: neither may replace an existing file unasked.
+    bool HasFile = false;
+
+    // Refresh steps selected by the flag bits (rf... values).
+    void Refresh(unsigned flags);
+    void RefreshPage();
+    void RefreshMenu();
+    void ApplyLanguage();
+
+    // Close question for the main window's shutdown: may this window close?
+    bool CloseQuery();
+    // True once the window has closed for good (it is destroyed soon after).
+    bool Released() const { return released_; }
+
+    // The File menu's Save and Save as for this window: Save writes FileName
+    // when the window has a file, else asks for a name like Save as. Both
+    // leave Modified set when cancelled or failed.
+    void Save();
+    void SaveAs();
+
+    // Project file.
+    bool LoadProject(std::string& fileName);
+    bool SaveProject(const std::string& fileName);
+    // Writes the signature and every item to the stream; false when any
+    // item or byte did not go.
+    bool WriteProject(TStream* stream);
+    bool NewProject() { return CreateProjectRoot(); }
+    bool CreateProjectRoot();
+    static constexpr int LevelTableSize = 256;
+    bool InsertLoadedRecord(std::unique_ptr<VRecord>& record, TTreeNode** levels, int levelCount);
+    bool WriteRecord(TStream* stream, VRecord* record);
+    bool LoadCameraFile(const std::string& fileName, VQuirnRecord* record);
+    void ScanImageNumbers();
+    void RelinkMissingFiles();
+
+    // Hand-over of a record into the tree. True: the window owns the record
+    // (record is left empty). False: nothing changed and the caller still
+    // owns it.
+    bool AddItem(std::unique_ptr<VRecord>& record, bool select);
+    bool AddPlainTextItem();
+    bool AddRichTextItem();
+    bool AddFolderItem();
+    bool AddFileLinkItem(const std::string& fileName);
+
+    // Queries.
+    VRecord* GetSelectedItem() const;
+    VQuirnRecord* GetSelectedRecord() const;
+    VArea* GetSelectedArea() const;
+    std::string GetItemPath(const VRecord* record) const;
+    void GetProjectTotals(std::int32_t* memorySize, std::int32_t* storedSize, std::int32_t* nodeCount,
+                          std::int32_t* thermogramCount) const;
+    TTreeNode* FindNode(const VRecord* record) const;
+
+    // Private clipboard block of one item.
+    bool CopyRecordToClipboard(const VRecord* record);
+    std::unique_ptr<VRecord> PasteRecordFromClipboard();
+
+    // Tree events.
+    void TreeViewChange(TTreeNode* node);
+    int TreeViewCompare(const TTreeNode* a, const TTreeNode* b) const;
+    void TreeViewDblClick();
+    void TreeViewEdited(TTreeNode* node, const std::string& text);
+    bool TreeViewDragOver(const TProjectTree* source, TTreeNode* over);
+    void TreeViewEndDrag(TProjectTree* target, TTreeNode* targetNode);
+
+    // Tree pop-up commands.
+    void PRenameItemClick();
+    void PRemoveItemClick();
+    void PCreateFolderItemClick();
+    void PAddPlainTextItemClick();
+    void PAddRichTextItemClick();
+    void PAddFileLinkItemClick();
+    void PCutItemClick();
+    void PCopyItemClick();
+    void PPasteItemClick();
+    void PSortTypeItemClick(std::uint8_t sortType);
+    void PSortReverseItemClick();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormClose(TCloseAction& action) override;
+    void FormDestroy() override;
+
+    // The stream a save writes into (the temporary file beside the target).
+    virtual std::unique_ptr<TStream> CreateSaveStream(const std::string& tempName);
+
+private:
+    void BuildForm();
+    void BuildTreePopupMenu();
+    void ApplySort();
+    bool SaveProjectFile(const std::string& fileName);
+    void SetProgress(int percent);
+    bool shown_ = false;
+    bool released_ = false;
+};

@@ -1,0 +1,539 @@
+// The project tree: its nodes and their records, the hand-over of records
+// into it, the queries on it, and its events (selection, sort, rename,
+// double click, drag and drop) and pop-up commands.
+#include <QApplication>
+#include <QCollator>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPalette>
+
+#include <array>
+
+#include "core/FileLinkRecord.h"
+#include "core/LanguageList.h"
+#include "core/Log.h"
+#include "core/ProjectRecord.h"
+#include "core/QuirnRecord.h"
+#include "core/RecordFactory.h"
+#include "core/TextRecords.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Files.h"
+#include "platform/forms/Services.h"
+#include "view/MDIChild.h"
+
+namespace {
+
+// Drags between project trees carry no data of their own: the dragged node
+// is the source tree's selected node.
+constexpr const char* kTreeNodeMimeType = "application/x-quirn-tree-node";
+
+int ShowError(int id) { return Services().Messages().MessageBox(LanguageText(id), "QUIRN", MB_OK | MB_ICONSTOP); }
+
+TColor ToColor(const QColor& c) { return TColor(c.red() | (c.green() << 8) | (c.blue() << 16)); }
+
+QPixmap DrawPage(const QColor& lines, bool link)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QColor(96, 96, 96));
+    p.setBrush(Qt::white);
+    p.drawRect(2, 0, 11, 15);
+    p.setPen(lines);
+    for (int y = 3; y < 13; y += 2) p.drawLine(4, y, 11, y);
+    if (link) {
+        p.setPen(QPen(QColor(0, 96, 192), 2));
+        p.drawLine(6, 12, 12, 6);
+        p.drawLine(9, 6, 12, 6);
+        p.drawLine(12, 6, 12, 9);
+    }
+    return pixmap;
+}
+
+QPixmap DrawThermogramIcon(bool inReport)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    QLinearGradient g(0, 15, 15, 0);
+    g.setColorAt(0.0, QColor(20, 0, 120));
+    g.setColorAt(0.4, QColor(200, 0, 80));
+    g.setColorAt(0.75, QColor(255, 160, 0));
+    g.setColorAt(1.0, QColor(255, 255, 200));
+    p.setPen(QColor(64, 64, 64));
+    p.setBrush(g);
+    p.drawRect(0, 2, 15, 11);
+    if (inReport) {
+        p.setPen(QPen(QColor(0, 160, 0), 2));
+        p.drawLine(8, 11, 11, 14);
+        p.drawLine(11, 14, 15, 8);
+    }
+    return pixmap;
+}
+
+QPixmap DrawFolder(const QColor& colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(colour.darker(160));
+    p.setBrush(colour);
+    p.drawRect(0, 4, 15, 10);
+    p.drawRect(0, 2, 6, 2);
+    return pixmap;
+}
+
+}  // namespace
+
+QIcon TreeIcon(int index)
+{
+    static std::array<QIcon, 11> icons;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        icons[0] = DrawFolder(QColor(80, 140, 220));
+        icons[1] = DrawThermogramIcon(false);
+        icons[10] = DrawThermogramIcon(true);
+        icons[3] = DrawPage(QColor(200, 40, 40), false);
+        icons[4] = DrawPage(QColor(128, 128, 128), false);
+        icons[8] = DrawPage(QColor(160, 160, 160), true);
+        icons[9] = DrawFolder(QColor(240, 200, 80));
+    }
+    return index >= 0 && index < int(icons.size()) ? icons[std::size_t(index)] : QIcon();
+}
+
+// ---- nodes and the tree widget ----
+
+TTreeNode::TTreeNode(std::unique_ptr<VRecord> record) : record_(std::move(record))
+{
+    if (record_) {
+        setText(0, QString::fromStdString(record_->Info.Name.Text()));
+        setIcon(0, TreeIcon(record_->Info.GetIconIndex()));
+    }
+    setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+             Qt::ItemIsDropEnabled);
+}
+
+// The record goes with its node.
+TTreeNode::~TTreeNode() = default;
+
+int TTreeNode::Level() const
+{
+    int level = 0;
+    for (const QTreeWidgetItem* p = parent(); p; p = p->parent()) ++level;
+    return level;
+}
+
+bool TTreeNode::operator<(const QTreeWidgetItem& other) const
+{
+    auto* tree = dynamic_cast<TProjectTree*>(treeWidget());
+    if (!tree) return QTreeWidgetItem::operator<(other);
+    return tree->Window()->TreeViewCompare(this, static_cast<const TTreeNode*>(&other)) < 0;
+}
+
+TProjectTree::TProjectTree(TMDIChild* window) : window_(window)
+{
+    setObjectName("TreeView");
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setIndentation(19);
+    setIconSize(QSize(16, 16));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+}
+
+TTreeNode* TProjectTree::Next(TTreeNode* node)
+{
+    if (!node) return nullptr;
+    if (node->childCount() > 0) return static_cast<TTreeNode*>(node->child(0));
+    for (QTreeWidgetItem* n = node; n; n = n->parent()) {
+        QTreeWidgetItem* parent = n->parent();
+        if (parent) {
+            int i = parent->indexOfChild(n);
+            if (i + 1 < parent->childCount()) return static_cast<TTreeNode*>(parent->child(i + 1));
+        } else {
+            QTreeWidget* tree = n->treeWidget();
+            int i = tree ? tree->indexOfTopLevelItem(n) : -1;
+            if (i >= 0 && i + 1 < tree->topLevelItemCount()) return static_cast<TTreeNode*>(tree->topLevelItem(i + 1));
+        }
+    }
+    return nullptr;
+}
+
+int TProjectTree::NodeCount() const
+{
+    int count = 0;
+    for (TTreeNode* n = First(); n; n = Next(n)) ++count;
+    return count;
+}
+
+void TProjectTree::startDrag(Qt::DropActions)
+{
+    if (!currentItem()) return;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setData(kTreeNodeMimeType, QByteArray());
+    drag->setMimeData(data);
+    // The drop moves the node itself (TMDIChild::TreeViewEndDrag); nothing
+    // is removed here whatever the drop answers.
+    drag->exec(Qt::MoveAction);
+}
+
+TProjectTree* TProjectTree::DragSource(const QDropEvent* e) const
+{
+    auto* source = dynamic_cast<TProjectTree*>(e->source());
+    return source && source->Tag == Tag ? source : nullptr;
+}
+
+void TProjectTree::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (DragSource(e))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TProjectTree::dragMoveEvent(QDragMoveEvent* e)
+{
+    TProjectTree* source = DragSource(e);
+    TTreeNode* over = Node(itemAt(e->position().toPoint()));
+    if (window_->TreeViewDragOver(source, over))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TProjectTree::dragLeaveEvent(QDragLeaveEvent* e) { QTreeWidget::dragLeaveEvent(e); }
+
+void TProjectTree::dropEvent(QDropEvent* e)
+{
+    TProjectTree* source = DragSource(e);
+    if (!source) {
+        e->ignore();
+        return;
+    }
+    e->setDropAction(Qt::MoveAction);
+    e->accept();
+    TTreeNode* target = Node(itemAt(e->position().toPoint()));
+    source->Window()->TreeViewEndDrag(this, target);
+}
+
+// ---- hand-over and creation ----
+
+bool TMDIChild::AddItem(std::unique_ptr<VRecord>& record, bool select)
+{
+    if (!record) return false;
+    TTreeNode* selected = TreeView->Selected();
+    QTreeWidgetItem* parent = nullptr;
+    if (!selected)
+        parent = RootNode;
+    else if (selected->Type() == rtFolder || selected->Type() == rtProject)
+        parent = selected;
+    else
+        parent = selected->parent();
+    auto* node = new TTreeNode(std::move(record));
+    if (parent) {
+        parent->addChild(node);
+        parent->setExpanded(true);
+    } else {
+        TreeView->addTopLevelItem(node);
+    }
+    if (select) TreeView->setCurrentItem(node);
+    Modified = true;
+    return true;
+}
+
+bool TMDIChild::AddPlainTextItem()
+{
+    auto text = std::make_unique<VPlainTextRecord>();
+    text->Info.DateTime = Now();
+    text->Info.Name.Set(LanguageText(9909049));
+    const QPalette palette = QApplication::palette();
+    text->FontColor = ToColor(palette.color(QPalette::WindowText));
+    text->BackColor = ToColor(palette.color(QPalette::Base));
+    std::unique_ptr<VRecord> record = std::move(text);
+    return AddItem(record, true);
+}
+
+bool TMDIChild::AddRichTextItem()
+{
+    auto text = std::make_unique<VRichTextRecord>();
+    text->Info.DateTime = Now();
+    text->Info.Name.Set(LanguageText(9909059));
+    text->BackColor = ToColor(QApplication::palette().color(QPalette::Base));
+    text->DataSize = 0;
+    std::unique_ptr<VRecord> record = std::move(text);
+    return AddItem(record, true);
+}
+
+bool TMDIChild::AddFolderItem()
+{
+    auto folder = std::make_unique<VFolderRecord>();
+    folder->Info.DateTime = Now();
+    folder->Info.Name.Set(LanguageText(9909019));
+    std::unique_ptr<VRecord> record = std::move(folder);
+    return AddItem(record, true);
+}
+
+bool TMDIChild::AddFileLinkItem(const std::string& fileName)
+{
+    auto link = std::make_unique<VFileLinkRecord>();
+    link->Info.DateTime = Now();
+    link->Info.Name.Set(ExtractFileName(fileName));
+    link->FileName.Set(fileName);
+    std::unique_ptr<VRecord> record = std::move(link);
+    return AddItem(record, true);
+}
+
+// ---- queries ----
+
+VRecord* TMDIChild::GetSelectedItem() const
+{
+    TTreeNode* node = TreeView->Selected();
+    return node ? node->Record() : nullptr;
+}
+
+VQuirnRecord* TMDIChild::GetSelectedRecord() const
+{
+    VRecord* item = GetSelectedItem();
+    return item && item->Info.Type == rtQuirn ? dynamic_cast<VQuirnRecord*>(item) : nullptr;
+}
+
+VArea* TMDIChild::GetSelectedArea() const
+{
+    VQuirnRecord* record = GetSelectedRecord();
+    return record ? record->Areas.GetSelected() : nullptr;
+}
+
+TTreeNode* TMDIChild::FindNode(const VRecord* record) const
+{
+    if (!record) return nullptr;
+    for (TTreeNode* n = TreeView->First(); n; n = TProjectTree::Next(n))
+        if (n->Record() == record) return n;
+    return nullptr;
+}
+
+std::string TMDIChild::GetItemPath(const VRecord* record) const
+{
+    std::string path;
+    for (TTreeNode* n = FindNode(record); n; n = n->ParentNode())
+        path = " / " + (n->Record() ? n->Record()->Info.Name.Text() : std::string()) + path;
+    return path.empty() ? path : path.substr(1);
+}
+
+void TMDIChild::GetProjectTotals(std::int32_t* memorySize, std::int32_t* storedSize, std::int32_t* nodeCount,
+                                 std::int32_t* thermogramCount) const
+{
+    std::int64_t memory = 0, stored = 0;
+    std::int32_t nodes = 0, thermograms = 0;
+    for (TTreeNode* n = TreeView->First(); n; n = TProjectTree::Next(n)) {
+        ++nodes;
+        const VRecord* record = n->Record();
+        if (!record || !IsStoredRecordType(record->Info.Type)) continue;
+        if (auto* object = dynamic_cast<const VTagObject*>(record)) memory += object->GetSize();
+        stored += GetRecordTagSize(record);
+        if (record->Info.Type == rtQuirn) ++thermograms;
+    }
+    // The totals are 32-bit; a project beyond that reports the largest value.
+    auto clamp = [](std::int64_t v) { return std::int32_t(v > INT32_MAX ? INT32_MAX : v); };
+    if (memorySize) *memorySize = clamp(memory);
+    if (storedSize) *storedSize = clamp(stored);
+    if (nodeCount) *nodeCount = nodes;
+    if (thermogramCount) *thermogramCount = thermograms;
+}
+
+// ---- tree events ----
+
+void TMDIChild::TreeViewChange(TTreeNode*)
+{
+    WriteLog("MDIChild->TreeViewChange()");
+    editedRichNode = nullptr;
+    editedPlainNode = nullptr;
+    if (WindowState == wsPlaying) WindowState = wsIdle;
+    if (BulkUpdate)
+        RefreshPage();
+    else
+        Refresh(rfAll);
+}
+
+int TMDIChild::TreeViewCompare(const TTreeNode* a, const TTreeNode* b) const
+{
+    if (!a || !b || !a->Record() || !b->Record()) return 0;
+    static QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const double da = a->Record()->Info.DateTime, db = b->Record()->Info.DateTime;
+    int text = collator.compare(a->text(0), b->text(0));
+    text = text < 0 ? -1 : text > 0 ? 1 : 0;
+    int result = 0;
+    if (SortType == 2)
+        result = da > db ? 1 : da < db ? -1 : text;
+    else if (SortType == 1)
+        result = text != 0 ? text : da < db ? 1 : da > db ? -1 : 0;
+    return SortReverse ? -result : result;
+}
+
+void TMDIChild::TreeViewDblClick()
+{
+    VRecord* item = GetSelectedItem();
+    if (!item || item->Info.Type != rtFileLink) return;
+    auto* link = dynamic_cast<VFileLinkRecord*>(item);
+    std::string target = link ? link->FileName.Text() : std::string();
+    // Through the desktop's document handler only: a linked program is never run.
+    if (!target.empty() && FileExists(target)) Services().Desktop().OpenDocument(target);
+}
+
+void TMDIChild::TreeViewEdited(TTreeNode* node, const std::string& text)
+{
+    if (!node || !node->Record()) return;
+    VRecordInfo& info = node->Record()->Info;
+    // Icon and text changes made by the program arrive here too.
+    if (text == info.Name.Text()) return;
+    info.Name.Set(text);
+    if (info.Name.Text() != text) {
+        QSignalBlocker quiet(TreeView);
+        node->setText(0, QString::fromStdString(info.Name.Text()));
+    }
+    Modified = true;
+    Refresh(rfAll);
+}
+
+bool TMDIChild::TreeViewDragOver(const TProjectTree* source, TTreeNode* over)
+{
+    RDateTimePanel->setText(over ? QString::fromStdString(LanguageText(9909249) + " ") + over->text(0) : QString());
+    return source && source->Tag == TreeView->Tag;
+}
+
+void TMDIChild::TreeViewEndDrag(TProjectTree* target, TTreeNode* targetNode)
+{
+    TTreeNode* dragged = TreeView->Selected();
+    if (!target) return;
+    if (!targetNode) {
+        // Below the last node: the drop counts for the top visible node.
+        targetNode = target->Node(target->itemAt(QPoint(target->viewport()->width() / 2, 1)));
+        if (!targetNode) targetNode = target->First();
+    }
+    if (!dragged || !targetNode || !dragged->Record() || !targetNode->Record() || dragged == targetNode) return;
+    if (target != TreeView) {
+        ShowError(9920199);
+        return;
+    }
+    if (dragged->Type() == rtProject) {
+        ShowError(9920209);
+        return;
+    }
+    for (TTreeNode* n = targetNode; n; n = n->ParentNode())
+        if (n == dragged) return;
+
+    BulkUpdate = true;
+    if (QTreeWidgetItem* parent = dragged->parent())
+        parent->takeChild(parent->indexOfChild(dragged));
+    else
+        TreeView->takeTopLevelItem(TreeView->indexOfTopLevelItem(dragged));
+    if (targetNode->Type() == rtFolder || targetNode->Type() == rtProject) {
+        targetNode->addChild(dragged);
+        targetNode->setExpanded(true);
+    } else if (QTreeWidgetItem* parent = targetNode->parent()) {
+        parent->insertChild(parent->indexOfChild(targetNode), dragged);
+    } else {
+        TreeView->insertTopLevelItem(TreeView->indexOfTopLevelItem(targetNode), dragged);
+    }
+    TreeView->setCurrentItem(dragged);
+    BulkUpdate = false;
+    Modified = true;
+    Refresh(rfAll);
+}
+
+// ---- pop-up commands ----
+
+void TMDIChild::PRenameItemClick()
+{
+    if (TTreeNode* node = TreeView->Selected()) TreeView->editItem(node, 0);
+}
+
+void TMDIChild::PRemoveItemClick()
+{
+    TTreeNode* node = TreeView->Selected();
+    if (!node || node == RootNode) return;
+    if (Services().Messages().MessageBox(LanguageText(9920149), "QUIRN", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    delete node;
+    Modified = true;
+    Refresh(rfAll);
+}
+
+void TMDIChild::PCreateFolderItemClick() { AddFolderItem(); }
+void TMDIChild::PAddPlainTextItemClick() { AddPlainTextItem(); }
+void TMDIChild::PAddRichTextItemClick() { AddRichTextItem(); }
+
+void TMDIChild::PAddFileLinkItemClick()
+{
+    FileDialogOptions options;
+    options.Filter = "All Files|*";
+    FileDialogResult result = Services().Dialogs().OpenFiles(options);
+    if (result.Accepted()) AddFileLinkItem(result.Files.front());
+}
+
+void TMDIChild::PCutItemClick()
+{
+    TTreeNode* node = TreeView->Selected();
+    if (!node || node == RootNode) return;
+    if (!CopyRecordToClipboard(node->Record())) {
+        ShowError(9920349);
+        return;
+    }
+    delete node;
+    Modified = true;
+    Refresh(rfAll);
+}
+
+void TMDIChild::PCopyItemClick()
+{
+    TTreeNode* node = TreeView->Selected();
+    if (!node) return;
+    if (!CopyRecordToClipboard(node->Record())) ShowError(9920349);
+    Refresh(rfAll);
+}
+
+void TMDIChild::PPasteItemClick()
+{
+    std::unique_ptr<VRecord> record = PasteRecordFromClipboard();
+    if (!record)
+        ShowError(9920359);
+    else
+        AddItem(record, true);
+    Refresh(rfAll);
+}
+
+void TMDIChild::ApplySort()
+{
+    TreeView->setSortingEnabled(false);
+    if (SortType != 0) {
+        TreeView->setSortingEnabled(true);
+        TreeView->sortItems(0, Qt::AscendingOrder);
+    }
+}
+
+void TMDIChild::PSortTypeItemClick(std::uint8_t sortType)
+{
+    SortType = sortType <= 2 ? sortType : 0;
+    ApplySort();
+    Modified = true;
+    Refresh(rfAll);
+}
+
+void TMDIChild::PSortReverseItemClick()
+{
+    SortReverse = !SortReverse;
+    ApplySort();
+    Refresh(rfAll);
+}
