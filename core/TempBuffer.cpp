@@ -48,10 +48,11 @@ inline bool IsFinite(float v) { return (Bits(v) & 0x7F800000u) != 0x7F800000u; }
 // else no value.
 inline float ValueOrNone(bool keep, float r) { return Select(keep & IsFinite(r), r, NoValue); }
 
-// The row loops are compiled twice, for the baseline processor and for AVX2,
-// and the better one is chosen at load time. Neither may contract a multiply
-// and an add, so both give the same bits.
-#if defined(__x86_64__) && defined(__GNUC__)
+// With GCC the row loops are compiled twice, for the baseline processor and
+// for AVX2, and the better one is chosen at load time. Neither may contract
+// a multiply and an add, so both give the same bits. (Clang cannot clone
+// templates; its builds keep the baseline loops.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define WIDE_VECTORS
@@ -137,7 +138,7 @@ struct WeightedFilter {
 // overlaps. A missing neighbour adds weight * 0.0, a zero of either sign,
 // which leaves the sum exactly as skipping it does.
 template <int R, typename WSum, bool User>
-WIDE_VECTORS [[gnu::noinline]] void WeightedInterior(const WeightedFilter<R, WSum, User>& f,
+[[gnu::noinline]] WIDE_VECTORS void WeightedInterior(const WeightedFilter<R, WSum, User>& f,
                                                      const float* __restrict top, float* __restrict out,
                                                      std::size_t w, int x0, int x1)
 {
