@@ -41,7 +41,7 @@ void UseViewFont(TCanvas* canvas)
 TThermogramView::TThermogramView() = default;
 TThermogramView::~TThermogramView() = default;
 
-void TThermogramView::Create()
+void TThermogramView::AllocateView()
 {
     TempBuffer = std::make_unique<VTempBuffer>();
     TempFilteredBuffer = std::make_unique<VTempBuffer>();

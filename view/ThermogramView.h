@@ -29,7 +29,7 @@ public:
     // image (2560 x 1920) once, so that no refresh allocates per frame.
     // Throws (std::bad_alloc, Exception) when memory is short, leaving what
     // it could not make null.
-    void Create();
+    void AllocateView();
 
     std::unique_ptr<VTempBuffer> TempBuffer;          // the frame as DisplayType asks, unfiltered
     std::unique_ptr<VTempBuffer> TempFilteredBuffer;  // through the temperature filter: statistics, cursor

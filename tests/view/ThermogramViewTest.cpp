@@ -35,7 +35,7 @@ struct ViewFixture : ::testing::Test {
     {
         Preferences.Palettes.clear();
         AddBuiltinPalettes(Preferences);
-        view.Create();
+        view.AllocateView();
         record = SampleRecord("IR000002");
         ASSERT_TRUE(record);
     }
