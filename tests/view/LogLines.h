@@ -1,6 +1,7 @@
 #pragma once
 // The texts of the diagnostic log written since the last StartLog, without
 // their time stamps.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,11 @@
 #include "platform/base/Folders.h"
 
 // Begins a new log, so that LogTexts sees only what follows.
-inline void StartLog() { CloseLog(); }
+inline void StartLog()
+{
+    CloseLog();
+    std::remove((UserDirectory() + "QUIRN.log").c_str());
+}
 
 inline std::vector<std::string> LogTexts()
 {
