@@ -1,0 +1,132 @@
+// The File menu's commands and the recent files.
+#include "tests/shell/ShellFixture.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <unistd.h>
+
+#include "tools/SampleProject.h"
+
+namespace {
+
+std::vector<QAction*> RecentItems()
+{
+    std::vector<QAction*> items;
+    auto actions = MainForm->FileItem->actions();
+    int from = int(actions.indexOf(MainForm->NFL0Item)), to = int(actions.indexOf(MainForm->NFL1Item));
+    for (int i = from + 1; i < to; ++i) items.push_back(actions[i]);
+    return items;
+}
+
+}  // namespace
+
+TEST_F(ShellTest, NewProjectsAreCountedAndNeverSavedOverAFileUnasked)
+{
+    Start(12);
+    const QCursor before = MainForm->cursor();
+    MainForm->FileNewItemClick();
+    EXPECT_EQ(MainForm->cursor().shape(), before.shape());
+    TMDIChild* first = MainForm->ActiveProjectWindow();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->FileName, LanguageText(123069) + "1");
+    EXPECT_EQ(first->WindowState, wsIdle);
+    EXPECT_TRUE(MainForm->FileSaveItem->isEnabled());
+    first->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(OpenedFiles().empty());
+    MainForm->RefreshMenu();
+    EXPECT_FALSE(MainForm->FileSaveItem->isEnabled());
+
+    MainForm->FileNewItemClick();
+    TMDIChild* second = MainForm->ActiveProjectWindow();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->FileName, LanguageText(123069) + "2");
+    EXPECT_EQ(Preferences.RecentFiles[0][0], 0);
+
+    // A file of the project's name in the working folder is not a reason
+    // to write there: Save asks for a name.
+    files.Write(second->FileName, "someone else's");
+    char cwd[4096];
+    ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(::chdir(files.Path().c_str()), 0);
+    MainForm->FileSaveItemClick();
+    EXPECT_EQ(services.FileDialogsAsked.size(), 1u);
+    EXPECT_EQ(files.Read(second->FileName), "someone else's");
+    // Save as with a name: the window carries it and Save writes it again.
+    services.FileAnswers.push_back({{files.File("mine.vpr")}, 1});
+    MainForm->FileSaveAsItemClick();
+    ASSERT_EQ(::chdir(cwd), 0);
+    EXPECT_EQ(second->FileName, files.File("mine.vpr"));
+    EXPECT_EQ(std::string(Preferences.RecentFiles[0]), files.File("mine.vpr"));
+    second->Modified = true;
+    MainForm->FileSaveItemClick();
+    EXPECT_FALSE(second->Modified);
+    EXPECT_EQ(services.FileDialogsAsked.size(), 2u);
+    EXPECT_TRUE(services.Boxes.empty());
+}
+
+TEST_F(ShellTest, OpenAndRecentFilesWithOnlyNamesThatLoaded)
+{
+    Start(12);
+    EXPECT_TRUE(RecentItems().empty());
+    EXPECT_FALSE(MainForm->NFL1Item->isVisible());
+    std::string a = ProjectFile("a.vpr");
+    std::string longName = files.Path() + std::string(120, 'd') + "/" + std::string(100, 'e') + ".vpr";
+    ForceDirectories(ExtractFilePath(longName));
+    files.Write(longName.substr(files.Path().size()), files.Read("a.vpr"));
+
+    services.FileAnswers.push_back({{a}, 1});
+    MainForm->FileOpenItemClick();
+    ASSERT_EQ(OpenedFiles(), std::vector<std::string>{a});
+    EXPECT_EQ(services.FileDialogsAsked[0].Title, LanguageText(122107));
+    // A damaged file does not join the list.
+    files.Write("bad.vpr", "BRAQ QM3\x81");
+    services.FileAnswers.push_back({{files.File("bad.vpr")}, 1});
+    MainForm->FileOpenItemClick();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920049)});
+    services.FileAnswers.push_back({{longName}, 1});
+    MainForm->FileOpenItemClick();
+
+    auto items = RecentItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_TRUE(MainForm->NFL1Item->isVisible());
+    EXPECT_EQ(items[0]->statusTip().toStdString(), LanguageText(123219) + ": " + longName);
+    EXPECT_TRUE(items[0]->text().startsWith("&1  "));
+    EXPECT_TRUE(items[0]->text().contains(QChar(0x2026)));
+    EXPECT_EQ(items[1]->text().toStdString(), "&2  " + a);
+
+    // Already open: told, nothing opens; the same name in other letter case
+    // is another file here.
+    services.Boxes.clear();
+    MainForm->FileRecentItemClick(items[1]);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123089) + a});
+    EXPECT_FALSE(MainForm->IsFileOpen(files.File("A.vpr")));
+    // A file that went away.
+    services.Boxes.clear();
+    MainForm->ProjectWindows()[0]->Close();
+    DeleteFile(a);
+    MainForm->FileRecentItemClick(items[1]);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123209)});
+    EXPECT_EQ(OpenedFiles(), std::vector<std::string>{longName});
+}
+
+TEST_F(ShellTest, ExitAsksEveryChangedProject)
+{
+    Start(12);
+    std::string name = files.File("sample.vpr");
+    ASSERT_TRUE(SampleProject::Write(name));
+    MainForm->OpenFile(name, false);
+    TMDIChild* w = MainForm->ActiveProjectWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->TreeView->NodeCount(), 7);
+    w->Modified = true;
+    services.Answers = {IDCANCEL};
+    MainForm->FileExitItemClick();
+    EXPECT_TRUE(MainForm->Visible());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920129)});
+    services.Answers = {IDCANCEL};
+    MainForm->FileCloseItemClick();
+    EXPECT_EQ(services.Boxes.size(), 2u);
+    EXPECT_FALSE(w->Released());
+}
