@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <string>
+
+#include <QImage>
 
 #include "core/Log.h"
 #include "core/Preferences.h"
@@ -137,8 +140,17 @@ void TThermogramView::RefreshView(VQuirnRecord* record, TCanvas* screen)
 {
     WriteLog("MDIChild->RefreshView()");
     if (!record || !screen || !ViewBitmap) return;
-    const TRect r(0, 0, ViewBitmap->Width(), ViewBitmap->Height());
-    screen->CopyRect(r, ViewBitmap->Canvas(), r);
+    // Same size on both sides, so a row copy: this runs on every mouse move.
+    QImage* target = screen->Target();
+    const int width = std::min(ViewBitmap->Width(), target->width());
+    const int height = std::min(ViewBitmap->Height(), target->height());
+    if (width <= 0 || target->format() != QImage::Format_RGB32) {
+        const TRect r(0, 0, ViewBitmap->Width(), ViewBitmap->Height());
+        screen->CopyRect(r, ViewBitmap->Canvas(), r);
+        return;
+    }
+    for (int y = 0; y < height; ++y)
+        std::memcpy(target->scanLine(y), ViewBitmap->ScanLine(y), std::size_t(width) * 4);
 }
 
 void TThermogramView::RefreshOverlays(VQuirnRecord* record, TCanvas* screen)
