@@ -311,6 +311,8 @@ void TMDIChild::SetProgress(int percent)
 
 void TMDIChild::Save()
 {
+    // A project still being read is not written anywhere.
+    if (Loading) return;
     if (HasFile && FileExists(FileName))
         SaveProject(FileName);
     else
@@ -319,6 +321,7 @@ void TMDIChild::Save()
 
 void TMDIChild::SaveAs()
 {
+    if (Loading) return;
     FileDialogOptions options;
     options.Title = LanguageText(122207);
     options.Filter = LanguageText(122217);

@@ -224,6 +224,7 @@ bool TMDIChild::SaveProjectFile(const std::string& fileName)
 
 bool TMDIChild::SaveProject(const std::string& fileName)
 {
+    if (Loading) return false;
     const auto& security = Preferences.SecurityPrefs;
     if (security.AskOnSave && security.HasPassword()) {
         int answer = ProjectWindowHooks.AskPassword ? ProjectWindowHooks.AskPassword() : 2;

@@ -230,7 +230,8 @@ void TProjectTree::dropEvent(QDropEvent* e)
 
 bool TMDIChild::AddItem(std::unique_ptr<VRecord>& record, bool select)
 {
-    if (!record) return false;
+    // While a load runs the tree belongs to the loader.
+    if (!record || Loading) return false;
     TTreeNode* selected = TreeView->Selected();
     QTreeWidgetItem* parent = nullptr;
     if (!selected)
@@ -417,7 +418,7 @@ bool TMDIChild::TreeViewDragOver(const TProjectTree* source, TTreeNode* over)
 void TMDIChild::TreeViewEndDrag(TProjectTree* target, TTreeNode* targetNode)
 {
     TTreeNode* dragged = TreeView->Selected();
-    if (!target) return;
+    if (!target || Loading || target->Window()->Loading) return;
     if (!targetNode) {
         // Below the last node: the drop counts for the top visible node.
         targetNode = target->Node(target->itemAt(QPoint(target->viewport()->width() / 2, 1)));
@@ -464,7 +465,7 @@ void TMDIChild::PRenameItemClick()
 void TMDIChild::PRemoveItemClick()
 {
     TTreeNode* node = TreeView->Selected();
-    if (!node || node == RootNode) return;
+    if (!node || node == RootNode || Loading) return;
     if (Services().Messages().MessageBox(LanguageText(9920149), "QUIRN", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
     delete node;
     Modified = true;
@@ -486,7 +487,7 @@ void TMDIChild::PAddFileLinkItemClick()
 void TMDIChild::PCutItemClick()
 {
     TTreeNode* node = TreeView->Selected();
-    if (!node || node == RootNode) return;
+    if (!node || node == RootNode || Loading) return;
     if (!CopyRecordToClipboard(node->Record())) {
         ShowError(9920349);
         return;

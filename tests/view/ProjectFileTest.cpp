@@ -355,3 +355,37 @@ TEST_F(ProjectWindowTest, ImageNumbersAndMovedLinksAfterALoad)
     EXPECT_EQ(missing->FileName.Text(), "/old/place/gone.txt");
     EXPECT_FALSE(w->Modified);
 }
+
+TEST_F(ProjectWindowTest, WindowStaysOpenAndUntouchedWhileItsFileLoads)
+{
+    std::string name = dir.File("sample.vpr");
+    ASSERT_TRUE(SampleProject::Write(name));
+    auto* w = new TMDIChild(false, name);
+    QPointer<TMDIChild> alive(w);
+    w->Create();
+    // Delivered between two items of the load.
+    bool seenLoading = false, added = true, enabled = true;
+    QMetaObject::invokeMethod(
+        w,
+        [&] {
+            seenLoading = w->Loading;
+            enabled = w->TreeView->isEnabled();
+            auto record = std::unique_ptr<VRecord>(new VPlainTextRecord);
+            added = w->AddItem(record, true);
+            w->Close();
+        },
+        Qt::QueuedConnection);
+    w->Show();
+    EXPECT_TRUE(seenLoading);
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(added);
+    EXPECT_FALSE(w->Released());
+    EXPECT_EQ(w->WindowState, wsIdle);
+    EXPECT_EQ(w->TreeView->NodeCount(), 7);
+    EXPECT_TRUE(w->TreeView->isEnabled());
+    EXPECT_TRUE(services.Boxes.empty());
+    // Once loaded it closes like any other.
+    w->Close();
+    Flush();
+    EXPECT_TRUE(alive.isNull());
+}
