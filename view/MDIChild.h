@@ -22,6 +22,7 @@ class QLabel;
 class QMenu;
 class QAction;
 class QComboBox;
+class QRadioButton;
 class QToolButton;
 class TPaintBox;
 class QSplitter;
@@ -247,7 +248,12 @@ public:
     // Thermogram view (MDIChildView.cpp): the page, its pipeline steps,
     // statistics, playback and mouse read-out.
     TPaintBox* ScanPaintBox;
+    QWidget* ServiceImagePanel;
+    // Tags 0..5: the display type each stands for.
+    QRadioButton* ImageDisplayTypeRB[6];
     QWidget* Panel2;
+    QWidget* SeqButtonsPanel;
+    QWidget* SeqFramePanel;
     QToolButton* SeqStopBtn;
     QToolButton* SeqPlayBtn;
     QComboBox* SeqSpeedFreqCB;
@@ -274,6 +280,7 @@ public:
     void VImageSequencePlayItemClick();
     void VImageSequenceStopItemClick();
     void SeqSpeedFreqCBChange();
+    void ImageDisplayTypeRBClick(int tag);
     void ScanPaintBoxPaint();
     void ScanPaintBoxMouseDown(int x, int y);
     void ScanPaintBoxMouseMove(int x, int y);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 
 #include "core/LanguageList.h"
 #include "core/Log.h"
+#include "core/NumberFormat.h"
 #include "core/QuirnRecord.h"
 #include "core/TempBuffer.h"
 #include "platform/base/Clock.h"
@@ -65,25 +67,53 @@ void TMDIChild::BuildScanPage()
     ScanPaintBox->OnPaint = [this] { ScanPaintBoxPaint(); };
     layout->addWidget(ScanPaintBox, 1);
 
+    ServiceImagePanel = new QWidget(ScanPage);
+    ServiceImagePanel->setObjectName("ServiceImagePanel");
+    ServiceImagePanel->setFixedHeight(21);
+    auto* types = new QHBoxLayout(ServiceImagePanel);
+    types->setContentsMargins(4, 0, 4, 0);
+    const char* const captions[6] = {"Temp", "N1P", "N2P", "RAW", "REF", "RAW-REF+4096"};
+    for (int tag = 0; tag < 6; ++tag) {
+        auto* button = new QRadioButton(captions[tag], ServiceImagePanel);
+        button->setObjectName(QString("ImageDisplayType%1RB").arg(tag + 1));
+        ImageDisplayTypeRB[tag] = button;
+        types->addWidget(button);
+        Bind(button, &QRadioButton::clicked, this, [this, tag](bool) { ImageDisplayTypeRBClick(tag); });
+    }
+    types->addStretch(1);
+    layout->addWidget(ServiceImagePanel);
+
     Panel2 = new QWidget(ScanPage);
     Panel2->setObjectName("Panel2");
     Panel2->setFixedHeight(27);
     auto* bar = new QHBoxLayout(Panel2);
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(2);
-    SeqStopBtn = SequenceButton(Panel2, "SeqStopBtn", "\u25A0");
-    SeqPlayBtn = SequenceButton(Panel2, "SeqPlayBtn", "\u25B6");
-    SeqSpeedFreqCB = new QComboBox(Panel2);
+    SeqButtonsPanel = new QWidget(Panel2);
+    SeqButtonsPanel->setObjectName("SeqButtonsPanel");
+    auto* buttons = new QHBoxLayout(SeqButtonsPanel);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    SeqStopBtn = SequenceButton(SeqButtonsPanel, "SeqStopBtn", "\u25A0");
+    SeqPlayBtn = SequenceButton(SeqButtonsPanel, "SeqPlayBtn", "\u25B6");
+    SeqSpeedFreqCB = new QComboBox(SeqButtonsPanel);
     SeqSpeedFreqCB->setObjectName("SeqSpeedFreqCB");
     SeqSpeedFreqCB->setMinimumWidth(90);
-    SeqPosPanel = SequencePanel(Panel2, "SeqPosPanel", 80);
-    SeqTimePanel = SequencePanel(Panel2, "SeqTimePanel", 150);
-    bar->addWidget(SeqStopBtn);
-    bar->addWidget(SeqPlayBtn);
-    bar->addWidget(SeqSpeedFreqCB);
+    buttons->addWidget(SeqStopBtn);
+    buttons->addWidget(SeqPlayBtn);
+    buttons->addWidget(SeqSpeedFreqCB);
+    SeqFramePanel = new QWidget(Panel2);
+    SeqFramePanel->setObjectName("SeqFramePanel");
+    auto* frames = new QHBoxLayout(SeqFramePanel);
+    frames->setContentsMargins(0, 0, 0, 0);
+    frames->setSpacing(2);
+    SeqPosPanel = SequencePanel(SeqFramePanel, "SeqPosPanel", 80);
+    SeqTimePanel = SequencePanel(SeqFramePanel, "SeqTimePanel", 100);
+    frames->addWidget(SeqPosPanel);
+    frames->addWidget(SeqTimePanel);
+    bar->addWidget(SeqButtonsPanel);
     bar->addStretch(1);
-    bar->addWidget(SeqPosPanel);
-    bar->addWidget(SeqTimePanel);
+    bar->addWidget(SeqFramePanel);
     layout->addWidget(Panel2);
 
     Bind(SeqPlayBtn, &QToolButton::clicked, this, [this](bool) { VImageSequencePlayItemClick(); });
@@ -136,16 +166,35 @@ void TMDIChild::RefreshToolWindows() { RefreshToolWindowRecords(); }
 void TMDIChild::RefreshSequenceBar()
 {
     const VQuirnRecord* record = GetSelectedRecord();
-    const int count = record ? record->Frames.GetCount() : 0;
-    const VFrame* frame = record ? record->GetCurrentFrame() : nullptr;
-    SeqPosPanel->setText(frame ? Q(std::to_string(record->Frames.GetCurrentIndex() + 1) + " / " +
-                                   std::to_string(count))
-                               : QString());
-    SeqTimePanel->setText(frame ? Q(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", frame->DateTime)) : QString());
-    const QSignalBlocker quiet(SeqSpeedFreqCB);
-    SeqSpeedFreqCB->setCurrentIndex(SpeedItem());
-    SeqPlayBtn->setEnabled(count > 0 && WindowState != wsPlaying);
-    SeqStopBtn->setEnabled(WindowState == wsPlaying);
+    if (!record) return;
+    const int count = record->Frames.GetCount();
+    const VFrame* frame = record->GetCurrentFrame();
+    const bool sequence = count >= 2;
+    const bool playing = WindowState == wsPlaying;
+    for (QWidget* panel : {SeqButtonsPanel, SeqFramePanel})
+        if (panel->isVisibleTo(Panel2) != sequence) panel->setVisible(sequence);
+    if (sequence) {
+        SeqPlayBtn->setEnabled(!playing);
+        SeqStopBtn->setEnabled(playing);
+        SeqSpeedFreqCB->setEnabled(!playing);
+        const QSignalBlocker quiet(SeqSpeedFreqCB);
+        SeqSpeedFreqCB->setCurrentIndex(SpeedItem());
+        SeqPosPanel->setText(Q(std::to_string(record->Frames.GetCurrentIndex() + 1) + " / " + std::to_string(count)));
+        SeqTimePanel->setText(frame ? Q(DateTimeToText(frame->DateTime, 3)) : QString());
+    }
+    // The display types the current frame can give.
+    const int mode = frame ? frame->DataMode : -1;
+    const bool reference = frame && frame->GetRefCount() > 0;
+    const bool enabled[6] = {mode == fdmNormal || (mode == fdmRaw && reference),
+                             mode == fdmN1P || (mode == fdmRaw && reference),
+                             mode == fdmNormal,
+                             mode == fdmRaw,
+                             reference,
+                             mode == fdmRaw && reference};
+    for (int tag = 0; tag < 6; ++tag) {
+        ImageDisplayTypeRB[tag]->setEnabled(enabled[tag]);
+        ImageDisplayTypeRB[tag]->setChecked(DisplayType == tag);
+    }
 }
 
 bool TMDIChild::CalcStatistics(VQuirnRecord* record, const VArea* area, VStatistics& statistics)
@@ -184,6 +233,12 @@ void TMDIChild::PlaySequenceStep()
     VQuirnRecord* record = GetSelectedRecord();
     if (!record || WindowState != wsPlaying) return;
     if (Step(record->Frames, Now())) Refresh(rfAll);
+}
+
+void TMDIChild::ImageDisplayTypeRBClick(int tag)
+{
+    if (DisplayType != tag) DisplayType = byte(tag);
+    Refresh(rfAll);
 }
 
 void TMDIChild::SeqSpeedFreqCBChange()

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QMouseEvent>
 #include <QStackedWidget>
@@ -136,6 +137,27 @@ TEST_F(ProjectWindowView, RefreshRunsTheChosenStepsInTheFixedOrder)
     EXPECT_EQ(window->ViewBitmap->Width(), window->ScanPaintBox->Width());
 }
 
+TEST_F(ProjectWindowView, DisplayTypeButtons)
+{
+    VQuirnRecord* record = Select("IR000002");
+    ASSERT_TRUE(record);
+    // A temperature frame without reference plane: Temp and N2P.
+    const bool enabled[6] = {true, false, true, false, false, false};
+    for (int tag = 0; tag < 6; ++tag) EXPECT_EQ(window->ImageDisplayTypeRB[tag]->isEnabled(), enabled[tag]) << tag;
+    EXPECT_TRUE(window->ImageDisplayTypeRB[0]->isChecked());
+
+    // N2P shows the samples themselves.
+    window->ImageDisplayTypeRBClick(2);
+    EXPECT_EQ(window->DisplayType, 2);
+    EXPECT_TRUE(window->ImageDisplayTypeRB[2]->isChecked());
+    const VFrame* frame = record->GetCurrentFrame();
+    EXPECT_EQ(window->GetTemperature(7, 9), float(frame->Samples[9 * frame->Width + 7]));
+    // RAW is not what this frame holds: the window goes back to Temp.
+    window->ImageDisplayTypeRBClick(3);
+    EXPECT_EQ(window->DisplayType, 0);
+    EXPECT_TRUE(window->ImageDisplayTypeRB[0]->isChecked());
+}
+
 TEST_F(ProjectWindowView, MouseMoveReadsTheTemperatureWithoutConverting)
 {
     VQuirnRecord* record = Select("IR000002");
@@ -190,6 +212,9 @@ TEST_F(ProjectWindowView, PlaybackWithAHandMovedClock)
     for (int i = 0; i < 20; ++i) Tick(50);
     EXPECT_EQ(Frame(), 7);
     EXPECT_EQ(window->SeqPosPanel->text().toStdString(), "8 / 36");
+    EXPECT_EQ(window->SeqTimePanel->text().toStdString(), "10:41:07.00");
+    EXPECT_TRUE(window->SeqButtonsPanel->isVisibleTo(window));
+    EXPECT_FALSE(window->SeqSpeedFreqCB->isEnabled());
 
     // Esc redraws but does not stop playback.
     window->FormKeyDown(27);
@@ -261,6 +286,9 @@ TEST_F(ProjectWindowView, OneFrameRecordWrapsOnEveryTick)
     VQuirnRecord* still = Select("IR000001");
     ASSERT_TRUE(still);
     ASSERT_EQ(still->Frames.GetCount(), 1);
+    // No sequence bar for a single image.
+    EXPECT_FALSE(window->SeqButtonsPanel->isVisibleTo(window));
+    EXPECT_FALSE(window->SeqFramePanel->isVisibleTo(window));
     window->VImageSequencePlayItemClick();
     ASSERT_EQ(window->WindowState, wsPlaying);
     for (int i = 0; i < 3; ++i) {
