@@ -20,13 +20,6 @@ class TMDIChild;
 class QLabel;
 class TStatusBar;
 
-// What the global timer needs of a project window.
-class TSequencePlayer {
-public:
-    virtual ~TSequencePlayer() = default;
-    virtual void PlaySequenceStep() = 0;
-};
-
 class TMainForm : public TForm {
 public:
     TMainForm();

@@ -104,8 +104,8 @@ void TMainForm::GlobalTimerTimer()
         FirstTickDone = true;
         FirstTickWork();
     }
-    if (QMdiSubWindow* active = ClientArea->activeSubWindow())
-        if (auto* player = dynamic_cast<TSequencePlayer*>(active->widget())) player->PlaySequenceStep();
+    // Playback has no timer of its own: the active project window steps here.
+    if (TMDIChild* window = ActiveProjectWindow()) window->PlaySequenceStep();
     const auto& windows = TickWindows();
     for (size_t i = 0; i < windows.size(); ++i) {
         TickSlot& slot = tickSlots_[i];

@@ -76,6 +76,7 @@ void TMDIChild::BuildForm()
     FilePage = MakePage(Notebook, "FilePage");
     EmptyPage = MakePage(Notebook, "EmptyPage");
     Notebook->setCurrentWidget(EmptyPage);
+    BuildScanPage();
 
     Splitter1->addWidget(Panel1);
     Splitter1->addWidget(Notebook);
@@ -147,6 +148,7 @@ void TMDIChild::FormCreate()
     SortReverse = false;
     editedPlainNode = nullptr;
     editedRichNode = nullptr;
+    CreateView();
 }
 
 void TMDIChild::FormShow()
@@ -220,13 +222,21 @@ void TMDIChild::FormDestroy()
 
 void TMDIChild::Refresh(unsigned flags)
 {
-    // The view steps (temperature buffer 0x0004, image bitmap 0x0010, view
-    // bitmap 0x0020, view 0x0200, overlays 0x0400) run here, in this order,
-    // before the page.
-    if (flags & rfPage) RefreshPage();
-    if (flags & rfMenu) RefreshMenu();
-    // The tool windows' RefreshRecord (0x2000) runs here.
-    if ((flags & rfMainMenu) && ProjectWindowHooks.RefreshMenu) ProjectWindowHooks.RefreshMenu();
+    ForEachRefreshStep(flags, [this](RefreshStep step) {
+        switch (step) {
+        case RefreshStep::TempBuffer: RefreshTempBuffer(); break;
+        case RefreshStep::ImageBitmap: RefreshImageBitmap(); break;
+        case RefreshStep::ViewBitmap: RefreshViewBitmap(); break;
+        case RefreshStep::View: RefreshView(); break;
+        case RefreshStep::Overlays: RefreshOverlays(); break;
+        case RefreshStep::Page: RefreshPage(); break;
+        case RefreshStep::Menu: RefreshMenu(); break;
+        case RefreshStep::ToolWindows: RefreshToolWindows(); break;
+        case RefreshStep::MainMenu:
+            if (ProjectWindowHooks.RefreshMenu) ProjectWindowHooks.RefreshMenu();
+            break;
+        }
+    });
 }
 
 void TMDIChild::RefreshPage()
@@ -243,6 +253,7 @@ void TMDIChild::RefreshPage()
     default: break;
     }
     Notebook->setCurrentWidget(page);
+    if (page == ScanPage) RefreshSequenceBar();
 }
 
 void TMDIChild::RefreshMenu()
@@ -289,6 +300,7 @@ void TMDIChild::ApplyLanguage()
         t.item->setText(text(t.id));
         t.item->setStatusTip(text(t.id + 1));
     }
+    ApplyViewLanguage();
 }
 
 void TMDIChild::SetProgress(int percent)

@@ -14,10 +14,17 @@
 #include "core/Record.h"
 #include "platform/base/Stream.h"
 #include "platform/forms/Form.h"
+#include "view/RefreshPipeline.h"
+#include "view/SequencePlayback.h"
+#include "view/ThermogramView.h"
 
 class QLabel;
 class QMenu;
 class QAction;
+class QComboBox;
+class QRadioButton;
+class QToolButton;
+class TPaintBox;
 class QSplitter;
 class QStackedWidget;
 class TMDIChild;
@@ -100,21 +107,9 @@ enum : std::uint16_t {
     wsFailed = 256,
 };
 
-// Refresh steps by flag bit.
-enum : unsigned {
-    rfTempBuffer = 0x0004,
-    rfImageBitmap = 0x0010,
-    rfViewBitmap = 0x0020,
-    rfPage = 0x0100,
-    rfView = 0x0200,
-    rfOverlays = 0x0400,
-    rfMenu = 0x1000,
-    rfToolWindows = 0x2000,
-    rfMainMenu = 0x4000,
-    rfAll = 0xFFFF,
-};
-
-class TMDIChild : public TForm {
+// The thermogram view's buffers, bitmaps and view settings, and the
+// playback clocks, are the window's own members through its two bases.
+class TMDIChild : public TForm, public TThermogramView, public VSequencePlayback {
 public:
     // isNew: a new project named fileName (a title, not a path); else the
     // project file fileName, loaded when the window first shows.
@@ -174,7 +169,8 @@ public:
     // Save as first: neither may replace an existing file unasked.
     bool HasFile = false;
 
-    // Refresh steps selected by the flag bits (rf... values).
+    // Refresh steps selected by the flag bits (rf... values), in the fixed
+    // order of RefreshOrder.
     void Refresh(unsigned flags);
     void RefreshPage();
     void RefreshMenu();
@@ -249,6 +245,49 @@ public:
     void PSortTypeItemClick(std::uint8_t sortType);
     void PSortReverseItemClick();
 
+    // Thermogram view (MDIChildView.cpp): the page, its pipeline steps,
+    // statistics, playback and mouse read-out.
+    TPaintBox* ScanPaintBox;
+    QWidget* ServiceImagePanel;
+    // Tags 0..5: the display type each stands for.
+    QRadioButton* ImageDisplayTypeRB[6];
+    QWidget* Panel2;
+    QWidget* SeqButtonsPanel;
+    QWidget* SeqFramePanel;
+    QToolButton* SeqStopBtn;
+    QToolButton* SeqPlayBtn;
+    QComboBox* SeqSpeedFreqCB;
+    QLabel* SeqPosPanel;
+    QLabel* SeqTimePanel;
+
+    void RefreshTempBuffer();
+    void RefreshImageBitmap();
+    void RefreshViewBitmap();
+    void RefreshView();
+    void RefreshOverlays();
+    void RefreshToolWindows();
+    // The selected thermogram's sequence bar: frame position, time, speed.
+    void RefreshSequenceBar();
+
+    // record null: the selected thermogram over the window's own buffer
+    // (false, statistics untouched, without one); else that record's
+    // current frame converted afresh. area null: the whole image.
+    bool CalcStatistics(VQuirnRecord* record, const VArea* area, VStatistics& statistics);
+    float GetTemperature(int x, int y, const VTempBuffer* buffer = nullptr) const;
+    TPoint GetImageOrigin() const;
+
+    void PlaySequenceStep();
+    void VImageSequencePlayItemClick();
+    void VImageSequenceStopItemClick();
+    void SeqSpeedFreqCBChange();
+    void ImageDisplayTypeRBClick(int tag);
+    void ScanPaintBoxPaint();
+    void ScanPaintBoxMouseDown(int x, int y);
+    void ScanPaintBoxMouseMove(int x, int y);
+    void ScanPaintBoxMouseUp();
+    void FormResize();
+    void FormKeyDown(int key);
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -259,7 +298,18 @@ protected:
     // The stream a save writes into (the temporary file beside the target).
     virtual std::unique_ptr<TStream> CreateSaveStream(const std::string& tempName);
 
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
+    void BuildScanPage();
+    void CreateView();
+    void ApplyViewLanguage();
+    // The image pixel under a view point; false off the image.
+    bool ViewToImage(int x, int y, TPoint& pixel) const;
+    TPoint dragStartPos_;
+    int dragStartXPos_ = 0, dragStartYPos_ = 0;
     void BuildForm();
     void BuildTreePopupMenu();
     void ApplySort();

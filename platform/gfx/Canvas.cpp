@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <QPainter>
 #include <QPolygon>
@@ -389,6 +390,15 @@ void TCanvas::StretchImage(const TRect& dest, const QImage& source, const TRect&
                            : source.convertToFormat(QImage::Format_ARGB32);
     const bool alpha = img.hasAlphaChannel();
     const TRect box = Intersect(Normalised(dest.left, dest.top, dest.right, dest.bottom), ClipRect());
+    if (box.IsEmpty()) return;
+    // Source column of each destination column, from the pixel's centre;
+    // -1 outside the source. Worked out once: views are stretched per frame.
+    std::vector<int> columns(std::size_t(box.right - box.left));
+    for (int x = box.left; x < box.right; ++x) {
+        const double fx = (x + 0.5 - dest.left) / dw;
+        const int sx = src.left + int(std::floor(fx * sw));
+        columns[std::size_t(x - box.left)] = sx < 0 || sx >= img.width() ? -1 : sx;
+    }
     for (int y = box.top; y < box.bottom; ++y) {
         // Source row from the destination pixel's centre.
         const double fy = (y + 0.5 - dest.top) / dh;
@@ -397,9 +407,8 @@ void TCanvas::StretchImage(const TRect& dest, const QImage& source, const TRect&
         const auto* in = reinterpret_cast<const std::uint32_t*>(img.constScanLine(sy));
         auto* out = reinterpret_cast<std::uint32_t*>(target_->scanLine(y));
         for (int x = box.left; x < box.right; ++x) {
-            const double fx = (x + 0.5 - dest.left) / dw;
-            const int sx = src.left + int(std::floor(fx * sw));
-            if (sx < 0 || sx >= img.width()) continue;
+            const int sx = columns[std::size_t(x - box.left)];
+            if (sx < 0) continue;
             const std::uint32_t p = in[sx];
             if (alpha && (p >> 24) < 0x80) continue;
             out[x] = p & 0x00FFFFFFu;

@@ -1,0 +1,133 @@
+// The project window's refresh on a real window shown offscreen, for a
+// 640 x 480 and a 2560 x 1920 thermogram: Refresh(0xFFFF), the full pipeline,
+// and Refresh(0x0600), the view and overlays that a mouse move repaints.
+// Beside them the bare work of a frame (conversion to temperatures plus
+// false-colour rendering) and a memory copy of the frame's bitmap bytes.
+// Run in Release; FullRefresh over ConvertAndRender is the pipeline's
+// overhead, ViewAndOverlays over it what a mouse move costs.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/BuiltinPalettes.h"
+#include "core/Log.h"
+#include "core/Preferences.h"
+#include "core/QuirnRecord.h"
+#include "core/TempBuffer.h"
+#include "platform/base/Files.h"
+#include "platform/forms/Application.h"
+#include "tools/SampleProject.h"
+#include "view/MDIChild.h"
+#include "view/draw/Thermogram.h"
+
+namespace {
+
+// The sample still thermogram with its frame tiled up to width x height.
+std::unique_ptr<VQuirnRecord> Thermogram(int width, int height)
+{
+    std::unique_ptr<VQuirnRecord> record;
+    for (auto& r : SampleProject::MakeRecords("checklist.txt"))
+        if (auto* q = dynamic_cast<VQuirnRecord*>(r.get()); q && q->Info.Name.Text() == "IR000001") {
+            r.release();
+            record.reset(q);
+        }
+    const VFrame source = *record->GetCurrentFrame();
+    VFrame frame = source;
+    frame.SetGeometry(width, height, TRect(0, 0, width, height));
+    bool ok = false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            frame.SetPixel(x, y, source.GetPixel(x % source.Width, y % source.Height, ok));
+    record->Frames.Clear();
+    record->Frames.Add(frame);
+    record->Info.Name.Set("bench");
+    return record;
+}
+
+// One project window per size, shown offscreen with the thermogram selected.
+TMDIChild* Window(int width, int height)
+{
+    static std::map<int, TMDIChild*> windows;
+    TMDIChild*& w = windows[width];
+    if (w) return w;
+    w = new TMDIChild(true, "Bench");
+    w->Create();
+    w->resize(1500, 1000);
+    w->Show();
+    std::unique_ptr<VRecord> item(Thermogram(width, height).release());
+    w->AddItem(item, true);
+    // The whole image on the view.
+    w->ZoomState.Zoom = width > 1200 ? 40 : 100;
+    QApplication::processEvents();
+    w->Refresh(rfAll);
+    return w;
+}
+
+void Copy(benchmark::State& state)
+{
+    const std::size_t bytes = std::size_t(state.range(0)) * std::size_t(state.range(1)) * 4;
+    std::unique_ptr<char[]> a(new char[bytes]), b(new char[bytes]);
+    std::memset(a.get(), 1, bytes);
+    for (auto _ : state) {
+        std::memcpy(b.get(), a.get(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+}
+
+void ConvertAndRender(benchmark::State& state)
+{
+    auto record = Thermogram(int(state.range(0)), int(state.range(1)));
+    auto buffer = std::make_unique<VTempBuffer>();
+    TBitmap bitmap(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        record->GetTempBuffer(buffer.get(), 0);
+        DrawThermogram(&bitmap, record.get(), buffer.get(), 0);
+        benchmark::ClobberMemory();
+    }
+}
+
+void FullRefresh(benchmark::State& state)
+{
+    TMDIChild* w = Window(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) w->Refresh(0xFFFF);
+}
+
+void ViewAndOverlays(benchmark::State& state)
+{
+    TMDIChild* w = Window(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) w->Refresh(0x0600);
+}
+
+} // namespace
+
+#define SIZES Args({640, 480})->Args({2560, 1920})->Unit(benchmark::kMicrosecond)
+BENCHMARK(Copy)->SIZES;
+BENCHMARK(ConvertAndRender)->SIZES;
+BENCHMARK(FullRefresh)->SIZES;
+BENCHMARK(ViewAndOverlays)->SIZES;
+
+int main(int argc, char** argv)
+{
+    // Offscreen, with the log and settings in a folder of their own.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string home = TempFolder() + "quirn-bench-XXXXXX";
+    if (!mkdtemp(home.data())) return 1;
+    setenv("QUIRN_HOME", home.c_str(), 1);
+    TApplication app(argc, argv);
+    Preferences.SetDefaults();
+    AddBuiltinPalettes(Preferences);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CloseLog();
+    std::filesystem::remove_all(home);
+    return 0;
+}

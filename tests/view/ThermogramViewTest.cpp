@@ -1,0 +1,209 @@
+// The image steps of the project window on the sample thermograms: buffers,
+// statistics, false-colour image, zoomed view and overlays.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <memory>
+
+#include "core/BuiltinPalettes.h"
+#include "core/Preferences.h"
+#include "core/QuirnRecord.h"
+#include "core/TempBuffer.h"
+#include "platform/gfx/Graphics.h"
+#include "tests/view/DrawTestSupport.h"
+#include "tests/view/LogLines.h"
+#include "tools/SampleProject.h"
+#include "view/ThermogramView.h"
+#include "view/draw/Thermogram.h"
+
+namespace {
+
+std::unique_ptr<VQuirnRecord> SampleRecord(const char* name)
+{
+    for (auto& r : SampleProject::MakeRecords("checklist.txt"))
+        if (auto* q = dynamic_cast<VQuirnRecord*>(r.get()); q && q->Info.Name.Text() == name) {
+            r.release();
+            return std::unique_ptr<VQuirnRecord>(q);
+        }
+    return nullptr;
+}
+
+struct ViewFixture : ::testing::Test {
+    TThermogramView view;
+    std::unique_ptr<VQuirnRecord> record;
+    void SetUp() override
+    {
+        Preferences.Palettes.clear();
+        AddBuiltinPalettes(Preferences);
+        view.AllocateView();
+        record = SampleRecord("IR000002");
+        ASSERT_TRUE(record);
+    }
+    void TearDown() override { Preferences.Palettes.clear(); }
+    void RunImageSteps(VQuirnRecord* r, int w = 700, int h = 420)
+    {
+        view.RefreshTempBuffer(r);
+        view.RefreshImageBitmap(r);
+        view.RefreshViewBitmap(r, w, h);
+    }
+};
+
+} // namespace
+
+TEST_F(ViewFixture, CreatesEverythingAtTheLargestImage)
+{
+    EXPECT_EQ(view.ImageBitmap->Width(), 2560);
+    EXPECT_EQ(view.ViewBitmap->Height(), 1920);
+    EXPECT_EQ(view.PixelList[2560 * 1920 - 1], TPoint(0, 0));
+    EXPECT_EQ(view.ZoomState.Zoom, 100);
+    EXPECT_EQ(view.ZoomState.Outline, 1);
+    EXPECT_EQ(view.ZoomState.MinMaxMarkers, 3);
+}
+
+TEST_F(ViewFixture, FrameBecomesBuffersStatisticsImageAndView)
+{
+    const int fw = SampleProject::ImageWidth, fh = SampleProject::ImageHeight;
+    view.Cursor.Valid = true;
+    StartLog();
+    RunImageSteps(record.get());
+    EXPECT_EQ(LogTexts(), (std::vector<std::string>{"MDIChild->RefreshTempBuffer()", "MDIChild->RefreshImageBitmap()",
+                                                    "MDIChild->RefreshImageBitmap()"}));
+    EXPECT_FALSE(view.Cursor.Valid);
+    for (VTempBuffer* b : {view.TempBuffer.get(), view.TempFilteredBuffer.get(), view.ImageFilteredBuffer.get()}) {
+        EXPECT_EQ(b->Width, fw);
+        EXPECT_EQ(b->Height, fh);
+    }
+    // The first frame of the sequence: the object at its start temperature.
+    const float centre = view.GetTemperature(SampleProject::ObjectCentreX, SampleProject::ObjectCentreY);
+    EXPECT_NEAR(centre, SampleProject::SequenceStartTemperature, 0.5);
+    EXPECT_EQ(view.GetTemperature(fw, 0), FLT_MAX);
+
+    // The selected box gives the statistics; the point area holds its value.
+    const VArea* box = record->Areas.GetSelected();
+    ASSERT_TRUE(box && box->Kind == AREA_RECTANGLE);
+    EXPECT_TRUE(view.Statistics.Valid);
+    EXPECT_EQ(view.Statistics.Points, 132 * 172);
+    EXPECT_NEAR(view.Statistics.Max, SampleProject::SequenceStartTemperature, 1.0);
+    EXPECT_GE(view.Statistics.MaxPos.x, box->Values[0]);
+    EXPECT_LT(view.Statistics.MaxPos.x, box->Values[2]);
+    EXPECT_NEAR(record->Areas.Areas[0].Value, centre, 1e-4);
+
+    // Image at frame size; the view at 100 % centred with the outline.
+    EXPECT_EQ(view.ImageBitmap->Width(), fw);
+    EXPECT_EQ(view.ImageBitmap->Height(), fh);
+    EXPECT_EQ(view.ViewBitmap->Width(), 700);
+    const TPoint o = view.GetImageOrigin(record.get());
+    EXPECT_EQ(o, TPoint((700 - 64 - fw) / 2 + 32, (420 - 64 - fh) / 2 + 32));
+    EXPECT_EQ(view.ViewBitmap->ScanLine(o.y + 10)[o.x + 10], view.ImageBitmap->ScanLine(10)[10]);
+    EXPECT_EQ(view.ViewBitmap->Canvas()->Pixel(5, 200), ColorToRGB(clBtnFace));
+    EXPECT_EQ(view.ViewBitmap->Canvas()->Pixel(o.x - 2, o.y + 100), clBlack) << "outline frame";
+
+    // To the screen, then the overlays on the screen only.
+    TBitmap screen(700, 420);
+    StartLog();
+    view.RefreshView(record.get(), screen.Canvas());
+    view.RefreshOverlays(record.get(), screen.Canvas());
+    EXPECT_EQ(LogTexts(), (std::vector<std::string>{"MDIChild->RefreshView()"}));
+    EXPECT_EQ(screen.ScanLine(o.y + 10)[o.x + 10], view.ImageBitmap->ScanLine(10)[10]);
+    int differing = 0;
+    for (int y = 0; y < 420; ++y)
+        for (int x = 0; x < 700; ++x) differing += screen.ScanLine(y)[x] != view.ViewBitmap->ScanLine(y)[x];
+    EXPECT_GT(differing, 100) << "areas drawn over the view";
+}
+
+TEST_F(ViewFixture, ZoomRescalesTheExistingImage)
+{
+    RunImageSteps(record.get());
+    // A changed buffer would show: only the image bitmap is stretched.
+    std::fill_n(view.ImageFilteredBuffer->Values(), 10, -500.0f);
+    const std::uint32_t corner = view.ImageBitmap->ScanLine(0)[0];
+    view.ZoomState.Zoom = 200;
+    view.ZoomState.XPos = 0;
+    view.ZoomState.YPos = 0;
+    view.RefreshViewBitmap(record.get(), 700, 420);
+    EXPECT_EQ(view.GetImageOrigin(record.get()), TPoint(32, 32));
+    EXPECT_EQ(view.ViewBitmap->ScanLine(33)[33], corner);
+    view.FilterSettings.SmoothStretch = 1;
+    view.RefreshViewBitmap(record.get(), 700, 420);
+    EXPECT_EQ(view.ViewBitmap->ScanLine(32)[32], corner);
+}
+
+TEST_F(ViewFixture, NoRecordOrNoFramesGivesAnEmptyView)
+{
+    StartLog();
+    RunImageSteps(nullptr);
+    TBitmap screen(50, 50);
+    view.RefreshView(nullptr, screen.Canvas());
+    view.RefreshOverlays(nullptr, screen.Canvas());
+    EXPECT_EQ(LogTexts().size(), 4u) << "each step logs even without a thermogram";
+
+    RunImageSteps(record.get());
+    record->Frames.Clear();
+    RunImageSteps(record.get(), 300, 200);
+    EXPECT_FALSE(view.Statistics.Valid);
+    EXPECT_EQ(record->Areas.Areas[0].Value, FLT_MAX);
+    EXPECT_EQ(view.GetTemperature(10, 10), FLT_MAX);
+    EXPECT_EQ(InkBox(*view.ViewBitmap, clBtnFace), TRect()) << "nothing but the background";
+    TBitmap small(300, 200);
+    view.RefreshView(record.get(), small.Canvas());
+    view.RefreshOverlays(record.get(), small.Canvas());
+    EXPECT_EQ(InkBox(small, clBtnFace), TRect());
+    VStatistics s;
+    EXPECT_FALSE(view.CalcRecordStatistics(*record, nullptr, s));
+}
+
+TEST_F(ViewFixture, FailedConversionLeavesNoEarlierTemperatures)
+{
+    RunImageSteps(record.get());
+    ASSERT_TRUE(view.Statistics.Valid);
+    record->MeasureParams.Emis = 0;  // no table can be built
+    RunImageSteps(record.get());
+    EXPECT_FALSE(view.Statistics.Valid);
+    EXPECT_EQ(view.GetTemperature(SampleProject::ObjectCentreX, SampleProject::ObjectCentreY), FLT_MAX);
+    EXPECT_EQ(view.ImageBitmap->ScanLine(5)[5], NoValuePixel);
+}
+
+TEST_F(ViewFixture, DisplayTypeFollowsTheFrameKind)
+{
+    VFrame* frame = record->GetCurrentFrame();
+    frame->DataMode = fdmN1P;
+    view.RefreshTempBuffer(record.get());
+    EXPECT_EQ(view.DisplayType, 1);
+    frame->DataMode = fdmRaw;
+    view.DisplayType = 4;
+    view.RefreshTempBuffer(record.get());
+    EXPECT_EQ(view.DisplayType, 3);
+    EXPECT_EQ(view.GetTemperature(3, 4), float(frame->Samples[4 * frame->Width + 3]));
+}
+
+TEST_F(ViewFixture, PointStatisticsAndMarkers)
+{
+    view.TempIcons = nullptr;
+    // With no area selected the statistics cover the whole image.
+    record->Areas.Selected = -1;
+    RunImageSteps(record.get());
+    EXPECT_EQ(view.Statistics.Points, SampleProject::ImageWidth * SampleProject::ImageHeight);
+    VStatistics own;
+    ASSERT_TRUE(view.CalcRecordStatistics(*record, nullptr, own));
+    EXPECT_EQ(own.Max, view.Statistics.Max);
+    EXPECT_EQ(own.MaxPos, view.Statistics.MaxPos);
+
+    // A selected point: its own statistics, one point.
+    record->Areas.Selected = 0;
+    view.RefreshTempBuffer(record.get());
+    EXPECT_TRUE(view.Statistics.Valid);
+    EXPECT_EQ(view.Statistics.Points, 1);
+    EXPECT_EQ(view.Statistics.MinPos, TPoint(SampleProject::ObjectCentreX, SampleProject::ObjectCentreY));
+}
+
+TEST_F(ViewFixture, SyncLabel)
+{
+    const auto labelColour = [&](int sync) {
+        record->GetCurrentFrame()->Sync = sync;
+        RunImageSteps(record.get());
+        return view.ViewBitmap->Canvas()->Pixel(4, 4);
+    };
+    EXPECT_EQ(labelColour(0), TColor(0xC0C0C0));
+    EXPECT_EQ(labelColour(7), TColor(0xFFD0D0));
+    EXPECT_EQ(labelColour(FrameNoValue), ColorToRGB(clBtnFace));
+}

@@ -1,0 +1,366 @@
+// The project window's thermogram view: the page with its paint box and
+// sequence bar, the image pipeline's steps, statistics, sequence playback,
+// the mouse read-out and drag, resize and the Esc key.
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cfloat>
+
+#include "core/LanguageList.h"
+#include "core/Log.h"
+#include "core/NumberFormat.h"
+#include "core/QuirnRecord.h"
+#include "core/TempBuffer.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Numeric.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/PaintBox.h"
+#include "platform/forms/Services.h"
+#include "view/MDIChild.h"
+#include "view/ToolWindows.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QToolButton* SequenceButton(QWidget* parent, const char* name, const char* glyph)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(glyph);
+    button->setAutoRaise(true);
+    button->setFixedSize(25, 23);
+    return button;
+}
+
+QLabel* SequencePanel(QWidget* parent, const char* name, int width)
+{
+    auto* panel = new QLabel(parent);
+    panel->setObjectName(name);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setMinimumWidth(width);
+    return panel;
+}
+
+} // namespace
+
+void TMDIChild::BuildScanPage()
+{
+    auto* layout = new QVBoxLayout(ScanPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ScanPaintBox = new TPaintBox(ScanPage);
+    ScanPaintBox->setObjectName("ScanPaintBox");
+    ScanPaintBox->setCursor(Qt::CrossCursor);
+    ScanPaintBox->setMouseTracking(true);
+    ScanPaintBox->installEventFilter(this);
+    ScanPaintBox->OnPaint = [this] { ScanPaintBoxPaint(); };
+    layout->addWidget(ScanPaintBox, 1);
+
+    ServiceImagePanel = new QWidget(ScanPage);
+    ServiceImagePanel->setObjectName("ServiceImagePanel");
+    ServiceImagePanel->setFixedHeight(21);
+    auto* types = new QHBoxLayout(ServiceImagePanel);
+    types->setContentsMargins(4, 0, 4, 0);
+    const char* const captions[6] = {"Temp", "N1P", "N2P", "RAW", "REF", "RAW-REF+4096"};
+    for (int tag = 0; tag < 6; ++tag) {
+        auto* button = new QRadioButton(captions[tag], ServiceImagePanel);
+        button->setObjectName(QString("ImageDisplayType%1RB").arg(tag + 1));
+        ImageDisplayTypeRB[tag] = button;
+        types->addWidget(button);
+        Bind(button, &QRadioButton::clicked, this, [this, tag](bool) { ImageDisplayTypeRBClick(tag); });
+    }
+    types->addStretch(1);
+    layout->addWidget(ServiceImagePanel);
+
+    Panel2 = new QWidget(ScanPage);
+    Panel2->setObjectName("Panel2");
+    Panel2->setFixedHeight(27);
+    auto* bar = new QHBoxLayout(Panel2);
+    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setSpacing(2);
+    SeqButtonsPanel = new QWidget(Panel2);
+    SeqButtonsPanel->setObjectName("SeqButtonsPanel");
+    auto* buttons = new QHBoxLayout(SeqButtonsPanel);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    SeqStopBtn = SequenceButton(SeqButtonsPanel, "SeqStopBtn", "\u25A0");
+    SeqPlayBtn = SequenceButton(SeqButtonsPanel, "SeqPlayBtn", "\u25B6");
+    SeqSpeedFreqCB = new QComboBox(SeqButtonsPanel);
+    SeqSpeedFreqCB->setObjectName("SeqSpeedFreqCB");
+    SeqSpeedFreqCB->setMinimumWidth(90);
+    buttons->addWidget(SeqStopBtn);
+    buttons->addWidget(SeqPlayBtn);
+    buttons->addWidget(SeqSpeedFreqCB);
+    SeqFramePanel = new QWidget(Panel2);
+    SeqFramePanel->setObjectName("SeqFramePanel");
+    auto* frames = new QHBoxLayout(SeqFramePanel);
+    frames->setContentsMargins(0, 0, 0, 0);
+    frames->setSpacing(2);
+    SeqPosPanel = SequencePanel(SeqFramePanel, "SeqPosPanel", 80);
+    SeqTimePanel = SequencePanel(SeqFramePanel, "SeqTimePanel", 100);
+    frames->addWidget(SeqPosPanel);
+    frames->addWidget(SeqTimePanel);
+    bar->addWidget(SeqButtonsPanel);
+    bar->addStretch(1);
+    bar->addWidget(SeqFramePanel);
+    layout->addWidget(Panel2);
+
+    Bind(SeqPlayBtn, &QToolButton::clicked, this, [this](bool) { VImageSequencePlayItemClick(); });
+    Bind(SeqStopBtn, &QToolButton::clicked, this, [this](bool) { VImageSequenceStopItemClick(); });
+    Bind(SeqSpeedFreqCB, &QComboBox::activated, this, [this](int) { SeqSpeedFreqCBChange(); });
+}
+
+void TMDIChild::CreateView()
+{
+    try {
+        AllocateView();
+    } catch (const std::exception&) {
+        // The window still opens far enough to close itself at its first show.
+        WindowState = wsFailed;
+        Services().Messages().MessageBox(LanguageText(9920019), "QUIRN", MB_OK | MB_ICONSTOP);
+    }
+}
+
+void TMDIChild::ApplyViewLanguage()
+{
+    ScanPaintBox->setToolTip(Q(LanguageText(9903016)));
+    SeqPlayBtn->setToolTip(Q(LanguageText(9903106)));
+    SeqStopBtn->setToolTip(Q(LanguageText(9903116)));
+    SeqPosPanel->setToolTip(Q(LanguageText(9903166)));
+    SeqTimePanel->setToolTip(Q(LanguageText(9903176)));
+    SeqSpeedFreqCB->setToolTip(Q(LanguageText(9903186)));
+    const QSignalBlocker quiet(SeqSpeedFreqCB);
+    SeqSpeedFreqCB->clear();
+    for (const std::string& text : PlaybackSpeedTexts(LanguageText(9920609), LanguageText(9920619)))
+        SeqSpeedFreqCB->addItem(Q(text));
+}
+
+// ---- the pipeline's steps on this window's selected thermogram
+
+void TMDIChild::RefreshTempBuffer() { TThermogramView::RefreshTempBuffer(GetSelectedRecord()); }
+
+void TMDIChild::RefreshImageBitmap() { TThermogramView::RefreshImageBitmap(GetSelectedRecord()); }
+
+void TMDIChild::RefreshViewBitmap()
+{
+    TThermogramView::RefreshViewBitmap(GetSelectedRecord(), ScanPaintBox->Width(), ScanPaintBox->Height());
+}
+
+void TMDIChild::RefreshView() { TThermogramView::RefreshView(GetSelectedRecord(), ScanPaintBox->Canvas()); }
+
+void TMDIChild::RefreshOverlays() { TThermogramView::RefreshOverlays(GetSelectedRecord(), ScanPaintBox->Canvas()); }
+
+void TMDIChild::RefreshToolWindows() { RefreshToolWindowRecords(); }
+
+void TMDIChild::RefreshSequenceBar()
+{
+    const VQuirnRecord* record = GetSelectedRecord();
+    if (!record) return;
+    const int count = record->Frames.GetCount();
+    const VFrame* frame = record->GetCurrentFrame();
+    const bool sequence = count >= 2;
+    const bool playing = WindowState == wsPlaying;
+    for (QWidget* panel : {SeqButtonsPanel, SeqFramePanel})
+        if (panel->isVisibleTo(Panel2) != sequence) panel->setVisible(sequence);
+    if (sequence) {
+        SeqPlayBtn->setEnabled(!playing);
+        SeqStopBtn->setEnabled(playing);
+        SeqSpeedFreqCB->setEnabled(!playing);
+        const QSignalBlocker quiet(SeqSpeedFreqCB);
+        SeqSpeedFreqCB->setCurrentIndex(SpeedItem());
+        SeqPosPanel->setText(Q(std::to_string(record->Frames.GetCurrentIndex() + 1) + " / " + std::to_string(count)));
+        SeqTimePanel->setText(frame ? Q(DateTimeToText(frame->DateTime, 3)) : QString());
+    }
+    // The display types the current frame can give.
+    const int mode = frame ? frame->DataMode : -1;
+    const bool reference = frame && frame->GetRefCount() > 0;
+    const bool enabled[6] = {mode == fdmNormal || (mode == fdmRaw && reference),
+                             mode == fdmN1P || (mode == fdmRaw && reference),
+                             mode == fdmNormal,
+                             mode == fdmRaw,
+                             reference,
+                             mode == fdmRaw && reference};
+    for (int tag = 0; tag < 6; ++tag) {
+        ImageDisplayTypeRB[tag]->setEnabled(enabled[tag]);
+        ImageDisplayTypeRB[tag]->setChecked(DisplayType == tag);
+    }
+}
+
+bool TMDIChild::CalcStatistics(VQuirnRecord* record, const VArea* area, VStatistics& statistics)
+{
+    if (record) return CalcRecordStatistics(*record, area, statistics);
+    VQuirnRecord* selected = GetSelectedRecord();
+    if (!selected) return false;
+    return TThermogramView::CalcStatistics(selected, area, statistics);
+}
+
+float TMDIChild::GetTemperature(int x, int y, const VTempBuffer* buffer) const
+{
+    return TThermogramView::GetTemperature(x, y, buffer);
+}
+
+TPoint TMDIChild::GetImageOrigin() const { return TThermogramView::GetImageOrigin(GetSelectedRecord()); }
+
+// ---- playback
+
+void TMDIChild::VImageSequencePlayItemClick()
+{
+    VQuirnRecord* record = GetSelectedRecord();
+    if (!record) return;
+    if (WindowState == wsIdle && Start(record->Frames, Now())) WindowState = wsPlaying;
+    Refresh(rfAll);
+}
+
+void TMDIChild::VImageSequenceStopItemClick()
+{
+    if (WindowState == wsPlaying) WindowState = wsIdle;
+    Refresh(rfAll);
+}
+
+void TMDIChild::PlaySequenceStep()
+{
+    VQuirnRecord* record = GetSelectedRecord();
+    if (!record || WindowState != wsPlaying) return;
+    if (Step(record->Frames, Now())) Refresh(rfAll);
+}
+
+void TMDIChild::ImageDisplayTypeRBClick(int tag)
+{
+    if (DisplayType != tag) DisplayType = byte(tag);
+    Refresh(rfAll);
+}
+
+void TMDIChild::SeqSpeedFreqCBChange()
+{
+    if (ChooseSpeedItem(SeqSpeedFreqCB->currentIndex())) Refresh(rfAll);
+}
+
+// ---- paint box, mouse, resize and keys
+
+void TMDIChild::ScanPaintBoxPaint() { Refresh(rfViewBitmap | rfView | rfOverlays); }
+
+bool TMDIChild::ViewToImage(int x, int y, TPoint& pixel) const
+{
+    const VQuirnRecord* record = GetSelectedRecord();
+    const VFrame* frame = record ? record->GetCurrentFrame() : nullptr;
+    if (!frame) return false;
+    const ViewGeometry g = Geometry(record);
+    const int dw = g.Dest.right - g.Dest.left, dh = g.Dest.bottom - g.Dest.top;
+    if (dw <= 0 || dh <= 0) return false;
+    pixel.x = FloorToInt(double(x - g.Dest.left) * frame->Width / dw);
+    pixel.y = FloorToInt(double(y - g.Dest.top) * frame->Height / dh);
+    return pixel.x >= 0 && pixel.y >= 0 && pixel.x < frame->Width && pixel.y < frame->Height;
+}
+
+void TMDIChild::ScanPaintBoxMouseDown(int x, int y)
+{
+    VQuirnRecord* record = GetSelectedRecord();
+    // Area creation and handle dragging belong to the area tools; every other
+    // press picks the isotherm centre when asked and drags the view.
+    if (!record || WindowState == wsCreatingArea) return;
+    VViewParams& view = record->ViewParams;
+    if (view.IsoEnabled && Cursor.Valid) {
+        view.IsoValue = Cursor.Value;
+        view.IsoPoint = Cursor.Pos;
+        Refresh(rfAll);
+    }
+    dragStartPos_ = TPoint(x, y);
+    dragStartXPos_ = ZoomState.XPos;
+    dragStartYPos_ = ZoomState.YPos;
+    WindowState = wsDragging;
+}
+
+void TMDIChild::ScanPaintBoxMouseMove(int x, int y)
+{
+    VQuirnRecord* record = GetSelectedRecord();
+    if (!record) return;
+    if (WindowState == wsDragging) {
+        // The position is a share of the free space beside the image, so a
+        // drag by d pixels moves it by d / free.
+        const ViewGeometry g = Geometry(record);
+        const int freeWidth = ScanPaintBox->Width() - 64 - (g.Dest.right - g.Dest.left);
+        const int freeHeight = ScanPaintBox->Height() - 64 - (g.Dest.bottom - g.Dest.top);
+        if (freeWidth != 0)
+            ZoomState.XPos = std::clamp(dragStartXPos_ + (x - dragStartPos_.x) * 100 / freeWidth, 0, 100);
+        if (freeHeight != 0)
+            ZoomState.YPos = std::clamp(dragStartYPos_ + (y - dragStartPos_.y) * 100 / freeHeight, 0, 100);
+        Refresh(rfViewBitmap | rfView | rfOverlays | rfToolWindows);
+    } else if (WindowState == wsIdle) {
+        // Read-out only: the temperatures stay as computed.
+        TPoint pixel;
+        const bool on = ViewToImage(x, y, pixel);
+        const float value = on ? GetTemperature(pixel.x, pixel.y) : FLT_MAX;
+        Cursor.Valid = on && value != FLT_MAX;
+        Cursor.Pos = pixel;
+        Cursor.Value = value;
+        Refresh(rfView | rfOverlays);
+    }
+}
+
+void TMDIChild::ScanPaintBoxMouseUp()
+{
+    if (WindowState == wsEditingArea || WindowState == wsDragging) WindowState = wsIdle;
+}
+
+bool TMDIChild::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched != ScanPaintBox) return TForm::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() == Qt::LeftButton) {
+            const QPoint p = m->position().toPoint();
+            RunGuarded([&] { ScanPaintBoxMouseDown(p.x(), p.y()); });
+        }
+        return true;
+    }
+    case QEvent::MouseMove: {
+        const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
+        RunGuarded([&] { ScanPaintBoxMouseMove(p.x(), p.y()); });
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) RunGuarded([&] { ScanPaintBoxMouseUp(); });
+        return true;
+    default:
+        return TForm::eventFilter(watched, e);
+    }
+}
+
+void TMDIChild::FormResize() { Refresh(rfAll); }
+
+void TMDIChild::resizeEvent(QResizeEvent* e)
+{
+    TForm::resizeEvent(e);
+    // Before the first show there is no project to draw.
+    if (shown_) RunGuarded([this] { FormResize(); });
+}
+
+void TMDIChild::FormKeyDown(int key)
+{
+    if (key != 27) return;
+    // Esc abandons an area or a drag; playback goes on.
+    if (WindowState == wsCreatingArea || WindowState == wsEditingArea || WindowState == wsDragging)
+        WindowState = wsIdle;
+    Refresh(rfAll);
+}
+
+void TMDIChild::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        RunGuarded([this] { FormKeyDown(27); });
+        return;
+    }
+    TForm::keyPressEvent(e);
+}

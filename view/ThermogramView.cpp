@@ -1,0 +1,225 @@
+#include "view/ThermogramView.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include <string>
+
+#include <QImage>
+
+#include "core/Log.h"
+#include "core/Preferences.h"
+#include "core/QuirnRecord.h"
+#include "core/TempBuffer.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Graphics.h"
+#include "view/draw/CanvasHelpers.h"
+#include "view/draw/ImageOutline.h"
+#include "view/draw/Overlays.h"
+#include "view/draw/Thermogram.h"
+
+namespace {
+
+constexpr int LargestWidth = VTempBuffer::MaxWidth;
+constexpr int LargestHeight = VTempBuffer::MaxHeight;
+
+// A conversion that failed leaves the frame without data rather than showing
+// whatever an earlier thermogram left in the buffer.
+void MarkNoData(VTempBuffer& buffer, const VFrame& frame)
+{
+    buffer.Width = frame.Width;
+    buffer.Height = frame.Height;
+    const std::int64_t n = buffer.PixelCount();
+    if (n > 0) std::fill_n(buffer.Values(), n, FLT_MAX);
+}
+
+void UseViewFont(TCanvas* canvas)
+{
+    canvas->Font.Name = "Small Fonts";
+    canvas->Font.SetSize(7);
+}
+
+} // namespace
+
+TThermogramView::TThermogramView() = default;
+TThermogramView::~TThermogramView() = default;
+
+void TThermogramView::AllocateView()
+{
+    TempBuffer = std::make_unique<VTempBuffer>();
+    TempFilteredBuffer = std::make_unique<VTempBuffer>();
+    ImageFilteredBuffer = std::make_unique<VTempBuffer>();
+    PixelList = std::make_unique<TPoint[]>(std::size_t(LargestWidth) * LargestHeight);
+    ImageBitmap = std::make_unique<TBitmap>();
+    ViewBitmap = std::make_unique<TBitmap>();
+    for (TBitmap* b : {ImageBitmap.get(), ViewBitmap.get()}) {
+        b->SetSize(LargestWidth, LargestHeight);
+        if (b->Width() != LargestWidth || b->Height() != LargestHeight) throw std::bad_alloc();
+    }
+}
+
+void TThermogramView::RefreshTempBuffer(VQuirnRecord* record)
+{
+    WriteLog("MDIChild->RefreshTempBuffer()");
+    if (!record || !TempBuffer) return;
+    Cursor.Valid = false;
+    const VFrame* frame = record->GetCurrentFrame();
+    if (!frame) {
+        // No frame, no data: nothing to draw or measure.
+        for (VTempBuffer* b : {TempBuffer.get(), TempFilteredBuffer.get(), ImageFilteredBuffer.get()})
+            b->Width = b->Height = 0;
+    } else {
+        DisplayType = AdaptDisplayType(DisplayType, *frame);
+        if (!record->GetTempBuffer(TempBuffer.get(), DisplayType)) MarkNoData(*TempBuffer, *frame);
+        if (!TempFilteredBuffer->Filter(TempBuffer.get(), FilterSettings.TempFilter))
+            MarkNoData(*TempFilteredBuffer, *frame);
+        if (!ImageFilteredBuffer->Filter(TempBuffer.get(), FilterSettings.ImageFilter))
+            MarkNoData(*ImageFilteredBuffer, *frame);
+    }
+
+    VAreasList& areas = record->Areas;
+    const VArea* selected = areas.GetSelected();
+    bool selectedDone = false;
+    for (int i = 0; i < areas.Count && i < VAreasList::MaxAreas; ++i) {
+        VArea* area = areas.GetArea(i);
+        if (!area) continue;
+        const bool isSelected = area == selected;
+        if (!isSelected && area->Kind != AREA_POINT) continue;
+        VStatistics s;
+        const bool valid = CalcStatistics(record, area, s);
+        if (area->Kind == AREA_POINT) area->Value = valid ? s.Average : FLT_MAX;
+        if (isSelected) {
+            Statistics = s;
+            selectedDone = true;
+        }
+    }
+    if (!selectedDone) CalcStatistics(record, nullptr, Statistics);
+}
+
+void TThermogramView::RefreshImageBitmap(VQuirnRecord* record)
+{
+    WriteLog("MDIChild->RefreshImageBitmap()");
+    if (!record || !ImageBitmap) return;
+    const VFrame* frame = record->GetCurrentFrame();
+    if (!frame) return;
+    if (ImageBitmap->Width() != frame->Width || ImageBitmap->Height() != frame->Height) {
+        ImageBitmap->SetWidth(frame->Width);
+        ImageBitmap->SetHeight(frame->Height);
+    }
+    DrawThermogram(ImageBitmap.get(), record, ImageFilteredBuffer.get(), DisplayType);
+}
+
+void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int viewHeight)
+{
+    // The same text as the step before, as the diagnostic log has always had it.
+    WriteLog("MDIChild->RefreshImageBitmap()");
+    if (!record || !ViewBitmap) return;
+    if (ViewBitmap->Width() != viewWidth || ViewBitmap->Height() != viewHeight)
+        ViewBitmap->SetSize(viewWidth, viewHeight);
+    TCanvas* canvas = ViewBitmap->Canvas();
+    ClearBitmap(ViewBitmap.get(), clBtnFace);
+    UseViewFont(canvas);
+    const VFrame* frame = record->GetCurrentFrame();
+    if (!frame) return;
+    const ViewGeometry g = Geometry(record);
+    if (ZoomState.Outline) {
+        const GeneralPrefs& general = Preferences.GeneralPrefs;
+        DrawImageOutline(canvas, &g.Dest, &g.Source, record->MeasureParams.Scale, general.ImageUnit,
+                         general.DistUnit);
+    }
+    if (FilterSettings.SmoothStretch)
+        SmoothStretchBitmap(ViewBitmap.get(), g.Dest, ImageBitmap.get(), g.Source);
+    else
+        canvas->StretchDraw(g.Dest, ImageBitmap.get());
+    if (frame->Sync != FrameNoValue)
+        DrawLabelBox(canvas, frame->Sync > 0 ? TColor(0xFFD0D0) : TColor(0xC0C0C0), 2, 2,
+                     std::to_string(frame->Sync));
+}
+
+void TThermogramView::RefreshView(VQuirnRecord* record, TCanvas* screen)
+{
+    WriteLog("MDIChild->RefreshView()");
+    if (!record || !screen || !ViewBitmap) return;
+    // Same size on both sides, so a row copy: this runs on every mouse move.
+    QImage* target = screen->Target();
+    const int width = std::min(ViewBitmap->Width(), target->width());
+    const int height = std::min(ViewBitmap->Height(), target->height());
+    if (width <= 0 || target->format() != QImage::Format_RGB32) {
+        const TRect r(0, 0, ViewBitmap->Width(), ViewBitmap->Height());
+        screen->CopyRect(r, ViewBitmap->Canvas(), r);
+        return;
+    }
+    for (int y = 0; y < height; ++y)
+        std::memcpy(target->scanLine(y), ViewBitmap->ScanLine(y), std::size_t(width) * 4);
+}
+
+void TThermogramView::RefreshOverlays(VQuirnRecord* record, TCanvas* screen)
+{
+    if (!record || !screen || !record->GetCurrentFrame()) return;
+    const ViewGeometry g = Geometry(record);
+    UseViewFont(screen);
+    screen->Font.Color = 0xFFFFFF;
+    DrawAreas(screen, &g.Dest, &g.Source, &record->Areas);
+    const VArea* selected = record->Areas.GetSelected();
+    if (Statistics.Valid && (!selected || selected->Kind != AREA_POINT))
+        DrawMinMaxMarkers(screen, &g.Dest, &g.Source, &Statistics, ZoomState.MinMaxMarkers, TempIcons);
+    if (record->ViewParams.IsoEnabled) DrawCursorMarker(screen, &g.Dest, &g.Source, &record->ViewParams);
+}
+
+TPoint TThermogramView::GetImageOrigin(const VQuirnRecord* record) const
+{
+    const TRect dest = Geometry(record).Dest;
+    return TPoint(dest.left, dest.top);
+}
+
+ViewGeometry TThermogramView::Geometry(const VQuirnRecord* record) const
+{
+    const VFrame* frame = record ? record->GetCurrentFrame() : nullptr;
+    const int fw = frame ? frame->Width : LargestWidth;
+    const int fh = frame ? frame->Height : LargestHeight;
+    const int vw = ViewBitmap ? ViewBitmap->Width() : 0;
+    const int vh = ViewBitmap ? ViewBitmap->Height() : 0;
+    return ImageViewGeometry(vw, vh, fw, fh, ZoomState);
+}
+
+float TThermogramView::GetTemperature(int x, int y, const VTempBuffer* buffer) const
+{
+    if (!buffer) buffer = TempFilteredBuffer.get();
+    return buffer ? buffer->Get(x, y) : FLT_MAX;
+}
+
+bool TThermogramView::StatisticsOver(const VTempBuffer& buffer, const VArea* area, VStatistics& statistics)
+{
+    if (!area) return BufferStatistics(buffer, nullptr, 0, statistics);
+    if (!PixelList) {
+        statistics.Valid = false;
+        return false;
+    }
+    const int count = area->GetPixels(PixelList.get(), LargestWidth * LargestHeight);
+    return BufferStatistics(buffer, PixelList.get(), count, statistics);
+}
+
+bool TThermogramView::CalcStatistics(const VQuirnRecord* record, const VArea* area, VStatistics& statistics)
+{
+    if (!record || !TempFilteredBuffer) return false;
+    return StatisticsOver(*TempFilteredBuffer, area, statistics);
+}
+
+bool TThermogramView::CalcRecordStatistics(const VQuirnRecord& record, const VArea* area, VStatistics& statistics)
+{
+    const VFrame* frame = record.GetCurrentFrame();
+    std::unique_ptr<VTempBuffer> plain, filtered;
+    try {
+        plain = std::make_unique<VTempBuffer>();
+        filtered = std::make_unique<VTempBuffer>();
+    } catch (const std::bad_alloc&) {
+        statistics.Valid = false;
+        return false;
+    }
+    if (!frame || !record.GetTempBuffer(plain.get(), DisplayType) ||
+        !filtered->Filter(plain.get(), FilterSettings.TempFilter)) {
+        statistics.Valid = false;
+        return false;
+    }
+    return StatisticsOver(*filtered, area, statistics);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The image pipeline of a project window's thermogram page: the current
+// frame of the selected thermogram becomes temperatures in three buffers
+// (unfiltered, temperature-filtered, image-filtered) with statistics, the
+// image-filtered buffer a false-colour bitmap of frame size, that bitmap a
+// zoomed view with outline and labels, and the view goes to the screen with
+// the overlays painted on top. The project window holds one and runs its
+// steps in the order of the refresh protocol.
+#include <memory>
+
+#include "core/Statistics.h"
+#include "platform/gfx/Bitmap.h"
+#include "view/RefreshPipeline.h"
+
+class TCanvas;
+class TImageList;
+class VArea;
+class VQuirnRecord;
+class VTempBuffer;
+
+class TThermogramView {
+public:
+    TThermogramView();
+    ~TThermogramView();
+    TThermogramView(const TThermogramView&) = delete;
+    TThermogramView& operator=(const TThermogramView&) = delete;
+
+    // Allocates the buffers, the pixel list and both bitmaps at the largest
+    // image (2560 x 1920) once, so that no refresh allocates per frame.
+    // Throws (std::bad_alloc, Exception) when memory is short, leaving what
+    // it could not make null.
+    void AllocateView();
+
+    std::unique_ptr<VTempBuffer> TempBuffer;          // the frame as DisplayType asks, unfiltered
+    std::unique_ptr<VTempBuffer> TempFilteredBuffer;  // through the temperature filter: statistics, cursor
+    std::unique_ptr<VTempBuffer> ImageFilteredBuffer; // through the image filter: the only one drawn
+    std::unique_ptr<TPoint[]> PixelList;              // scratch listing of an area's pixels
+    std::unique_ptr<TBitmap> ImageBitmap;             // false colour, frame size
+    std::unique_ptr<TBitmap> ViewBitmap;              // the view, paint-box size
+
+    byte DisplayType = 0;
+    VZoomState ZoomState;
+    VFilterSettings FilterSettings;
+    VCursorPoint Cursor;
+    VStatistics Statistics;
+    // Icons 0 (minimum) and 1 (maximum) of the min/max markers; none: no markers.
+    const TImageList* TempIcons = nullptr;
+
+    // The steps; each does nothing more than its log line without a record.
+    // A record without frames leaves no data in the buffers and an empty view.
+    void RefreshTempBuffer(VQuirnRecord* record);
+    void RefreshImageBitmap(VQuirnRecord* record);
+    void RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int viewHeight);
+    void RefreshView(VQuirnRecord* record, TCanvas* screen);
+    void RefreshOverlays(VQuirnRecord* record, TCanvas* screen);
+
+    // Where the zoomed frame lies on the view; a record without frame (or
+    // none) counts as the largest image.
+    TPoint GetImageOrigin(const VQuirnRecord* record) const;
+    ViewGeometry Geometry(const VQuirnRecord* record) const;
+
+    // The value at image pixel (x, y) of buffer (null: TempFilteredBuffer);
+    // FLT_MAX outside the image the buffer holds.
+    float GetTemperature(int x, int y, const VTempBuffer* buffer = nullptr) const;
+
+    // Statistics of the area (null: the whole image) over TempFilteredBuffer.
+    bool CalcStatistics(const VQuirnRecord* record, const VArea* area, VStatistics& statistics);
+    // The same over buffers of its own for any thermogram: its current frame
+    // in DisplayType through the temperature filter. Invalid when the frame
+    // cannot be converted.
+    bool CalcRecordStatistics(const VQuirnRecord& record, const VArea* area, VStatistics& statistics);
+
+private:
+    bool StatisticsOver(const VTempBuffer& buffer, const VArea* area, VStatistics& statistics);
+};
