@@ -26,6 +26,35 @@ FdReady WaitReadable(int fd, const StopSignal& stop, int ms)
     return FdReady::Ready;
 }
 
+int ReadWhenReady(int fd, bool socket, const StopSignal& stop, int pollMs, int failCode, std::uint8_t* buffer,
+                  std::size_t size, std::size_t* count)
+{
+    *count = 0;
+    switch (WaitReadable(fd, stop, pollMs)) {
+    case FdReady::Stopped:
+        return kStopRequested;
+    case FdReady::Timeout:
+        return DVX_OK;
+    case FdReady::Failed:
+        return failCode;
+    case FdReady::Ready:
+        break;
+    }
+    const ssize_t n = socket ? ::recv(fd, buffer, size, MSG_DONTWAIT) : ::read(fd, buffer, size);
+    if (n > 0) {
+        *count = std::size_t(n);
+        return DVX_OK;
+    }
+    // Readable yet nothing to read: the peer closed its side, the adapter was
+    // pulled out or the other end of a pseudo-terminal closed. The link has
+    // ended rather than gone quiet.
+    if (n == 0)
+        return size == 0 ? DVX_OK : DVX_ERR_CONNECTION_LOST;
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        return DVX_OK;
+    return failCode;
+}
+
 int WriteAllWaiting(int fd, bool socket, const std::uint8_t* data, std::size_t size, int stallMs,
                     std::size_t* count)
 {

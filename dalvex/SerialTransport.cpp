@@ -91,27 +91,7 @@ public:
             return DVX_ERR_INVALID_BUFFER;
         if (count == nullptr)
             return DVX_ERR_INVALID_ARGUMENT;
-        *count = 0;
-        switch (WaitReadable(fd_, stop_, kReadPollMs)) {
-        case FdReady::Stopped:
-            return kStopRequested;
-        case FdReady::Timeout:
-            return DVX_OK;
-        case FdReady::Failed:
-            return DVX_ERR_CONNECTION_LOST;
-        case FdReady::Ready:
-            break;
-        }
-        const ssize_t n = ::read(fd_, buffer, size);
-        if (n > 0) {
-            *count = std::size_t(n);
-            return DVX_OK;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-            return DVX_OK;
-        // A port that polls readable yet gives nothing has hung up (an
-        // adapter pulled out, the other end of a pseudo-terminal closed).
-        return size == 0 ? DVX_OK : DVX_ERR_CONNECTION_LOST;
+        return ReadWhenReady(fd_, false, stop_, kReadPollMs, DVX_ERR_CONNECTION_LOST, buffer, size, count);
     }
 
     int Write(const std::uint8_t* data, std::size_t size, std::size_t* count) override

@@ -56,29 +56,7 @@ public:
             return DVX_ERR_INVALID_BUFFER;
         if (count == nullptr)
             return DVX_ERR_INVALID_ARGUMENT;
-        *count = 0;
-        switch (WaitReadable(fd_, stop_, kReadPollMs)) {
-        case FdReady::Stopped:
-            return kStopRequested;
-        case FdReady::Timeout:
-            return DVX_OK;
-        case FdReady::Failed:
-            return DVX_ERR_NETWORK;
-        case FdReady::Ready:
-            break;
-        }
-        const ssize_t n = ::recv(fd_, buffer, size, MSG_DONTWAIT);
-        if (n > 0) {
-            *count = std::size_t(n);
-            return DVX_OK;
-        }
-        // The peer has closed its side: nothing more will come, so the link
-        // has ended rather than gone quiet.
-        if (n == 0)
-            return size == 0 ? DVX_OK : DVX_ERR_CONNECTION_LOST;
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-            return DVX_OK;
-        return DVX_ERR_NETWORK;
+        return ReadWhenReady(fd_, true, stop_, kReadPollMs, DVX_ERR_NETWORK, buffer, size, count);
     }
 
     int Write(const std::uint8_t* data, std::size_t size, std::size_t* count) override
