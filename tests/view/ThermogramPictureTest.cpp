@@ -107,7 +107,7 @@ TEST(ThermogramPicture, SampleStillWithAreasScaleAndLegend)
     c->Font.SetSize(7);
     DrawImageOutline(c, &S, &I, 1, 0, 0);
     c->Font.Color = clWhite;
-    record->Areas.Selected = 1;
+    record->Areas.Selected = 2;
     EXPECT_TRUE(DrawAreas(c, &S, &I, &record->Areas));
     const TImageList icons = TemperatureIcons();
     EXPECT_TRUE(DrawMinMaxMarkers(c, &S, &I, &stats, 3, &icons));

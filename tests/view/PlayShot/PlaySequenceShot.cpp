@@ -47,11 +47,6 @@ int main(int argc, char** argv)
         if (n->Record() && n->Record()->Info.Name.Text() == "IR000002") sequence = n;
     if (!sequence) return 1;
     window->TreeView->setCurrentItem(sequence);
-    // The sample sequence comes without a display range; choose one as the
-    // palette window would, over the heating from 35 to 85 degrees.
-    VQuirnRecord* record = window->GetSelectedRecord();
-    record->ViewParams.PaletteId = 1;
-    record->ViewParams.SetSubRange(20.0f, 90.0f, record->Calib.TMin, record->Calib.TMax);
     window->ZoomState.Zoom = 200;
     window->VImageSequencePlayItemClick();
 
