@@ -18,6 +18,7 @@
 #include "platform/forms/Application.h"
 #include "tools/SampleProject.h"
 #include "view/MDIChild.h"
+#include "view/draw/TemperatureIcons.h"
 
 int main(int argc, char** argv)
 {
@@ -37,6 +38,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The marker icons, lent to the window as the main window lends its own.
+    TImageList markerIcons(TemperatureIconWidth, TemperatureIconHeight);
+    AddTemperatureIcons(markerIcons);
+    ProjectWindowHooks.TempIcons = &markerIcons;
     auto* window = new TMDIChild(false, file);
     window->Create();
     window->move(0, 0);
@@ -69,5 +74,6 @@ int main(int argc, char** argv)
     });
     app.exec();
     delete window;
+    ProjectWindowHooks = {};
     return rc;
 }
