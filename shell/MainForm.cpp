@@ -60,6 +60,7 @@ TMainForm::TMainForm()
     layout->addWidget(StatusBar);
 
     AddBuiltinPaletteImages(&PaletteImageList);
+    AddTemperatureIcons(TempImageList);
 
     GlobalTimer.SetEnabled(false);
     GlobalTimer.SetInterval(50);
@@ -97,6 +98,7 @@ void TMainForm::FormCreate()
     ProjectWindowHooks.AskPassword = [this] { return AskPassword(); };
     ProjectWindowHooks.RefreshOpenedFile = [this] { RefreshOpenedFile(); };
     ProjectWindowHooks.RefreshMenu = [this] { RefreshMenu(); };
+    ProjectWindowHooks.TempIcons = &TempImageList;
     handOver_ = std::make_unique<HandOverServer>([this](const std::string& text) { HandOverText(text); });
     if (!handOver_->Listen()) WriteLog("MainForm: the hand-over socket could not be opened");
 }

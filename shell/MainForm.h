@@ -13,6 +13,7 @@
 
 #include "platform/forms/Form.h"
 #include "view/draw/PaletteImages.h"
+#include "view/draw/TemperatureIcons.h"
 
 class HandOverServer;
 class QAction;
@@ -46,6 +47,8 @@ public:
     TTimer GlobalTimer;
     // One 256 x 8 picture per built-in palette, colour k in column k.
     TImageList PaletteImageList{PaletteImageWidth, PaletteImageHeight};
+    // The min/max markers of the project windows: 0 the minimum, 1 the maximum.
+    TImageList TempImageList{TemperatureIconWidth, TemperatureIconHeight};
 
     // Fields.
     bool CanClose = true;

@@ -143,11 +143,16 @@ VArea MakeArea(VAreaKind kind, std::initializer_list<int> values, float emissivi
     return area;
 }
 
+// The box around the object comes first: a project file keeps no selected
+// area, and a loaded list selects its first one, so the box, whose coldest
+// and hottest pixels the view marks, is selected whether the records come
+// from here or from the file.
 void AddAreas(VQuirnRecord& record, bool withBackground)
 {
-    VArea spot = MakeArea(AREA_POINT, {ObjectCentreX, ObjectCentreY});
     VArea box = MakeArea(AREA_RECTANGLE, {ObjectCentreX - 66, ObjectCentreY - 86, ObjectCentreX + 66, ObjectCentreY + 86});
+    VArea spot = MakeArea(AREA_POINT, {ObjectCentreX, ObjectCentreY});
     VArea line = MakeArea(AREA_LINE, {40, ObjectCentreY, 360, ObjectCentreY});
+    record.Areas.Add(box, true);
     record.Areas.Add(spot, false);
     record.Areas.Add(line, false);
     if (withBackground) {
@@ -155,7 +160,6 @@ void AddAreas(VQuirnRecord& record, bool withBackground)
         VArea patch = MakeArea(AREA_ELLIPSE, {70, 60, 60, 40}, 0.9f);
         record.Areas.Add(patch, false);
     }
-    record.Areas.Add(box, true);
 }
 
 std::unique_ptr<VQuirnRecord> MakeThermogram(const char* name, TDateTime when)
@@ -275,10 +279,12 @@ std::vector<std::unique_ptr<VRecord>> MakeRecords(const std::string& linkTarget)
     still->Frames.Add(MakeFrame(still->Calib, StillObjectTemperature, stillTime, 0.0, noise));
     records.push_back(std::move(still));
 
-    // The sequence: one frame a second while the motor warms up.
+    // The sequence: one frame a second while the motor warms up, shown over
+    // one range from the cool wall to beyond the motor's end temperature so
+    // that the warming shows in the colours.
     const TDateTime startTime = day + EncodeTime(10, 41, 0, 0);
     auto sequence = MakeThermogram("IR000002", startTime);
-    sequence->ViewParams.SubRangeAuto = true;
+    sequence->ViewParams.SetSubRange(20.0f, 90.0f, sequence->Calib.TMin, sequence->Calib.TMax);
     AddAreas(*sequence, false);
     const double tau = 14.0, last = SequenceFrames - 1;
     for (int i = 0; i < SequenceFrames; ++i) {

@@ -36,6 +36,7 @@ TMDIChild::TMDIChild(bool isNew, const std::string& fileName, QWidget* parent)
 {
     setObjectName("MDIChild");
     resize(734, 473);
+    TempIcons = ProjectWindowHooks.TempIcons;
     BuildForm();
 }
 

@@ -27,6 +27,7 @@ class QToolButton;
 class TPaintBox;
 class QSplitter;
 class QStackedWidget;
+class TImageList;
 class TMDIChild;
 class VArea;
 class VQuirnRecord;
@@ -41,6 +42,9 @@ struct TProjectWindowHooks {
     std::function<void()> RefreshOpenedFile;
     // Recomputes the main menu and tool bar.
     std::function<void()> RefreshMenu;
+    // The icons of the min/max markers that each new window draws with;
+    // none: the windows draw no markers.
+    const TImageList* TempIcons = nullptr;
 };
 extern TProjectWindowHooks ProjectWindowHooks;
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Area.h"
 #include "core/FileLinkRecord.h"
 #include "core/QuirnRecord.h"
 #include "core/RecordFactory.h"
@@ -170,6 +171,32 @@ TEST_F(SampleProjectTest, ThermogramsShowTheScene)
     EXPECT_NEAR(TemperatureOf(sequence, MeanRaw(*sequence.Frames.GetFrame(0), cx, cy)),
                 SampleProject::SequenceStartTemperature, 0.3);
     EXPECT_NEAR(previous, SampleProject::SequenceEndTemperature, 0.3);
+}
+
+// As the demo opens them: each thermogram spreads its palette over a range
+// that holds its object's temperatures (without one every pixel would take
+// palette colour 0), and the box around the object is the selected area, so
+// the view marks the coldest and hottest pixel in it.
+TEST_F(SampleProjectTest, ThermogramsOpenWithADisplayRangeAndTheBoxSelected)
+{
+    const struct {
+        std::size_t index;
+        float low, high, coolest, warmest;
+    } cases[] = {
+        {2, 15.0f, 70.0f, SampleProject::StillObjectTemperature, SampleProject::StillObjectTemperature},
+        {3, 20.0f, 90.0f, SampleProject::SequenceStartTemperature, SampleProject::SequenceEndTemperature},
+    };
+    for (const auto& c : cases) {
+        const VQuirnRecord& record = Thermogram(c.index);
+        SCOPED_TRACE(record.Info.Name.Text());
+        EXPECT_FLOAT_EQ(record.ViewParams.SubRangeMin, c.low);
+        EXPECT_FLOAT_EQ(record.ViewParams.SubRangeMax, c.high);
+        EXPECT_LT(record.ViewParams.SubRangeMin, c.coolest);
+        EXPECT_GT(record.ViewParams.SubRangeMax, c.warmest);
+        const VArea* selected = record.Areas.GetSelected();
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(selected->Kind, AREA_RECTANGLE);
+    }
 }
 
 TEST_F(SampleProjectTest, SameBytesEveryRunAndAFailedWriteKeepsTheOldFile)

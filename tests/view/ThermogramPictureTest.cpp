@@ -21,27 +21,10 @@
 #include "view/draw/ImageOutline.h"
 #include "view/draw/Overlays.h"
 #include "view/draw/PaletteScale.h"
+#include "view/draw/TemperatureIcons.h"
 #include "view/draw/Thermogram.h"
 
 namespace {
-
-// Minimum (blue, pointing down) and maximum (red, pointing up) icons of
-// 9 x 16 pixels on a white mask colour, their tip at (4, 15).
-TImageList TemperatureIcons()
-{
-    TImageList icons(9, 16);
-    for (TColor colour : {TColor(0xFF6010), TColor(0x1020E0)}) {
-        TBitmap b(9, 16);
-        TCanvas* c = b.Canvas();
-        c->Brush.SetColor(clWhite);
-        c->FillRect(TRect(0, 0, 9, 16));
-        c->Pen.Color = clBlack;
-        c->Brush.SetColor(colour);
-        c->Polygon({{0, 0}, {8, 0}, {8, 9}, {4, 15}, {0, 9}});
-        icons.AddMasked(&b, clWhite);
-    }
-    return icons;
-}
 
 std::unique_ptr<VQuirnRecord> SampleStill()
 {
@@ -107,9 +90,10 @@ TEST(ThermogramPicture, SampleStillWithAreasScaleAndLegend)
     c->Font.SetSize(7);
     DrawImageOutline(c, &S, &I, 1, 0, 0);
     c->Font.Color = clWhite;
-    record->Areas.Selected = 1;
+    record->Areas.Selected = 2;
     EXPECT_TRUE(DrawAreas(c, &S, &I, &record->Areas));
-    const TImageList icons = TemperatureIcons();
+    TImageList icons(TemperatureIconWidth, TemperatureIconHeight);
+    ASSERT_TRUE(AddTemperatureIcons(icons));
     EXPECT_TRUE(DrawMinMaxMarkers(c, &S, &I, &stats, 3, &icons));
     record->ViewParams.IsoPoint = TPoint(SampleProject::ObjectCentreX + 40, SampleProject::ObjectCentreY + 50);
     EXPECT_TRUE(DrawCursorMarker(c, &S, &I, &record->ViewParams));

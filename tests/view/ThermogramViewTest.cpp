@@ -86,7 +86,7 @@ TEST_F(ViewFixture, FrameBecomesBuffersStatisticsImageAndView)
     EXPECT_NEAR(view.Statistics.Max, SampleProject::SequenceStartTemperature, 1.0);
     EXPECT_GE(view.Statistics.MaxPos.x, box->Values[0]);
     EXPECT_LT(view.Statistics.MaxPos.x, box->Values[2]);
-    EXPECT_NEAR(record->Areas.Areas[0].Value, centre, 1e-4);
+    EXPECT_NEAR(record->Areas.Areas[1].Value, centre, 1e-4);
 
     // Image at frame size; the view at 100 % centred with the outline.
     EXPECT_EQ(view.ImageBitmap->Width(), fw);
@@ -141,7 +141,7 @@ TEST_F(ViewFixture, NoRecordOrNoFramesGivesAnEmptyView)
     record->Frames.Clear();
     RunImageSteps(record.get(), 300, 200);
     EXPECT_FALSE(view.Statistics.Valid);
-    EXPECT_EQ(record->Areas.Areas[0].Value, FLT_MAX);
+    EXPECT_EQ(record->Areas.Areas[1].Value, FLT_MAX);
     EXPECT_EQ(view.GetTemperature(10, 10), FLT_MAX);
     EXPECT_EQ(InkBox(*view.ViewBitmap, clBtnFace), TRect()) << "nothing but the background";
     TBitmap small(300, 200);
@@ -189,7 +189,7 @@ TEST_F(ViewFixture, PointStatisticsAndMarkers)
     EXPECT_EQ(own.MaxPos, view.Statistics.MaxPos);
 
     // A selected point: its own statistics, one point.
-    record->Areas.Selected = 0;
+    record->Areas.Selected = 1;
     view.RefreshTempBuffer(record.get());
     EXPECT_TRUE(view.Statistics.Valid);
     EXPECT_EQ(view.Statistics.Points, 1);

@@ -16,6 +16,7 @@
 #include "platform/gfx/ImageList.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/Markers.h"
+#include "view/draw/TemperatureIcons.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ bool DrawMinMaxMarkers(TCanvas* canvas, const TRect* S, const TRect* I, const VS
     const SavedCanvas saved(canvas);
     auto marker = [&](TPoint at, float value, int icon, TColor fill) {
         const TPoint p = m.Map(at);
-        if (S->Contains(p)) icons->Draw(canvas, p.x - 4, p.y - 16, icon);
+        if (S->Contains(p)) icons->Draw(canvas, p.x - TemperatureIconTipX, p.y - TemperatureIconTipY, icon);
         DrawLabelBox(canvas, fill, p.x + 2, p.y + 2, TemperatureToText(value, unit, -1, false));
     };
     if (which & 1) marker(statistics->MinPos, statistics->Min, 0, MinimumBlue);

@@ -18,6 +18,7 @@
 #include "platform/forms/Application.h"
 #include "tools/SampleProject.h"
 #include "view/MDIChild.h"
+#include "view/draw/TemperatureIcons.h"
 
 int main(int argc, char** argv)
 {
@@ -37,6 +38,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The marker icons, lent to the window as the main window lends its own.
+    TImageList markerIcons(TemperatureIconWidth, TemperatureIconHeight);
+    AddTemperatureIcons(markerIcons);
+    ProjectWindowHooks.TempIcons = &markerIcons;
     auto* window = new TMDIChild(false, file);
     window->Create();
     window->move(0, 0);
@@ -47,11 +52,6 @@ int main(int argc, char** argv)
         if (n->Record() && n->Record()->Info.Name.Text() == "IR000002") sequence = n;
     if (!sequence) return 1;
     window->TreeView->setCurrentItem(sequence);
-    // The sample sequence comes without a display range; choose one as the
-    // palette window would, over the heating from 35 to 85 degrees.
-    VQuirnRecord* record = window->GetSelectedRecord();
-    record->ViewParams.PaletteId = 1;
-    record->ViewParams.SetSubRange(20.0f, 90.0f, record->Calib.TMin, record->Calib.TMax);
     window->ZoomState.Zoom = 200;
     window->VImageSequencePlayItemClick();
 
@@ -74,5 +74,6 @@ int main(int argc, char** argv)
     });
     app.exec();
     delete window;
+    ProjectWindowHooks = {};
     return rc;
 }
