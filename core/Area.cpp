@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Area.h"
+#include "core/LoadReport.h"
 #include "core/NameTables.h"
 #include "core/TagWriter.h"
 #include "core/Tags.h"
@@ -43,12 +44,12 @@ bool VArea::ReadTag(const byte* element)
 {
     Clear();
     if (!element || TagGetId(element) != Tag::AREA) return false;
-    if (const byte* e = TagFindChild(element, Tag::AR_TYPE, false))
+    if (const byte* e = FindSalvagedPart(element, Tag::AR_TYPE))
         Kind = static_cast<signed char>(TagGetU32(e) & 0xFF);
-    if (const byte* e = TagFindChild(element, Tag::AR_VISIBLE, false)) Visible = TagGetU32(e) != 0;
-    if (const byte* e = TagFindChild(element, Tag::AR_EMIS, false))
+    if (const byte* e = FindSalvagedPart(element, Tag::AR_VISIBLE)) Visible = TagGetU32(e) != 0;
+    if (const byte* e = FindSalvagedPart(element, Tag::AR_EMIS))
         Emissivity = float(std::int32_t(TagGetU32(e)) * 0.001);
-    if (const byte* e = TagFindChild(element, Tag::AR_PARAMS, false)) {
+    if (const byte* e = FindSalvagedPart(element, Tag::AR_PARAMS)) {
         // The walker only hands out children that end inside their parent,
         // so the payload length is safe to read up to.
         int n = TagGetPayloadLength(e) / 2;

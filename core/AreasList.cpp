@@ -1,5 +1,6 @@
 #include "core/AreasList.h"
 
+#include "core/LoadReport.h"
 #include "core/TagWriter.h"
 #include "core/Tags.h"
 
@@ -19,8 +20,12 @@ bool VAreasList::ReadTag(const byte* element)
     Clear();
     if (!element || TagGetId(element) != Tag::AREASLIST) return false;
     VArea area;
-    for (const byte* child = TagFirstChild(element); child; child = TagNextChild(element, child)) {
-        if (TagGetId(child) == Tag::AREA && area.ReadTag(child)) Add(area, false);
+    for (const byte* child = NextListedPart(element, nullptr, Tag::AREA); child;
+         child = NextListedPart(element, child, Tag::AREA)) {
+        if (area.ReadTag(child))
+            Add(area, false);
+        else
+            ReportDroppedPart();
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "core/Audio.h"
 
+#include "core/LoadReport.h"
 #include "core/TagElement.h"
 #include "core/TagWriter.h"
 #include "core/Tags.h"
@@ -34,10 +35,10 @@ bool VAudio::ReadTag(const byte* elem)
 {
     Clear();
     if (elem == nullptr || TagGetId(elem) != AUDIO) return false;
-    const byte* info = TagFindChild(elem, AUDIOINFO, false);
-    const byte* data = TagFindChild(elem, AUDIODATA, false);
+    const byte* info = FindSalvagedPart(elem, AUDIOINFO);
+    const byte* data = FindSalvagedPart(elem, AUDIODATA);
     if (info == nullptr || data == nullptr) return false;
-    if (const byte* e = TagFindChild(info, AI_SAMPLERATE, false)) SampleRate = std::int32_t(TagGetU32(e));
+    if (const byte* e = FindSalvagedPart(info, AI_SAMPLERATE)) SampleRate = std::int32_t(TagGetU32(e));
     int count = TagGetPayloadLength(data) / 2;
     const byte* p = TagGetPayload(data);
     Samples.resize(std::size_t(count));

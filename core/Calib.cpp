@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "core/LoadReport.h"
 #include "core/TagElement.h"
 #include "core/TagWriter.h"
 #include "core/Tags.h"
@@ -161,15 +162,15 @@ bool VCalib::ReadTag(const byte* elem)
 {
     Clear();
     if (elem == nullptr || TagGetId(elem) != CALIB) return false;
-    const byte* info = TagFindChild(elem, CALIBINFO, false);
-    const byte* data = TagFindChild(elem, CALIBDATA, false);
+    const byte* info = FindSalvagedPart(elem, CALIBINFO);
+    const byte* data = FindSalvagedPart(elem, CALIBDATA);
     // A short table is refused rather than read past its end.
     if (info == nullptr || data == nullptr || TagGetPayloadLength(data) < 2 * TableSize) return false;
 
     const byte* values = TagGetPayload(data);
     for (int i = 0; i < TableSize; ++i) Table[i] = float(TagLoadI16(values + 2 * i) * 0.1);
     for (const InfoLeaf& leaf : InfoLeaves)
-        if (const byte* e = TagFindChild(info, leaf.tag, false)) LoadValue(*this, leaf, TagGetU32(e));
+        if (const byte* e = FindSalvagedPart(info, leaf.tag)) LoadValue(*this, leaf, TagGetU32(e));
     return true;
 }
 

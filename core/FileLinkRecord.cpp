@@ -1,5 +1,6 @@
 #include "core/FileLinkRecord.h"
 
+#include "core/LoadReport.h"
 #include "core/RecordElement.h"
 #include "core/Tags.h"
 
@@ -18,10 +19,10 @@ void VFileLinkRecord::Clear()
 bool VFileLinkRecord::ReadTag(const byte* element)
 {
     Clear();
-    const byte* link = element ? TagFindChild(element, Tag::LINK, false) : nullptr;
+    const byte* link = element ? FindSalvagedPart(element, Tag::LINK) : nullptr;
     if (!ReadRecordInfoOf(element, Info, rtFileLink) || !link)
         return false;
-    if (const byte* e = TagFindChild(link, Tag::LNK_FILENAME, false))
+    if (const byte* e = FindSalvagedPart(link, Tag::LNK_FILENAME))
         FileName.SetFromPayload(e);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/LoadReport.h"
 #include "core/TagElement.h"
 #include "core/TagWriter.h"
 #include "core/Tags.h"
@@ -67,8 +68,8 @@ bool VFoto::ReadTag(const byte* elem)
 {
     Clear();
     if (elem == nullptr || TagGetId(elem) != FOTO) return false;
-    const byte* info = TagFindChild(elem, FOTOINFO, false);
-    const byte* data = TagFindChild(elem, FOTODATA, false);
+    const byte* info = FindSalvagedPart(elem, FOTOINFO);
+    const byte* data = FindSalvagedPart(elem, FOTODATA);
     if (info == nullptr || data == nullptr) return false;
 
     struct {
@@ -90,9 +91,9 @@ bool VFoto::ReadTag(const byte* elem)
         {FOI_OFFSETY, &OffsetY},
     };
     for (const auto& leaf : ints)
-        if (const byte* e = TagFindChild(info, leaf.tag, false)) *leaf.field = std::int32_t(TagGetU32(e));
-    if (const byte* e = TagFindChild(info, FOI_SCALEX, false)) ScaleX = float(std::int32_t(TagGetU32(e)) * 0.001);
-    if (const byte* e = TagFindChild(info, FOI_SCALEY, false)) ScaleY = float(std::int32_t(TagGetU32(e)) * 0.001);
+        if (const byte* e = FindSalvagedPart(info, leaf.tag)) *leaf.field = std::int32_t(TagGetU32(e));
+    if (const byte* e = FindSalvagedPart(info, FOI_SCALEX)) ScaleX = float(std::int32_t(TagGetU32(e)) * 0.001);
+    if (const byte* e = FindSalvagedPart(info, FOI_SCALEY)) ScaleY = float(std::int32_t(TagGetU32(e)) * 0.001);
 
     // Only a known pixel format tells whether the stated size fits the data.
     std::int64_t size = TagGetPayloadLength(data);

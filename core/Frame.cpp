@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "core/LoadReport.h"
 #include "core/TagDateTime.h"
 #include "core/TagWriter.h"
 #include "core/Tags.h"
@@ -74,7 +75,7 @@ std::int32_t Stored(const VFrame& frame, const Reading& r)
     return r.real ? RoundToInt(double(frame.*r.real) * r.scale) : frame.*r.integer;
 }
 
-const byte* Child(const byte* parent, std::uint32_t tag) { return TagFindChild(parent, tag, false); }
+const byte* Child(const byte* parent, std::uint32_t tag) { return FindSalvagedPart(parent, tag); }
 
 std::int32_t Word(const byte* element) { return std::int32_t(TagGetU32(element)); }
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <new>
 
+#include "core/LoadReport.h"
 #include "core/TagElement.h"
 #include "core/TagWriter.h"
 #include "core/Tags.h"
@@ -47,17 +48,21 @@ bool VFramesList::ReadTag(const byte* element)
     Clear();
     if (!element || TagGetId(element) != Tag::FRAMESLIST)
         return false;
-    for (const byte* child = TagNextChild(element, nullptr); child; child = TagNextChild(element, child)) {
-        if (TagGetId(child) != Tag::FRAME)
-            continue;
+    // A damaged frame costs that frame alone: the walk finds the frames
+    // after it even when its own length is broken.
+    for (const byte* child = NextListedPart(element, nullptr, Tag::FRAME); child;
+         child = NextListedPart(element, child, Tag::FRAME)) {
         // Read in place and moved in, so a long sequence is not copied
         // frame by frame on loading.
         try {
             auto frame = std::make_unique<VFrame>();
             if (frame->ReadTag(child))
                 frames_.push_back(std::move(frame));
+            else
+                ReportDroppedPart();
         } catch (const std::bad_alloc&) {
             // Memory ran out: keep the frames that fitted.
+            ReportDroppedPart();
             break;
         }
     }

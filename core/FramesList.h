@@ -21,8 +21,10 @@ public:
     VFramesList& operator=(VFramesList&&) noexcept = default;
 
     void Clear() override;
-    // Reads every FRAME child that reads; other children and frames that
-    // fail are skipped. The current index is then 0, or -1 for no frame.
+    // Reads every FRAME child that reads, also those after a damaged one;
+    // other children are skipped. Frames that fail, other children and
+    // damaged bytes are reported to the open load report. The current index is then 0, or -1
+    // for no frame.
     bool ReadTag(const byte* element) override;
     int GetSize() const override;
     // 0 when the element would not fit a 32-bit signed length.

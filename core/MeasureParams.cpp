@@ -1,5 +1,6 @@
 #include "core/MeasureParams.h"
 
+#include "core/LoadReport.h"
 #include "core/TagElement.h"
 #include "core/TagWriter.h"
 #include "core/Tags.h"
@@ -13,7 +14,7 @@ std::uint32_t Scaled(float v, double scale) { return std::uint32_t(RoundToInt(do
 
 void ReadScaled(const byte* elem, std::uint32_t tag, double unscale, float& field)
 {
-    if (const byte* e = TagFindChild(elem, tag, false)) field = float(std::int32_t(TagGetU32(e)) * unscale);
+    if (const byte* e = FindSalvagedPart(elem, tag)) field = float(std::int32_t(TagGetU32(e)) * unscale);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <climits>
 #include <vector>
 
+#include "core/LoadReport.h"
 #include "core/TagWriter.h"
 #include "core/Tags.h"
 #include "platform/base/Exception.h"
@@ -31,13 +32,13 @@ bool VQuirnRecord::ReadTag(const byte* element)
     Clear();
     if (!element || TagGetId(element) != RECORD)
         return false;
-    const byte* info = TagFindChild(element, RECORDINFO, false);
+    const byte* info = FindSalvagedPart(element, RECORDINFO);
     if (!info || !Info.ReadTag(info) || (Info.Type != rtQuirnOld && Info.Type != rtQuirn)) {
         Info.Type = rtQuirn;
         return false;
     }
     Info.Type = rtQuirn;
-    auto child = [element](std::uint32_t tag) { return TagFindChild(element, tag, false); };
+    auto child = [element](std::uint32_t tag) { return FindSalvagedPart(element, tag); };
     const byte* calib = child(CALIB);
     const byte* measure = child(MEASUREPARAMS);
     const byte* view = child(VIEWPARAMS);

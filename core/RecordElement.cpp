@@ -1,8 +1,10 @@
 #include "core/RecordElement.h"
 
+#include "core/LoadReport.h"
+
 bool ReadRecordInfoOf(const byte* element, VRecordInfo& info, std::uint16_t type)
 {
-    const byte* e = element && TagGetId(element) == Tag::RECORD ? TagFindChild(element, Tag::RECORDINFO, false)
+    const byte* e = element && TagGetId(element) == Tag::RECORD ? FindSalvagedPart(element, Tag::RECORDINFO)
                                                                 : nullptr;
     const bool ok = e && info.ReadTag(e) && info.Type == type;
     // A refused record still names its own class.

@@ -1,6 +1,7 @@
 #include "core/RecordFactory.h"
 
 #include "core/FileLinkRecord.h"
+#include "core/LoadReport.h"
 #include "core/ProjectRecord.h"
 #include "core/QuirnRecord.h"
 #include "core/Tags.h"
@@ -53,8 +54,8 @@ std::unique_ptr<VRecord> CreateRecordFromTag(const byte* element, std::uint16_t*
 {
     if (!element || TagGetId(element) != Tag::RECORD)
         return nullptr;
-    const byte* info = TagFindChild(element, Tag::RECORDINFO, false);
-    const byte* typeElement = info ? TagFindChild(info, Tag::RI_TYPE, false) : nullptr;
+    const byte* info = FindSalvagedPart(element, Tag::RECORDINFO);
+    const byte* typeElement = info ? FindSalvagedPart(info, Tag::RI_TYPE) : nullptr;
     const std::uint16_t code = typeElement ? std::uint16_t(TagGetU32(typeElement)) : std::uint16_t(rtNone);
     if (code == rtNone)
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/LoadReport.h"
 #include "core/TagDateTime.h"
 #include "core/TagWriter.h"
 #include "core/Tags.h"
@@ -49,15 +50,15 @@ bool VRecordInfo::ReadTag(const byte* element)
     Clear();
     if (!element || TagGetId(element) != Tag::RECORDINFO)
         return false;
-    if (const byte* e = TagFindChild(element, Tag::RI_TYPE, false))
+    if (const byte* e = FindSalvagedPart(element, Tag::RI_TYPE))
         Type = std::uint16_t(TagGetU32(e));
-    if (const byte* e = TagFindChild(element, Tag::RI_LEVEL, false))
+    if (const byte* e = FindSalvagedPart(element, Tag::RI_LEVEL))
         Level = TagGetU32(e);
-    if (const byte* e = TagFindChild(element, Tag::RI_NAME, false))
+    if (const byte* e = FindSalvagedPart(element, Tag::RI_NAME))
         Name.SetFromPayload(e);
-    if (const byte* e = TagFindChild(element, Tag::RI_DATETIME, false))
+    if (const byte* e = FindSalvagedPart(element, Tag::RI_DATETIME))
         DateTime = TagGetDateTime(e);
-    if (const byte* e = TagFindChild(element, Tag::RI_PARAMS, false))
+    if (const byte* e = FindSalvagedPart(element, Tag::RI_PARAMS))
         Params.SetFromPayload(e);
     return true;
 }

@@ -133,6 +133,46 @@ const byte* TagFindChild(const byte* element, std::uint32_t tag, bool recursive)
     return TagFindChildUsing(element, tag, recursive, [](const byte* e) { return TagFirstChild(e); });
 }
 
+const byte* TagNextChildSalvaging(const byte* parent, const byte* child, std::uint32_t tag,
+                                  unsigned* met)
+{
+    // Children start as TagFirstChild has them: in a container longer than
+    // 16 bytes.
+    if (!parent || !TagIsContainer(TagGetId(parent)) || TagGetLength(parent) <= 16)
+        return nullptr;
+    const std::uint64_t parentLength = TagGetLength(parent);
+    if (child && !TagChildAt(parent, child))
+        return nullptr;
+    // The last sound child, or null before the first.
+    const byte* sound = child;
+    std::uint64_t next = child ? std::uint64_t(child - parent) + TagGetLength(child) : TagHeaderSize;
+    for (;;) {
+        if (next + TagHeaderSize > parentLength)
+            return nullptr;
+        const byte* candidate = TagChildAt(parent, parent + next);
+        if (!candidate)
+            break;
+        if (TagGetId(candidate) == tag)
+            return candidate;
+        if (met)
+            *met |= TagMetOtherTag;
+        sound = candidate;
+        next += TagGetLength(candidate);
+    }
+    if (met)
+        *met |= TagMetDamage;
+    // Byte by byte: frame planes are not padded to whole words. Every
+    // position lies beyond the last sound child's header, so the walk of
+    // the caller moves forward.
+    std::uint64_t at = sound ? std::uint64_t(sound - parent) + TagHeaderSize : TagHeaderSize + 1;
+    for (; at + TagHeaderSize <= parentLength; ++at) {
+        const byte* candidate = parent + at;
+        if (TagGetId(candidate) == tag && TagChildAt(parent, candidate))
+            return candidate;
+    }
+    return nullptr;
+}
+
 byte* TagAllocBuffer(std::size_t size)
 {
     return new (std::nothrow) byte[size];

@@ -97,6 +97,20 @@ const byte* TagFindChildUsing(const byte* element, std::uint32_t tag, bool recur
                               TagFirstChildRule firstChild);
 constexpr int TagMaxSearchDepth = 256;
 
+// The next child with the wanted tag after child (from the first when child
+// is null), for readers that salvage what they can of damaged input. The
+// walk goes as TagNextChild does; where it meets bytes that are no
+// well-formed child (a damaged header, a length that is too short or runs
+// past the parent), it looks for the wanted tag at every byte from the start
+// of the last sound child's payload on, so a child whose own length was
+// damaged, and those it swallowed, are found again. What the walk met on
+// the way is added to *met (when not null): TagMetDamage for such bytes
+// (fewer than 8 bytes at the end of the parent are padding, not damage),
+// TagMetOtherTag for a sound child of another tag that was passed.
+enum : unsigned { TagMetDamage = 1, TagMetOtherTag = 2 };
+const byte* TagNextChildSalvaging(const byte* parent, const byte* child, std::uint32_t tag,
+                                  unsigned* met);
+
 // Mutable variants for callers that own a writable buffer.
 inline byte* TagFirstChild(byte* element)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/LoadReport.h"
 #include "core/RecordElement.h"
 #include "core/Tags.h"
 
@@ -10,7 +11,7 @@ using namespace Tag;
 
 namespace {
 
-const byte* Child(const byte* parent, std::uint32_t tag) { return TagFindChild(parent, tag, false); }
+const byte* Child(const byte* parent, std::uint32_t tag) { return FindSalvagedPart(parent, tag); }
 
 // The text info and data containers hold two colour words (or colour and
 // size) in a 32-byte element, then the data blob.

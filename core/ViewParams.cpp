@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "core/Calib.h"
+#include "core/LoadReport.h"
 #include "core/Preferences.h"
 #include "core/TagElement.h"
 #include "core/TagWriter.h"
@@ -16,7 +17,7 @@ namespace {
 
 std::uint32_t Scaled(float v, double scale) { return std::uint32_t(RoundToInt(double(v) * scale)); }
 
-const byte* Leaf(const byte* elem, std::uint32_t tag) { return TagFindChild(elem, tag, false); }
+const byte* Leaf(const byte* elem, std::uint32_t tag) { return FindSalvagedPart(elem, tag); }
 
 void ReadScaled(const byte* elem, std::uint32_t tag, double unscale, float& field)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/AreasList.h"
+#include "core/LoadReport.h"
 #include "core/Tags.h"
 #include "tests/core/AreaTestSupport.h"
 
@@ -109,15 +110,37 @@ TEST(AreasList, ReadingSkipsWhatItCannotKeep)
     for (int i = 0; i < 32; ++i) first32[size_t(i)] = i;
     EXPECT_EQ(Order(big), first32);
 
-    // A child whose length runs past the list ends the walk; the areas
-    // before it are kept. The buffer is exactly the element (ASan).
-    Bytes cut = element;
-    const size_t thirdChild = 8 + children[0].size() + children[1].size();
-    cut[thirdChild + 4] = 0x7F;
-    auto exact = std::make_unique<byte[]>(cut.size());
-    std::copy(cut.begin(), cut.end(), exact.get());
-    ASSERT_TRUE(big.ReadTag(exact.get()));
-    EXPECT_EQ(Order(big), (std::vector<int>{0}));
+    // A child whose length runs past the list costs that child alone: the
+    // areas after it are found again and the damage is reported. The
+    // buffer is exactly the element (ASan).
+    for (size_t damaged : {size_t(2), size_t(5)}) {
+        Bytes cut = element;
+        size_t at = 8;
+        for (size_t i = 0; i < damaged; ++i) at += children[i].size();
+        cut[at + 4] = 0x7F;
+        auto exact = std::make_unique<byte[]>(cut.size());
+        std::copy(cut.begin(), cut.end(), exact.get());
+        TLoadReport report;
+        ASSERT_TRUE(big.ReadTag(exact.get()));
+        EXPECT_GT(report.Dropped(), 0) << damaged;
+        // Child 5 is area 3; area 32 moves up into its place.
+        std::vector<int> kept = first32;
+        if (damaged == 5) {
+            kept.erase(kept.begin() + 3);
+            kept.push_back(32);
+        }
+        EXPECT_EQ(Order(big), kept) << damaged;
+    }
+    {
+        // The child of another tag will not be written back either.
+        TLoadReport foreign;
+        ASSERT_TRUE(big.ReadTag(element.data()));
+        EXPECT_EQ(foreign.Dropped(), 1);
+    }
+    TLoadReport clean;
+    ASSERT_TRUE(big.ReadTag(Write(ListOf(3, 1)).data()));
+    EXPECT_EQ(big.Count, 3);
+    EXPECT_EQ(clean.Dropped(), 0);
 
     VAreasList list;
     EXPECT_FALSE(list.ReadTag(nullptr));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/FramesList.h"
+#include "core/LoadReport.h"
 #include "core/Tags.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Stream.h"
@@ -107,6 +108,46 @@ TEST_F(FramesListTest, ReadingSkipsForeignChildrenAndBrokenFrames)
     EXPECT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetCurrentIndex(), 0);
     EXPECT_EQ(Written(list), Element(FRAMESLIST, {frame, frame}));
+}
+
+TEST_F(FramesListTest, ADamagedFrameHeaderCostsThatFrameAlone)
+{
+    // 37 frames of 3 x 2 samples; frame 3 gets a damaged header.
+    VFramesList source = ListOf(37);
+    const Bytes element = Written(source);
+    const std::size_t frameSize = std::size_t(source.GetFrame(0)->GetTagSize());
+    const std::size_t third = 8 + 3 * frameSize;
+    struct Case {
+        const char* what;
+        std::size_t at;
+        byte flip;
+        bool frameLost;
+    };
+    const Case cases[] = {
+        {"length past the list", third + 4, 0x40, true},
+        {"length too short", third + 7, 0x30, true},
+        {"length zero", third + 7, byte(frameSize), true},
+        {"tag", third + 1, 0x01, true},
+        // The frame keeps all but its time stamp.
+        {"the time stamp's length", third + 8 + 8 + 4, 0x10, false},
+    };
+    for (const Case& c : cases) {
+        Bytes damaged = element;
+        damaged[c.at] ^= c.flip;
+        TLoadReport report;
+        VFramesList list;
+        ASSERT_TRUE(list.ReadTag(damaged.data())) << c.what;
+        EXPECT_EQ(list.GetCount(), c.frameLost ? 36 : 37) << c.what;
+        EXPECT_GT(report.Dropped(), 0) << c.what;
+        EXPECT_EQ(FirstSample(list.GetFrame(2)), 200) << c.what;
+        EXPECT_EQ(FirstSample(list.GetFrame(3)), c.frameLost ? 400 : 300) << c.what;
+        EXPECT_EQ(FirstSample(list.GetFrame(35)), c.frameLost ? 3600 : 3500) << c.what;
+    }
+    TLoadReport clean;
+    VFramesList list;
+    ASSERT_TRUE(list.ReadTag(element.data()));
+    EXPECT_EQ(list.GetCount(), 37);
+    EXPECT_EQ(clean.Dropped(), 0);
 }
 
 TEST_F(FramesListTest, StreamedWriterGivesTheSameBytesAndReportsAFailingStream)

@@ -219,6 +219,48 @@ TEST(TagElement, MalformedChildrenEndTheWalk)
     EXPECT_EQ(TagFindChild(nestedPast.data(), 4, true), nestedPast.data() + 28);
 }
 
+TEST(TagElement, SalvagingWalkFindsTheWantedChildrenPastDamage)
+{
+    // Children 1, 9 (another tag), 1, 1; the third child is the damaged one.
+    const Bytes a = Leaf(1, {0, 0, 0, 2}), b = Leaf(9, {0, 0, 0, 9}), c = Leaf(1, {0, 0, 0, 3}),
+                d = Leaf(1, {0, 0, 0, 4});
+    const Bytes clean = Box(0x01000000, {a, b, c, d, Bytes{0, 0, 0, 0}}); // 4 bytes of padding
+    struct Case {
+        const char* what;
+        std::uint32_t length; // of the child at offset 32
+        std::vector<std::size_t> found;
+        unsigned met;
+    };
+    const Case cases[] = {
+        {"sound", 12, {8, 32, 44}, TagMetOtherTag},
+        {"zero length", 0, {8, 44}, TagMetOtherTag | TagMetDamage},
+        {"past the parent", 0x80000000u, {8, 44}, TagMetOtherTag | TagMetDamage},
+        {"short but sound", 8, {8, 32, 44}, TagMetOtherTag | TagMetDamage}, // the next is found again
+        {"swallows the next", 24, {8, 32}, TagMetOtherTag}, // a length that fits is believed
+    };
+    for (const Case& k : cases) {
+        Bytes e = clean;
+        SetLength(e, 32, k.length);
+        const Bytes exact = e; // ASan sees reads past the element
+        std::vector<std::size_t> found;
+        unsigned met = 0;
+        for (const byte* p = TagNextChildSalvaging(exact.data(), nullptr, 1, &met); p;
+             p = TagNextChildSalvaging(exact.data(), p, 1, &met))
+            found.push_back(std::size_t(p - exact.data()));
+        EXPECT_EQ(found, k.found) << k.what;
+        EXPECT_EQ(met, k.met) << k.what;
+    }
+    // A damaged first child: the scan starts one byte in.
+    Bytes first = clean;
+    SetLength(first, 8, 3);
+    unsigned met = 0;
+    EXPECT_EQ(TagNextChildSalvaging(first.data(), nullptr, 1, &met), first.data() + 32);
+    EXPECT_EQ(met, unsigned(TagMetDamage));
+    EXPECT_EQ(TagNextChildSalvaging(first.data(), nullptr, 0x77, nullptr), nullptr);
+    EXPECT_EQ(TagNextChildSalvaging(Leaf(0x01000000, {0, 0, 0, 1, 0, 0, 0, 12}).data(), nullptr, 1, nullptr),
+              nullptr); // not a container
+}
+
 TEST(TagElement, TopLevelMustFitItsBuffer)
 {
     struct Case {
