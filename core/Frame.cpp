@@ -17,13 +17,13 @@ using namespace Tag;
 namespace {
 
 // A camera's remote-sensor reading below this is a disconnected sensor.
-constexpr float kLowestRemoteTemperature = -50.0f;
+constexpr double kLowestRemoteTemperature = -50.0;
 
 // The readings of FRAMEINFO that are written only when they hold a value,
 // in write order, with their stored scale (1 for the integer readings).
 struct Reading {
     std::uint32_t tag;
-    float VFrame::*real;
+    double VFrame::*real;
     std::int32_t VFrame::*integer;
     double scale;
 };
@@ -53,7 +53,7 @@ constexpr Reading kReadings[] = {
 // Older files hold the internal temperatures in tenths under these tags.
 struct OldTemperature {
     std::uint32_t tag;
-    float VFrame::*field;
+    double VFrame::*field;
 };
 
 constexpr OldTemperature kTenthTemperatures[] = {
@@ -194,7 +194,7 @@ bool VFrame::ReadTag(const byte* element)
     for (const Reading& r : kReadings)
         if (const byte* e = Child(info, r.tag)) {
             if (r.real)
-                this->*r.real = float(Word(e) / r.scale);
+                this->*r.real = Word(e) / r.scale;
             else
                 this->*r.integer = Word(e);
         }
@@ -202,10 +202,10 @@ bool VFrame::ReadTag(const byte* element)
     // the remote sensor, whose hundredth-degree tag is preferred.
     for (const OldTemperature& t : kTenthTemperatures)
         if (const byte* e = Child(info, t.tag))
-            this->*t.field = float(Word(e) / 10.0);
+            this->*t.field = Word(e) / 10.0;
     if (TRmt == FLT_MAX)
         if (const byte* e = Child(info, FRI_TRMT))
-            TRmt = float(Word(e) / 10.0);
+            TRmt = Word(e) / 10.0;
     if (TRmt != FLT_MAX && !(TRmt >= kLowestRemoteTemperature))
         TRmt = FLT_MAX;
 

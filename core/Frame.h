@@ -25,7 +25,7 @@ enum VFrameTransform : std::uint8_t {
     ftRotateRight = 4,
 };
 
-// No-value marker of the integer readings (FLT_MAX marks the floats).
+// No-value marker of the integer readings (FLT_MAX marks the others).
 constexpr std::int32_t FrameNoValue = 0x7FFFFFFF;
 
 // The FRAME element holds FRAMEINFO (the readings), the data element of the
@@ -42,12 +42,15 @@ public:
     TDateTime DateTime = 0;
     std::int32_t Width = 0, Height = 0;                 // the whole camera image
     std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0; // the stored window; right and bottom outside
+    // The readings are doubles so that a stored value (hundredths or
+    // thousandths in 32 bits) comes back exactly: a float would round large
+    // values, and a file would change each time it is read and written.
     // Camera-internal temperatures, degrees Celsius.
-    float TFpa, TLen, TOpt, TSht, TPcb, TCas, TRmt;
+    double TFpa, TLen, TOpt, TSht, TPcb, TCas, TRmt;
     // Camera-internal voltages, volts.
-    float VExt, VOpr, VFid, VSkim, VGsk, VBus;
+    double VExt, VOpr, VFid, VSkim, VGsk, VBus;
     std::int32_t NucLevel, Sync, Lamp1State, Lamp2State;
-    float TExtA, TExtB; // external sensors
+    double TExtA, TExtB; // external sensors
     std::uint8_t DataMode = fdmNormal;
     // Window pixels row by row; the reference plane is empty or as long.
     std::vector<std::uint16_t> Samples;

@@ -7,15 +7,12 @@
 #include "core/LanguageList.h"
 #include "core/NameTables.h"
 #include "tests/support/ScriptedUi.h"
+#include "tests/support/SourceTree.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-std::string SourceFile()
-{
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("tests/core/")) + "lang/QUIRN.lang.src";
-}
+std::string SourceFile() { return SourceTreeFile("lang/QUIRN.lang.src"); }
 
 }  // namespace
 

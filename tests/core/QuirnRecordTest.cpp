@@ -9,7 +9,9 @@
 #include "core/Tags.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Exception.h"
+#include "platform/base/Files.h"
 #include "tests/core/ElementBytes.h"
+#include "tests/support/SourceTree.h"
 
 using namespace Tag;
 
@@ -251,4 +253,30 @@ TEST_F(QuirnRecordTest, CopiesAreDeepAndClearKeepsTheRecordInfo)
     Bytes room(before.size());
     EXPECT_EQ(assigned.MakeTag(room.data(), int(room.size()) - 1), 0);
     EXPECT_EQ(assigned.MakeTag(nullptr, int(room.size())), 0);
+}
+
+TEST_F(QuirnRecordTest, StoredReadingsComeBackExactlySoTheRoundTripIsStable)
+{
+    // A thermogram whose frame reading is written as 0x7FFFFFFF hundredths:
+    // kept as a float it came back as 0x7FFFFFD0.
+    std::string file;
+    ASSERT_TRUE(ReadFileToString(SourceTreeFile("tests/fixtures/hostile/record-roundtrip.bin"), file));
+    const Bytes input(file.begin(), file.end());
+    ASSERT_TRUE(TagFitsBuffer(input.data(), input.size()));
+    std::unique_ptr<VRecord> record = CreateRecordFromTag(input.data(), nullptr);
+    ASSERT_NE(record, nullptr);
+    Bytes first(std::size_t(GetRecordTagSize(record.get())));
+    ASSERT_EQ(MakeRecordTag(record.get(), first.data(), int(first.size())), int(first.size()));
+    std::unique_ptr<VRecord> again = CreateRecordFromTag(first.data(), nullptr);
+    ASSERT_NE(again, nullptr);
+    Bytes second(std::size_t(GetRecordTagSize(again.get())));
+    ASSERT_EQ(MakeRecordTag(again.get(), second.data(), int(second.size())), int(second.size()));
+    EXPECT_EQ(first, second);
+
+    // The remote sensor's tenths saturate in hundredths, and stay there.
+    const byte* frame = TagFindChild(first.data(), FRAME, true);
+    ASSERT_NE(frame, nullptr);
+    const byte* reading = TagFindChild(TagFindChild(frame, FRAMEINFO, false), FRI_TRMT2, false);
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(TagGetU32(reading), 0x7FFFFFFFu);
 }

@@ -6,6 +6,7 @@
 
 #include "core/LanguageList.h"
 #include "core/Preferences.h"
+#include "tests/support/SourceTree.h"
 #include "tests/view/DrawTestSupport.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/ChartScale.h"
@@ -39,8 +40,7 @@ class LanguageScope {
 public:
     LanguageScope()
     {
-        const std::string here = __FILE__;
-        loaded_ = LanguageList.LoadFromFile(here.substr(0, here.rfind("tests/view/")) + "lang/QUIRN.lang.src", false);
+        loaded_ = LanguageList.LoadFromFile(SourceTreeFile("lang/QUIRN.lang.src"), false);
     }
     ~LanguageScope() { LanguageList.Clear(); }
     bool Loaded() const { return loaded_; }

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QStackedWidget>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -23,6 +22,7 @@
 #include "core/TagStream.h"
 #include "core/TextRecords.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/support/SourceTree.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
 #include "tools/SampleProject.h"
@@ -50,10 +50,7 @@ protected:
         static bool loaded = false;
         if (loaded) return;
         TempDir temp;
-        // The language source of the tree this header lives in.
-        std::string source =
-            (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "lang/QUIRN.lang.src")
-                .string();
+        std::string source = SourceTreeFile("lang/QUIRN.lang.src");
         ASSERT_TRUE(LanguageList.LoadFromFile(source, false));
         ASSERT_TRUE(LanguageList.SaveToFile(temp.File("QUIRN.lang")));
         LanguageList.Clear();
