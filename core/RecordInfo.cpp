@@ -11,7 +11,7 @@
 
 namespace {
 
-TStringList LinesOf(const TextField<RecordParamsSize>& params)
+TStringList LinesOf(const TextStore<RecordParamsSize>& params)
 {
     TStringList list;
     list.SetText(params.Text());
@@ -19,7 +19,7 @@ TStringList LinesOf(const TextField<RecordParamsSize>& params)
 }
 
 // Stores the list unless its text would be cut, which would lose lines.
-bool Store(TextField<RecordParamsSize>& params, const TStringList& list)
+bool Store(TextStore<RecordParamsSize>& params, const TStringList& list)
 {
     const std::string text = list.Text();
     if (text.size() > std::size_t(RecordParamsSize - 1))
@@ -65,7 +65,7 @@ bool VRecordInfo::ReadTag(const byte* element)
 
 int VRecordInfo::GetSize() const
 {
-    return int(sizeof(*this));
+    return int(sizeof(*this) + Params.HeapSize());
 }
 
 int VRecordInfo::ParamsStoredSize() const
@@ -94,7 +94,7 @@ int VRecordInfo::MakeTag(byte* dest, int room) const
         .U32(Tag::RI_LEVEL, Level)
         .Blob(Tag::RI_NAME, Name.Data, RecordNameSize)
         .DateTime(Tag::RI_DATETIME, DateTime)
-        .Blob(Tag::RI_PARAMS, Params.Data, ParamsStoredSize());
+        .Padded(Tag::RI_PARAMS, Params.Data(), int(Params.Length()), ParamsStoredSize());
     return w.Finish(size, "ERROR: VRecordInfo::MakeTag()");
 }
 

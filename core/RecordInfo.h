@@ -62,7 +62,7 @@ public:
     std::uint32_t Level = 0;
     TextField<RecordNameSize> Name;
     TDateTime DateTime = 0;
-    TextField<RecordParamsSize> Params;
+    TextStore<RecordParamsSize> Params;
     // Marked for the report by the project window; not stored.
     bool InReport = false;
 

@@ -1,7 +1,6 @@
 #include "core/TextRecords.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/LoadReport.h"
 #include "core/RecordElement.h"
@@ -45,10 +44,14 @@ bool VPlainTextRecord::ReadTag(const byte* element)
     return true;
 }
 
+int VPlainTextRecord::GetSize() const
+{
+    return int(sizeof(*this) + Info.Params.HeapSize() + Text.HeapSize());
+}
+
 int VPlainTextRecord::StoredTextSize() const
 {
-    const int length = int(std::min(Text.Length(), std::size_t(PlainTextSize - 1)));
-    return RoundUpToWord(length);
+    return RoundUpToWord(int(Text.Length()));
 }
 
 int VPlainTextRecord::GetTagSize() const
@@ -68,7 +71,7 @@ int VPlainTextRecord::MakeTag(byte* dest, int room) const
         .Header(PLAINTEXTINFO, kInfoSize)
         .U32(PTI_FONTCOLOR, FontColor)
         .U32(PTI_BACKCOLOR, BackColor)
-        .Blob(PLAINTEXTDATA, Text.Data, stored);
+        .Padded(PLAINTEXTDATA, Text.Data(), int(Text.Length()), stored);
     return w.Finish(size, "ERROR: VPlainTextRecord::MakeTag()");
 }
 
@@ -76,7 +79,7 @@ void VRichTextRecord::Clear()
 {
     BackColor = 0xFFFFFF;
     DataSize = 0;
-    std::memset(Data, 0, sizeof Data);
+    std::string().swap(Data);
     Info.Type = rtRichText;
 }
 
@@ -94,13 +97,18 @@ bool VRichTextRecord::ReadTag(const byte* element)
         DataSize = std::clamp(std::int32_t(TagGetU32(e)), 0, RichTextSize);
     const int n = std::min({TagGetPayloadLength(data), RichTextSize, DataSize});
     if (n > 0)
-        std::memcpy(Data, TagGetPayload(data), std::size_t(n));
+        Data.assign(reinterpret_cast<const char*>(TagGetPayload(data)), std::size_t(n));
     return true;
 }
 
 int VRichTextRecord::ClampedDataSize() const
 {
     return std::clamp(DataSize, 0, RichTextSize);
+}
+
+int VRichTextRecord::GetSize() const
+{
+    return int(sizeof(*this) + Info.Params.HeapSize() + Data.capacity());
 }
 
 int VRichTextRecord::GetTagSize() const
@@ -120,18 +128,19 @@ int VRichTextRecord::MakeTag(byte* dest, int room) const
         .Header(RICHTEXTINFO, kInfoSize)
         .U32(RTI_BACKCOLOR, BackColor)
         .I32(RTI_DATASIZE, ClampedDataSize())
-        .Blob(RICHTEXTDATA, Data, stored);
+        .Padded(RICHTEXTDATA, Data.data(), std::min(int(Data.size()), ClampedDataSize()), stored);
     return w.Finish(size, "ERROR: VRichTextRecord::MakeTag()");
 }
 
 std::string VRichTextRecord::GetData() const
 {
-    return std::string(Data, std::size_t(ClampedDataSize()));
+    std::string document = Data.substr(0, std::size_t(ClampedDataSize()));
+    document.resize(std::size_t(ClampedDataSize()), '\0');
+    return document;
 }
 
 void VRichTextRecord::SetData(const std::string& document)
 {
-    std::memset(Data, 0, sizeof Data);
-    DataSize = int(std::min(document.size(), std::size_t(RichTextSize)));
-    std::memcpy(Data, document.data(), std::size_t(DataSize));
+    Data = document.substr(0, std::size_t(RichTextSize));
+    DataSize = int(Data.size());
 }

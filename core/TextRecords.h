@@ -19,14 +19,14 @@ class VPlainTextRecord : public VRecord, public VTagObject {
 public:
     TColor FontColor;
     TColor BackColor;
-    TextField<PlainTextSize> Text;
+    TextStore<PlainTextSize> Text;
 
     VPlainTextRecord() { Clear(); }
 
     // Black on white, no text; the record info is kept.
     void Clear() override;
     bool ReadTag(const byte* element) override;
-    int GetSize() const override { return int(sizeof(*this)); }
+    int GetSize() const override;
     int GetTagSize() const override;
     int MakeTag(byte* dest, int room) const override;
 
@@ -41,23 +41,25 @@ private:
 class VRichTextRecord : public VRecord, public VTagObject {
 public:
     TColor BackColor;
-    // Bytes of the document in Data. Kept within 0..RichTextSize by the
-    // reader and SetData; the writers clamp it again, so no value makes them
-    // read past Data.
+    // Bytes of the document. Kept within 0..RichTextSize by the reader and
+    // SetData; the writers clamp it again, so no value makes them read past
+    // Data.
     std::int32_t DataSize;
-    char Data[RichTextSize];
+    // The document's bytes as far as they are present, at most DataSize;
+    // the bytes of the document beyond them are zero.
+    std::string Data;
 
     VRichTextRecord() { Clear(); }
 
     // White background, no data; the record info is kept.
     void Clear() override;
     bool ReadTag(const byte* element) override;
-    int GetSize() const override { return int(sizeof(*this)); }
+    int GetSize() const override;
     int GetTagSize() const override;
     int MakeTag(byte* dest, int room) const override;
 
-    // The document as the rich-text editor saves and loads it. SetData keeps
-    // at most RichTextSize bytes and zero-fills the rest of Data.
+    // The document as the rich-text editor saves and loads it: DataSize
+    // bytes. SetData keeps at most RichTextSize bytes.
     std::string GetData() const;
     void SetData(const std::string& document);
 

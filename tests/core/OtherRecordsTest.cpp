@@ -86,7 +86,7 @@ TEST_F(OtherRecordsTest, PlainTextIsStoredInWholeWordsWithoutAZeroWhenItFits)
 
     // A text filling the whole field stores its first 65535 bytes.
     VPlainTextRecord full;
-    std::memset(full.Text.Data, 'x', sizeof full.Text.Data);
+    full.Text.Set(std::string(PlainTextSize, 'x'));
     const Bytes written = Written(full);
     VPlainTextRecord back;
     ASSERT_TRUE(back.ReadTag(written.data()));
