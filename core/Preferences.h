@@ -33,9 +33,9 @@ public:
     // The three user filters back to identity kernels.
     void ConstructUserFilterKernels();
 
-    // True only when the whole file was read. A wrong signature or a file that
-    // cannot be opened leaves every block at its defaults; a truncated or
-    // damaged file keeps the blocks read whole and defaults for the rest.
+    // True only when the whole file was read. Any other file (one that
+    // cannot be opened, a wrong signature, a truncated or damaged file)
+    // leaves every block at its defaults: the caller says so to the user.
     // Afterwards a language index that LanguageList lacks becomes -1.
     bool LoadFromFile(const AnsiString& fileName);
     // Replaces the file only after every byte was written; the old file stays

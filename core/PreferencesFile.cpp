@@ -355,7 +355,7 @@ void Get(Reader& r, AlarmLimits& a)
 }
 
 // Reads the blocks into p (which holds defaults) while each is wholly present;
-// true when the last one was read.
+// true when the last one was read. On false p holds a part of the file.
 bool ReadBlocks(Reader& r, TPreferences& p)
 {
     if (!r.Has(SignatureSize) || !r.Equals(Signature, SignatureSize)) return false;
@@ -455,9 +455,13 @@ bool TPreferences::LoadFromBytes(const byte* data, std::size_t size)
         Reader r(data, data ? size : 0);
         ok = ReadBlocks(r, loaded);
     } catch (const std::bad_alloc&) {
-        loaded.SetDefaults();
         ok = false;
     }
+    // A file rejected part-way gives nothing, as its message says: the
+    // blocks read before the fault may be garbage too (a window layout off
+    // every screen), and the file itself is kept as ".bak".
+    if (!ok)
+        loaded.SetDefaults();
     CopyBlocksFrom(loaded, true);
     return ok;
 }

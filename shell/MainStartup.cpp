@@ -18,6 +18,7 @@
 #include "platform/forms/StatusBar.h"
 #include "platform/gfx/Canvas.h"
 #include "shell/AboutForm.h"
+#include "shell/DesktopFit.h"
 #include "shell/MainForm.h"
 #include "view/MDIChild.h"
 
@@ -152,16 +153,22 @@ void TMainForm::SetLayoutWindow(int entry, TForm* window)
 
 void TMainForm::LoadWindowLayout()
 {
+    // Every rectangle from the file is fitted to the screens before Qt sees it.
+    const TRect desktop = Services().System().DesktopArea();
     const WindowPlacement& main = Preferences.WindowLayoutPrefs[0];
-    setGeometry(main.Left, main.Top, main.Width, main.Height);
+    const TRect mainRect = FitToDesktop(main.Left, main.Top, main.Width, main.Height, desktop);
+    setGeometry(mainRect.left, mainRect.top, mainRect.Width(), mainRect.Height());
     if (main.Maximized) showMaximized();
     for (int i = 1; i < WindowLayoutCount; ++i) {
         TForm* window = layoutWindows_[i];
         if (!window) continue;
         const WindowPlacement& p = Preferences.WindowLayoutPrefs[i];
-        window->move(p.Left, p.Top);
         // Only the photo preview keeps a size of its own (entry 7).
-        if (i == 6) window->resize(p.Width, p.Height);
+        const bool sized = i == 6;
+        const TRect r = FitToDesktop(p.Left, p.Top, sized ? p.Width : window->width(),
+                                     sized ? p.Height : window->height(), desktop);
+        window->move(r.left, r.top);
+        if (sized) window->resize(r.Width(), r.Height());
         window->SetVisible(p.Visible != 0);
     }
 }

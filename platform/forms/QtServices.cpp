@@ -185,6 +185,14 @@ TPoint QtSystemService::ScreenSize()
     return {size.width(), size.height()};
 }
 
+TRect QtSystemService::DesktopArea()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QRect area = screen->virtualGeometry();
+    return TRect(area.left(), area.top(), area.left() + area.width(), area.top() + area.height());
+}
+
 namespace {
 
 class QtTickTimer : public TickTimer {

@@ -108,6 +108,8 @@ public:
 
     void Beep() override { ++Beeps; }
     TPoint ScreenSize() override { return Screen; }
+    // One screen of Screen's size at the origin.
+    TRect DesktopArea() override { return TRect(0, 0, Screen.x, Screen.y); }
     int Beeps = 0;
     TPoint Screen{1920, 1080};
 

@@ -88,6 +88,8 @@ public:
     virtual void Beep() = 0;
     // Size of the primary screen in pixels.
     virtual TPoint ScreenSize() = 0;
+    // The rectangle that all screens together span; empty without a screen.
+    virtual TRect DesktopArea() = 0;
 };
 
 // A periodic timer on the main thread.

@@ -189,36 +189,33 @@ TEST(PreferencesFile, AChangedSignatureByteGivesDefaultsAndFalse)
     }
 }
 
-TEST(PreferencesFile, ATruncatedFileFailsAndKeepsDefaultsForWhatIsMissing)
+TEST(PreferencesFile, AFileRejectedPartWayLeavesEveryBlockAtItsDefaults)
 {
     TPreferences src;
     src.GeneralPrefs.TempUnit = 2;
     src.ConnectionPrefs.TcpPort = 5000;
+    src.WindowLayoutPrefs[0] = {-2000000000, 2000000000, 2000000000, 2000000000, 0, 1};
     src.SecurityPrefs.AskOnPrint = 1;
     src.AlarmLimits.Low = 3.0f;
     const std::string f = src.SaveToBytes();
 
-    struct Case {
-        std::size_t size;
-        int tempUnit, tcpPort;
-        byte askOnPrint;
-    };
-    const Case cases[] = {
-        {0, 0, 4003, 0},   {1, 0, 4003, 0},   {3, 0, 4003, 0},       {16, 0, 4003, 0},
-        {22, 0, 4003, 0},  {23, 2, 4003, 0},  {398, 2, 4003, 0},     {399, 2, 5000, 0},
-        {562, 2, 5000, 0}, {634, 2, 5000, 0}, {635, 2, 5000, 1},     {5854, 2, 5000, 1},
-    };
-    for (const Case& c : cases) {
+    // Cut anywhere, including after the blocks of units, connection and
+    // layout, or with a palette count the rest cannot hold.
+    std::string badCount = f;
+    PutI32(badCount, 559, 4);
+    std::vector<std::string> rejected = {badCount};
+    for (std::size_t size : {0u, 1u, 16u, 23u, 399u, 559u, 563u, 635u, 5854u})
+        rejected.push_back(f.substr(0, size));
+    for (const std::string& file : rejected) {
         TPreferences p;
-        EXPECT_FALSE(Load(p, f.substr(0, c.size))) << c.size;
-        EXPECT_EQ(p.GeneralPrefs.TempUnit, c.tempUnit) << c.size;
-        EXPECT_EQ(p.ConnectionPrefs.TcpPort, c.tcpPort) << c.size;
-        EXPECT_EQ(p.SecurityPrefs.AskOnPrint, c.askOnPrint) << c.size;
-        EXPECT_EQ(p.AlarmLimits.Low, FLT_MAX) << c.size;  // the last block is always missing
+        p.GeneralPrefs.DistUnit = 3;
+        EXPECT_FALSE(Load(p, file)) << file.size();
+        ExpectDefaults(p);
     }
     TPreferences whole;
     EXPECT_TRUE(Load(whole, f));
     EXPECT_EQ(whole.AlarmLimits.Low, 3.0f);
+    EXPECT_EQ(whole.ConnectionPrefs.TcpPort, 5000);
 }
 
 TEST(PreferencesFile, HostilePaletteCountsAndTextFieldsStayInBounds)
@@ -231,13 +228,6 @@ TEST(PreferencesFile, HostilePaletteCountsAndTextFieldsStayInBounds)
         EXPECT_FALSE(Load(p, bad)) << count;
         EXPECT_EQ(p.PaletteCount(), 0) << count;
     }
-    // A count that the rest of the file could hold but whose blocks then run out.
-    std::string bad = f;
-    PutI32(bad, 559, 4);
-    TPreferences p;
-    EXPECT_FALSE(Load(p, bad));
-    EXPECT_EQ(p.PaletteCount(), 4);
-
     // Text fields without their zero are cut inside their field.
     std::string open = f;
     std::memset(open.data() + 639, 'A', 2048 + 512);   // recent files and report template

@@ -2,6 +2,7 @@
 
 #include "core/BuiltinPalettes.h"
 #include "platform/forms/StatusBar.h"
+#include "shell/DesktopFit.h"
 
 namespace {
 
@@ -348,4 +349,56 @@ TEST_F(ShellTest, BuiltinPalettesFromTheImageListOnlyWhenTheSettingsHoldNone)
     ASSERT_EQ(Preferences.PaletteCount(), 1);
     EXPECT_EQ(Preferences.Palettes[0].Id, 1000);
     EXPECT_STREQ(Preferences.Palettes[0].Name, "Mine");
+}
+
+TEST_F(ShellTest, HostileLayoutsAndPartReadSettingsStartWithTheMainWindowOnScreen)
+{
+    // A layout whose top plus height lies beyond the int range, and a file
+    // whose layout reads before its palette count fails.
+    std::ifstream in(std::string(QUIRN_SOURCE_DIR) + "/tests/fixtures/hostile/settings-layout-overflow.cfg",
+                     std::ios::binary);
+    const std::string overflow(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GT(overflow.size(), 5000u);
+    TPreferences garbage;
+    garbage.WindowLayoutPrefs[0] = {-1900000000, 2100000000, 5, 1, 0, 1};
+    std::string partRead = garbage.SaveToBytes();
+    partRead.replace(559, 4, "\x7F\x7F\x7F\x7F", 4);
+    struct Case {
+        const char* what;
+        std::string file;
+        bool rejected;
+    };
+    for (const Case& c : {Case{"overflow", overflow, false}, Case{"part read", partRead, true}}) {
+        Application->DestroyForms();
+        Preferences.SetDefaults();
+        home.Write("QUIRN.cfg", c.file);
+        CreateStartupForms();
+        ProgramFolder = program.Path();
+        services.Boxes.clear();
+        Start(12);
+        ASSERT_TRUE(MainForm->FirstTickDone) << c.what;
+        EXPECT_EQ(BoxTexts().size(), c.rejected ? 1u : 0u) << c.what;
+        const QRect normal = MainForm->normalGeometry();
+        EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(normal)) << c.what;
+        EXPECT_GE(normal.width(), 1) << c.what;
+    }
+}
+
+TEST(DesktopFit, StoredRectanglesLandOnTheDesktop)
+{
+    const TRect desktop(-1280, 0, 1920, 1080);
+    struct Case {
+        std::int32_t left, top, width, height;
+        TRect fitted;
+    };
+    const Case cases[] = {
+        {40, 30, 700, 500, TRect(40, 30, 740, 530)},
+        {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, TRect(-1280, 0, 1920, 1080)},
+        {1900, 1000, 300, 200, TRect(1620, 880, 1920, 1080)},
+        {-5000, -5000, -7, -9, TRect(-1280, 0, -1280, 0)},
+        {0, 2147483000, 100, 1000, TRect(0, 80, 100, 1080)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitToDesktop(c.left, c.top, c.width, c.height, desktop), c.fitted) << c.left << "," << c.top;
+    EXPECT_EQ(FitToDesktop(2000, 10, 50, 50, TRect()), TRect(974, 10, 1024, 60));
 }
