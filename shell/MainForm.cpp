@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-#include "core/Globals.h"
-#include "core/LanguageList.h"
-#include "core/Log.h"
-#include "core/Preferences.h"
+#include "core/text/Globals.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "core/settings/Preferences.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Folders.h"
 #include "platform/forms/Application.h"
@@ -88,7 +88,7 @@ void TMainForm::FormCreate()
     NewFileCounter = 0;
     Progress = -1;
     ProgramFolder = ProgramDirectory();
-    SetLanguageIndexSource([] { return int(Preferences.Language); });
+    FollowSettingsLanguage();
     SetCaption("QUIRN " + GetVersionText());
     // Centred on the screen.
     TPoint screen = Services().System().ScreenSize();

@@ -2,16 +2,16 @@
 #include <QAction>
 #include <QActionGroup>
 
-#include "core/BuiltinPalettes.h"
-#include "core/LanguageList.h"
-#include "core/Log.h"
-#include "core/NameTables.h"
-#include "core/Preferences.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "core/text/NameTables.h"
+#include "core/settings/Preferences.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
-#include "core/Globals.h"
+#include "core/text/Globals.h"
 #include "platform/base/Folders.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"

@@ -9,8 +9,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/LanguageList.h"
-#include "core/Log.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"

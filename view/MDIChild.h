@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "core/Record.h"
+#include "core/records/Record.h"
 #include "platform/base/Stream.h"
 #include "platform/forms/Form.h"
 #include "view/RefreshPipeline.h"

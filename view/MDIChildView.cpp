@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "core/LanguageList.h"
-#include "core/Log.h"
-#include "core/NumberFormat.h"
-#include "core/QuirnRecord.h"
-#include "core/TempBuffer.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "core/text/NumberFormat.h"
+#include "core/records/QuirnRecord.h"
+#include "core/thermal/TempBuffer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Numeric.h"
 #include "platform/forms/Guard.h"

@@ -1,6 +1,6 @@
 #include "tests/shell/ShellFixture.h"
 
-#include "core/BuiltinPalettes.h"
+#include "core/settings/BuiltinPalettes.h"
 #include "platform/forms/StatusBar.h"
 
 namespace {

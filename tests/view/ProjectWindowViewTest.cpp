@@ -14,10 +14,10 @@
 #include <cfloat>
 #include <memory>
 
-#include "core/BuiltinPalettes.h"
-#include "core/Preferences.h"
-#include "core/QuirnRecord.h"
-#include "core/TempBuffer.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/settings/Preferences.h"
+#include "core/records/QuirnRecord.h"
+#include "core/thermal/TempBuffer.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/forms/ScriptedServices.h"
 #include "platform/gfx/Graphics.h"

@@ -11,10 +11,10 @@
 
 #include <cstdio>
 
-#include "core/BuiltinPalettes.h"
-#include "core/LanguageList.h"
-#include "core/Preferences.h"
-#include "core/QuirnRecord.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/text/LanguageList.h"
+#include "core/settings/Preferences.h"
+#include "core/records/QuirnRecord.h"
 #include "platform/forms/Application.h"
 #include "tools/SampleProject.h"
 #include "view/MDIChild.h"
