@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/ProjectRecord.h"
-#include "core/RecordFactory.h"
-#include "core/RecordStream.h"
-#include "core/TagStream.h"
-#include "core/TextRecords.h"
+#include "core/records/ProjectRecord.h"
+#include "core/records/RecordFactory.h"
+#include "core/records/RecordStream.h"
+#include "core/tags/TagStream.h"
+#include "core/records/TextRecords.h"
 #include "platform/base/Files.h"
 #include "platform/base/Stream.h"
 

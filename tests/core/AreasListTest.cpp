@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/AreasList.h"
-#include "core/LoadReport.h"
-#include "core/Tags.h"
+#include "core/records/AreasList.h"
+#include "core/tags/LoadReport.h"
+#include "core/tags/Tags.h"
 #include "tests/core/AreaTestSupport.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/FramesList.h"
-#include "core/LoadReport.h"
-#include "core/Tags.h"
+#include "core/records/FramesList.h"
+#include "core/tags/LoadReport.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Stream.h"
 #include "tests/core/ElementBytes.h"

@@ -4,15 +4,17 @@
 #include <set>
 #include <string>
 
-#include "core/LanguageList.h"
-#include "core/NameTables.h"
+#include "core/text/LanguageList.h"
+#include "core/text/NameTables.h"
 #include "tests/support/ScriptedUi.h"
-#include "tests/support/SourceTree.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-std::string SourceFile() { return SourceTreeFile("lang/QUIRN.lang.src"); }
+std::string SourceFile()
+{
+    return std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src";
+}
 
 }  // namespace
 

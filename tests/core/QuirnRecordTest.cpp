@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/QuirnRecord.h"
-#include "core/RecordFactory.h"
-#include "core/RecordStream.h"
-#include "core/Tags.h"
+#include "core/records/QuirnRecord.h"
+#include "core/records/RecordFactory.h"
+#include "core/records/RecordStream.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
 #include "tests/core/ElementBytes.h"
-#include "tests/support/SourceTree.h"
 
 using namespace Tag;
 
@@ -260,7 +259,7 @@ TEST_F(QuirnRecordTest, StoredReadingsComeBackExactlySoTheRoundTripIsStable)
     // A thermogram whose frame reading is written as 0x7FFFFFFF hundredths:
     // kept as a float it came back as 0x7FFFFFD0.
     std::string file;
-    ASSERT_TRUE(ReadFileToString(SourceTreeFile("tests/fixtures/hostile/record-roundtrip.bin"), file));
+    ASSERT_TRUE(ReadFileToString(std::string(QUIRN_SOURCE_DIR) + "/tests/fixtures/hostile/record-roundtrip.bin", file));
     const Bytes input(file.begin(), file.end());
     ASSERT_TRUE(TagFitsBuffer(input.data(), input.size()));
     std::unique_ptr<VRecord> record = CreateRecordFromTag(input.data(), nullptr);

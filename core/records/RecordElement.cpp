@@ -1,0 +1,13 @@
+#include "core/records/RecordElement.h"
+
+#include "core/tags/LoadReport.h"
+
+bool ReadRecordInfoOf(const byte* element, VRecordInfo& info, std::uint16_t type)
+{
+    const byte* e = element && TagGetId(element) == Tag::RECORD ? FindSalvagedPart(element, Tag::RECORDINFO)
+                                                                : nullptr;
+    const bool ok = e && info.ReadTag(e) && info.Type == type;
+    // A refused record still names its own class.
+    info.Type = type;
+    return ok;
+}
