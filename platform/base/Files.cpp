@@ -3,6 +3,7 @@
 #include "platform/base/Stream.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -110,9 +111,60 @@ bool ReadFileToString(const std::string& name, std::string& data, std::int64_t m
     return ok;
 }
 
+bool IsReadOnlyFile(const std::string& name)
+{
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) return false;
+    return (st.st_mode & 0222) == 0 || ::access(name.c_str(), W_OK) != 0;
+}
+
+namespace {
+
+// True when some process of this user holds the file open (its /proc fd
+// links name it); processes of other users cannot be seen and do not count.
+bool IsOpenInAnyProcess(const fs::path& file)
+{
+    std::error_code ec;
+    const fs::path wanted = fs::canonical(file, ec);
+    if (ec) return false;
+    for (const auto& process : fs::directory_iterator("/proc", ec)) {
+        const std::string pid = process.path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code fdError;
+        for (const auto& fd : fs::directory_iterator(process.path() / "fd", fdError)) {
+            std::error_code linkError;
+            if (fs::read_symlink(fd.path(), linkError) == wanted) return true;
+        }
+    }
+    return false;
+}
+
+// Removes the temporary files of saves of target that were killed: named
+// by MakeSiblingTempName, untouched for a day and open nowhere.
+void RemoveStaleSiblingTemps(const std::string& target)
+{
+    const fs::path path(target);
+    const std::string prefix = path.filename().string() + SiblingTempMarker;
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const auto dayAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code entryError;
+        if (!entry.is_regular_file(entryError) || entry.is_symlink(entryError)) continue;
+        const auto written = entry.last_write_time(entryError);
+        if (entryError || written > dayAgo || IsOpenInAnyProcess(entry.path())) continue;
+        fs::remove(entry.path(), entryError);
+    }
+}
+
+}  // namespace
+
 std::string MakeSiblingTempName(const std::string& target)
 {
-    std::string pattern = target + ".tmpXXXXXX";
+    RemoveStaleSiblingTemps(target);
+    std::string pattern = target + SiblingTempMarker + "XXXXXX";
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) return {};
     ::close(fd);
@@ -121,6 +173,7 @@ std::string MakeSiblingTempName(const std::string& target)
 
 bool WriteFileReplacing(const std::string& name, const std::string& data)
 {
+    if (IsReadOnlyFile(name)) return false;
     std::string tmp = MakeSiblingTempName(name);
     if (tmp.empty()) return false;
     bool ok = false;
@@ -147,6 +200,10 @@ bool WriteFileReplacing(const std::string& name, const std::string& data)
 
 bool CommitReplacingFile(const std::string& tempName, const std::string& name)
 {
+    if (IsReadOnlyFile(name)) {
+        DeleteFile(tempName);
+        return false;
+    }
     bool ok = false;
     int fd = ::open(tempName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {

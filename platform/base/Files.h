@@ -24,17 +24,27 @@ std::string ToNativePath(const std::string& name);
 bool ReadFileToString(const std::string& name, std::string& data,
                       std::int64_t maxBytes = std::int64_t(1) << 31);
 
+// True for an existing file that is marked read-only: no write permission
+// for anyone (so also for root, whom access() would let through), or none
+// for this process.
+bool IsReadOnlyFile(const std::string& name);
+
 // Writes data to a temporary file beside the target and renames it over the
-// target only when every byte was written; the old file stays on failure.
+// target only when every byte was written; the old file stays on failure,
+// and a read-only target is never replaced.
 bool WriteFileReplacing(const std::string& name, const std::string& data);
 
-// Temporary file beside `target` for a save that renames it into place; empty on failure.
+// Temporary file beside `target` for a save that renames it into place,
+// named "<target>.quirn-save-XXXXXX"; empty on failure. Temporary files of
+// the same target left by saves that were killed (older than a day and
+// open in no process) are removed first.
 std::string MakeSiblingTempName(const std::string& target);
+inline constexpr char SiblingTempMarker[] = ".quirn-save-";
 
 // The last step of such a save, for a temporary file written whole: flushes
 // it to the disk, gives it the permissions of the file it replaces (0644 for
-// a new one) and renames it over name. On failure the temporary file is
-// removed and name is untouched.
+// a new one) and renames it over name. On failure, and for a read-only
+// name, the temporary file is removed and name is untouched.
 bool CommitReplacingFile(const std::string& tempName, const std::string& name);
 
 // Creates a new empty file "<prefix>XXXXXX" in the system's temporary folder

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
 #include "platform/base/Stream.h"
@@ -57,6 +65,59 @@ TEST(Files, ReplacingWriteKeepsOldFileOnFailure)
     EXPECT_NE(ExtractFileName(name).find("brq"), std::string::npos);
     EXPECT_EQ(FileSize(name), 0);
     DeleteFile(name);
+}
+
+TEST(Files, AReadOnlyTargetIsNeverReplaced)
+{
+    TempDir dir;
+    dir.Write("p.vpr", "old");
+    const std::string name = dir.File("p.vpr");
+    ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+    EXPECT_TRUE(IsReadOnlyFile(name));
+    EXPECT_FALSE(WriteFileReplacing(name, "new"));
+    const std::string temp = MakeSiblingTempName(name);
+    ASSERT_FALSE(temp.empty());
+    EXPECT_FALSE(CommitReplacingFile(temp, name));
+    EXPECT_FALSE(FileExists(temp));
+    EXPECT_EQ(dir.Read("p.vpr"), "old");
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    ASSERT_EQ(::chmod(name.c_str(), 0644), 0);
+    EXPECT_FALSE(IsReadOnlyFile(name));
+    EXPECT_FALSE(IsReadOnlyFile(dir.File("none.vpr")));
+    EXPECT_TRUE(WriteFileReplacing(name, "new"));
+}
+
+TEST(Files, StaleTemporaryFilesOfKilledSavesGoAtTheNextSave)
+{
+    TempDir dir;
+    const std::string target = dir.File("p.vpr");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
+    struct Orphan {
+        const char* name;
+        bool old, held, removed;
+    };
+    const Orphan orphans[] = {
+        {"p.vpr.quirn-save-a1B2c3", true, false, true},
+        {"p.vpr.quirn-save-fresh1", false, false, false},  // a save may be running
+        {"p.vpr.quirn-save-open12", true, true, false},    // still open somewhere
+        {"q.vpr.quirn-save-a1B2c3", true, false, false},   // another project's
+        {"p.vpr.quirn-save-toolong", true, false, false},  // not a name we make
+        {"p.vpr.tmpa1B2c3", true, false, false},
+    };
+    std::vector<int> held;
+    for (const Orphan& o : orphans) {
+        dir.Write(o.name, "partial");
+        if (o.old) std::filesystem::last_write_time(dir.File(o.name), old);
+        if (o.held) held.push_back(::open(dir.File(o.name).c_str(), O_RDONLY));
+    }
+    const std::string temp = MakeSiblingTempName(target);
+    ASSERT_EQ(temp.substr(0, target.size() + 12), target + ".quirn-save-");
+    EXPECT_EQ(temp.size(), target.size() + 18);
+    for (const Orphan& o : orphans) EXPECT_EQ(FileExists(dir.File(o.name)), !o.removed) << o.name;
+    for (int fd : held) ::close(fd);
+    DeleteFile(temp);
 }
 
 TEST(Files, PathParts)
