@@ -3,6 +3,7 @@
 //
 // File: the 8-byte signature, then one RECORD element per item in pre-order
 // of the tree, each carrying its depth in RI_LEVEL; nothing else.
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
 #include "core/records/RecordStream.h"
+#include "core/tags/LoadReport.h"
 #include "core/tags/TagStream.h"
 #include "core/tags/Tags.h"
 #include "platform/base/Clock.h"
@@ -49,6 +51,10 @@ bool TMDIChild::LoadProject(std::string& fileName)
     const std::string loadedName = fileName;
     bool ok = false, modified = false, renamed = false;
     int failText = 0;
+    int recordsRead = 0;
+    // Damage below and between the items is left out and counted here; the
+    // user hears of it once, at the end.
+    TLoadReport report;
     SetProgress(0);
     // Events are processed between items: the tree takes no input and the
     // window refuses to close until the load ends, so the level table never
@@ -74,38 +80,41 @@ bool TMDIChild::LoadProject(std::string& fileName)
     }
     const std::int64_t size = stream ? stream->Size() : 0;
     while (!failText && stream->Position() < size) {
+        const std::int64_t start = stream->Position();
         TagBuffer element(ReadTagFromStream(stream.get()));
-        if (!element) {
-            failText = 9920049;
-            break;
+        std::unique_ptr<VRecord> record;
+        if (element && TagGetId(element.get()) == Tag::RECORD)
+            record = CreateRecordFromTag(element.get(), nullptr);
+        if (!record) {
+            // A damaged item costs that item: the next one is found past it.
+            ReportDroppedPart();
+            element.reset();
+            if (!SeekElementInStream(stream.get(), start + 1, Tag::RECORD, Tag::RECORDINFO)) break;
+            continue;
         }
-        if (TagGetId(element.get()) == Tag::RECORD) {
-            std::unique_ptr<VRecord> record = CreateRecordFromTag(element.get(), nullptr);
-            if (!record) {
+        ++recordsRead;
+        if (record->Info.Type != rtProject && !levels[0]) {
+            // Items without a project before them get a new root, and the
+            // project a new file beside the one read.
+            if (!CreateProjectRoot()) {
                 failText = 9920039;
                 break;
             }
-            if (record->Info.Type != rtProject && !levels[0]) {
-                // Items without a project before them get a new root, and the
-                // project a new file beside the one read.
-                if (!CreateProjectRoot()) {
-                    failText = 9920039;
-                    break;
-                }
-                levels[0] = TreeView->First();
-                fileName += ".vpr";
-                modified = true;
-                renamed = true;
-            }
-            if (!InsertLoadedRecord(record, levels, LevelTableSize)) {
-                failText = 9920039;
-                break;
-            }
+            levels[0] = TreeView->First();
+            fileName += ".vpr";
+            modified = true;
+            renamed = true;
+        }
+        if (!InsertLoadedRecord(record, levels, LevelTableSize)) {
+            failText = 9920039;
+            break;
         }
         element.reset();
         SetProgress(int(double(stream->Position()) * 100.0 / double(size)));
         ProcessMessages();
     }
+    // A file with no readable item at all is not a project.
+    if (!failText && recordsRead == 0 && report.Dropped() > 0) failText = 9920039;
     ok = failText == 0;
     stream.reset();
     TreeView->setEnabled(true);
@@ -125,6 +134,12 @@ bool TMDIChild::LoadProject(std::string& fileName)
         }
         Preferences.AddRecentFile(loadedName);
         if (WindowRegistry.Main.RefreshOpenedFile) WindowRegistry.Main.RefreshOpenedFile();
+        if (report.Dropped() > 0) {
+            // The project now differs from its file: saving it writes what
+            // could be read.
+            modified = true;
+            ShowBox(LanguageText(9920429) + loadedName, MB_ICONEXCLAMATION);
+        }
     }
     BulkUpdate = false;
     Modified = modified;
@@ -135,33 +150,40 @@ bool TMDIChild::LoadProject(std::string& fileName)
 bool TMDIChild::InsertLoadedRecord(std::unique_ptr<VRecord>& record, TTreeNode** levels, int levelCount)
 {
     if (!record || !levels || levelCount < 1) return false;
-    // RI_LEVEL is a signed 32-bit depth.
-    std::int32_t level = std::int32_t(record->Info.Level);
-    if (level < 0) level = 0;
-    if (level >= levelCount) level = levelCount - 1;
-    switch (record->Info.Type) {
-    case rtProject: {
+    if (record->Info.Type == rtProject) {
         auto* node = new TTreeNode(std::move(record));
         TreeView->addTopLevelItem(node);
         levels[0] = node;
-        break;
+        std::fill(levels + 1, levels + levelCount, nullptr);
+        return true;
     }
+    switch (record->Info.Type) {
     case rtQuirn:
     case rtPlainText:
     case rtRichText:
     case rtFileLink:
     case rtFolder:
-        if (level > 0 && levels[level - 1]) {
-            bool folder = record->Info.Type == rtFolder;
-            auto* node = new TTreeNode(std::move(record));
-            levels[level - 1]->addChild(node);
-            if (folder) levels[level] = node;
-        }
         break;
     default:
-        break;
+        // A record left here had no place in the tree; the caller discards it.
+        return true;
     }
-    // A record left here had no place in the tree; the caller discards it.
+    // RI_LEVEL is a signed 32-bit depth. A depth that has no folder above it
+    // (a damaged level) puts the item under the deepest folder open above
+    // it, at least under the project, so it and what follows stay.
+    const std::int32_t stored = std::int32_t(record->Info.Level);
+    std::int32_t level = std::clamp(stored, 1, levelCount - 1);
+    while (level > 1 && !levels[level - 1]) --level;
+    if (!levels[level - 1]) return true;
+    if (level != stored) ReportDroppedPart();
+    const bool folder = record->Info.Type == rtFolder;
+    auto* node = new TTreeNode(std::move(record));
+    levels[level - 1]->addChild(node);
+    if (folder) {
+        // Deeper levels of an earlier folder are closed.
+        levels[level] = node;
+        std::fill(levels + std::min(level + 1, levelCount), levels + levelCount, nullptr);
+    }
     return true;
 }
 
@@ -230,6 +252,12 @@ bool TMDIChild::SaveProject(const std::string& fileName)
         int answer = WindowRegistry.Main.AskPassword ? WindowRegistry.Main.AskPassword() : 2;
         if (answer == 3) ShowBox(LanguageText(9920069), MB_ICONSTOP);
         if (answer != 1) return false;
+    }
+    if (IsReadOnlyFile(fileName)) {
+        // As on Windows: a file marked read-only is not replaced.
+        ShowBox(LanguageText(9920439) + fileName, MB_ICONSTOP);
+        Refresh(rfMenu);
+        return false;
     }
     SetProgress(0);
     bool saved = SaveProjectFile(fileName);

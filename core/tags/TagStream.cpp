@@ -1,6 +1,8 @@
 #include "core/tags/TagStream.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -89,6 +91,38 @@ byte* ReadTagFromStream(TStream* stream)
         TagFree(buffer);
         return nullptr;
     }
+}
+
+bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, std::uint32_t firstChild)
+{
+    if (!stream)
+        return false;
+    constexpr int kProbe = TagHeaderSize + 4; // the header and the first child's tag
+    constexpr int kPiece = 1 << 20;
+    try {
+        const std::int64_t size = stream->Size();
+        std::vector<byte> piece(std::size_t(kPiece) + kProbe);
+        for (std::int64_t at = from < 0 ? 0 : from; at + kProbe <= size;) {
+            // Each piece overlaps the next by a probe, so no match is split.
+            const int n = int(std::min<std::int64_t>(size - at, kPiece + kProbe));
+            if (stream->Seek(at, soFromBeginning) != at || stream->Read(piece.data(), n) != n)
+                break;
+            for (int i = 0; i + kProbe <= n; ++i) {
+                const byte* p = piece.data() + i;
+                if (TagLoadU32(p) != tag || TagLoadU32(p + TagHeaderSize) != firstChild)
+                    continue;
+                const std::uint32_t length = TagGetLength(p);
+                if (length >= std::uint32_t(kProbe) && std::int64_t(length) <= size - (at + i)) {
+                    stream->Seek(at + i, soFromBeginning);
+                    return true;
+                }
+            }
+            at += n - kProbe + 1;
+        }
+        stream->Seek(0, soFromEnd);
+    } catch (...) {
+    }
+    return false;
 }
 
 std::uint32_t WriteTagToStream(TStream* stream, const byte* element)

@@ -21,6 +21,13 @@ constexpr char ProjectSignature[] = "BRAQ QM3";
 // before anything is allocated), or a stream error. Never throws.
 byte* ReadTagFromStream(TStream* stream);
 
+// Moves the stream to the first position after `from` where an element
+// starts whose tag is `tag`, whose length fits the rest of the stream and
+// whose first child is tagged `firstChild`: the way past a damaged element
+// to the next one of a run. False, with the stream at its end, when there
+// is none. Reads the stream in pieces; never throws.
+bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, std::uint32_t firstChild);
+
 // Writes the whole element; its length when every byte was taken, else 0
 // (null stream or element, a length below 8, a short write, a stream error).
 std::uint32_t WriteTagToStream(TStream* stream, const byte* element);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/tags/Tags.h"
 #include "platform/base/Files.h"
 #include "tests/view/ProjectWindowSupport.h"
 
@@ -116,17 +117,21 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
         {"shorter than a signature", "BRAQ", false, 9920039, MB_ICONSTOP, 0, false},
         {"second root takes what follows", Signature() + root + text + Root("Second") + Text("B", 1), true, 0, 0, 4,
          false},
-        {"unknown top-level tag skipped", Signature() + root + unknown + text, true, 0, 0, 2, false},
-        {"item at level 0 or without parent left out", Signature() + root + Text("Zero", 0) + Text("Deep", 3) + text,
-         true, 0, 0, 2, false},
-        {"level 300 goes under the folder of level 254", Signature() + root + nested + Text("Deep", 300), true, 0, 0,
-         256, false},
-        {"record that cannot be built", Signature() + root + noInfo, false, 9920039, MB_ICONSTOP, 1, false},
-        {"element cut short", Signature() + root + cutShort, false, 9920049, MB_ICONSTOP, 1, false},
-        {"length below 8", Signature() + root + header(0x81000000u, 4), false, 9920049, MB_ICONSTOP, 1, false},
-        {"length 0", Signature() + header(0x81000000u, 0), false, 9920049, MB_ICONSTOP, 0, false},
-        {"huge length", Signature() + root + header(0x81000000u, 0xFFFFFFF0u) + text, false, 9920049, MB_ICONSTOP, 1,
-         false},
+        // Damage is left out, the rest kept, and the user told once (the
+        // text ends with the file's name).
+        {"unknown top-level tag left out", Signature() + root + unknown + text, true, 9920429, MB_ICONEXCLAMATION, 2,
+         true},
+        {"items at level 0 or without a parent go under the project",
+         Signature() + root + Text("Zero", 0) + Text("Deep", 3) + text, true, 9920429, MB_ICONEXCLAMATION, 4, true},
+        {"level 300 goes under the folder of level 254", Signature() + root + nested + Text("Deep", 300), true,
+         9920429, MB_ICONEXCLAMATION, 256, true},
+        {"record that cannot be built", Signature() + root + noInfo + text, true, 9920429, MB_ICONEXCLAMATION, 2, true},
+        {"element cut short", Signature() + root + cutShort, true, 9920429, MB_ICONEXCLAMATION, 1, true},
+        {"length below 8", Signature() + root + header(0x81000000u, 4) + text, true, 9920429, MB_ICONEXCLAMATION, 2,
+         true},
+        {"huge length", Signature() + root + header(0x81000000u, 0xFFFFFFF0u) + text, true, 9920429,
+         MB_ICONEXCLAMATION, 2, true},
+        {"nothing readable", Signature() + header(0x81000000u, 0), false, 9920039, MB_ICONSTOP, 0, false},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +144,7 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
         EXPECT_EQ(w->TreeView->NodeCount(), c.nodes);
         if (c.box) {
             ASSERT_EQ(services.Boxes.size(), 1u);
-            EXPECT_EQ(services.Boxes[0].text, LanguageText(c.box));
+            EXPECT_EQ(services.Boxes[0].text, LanguageText(c.box) + (c.box == 9920429 ? name : ""));
             EXPECT_EQ(services.Boxes[0].flags, unsigned(MB_OK | c.icon));
             EXPECT_EQ(services.Boxes[0].caption, "QUIRN");
         } else {
@@ -192,6 +197,76 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
     EXPECT_EQ(services.FileDialogsAsked[0].FileName, dir.File("camera.qm3.vpr"));
     EXPECT_EQ(dir.Read("camera.qm3.vpr"), "keep");
     EXPECT_TRUE(services.Boxes.empty());
+}
+
+TEST_F(ProjectWindowTest, DamagedFramesAndLevelsCostOnlyWhatIsDamaged)
+{
+    const std::string name = dir.File("sample.vpr");
+    ASSERT_TRUE(SampleProject::Write(name));
+    const std::string original = FileBytes(name);
+    // Offsets of the items after the signature: root, folder, still, sequence, ...
+    std::vector<std::size_t> items;
+    for (std::size_t at = 8; at + 8 <= original.size();
+         at += TagGetLength(reinterpret_cast<const byte*>(original.data() + at)))
+        items.push_back(at);
+    ASSERT_EQ(items.size(), 7u);
+    auto* bytes = reinterpret_cast<const byte*>(original.data());
+    const byte* frames = TagFindChild(bytes + items[3], Tag::FRAMESLIST, false);
+    ASSERT_NE(frames, nullptr);
+    const byte* fourth = TagFirstChild(frames);
+    for (int i = 0; i < 3; ++i) fourth = TagNextChild(frames, fourth);
+    const std::size_t fourthFrame = std::size_t(fourth - bytes);
+    // RI_LEVEL is the second child of the folder's record info.
+    const std::size_t folderLevel = items[1] + 8 + 8 + 12;
+    ASSERT_EQ(TagGetId(bytes + folderLevel), Tag::RI_LEVEL);
+
+    const Shape shape = {"0:0:Sample project", "1:128:Boiler room", "2:2:IR000001", "2:2:IR000002",
+                         "1:32:Inspection notes", "1:33:Findings", "1:64:Inspection checklist"};
+    struct Case {
+        const char* what;
+        std::size_t at;
+        byte flip;
+        int sequenceFrames;
+    };
+    const Case cases[] = {
+        {"one bit of a frame's length", fourthFrame + 4, 0x10, 35},
+        {"one bit of the folder's level length", folderLevel + 4, 0x01, 36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string damaged = original;
+        damaged[c.at] = char(damaged[c.at] ^ c.flip);
+        dir.Write("damaged.vpr", damaged);
+        services.Boxes.clear();
+        TMDIChild* w = Open(dir.File("damaged.vpr"));
+        ASSERT_EQ(w->WindowState, wsIdle);
+        EXPECT_EQ(TreeShape(w), shape);
+        auto* sequence = static_cast<TTreeNode*>(w->TreeView->First()->child(0)->child(1));
+        EXPECT_EQ(static_cast<VQuirnRecord*>(sequence->Record())->Frames.GetCount(), c.sequenceFrames);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920429) + dir.File("damaged.vpr")});
+        EXPECT_TRUE(w->Modified);
+        EXPECT_EQ(w->Caption(), dir.File("damaged.vpr") + " *");
+    }
+}
+
+TEST_F(ProjectWindowTest, SaveRefusesAReadOnlyFileAndSaysSo)
+{
+    const std::string name = dir.File("sample.vpr");
+    ASSERT_TRUE(SampleProject::Write(name));
+    const std::string original = FileBytes(name);
+    TMDIChild* w = Open(name);
+    ASSERT_EQ(w->WindowState, wsIdle);
+    ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+    services.Boxes.clear();
+    w->Modified = true;
+    w->Save();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920439) + name});
+    EXPECT_EQ(FileBytes(name), original);
+    EXPECT_TRUE(w->Modified);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    ::chmod(name.c_str(), 0644);
 }
 
 namespace {
