@@ -82,14 +82,14 @@ TMDIChild* TMainForm::ActiveProjectWindow() const
     return window && !window->Released() ? window : nullptr;
 }
 
-bool TMainForm::IsFileOpen(const std::string& fileName)
+bool TMainForm::IsFileOpen(const std::string& fileName, bool tell)
 {
     const std::string wanted = CanonicalPath(fileName);
     for (TMDIChild* window : ProjectWindows()) {
         // A new project's name is a title, not a file.
         if (!window->HasFile && window->WindowState != wsLoadProject) continue;
         if (CanonicalPath(window->FileName) == wanted) {
-            Services().Messages().MessageBox(Text(123089) + fileName, "QUIRN", MB_OK | MB_ICONSTOP);
+            if (tell) Services().Messages().MessageBox(Text(123089) + fileName, "QUIRN", MB_OK | MB_ICONSTOP);
             return true;
         }
     }

@@ -154,8 +154,30 @@ void TMainForm::AfterFilesOpened()
 
 void TMainForm::OpenFileList(const std::vector<std::string>& names)
 {
-    for (const auto& name : names)
-        if (!IsFileOpen(name)) RunGuarded([&] { OpenFile(name, false); });
+    // The names that are open already and those that failed are told in
+    // one message for the whole list, however long it is.
+    std::vector<std::string> open, failed;
+    WindowRegistry.Main.OpenFailed = [&failed](const std::string& fileName, const std::string&) {
+        failed.push_back(fileName);
+    };
+    for (const auto& name : names) {
+        // Empty names (only line breaks and blanks) are no files.
+        if (name.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+        if (IsFileOpen(name, false))
+            open.push_back(name);
+        else
+            RunGuarded([&] { OpenFile(name, false); });
+    }
+    WindowRegistry.Main.OpenFailed = nullptr;
+    auto lines = [](const std::vector<std::string>& list) {
+        std::string text;
+        for (const auto& name : list) text += (text.empty() ? "" : "\n") + name;
+        return text;
+    };
+    std::string message;
+    if (!open.empty()) message = Text(123089) + lines(open);
+    if (!failed.empty()) message += (message.empty() ? "" : "\n\n") + Text(123099) + lines(failed);
+    if (!message.empty()) Services().Messages().MessageBox(message, "QUIRN", MB_OK | MB_ICONSTOP);
     AfterFilesOpened();
 }
 

@@ -77,8 +77,9 @@ public:
 
     // Opening files: every road goes through IsFileOpen and OpenFile.
     // IsFileOpen compares full canonical paths, case-sensitively as the
-    // file system does, and tells the user when the file is open already.
-    bool IsFileOpen(const std::string& fileName);
+    // file system does, and tells the user when the file is open already
+    // (unless tell is false).
+    bool IsFileOpen(const std::string& fileName, bool tell = true);
     // Creates a project window for the file (loaded when it first shows)
     // or for a new project named fileName.
     void OpenFile(const std::string& fileName, bool isNew);

@@ -52,6 +52,7 @@ bool TMDIChild::LoadProject(std::string& fileName)
     bool ok = false, modified = false, renamed = false;
     int failText = 0;
     int recordsRead = 0;
+    bool cut = false;  // the last element read ran past the end of the file
     // Damage below and between the items is left out and counted here; the
     // user hears of it once, at the end.
     TLoadReport report;
@@ -82,6 +83,7 @@ bool TMDIChild::LoadProject(std::string& fileName)
     while (!failText && stream->Position() < size) {
         const std::int64_t start = stream->Position();
         TagBuffer element(ReadTagFromStream(stream.get()));
+        cut = !element;
         std::unique_ptr<VRecord> record;
         if (element && TagGetId(element.get()) == Tag::RECORD)
             record = CreateRecordFromTag(element.get(), nullptr);
@@ -113,15 +115,19 @@ bool TMDIChild::LoadProject(std::string& fileName)
         SetProgress(int(double(stream->Position()) * 100.0 / double(size)));
         ProcessMessages();
     }
-    // A file with no readable item at all is not a project.
-    if (!failText && recordsRead == 0 && report.Dropped() > 0) failText = 9920039;
+    // A file with no readable item at all is not a project, or ends inside
+    // its only one.
+    if (!failText && recordsRead == 0 && report.Dropped() > 0) failText = cut ? 9920049 : 9920039;
     ok = failText == 0;
     stream.reset();
     TreeView->setEnabled(true);
     Loading = false;
     if (!ok) {
         SetProgress(-1);
-        ShowBox(LanguageText(failText), MB_ICONSTOP);
+        if (WindowRegistry.Main.OpenFailed)
+            WindowRegistry.Main.OpenFailed(loadedName, LanguageText(failText));
+        else
+            ShowBox(LanguageText(failText), MB_ICONSTOP);
     } else {
         RootNode = TreeView->First();
         FileName = fileName;

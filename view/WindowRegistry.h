@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "core/settings/PreferenceBlocks.h"
 
@@ -55,6 +56,10 @@ struct TMainWindowHooks {
     std::function<void()> RefreshOpenedFile;
     // Recomputes the main menu and tool bar.
     std::function<void()> RefreshMenu;
+    // When set, a window whose file cannot be loaded hands the file's name
+    // and its message here instead of showing it: the main window tells the
+    // failures of several files at once in one message.
+    std::function<void(const std::string& fileName, const std::string& text)> OpenFailed;
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;

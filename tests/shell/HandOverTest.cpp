@@ -68,6 +68,32 @@ TEST_F(ShellTest, HandOverOpensTheNamesInOrderAndReportsOneAlreadyOpen)
     EXPECT_EQ(refreshes, 4);
 }
 
+TEST_F(ShellTest, OneHandOverToldInOneMessageWithoutItsEmptyNames)
+{
+    Start(12);
+    int refreshes = 0;
+    MainForm->UpdateOutputList = [&] { ++refreshes; };
+    // 2,000 empty names: nothing to open, nothing to tell.
+    MainForm->HandOverText("QUIRNQM1OpenFileList" + std::string(2000, '\r'));
+    EXPECT_TRUE(OpenedFiles().empty());
+    EXPECT_TRUE(services.Boxes.empty());
+    EXPECT_EQ(refreshes, 1);
+
+    // Missing and damaged files and one open already: one message names
+    // them all, and the good file opens.
+    const std::string a = ProjectFile("a.vpr"), good = ProjectFile("good.vpr");
+    MainForm->HandOverText("QUIRNQM1OpenFileList\r" + a);
+    files.Write("bad.vpr", "not a project");
+    const std::string missing1 = files.File("missing1.vpr"), missing2 = files.File("missing2.vpr"),
+                      bad = files.File("bad.vpr");
+    MainForm->HandOverText("QUIRNQM1OpenFileList\r\r" + missing1 + "\r" + a + "\r\r" + bad + "\r" + good + "\r" +
+                           missing2 + "\r");
+    EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{a, good}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123089) + a + "\n\n" + LanguageText(123099) +
+                                                   missing1 + "\n" + bad + "\n" + missing2});
+    EXPECT_EQ(refreshes, 3);
+}
+
 TEST_F(ShellTest, DroppedFilesAskForThePasswordOnceAndRefreshInEveryCase)
 {
     Start(12);
@@ -130,13 +156,13 @@ TEST_F(ShellTest, HandOverServerCutsOffAPeerThatSendsTooMuch)
     SendToRunningInstance(text);
     QElapsedTimer clock;
     clock.start();
-    // The second name, cut at the limit, names no file: its window reports
-    // that and closes.
+    // The second name, cut at the limit, names no file: its window closes
+    // and the hand-over's message names it.
     while (services.Boxes.empty() && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920029)});
-    EXPECT_EQ(OpenedFiles(), std::vector<std::string>{a});
     std::string cut(2047 - 21 - a.size() - 1, 'y');
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123099) + cut});
+    EXPECT_EQ(OpenedFiles(), std::vector<std::string>{a});
     std::string log = home.Read("QUIRN.log");
     EXPECT_NE(log.find("MainForm->OpenFile(): " + cut + "\r\n"), std::string::npos);
 }

@@ -131,7 +131,8 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
          true},
         {"huge length", Signature() + root + header(0x81000000u, 0xFFFFFFF0u) + text, true, 9920429,
          MB_ICONEXCLAMATION, 2, true},
-        {"nothing readable", Signature() + header(0x81000000u, 0), false, 9920039, MB_ICONSTOP, 0, false},
+        {"nothing readable", Signature() + header(0x81000000u, 0), false, 9920049, MB_ICONSTOP, 0, false},
+        {"nothing but an unknown element", Signature() + unknown, false, 9920039, MB_ICONSTOP, 0, false},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
