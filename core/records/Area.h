@@ -103,4 +103,9 @@ private:
     // The box of the polygon mask that MakePolygonMask works on, clipped
     // to the mask; right and bottom exclusive.
     TRect PolygonMaskBox() const;
+    // That box widened by the column and row that are cleared too.
+    TRect PolygonMaskFrame() const;
+    // MakePolygonMask for a polygon into a mask that holds the pixels of
+    // frame (which contains PolygonMaskFrame) column by column.
+    bool FillPolygonMask(byte* mask, const TRect& frame) const;
 };

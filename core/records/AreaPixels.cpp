@@ -70,14 +70,26 @@ void ListEllipse(PointSink& sink, i64 cx, i64 cy, i64 a, i64 b)
     }
 }
 
-struct MaskDeleter {
-    void operator()(byte* p) const { delete[] p; }
-};
-using MaskPtr = std::unique_ptr<byte[], MaskDeleter>;
-
-// The mask is scratch: MakePolygonMask clears what it uses, so it is not
+// A polygon mask of the frame's pixels only, column by column; null Data
+// when memory is short. FillPolygonMask clears what it uses, so it is not
 // zeroed here.
-MaskPtr NewMask() { return MaskPtr(new (std::nothrow) byte[VArea::MaskSize]); }
+class ScratchMask {
+public:
+    explicit ScratchMask(const TRect& frame)
+        : frame_(frame), data_(frame.IsEmpty() ? nullptr
+                                               : new (std::nothrow) byte[size_t(frame.Width()) * size_t(frame.Height())])
+    {
+    }
+    byte* Data() { return data_.get(); }
+    byte At(int x, int y) const
+    {
+        return data_[size_t(x - frame_.left) * size_t(frame_.Height()) + size_t(y - frame_.top)];
+    }
+
+private:
+    TRect frame_;
+    std::unique_ptr<byte[]> data_;
+};
 
 }  // namespace
 
@@ -96,15 +108,30 @@ bool VArea::MakePolygonMask(byte* mask) const
         std::memset(mask, 0, MaskSize);
         return false;
     }
+    return FillPolygonMask(mask, TRect(0, 0, MaskWidth, MaskHeight));
+}
+
+TRect VArea::PolygonMaskFrame() const
+{
+    const TRect box = PolygonMaskBox();
+    if (box.IsEmpty()) return box;
+    return TRect(box.left, box.top, std::min(box.right + 1, MaskWidth), std::min(box.bottom + 1, MaskHeight));
+}
+
+bool VArea::FillPolygonMask(byte* mask, const TRect& frame) const
+{
     const TRect box = PolygonMaskBox();
     if (box.IsEmpty()) return true;
+    // The byte of mask pixel (x, y) inside the frame.
+    const size_t frameHeight = size_t(frame.Height());
+    auto at = [&](i64 x, i64 y) { return mask + size_t(x - frame.left) * frameHeight + size_t(y - frame.top); };
 
     // Callers read the mask over the bounds with right and bottom included,
     // so one more column and row are cleared than are filled.
     const int clearRight = std::min(box.right + 1, MaskWidth);
     const int clearBottom = std::min(box.bottom + 1, MaskHeight);
     for (int x = box.left; x < clearRight; ++x)
-        std::memset(mask + size_t(x) * MaskHeight + box.top, 0, size_t(clearBottom - box.top));
+        std::memset(at(x, box.top), 0, size_t(clearBottom - box.top));
 
     // Mark the edges: one toggled pixel per row crossed, the lower end row
     // left out, so that each row holds its crossings in pairs. Nothing is
@@ -116,7 +143,7 @@ bool VArea::MakePolygonMask(byte* mask) const
         if (x < box.left)
             inside[size_t(y - box.top)] ^= 1;
         else
-            mask[size_t(x) * MaskHeight + size_t(y)] ^= 1;
+            *at(x, y) ^= 1;
     };
     const int n = VertexCount();
     for (int i = 0; i < n; ++i) {
@@ -143,7 +170,7 @@ bool VArea::MakePolygonMask(byte* mask) const
     // one flag per row gives the same result as a scan of each row and
     // follows the mask's memory order.
     for (int x = box.left; x < box.right; ++x) {
-        byte* column = mask + size_t(x) * MaskHeight + box.top;
+        byte* column = at(x, box.top);
         for (size_t r = 0; r < inside.size(); ++r) {
             if (column[r])
                 inside[r] ^= 1;
@@ -190,12 +217,13 @@ int VArea::GetPixels(TPoint* out, int max) const
         ListEllipse(sink, Values[0], Values[1], Values[2], Values[2]);
         break;
     case AREA_POLYGON: {
-        MaskPtr mask = NewMask();
-        if (!mask || !MakePolygonMask(mask.get())) break;
+        const TRect frame = PolygonMaskFrame();
+        ScratchMask mask(frame);
+        if (!mask.Data() || !FillPolygonMask(mask.Data(), frame)) break;
         const TRect box = PolygonMaskBox();
         for (int y = box.top; y < box.bottom; ++y)
             for (int x = box.left; x < box.right; ++x) {
-                if (!mask[size_t(x) * MaskHeight + size_t(y)]) continue;
+                if (!mask.At(x, y)) continue;
                 if (sink.Full()) return sink.Count();
                 sink.Add(x, y);
             }
@@ -227,18 +255,14 @@ float VArea::GetAreaSize(float scale) const
         size = QuarterPi * Values[2] * Values[2];
         break;
     case AREA_POLYGON: {
-        MaskPtr mask = NewMask();
-        if (!mask || !MakePolygonMask(mask.get())) break;
-        const TRect box = PolygonMaskBox();
-        if (box.IsEmpty()) break;
         // Bounds with right and bottom included, limited to the mask.
-        const int right = std::min(box.right + 1, MaskWidth);
-        const int bottom = std::min(box.bottom + 1, MaskHeight);
+        const TRect frame = PolygonMaskFrame();
+        if (frame.IsEmpty()) break;
+        ScratchMask mask(frame);
+        if (!mask.Data() || !FillPolygonMask(mask.Data(), frame)) break;
         i64 set = 0;
-        for (int x = box.left; x < right; ++x) {
-            const byte* column = mask.get() + size_t(x) * MaskHeight;
-            for (int y = box.top; y < bottom; ++y) set += column[y] != 0;
-        }
+        for (int x = frame.left; x < frame.right; ++x)
+            for (int y = frame.top; y < frame.bottom; ++y) set += mask.At(x, y) != 0;
         size = double(set);
         break;
     }
