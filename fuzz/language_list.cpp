@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -26,9 +28,14 @@ std::string g_dir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = TempFolder() + "quirn-fuzz-XXXXXX";
+    // The list reads and writes real files, and its save flushes them to
+    // the disk: in memory (/dev/shm) that costs nothing, on a disk it
+    // limits the run to some fifty inputs a second.
+    const std::string folder = DirectoryExists("/dev/shm") ? "/dev/shm/" : TempFolder();
+    std::string pattern = folder + "quirn-fuzz-XXXXXX";
     if (!::mkdtemp(pattern.data())) std::abort();
     g_dir = pattern + "/";
+    std::atexit([] { std::filesystem::remove_all(g_dir); });
     ::setenv("QUIRN_HOME", g_dir.c_str(), 1);
     SetUserInterface(&g_ui);
     return 0;
@@ -37,7 +44,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string in = g_dir + "in.lang", out = g_dir + "out.lang";
-    if (!WriteFileReplacing(in, std::string(reinterpret_cast<const char*>(data), size))) std::abort();
+    {
+        std::ofstream file(in, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+        if (!file) std::abort();
+    }
     VLanguageList list;
     for (bool verify : {true, false}) {
         list.LoadFromFile(in, verify);
