@@ -216,9 +216,10 @@ void TMDIChild::FormDestroy()
     editedPlainNode = nullptr;
     editedRichNode = nullptr;
     RootNode = nullptr;
-    // Each node frees its record.
+    // The nodes go before the items they show.
     BulkUpdate = true;
     TreeView->clear();
+    Document.Clear();
 }
 
 void TMDIChild::Refresh(unsigned flags)
