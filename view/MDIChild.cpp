@@ -15,7 +15,6 @@
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
 
-TProjectWindowHooks ProjectWindowHooks;
 
 namespace {
 
@@ -36,7 +35,7 @@ TMDIChild::TMDIChild(bool isNew, const std::string& fileName, QWidget* parent)
 {
     setObjectName("MDIChild");
     resize(734, 473);
-    TempIcons = ProjectWindowHooks.TempIcons;
+    TempIcons = WindowRegistry.Main.TempIcons;
     BuildForm();
 }
 
@@ -235,7 +234,7 @@ void TMDIChild::Refresh(unsigned flags)
         case RefreshStep::Menu: RefreshMenu(); break;
         case RefreshStep::ToolWindows: RefreshToolWindows(); break;
         case RefreshStep::MainMenu:
-            if (ProjectWindowHooks.RefreshMenu) ProjectWindowHooks.RefreshMenu();
+            if (WindowRegistry.Main.RefreshMenu) WindowRegistry.Main.RefreshMenu();
             break;
         }
     });

@@ -26,7 +26,7 @@
 #include "platform/forms/PaintBox.h"
 #include "platform/forms/Services.h"
 #include "view/MDIChild.h"
-#include "view/ToolWindows.h"
+#include "view/WindowRegistry.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ void TMDIChild::RefreshView() { TThermogramView::RefreshView(GetSelectedRecord()
 
 void TMDIChild::RefreshOverlays() { TThermogramView::RefreshOverlays(GetSelectedRecord(), ScanPaintBox->Canvas()); }
 
-void TMDIChild::RefreshToolWindows() { RefreshToolWindowRecords(); }
+void TMDIChild::RefreshToolWindows() { WindowRegistry.RefreshRecordWindows(); }
 
 void TMDIChild::RefreshSequenceBar()
 {

@@ -30,7 +30,7 @@ bool TMDIChild::LoadProject(std::string& fileName)
             RootNode->setExpanded(true);
         }
         Preferences.AddRecentFile(loadedName);
-        if (ProjectWindowHooks.RefreshOpenedFile) ProjectWindowHooks.RefreshOpenedFile();
+        if (WindowRegistry.Main.RefreshOpenedFile) WindowRegistry.Main.RefreshOpenedFile();
     }
     BulkUpdate = false;
     Modified = result.Modified;
@@ -59,7 +59,7 @@ bool TMDIChild::SaveProject(const std::string& fileName)
     if (Loading) return false;
     const auto& security = Preferences.SecurityPrefs;
     if (security.AskOnSave && security.HasPassword()) {
-        int answer = ProjectWindowHooks.AskPassword ? ProjectWindowHooks.AskPassword() : 2;
+        int answer = WindowRegistry.Main.AskPassword ? WindowRegistry.Main.AskPassword() : 2;
         if (answer == 3)
             Services().Messages().MessageBox(LanguageText(9920069), "QUIRN", MB_OK | MB_ICONSTOP);
         if (answer != 1) return false;
@@ -70,7 +70,7 @@ bool TMDIChild::SaveProject(const std::string& fileName)
         Modified = false;
         HasFile = true;
         Preferences.AddRecentFile(fileName);
-        if (ProjectWindowHooks.RefreshOpenedFile) ProjectWindowHooks.RefreshOpenedFile();
+        if (WindowRegistry.Main.RefreshOpenedFile) WindowRegistry.Main.RefreshOpenedFile();
     }
     Refresh(rfMenu);
     return saved;

@@ -23,6 +23,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
 #include "view/MDIChild.h"
+#include "view/WindowRegistry.h"
 
 class ShellTest : public testing::Test {
 protected:

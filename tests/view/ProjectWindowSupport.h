@@ -41,7 +41,7 @@ protected:
         for (auto& w : windows_)
             if (w) delete w.data();
         Flush();
-        ProjectWindowHooks = {};
+        WindowRegistry.Clear();
     }
 
     static void LoadEnglish()

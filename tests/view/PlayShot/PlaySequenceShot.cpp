@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     // The marker icons, lent to the window as the main window lends its own.
     TImageList markerIcons(TemperatureIconWidth, TemperatureIconHeight);
     AddTemperatureIcons(markerIcons);
-    ProjectWindowHooks.TempIcons = &markerIcons;
+    WindowRegistry.Main.TempIcons = &markerIcons;
     auto* window = new TMDIChild(false, file);
     window->Create();
     window->move(0, 0);
@@ -74,6 +74,6 @@ int main(int argc, char** argv)
     });
     app.exec();
     delete window;
-    ProjectWindowHooks = {};
+    WindowRegistry.Clear();
     return rc;
 }
