@@ -304,12 +304,6 @@ void TMDIChild::ApplyLanguage()
     ApplyViewLanguage();
 }
 
-void TMDIChild::SetProgress(int percent)
-{
-    const auto& handler = Services().Progress();
-    if (handler) handler(percent);
-}
-
 void TMDIChild::Save()
 {
     // A project still being read is not written anywhere.

@@ -1,7 +1,7 @@
 #pragma once
 // The project window: one multiple-document child of the main window per
-// open project. The left half is the project tree, which shows the
-// project document's items; the right half is a notebook with one page per kind of
+// open project. The left half is the project tree, which shows the project
+// document's items; the right half is a notebook with one page per kind of
 // item. This header holds the window's frame, tree and file half; the
 // thermogram view (pipeline, playback, statistics) extends the same class.
 #include <QTreeWidget>
@@ -305,7 +305,6 @@ private:
     // Nodes for every item of the document, into an empty widget.
     void BuildNodes();
     void PlaceNode(TTreeNode* parent, TTreeNode* node);
-    void SetProgress(int percent);
     bool shown_ = false;
     bool released_ = false;
 };
