@@ -12,6 +12,7 @@
 
 #include "core/BuiltinPalettes.h"
 #include "core/Foto.h"
+#include "core/Preferences.h"
 #include "core/QuirnRecord.h"
 #include "core/RowBands.h"
 #include "core/TempBuffer.h"

@@ -248,7 +248,7 @@ private:
         const int* __restrict col = columns_.data();
         for (int x = 0; x < width; ++x) {
             const int px = col[x];
-            const bool in = px < room;
+            const bool in = unsigned(px) < unsigned(room);
             const Word w = Decode<Bpp>(data + std::size_t(in ? px : 0) * Bpp);
             out[x] = px < 0 ? VFoto::NoPixel : in ? w : 0;
         }
