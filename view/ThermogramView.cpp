@@ -99,8 +99,7 @@ void TThermogramView::RefreshImageBitmap(VQuirnRecord* record)
     const VFrame* frame = record->GetCurrentFrame();
     if (!frame) return;
     if (ImageBitmap->Width() != frame->Width || ImageBitmap->Height() != frame->Height) {
-        ImageBitmap->SetWidth(frame->Width);
-        ImageBitmap->SetHeight(frame->Height);
+        ImageBitmap->SetSize(frame->Width, frame->Height);
     }
     DrawThermogram(ImageBitmap.get(), record, ImageFilteredBuffer.get(), DisplayType);
 }
