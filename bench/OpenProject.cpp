@@ -19,10 +19,10 @@
 #include <filesystem>
 #include <string>
 
-#include "core/BuiltinPalettes.h"
-#include "core/Log.h"
-#include "core/Preferences.h"
-#include "core/Record.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/text/Log.h"
+#include "core/settings/Preferences.h"
+#include "core/records/Record.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/PaintBox.h"

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/BuiltinPalettes.h"
-#include "core/Foto.h"
-#include "core/RowBands.h"
-#include "core/ViewParams.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/records/Foto.h"
+#include "core/thermal/RowBands.h"
+#include "core/records/ViewParams.h"
 #include "view/draw/Thermogram.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Statistics.h"
+#include "core/thermal/Statistics.h"
 #include "platform/gfx/Bitmap.h"
 #include "view/RefreshPipeline.h"
 

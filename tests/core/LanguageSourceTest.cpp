@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "core/LanguageList.h"
-#include "core/NameTables.h"
+#include "core/text/LanguageList.h"
+#include "core/text/NameTables.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempDir.h"
 
@@ -13,8 +13,7 @@ namespace {
 
 std::string SourceFile()
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("tests/core/")) + "lang/QUIRN.lang.src";
+    return std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src";
 }
 
 }  // namespace

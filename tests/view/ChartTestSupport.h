@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/LanguageList.h"
-#include "core/Preferences.h"
+#include "core/text/LanguageList.h"
+#include "core/settings/Preferences.h"
 #include "tests/view/DrawTestSupport.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/ChartScale.h"
@@ -39,8 +39,7 @@ class LanguageScope {
 public:
     LanguageScope()
     {
-        const std::string here = __FILE__;
-        loaded_ = LanguageList.LoadFromFile(here.substr(0, here.rfind("tests/view/")) + "lang/QUIRN.lang.src", false);
+        loaded_ = LanguageList.LoadFromFile(std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src", false);
     }
     ~LanguageScope() { LanguageList.Clear(); }
     bool Loaded() const { return loaded_; }

@@ -10,13 +10,13 @@
 #include <random>
 #include <vector>
 
-#include "core/BuiltinPalettes.h"
-#include "core/Foto.h"
-#include "core/Preferences.h"
-#include "core/QuirnRecord.h"
-#include "core/RowBands.h"
-#include "core/TempBuffer.h"
-#include "core/ViewParams.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/records/Foto.h"
+#include "core/settings/Preferences.h"
+#include "core/records/QuirnRecord.h"
+#include "core/thermal/RowBands.h"
+#include "core/thermal/TempBuffer.h"
+#include "core/records/ViewParams.h"
 #include "platform/base/Numeric.h"
 #include "tools/SampleProject.h"
 #include "view/draw/Thermogram.h"
