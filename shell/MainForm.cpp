@@ -67,6 +67,10 @@ TMainForm::TMainForm()
     GlobalTimer.OnTimer = [this] { GlobalTimerTimer(); };
     tickSlots_.resize(TickWindows().size());
 
+    // The File menu follows the active project window, whichever road made
+    // it active: an open, a close, a failed load that closed its window, a
+    // click or a switch from the Window menu.
+    Bind(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { RefreshMenu(); });
     Bind(HelpAboutItem, &QAction::triggered, this, [](bool) {
         if (AboutForm) AboutForm->ShowModal();
     });
@@ -78,7 +82,12 @@ TMainForm::TMainForm()
     };
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The project windows going with the area must not call back into a
+    // window that is half gone.
+    QObject::disconnect(ClientArea, nullptr, this, nullptr);
+}
 
 void TMainForm::FormCreate()
 {
