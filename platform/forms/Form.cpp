@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <algorithm>
+
 #include "platform/base/Exception.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Guard.h"
@@ -68,6 +70,31 @@ void TForm::Show()
 }
 
 void TForm::Hide() { hide(); }
+
+TRect TForm::BoundsRect() const
+{
+    QRect r = frameGeometry();
+    return TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}
+
+void TForm::SetBounds(const TRect& bounds)
+{
+    // What the frame adds around the client area; known once the window has
+    // been shown with its decorations.
+    auto frameOf = [](const QWidget* w) {
+        QRect outer = w->frameGeometry(), inner = w->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    };
+    QMargins frame = frameOf(this);
+    if (!isVisible() && Application && Application->MainForm() && Application->MainForm() != this &&
+        Application->MainForm()->isVisible())
+        frame = frameOf(Application->MainForm());
+    resize(std::max(1, bounds.Width() - frame.left() - frame.right()),
+           std::max(1, bounds.Height() - frame.top() - frame.bottom()));
+    // A window's position is that of its frame.
+    move(bounds.left, bounds.top);
+}
 
 void TForm::SetVisible(bool visible)
 {
