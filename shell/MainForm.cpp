@@ -1,5 +1,6 @@
 #include "shell/MainForm.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -20,6 +21,7 @@
 #include "platform/forms/StatusBar.h"
 #include "shell/AboutForm.h"
 #include "shell/HandOver.h"
+#include "shell/ProgramIcon.h"
 #include "view/MDIChild.h"
 #include "view/draw/PaletteImages.h"
 
@@ -99,6 +101,8 @@ void TMainForm::FormCreate()
     ProgramFolder = ProgramDirectory();
     SetLanguageIndexSource([] { return int(Preferences.Language); });
     SetCaption("QUIRN " + GetVersionText());
+    // Every window without an icon of its own shows the program's.
+    QApplication::setWindowIcon(ProgramIcon());
     // Centred on the screen.
     TPoint screen = Services().System().ScreenSize();
     move(std::max(0, (screen.x - width()) / 2), std::max(0, (screen.y - height()) / 2));
