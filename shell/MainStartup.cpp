@@ -181,10 +181,15 @@ void TMainForm::LoadWindowLayout()
         TForm* window = layoutWindows_[i];
         if (!window) continue;
         const WindowPlacement& p = Preferences.WindowLayoutPrefs[i];
-        // Only the photo preview keeps a size of its own (entry 7).
-        const TRect now = window->BoundsRect();
-        const bool ownSize = i == 6;
-        window->SetBounds(PlacedBounds(p.Left, p.Top, ownSize ? p.Width : now.Width(), ownSize ? p.Height : now.Height()));
+        // Only the photo preview keeps a size of its own (entry 7); the
+        // others move at the size they have.
+        if (i == 6) {
+            window->SetBounds(PlacedBounds(p.Left, p.Top, p.Width, p.Height));
+        } else {
+            const TRect now = window->BoundsRect();
+            const TRect placed = PlacedBounds(p.Left, p.Top, now.Width(), now.Height());
+            window->move(placed.left, placed.top);
+        }
         window->SetVisible(p.Visible != 0);
     }
 }

@@ -57,8 +57,8 @@ public:
     void SetVisible(bool visible);
 
     // The outer rectangle, window frame included: what the window layout
-    // keeps. SetBounds places the frame there; for a window not shown yet the
-    // frame of the main window stands in for its own.
+    // keeps. SetBounds places the frame there. For a window not shown yet
+    // the frame of the main window stands in for its own, both ways.
     TRect BoundsRect() const;
     void SetBounds(const TRect& bounds);
 
@@ -99,6 +99,7 @@ protected:
 
 private:
     friend class TFormHandle;
+    QMargins FrameMargins() const;
     std::unique_ptr<TFormHandle> handle_;
     QEventLoop* modalLoop_ = nullptr;
     int modalResult_ = mrNone;

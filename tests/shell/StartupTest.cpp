@@ -325,33 +325,43 @@ TEST_F(ShellTest, WindowLayoutGivesTheSameRectangleStartAfterStart)
 {
     Start(12);
     MainForm->showNormal();
-    TForm tool;
-    MainForm->SetLayoutWindow(6, &tool);
-    tool.Show();
-    WindowPlacement& main = Preferences.WindowLayoutPrefs[0];
-    WindowPlacement& preview = Preferences.WindowLayoutPrefs[6];
-    main = {100, 100, 900, 640, 0, 1};
-    preview = {300, 200, 320, 260, 0, 1};
-    // Restore, save, restore, save: every start puts the window where the
+    // A shown preview with a size of its own, and a tool window never shown.
+    TForm preview, tool;
+    MainForm->SetLayoutWindow(6, &preview);
+    MainForm->SetLayoutWindow(1, &tool);
+    preview.Show();
+    WindowPlacement* layout = Preferences.WindowLayoutPrefs;
+    layout[0] = {100, 100, 900, 640, 0, 1};
+    layout[6] = {300, 200, 320, 260, 0, 1};
+    layout[1] = {400, 300, 100, 100, 0, 0};
+    // Restore, save, restore, save: every start puts each window where the
     // exit before it found it.
+    std::vector<WindowPlacement> first;
     for (int start = 0; start < 3; ++start) {
         MainForm->LoadWindowLayout();
         QCoreApplication::processEvents();
         MainForm->SaveWindowLayout();
-        EXPECT_EQ(main, (WindowPlacement{100, 100, 900, 640, 0, 1})) << "start " << start;
-        EXPECT_EQ(preview, (WindowPlacement{300, 200, 320, 260, 0, 1})) << "start " << start;
+        EXPECT_EQ(layout[0], (WindowPlacement{100, 100, 900, 640, 0, 1})) << "start " << start;
+        EXPECT_EQ(layout[6], (WindowPlacement{300, 200, 320, 260, 0, 1})) << "start " << start;
+        EXPECT_EQ(layout[1].Left, 400);
+        EXPECT_EQ(layout[1].Top, 300);
+        EXPECT_EQ(layout[1].Visible, 0);
+        if (start == 0) first.assign(layout, layout + WindowLayoutCount);
+        EXPECT_EQ(std::vector<WindowPlacement>(layout, layout + WindowLayoutCount), first) << "start " << start;
     }
+    EXPECT_FALSE(tool.Visible());
     EXPECT_EQ(MainForm->BoundsRect(), TRect(100, 100, 1000, 740));
     // The other way round: saved from where the window stands.
     MainForm->move(37, 55);
     MainForm->SaveWindowLayout();
-    const WindowPlacement moved = main;
+    const WindowPlacement moved = layout[0];
     EXPECT_EQ(moved.Left, 37);
     EXPECT_EQ(moved.Top, 55);
     MainForm->LoadWindowLayout();
     MainForm->SaveWindowLayout();
-    EXPECT_EQ(main, moved);
+    EXPECT_EQ(layout[0], moved);
     MainForm->SetLayoutWindow(6, nullptr);
+    MainForm->SetLayoutWindow(1, nullptr);
 }
 
 TEST_F(ShellTest, WindowLayoutOffEveryScreenComesBackOntoTheNearest)
