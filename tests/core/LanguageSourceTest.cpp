@@ -13,8 +13,7 @@ namespace {
 
 std::string SourceFile()
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("tests/core/")) + "lang/QUIRN.lang.src";
+    return std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src";
 }
 
 }  // namespace

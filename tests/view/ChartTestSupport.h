@@ -39,8 +39,7 @@ class LanguageScope {
 public:
     LanguageScope()
     {
-        const std::string here = __FILE__;
-        loaded_ = LanguageList.LoadFromFile(here.substr(0, here.rfind("tests/view/")) + "lang/QUIRN.lang.src", false);
+        loaded_ = LanguageList.LoadFromFile(std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src", false);
     }
     ~LanguageScope() { LanguageList.Clear(); }
     bool Loaded() const { return loaded_; }

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QStackedWidget>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -50,10 +49,7 @@ protected:
         static bool loaded = false;
         if (loaded) return;
         TempDir temp;
-        // The language source of the tree this header lives in.
-        std::string source =
-            (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "lang/QUIRN.lang.src")
-                .string();
+        std::string source = std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src";
         ASSERT_TRUE(LanguageList.LoadFromFile(source, false));
         ASSERT_TRUE(LanguageList.SaveToFile(temp.File("QUIRN.lang")));
         LanguageList.Clear();
