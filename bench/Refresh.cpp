@@ -16,11 +16,11 @@
 #include <memory>
 #include <string>
 
-#include "core/BuiltinPalettes.h"
-#include "core/Log.h"
-#include "core/Preferences.h"
-#include "core/QuirnRecord.h"
-#include "core/TempBuffer.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/text/Log.h"
+#include "core/settings/Preferences.h"
+#include "core/records/QuirnRecord.h"
+#include "core/thermal/TempBuffer.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Application.h"
 #include "tools/SampleProject.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/BuiltinPalettes.h"
-#include "core/Foto.h"
-#include "core/ViewParams.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/records/Foto.h"
+#include "core/records/ViewParams.h"
 #include "view/draw/Thermogram.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <random>
 #include <vector>
 
-#include "core/Preferences.h"
-#include "core/QuirnRecord.h"
-#include "core/TempBuffer.h"
-#include "core/TempConversion.h"
+#include "core/settings/Preferences.h"
+#include "core/records/QuirnRecord.h"
+#include "core/thermal/TempBuffer.h"
+#include "core/records/TempConversion.h"
 
 namespace {
 

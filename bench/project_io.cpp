@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/QuirnRecord.h"
-#include "core/RecordFactory.h"
-#include "core/RecordStream.h"
+#include "core/records/QuirnRecord.h"
+#include "core/records/RecordFactory.h"
+#include "core/records/RecordStream.h"
 #include "tools/SampleProject.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The library's own variant of the tagged-element primitives. It shares the
-// byte order, writers and bounded walk steps of core/TagElement.h and
+// byte order, writers and bounded walk steps of core/tags/TagElement.h and
 // differs where the module protocol needs it: a container of 16 bytes (one
 // header-only child) has a child, the length getters give 0 for null, the
 // find takes its recursive flag as an int, elements can be grown on the heap,
@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/TagElement.h"
+#include "core/tags/TagElement.h"
 
 // Header fields; 0 for a null element. The payload length is 0 also for a
 // length below 8.

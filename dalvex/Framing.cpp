@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "core/TagElement.h"
+#include "core/tags/TagElement.h"
 #include "dalvex/Errors.h"
 #include "platform/base/Clock.h"
 

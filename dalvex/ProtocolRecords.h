@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/TagElement.h"
+#include "core/tags/TagElement.h"
 
 namespace dalvex {
 

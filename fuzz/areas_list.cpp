@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/AreasList.h"
-#include "core/TagElement.h"
+#include "core/records/AreasList.h"
+#include "core/tags/TagElement.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/DeviceConfig.h"
-#include "core/DeviceParams.h"
-#include "core/DeviceSettings.h"
-#include "core/Frame.h"
-#include "core/NucData.h"
-#include "core/SDFilesList.h"
-#include "core/TagElement.h"
-#include "core/Tags.h"
+#include "core/device/DeviceConfig.h"
+#include "core/device/DeviceParams.h"
+#include "core/device/DeviceSettings.h"
+#include "core/records/Frame.h"
+#include "core/device/NucData.h"
+#include "core/device/SDFilesList.h"
+#include "core/tags/TagElement.h"
+#include "core/tags/Tags.h"
 
 namespace {
 

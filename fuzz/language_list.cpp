@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "core/LanguageList.h"
+#include "core/text/LanguageList.h"
 #include "platform/base/Files.h"
 #include "platform/base/UserInterface.h"
 

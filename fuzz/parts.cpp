@@ -6,15 +6,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/Alarms.h"
-#include "core/Audio.h"
-#include "core/Calib.h"
-#include "core/Foto.h"
-#include "core/MeasureConfig.h"
-#include "core/MeasureParams.h"
-#include "core/RTCSettings.h"
-#include "core/TagElement.h"
-#include "core/ViewParams.h"
+#include "core/device/Alarms.h"
+#include "core/records/Audio.h"
+#include "core/thermal/Calib.h"
+#include "core/records/Foto.h"
+#include "core/device/MeasureConfig.h"
+#include "core/thermal/MeasureParams.h"
+#include "core/device/RTCSettings.h"
+#include "core/tags/TagElement.h"
+#include "core/records/ViewParams.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/Preferences.h"
+#include "core/settings/Preferences.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -8,15 +8,15 @@
 #include <memory>
 #include <vector>
 
-#include "core/Frame.h"
-#include "core/FramesList.h"
-#include "core/RecordFactory.h"
-#include "core/RecordInfo.h"
-#include "core/RecordStream.h"
-#include "core/TagDateTime.h"
-#include "core/TagElement.h"
-#include "core/TagStream.h"
-#include "core/Tags.h"
+#include "core/records/Frame.h"
+#include "core/records/FramesList.h"
+#include "core/records/RecordFactory.h"
+#include "core/records/RecordInfo.h"
+#include "core/records/RecordStream.h"
+#include "core/tags/TagDateTime.h"
+#include "core/tags/TagElement.h"
+#include "core/tags/TagStream.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Clock.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <QPainterPath>
 #include <QRegion>
 
-#include "core/Globals.h"
-#include "core/LanguageList.h"
-#include "core/Log.h"
-#include "core/NumberFormat.h"
-#include "core/Preferences.h"
+#include "core/text/Globals.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "core/text/NumberFormat.h"
+#include "core/settings/Preferences.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Guard.h"

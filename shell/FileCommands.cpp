@@ -9,9 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/LanguageList.h"
-#include "core/Log.h"
-#include "core/Preferences.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "core/settings/Preferences.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"

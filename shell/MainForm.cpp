@@ -9,10 +9,10 @@
 
 #include <algorithm>
 
-#include "core/Globals.h"
-#include "core/LanguageList.h"
-#include "core/Log.h"
-#include "core/Preferences.h"
+#include "core/text/Globals.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "core/settings/Preferences.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Folders.h"
 #include "platform/forms/Application.h"
@@ -67,7 +67,6 @@ TMainForm::TMainForm()
     GlobalTimer.SetEnabled(false);
     GlobalTimer.SetInterval(50);
     GlobalTimer.OnTimer = [this] { GlobalTimerTimer(); };
-    tickSlots_.resize(TickWindows().size());
 
     // The File menu follows the active project window, whichever road made
     // it active: an open, a close, a failed load that closed its window, a
@@ -99,7 +98,7 @@ void TMainForm::FormCreate()
     NewFileCounter = 0;
     Progress = -1;
     ProgramFolder = ProgramDirectory();
-    SetLanguageIndexSource([] { return int(Preferences.Language); });
+    FollowSettingsLanguage();
     SetCaption("QUIRN " + GetVersionText());
     // Every window without an icon of its own shows the program's.
     QApplication::setWindowIcon(ProgramIcon());
@@ -108,10 +107,10 @@ void TMainForm::FormCreate()
     move(std::max(0, (screen.x - width()) / 2), std::max(0, (screen.y - height()) / 2));
     setAcceptDrops(true);
     Services().SetProgressHandler([this](int percent) { SetProgress(percent); });
-    ProjectWindowHooks.AskPassword = [this] { return AskPassword(); };
-    ProjectWindowHooks.RefreshOpenedFile = [this] { RefreshOpenedFile(); };
-    ProjectWindowHooks.RefreshMenu = [this] { RefreshMenu(); };
-    ProjectWindowHooks.TempIcons = &TempImageList;
+    WindowRegistry.Main.AskPassword = [this] { return AskPassword(); };
+    WindowRegistry.Main.RefreshOpenedFile = [this] { RefreshOpenedFile(); };
+    WindowRegistry.Main.RefreshMenu = [this] { RefreshMenu(); };
+    WindowRegistry.Main.TempIcons = &TempImageList;
     handOver_ = std::make_unique<HandOverServer>([this](const std::string& text) { HandOverText(text); });
     if (!handOver_->Listen()) WriteLog("MainForm: the hand-over socket could not be opened");
 }
@@ -119,7 +118,7 @@ void TMainForm::FormCreate()
 void TMainForm::FormDestroy()
 {
     handOver_.reset();
-    ProjectWindowHooks = {};
+    WindowRegistry.Clear();
     Services().SetProgressHandler(nullptr);
 }
 

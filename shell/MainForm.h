@@ -103,16 +103,6 @@ public:
     void OptionsLanguageAnyItemClick(QAction* item);
     void RefreshMenu();
 
-    // The periodic operations of other windows, called in the fixed order of
-    // kTickWindows. Each window installs its own when it is built; a window
-    // not built yet is skipped.
-    struct TickWindow {
-        const char* name;
-        bool onlyWhileVisible;
-    };
-    static const std::vector<TickWindow>& TickWindows();
-    void SetTickOperation(const std::string& windowName, TForm* window, std::function<void()> operation);
-
     // The start-up password question; installed by the password window. With
     // none installed a stored password cannot be confirmed: the answer is
     // "cancelled", so every guarded action stays shut.
@@ -120,10 +110,6 @@ public:
 
     // The camera window's list of output projects; installed by that window.
     std::function<void()> UpdateOutputList;
-
-    // The windows whose position the layout keeps, entries 2..8 of the
-    // layout (index 1..7); each tool window installs itself when built.
-    void SetLayoutWindow(int entry, TForm* window);
 
     // Files named on the command line (set by the program entry).
     std::vector<std::string> CommandLine;
@@ -146,13 +132,7 @@ private:
     bool PasswordGate(bool lockSet, int wrongPasswordText);
     void DrawStatusPanel(QImage& surface, const TRect& rect);
     void AfterFilesOpened();
-    TForm* layoutWindows_[8] = {};
     void OpenFileList(const std::vector<std::string>& names);
-    struct TickSlot {
-        TForm* window = nullptr;
-        std::function<void()> operation;
-    };
-    std::vector<TickSlot> tickSlots_;
     std::unique_ptr<HandOverServer> handOver_;
     bool shown_ = false;
 };

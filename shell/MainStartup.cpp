@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/BuiltinPalettes.h"
-#include "core/LanguageList.h"
-#include "core/Log.h"
-#include "core/NameTables.h"
-#include "core/Preferences.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "core/text/NameTables.h"
+#include "core/settings/Preferences.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
-#include "core/Globals.h"
+#include "core/text/Globals.h"
 #include "platform/base/Folders.h"
 #include "platform/base/WorkArea.h"
 #include "platform/forms/Guard.h"
@@ -24,6 +24,7 @@
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
 #include "view/MDIChild.h"
+#include "view/WindowRegistry.h"
 
 namespace {
 
@@ -75,29 +76,6 @@ void TMainForm::FormShow()
     Started = true;
 }
 
-const std::vector<TMainForm::TickWindow>& TMainForm::TickWindows()
-{
-    static const std::vector<TickWindow> windows = {
-        {"DataTableForm", true},      {"SelectRecordForm", true},   {"GetTempForm", true},
-        {"ReportWizardForm", true},   {"VoiceMemoForm", true},      {"ImageMergeForm", true},
-        {"DeviceSettingsForm", true}, {"SDFilesBrowserForm", true}, {"RecordingForm", true},
-        {"QM2ConnectForm", false},    {"AlarmMessageForm", false},
-    };
-    return windows;
-}
-
-void TMainForm::SetTickOperation(const std::string& windowName, TForm* window, std::function<void()> operation)
-{
-    const auto& windows = TickWindows();
-    for (size_t i = 0; i < windows.size(); ++i) {
-        if (windowName == windows[i].name) {
-            tickSlots_[i] = {window, std::move(operation)};
-            return;
-        }
-    }
-    throw Exception("No timer operation for the window " + windowName);
-}
-
 std::string TMainForm::ClockText() const { return FormatDateTime("yyyy-mm-dd, dddd, hh:nn:ss", Now()) + " "; }
 
 void TMainForm::GlobalTimerTimer()
@@ -112,13 +90,8 @@ void TMainForm::GlobalTimerTimer()
     }
     // Playback has no timer of its own: the active project window steps here.
     if (TMDIChild* window = ActiveProjectWindow()) window->PlaySequenceStep();
-    const auto& windows = TickWindows();
-    for (size_t i = 0; i < windows.size(); ++i) {
-        TickSlot& slot = tickSlots_[i];
-        if (!slot.operation) continue;
-        if (windows[i].onlyWhileVisible && !(slot.window && slot.window->Visible())) continue;
-        slot.operation();
-    }
+    // The other windows' periodic work, in its fixed order.
+    WindowRegistry.RunTickOperations();
     if (GlobalTickCount % 20 == 0) StatusBar->SetPanelText(2, ClockText());
 }
 
@@ -150,12 +123,6 @@ int TMainForm::AskPassword()
     return PasswordQuestion();
 }
 
-void TMainForm::SetLayoutWindow(int entry, TForm* window)
-{
-    if (entry < 1 || entry >= WindowLayoutCount) throw Exception("No layout entry " + std::to_string(entry));
-    layoutWindows_[entry] = window;
-}
-
 namespace {
 
 // A stored placement as an outer rectangle on the screens of this run. The
@@ -178,7 +145,7 @@ void TMainForm::LoadWindowLayout()
     SetBounds(PlacedBounds(main.Left, main.Top, main.Width, main.Height));
     if (main.Maximized) showMaximized();
     for (int i = 1; i < WindowLayoutCount; ++i) {
-        TForm* window = layoutWindows_[i];
+        TForm* window = WindowRegistry.LayoutWindow(i);
         if (!window) continue;
         const WindowPlacement& p = Preferences.WindowLayoutPrefs[i];
         // Only the photo preview keeps a size of its own (entry 7); the
@@ -207,7 +174,7 @@ void TMainForm::SaveWindowLayout()
     main.Maximized = isMaximized() ? 1 : 0;
     main.Visible = 1;
     for (int i = 1; i < WindowLayoutCount; ++i) {
-        TForm* window = layoutWindows_[i];
+        TForm* window = WindowRegistry.LayoutWindow(i);
         if (!window) continue;
         WindowPlacement& p = Preferences.WindowLayoutPrefs[i];
         store(p, window->BoundsRect());

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/BuiltinPalettes.h"
+#include "core/settings/BuiltinPalettes.h"
 
 namespace {
 

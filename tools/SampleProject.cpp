@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/CameraModels.h"
-#include "core/FileLinkRecord.h"
-#include "core/ProjectRecord.h"
-#include "core/QuirnRecord.h"
-#include "core/RecordStream.h"
-#include "core/TagStream.h"
-#include "core/TextRecords.h"
+#include "core/device/CameraModels.h"
+#include "core/records/FileLinkRecord.h"
+#include "core/records/ProjectRecord.h"
+#include "core/records/QuirnRecord.h"
+#include "core/records/RecordStream.h"
+#include "core/tags/TagStream.h"
+#include "core/records/TextRecords.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Record.h"
+#include "core/records/Record.h"
 
 namespace SampleProject {
 

@@ -3,8 +3,8 @@
 #include <new>
 #include <vector>
 
-#include "core/RecordFactory.h"
-#include "core/Tags.h"
+#include "core/records/RecordFactory.h"
+#include "core/tags/Tags.h"
 #include "platform/forms/Services.h"
 #include "view/MDIChild.h"
 

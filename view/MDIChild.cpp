@@ -9,13 +9,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/LanguageList.h"
-#include "core/Log.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
 
-TProjectWindowHooks ProjectWindowHooks;
 
 namespace {
 
@@ -36,7 +35,7 @@ TMDIChild::TMDIChild(bool isNew, const std::string& fileName, QWidget* parent)
 {
     setObjectName("MDIChild");
     resize(734, 473);
-    TempIcons = ProjectWindowHooks.TempIcons;
+    TempIcons = WindowRegistry.Main.TempIcons;
     BuildForm();
 }
 
@@ -234,7 +233,7 @@ void TMDIChild::Refresh(unsigned flags)
         case RefreshStep::Menu: RefreshMenu(); break;
         case RefreshStep::ToolWindows: RefreshToolWindows(); break;
         case RefreshStep::MainMenu:
-            if (ProjectWindowHooks.RefreshMenu) ProjectWindowHooks.RefreshMenu();
+            if (WindowRegistry.Main.RefreshMenu) WindowRegistry.Main.RefreshMenu();
             break;
         }
     });

@@ -11,11 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "core/Record.h"
+#include "core/records/Record.h"
 #include "platform/base/Stream.h"
 #include "platform/forms/Form.h"
 #include "view/RefreshPipeline.h"
 #include "view/SequencePlayback.h"
+#include "view/WindowRegistry.h"
 #include "view/ThermogramView.h"
 
 class QLabel;
@@ -31,22 +32,6 @@ class TImageList;
 class TMDIChild;
 class VArea;
 class VQuirnRecord;
-
-// What a project window asks of the main window. The main window installs
-// these at creation; without them a stored password cannot be confirmed
-// (the answer is "cancelled") and the refreshes do nothing.
-struct TProjectWindowHooks {
-    // 1 correct, 2 cancelled, 3 wrong.
-    std::function<int()> AskPassword;
-    // Rebuilds the recent-file items of the File menu.
-    std::function<void()> RefreshOpenedFile;
-    // Recomputes the main menu and tool bar.
-    std::function<void()> RefreshMenu;
-    // The icons of the min/max markers that each new window draws with;
-    // none: the windows draw no markers.
-    const TImageList* TempIcons = nullptr;
-};
-extern TProjectWindowHooks ProjectWindowHooks;
 
 // A node of the project tree. It owns its item's record: the record is
 // destroyed with the node, whichever road removes the node (removal, cut,

@@ -15,18 +15,18 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "core/LanguageList.h"
-#include "core/Log.h"
-#include "core/NumberFormat.h"
-#include "core/QuirnRecord.h"
-#include "core/TempBuffer.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "core/text/NumberFormat.h"
+#include "core/records/QuirnRecord.h"
+#include "core/thermal/TempBuffer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Numeric.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/forms/Services.h"
 #include "view/MDIChild.h"
-#include "view/ToolWindows.h"
+#include "view/WindowRegistry.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ void TMDIChild::RefreshView() { TThermogramView::RefreshView(GetSelectedRecord()
 
 void TMDIChild::RefreshOverlays() { TThermogramView::RefreshOverlays(GetSelectedRecord(), ScanPaintBox->Canvas()); }
 
-void TMDIChild::RefreshToolWindows() { RefreshToolWindowRecords(); }
+void TMDIChild::RefreshToolWindows() { WindowRegistry.RefreshRecordWindows(); }
 
 void TMDIChild::RefreshSequenceBar()
 {

@@ -8,16 +8,16 @@
 #include <cstring>
 #include <exception>
 
-#include "core/FileLinkRecord.h"
-#include "core/LanguageList.h"
-#include "core/Log.h"
-#include "core/Preferences.h"
-#include "core/ProjectRecord.h"
-#include "core/QuirnRecord.h"
-#include "core/RecordFactory.h"
-#include "core/RecordStream.h"
-#include "core/TagStream.h"
-#include "core/Tags.h"
+#include "core/records/FileLinkRecord.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "core/settings/Preferences.h"
+#include "core/records/ProjectRecord.h"
+#include "core/records/QuirnRecord.h"
+#include "core/records/RecordFactory.h"
+#include "core/records/RecordStream.h"
+#include "core/tags/TagStream.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
@@ -124,7 +124,7 @@ bool TMDIChild::LoadProject(std::string& fileName)
             RootNode->setExpanded(true);
         }
         Preferences.AddRecentFile(loadedName);
-        if (ProjectWindowHooks.RefreshOpenedFile) ProjectWindowHooks.RefreshOpenedFile();
+        if (WindowRegistry.Main.RefreshOpenedFile) WindowRegistry.Main.RefreshOpenedFile();
     }
     BulkUpdate = false;
     Modified = modified;
@@ -227,7 +227,7 @@ bool TMDIChild::SaveProject(const std::string& fileName)
     if (Loading) return false;
     const auto& security = Preferences.SecurityPrefs;
     if (security.AskOnSave && security.HasPassword()) {
-        int answer = ProjectWindowHooks.AskPassword ? ProjectWindowHooks.AskPassword() : 2;
+        int answer = WindowRegistry.Main.AskPassword ? WindowRegistry.Main.AskPassword() : 2;
         if (answer == 3) ShowBox(LanguageText(9920069), MB_ICONSTOP);
         if (answer != 1) return false;
     }
@@ -239,7 +239,7 @@ bool TMDIChild::SaveProject(const std::string& fileName)
         Modified = false;
         HasFile = true;
         Preferences.AddRecentFile(fileName);
-        if (ProjectWindowHooks.RefreshOpenedFile) ProjectWindowHooks.RefreshOpenedFile();
+        if (WindowRegistry.Main.RefreshOpenedFile) WindowRegistry.Main.RefreshOpenedFile();
     } else {
         // Nothing of the old file was touched.
         ShowBox(LanguageText(9920059) + fileName, MB_ICONSTOP);

@@ -12,13 +12,13 @@
 
 #include <array>
 
-#include "core/FileLinkRecord.h"
-#include "core/LanguageList.h"
-#include "core/Log.h"
-#include "core/ProjectRecord.h"
-#include "core/QuirnRecord.h"
-#include "core/RecordFactory.h"
-#include "core/TextRecords.h"
+#include "core/records/FileLinkRecord.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "core/records/ProjectRecord.h"
+#include "core/records/QuirnRecord.h"
+#include "core/records/RecordFactory.h"
+#include "core/records/TextRecords.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Services.h"

@@ -2,8 +2,8 @@
 
 #include <cfloat>
 
-#include "core/Frame.h"
-#include "core/TempBuffer.h"
+#include "core/records/Frame.h"
+#include "core/thermal/TempBuffer.h"
 #include "platform/base/Numeric.h"
 
 const RefreshStepEntry RefreshOrder[9] = {

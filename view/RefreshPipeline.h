@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/Statistics.h"
+#include "core/thermal/Statistics.h"
 #include "platform/base/Types.h"
 
 class VFrame;

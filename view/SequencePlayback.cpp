@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/NumberFormat.h"
+#include "core/text/NumberFormat.h"
 
 const float PlaybackRates[15] = {25.0f, 20.0f, 15.0f, 12.5f, 10.0f, 5.0f, 2.0f, 1.0f,
                                  0.5f,  0.2f,  0.1f,  0.05f, 0.02f, 0.01f, 0.0f};

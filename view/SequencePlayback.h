@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FramesList.h"
+#include "core/records/FramesList.h"
 #include "platform/base/DateTime.h"
 
 // Frames per second of the fixed rates, ended by 0.

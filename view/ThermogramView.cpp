@@ -7,10 +7,10 @@
 
 #include <QImage>
 
-#include "core/Log.h"
-#include "core/Preferences.h"
-#include "core/QuirnRecord.h"
-#include "core/TempBuffer.h"
+#include "core/text/Log.h"
+#include "core/settings/Preferences.h"
+#include "core/records/QuirnRecord.h"
+#include "core/thermal/TempBuffer.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Graphics.h"
 #include "view/draw/CanvasHelpers.h"

@@ -8,7 +8,7 @@
 // steps in the order of the refresh protocol.
 #include <memory>
 
-#include "core/Statistics.h"
+#include "core/thermal/Statistics.h"
 #include "platform/gfx/Bitmap.h"
 #include "view/RefreshPipeline.h"
 

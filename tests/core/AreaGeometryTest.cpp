@@ -3,8 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/Area.h"
-#include "core/NameTables.h"
+#include "core/records/Area.h"
+#include "core/text/NameTables.h"
 #include "tests/core/AreaTestSupport.h"
 
 TEST(AreaGeometry, ClearedAreaIsInvisiblePointAtOrigin)

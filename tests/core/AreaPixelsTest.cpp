@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "core/Area.h"
+#include "core/records/Area.h"
 #include "tests/core/AreaTestSupport.h"
 
 namespace {

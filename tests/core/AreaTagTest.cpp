@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/Area.h"
-#include "core/Tags.h"
+#include "core/records/Area.h"
+#include "core/tags/Tags.h"
 #include "tests/core/AreaTestSupport.h"
 
 namespace {

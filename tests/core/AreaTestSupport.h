@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Area.h"
+#include "core/records/Area.h"
 
 inline VArea MakeArea(signed char kind, std::initializer_list<int> values)
 {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/AreasList.h"
-#include "core/Tags.h"
+#include "core/records/AreasList.h"
+#include "core/tags/Tags.h"
 #include "tests/core/AreaTestSupport.h"
 
 namespace {

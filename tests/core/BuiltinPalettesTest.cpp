@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/BuiltinPalettes.h"
-#include "core/Preferences.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/settings/Preferences.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/Calib.h"
-#include "core/Tags.h"
+#include "core/thermal/Calib.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Exception.h"
 #include "tests/core/ElementBytes.h"
 

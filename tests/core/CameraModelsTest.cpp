@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/CameraModels.h"
-#include "core/Globals.h"
+#include "core/device/CameraModels.h"
+#include "core/text/Globals.h"
 #include "tests/support/TempDir.h"
 
 TEST(CameraModels, NamesAndUsbIds)

@@ -3,9 +3,9 @@
 #include <cfloat>
 #include <vector>
 
-#include "core/ChartRecords.h"
-#include "core/Preferences.h"
-#include "core/QuirnRecord.h"
+#include "core/records/ChartRecords.h"
+#include "core/settings/Preferences.h"
+#include "core/records/QuirnRecord.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/DeviceConfig.h"
-#include "core/Tags.h"
+#include "core/device/DeviceConfig.h"
+#include "core/tags/Tags.h"
 #include "tests/core/ElementBytes.h"
 
 using namespace Tag;

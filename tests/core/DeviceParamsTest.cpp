@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/DeviceParams.h"
-#include "core/TagDateTime.h"
-#include "core/Tags.h"
+#include "core/device/DeviceParams.h"
+#include "core/tags/TagDateTime.h"
+#include "core/tags/Tags.h"
 #include "tests/core/ElementBytes.h"
 
 using namespace Tag;

@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/DeviceSettings.h"
-#include "core/Tags.h"
+#include "core/device/DeviceSettings.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Clock.h"
 #include "tests/core/ElementBytes.h"
 

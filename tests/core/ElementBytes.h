@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/TagObject.h"
+#include "core/tags/TagObject.h"
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/Audio.h"
-#include "core/Foto.h"
-#include "core/Tags.h"
+#include "core/records/Audio.h"
+#include "core/records/Foto.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Bmp.h"
 #include "platform/base/Files.h"
 #include "tests/core/ElementBytes.h"

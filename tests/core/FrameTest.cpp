@@ -3,9 +3,9 @@
 #include <cfloat>
 #include <string>
 
-#include "core/Frame.h"
-#include "core/TagDateTime.h"
-#include "core/Tags.h"
+#include "core/records/Frame.h"
+#include "core/tags/TagDateTime.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Exception.h"
 #include "tests/core/ElementBytes.h"

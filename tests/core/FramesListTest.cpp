@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/FramesList.h"
-#include "core/Tags.h"
+#include "core/records/FramesList.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Stream.h"
 #include "tests/core/ElementBytes.h"

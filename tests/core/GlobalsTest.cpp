@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Globals.h"
+#include "core/text/Globals.h"
 #include "platform/base/Files.h"
 #include "platform/base/Folders.h"
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/LanguageList.h"
-#include "core/NumberFormat.h"
+#include "core/text/LanguageList.h"
+#include "core/text/NumberFormat.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Folders.h"
 #include "tests/support/ScriptedUi.h"

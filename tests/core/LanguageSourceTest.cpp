@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "core/LanguageList.h"
-#include "core/NameTables.h"
+#include "core/text/LanguageList.h"
+#include "core/text/NameTables.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempDir.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/Log.h"
+#include "core/text/Log.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Folders.h"
 #include "tests/support/TempDir.h"

@@ -2,10 +2,10 @@
 
 #include <cfloat>
 
-#include "core/MeasureParams.h"
-#include "core/Preferences.h"
-#include "core/Tags.h"
-#include "core/ViewParams.h"
+#include "core/thermal/MeasureParams.h"
+#include "core/settings/Preferences.h"
+#include "core/tags/Tags.h"
+#include "core/records/ViewParams.h"
 #include "tests/core/ElementBytes.h"
 
 using namespace Tag;

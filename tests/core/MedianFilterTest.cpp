@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "core/MedianNetworks.h"
-#include "core/TempBuffer.h"
+#include "core/thermal/MedianNetworks.h"
+#include "core/thermal/TempBuffer.h"
 
 namespace {
 

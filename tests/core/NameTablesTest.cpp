@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/LanguageList.h"
-#include "core/NameTables.h"
+#include "core/text/LanguageList.h"
+#include "core/text/NameTables.h"
 #include "tests/support/TempDir.h"
 
 TEST(NameTables, EnglishDefaults)

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Frame.h"
-#include "core/NucData.h"
-#include "core/Tags.h"
+#include "core/records/Frame.h"
+#include "core/device/NucData.h"
+#include "core/tags/Tags.h"
 #include "tests/core/ElementBytes.h"
 
 using namespace Tag;

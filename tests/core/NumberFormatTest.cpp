@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "core/NumberFormat.h"
+#include "core/text/NumberFormat.h"
 #include "platform/base/Exception.h"
 
 TEST(NumberFormat, FixedPointTexts)

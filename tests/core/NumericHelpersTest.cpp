@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/NumericHelpers.h"
+#include "core/text/NumericHelpers.h"
 
 TEST(NumericHelpers, RoundingHalfAwayFromZero)
 {

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "core/FileLinkRecord.h"
-#include "core/ProjectRecord.h"
-#include "core/RecordFactory.h"
-#include "core/Tags.h"
-#include "core/TextRecords.h"
+#include "core/records/FileLinkRecord.h"
+#include "core/records/ProjectRecord.h"
+#include "core/records/RecordFactory.h"
+#include "core/tags/Tags.h"
+#include "core/records/TextRecords.h"
 #include "platform/base/Clock.h"
 #include "tests/core/ElementBytes.h"
 

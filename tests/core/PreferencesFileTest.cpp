@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Preferences.h"
+#include "core/settings/Preferences.h"
 #include "platform/base/Files.h"
 #include "tests/support/TempDir.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/LanguageList.h"
-#include "core/NameTables.h"
-#include "core/Preferences.h"
+#include "core/text/LanguageList.h"
+#include "core/text/NameTables.h"
+#include "core/settings/Preferences.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -27,9 +27,11 @@ protected:
         std::memcpy(months_, MonthNames, sizeof months_);
         std::memcpy(filters_, FilterNames, sizeof filters_);
         language_ = Preferences.Language;
+        FollowSettingsLanguage();
     }
     void TearDown() override
     {
+        SetLanguageIndexSource(nullptr);
         LanguageList.Clear();
         std::memcpy(MonthNames, months_, sizeof months_);
         std::memcpy(FilterNames, filters_, sizeof filters_);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Preferences.h"
-#include "core/TrendSettings.h"
+#include "core/settings/Preferences.h"
+#include "core/settings/TrendSettings.h"
 #include "tests/support/TempDir.h"
 
 namespace {

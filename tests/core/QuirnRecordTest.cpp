@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/QuirnRecord.h"
-#include "core/RecordFactory.h"
-#include "core/RecordStream.h"
-#include "core/Tags.h"
+#include "core/records/QuirnRecord.h"
+#include "core/records/RecordFactory.h"
+#include "core/records/RecordStream.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Exception.h"
 #include "tests/core/ElementBytes.h"

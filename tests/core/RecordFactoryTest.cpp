@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/RecordFactory.h"
-#include "core/TagWriter.h"
-#include "core/Tags.h"
+#include "core/records/RecordFactory.h"
+#include "core/tags/TagWriter.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Exception.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/RecordInfo.h"
-#include "core/TagDateTime.h"
-#include "core/TagWriter.h"
-#include "core/Tags.h"
+#include "core/records/RecordInfo.h"
+#include "core/tags/TagDateTime.h"
+#include "core/tags/TagWriter.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Exception.h"
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/SDFilesList.h"
-#include "core/TagDateTime.h"
-#include "core/Tags.h"
+#include "core/device/SDFilesList.h"
+#include "core/tags/TagDateTime.h"
+#include "core/tags/Tags.h"
 #include "tests/core/ElementBytes.h"
 
 using namespace Tag;

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/TagDateTime.h"
-#include "core/TagElement.h"
+#include "core/tags/TagDateTime.h"
+#include "core/tags/TagElement.h"
 #include "platform/base/Clock.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TagStream.h"
+#include "core/tags/TagStream.h"
 #include "platform/base/Exception.h"
 #include "tests/support/TempDir.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Tags.h"
+#include "core/tags/Tags.h"
 
 TEST(Tags, EveryConstantNamesItself)
 {

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "core/Preferences.h"
-#include "core/TempBuffer.h"
+#include "core/settings/Preferences.h"
+#include "core/thermal/TempBuffer.h"
 
 namespace {
 

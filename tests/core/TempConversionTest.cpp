@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/NumberFormat.h"
-#include "core/QuirnRecord.h"
-#include "core/TempBuffer.h"
-#include "core/TempConversion.h"
+#include "core/text/NumberFormat.h"
+#include "core/records/QuirnRecord.h"
+#include "core/thermal/TempBuffer.h"
+#include "core/records/TempConversion.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/Units.h"
+#include "core/text/Units.h"
 
 TEST(Units, TemperatureConversionsRoundEachStepToSingle)
 {

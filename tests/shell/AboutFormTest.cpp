@@ -7,7 +7,7 @@ TEST_F(ShellTest, PlainAboutBoxRunsNoStepsAndStaysOpen)
 {
     Start(12);
     bool checked = false;
-    MainForm->SetTickOperation("QM2ConnectForm", nullptr, [&] {
+    WindowRegistry.SetTickOperation(TickWindow::QM2Connect, nullptr, [&] {
         if (!AboutForm->Visible() || checked) return;
         checked = true;
         EXPECT_TRUE(AboutForm->ExitBtn->isVisible());
@@ -16,7 +16,7 @@ TEST_F(ShellTest, PlainAboutBoxRunsNoStepsAndStaysOpen)
         EXPECT_EQ(AboutForm->VersionLabel->text().toStdString(), "Version  2.29.3");
     });
     int ticksInside = 0;
-    MainForm->SetTickOperation("AlarmMessageForm", nullptr, [&] {
+    WindowRegistry.SetTickOperation(TickWindow::AlarmMessage, nullptr, [&] {
         if (!AboutForm->Visible()) return;
         // Still open after many ticks; the user closes it with the button.
         if (++ticksInside == 30) AboutForm->ExitBtn->click();

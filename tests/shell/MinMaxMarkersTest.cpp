@@ -1,6 +1,6 @@
 // The main window lends its marker icons to every project window it opens:
 // the coldest and hottest pixel of the shown thermogram carry them.
-#include "core/QuirnRecord.h"
+#include "core/records/QuirnRecord.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/gfx/Graphics.h"
 #include "tests/shell/ShellFixture.h"

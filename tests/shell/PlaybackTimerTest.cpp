@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMdiArea>
 
-#include "core/QuirnRecord.h"
+#include "core/records/QuirnRecord.h"
 #include "tests/shell/ShellFixture.h"
 #include "tools/SampleProject.h"
 

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/Globals.h"
-#include "core/LanguageList.h"
-#include "core/Log.h"
-#include "core/Preferences.h"
-#include "core/ProjectRecord.h"
-#include "core/TagStream.h"
+#include "core/text/Globals.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "core/settings/Preferences.h"
+#include "core/records/ProjectRecord.h"
+#include "core/tags/TagStream.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
 #include "platform/forms/ScriptedServices.h"
@@ -23,6 +23,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
 #include "view/MDIChild.h"
+#include "view/WindowRegistry.h"
 
 class ShellTest : public testing::Test {
 protected:

@@ -1,6 +1,6 @@
 #include "tests/shell/ShellFixture.h"
 
-#include "core/BuiltinPalettes.h"
+#include "core/settings/BuiltinPalettes.h"
 #include "platform/forms/StatusBar.h"
 
 namespace {
@@ -16,16 +16,16 @@ TEST_F(ShellTest, TickOrderFollowsTheTableAndSkipsHiddenOrUnbuiltWindows)
     std::vector<std::unique_ptr<TTickedForm>> windows;
     // Every second visible-only window is hidden; SelectRecordForm is not built.
     int n = 0;
-    for (const auto& w : TMainForm::TickWindows()) {
-        std::string name = w.name;
-        if (name == "SelectRecordForm") continue;
+    for (int i = 0; i < int(TickWindow::Count); ++i) {
+        const TickWindow w = TickWindow(i);
+        std::string name = TickWindowName(w);
+        if (w == TickWindow::SelectRecord) continue;
         windows.push_back(std::make_unique<TTickedForm>());
         if (n++ % 2 == 0) windows.back()->Show();
-        MainForm->SetTickOperation(name, windows.back().get(), [&calls, name] {
+        WindowRegistry.SetTickOperation(w, windows.back().get(), [&calls, name] {
             calls.push_back(name + (MainForm->FirstTickDone ? "" : "(before first-tick work)"));
         });
     }
-    EXPECT_THROW(MainForm->SetTickOperation("NoSuchForm", nullptr, [] {}), Exception);
     MainForm->CommandLine = {ProjectFile("a.vpr")};
 
     // Ticks 1..11 run inside the splash; tick 12 does the first-tick work.
@@ -86,7 +86,7 @@ TEST_F(ShellTest, StartSplashStepsOnTicksOneSixAndElevenAndLoadsTheSettings)
         bool maximise;
     };
     std::vector<Seen> seen;
-    MainForm->SetTickOperation("QM2ConnectForm", nullptr, [&] {
+    WindowRegistry.SetTickOperation(TickWindow::QM2Connect, nullptr, [&] {
         seen.push_back({GlobalTickCount, AboutForm->CommentLabel->text().toStdString(), AboutForm->Visible(),
                         AboutForm->CGauge->value(), Preferences.GeneralPrefs.AlwaysMaximize != 0});
     });
@@ -150,7 +150,7 @@ TEST_F(ShellTest, ExitSplashSavesTheSettingsOnlyWhenAsked)
         Preferences.GeneralPrefs.SaveOnExit = saveOnExit;
 
         std::vector<std::string> comments;
-        MainForm->SetTickOperation("AlarmMessageForm", nullptr, [&] {
+        WindowRegistry.SetTickOperation(TickWindow::AlarmMessage, nullptr, [&] {
             comments.push_back(AboutForm->CommentLabel->text().toStdString());
         });
         services.Ticks.Allow(11);
@@ -196,7 +196,7 @@ TEST_F(ShellTest, LanguageFileMissingOrCorruptEndsTheProgramAtTheNextTick)
         ProgramFolder = program.Path();
 
         bool splashSeen = false;
-        MainForm->SetTickOperation("QM2ConnectForm", nullptr, [&] { splashSeen |= AboutForm->Visible(); });
+        WindowRegistry.SetTickOperation(TickWindow::QM2Connect, nullptr, [&] { splashSeen |= AboutForm->Visible(); });
         services.Ticks.Allow(c.source ? 12 : 3);
         MainForm->Show();
         if (c.source) {
@@ -327,8 +327,8 @@ TEST_F(ShellTest, WindowLayoutGivesTheSameRectangleStartAfterStart)
     MainForm->showNormal();
     // A shown preview with a size of its own, and a tool window never shown.
     TForm preview, tool;
-    MainForm->SetLayoutWindow(6, &preview);
-    MainForm->SetLayoutWindow(1, &tool);
+    WindowRegistry.SetLayoutWindow(6, &preview);
+    WindowRegistry.SetLayoutWindow(1, &tool);
     preview.Show();
     WindowPlacement* layout = Preferences.WindowLayoutPrefs;
     layout[0] = {100, 100, 900, 640, 0, 1};
@@ -360,8 +360,8 @@ TEST_F(ShellTest, WindowLayoutGivesTheSameRectangleStartAfterStart)
     MainForm->LoadWindowLayout();
     MainForm->SaveWindowLayout();
     EXPECT_EQ(layout[0], moved);
-    MainForm->SetLayoutWindow(6, nullptr);
-    MainForm->SetLayoutWindow(1, nullptr);
+    WindowRegistry.SetLayoutWindow(6, nullptr);
+    WindowRegistry.SetLayoutWindow(1, nullptr);
 }
 
 TEST_F(ShellTest, WindowLayoutOffEveryScreenComesBackOntoTheNearest)

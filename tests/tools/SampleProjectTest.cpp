@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "core/Area.h"
-#include "core/FileLinkRecord.h"
-#include "core/QuirnRecord.h"
-#include "core/RecordFactory.h"
-#include "core/RecordStream.h"
-#include "core/TagStream.h"
-#include "core/Tags.h"
-#include "core/TextRecords.h"
+#include "core/records/Area.h"
+#include "core/records/FileLinkRecord.h"
+#include "core/records/QuirnRecord.h"
+#include "core/records/RecordFactory.h"
+#include "core/records/RecordStream.h"
+#include "core/tags/TagStream.h"
+#include "core/tags/Tags.h"
+#include "core/records/TextRecords.h"
 #include "platform/base/Files.h"
 #include "tests/support/TempDir.h"
 #include "tools/SampleProject.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/NumberFormat.h"
+#include "core/text/NumberFormat.h"
 #include "tests/view/ChartTestSupport.h"
 #include "view/draw/CalibrationCurve.h"
 

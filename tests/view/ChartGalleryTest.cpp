@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ChartRecords.h"
-#include "core/QuirnRecord.h"
-#include "core/TempConversion.h"
-#include "core/Units.h"
+#include "core/records/ChartRecords.h"
+#include "core/records/QuirnRecord.h"
+#include "core/records/TempConversion.h"
+#include "core/text/Units.h"
 #include "tests/support/TempDir.h"
 #include "tests/view/ChartTestSupport.h"
 #include "tools/SampleProject.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/LanguageList.h"
-#include "core/Preferences.h"
+#include "core/text/LanguageList.h"
+#include "core/settings/Preferences.h"
 #include "tests/view/DrawTestSupport.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/ChartScale.h"

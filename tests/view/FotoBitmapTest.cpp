@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Foto.h"
+#include "core/records/Foto.h"
 #include "tests/view/DrawTestSupport.h"
 #include "view/draw/FotoBitmap.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Preferences.h"
+#include "core/settings/Preferences.h"
 #include "tests/view/DrawTestSupport.h"
 #include "view/draw/ImageOutline.h"
 

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <vector>
 
-#include "core/Units.h"
+#include "core/text/Units.h"
 #include "tests/view/ChartTestSupport.h"
 #include "view/draw/HistogramChart.h"
 #include "view/draw/LineGraph.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
+#include "core/text/Log.h"
 #include "platform/base/Files.h"
 #include "platform/base/Folders.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/QuirnRecord.h"
+#include "core/records/QuirnRecord.h"
 #include "tests/view/DrawTestSupport.h"
 #include "tools/SampleProject.h"
 #include "view/draw/Markers.h"

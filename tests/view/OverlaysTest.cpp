@@ -3,12 +3,12 @@
 
 #include <cfloat>
 
-#include "core/Area.h"
-#include "core/AreasList.h"
-#include "core/Preferences.h"
-#include "core/Statistics.h"
-#include "core/Units.h"
-#include "core/ViewParams.h"
+#include "core/records/Area.h"
+#include "core/records/AreasList.h"
+#include "core/settings/Preferences.h"
+#include "core/thermal/Statistics.h"
+#include "core/text/Units.h"
+#include "core/records/ViewParams.h"
 #include "platform/gfx/ImageList.h"
 #include "tests/view/DrawTestSupport.h"
 #include "view/draw/CanvasHelpers.h"

@@ -3,10 +3,10 @@
 #include <cfloat>
 #include <vector>
 
-#include "core/Calib.h"
-#include "core/Preferences.h"
-#include "core/Units.h"
-#include "core/ViewParams.h"
+#include "core/thermal/Calib.h"
+#include "core/settings/Preferences.h"
+#include "core/text/Units.h"
+#include "core/records/ViewParams.h"
 #include "tests/view/DrawTestSupport.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/PaletteScale.h"

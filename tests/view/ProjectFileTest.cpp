@@ -15,7 +15,7 @@ TEST_F(ProjectWindowTest, SampleProjectLoadsIntoItsTree)
     std::string name = dir.File("sample.vpr");
     ASSERT_TRUE(SampleProject::Write(name));
     int openedRefreshes = 0;
-    ProjectWindowHooks.RefreshOpenedFile = [&] { ++openedRefreshes; };
+    WindowRegistry.Main.RefreshOpenedFile = [&] { ++openedRefreshes; };
     TMDIChild* w = Open(name);
 
     EXPECT_EQ(w->WindowState, wsIdle);
@@ -284,11 +284,11 @@ TEST_F(ProjectWindowTest, FailedSavesKeepTheOldFileAndSaySo)
     AnsiString password = "pw";
     Preferences.SecurityPrefs.SetPassword(password);
     Preferences.SecurityPrefs.AskOnSave = 1;
-    ProjectWindowHooks.AskPassword = [] { return 3; };
+    WindowRegistry.Main.AskPassword = [] { return 3; };
     EXPECT_FALSE(w->SaveProject(dir.File("locked.vpr")));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920069)});
     EXPECT_FALSE(FileExists(dir.File("locked.vpr")));
-    ProjectWindowHooks.AskPassword = [] { return 1; };
+    WindowRegistry.Main.AskPassword = [] { return 1; };
     EXPECT_TRUE(w->SaveProject(dir.File("locked.vpr")));
     EXPECT_EQ(FileBytes(dir.File("locked.vpr")), original);
     EXPECT_FALSE(w->Modified);

@@ -7,20 +7,21 @@
 #include <QPointer>
 #include <QStackedWidget>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/FileLinkRecord.h"
-#include "core/LanguageList.h"
-#include "core/Preferences.h"
-#include "core/ProjectRecord.h"
-#include "core/QuirnRecord.h"
-#include "core/RecordFactory.h"
-#include "core/TagStream.h"
-#include "core/TextRecords.h"
+#include "core/records/FileLinkRecord.h"
+#include "core/text/LanguageList.h"
+#include "core/settings/Preferences.h"
+#include "core/records/ProjectRecord.h"
+#include "core/records/QuirnRecord.h"
+#include "core/records/RecordFactory.h"
+#include "core/tags/TagStream.h"
+#include "core/records/TextRecords.h"
 #include "platform/forms/ScriptedServices.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
@@ -41,7 +42,7 @@ protected:
         for (auto& w : windows_)
             if (w) delete w.data();
         Flush();
-        ProjectWindowHooks = {};
+        WindowRegistry.Clear();
     }
 
     static void LoadEnglish()
@@ -49,6 +50,7 @@ protected:
         static bool loaded = false;
         if (loaded) return;
         TempDir temp;
+        // The language source of the tree the tests were built from.
         std::string source = std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src";
         ASSERT_TRUE(LanguageList.LoadFromFile(source, false));
         ASSERT_TRUE(LanguageList.SaveToFile(temp.File("QUIRN.lang")));

@@ -14,10 +14,10 @@
 #include <cfloat>
 #include <memory>
 
-#include "core/BuiltinPalettes.h"
-#include "core/Preferences.h"
-#include "core/QuirnRecord.h"
-#include "core/TempBuffer.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/settings/Preferences.h"
+#include "core/records/QuirnRecord.h"
+#include "core/thermal/TempBuffer.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/forms/ScriptedServices.h"
 #include "platform/gfx/Graphics.h"
@@ -27,7 +27,7 @@
 #include "tests/view/LogLines.h"
 #include "tools/SampleProject.h"
 #include "view/MDIChild.h"
-#include "view/ToolWindows.h"
+#include "view/WindowRegistry.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ protected:
         services.Clock.now = EncodeDateTime(2026, 3, 14, 9, 26, 53, 0);
         file = dir.File("sample.vpr");
         ASSERT_TRUE(SampleProject::Write(file));
-        ProjectWindowHooks.RefreshMenu = [] { WriteLog("MainForm->RefreshMenu()"); };
+        WindowRegistry.Main.RefreshMenu = [] { WriteLog("MainForm->RefreshMenu()"); };
         window = new TMDIChild(false, file);
         window->Create();
         window->resize(900, 600);
@@ -55,8 +55,7 @@ protected:
     void TearDown() override
     {
         delete window;
-        ProjectWindowHooks = {};
-        for (int i = 0; i < ToolWindowCount; ++i) SetToolWindowRefresh(ToolWindow(i), nullptr);
+        WindowRegistry.Clear();
         Preferences.Palettes.clear();
         CloseLog();
     }
@@ -99,8 +98,8 @@ const Lines FullRefresh = {
 TEST_F(ProjectWindowView, RefreshRunsTheChosenStepsInTheFixedOrder)
 {
     // Installed in the wrong order on purpose: the refresh keeps its own.
-    SetToolWindowRefresh(ToolWindow::FilterBrowser, [] { WriteLog("FilterBrowserForm->RefreshRecord()"); });
-    SetToolWindowRefresh(ToolWindow::ShowParams, [] { WriteLog("ShowParamsForm->RefreshRecord()"); });
+    WindowRegistry.SetRecordRefresh(RecordWindow::FilterBrowser, [] { WriteLog("FilterBrowserForm->RefreshRecord()"); });
+    WindowRegistry.SetRecordRefresh(RecordWindow::ShowParams, [] { WriteLog("ShowParamsForm->RefreshRecord()"); });
     VQuirnRecord* record = Select("IR000002");
     ASSERT_TRUE(record);
     EXPECT_EQ(window->Notebook->currentWidget(), window->ScanPage);

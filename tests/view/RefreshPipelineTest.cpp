@@ -4,8 +4,8 @@
 #include <cfloat>
 #include <vector>
 
-#include "core/Frame.h"
-#include "core/TempBuffer.h"
+#include "core/records/Frame.h"
+#include "core/thermal/TempBuffer.h"
 #include "view/RefreshPipeline.h"
 
 namespace {

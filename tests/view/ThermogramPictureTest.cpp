@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "core/Area.h"
-#include "core/BuiltinPalettes.h"
-#include "core/Preferences.h"
-#include "core/QuirnRecord.h"
-#include "core/Statistics.h"
-#include "core/TempBuffer.h"
+#include "core/records/Area.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/settings/Preferences.h"
+#include "core/records/QuirnRecord.h"
+#include "core/thermal/Statistics.h"
+#include "core/thermal/TempBuffer.h"
 #include "platform/gfx/ImageList.h"
 #include "tests/view/DrawTestSupport.h"
 #include "tools/SampleProject.h"

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/BuiltinPalettes.h"
-#include "core/Foto.h"
-#include "core/Preferences.h"
-#include "core/ViewParams.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/records/Foto.h"
+#include "core/settings/Preferences.h"
+#include "core/records/ViewParams.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/ImageList.h"
 #include "view/draw/PaletteImages.h"

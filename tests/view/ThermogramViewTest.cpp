@@ -5,10 +5,10 @@
 #include <cfloat>
 #include <memory>
 
-#include "core/BuiltinPalettes.h"
-#include "core/Preferences.h"
-#include "core/QuirnRecord.h"
-#include "core/TempBuffer.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/settings/Preferences.h"
+#include "core/records/QuirnRecord.h"
+#include "core/thermal/TempBuffer.h"
 #include "platform/gfx/Graphics.h"
 #include "tests/view/DrawTestSupport.h"
 #include "tests/view/LogLines.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/NumberFormat.h"
+#include "core/text/NumberFormat.h"
 #include "platform/base/Numeric.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/ChartScale.h"

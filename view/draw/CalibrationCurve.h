@@ -1,6 +1,6 @@
 #pragma once
 // The temperature-against-raw-code curve of a calibration.
-#include "core/Calib.h"
+#include "core/thermal/Calib.h"
 #include "platform/base/Types.h"
 #include "platform/gfx/Canvas.h"
 

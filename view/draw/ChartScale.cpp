@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/NumberFormat.h"
-#include "core/Units.h"
+#include "core/text/NumberFormat.h"
+#include "core/text/Units.h"
 #include "platform/base/Numeric.h"
 #include "view/draw/CanvasHelpers.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "core/LanguageList.h"
-#include "core/NumberFormat.h"
-#include "core/Preferences.h"
+#include "core/text/LanguageList.h"
+#include "core/text/NumberFormat.h"
+#include "core/settings/Preferences.h"
 #include "platform/base/Numeric.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/ChartScale.h"

@@ -3,7 +3,7 @@
 // image, the fire power over the sequence, and a message in place of either.
 #include <cstdint>
 
-#include "core/ViewParams.h"
+#include "core/records/ViewParams.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Types.h"
 #include "platform/gfx/Canvas.h"

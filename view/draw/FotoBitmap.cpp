@@ -1,6 +1,6 @@
 #include "view/draw/FotoBitmap.h"
 
-#include "core/Foto.h"
+#include "core/records/Foto.h"
 
 bool CopyFotoToBitmap(const VFoto& foto, TBitmap* bitmap)
 {

@@ -4,9 +4,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/LanguageList.h"
-#include "core/Preferences.h"
-#include "core/Units.h"
+#include "core/text/LanguageList.h"
+#include "core/settings/Preferences.h"
+#include "core/text/Units.h"
 #include "platform/base/Numeric.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/ChartScale.h"

@@ -4,7 +4,7 @@
 // analysis uses too.
 #include <vector>
 
-#include "core/ChartRecords.h"
+#include "core/records/ChartRecords.h"
 #include "platform/base/Types.h"
 #include "platform/gfx/Canvas.h"
 

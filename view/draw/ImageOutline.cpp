@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "core/NumberFormat.h"
-#include "core/NumericHelpers.h"
-#include "core/Preferences.h"
-#include "core/Units.h"
+#include "core/text/NumberFormat.h"
+#include "core/text/NumericHelpers.h"
+#include "core/settings/Preferences.h"
+#include "core/text/Units.h"
 #include "view/draw/CanvasHelpers.h"
 
 namespace {

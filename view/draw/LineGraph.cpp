@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/LanguageList.h"
+#include "core/text/LanguageList.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/ChartScale.h"
 

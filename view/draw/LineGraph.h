@@ -1,6 +1,6 @@
 #pragma once
 // The temperature profile along a line area as a curve.
-#include "core/ChartRecords.h"
+#include "core/records/ChartRecords.h"
 #include "platform/base/Types.h"
 #include "platform/gfx/Canvas.h"
 

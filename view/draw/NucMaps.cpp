@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/NumericHelpers.h"
+#include "core/text/NumericHelpers.h"
 #include "view/draw/CanvasHelpers.h"
 
 namespace {

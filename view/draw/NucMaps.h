@@ -3,7 +3,7 @@
 // in a bitmap.
 #include <cstdint>
 
-#include "core/NucData.h"
+#include "core/device/NucData.h"
 #include "platform/gfx/Bitmap.h"
 
 // Gains low..high over the palette (256 colours, 0x00BBGGRR); a gain with bit

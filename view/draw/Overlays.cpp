@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/Area.h"
-#include "core/AreasList.h"
-#include "core/Preferences.h"
-#include "core/Statistics.h"
-#include "core/Units.h"
-#include "core/ViewParams.h"
+#include "core/records/Area.h"
+#include "core/records/AreasList.h"
+#include "core/settings/Preferences.h"
+#include "core/thermal/Statistics.h"
+#include "core/text/Units.h"
+#include "core/records/ViewParams.h"
 #include "platform/base/Numeric.h"
 #include "platform/gfx/ImageList.h"
 #include "view/draw/CanvasHelpers.h"

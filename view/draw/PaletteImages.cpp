@@ -1,6 +1,6 @@
 #include "view/draw/PaletteImages.h"
 
-#include "core/BuiltinPalettes.h"
+#include "core/settings/BuiltinPalettes.h"
 #include "platform/gfx/Graphics.h"
 
 bool BuiltinPaletteImage(int index, TBitmap* bitmap)

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/Calib.h"
-#include "core/NumberFormat.h"
-#include "core/Preferences.h"
-#include "core/Units.h"
-#include "core/ViewParams.h"
+#include "core/thermal/Calib.h"
+#include "core/text/NumberFormat.h"
+#include "core/settings/Preferences.h"
+#include "core/text/Units.h"
+#include "core/records/ViewParams.h"
 #include "platform/base/Numeric.h"
 #include "view/draw/CanvasHelpers.h"
 

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/BuiltinPalettes.h"
-#include "core/Foto.h"
-#include "core/Preferences.h"
-#include "core/QuirnRecord.h"
-#include "core/TempBuffer.h"
-#include "core/ViewParams.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/records/Foto.h"
+#include "core/settings/Preferences.h"
+#include "core/records/QuirnRecord.h"
+#include "core/thermal/TempBuffer.h"
+#include "core/records/ViewParams.h"
 #include "platform/base/Numeric.h"
 
 namespace {

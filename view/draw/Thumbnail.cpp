@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "core/QuirnRecord.h"
+#include "core/records/QuirnRecord.h"
 #include "platform/base/Numeric.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/LanguageList.h"
-#include "core/NumberFormat.h"
+#include "core/text/LanguageList.h"
+#include "core/text/NumberFormat.h"
 #include "platform/base/Numeric.h"
 #include "view/draw/CanvasHelpers.h"
 

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <vector>
 
-#include "core/TrendSettings.h"
+#include "core/settings/TrendSettings.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Types.h"
 #include "platform/gfx/Canvas.h"

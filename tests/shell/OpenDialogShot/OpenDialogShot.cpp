@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/Globals.h"
+#include "core/text/Globals.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Application.h"
 #include "shell/MainForm.h"

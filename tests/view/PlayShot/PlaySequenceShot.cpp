@@ -11,10 +11,10 @@
 
 #include <cstdio>
 
-#include "core/BuiltinPalettes.h"
-#include "core/LanguageList.h"
-#include "core/Preferences.h"
-#include "core/QuirnRecord.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/text/LanguageList.h"
+#include "core/settings/Preferences.h"
+#include "core/records/QuirnRecord.h"
 #include "platform/forms/Application.h"
 #include "tools/SampleProject.h"
 #include "view/MDIChild.h"
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     // The marker icons, lent to the window as the main window lends its own.
     TImageList markerIcons(TemperatureIconWidth, TemperatureIconHeight);
     AddTemperatureIcons(markerIcons);
-    ProjectWindowHooks.TempIcons = &markerIcons;
+    WindowRegistry.Main.TempIcons = &markerIcons;
     auto* window = new TMDIChild(false, file);
     window->Create();
     window->move(0, 0);
@@ -74,6 +74,6 @@ int main(int argc, char** argv)
     });
     app.exec();
     delete window;
-    ProjectWindowHooks = {};
+    WindowRegistry.Clear();
     return rc;
 }

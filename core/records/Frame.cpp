@@ -1,0 +1,424 @@
+#include "core/records/Frame.h"
+
+#include <cfloat>
+#include <new>
+#include <utility>
+
+#include "core/tags/TagDateTime.h"
+#include "core/tags/TagWriter.h"
+#include "core/tags/Tags.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Numeric.h"
+
+using namespace Tag;
+
+namespace {
+
+// A camera's remote-sensor reading below this is a disconnected sensor.
+constexpr float kLowestRemoteTemperature = -50.0f;
+
+// The readings of FRAMEINFO that are written only when they hold a value,
+// in write order, with their stored scale (1 for the integer readings).
+struct Reading {
+    std::uint32_t tag;
+    float VFrame::*real;
+    std::int32_t VFrame::*integer;
+    double scale;
+};
+
+constexpr Reading kReadings[] = {
+    {FRI_TFPA2, &VFrame::TFpa, nullptr, 100},
+    {FRI_TLEN2, &VFrame::TLen, nullptr, 100},
+    {FRI_TOPT2, &VFrame::TOpt, nullptr, 100},
+    {FRI_TSHT2, &VFrame::TSht, nullptr, 100},
+    {FRI_TPCB2, &VFrame::TPcb, nullptr, 100},
+    {FRI_TCAS2, &VFrame::TCas, nullptr, 100},
+    {FRI_TRMT2, &VFrame::TRmt, nullptr, 100},
+    {FRI_VEXT, &VFrame::VExt, nullptr, 1000},
+    {FRI_VOPR, &VFrame::VOpr, nullptr, 1000},
+    {FRI_VFID, &VFrame::VFid, nullptr, 1000},
+    {FRI_VSKIM, &VFrame::VSkim, nullptr, 1000},
+    {FRI_VGSK, &VFrame::VGsk, nullptr, 1000},
+    {FRI_VBUS, &VFrame::VBus, nullptr, 1000},
+    {FRI_NUCLEVEL, nullptr, &VFrame::NucLevel, 1},
+    {FRI_SYNC, nullptr, &VFrame::Sync, 1},
+    {FRI_LAMP1STATE, nullptr, &VFrame::Lamp1State, 1},
+    {FRI_LAMP2STATE, nullptr, &VFrame::Lamp2State, 1},
+    {FRI_TEXTA, &VFrame::TExtA, nullptr, 100},
+    {FRI_TEXTB, &VFrame::TExtB, nullptr, 100},
+};
+
+// Older files hold the internal temperatures in tenths under these tags.
+struct OldTemperature {
+    std::uint32_t tag;
+    float VFrame::*field;
+};
+
+constexpr OldTemperature kTenthTemperatures[] = {
+    {FRI_TFPA, &VFrame::TFpa}, {FRI_TLEN, &VFrame::TLen}, {FRI_TOPT, &VFrame::TOpt},
+    {FRI_TSHT, &VFrame::TSht}, {FRI_TPCB, &VFrame::TPcb}, {FRI_TCAS, &VFrame::TCas},
+};
+
+// 5 x 12-byte elements of the image size and window, with the header and
+// the date-time element.
+constexpr int kInfoFixedSize = 8 + 16 + 6 * 12;
+
+bool HasValue(const VFrame& frame, const Reading& r)
+{
+    return r.real ? frame.*r.real != FLT_MAX : frame.*r.integer != FrameNoValue;
+}
+
+std::int32_t Stored(const VFrame& frame, const Reading& r)
+{
+    return r.real ? RoundToInt(double(frame.*r.real) * r.scale) : frame.*r.integer;
+}
+
+const byte* Child(const byte* parent, std::uint32_t tag) { return TagFindChild(parent, tag, false); }
+
+std::int32_t Word(const byte* element) { return std::int32_t(TagGetU32(element)); }
+
+std::uint32_t DataTag(std::uint8_t mode)
+{
+    switch (mode) {
+    case fdmN1P: return FRAMEDATA_N1P;
+    case fdmRaw: return FRAMEDATA_RAW;
+    default: return FRAMEDATA;
+    }
+}
+
+// The plane of count samples from a data element; false when its payload
+// is shorter.
+bool ReadPlane(const byte* element, int count, std::vector<std::uint16_t>& plane)
+{
+    if (TagGetPayloadLength(element) / 2 < count)
+        return false;
+    plane.resize(std::size_t(count));
+    const byte* p = TagGetPayload(element);
+    for (int i = 0; i < count; ++i)
+        plane[std::size_t(i)] = TagLoadU16(p + 2 * i);
+    return true;
+}
+
+int PutPlane(byte* dest, int room, std::uint32_t tag, const std::vector<std::uint16_t>& plane)
+{
+    const int size = 8 + 2 * int(plane.size());
+    if (!dest || room < size)
+        return 0;
+    TagPutHeader(dest, room, tag, std::uint32_t(size));
+    byte* p = dest + 8;
+    for (std::uint16_t v : plane) {
+        TagStoreU16(p, v);
+        p += 2;
+    }
+    return size;
+}
+
+// The plane after a transform: new sample (row, col) of a rows x cols
+// window comes from old sample source(row, col).
+template <class Source>
+std::vector<std::uint16_t> Remap(const std::vector<std::uint16_t>& old, int rows, int cols, Source source)
+{
+    if (old.empty())
+        return {};
+    std::vector<std::uint16_t> plane(old.size());
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < cols; ++col)
+            plane[std::size_t(row) * std::size_t(cols) + std::size_t(col)] = old[source(row, col)];
+    return plane;
+}
+
+} // namespace
+
+VFrame::VFrame()
+{
+    Clear();
+}
+
+void VFrame::Clear()
+{
+    Samples = {};
+    RefSamples = {};
+    DateTime = Now();
+    Width = 384;
+    Height = 288;
+    Left = 0;
+    Top = 0;
+    Right = 384;
+    Bottom = 288;
+    TFpa = TLen = TOpt = TSht = TPcb = TCas = TRmt = FLT_MAX;
+    VExt = VOpr = VFid = VSkim = VGsk = VBus = FLT_MAX;
+    NucLevel = Sync = Lamp1State = Lamp2State = FrameNoValue;
+    TExtA = TExtB = FLT_MAX;
+    DataMode = fdmNormal;
+}
+
+bool VFrame::WindowIsSound() const
+{
+    // Either side may take the long edge, so that the largest image still
+    // loads after a rotation.
+    return Width >= 0 && Width <= MaxEdge && Height >= 0 && Height <= MaxEdge &&
+           std::int64_t(Width) * Height <= MaxPixels && Left >= 0 && Left <= Right && Right <= Width &&
+           Top >= 0 && Top <= Bottom && Bottom <= Height;
+}
+
+bool VFrame::ReadTag(const byte* element)
+{
+    Clear();
+    if (!element || TagGetId(element) != FRAME)
+        return false;
+    const byte* info = Child(element, FRAMEINFO);
+    const byte* data = Child(element, FRAMEDATA);
+    std::uint8_t mode = fdmNormal;
+    if (!data && (data = Child(element, FRAMEDATA_N1P)))
+        mode = fdmN1P;
+    if (!data && (data = Child(element, FRAMEDATA_RAW)))
+        mode = fdmRaw;
+    const byte* ref = Child(element, FRAMEDATA_REF);
+    if (!info || !data)
+        return false;
+    DataMode = mode;
+
+    // A missing time stamp keeps the cleared one, the moment of reading.
+    if (const byte* e = Child(info, FRI_DATETIME))
+        DateTime = TagGetDateTime(e);
+    const std::pair<std::uint32_t, std::int32_t VFrame::*> geometry[] = {
+        {FRI_WIDTH, &VFrame::Width}, {FRI_HEIGHT, &VFrame::Height}, {FRI_LEFT, &VFrame::Left},
+        {FRI_TOP, &VFrame::Top},     {FRI_RIGHT, &VFrame::Right},   {FRI_BOTTOM, &VFrame::Bottom},
+    };
+    for (const auto& [tag, field] : geometry)
+        if (const byte* e = Child(info, tag))
+            this->*field = Word(e);
+
+    for (const Reading& r : kReadings)
+        if (const byte* e = Child(info, r.tag)) {
+            if (r.real)
+                this->*r.real = float(Word(e) / r.scale);
+            else
+                this->*r.integer = Word(e);
+        }
+    // The tenth-degree tags win over the hundredth-degree ones, except for
+    // the remote sensor, whose hundredth-degree tag is preferred.
+    for (const OldTemperature& t : kTenthTemperatures)
+        if (const byte* e = Child(info, t.tag))
+            this->*t.field = float(Word(e) / 10.0);
+    if (TRmt == FLT_MAX)
+        if (const byte* e = Child(info, FRI_TRMT))
+            TRmt = float(Word(e) / 10.0);
+    if (TRmt != FLT_MAX && !(TRmt >= kLowestRemoteTemperature))
+        TRmt = FLT_MAX;
+
+    if (!WindowIsSound()) {
+        Clear();
+        return false;
+    }
+    try {
+        const int count = GetPixelCount();
+        if (!ReadPlane(data, count, Samples) || (ref && !ReadPlane(ref, count, RefSamples))) {
+            Clear();
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        Clear();
+        return false;
+    }
+    return true;
+}
+
+int VFrame::GetSize() const
+{
+    return int(sizeof(*this)) + 2 * (GetSampleCount() + GetRefCount());
+}
+
+int VFrame::InfoTagSize() const
+{
+    int size = kInfoFixedSize;
+    for (const Reading& r : kReadings)
+        if (HasValue(*this, r))
+            size += 12;
+    return size;
+}
+
+int VFrame::GetTagSize() const
+{
+    const int reference = RefSamples.empty() ? 0 : 8 + 2 * GetRefCount();
+    return 8 + InfoTagSize() + 8 + 2 * GetSampleCount() + reference;
+}
+
+int VFrame::MakeTag(byte* dest, int room) const
+{
+    const int size = GetTagSize();
+    if (!TagRoomFor(dest, room, size))
+        return 0;
+    TagWriter w(dest, room);
+    w.Header(FRAME, std::uint32_t(size))
+        .Header(FRAMEINFO, std::uint32_t(InfoTagSize()))
+        .DateTime(FRI_DATETIME, DateTime)
+        .I32(FRI_WIDTH, Width)
+        .I32(FRI_HEIGHT, Height)
+        .I32(FRI_LEFT, Left)
+        .I32(FRI_TOP, Top)
+        .I32(FRI_RIGHT, Right)
+        .I32(FRI_BOTTOM, Bottom);
+    for (const Reading& r : kReadings)
+        if (HasValue(*this, r))
+            w.I32(r.tag, Stored(*this, r));
+    int written = w.Written();
+    written += PutPlane(dest + written, room - written, DataTag(DataMode), Samples);
+    if (!RefSamples.empty())
+        written += PutPlane(dest + written, room - written, FRAMEDATA_REF, RefSamples);
+    if (written != size)
+        throw Exception("ERROR: VFrame::MakeTag()");
+    return size;
+}
+
+bool VFrame::SetGeometry(int width, int height, const TRect& window)
+{
+    VFrame probe;
+    probe.Width = width;
+    probe.Height = height;
+    probe.Left = window.left;
+    probe.Top = window.top;
+    probe.Right = window.right;
+    probe.Bottom = window.bottom;
+    if (!probe.WindowIsSound())
+        return false;
+    std::vector<std::uint16_t> plane(std::size_t(probe.GetPixelCount()), 0);
+    Width = width;
+    Height = height;
+    Left = window.left;
+    Top = window.top;
+    Right = window.right;
+    Bottom = window.bottom;
+    Samples = std::move(plane);
+    RefSamples = {};
+    return true;
+}
+
+int VFrame::GetPixelCount() const
+{
+    const std::int64_t w = std::int64_t(Right) - Left;
+    const std::int64_t h = std::int64_t(Bottom) - Top;
+    if (w <= 0 || h <= 0)
+        return 0;
+    const std::int64_t count = w * h;
+    return count > INT32_MAX ? INT32_MAX : int(count);
+}
+
+bool VFrame::GetPixelIndex(int& index, TPoint point) const
+{
+    if (point.x < Left || point.x >= Right || point.y < Top || point.y >= Bottom)
+        return false;
+    const std::int64_t i = (std::int64_t(point.y) - Top) * (std::int64_t(Right) - Left) + (point.x - Left);
+    if (i >= GetPixelCount())
+        return false;
+    index = int(i);
+    return true;
+}
+
+bool VFrame::GetPixelPoint(TPoint& point, int index) const
+{
+    if (index < 0 || index >= GetPixelCount())
+        return false;
+    const std::int64_t w = std::int64_t(Right) - Left;
+    point = TPoint(int(Left + index % w), int(Top + index / w));
+    return true;
+}
+
+std::uint16_t VFrame::GetPixel(int x, int y, bool& ok) const
+{
+    int index = 0;
+    ok = GetPixelIndex(index, TPoint(x, y)) && index < GetSampleCount();
+    return ok ? Samples[std::size_t(index)] : 0;
+}
+
+std::uint16_t VFrame::GetRefPixel(int x, int y, bool& ok) const
+{
+    int index = 0;
+    ok = GetPixelIndex(index, TPoint(x, y)) && index < GetRefCount();
+    return ok ? RefSamples[std::size_t(index)] : 0;
+}
+
+std::uint16_t VFrame::GetPixelByIndex(int index, bool& ok) const
+{
+    ok = index >= 0 && index < GetPixelCount() && index < GetSampleCount();
+    return ok ? Samples[std::size_t(index)] : 0;
+}
+
+bool VFrame::SetPixel(int x, int y, std::uint16_t value)
+{
+    int index = 0;
+    return GetPixelIndex(index, TPoint(x, y)) && SetPixelByIndex(index, value);
+}
+
+bool VFrame::SetPixelByIndex(int index, std::uint16_t value)
+{
+    if (index < 0 || index >= GetPixelCount() || index >= GetSampleCount())
+        return false;
+    Samples[std::size_t(index)] = value;
+    return true;
+}
+
+bool VFrame::Transform(std::uint8_t kind)
+{
+    if (kind == ftNone)
+        return true;
+    if (kind > ftRotateRight || !WindowIsSound())
+        return false;
+    const std::size_t count = std::size_t(GetPixelCount());
+    if ((!Samples.empty() && Samples.size() != count) || (!RefSamples.empty() && RefSamples.size() != count))
+        return false;
+
+    const int W = Width, H = Height;
+    const int ww = Right - Left, wh = Bottom - Top;
+    const std::size_t uww = std::size_t(ww);
+    // Index of old sample (row, col).
+    auto at = [uww](int row, int col) { return std::size_t(row) * uww + std::size_t(col); };
+    std::vector<std::uint16_t> samples, refs;
+    TRect window;
+    int width = W, height = H;
+    switch (kind) {
+    case ftFlipHorizontal: {
+        auto source = [&](int row, int col) { return at(row, ww - 1 - col); };
+        samples = Remap(Samples, wh, ww, source);
+        refs = Remap(RefSamples, wh, ww, source);
+        window = TRect(W - Right, Top, W - Left, Bottom);
+        break;
+    }
+    case ftFlipVertical: {
+        auto source = [&](int row, int col) { return at(wh - 1 - row, col); };
+        samples = Remap(Samples, wh, ww, source);
+        refs = Remap(RefSamples, wh, ww, source);
+        window = TRect(Left, H - Bottom, Right, H - Top);
+        break;
+    }
+    case ftRotateLeft: {
+        // The new window is wh wide and ww high.
+        auto source = [&](int row, int col) { return at(col, ww - 1 - row); };
+        samples = Remap(Samples, ww, wh, source);
+        refs = Remap(RefSamples, ww, wh, source);
+        window = TRect(Top, W - Right, Bottom, W - Left);
+        width = H;
+        height = W;
+        break;
+    }
+    default: { // ftRotateRight
+        auto source = [&](int row, int col) { return at(wh - 1 - col, row); };
+        samples = Remap(Samples, ww, wh, source);
+        refs = Remap(RefSamples, ww, wh, source);
+        window = TRect(H - Bottom, Left, H - Top, Right);
+        width = H;
+        height = W;
+        break;
+    }
+    }
+    Width = width;
+    Height = height;
+    Left = window.left;
+    Top = window.top;
+    Right = window.right;
+    Bottom = window.bottom;
+    Samples = std::move(samples);
+    RefSamples = std::move(refs);
+    return true;
+}

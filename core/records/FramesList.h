@@ -1,0 +1,62 @@
+#pragma once
+// The frames of one thermogram in order (one for a still image, many for a
+// sequence) and the current frame that views and playback follow.
+#include <memory>
+#include <vector>
+
+#include "core/records/Frame.h"
+#include "core/tags/TagObject.h"
+#include "platform/base/Stream.h"
+
+// The FRAMESLIST element holds one FRAME element per frame; an empty list
+// still writes its 8-byte header.
+class VFramesList : public VTagObject {
+public:
+    VFramesList() = default;
+    // Deep copies. Throw std::bad_alloc when memory is short, leaving the
+    // target as it was.
+    VFramesList(const VFramesList& other);
+    VFramesList& operator=(const VFramesList& other);
+    VFramesList(VFramesList&&) noexcept = default;
+    VFramesList& operator=(VFramesList&&) noexcept = default;
+
+    void Clear() override;
+    // Reads every FRAME child that reads; other children and frames that
+    // fail are skipped. The current index is then 0, or -1 for no frame.
+    bool ReadTag(const byte* element) override;
+    int GetSize() const override;
+    // 0 when the element would not fit a 32-bit signed length.
+    int GetTagSize() const override;
+    int MakeTag(byte* dest, int room) const override;
+
+    // The same bytes as MakeTag with at most one frame's element in memory.
+    // False for a null stream, a list too long for one element, short
+    // memory or a stream that does not take every byte.
+    bool WriteToStream(TStream* stream) const;
+
+    // Appends a copy, which becomes the current frame; its index, or -1
+    // with the list unchanged when memory is short.
+    int Add(const VFrame& frame);
+    bool Delete(int index);
+
+    VFrame* GetFrame(int index);
+    const VFrame* GetFrame(int index) const;
+    // Null for an empty list.
+    VFrame* GetCurrentFrame() { return GetFrame(current_); }
+    const VFrame* GetCurrentFrame() const { return GetFrame(current_); }
+
+    int GetCount() const { return int(frames_.size()); }
+    int GetCurrentIndex() const { return current_; }
+    // Clamped to the frames; -1 for an empty list.
+    void SetCurrentIndex(int index);
+    // One frame back or on; false, keeping the index, at either end.
+    bool Prev();
+    bool Next();
+
+private:
+    // Bytes of the whole element, which may exceed the 32-bit range.
+    std::int64_t ElementSize() const;
+
+    std::vector<std::unique_ptr<VFrame>> frames_;
+    int current_ = -1;
+};

@@ -1,0 +1,196 @@
+#include "core/records/RecordInfo.h"
+
+#include <algorithm>
+
+#include "core/tags/TagDateTime.h"
+#include "core/tags/TagWriter.h"
+#include "core/tags/Tags.h"
+#include "platform/base/Clock.h"
+#include "platform/base/StringList.h"
+
+namespace {
+
+TStringList LinesOf(const TextField<RecordParamsSize>& params)
+{
+    TStringList list;
+    list.SetText(params.Text());
+    return list;
+}
+
+// Stores the list unless its text would be cut, which would lose lines.
+bool Store(TextField<RecordParamsSize>& params, const TStringList& list)
+{
+    const std::string text = list.Text();
+    if (text.size() > std::size_t(RecordParamsSize - 1))
+        return false;
+    params.Set(text);
+    return true;
+}
+
+} // namespace
+
+VRecordInfo::VRecordInfo()
+{
+    Clear();
+}
+
+void VRecordInfo::Clear()
+{
+    Type = rtNone;
+    Level = 0;
+    Name.Clear();
+    DateTime = Now();
+    Params.Clear();
+    InReport = false;
+}
+
+bool VRecordInfo::ReadTag(const byte* element)
+{
+    Clear();
+    if (!element || TagGetId(element) != Tag::RECORDINFO)
+        return false;
+    if (const byte* e = TagFindChild(element, Tag::RI_TYPE, false))
+        Type = std::uint16_t(TagGetU32(e));
+    if (const byte* e = TagFindChild(element, Tag::RI_LEVEL, false))
+        Level = TagGetU32(e);
+    if (const byte* e = TagFindChild(element, Tag::RI_NAME, false))
+        Name.SetFromPayload(e);
+    if (const byte* e = TagFindChild(element, Tag::RI_DATETIME, false))
+        DateTime = TagGetDateTime(e);
+    if (const byte* e = TagFindChild(element, Tag::RI_PARAMS, false))
+        Params.SetFromPayload(e);
+    return true;
+}
+
+int VRecordInfo::GetSize() const
+{
+    return int(sizeof(*this));
+}
+
+int VRecordInfo::ParamsStoredSize() const
+{
+    // A field filled to the last byte still stores only capacity - 1 bytes
+    // of text, so the stored run never reaches past the field.
+    const std::size_t length = std::min(Params.Length(), std::size_t(RecordParamsSize - 1));
+    return int(length / 4 + 1) * 4;
+}
+
+int VRecordInfo::GetTagSize() const
+{
+    // Header, RI_TYPE, RI_LEVEL, RI_NAME with the whole field, RI_DATETIME,
+    // RI_PARAMS header.
+    return 8 + 12 + 12 + (8 + RecordNameSize) + 16 + 8 + ParamsStoredSize();
+}
+
+int VRecordInfo::MakeTag(byte* dest, int room) const
+{
+    const int size = GetTagSize();
+    if (!TagRoomFor(dest, room, size))
+        return 0;
+    TagWriter w(dest, room);
+    w.Header(Tag::RECORDINFO, std::uint32_t(size))
+        .U32(Tag::RI_TYPE, Type)
+        .U32(Tag::RI_LEVEL, Level)
+        .Blob(Tag::RI_NAME, Name.Data, RecordNameSize)
+        .DateTime(Tag::RI_DATETIME, DateTime)
+        .Blob(Tag::RI_PARAMS, Params.Data, ParamsStoredSize());
+    return w.Finish(size, "ERROR: VRecordInfo::MakeTag()");
+}
+
+int VRecordInfo::GetIconIndex() const
+{
+    switch (Type) {
+    case rtProject: return 0;
+    case rtQuirn: return InReport ? 10 : 1;
+    case rtRichText: return 3;
+    case rtPlainText: return 4;
+    case rtFileLink: return 8;
+    case rtFolder: return 9;
+    default: return -1;
+    }
+}
+
+void VRecordInfo::ClearParams()
+{
+    Params.Clear();
+}
+
+int VRecordInfo::GetParamCount() const
+{
+    try {
+        return LinesOf(Params).Count();
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::string VRecordInfo::GetParamName(int index) const
+{
+    try {
+        const TStringList list = LinesOf(Params);
+        if (index < 0 || index >= list.Count())
+            return {};
+        return list.Names(index);
+    } catch (...) {
+        return {};
+    }
+}
+
+int VRecordInfo::IndexOfParam(const std::string& name) const
+{
+    try {
+        return LinesOf(Params).IndexOfName(name);
+    } catch (...) {
+        return -1;
+    }
+}
+
+int VRecordInfo::AddParam(const std::string& name, const std::string& value)
+{
+    try {
+        TStringList list = LinesOf(Params);
+        const int index = list.Add(name + "=" + value);
+        return Store(Params, list) ? index : -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+std::string VRecordInfo::GetParamValue(int index) const
+{
+    try {
+        const TStringList list = LinesOf(Params);
+        if (index < 0 || index >= list.Count())
+            return {};
+        const std::string name = list.Names(index);
+        return name.empty() ? std::string() : list.Values(name);
+    } catch (...) {
+        return {};
+    }
+}
+
+bool VRecordInfo::SetParamValue(int index, const std::string& value)
+{
+    try {
+        TStringList list = LinesOf(Params);
+        if (index < 0 || index >= list.Count())
+            return false;
+        list.SetString(index, list.Names(index) + "=" + value);
+        return Store(Params, list);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool VRecordInfo::DeleteParam(int index)
+{
+    try {
+        TStringList list = LinesOf(Params);
+        if (index < 0 || index >= list.Count())
+            return false;
+        list.Delete(index);
+        return Store(Params, list);
+    } catch (...) {
+        return false;
+    }
+}

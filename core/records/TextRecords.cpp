@@ -1,0 +1,136 @@
+#include "core/records/TextRecords.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/records/RecordElement.h"
+#include "core/tags/Tags.h"
+
+using namespace Tag;
+
+namespace {
+
+const byte* Child(const byte* parent, std::uint32_t tag) { return TagFindChild(parent, tag, false); }
+
+// The text info and data containers hold two colour words (or colour and
+// size) in a 32-byte element, then the data blob.
+constexpr int kInfoSize = 8 + 12 + 12;
+
+int RoundUpToWord(int n) { return (n + 3) / 4 * 4; }
+
+} // namespace
+
+void VPlainTextRecord::Clear()
+{
+    FontColor = 0x000000;
+    BackColor = 0xFFFFFF;
+    Text.Clear();
+    Info.Type = rtPlainText;
+}
+
+bool VPlainTextRecord::ReadTag(const byte* element)
+{
+    Clear();
+    const byte* text = element ? Child(element, PLAINTEXT) : nullptr;
+    const byte* info = text ? Child(text, PLAINTEXTINFO) : nullptr;
+    const byte* data = text ? Child(text, PLAINTEXTDATA) : nullptr;
+    if (!ReadRecordInfoOf(element, Info, rtPlainText) || !info || !data)
+        return false;
+    if (const byte* e = Child(info, PTI_FONTCOLOR))
+        FontColor = TagGetU32(e);
+    if (const byte* e = Child(info, PTI_BACKCOLOR))
+        BackColor = TagGetU32(e);
+    Text.SetFromPayload(data);
+    return true;
+}
+
+int VPlainTextRecord::StoredTextSize() const
+{
+    const int length = int(std::min(Text.Length(), std::size_t(PlainTextSize - 1)));
+    return RoundUpToWord(length);
+}
+
+int VPlainTextRecord::GetTagSize() const
+{
+    return Info.GetTagSize() + 56 + StoredTextSize();
+}
+
+int VPlainTextRecord::MakeTag(byte* dest, int room) const
+{
+    const int size = GetTagSize();
+    if (!TagRoomFor(dest, room, size))
+        return 0;
+    const int stored = StoredTextSize();
+    TagWriter w(dest, room);
+    BeginRecordElement(w, size, Info)
+        .Header(PLAINTEXT, std::uint32_t(8 + kInfoSize + 8 + stored))
+        .Header(PLAINTEXTINFO, kInfoSize)
+        .U32(PTI_FONTCOLOR, FontColor)
+        .U32(PTI_BACKCOLOR, BackColor)
+        .Blob(PLAINTEXTDATA, Text.Data, stored);
+    return w.Finish(size, "ERROR: VPlainTextRecord::MakeTag()");
+}
+
+void VRichTextRecord::Clear()
+{
+    BackColor = 0xFFFFFF;
+    DataSize = 0;
+    std::memset(Data, 0, sizeof Data);
+    Info.Type = rtRichText;
+}
+
+bool VRichTextRecord::ReadTag(const byte* element)
+{
+    Clear();
+    const byte* text = element ? Child(element, RICHTEXT) : nullptr;
+    const byte* info = text ? Child(text, RICHTEXTINFO) : nullptr;
+    const byte* data = text ? Child(text, RICHTEXTDATA) : nullptr;
+    if (!ReadRecordInfoOf(element, Info, rtRichText) || !info || !data)
+        return false;
+    if (const byte* e = Child(info, RTI_BACKCOLOR))
+        BackColor = TagGetU32(e);
+    if (const byte* e = Child(info, RTI_DATASIZE))
+        DataSize = std::clamp(std::int32_t(TagGetU32(e)), 0, RichTextSize);
+    const int n = std::min({TagGetPayloadLength(data), RichTextSize, DataSize});
+    if (n > 0)
+        std::memcpy(Data, TagGetPayload(data), std::size_t(n));
+    return true;
+}
+
+int VRichTextRecord::ClampedDataSize() const
+{
+    return std::clamp(DataSize, 0, RichTextSize);
+}
+
+int VRichTextRecord::GetTagSize() const
+{
+    return Info.GetTagSize() + 56 + RoundUpToWord(ClampedDataSize());
+}
+
+int VRichTextRecord::MakeTag(byte* dest, int room) const
+{
+    const int size = GetTagSize();
+    if (!TagRoomFor(dest, room, size))
+        return 0;
+    const int stored = RoundUpToWord(ClampedDataSize());
+    TagWriter w(dest, room);
+    BeginRecordElement(w, size, Info)
+        .Header(RICHTEXT, std::uint32_t(8 + kInfoSize + 8 + stored))
+        .Header(RICHTEXTINFO, kInfoSize)
+        .U32(RTI_BACKCOLOR, BackColor)
+        .I32(RTI_DATASIZE, ClampedDataSize())
+        .Blob(RICHTEXTDATA, Data, stored);
+    return w.Finish(size, "ERROR: VRichTextRecord::MakeTag()");
+}
+
+std::string VRichTextRecord::GetData() const
+{
+    return std::string(Data, std::size_t(ClampedDataSize()));
+}
+
+void VRichTextRecord::SetData(const std::string& document)
+{
+    std::memset(Data, 0, sizeof Data);
+    DataSize = int(std::min(document.size(), std::size_t(RichTextSize)));
+    std::memcpy(Data, document.data(), std::size_t(DataSize));
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Date-time elements: 16 bytes, the header then milliseconds (big-endian
+// 16-bit), second, minute, hour, day, month - 1 and year - 1900, one byte each.
+#include <cstdint>
+
+#include "core/tags/TagElement.h"
+#include "platform/base/DateTime.h"
+
+// Writes the 16-byte element; 0 when dest is null or room is below 16.
+// Years outside 1900..2155 are stored modulo 256.
+int TagPutDateTime(byte* dest, int room, std::uint32_t tag, const TDateTime& value);
+
+// The stored date and time, the year byte read unsigned (1900..2155). Gives
+// the current date and time for null, for an element shorter than 16 bytes
+// and when the stored fields do not form a valid date or time.
+TDateTime TagGetDateTime(const byte* element);

@@ -1,0 +1,26 @@
+#pragma once
+// The project file's signature and whole elements on streams.
+#include <cstdint>
+
+#include "core/tags/TagElement.h"
+#include "platform/base/Stream.h"
+
+// True when n <= 0 or the first n bytes of a and b agree.
+bool BytesEqual(const void* a, const void* b, int n);
+
+// Reads the 8-byte signature and gives the project file version: 3 for
+// "BRAQ QM3" (the one written), 1 for "BRAQ QM2", 2 for "BRAQ QM5", 0 for a
+// null stream, a short read or anything else.
+int ReadProjectSignature(TStream* stream);
+// The signature that new project files start with.
+constexpr char ProjectSignature[] = "BRAQ QM3";
+
+// One whole element from the stream's position into a new buffer that the
+// caller releases with TagFree; null for a null stream, a short read, a
+// length below 8 or one larger than what remains in the stream (checked
+// before anything is allocated), or a stream error. Never throws.
+byte* ReadTagFromStream(TStream* stream);
+
+// Writes the whole element; its length when every byte was taken, else 0
+// (null stream or element, a length below 8, a short write, a stream error).
+std::uint32_t WriteTagToStream(TStream* stream, const byte* element);

@@ -1,0 +1,431 @@
+// Temperature buffer and its image filters.
+//
+// Every filter visits each pixel's window in the same order (rows top to
+// bottom, each left to right) whatever path computes it, so the interior fast
+// paths and the checked border paths give bit-identical results. Weighted
+// means add a neighbour that has no value as +0.0, which leaves the single
+// precision sum exactly as skipping it would: the sum starts at +0.0 and can
+// never become -0.0.
+#include "core/thermal/TempBuffer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "core/thermal/MedianNetworks.h"
+#include "core/settings/Preferences.h"
+
+namespace {
+
+constexpr float NoValue = FLT_MAX;
+constexpr float Inf = std::numeric_limits<float>::infinity();
+
+// Selections written on the bits, so that the compiler turns the row loops
+// into vector code without speculating a floating-point division.
+inline std::uint32_t Bits(float f)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+inline float FromBits(std::uint32_t b)
+{
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+}
+inline float Select(bool c, float a, float b)
+{
+    const std::uint32_t m = -std::uint32_t(c);
+    return FromBits((Bits(a) & m) | (Bits(b) & ~m));
+}
+inline bool IsFinite(float v) { return (Bits(v) & 0x7F800000u) != 0x7F800000u; }
+// r when keep holds and r is finite (an overflowed mean is no temperature),
+// else no value.
+inline float ValueOrNone(bool keep, float r) { return Select(keep & IsFinite(r), r, NoValue); }
+
+// With GCC the row loops are compiled twice, for the baseline processor and
+// for AVX2, and the better one is chosen at load time. Neither may contract
+// a multiply and an add, so both give the same bits. (Clang cannot clone
+// templates; its builds keep the baseline loops.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_VECTORS
+#endif
+// Everything a row loop calls is inlined into each of its versions.
+#define INLINE [[gnu::always_inline]] inline
+
+struct Plane {
+    const float* src;
+    float* dst;
+    int w, h;
+};
+
+using median_net::Unroll;
+
+// ---------------------------------------------------------------------------
+// Weighted means: S = sum of weight * value over the valid neighbours, W the
+// sum of their weights, result S / W. With the user rule a window whose W is
+// below 1 gives the pixel's own value. WSum is wide enough for W: int for the
+// built-in kernels, 64 bits for user kernels, whose weights are any int32.
+
+template <int R, typename WSum, bool User>
+struct WeightedFilter {
+    static constexpr int D = 2 * R + 1;
+    static constexpr int N = D * D;
+    WSum k[N];
+    float kf[N];
+
+    explicit WeightedFilter(const std::int32_t* weights)
+    {
+        for (int t = 0; t < N; ++t) {
+            k[t] = weights[t];
+            kf[t] = float(weights[t]);
+        }
+    }
+
+    // With a user kernel a window whose W is below 1 would divide by zero
+    // or by a negative sum: the pixel keeps its own value then. The divisor
+    // is never 0, also for a centre without value, whose result is dropped.
+    INLINE static float Result(float centre, float s, WSum W)
+    {
+        if (User) {
+            const bool own = W < 1;
+            const float r = s / float(W * WSum(!own) + WSum(own));
+            return Select(own, centre, ValueOrNone(centre != NoValue, r));
+        }
+        const float r = s / float(W + WSum(W == 0));
+        return ValueOrNone(centre != NoValue, r);
+    }
+
+    // Any pixel, neighbours checked against the image.
+    INLINE float Pixel(const Plane& p, int x, int y) const
+    {
+        const float centre = p.src[std::size_t(y) * p.w + x];
+        if (centre == NoValue) return NoValue;
+        float s = 0.0f;
+        WSum W = 0;
+        for (int dy = -R; dy <= R; ++dy) {
+            const int yy = y + dy;
+            for (int dx = -R; dx <= R; ++dx) {
+                const int xx = x + dx;
+                if (yy < 0 || yy >= p.h || xx < 0 || xx >= p.w) continue;
+                const int t = (dy + R) * D + dx + R;
+                const float v = p.src[std::size_t(yy) * p.w + xx];
+                const bool ok = v != NoValue;
+                s += kf[t] * (ok ? v : 0.0f);
+                W += WSum(ok) * k[t];
+            }
+        }
+        return Result(centre, s, W);
+    }
+};
+
+// Columns x0..x1-1 of a row whose whole window lies inside the image. top:
+// the first row of the window; out: the output row, which no source row
+// overlaps. A missing neighbour adds weight * 0.0, a zero of either sign,
+// which leaves the sum exactly as skipping it does.
+template <int R, typename WSum, bool User>
+[[gnu::noinline]] WIDE_VECTORS void WeightedInterior(const WeightedFilter<R, WSum, User>& f,
+                                                     const float* __restrict top, float* __restrict out,
+                                                     std::size_t w, int x0, int x1)
+{
+    constexpr int D = 2 * R + 1;
+    const std::ptrdiff_t stride = std::ptrdiff_t(w);
+    const float* __restrict centre = top + R * stride + x0;
+    float* __restrict o = out + x0;
+    const std::ptrdiff_t n = std::ptrdiff_t(x1) - x0;
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        float s = 0.0f;
+        WSum W = 0;
+        Unroll<D * D>([&](auto t) __attribute__((always_inline)) {
+            constexpr int dy = t / D - R, dx = t % D - R;
+            const float v = centre[dy * stride + dx + i];
+            const bool ok = v != NoValue;
+            s += f.kf[t] * (ok ? v : 0.0f);
+            W += WSum(ok) * f.k[t];
+        });
+        o[i] = f.Result(centre[i], s, W);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Medians: the valid values of the window in reading order, sorted
+// ascending by a stable insertion sort; the element at count / 2, the upper
+// middle one for an even count. The sort decides which zero comes out where
+// -0.0 and +0.0 are both in the window, and what a NaN does.
+
+inline float MedianOf(float* v, int n)
+{
+    for (int i = 1; i < n; ++i) {
+        const float x = v[i];
+        int j = i;
+        while (j > 0 && x < v[j - 1]) {
+            v[j] = v[j - 1];
+            --j;
+        }
+        v[j] = x;
+    }
+    return v[n / 2];
+}
+
+// The element the stable sort above puts at n / 2 in v[0..n-1], none NaN:
+// the one with n / 2 values before it, counting the smaller ones and the
+// equal ones earlier in v. v has room for N values; those from n on must be
+// NaN, which counts for nothing. Without branches on the data, unlike the
+// sort, and so much faster on noisy windows.
+template <int N>
+INLINE float StableMedianOf(const float* v, int n)
+{
+    const int target = n / 2;
+    for (int i = 0;; ++i) {
+        const float x = v[i];
+        int before = 0;
+        for (int j = 0; j < N; ++j) before += int(v[j] < x) | (int(v[j] == x) & int(j < i));
+        if (before == target || i == n - 1) return x;
+    }
+}
+
+// Any pixel, the window clipped to the image.
+template <int R>
+[[gnu::noinline]] float MedianPixel(const Plane& p, int x, int y)
+{
+    constexpr int N = (2 * R + 1) * (2 * R + 1);
+    if (p.src[std::size_t(y) * p.w + x] == NoValue) return NoValue;
+    float window[N];
+    std::fill(window, window + N, std::numeric_limits<float>::quiet_NaN());
+    const int y0 = std::max(y - R, 0), y1 = std::min(y + R, p.h - 1);
+    const int x0 = std::max(x - R, 0), x1 = std::min(x + R, p.w - 1);
+    int n = 0;
+    bool nan = false;
+    for (int yy = y0; yy <= y1; ++yy) {
+        const float* row = p.src + std::size_t(yy) * p.w;
+        for (int xx = x0; xx <= x1; ++xx)
+            if (row[xx] != NoValue) {
+                nan |= row[xx] != row[xx];
+                window[n++] = row[xx];
+            }
+    }
+    return nan ? MedianOf(window, n) : StableMedianOf<N>(window, n);
+}
+
+// Rows whose whole window lies inside the image go through the selection
+// network in strips of columns: the sorted columns of a strip first (each
+// serves 2R + 1 pixels), then the medians. A value without one enters the
+// network as +infinity: with one such value in the window the median of all
+// (2R + 1)^2 is still the upper middle of the valid ones. The network gives
+// the median's value; a window with more missing values or a NaN, or a
+// median of zero, whose sign the network may not take from the element the
+// stable sort puts there, goes back to MedianPixel. So every result has the
+// bits MedianPixel gives.
+template <int R>
+INLINE void MedianFilter(const Plane& p)
+{
+    constexpr int D = 2 * R + 1;
+    constexpr int Strip = 256;
+    float sorted[D][Strip + 2 * R];
+    // Per column: 1 for each value without one, 2 for each NaN.
+    std::uint32_t missing[Strip + 2 * R];
+    std::uint32_t redo[Strip];
+    for (int y = 0; y < p.h; ++y) {
+        float* out = p.dst + std::size_t(y) * p.w;
+        const bool rowInside = y >= R && y + R < p.h;
+        const int x0 = rowInside ? std::min(R, p.w) : p.w;
+        const int x1 = rowInside ? std::max(p.w - R, x0) : p.w;
+        for (int x = 0; x < x0; ++x) out[x] = MedianPixel<R>(p, x, y);
+        for (int s0 = x0; s0 < x1; s0 += Strip) {
+            const int n = std::min(Strip, x1 - s0);
+            const float* first = p.src + std::size_t(y - R) * p.w + (s0 - R);
+            for (int i = 0; i < n + 2 * R; ++i) {
+                float c[D];
+                std::uint32_t m = 0;
+                Unroll<D>([&](auto k) __attribute__((always_inline)) {
+                    const float v = first[std::size_t(k) * p.w + i];
+                    m += std::uint32_t(v == NoValue) + 2 * std::uint32_t(v != v);
+                    c[k] = Select(v == NoValue, Inf, v);
+                });
+                median_net::Sort<D>(c);
+                Unroll<D>([&](auto k) __attribute__((always_inline)) { sorted[k][i] = c[k]; });
+                missing[i] = m;
+            }
+            const float* centre = p.src + std::size_t(y) * p.w + s0;
+            float* o = out + s0;
+            for (int i = 0; i < n; ++i) {
+                float col[D][D];
+                std::uint32_t m = 0;
+                Unroll<D>([&](auto j) __attribute__((always_inline)) {
+                    Unroll<D>([&](auto k) __attribute__((always_inline)) { col[j][k] = sorted[k][i + j]; });
+                    m += missing[i + j];
+                });
+                const float median = median_net::MedianOfSortedColumns<D>(col);
+                const bool valid = centre[i] != NoValue;
+                o[i] = Select(valid, median, NoValue);
+                redo[i] = std::uint32_t(valid) & (std::uint32_t(m > 1) | std::uint32_t(median == 0.0f));
+            }
+            for (int i = 0; i < n; ++i)
+                if (redo[i]) o[i] = MedianPixel<R>(p, s0 + i, y);
+        }
+        for (int x = x1; x < p.w; ++x) out[x] = MedianPixel<R>(p, x, y);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Minimum or maximum of the valid values of the 5 x 5 window, column extremes
+// first, then across five columns. A value without one takes part as the
+// neutral infinity, which can never win over the valid centre.
+
+template <bool Max>
+INLINE void ExtremeFilter(const Plane& p)
+{
+    constexpr int R = 2;
+    float column[VTempBuffer::MaxWidth];
+    const float neutral = Max ? -Inf : Inf;
+    for (int y = 0; y < p.h; ++y) {
+        const int y0 = std::max(y - R, 0), y1 = std::min(y + R, p.h - 1);
+        for (int x = 0; x < p.w; ++x) column[x] = neutral;
+        for (int yy = y0; yy <= y1; ++yy) {
+            const float* row = p.src + std::size_t(yy) * p.w;
+            for (int x = 0; x < p.w; ++x) {
+                const float v = row[x] == NoValue ? neutral : row[x];
+                column[x] = Max ? std::max(column[x], v) : std::min(column[x], v);
+            }
+        }
+        const float* centre = p.src + std::size_t(y) * p.w;
+        float* out = p.dst + std::size_t(y) * p.w;
+        for (int x = 0; x < p.w; ++x) {
+            const int x0 = std::max(x - R, 0), x1 = std::min(x + R, p.w - 1);
+            float e = column[x0];
+            for (int xx = x0 + 1; xx <= x1; ++xx)
+                e = Max ? std::max(e, column[xx]) : std::min(e, column[xx]);
+            out[x] = centre[x] == NoValue ? NoValue : e;
+        }
+    }
+}
+
+template <int R, typename WSum, bool User>
+INLINE void RunWeighted(const Plane& p, const std::int32_t* weights)
+{
+    const WeightedFilter<R, WSum, User> f(weights);
+    for (int y = 0; y < p.h; ++y) {
+        float* out = p.dst + std::size_t(y) * p.w;
+        const bool rowInside = y >= R && y + R < p.h;
+        const int x0 = rowInside ? std::min(R, p.w) : p.w;
+        const int x1 = rowInside ? std::max(p.w - R, x0) : p.w;
+        for (int x = 0; x < x0; ++x) out[x] = f.Pixel(p, x, y);
+        if (x1 > x0) WeightedInterior(f, p.src + std::size_t(y - R) * p.w, out, std::size_t(p.w), x0, x1);
+        for (int x = x1; x < p.w; ++x) out[x] = f.Pixel(p, x, y);
+    }
+}
+
+constexpr std::int32_t K1[9] = {1, 2, 1, 2, 5, 2, 1, 2, 1};
+constexpr std::int32_t K2[25] = {1, 1, 2, 1, 1, 1, 2, 3, 2, 1, 2, 3, 5,
+                                 3, 2, 1, 2, 3, 2, 1, 1, 1, 2, 1, 1};
+constexpr std::int32_t K7[9] = {-1, -1, -1, -1, 17, -1, -1, -1, -1};
+
+void Average3(const Plane& p) { RunWeighted<1, int, false>(p, K1); }
+void Average5(const Plane& p) { RunWeighted<2, int, false>(p, K2); }
+void Sharp(const Plane& p) { RunWeighted<1, int, false>(p, K7); }
+WIDE_VECTORS void Median3(const Plane& p) { MedianFilter<1>(p); }
+WIDE_VECTORS void Median5(const Plane& p) { MedianFilter<2>(p); }
+WIDE_VECTORS void Erode(const Plane& p) { ExtremeFilter<false>(p); }
+WIDE_VECTORS void Dilate(const Plane& p) { ExtremeFilter<true>(p); }
+
+// Any partial sum of the weights fits 32 bits when the absolute sum does.
+void User(const Plane& p, const std::int32_t* k)
+{
+    std::int64_t magnitude = 0;
+    for (int i = 0; i < FilterKernel::Size; ++i) magnitude += k[i] < 0 ? -std::int64_t(k[i]) : k[i];
+    if (magnitude <= INT32_MAX)
+        RunWeighted<2, std::int32_t, true>(p, k);
+    else
+        RunWeighted<2, std::int64_t, true>(p, k);
+}
+
+} // namespace
+
+VTempBuffer::VTempBuffer() : values_(new float[Capacity]) {}
+
+VTempBuffer::VTempBuffer(const VTempBuffer& other) : VTempBuffer()
+{
+    *this = other;
+}
+
+VTempBuffer& VTempBuffer::operator=(const VTempBuffer& other)
+{
+    if (this == &other) return *this;
+    const std::int64_t n = other.PixelCount();
+    if (n > 0) std::memcpy(values_.get(), other.values_.get(), std::size_t(n) * sizeof(float));
+    Width = other.Width;
+    Height = other.Height;
+    return *this;
+}
+
+std::int64_t VTempBuffer::PixelCount() const
+{
+    if (Width < 0 || Height < 0) return -1;
+    const std::int64_t n = std::int64_t(Width) * Height;
+    return n > Capacity ? -1 : n;
+}
+
+float VTempBuffer::Get(int x, int y) const
+{
+    if (PixelCount() < 0 || x < 0 || y < 0 || x >= Width || y >= Height) return NoValue;
+    return values_[std::size_t(y) * Width + x];
+}
+
+bool VTempBuffer::Filter(const VTempBuffer* source, byte filterType)
+{
+    if (!source) return false;
+    const std::int64_t n = source->PixelCount();
+    if (n < 0) return false;
+    if (source == this) {
+        if (filterType != fltNone) return false;
+        return true;
+    }
+    const Plane p{source->Values(), Values(), source->Width, source->Height};
+    if (n > 0) {
+        switch (filterType) {
+        case fltNone:
+            std::memcpy(p.dst, p.src, std::size_t(n) * sizeof(float));
+            break;
+        case fltAverage3:
+            Average3(p);
+            break;
+        case fltAverage5:
+            Average5(p);
+            break;
+        case fltSharp:
+            Sharp(p);
+            break;
+        case fltMedian3:
+            Median3(p);
+            break;
+        case fltMedian5:
+            Median5(p);
+            break;
+        case fltErode:
+            Erode(p);
+            break;
+        case fltDilate:
+            Dilate(p);
+            break;
+        case fltUser1:
+        case fltUser2:
+        case fltUser3:
+            User(p, Preferences.FilterKernels[filterType - fltUser1].Weights);
+            break;
+        default:
+            std::fill(p.dst, p.dst + n, NoValue);
+            break;
+        }
+    }
+    Width = source->Width;
+    Height = source->Height;
+    return true;
+}

@@ -1,0 +1,69 @@
+#include "view/WindowRegistry.h"
+
+#include <string>
+
+#include "platform/base/Exception.h"
+#include "platform/forms/Form.h"
+
+TWindowRegistry WindowRegistry;
+
+namespace {
+
+struct TickEntry {
+    const char* name;
+    bool onlyWhileVisible;
+};
+
+constexpr TickEntry kTickWindows[] = {
+    {"DataTableForm", true},      {"SelectRecordForm", true},   {"GetTempForm", true},
+    {"ReportWizardForm", true},   {"VoiceMemoForm", true},      {"ImageMergeForm", true},
+    {"DeviceSettingsForm", true}, {"SDFilesBrowserForm", true}, {"RecordingForm", true},
+    {"QM2ConnectForm", false},    {"AlarmMessageForm", false},
+};
+static_assert(std::size(kTickWindows) == std::size_t(TickWindow::Count));
+
+}  // namespace
+
+const char* TickWindowName(TickWindow window) { return kTickWindows[std::size_t(window)].name; }
+
+bool TickOnlyWhileVisible(TickWindow window) { return kTickWindows[std::size_t(window)].onlyWhileVisible; }
+
+void TWindowRegistry::SetRecordRefresh(RecordWindow window, std::function<void()> refreshRecord)
+{
+    recordWindows_[std::size_t(window)] = std::move(refreshRecord);
+}
+
+void TWindowRegistry::RefreshRecordWindows()
+{
+    // A copy of each entry: a window may remove itself while it refreshes.
+    for (std::size_t i = 0; i < recordWindows_.size(); ++i)
+        if (const std::function<void()> refresh = recordWindows_[i]) refresh();
+}
+
+void TWindowRegistry::SetTickOperation(TickWindow window, TForm* form, std::function<void()> operation)
+{
+    tickWindows_[std::size_t(window)] = {form, std::move(operation)};
+}
+
+void TWindowRegistry::RunTickOperations()
+{
+    for (std::size_t i = 0; i < tickWindows_.size(); ++i) {
+        const TickSlot slot = tickWindows_[i];
+        if (!slot.operation) continue;
+        if (kTickWindows[i].onlyWhileVisible && !(slot.form && slot.form->Visible())) continue;
+        slot.operation();
+    }
+}
+
+void TWindowRegistry::SetLayoutWindow(int entry, TForm* window)
+{
+    if (entry < 1 || entry >= WindowLayoutCount) throw Exception("No layout entry " + std::to_string(entry));
+    layoutWindows_[std::size_t(entry)] = window;
+}
+
+TForm* TWindowRegistry::LayoutWindow(int entry) const
+{
+    return entry >= 1 && entry < WindowLayoutCount ? layoutWindows_[std::size_t(entry)] : nullptr;
+}
+
+void TWindowRegistry::Clear() { *this = TWindowRegistry(); }

@@ -1,0 +1,94 @@
+#pragma once
+// How windows make themselves known to one another. The main window installs
+// what project windows ask of it; every other window installs its entries
+// when it is built and removes them when it goes. Callers run whatever is
+// installed, in the fixed orders below; a window not built yet is skipped.
+#include <array>
+#include <cstddef>
+#include <functional>
+
+#include "core/settings/PreferenceBlocks.h"
+
+class TForm;
+class TImageList;
+
+// Windows that follow the active project window's selected record, in the
+// order a project window's refresh calls them.
+enum class RecordWindow {
+    ShowParams,
+    Palette,
+    Measure,
+    FotoPreview,
+    VoiceMemo,
+    SelectArea,
+    FilterBrowser,
+    Count
+};
+
+// Windows with periodic work on the main window's global timer, in tick order.
+enum class TickWindow {
+    DataTable,
+    SelectRecord,
+    GetTemp,
+    ReportWizard,
+    VoiceMemo,
+    ImageMerge,
+    DeviceSettings,
+    SDFilesBrowser,
+    Recording,
+    QM2Connect,
+    AlarmMessage,
+    Count
+};
+// The window's global name ("DataTableForm").
+const char* TickWindowName(TickWindow window);
+// False for the windows ticked while hidden too.
+bool TickOnlyWhileVisible(TickWindow window);
+
+// What a project window asks of the main window. Without them a stored
+// password cannot be confirmed (the answer is "cancelled") and the refreshes
+// do nothing.
+struct TMainWindowHooks {
+    // 1 correct, 2 cancelled, 3 wrong.
+    std::function<int()> AskPassword;
+    // Rebuilds the recent-file items of the File menu.
+    std::function<void()> RefreshOpenedFile;
+    // Recomputes the main menu and tool bar.
+    std::function<void()> RefreshMenu;
+    // The icons of the min/max markers that each new window draws with;
+    // none: the windows draw no markers.
+    const TImageList* TempIcons = nullptr;
+};
+
+class TWindowRegistry {
+public:
+    TMainWindowHooks Main;
+
+    // An empty function removes the window's entry.
+    void SetRecordRefresh(RecordWindow window, std::function<void()> refreshRecord);
+    void RefreshRecordWindows();
+
+    // `window` decides visibility for the windows ticked only while visible;
+    // an empty operation removes the entry.
+    void SetTickOperation(TickWindow window, TForm* form, std::function<void()> operation);
+    void RunTickOperations();
+
+    // The windows whose position the settings keep, layout entries
+    // 1..WindowLayoutCount - 1 (entry 0 is the main window).
+    void SetLayoutWindow(int entry, TForm* window);
+    TForm* LayoutWindow(int entry) const;
+
+    // Forgets every entry (the main window going, a test ending).
+    void Clear();
+
+private:
+    struct TickSlot {
+        TForm* form = nullptr;
+        std::function<void()> operation;
+    };
+    std::array<std::function<void()>, std::size_t(RecordWindow::Count)> recordWindows_;
+    std::array<TickSlot, std::size_t(TickWindow::Count)> tickWindows_;
+    std::array<TForm*, WindowLayoutCount> layoutWindows_{};
+};
+
+extern TWindowRegistry WindowRegistry;
