@@ -1,253 +1,61 @@
-// The project file: reading it into the tree, writing the tree into it,
-// the root of a new project, and single camera data files.
-//
-// File: the 8-byte signature, then one RECORD element per item in pre-order
-// of the tree, each carrying its depth in RI_LEVEL; nothing else.
-#include <algorithm>
-#include <charconv>
-#include <climits>
-#include <cstring>
-#include <exception>
-
-#include "core/records/FileLinkRecord.h"
-#include "core/text/LanguageList.h"
-#include "core/text/Log.h"
+// The project window's file half: loading the project document and
+// showing it, saving it, and the root of a new project.
 #include "core/settings/Preferences.h"
-#include "core/records/ProjectRecord.h"
-#include "core/records/QuirnRecord.h"
-#include "core/records/RecordFactory.h"
-#include "core/records/RecordStream.h"
-#include "core/tags/LoadReport.h"
-#include "core/tags/TagStream.h"
-#include "core/tags/Tags.h"
-#include "platform/base/Clock.h"
-#include "platform/base/Exception.h"
-#include "platform/base/Files.h"
+#include "core/text/LanguageList.h"
 #include "platform/forms/Services.h"
 #include "view/MDIChild.h"
 
-namespace {
-
-struct TagBufferFree {
-    void operator()(byte* p) const { TagFree(p); }
-};
-using TagBuffer = std::unique_ptr<byte, TagBufferFree>;
-
-// The name after the last folder separator of either kind: links written
-// on Windows carry backslashes.
-std::string BaseName(const std::string& path)
-{
-    std::size_t p = path.find_last_of("/\\");
-    return p == std::string::npos ? path : path.substr(p + 1);
-}
-
-void ShowBox(const std::string& text, unsigned icon) { Services().Messages().MessageBox(text, "QUIRN", MB_OK | icon); }
-
-}  // namespace
-
 bool TMDIChild::LoadProject(std::string& fileName)
 {
-    TTreeNode* levels[LevelTableSize] = {};
     const std::string loadedName = fileName;
-    bool ok = false, modified = false, renamed = false;
-    int failText = 0;
-    int recordsRead = 0;
-    bool cut = false;  // the last element read ran past the end of the file
-    // Damage below and between the items is left out and counted here; the
-    // user hears of it once, at the end.
-    TLoadReport report;
-    SetProgress(0);
     // Events are processed between items: the tree takes no input and the
-    // window refuses to close until the load ends, so the level table never
-    // points at a node that went away.
+    // window refuses to close until the load ends, so nothing touches the
+    // document meanwhile.
     Loading = true;
     BulkUpdate = true;
     TreeView->setEnabled(false);
-
-    std::unique_ptr<TFileStream> stream;
-    try {
-        stream = std::make_unique<TFileStream>(fileName, fmOpenRead);
-    } catch (const std::exception&) {
-        failText = 9920029;
-    }
-    if (!failText) {
-        int version = ReadProjectSignature(stream.get());
-        if (version == 1 || version == 2) {
-            ShowBox(LanguageText(9920399), MB_ICONEXCLAMATION);
-            modified = true;
-        } else if (version != 3) {
-            failText = 9920039;
-        }
-    }
-    const std::int64_t size = stream ? stream->Size() : 0;
-    while (!failText && stream->Position() < size) {
-        const std::int64_t start = stream->Position();
-        TagBuffer element(ReadTagFromStream(stream.get()));
-        cut = !element;
-        std::unique_ptr<VRecord> record;
-        if (element && TagGetId(element.get()) == Tag::RECORD)
-            record = CreateRecordFromTag(element.get(), nullptr);
-        if (!record) {
-            // A damaged item costs that item: the next one is found past it.
-            ReportDroppedPart();
-            element.reset();
-            if (!SeekElementInStream(stream.get(), start + 1, Tag::RECORD, Tag::RECORDINFO)) break;
-            continue;
-        }
-        ++recordsRead;
-        if (record->Info.Type != rtProject && !levels[0]) {
-            // Items without a project before them get a new root, and the
-            // project a new file beside the one read.
-            if (!CreateProjectRoot()) {
-                failText = 9920039;
-                break;
-            }
-            levels[0] = TreeView->First();
-            fileName += ".vpr";
-            modified = true;
-            renamed = true;
-        }
-        if (!InsertLoadedRecord(record, levels, LevelTableSize)) {
-            failText = 9920039;
-            break;
-        }
-        element.reset();
-        SetProgress(int(double(stream->Position()) * 100.0 / double(size)));
-        ProcessMessages();
-    }
-    // A file with no readable item at all is not a project, or ends inside
-    // its only one.
-    if (!failText && recordsRead == 0 && report.Dropped() > 0) failText = cut ? 9920049 : 9920039;
-    ok = failText == 0;
-    stream.reset();
+    // The main window may gather the failures of several files into one
+    // message.
+    const auto& openFailed = WindowRegistry.Main.OpenFailed;
+    VProjectLoadResult result = Document.Load(fileName, !openFailed);
+    if (!result.Ok && openFailed) openFailed(loadedName, LanguageText(result.FailText));
+    fileName = result.FileName;
+    // A failed load shows what it read until the window closes.
+    BuildNodes();
     TreeView->setEnabled(true);
     Loading = false;
-    if (!ok) {
-        SetProgress(-1);
-        if (WindowRegistry.Main.OpenFailed)
-            WindowRegistry.Main.OpenFailed(loadedName, LanguageText(failText));
-        else
-            ShowBox(LanguageText(failText), MB_ICONSTOP);
-    } else {
+    if (result.Ok) {
         RootNode = TreeView->First();
         FileName = fileName;
-        HasFile = !renamed;
-        ScanImageNumbers();
-        RelinkMissingFiles();
+        HasFile = !result.Renamed;
+        ImageCounter = result.ImageCounter;
         if (RootNode) {
             TreeView->setCurrentItem(RootNode);
             RootNode->setExpanded(true);
         }
         Preferences.AddRecentFile(loadedName);
         if (WindowRegistry.Main.RefreshOpenedFile) WindowRegistry.Main.RefreshOpenedFile();
-        if (report.Dropped() > 0) {
-            // The project now differs from its file: saving it writes what
-            // could be read.
-            modified = true;
-            ShowBox(LanguageText(9920429) + loadedName, MB_ICONEXCLAMATION);
-        }
     }
     BulkUpdate = false;
-    Modified = modified;
-    SetProgress(-1);
-    return ok;
+    Modified = result.Modified;
+    return result.Ok;
 }
 
-bool TMDIChild::InsertLoadedRecord(std::unique_ptr<VRecord>& record, TTreeNode** levels, int levelCount)
+void TMDIChild::BuildNodes()
 {
-    if (!record || !levels || levelCount < 1) return false;
-    if (record->Info.Type == rtProject) {
-        auto* node = new TTreeNode(std::move(record));
-        TreeView->addTopLevelItem(node);
-        levels[0] = node;
-        std::fill(levels + 1, levels + levelCount, nullptr);
-        return true;
-    }
-    switch (record->Info.Type) {
-    case rtQuirn:
-    case rtPlainText:
-    case rtRichText:
-    case rtFileLink:
-    case rtFolder:
-        break;
-    default:
-        // A record left here had no place in the tree; the caller discards it.
-        return true;
-    }
-    // RI_LEVEL is a signed 32-bit depth. A depth that has no folder above it
-    // (a damaged level) puts the item under the deepest folder open above
-    // it, at least under the project, so it and what follows stay.
-    const std::int32_t stored = std::int32_t(record->Info.Level);
-    std::int32_t level = std::clamp(stored, 1, levelCount - 1);
-    while (level > 1 && !levels[level - 1]) --level;
-    if (!levels[level - 1]) return true;
-    if (level != stored) ReportDroppedPart();
-    const bool folder = record->Info.Type == rtFolder;
-    auto* node = new TTreeNode(std::move(record));
-    levels[level - 1]->addChild(node);
-    if (folder) {
-        // Deeper levels of an earlier folder are closed.
-        levels[level] = node;
-        std::fill(levels + std::min(level + 1, levelCount), levels + levelCount, nullptr);
-    }
-    return true;
+    // Each subtree is built whole before it joins the widget.
+    auto build = [](auto& self, VProjectItem* item) -> TTreeNode* {
+        auto* node = new TTreeNode(item);
+        for (int i = 0; i < item->ChildCount(); ++i) node->addChild(self(self, item->Child(i)));
+        return node;
+    };
+    for (int i = 0; i < Document.TopCount(); ++i) TreeView->addTopLevelItem(build(build, Document.Top(i)));
 }
 
 bool TMDIChild::CreateProjectRoot()
 {
-    auto project = std::make_unique<VProjectRecord>();
-    project->Info.DateTime = Now();
-    project->Info.Name.Set(LanguageText(9909079));
-    auto* node = new TTreeNode(std::move(project));
-    TreeView->addTopLevelItem(node);
-    RootNode = node;
-    return true;
-}
-
-bool TMDIChild::WriteRecord(TStream* stream, VRecord* record) { return WriteRecordToStream(stream, record); }
-
-bool TMDIChild::WriteProject(TStream* stream)
-{
-    if (!stream) return false;
-    if (stream->Write(ProjectSignature, 8) != 8) return false;
-    std::int32_t total = 0;
-    GetProjectTotals(nullptr, &total, nullptr, nullptr);
-    std::int64_t written = 8;
-    for (TTreeNode* n = TreeView->First(); n; n = TProjectTree::Next(n)) {
-        VRecord* record = n->Record();
-        if (!record || !IsStoredRecordType(record->Info.Type)) continue;
-        record->Info.Level = std::uint32_t(n->Level());
-        // One item that does not go would leave a file without it: the save
-        // fails as a whole.
-        if (!WriteRecord(stream, record)) return false;
-        written = stream->Position();
-        if (total > 0) SetProgress(int(std::min<std::int64_t>(100, written * 100 / total)));
-    }
-    return true;
-}
-
-std::unique_ptr<TStream> TMDIChild::CreateSaveStream(const std::string& tempName)
-{
-    return std::make_unique<TFileStream>(tempName, fmOpenWrite);
-}
-
-bool TMDIChild::SaveProjectFile(const std::string& fileName)
-{
-    std::string tempName = MakeSiblingTempName(fileName);
-    if (tempName.empty()) return false;
-    bool ok = false;
-    try {
-        std::unique_ptr<TStream> stream = CreateSaveStream(tempName);
-        ok = WriteProject(stream.get());
-    } catch (const std::exception& e) {
-        WriteLog(std::string("MDIChild->SaveProject(): ") + e.what());
-        ok = false;
-    }
-    if (!ok) {
-        DeleteFile(tempName);
-        return false;
-    }
-    return CommitReplacingFile(tempName, fileName);
+    RootNode = InsertNode(nullptr, VProjectDocument::NewProjectRoot());
+    return RootNode != nullptr;
 }
 
 bool TMDIChild::SaveProject(const std::string& fileName)
@@ -256,81 +64,18 @@ bool TMDIChild::SaveProject(const std::string& fileName)
     const auto& security = Preferences.SecurityPrefs;
     if (security.AskOnSave && security.HasPassword()) {
         int answer = WindowRegistry.Main.AskPassword ? WindowRegistry.Main.AskPassword() : 2;
-        if (answer == 3) ShowBox(LanguageText(9920069), MB_ICONSTOP);
+        if (answer == 3)
+            Services().Messages().MessageBox(LanguageText(9920069), "QUIRN", MB_OK | MB_ICONSTOP);
         if (answer != 1) return false;
     }
-    if (IsReadOnlyFile(fileName)) {
-        // As on Windows: a file marked read-only is not replaced.
-        ShowBox(LanguageText(9920439) + fileName, MB_ICONSTOP);
-        Refresh(rfMenu);
-        return false;
-    }
-    SetProgress(0);
-    bool saved = SaveProjectFile(fileName);
-    SetProgress(-1);
+    bool saved = Document.Save(fileName);
     if (saved) {
         FileName = fileName;
         Modified = false;
         HasFile = true;
         Preferences.AddRecentFile(fileName);
         if (WindowRegistry.Main.RefreshOpenedFile) WindowRegistry.Main.RefreshOpenedFile();
-    } else {
-        // Nothing of the old file was touched.
-        ShowBox(LanguageText(9920059) + fileName, MB_ICONSTOP);
     }
     Refresh(rfMenu);
     return saved;
-}
-
-void TMDIChild::ScanImageNumbers()
-{
-    ImageCounter = 0;
-    for (TTreeNode* n = TreeView->First(); n; n = TProjectTree::Next(n)) {
-        if (n->Type() != rtQuirn) continue;
-        std::string name = n->Record()->Info.Name.Text();
-        std::string digits = name.size() > 6 ? name.substr(name.size() - 6) : name;
-        std::int32_t number = 0;
-        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-        if (error != std::errc() || end != digits.data() + digits.size()) number = 0;
-        if (number > ImageCounter) ImageCounter = number;
-    }
-}
-
-void TMDIChild::RelinkMissingFiles()
-{
-    const std::string folder = ExtractFilePath(FileName);
-    for (TTreeNode* n = TreeView->First(); n; n = TProjectTree::Next(n)) {
-        if (n->Type() != rtFileLink) continue;
-        auto* link = dynamic_cast<VFileLinkRecord*>(n->Record());
-        if (!link) continue;
-        std::string target = link->FileName.Text();
-        if (target.empty() || FileExists(target)) continue;
-        std::string name = BaseName(target);
-        if (name.empty()) continue;
-        std::string moved = folder + name;
-        if (FileExists(moved)) link->FileName.Set(moved);
-    }
-}
-
-bool TMDIChild::LoadCameraFile(const std::string& fileName, VQuirnRecord* record)
-{
-    if (!record || !FileExists(fileName)) return false;
-    // The 8-byte header and at least one element header; the whole file
-    // becomes one element, whose length is 32-bit.
-    std::int64_t size = FileSize(fileName);
-    if (size < 16 || size > INT32_MAX) return false;
-    try {
-        std::string data;
-        if (!ReadFileToString(fileName, data, size) || std::int64_t(data.size()) != size) return false;
-        if (std::memcmp(data.data(), "BRAQ", 4) != 0) return false;
-        auto* buffer = reinterpret_cast<byte*>(data.data());
-        TagStoreU32(buffer, TagContainerBit);
-        TagStoreU32(buffer + 4, std::uint32_t(size));
-        const byte* child = TagFindChild(static_cast<const byte*>(buffer), Tag::RECORD, false);
-        if (!child || !record->ReadTag(child)) return false;
-        record->Info.Name.Set(BaseName(fileName));
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }

@@ -185,12 +185,14 @@ TPoint QtSystemService::ScreenSize()
     return {size.width(), size.height()};
 }
 
-TRect QtSystemService::DesktopArea()
+std::vector<TRect> QtSystemService::WorkAreas()
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return {};
-    const QRect area = screen->virtualGeometry();
-    return TRect(area.left(), area.top(), area.left() + area.width(), area.top() + area.height());
+    std::vector<TRect> areas;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        QRect r = screen->availableGeometry();
+        areas.emplace_back(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+    }
+    return areas;
 }
 
 namespace {

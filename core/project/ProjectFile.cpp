@@ -1,0 +1,166 @@
+// The project file: reading it into the document, writing the document
+// into it.
+#include <algorithm>
+#include <exception>
+
+#include "core/project/ProjectDocument.h"
+#include "core/records/RecordFactory.h"
+#include "core/records/RecordStream.h"
+#include "core/tags/LoadReport.h"
+#include "core/tags/TagStream.h"
+#include "core/tags/Tags.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "platform/base/Files.h"
+#include "platform/base/UserInterface.h"
+
+namespace {
+
+struct TagBufferFree {
+    void operator()(byte* p) const { TagFree(p); }
+};
+using TagBuffer = std::unique_ptr<byte, TagBufferFree>;
+
+void ShowBox(int textId, unsigned icon) { ShowMessageBox(LanguageText(textId), "QUIRN", MB_OK | icon); }
+
+// Progress ends with a maximum of 0.
+void EndProgress() { ShowProgress(0, 0); }
+
+}  // namespace
+
+VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tellFailure)
+{
+    VProjectLoadResult result;
+    // Damage below and between the items is left out and counted here; the
+    // user hears of it once, at the end.
+    TLoadReport report;
+    result.FileName = fileName;
+    Clear();
+    VProjectBuilder builder(*this);
+    int failText = 0;
+    ShowProgress(0, 100);
+
+    std::unique_ptr<TFileStream> stream;
+    try {
+        stream = std::make_unique<TFileStream>(fileName, fmOpenRead);
+    } catch (const std::exception&) {
+        failText = 9920029;
+    }
+    if (!failText) {
+        int version = ReadProjectSignature(stream.get());
+        if (version == 1 || version == 2) {
+            ShowBox(9920399, MB_ICONEXCLAMATION);
+            result.Modified = true;
+        } else if (version != 3) {
+            failText = 9920039;
+        }
+    }
+    const std::int64_t size = stream ? stream->Size() : 0;
+    // Each element is read whole and bounded by the file (ReadTagFromStream
+    // checks its length against what is left before allocating). A damaged
+    // one costs that element: the next item is found past it.
+    int recordsRead = 0;
+    bool cut = false;  // the last element read ran past the end of the file
+    while (!failText && stream->Position() < size) {
+        const std::int64_t start = stream->Position();
+        TagBuffer element(ReadTagFromStream(stream.get()));
+        cut = !element;
+        std::unique_ptr<VRecord> record;
+        if (element && TagGetId(element.get()) == Tag::RECORD) record = CreateRecordFromTag(element.get(), nullptr);
+        if (!record) {
+            ReportDroppedPart();
+            ++result.Unplaced;
+            element.reset();
+            if (!SeekElementInStream(stream.get(), start + 1, Tag::RECORD, Tag::RECORDINFO)) break;
+            continue;
+        }
+        ++recordsRead;
+        if (record->Info.Type != rtProject && !builder.HasRoot()) {
+            // Items without a project before them get a new root, and the
+            // project a new file beside the one read.
+            std::unique_ptr<VRecord> root = NewProjectRoot();
+            builder.Place(root);
+            result.FileName += ".vpr";
+            result.Modified = true;
+            result.Renamed = true;
+        }
+        if (!builder.Place(record)) {
+            ReportDroppedPart();
+            ++result.Unplaced;
+        }
+        element.reset();
+        ShowProgress(int(double(stream->Position()) * 100.0 / double(size)), 100);
+        // The caller keeps the document untouched while events run here.
+        ProcessMessages();
+    }
+    // A file with no readable item at all is not a project, or ends inside
+    // its only one.
+    if (!failText && recordsRead == 0 && report.Dropped() > 0) failText = cut ? 9920049 : 9920039;
+    stream.reset();
+    result.FailText = failText;
+    result.Ok = failText == 0;
+    result.Dropped = report.Dropped();
+    if (!result.Ok) {
+        EndProgress();
+        if (tellFailure) ShowBox(failText, MB_ICONSTOP);
+    } else {
+        result.ImageCounter = ScanImageNumbers();
+        RelinkMissingFiles(ExtractFilePath(result.FileName));
+        if (result.Dropped > 0) {
+            // The project now differs from its file: saving it writes what
+            // could be read.
+            result.Modified = true;
+            EndProgress();
+            ShowMessageBox(LanguageText(9920429) + fileName, "QUIRN", MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+    EndProgress();
+    return result;
+}
+
+bool VProjectDocument::Write(TStream* stream)
+{
+    if (!stream) return false;
+    if (stream->Write(ProjectSignature, 8) != 8) return false;
+    const std::int64_t total = Totals().StoredSize;
+    for (VProjectItem* n = First(); n; n = Next(n)) {
+        VRecord* record = n->Record();
+        if (!IsStoredRecordType(record->Info.Type)) continue;
+        record->Info.Level = std::uint32_t(n->Level());
+        // One item that does not go would leave a file without it: the save
+        // fails as a whole.
+        if (!WriteRecordToStream(stream, record)) return false;
+        if (total > 0) ShowProgress(int(std::min<std::int64_t>(100, stream->Position() * 100 / total)), 100);
+    }
+    return true;
+}
+
+bool VProjectDocument::Save(const std::string& fileName, const VSaveStreamFactory& open)
+{
+    if (IsReadOnlyFile(fileName)) {
+        // As on Windows: a file marked read-only is not replaced.
+        ShowMessageBox(LanguageText(9920439) + fileName, "QUIRN", MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    ShowProgress(0, 100);
+    std::string tempName = MakeSiblingTempName(fileName);
+    bool ok = !tempName.empty();
+    if (ok) {
+        try {
+            std::unique_ptr<TStream> stream =
+                open ? open(tempName) : std::make_unique<TFileStream>(tempName, fmOpenWrite);
+            ok = Write(stream.get());
+        } catch (const std::exception& e) {
+            WriteLog(std::string("MDIChild->SaveProject(): ") + e.what());
+            ok = false;
+        }
+        if (!ok)
+            DeleteFile(tempName);
+        else
+            ok = CommitReplacingFile(tempName, fileName);
+    }
+    EndProgress();
+    // Nothing of the old file was touched.
+    if (!ok) ShowMessageBox(LanguageText(9920059) + fileName, "QUIRN", MB_OK | MB_ICONSTOP);
+    return ok;
+}
