@@ -1,5 +1,5 @@
-// Loading a project file of 100,000 plain-text notes: time, and the peak
-// memory the load adds beside the file's size (the counters PeakMB, FileMB
+// Loading a project file of 100,000 plain-text notes into a project
+// document: time, and the peak memory the load adds beside the file's size (the counters PeakMB, FileMB
 // and PeakPerFileByte; the aim is a peak below 4 bytes per file byte).
 // One iteration: memory freed by a previous one would hide part of the peak.
 #include <benchmark/benchmark.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/project/ProjectDocument.h"
 #include "core/records/ProjectRecord.h"
-#include "core/records/RecordFactory.h"
 #include "core/records/RecordStream.h"
 #include "core/tags/TagStream.h"
 #include "core/records/TextRecords.h"
@@ -21,10 +21,6 @@
 namespace {
 
 constexpr int ItemCount = 100000;
-
-struct TagBufferFree {
-    void operator()(byte* p) const { TagFree(p); }
-};
 
 // The project file: the root, then the notes of about 300 bytes each.
 const std::string& FileName()
@@ -82,17 +78,12 @@ void BM_LoadTextItems(benchmark::State& state)
     for (auto _ : state) {
         const std::int64_t before = Resident();
         ResetPeak();
-        std::vector<std::unique_ptr<VRecord>> records;
-        TFileStream stream(file, fmOpenRead);
-        ReadProjectSignature(&stream);
-        while (stream.Position() < stream.Size()) {
-            std::unique_ptr<byte, TagBufferFree> element(ReadTagFromStream(&stream));
-            if (!element)
-                break;
-            records.push_back(CreateRecordFromTag(element.get(), nullptr));
-        }
+        VProjectDocument document;
+        const VProjectLoadResult result = document.Load(file);
+        if (!result.Ok || document.Totals().ItemCount != ItemCount + 1)
+            state.SkipWithError("the notes did not load");
         peak = double(PeakResident() - before);
-        benchmark::DoNotOptimize(records.data());
+        benchmark::DoNotOptimize(document.First());
     }
     state.counters["FileMB"] = fileBytes / 1e6;
     state.counters["PeakMB"] = peak / 1e6;

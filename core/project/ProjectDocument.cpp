@@ -42,10 +42,12 @@ VProjectItem* VProjectItem::Child(int index) const
 int VProjectItem::Index() const
 {
     if (!parent_) return 0;
-    const auto& siblings = parent_->children_;
-    for (std::size_t i = 0; i < siblings.size(); ++i)
-        if (siblings[i].get() == this) return int(i);
-    return -1;
+    return int(index_);
+}
+
+void VProjectItem::Renumber(std::size_t from)
+{
+    for (std::size_t i = from; i < children_.size(); ++i) children_[i]->index_ = i;
 }
 
 int VProjectItem::Level() const
@@ -86,15 +88,19 @@ VProjectItem* VProjectDocument::Insert(VProjectItem* parent, std::unique_ptr<VRe
     if (!record || (before && before->parent_ != into)) return nullptr;
     auto item = std::unique_ptr<VProjectItem>(new VProjectItem(std::move(record)));
     item->parent_ = into;
-    auto at = before ? into->children_.begin() + before->Index() : into->children_.end();
-    return into->children_.insert(at, std::move(item))->get();
+    const std::size_t at = before ? before->index_ : into->children_.size();
+    VProjectItem* inserted = into->children_.insert(into->children_.begin() + std::ptrdiff_t(at), std::move(item))->get();
+    into->Renumber(at);
+    return inserted;
 }
 
 void VProjectDocument::Remove(VProjectItem* item)
 {
     if (!item || !item->parent_) return;
-    auto& siblings = item->parent_->children_;
-    siblings.erase(siblings.begin() + item->Index());
+    VProjectItem* parent = item->parent_;
+    const std::size_t at = item->index_;
+    parent->children_.erase(parent->children_.begin() + std::ptrdiff_t(at));
+    parent->Renumber(at);
 }
 
 bool VProjectDocument::Move(VProjectItem* item, VProjectItem* parent, VProjectItem* before)
@@ -103,13 +109,15 @@ bool VProjectDocument::Move(VProjectItem* item, VProjectItem* parent, VProjectIt
     if (!item || !item->parent_ || item == before || (before && before->parent_ != into)) return false;
     for (const VProjectItem* p = into; p; p = p->parent_)
         if (p == item) return false;
-    auto& from = item->parent_->children_;
-    auto at = from.begin() + item->Index();
-    std::unique_ptr<VProjectItem> taken = std::move(*at);
-    from.erase(at);
+    VProjectItem* from = item->parent_;
+    const std::size_t at = item->index_;
+    std::unique_ptr<VProjectItem> taken = std::move(from->children_[at]);
+    from->children_.erase(from->children_.begin() + std::ptrdiff_t(at));
+    from->Renumber(at);
     taken->parent_ = into;
-    auto to = before ? into->children_.begin() + before->Index() : into->children_.end();
-    into->children_.insert(to, std::move(taken));
+    const std::size_t to = before ? before->index_ : into->children_.size();
+    into->children_.insert(into->children_.begin() + std::ptrdiff_t(to), std::move(taken));
+    into->Renumber(to);
     return true;
 }
 
@@ -118,6 +126,7 @@ void VProjectDocument::Sort(const std::function<bool(const VRecord& a, const VRe
     std::function<void(VProjectItem&)> sort = [&](VProjectItem& item) {
         std::stable_sort(item.children_.begin(), item.children_.end(),
                          [&](const auto& a, const auto& b) { return less(*a->record_, *b->record_); });
+        item.Renumber(0);
         for (auto& child : item.children_) sort(*child);
     };
     sort(root_);

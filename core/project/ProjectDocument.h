@@ -36,8 +36,15 @@ private:
     VProjectItem() = default;
     explicit VProjectItem(std::unique_ptr<VRecord> record) : record_(std::move(record)) {}
 
+    // Numbers the children from `from` on, after their vector changed.
+    void Renumber(std::size_t from);
+
     std::unique_ptr<VRecord> record_;
     VProjectItem* parent_ = nullptr;
+    // Position among the siblings, kept by every change of them, so that
+    // Index and a walk in tree order cost no search (a project may hold
+    // 100,000 items in one folder).
+    std::size_t index_ = 0;
     std::vector<std::unique_ptr<VProjectItem>> children_;
 };
 

@@ -1,5 +1,7 @@
 // Reading and writing project files through a project window: what the
 // window shows and does around its document's load and save.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "core/tags/Tags.h"
@@ -231,51 +233,6 @@ TEST_F(ProjectWindowTest, SaveRefusesAReadOnlyFileAndSaysSo)
     EXPECT_EQ(st.st_mode & 07777, 0444u);
     ::chmod(name.c_str(), 0644);
 }
-
-namespace {
-
-// Takes a fixed number of bytes, then refuses more: a disk that fills up.
-class FullDiskStream : public TStream {
-public:
-    FullDiskStream(std::unique_ptr<TStream> inner, std::int64_t room) : inner_(std::move(inner)), room_(room) {}
-    int Read(void* buffer, int count) override { return inner_->Read(buffer, count); }
-    int Write(const void* buffer, int count) override
-    {
-        int n = int(std::min<std::int64_t>(count, room_));
-        if (n <= 0) return 0;
-        room_ -= n;
-        return inner_->Write(buffer, n);
-    }
-    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override { return inner_->Seek(offset, origin); }
-
-private:
-    std::unique_ptr<TStream> inner_;
-    std::int64_t room_;
-};
-
-class FullDiskWindow : public TMDIChild {
-public:
-    using TMDIChild::TMDIChild;
-    std::int64_t Room = 0;
-    std::string TempName;
-
-protected:
-    std::unique_ptr<TStream> CreateSaveStream(const std::string& tempName) override
-    {
-        TempName = tempName;
-        return std::make_unique<FullDiskStream>(TMDIChild::CreateSaveStream(tempName), Room);
-    }
-};
-
-std::vector<std::string> FolderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-}  // namespace
 
 TEST_F(ProjectWindowTest, FailedSavesKeepTheOldFileAndSaySo)
 {
