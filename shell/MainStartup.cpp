@@ -125,14 +125,10 @@ int TMainForm::AskPassword()
 
 namespace {
 
-// A stored placement as an outer rectangle on the screens of this run. The
-// numbers come from the settings file: they are bounded before any sum.
+// A stored placement as an outer rectangle on the screens of this run.
 TRect PlacedBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height)
 {
-    constexpr std::int32_t kFar = 1 << 20, kLarge = 1 << 15;
-    const int l = std::clamp(left, -kFar, kFar), t = std::clamp(top, -kFar, kFar);
-    const int w = std::clamp(width, 1, kLarge), h = std::clamp(height, 1, kLarge);
-    return FitToWorkAreas(TRect(l, t, l + w, t + h), Services().System().WorkAreas());
+    return PlaceStoredBounds(left, top, width, height, Services().System().WorkAreas());
 }
 
 }  // namespace

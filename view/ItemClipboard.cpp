@@ -1,25 +1,15 @@
-// The private clipboard block of one project item: exactly the bytes of its
-// RECORD element, as in a project file.
-#include <new>
+// Copying a project item to the clipboard and pasting one from it, as the
+// private block of core/project/ClipboardBlock.
 #include <vector>
 
-#include "core/records/RecordFactory.h"
-#include "core/tags/Tags.h"
+#include "core/project/ClipboardBlock.h"
 #include "platform/forms/Services.h"
 #include "view/MDIChild.h"
 
 bool TMDIChild::CopyRecordToClipboard(const VRecord* record)
 {
-    if (!record) return false;
-    int size = GetRecordTagSize(record);
-    if (size <= 0) return false;
-    std::vector<byte> block;
-    try {
-        block.resize(std::size_t(size));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (MakeRecordTag(record, block.data(), size) != size) return false;
+    std::vector<byte> block = MakeClipboardBlock(record);
+    if (block.empty()) return false;
     // The thermogram's rendered picture joins the block once the view
     // half draws it (ImageBitmap).
     Services().Clipboard().SetRecordBlock(block);
@@ -30,12 +20,5 @@ std::unique_ptr<VRecord> TMDIChild::PasteRecordFromClipboard()
 {
     std::optional<std::vector<byte>> block = Services().Clipboard().RecordBlock();
     if (!block) return nullptr;
-    // Outside bytes: the element must fill the block exactly.
-    if (!TagFitsBuffer(block->data(), block->size()) || TagGetLength(block->data()) != block->size() ||
-        TagGetId(block->data()) != Tag::RECORD)
-        return nullptr;
-    std::unique_ptr<VRecord> record = CreateRecordFromTag(block->data(), nullptr);
-    // A second project root cannot sit inside a project.
-    if (record && record->Info.Type == rtProject) return nullptr;
-    return record;
+    return RecordFromClipboardBlock(block->data(), block->size());
 }

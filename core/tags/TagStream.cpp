@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -101,14 +101,20 @@ bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, 
     constexpr int kPiece = 1 << 20;
     try {
         const std::int64_t size = stream->Size();
-        std::vector<byte> piece(std::size_t(kPiece) + kProbe);
-        for (std::int64_t at = from < 0 ? 0 : from; at + kProbe <= size;) {
+        const std::int64_t start = from < 0 ? 0 : from;
+        if (start + kProbe > size) {
+            stream->Seek(0, soFromEnd);
+            return false;
+        }
+        // Not zeroed: every byte looked at was read.
+        std::unique_ptr<byte[]> piece(new byte[std::size_t(std::min<std::int64_t>(size - start, kPiece + kProbe))]);
+        for (std::int64_t at = start; at + kProbe <= size;) {
             // Each piece overlaps the next by a probe, so no match is split.
             const int n = int(std::min<std::int64_t>(size - at, kPiece + kProbe));
-            if (stream->Seek(at, soFromBeginning) != at || stream->Read(piece.data(), n) != n)
+            if (stream->Seek(at, soFromBeginning) != at || stream->Read(piece.get(), n) != n)
                 break;
             for (int i = 0; i + kProbe <= n; ++i) {
-                const byte* p = piece.data() + i;
+                const byte* p = piece.get() + i;
                 if (TagLoadU32(p) != tag || TagLoadU32(p + TagHeaderSize) != firstChild)
                     continue;
                 const std::uint32_t length = TagGetLength(p);

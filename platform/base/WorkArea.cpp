@@ -56,3 +56,12 @@ TRect FitToWorkAreas(const TRect& bounds, const std::vector<TRect>& workAreas)
     int top = std::clamp(bounds.top, area.top, area.bottom - height);
     return TRect(left, top, left + width, top + height);
 }
+
+TRect PlaceStoredBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
+                        const std::vector<TRect>& workAreas)
+{
+    constexpr std::int32_t kFar = 1 << 20, kLarge = 1 << 15;
+    const int l = std::clamp(left, -kFar, kFar), t = std::clamp(top, -kFar, kFar);
+    const int w = std::clamp(width, 1, kLarge), h = std::clamp(height, 1, kLarge);
+    return FitToWorkAreas(TRect(l, t, l + w, t + h), workAreas);
+}

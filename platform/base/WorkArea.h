@@ -1,5 +1,6 @@
 #pragma once
 // Keeping a window where the user can reach it.
+#include <cstdint>
 #include <vector>
 
 #include "platform/base/Types.h"
@@ -10,3 +11,8 @@
 // larger - onto the nearest one: the one it overlaps most, or, overlapping
 // none, the one closest to it. Without work areas it stays as it is.
 TRect FitToWorkAreas(const TRect& bounds, const std::vector<TRect>& workAreas);
+
+// A placement stored in the settings file as an outer rectangle on those
+// screens. The numbers come from the file: they are bounded before any sum.
+TRect PlaceStoredBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
+                        const std::vector<TRect>& workAreas);

@@ -1,0 +1,91 @@
+// Writes the seed corpora of the fuzz targets that read whole files and
+// blocks as the program meets them: quirn_fuzz_seeds <corpus folder>
+// (fuzz/corpus). Small on purpose: the sample project's items with tiny
+// frames and no photo or memo, so that every seed runs fast.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/project/ClipboardBlock.h"
+#include "core/records/QuirnRecord.h"
+#include "core/records/RecordFactory.h"
+#include "core/settings/Preferences.h"
+#include "core/tags/TagStream.h"
+#include "platform/base/Files.h"
+#include "tools/SampleProject.h"
+
+namespace {
+
+std::vector<std::unique_ptr<VRecord>> SmallRecords()
+{
+    auto records = SampleProject::MakeRecords("checklist.txt");
+    for (auto& record : records) {
+        auto* thermogram = dynamic_cast<VQuirnRecord*>(record.get());
+        if (!thermogram) continue;
+        thermogram->Foto.Clear();
+        thermogram->Audio.Clear();
+        while (thermogram->Frames.GetCount() > 2) thermogram->Frames.Delete(thermogram->Frames.GetCount() - 1);
+        for (int i = 0; i < thermogram->Frames.GetCount(); ++i) {
+            VFrame* frame = thermogram->Frames.GetFrame(i);
+            frame->SetGeometry(6, 4, TRect(1, 1, 5, 3));
+            for (std::size_t k = 0; k < frame->Samples.size(); ++k) frame->Samples[k] = std::uint16_t(8000 + 100 * k);
+        }
+    }
+    return records;
+}
+
+std::string Bytes(const std::vector<byte>& v) { return std::string(v.begin(), v.end()); }
+
+bool Put(const std::string& folder, const std::string& name, const std::string& bytes)
+{
+    ForceDirectories(folder);
+    if (WriteFileReplacing(folder + "/" + name, bytes)) return true;
+    std::fprintf(stderr, "cannot write %s/%s\n", folder.c_str(), name.c_str());
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string corpus = argv[1];
+    const auto records = SmallRecords();
+    bool ok = true;
+
+    // The project: every kind of item, also under the older signature.
+    std::string project(ProjectSignature, 8);
+    for (const auto& record : records) project += Bytes(MakeClipboardBlock(record.get()));
+    ok &= Put(corpus + "/project_file", "small.vpr", project);
+    ok &= Put(corpus + "/project_file", "older.vpr", "BRAQ QM2" + project.substr(8));
+
+    // Camera data files: the header, then one thermogram.
+    for (const auto& record : records)
+        if (record->Info.Type == rtQuirn) {
+            ok &= Put(corpus + "/camera_file", record->Info.Name.Text() + ".qm3",
+                      std::string("BRAQ\0\0\0\0", 8) + Bytes(MakeClipboardBlock(record.get())));
+        }
+
+    // Clipboard blocks: one per kind of item.
+    for (const auto& record : records)
+        ok &= Put(corpus + "/clipboard_block", "type" + std::to_string(record->Info.Type),
+                  Bytes(MakeClipboardBlock(record.get())));
+
+    // Hand-over texts.
+    ok &= Put(corpus + "/hand_over", "two", "QUIRNQM1OpenFileList\r/home/u/a.vpr\r/home/u/b c.vpr");
+    ok &= Put(corpus + "/hand_over", "empty", "QUIRNQM1OpenFileList\r\r\r\r");
+    ok &= Put(corpus + "/hand_over", "other", "QUIRNQM1Something\r/x");
+
+    // Settings files: the defaults, and one with a palette and a layout.
+    TPreferences settings;
+    ok &= Put(corpus + "/settings_file", "default.cfg", settings.SaveToBytes());
+    TColor colours[PaletteEntry::ColourCount] = {};
+    for (int i = 0; i < PaletteEntry::ColourCount; ++i) colours[i] = TColor(i * 0x010101);
+    settings.AddPalette(colours, "Grey", 1000);
+    settings.WindowLayoutPrefs[0] = {-40, 30, 5000, 700, 0, 1};
+    ok &= Put(corpus + "/settings_file", "palette.cfg", settings.SaveToBytes());
+    return ok ? 0 : 1;
+}
