@@ -140,3 +140,38 @@ TEST(TagStream, FileRoundTrip)
     EXPECT_EQ(Bytes(read, read + 20), element);
     TagFree(read);
 }
+
+TEST(TagStream, SeekFindsTheNextElementOfARunPastDamage)
+{
+    // RECORD (0x81000000) with RECORDINFO (0x81010000) as its first child,
+    // 24 bytes, its length field set by each case.
+    struct Case {
+        const char* what;
+        std::size_t at;  // where the element starts
+        std::uint32_t length;
+        bool found;
+    };
+    const std::size_t piece = 1 << 20;
+    const Case cases[] = {
+        {"near the start", 9, 24, true},
+        {"across the first piece's end", piece - 5, 24, true},
+        {"in the second piece", piece + 301, 24, true},
+        {"length past the end", 40, 0x7FFFFFF0u, false},
+        {"length below its first child", 40, 8, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<byte> bytes(piece + 400, 0x81);  // no element starts in these
+        byte* e = bytes.data() + c.at;
+        TagStoreU32(e, 0x81000000u);
+        TagStoreU32(e + 4, c.length);
+        TagStoreU32(e + 8, 0x81010000u);
+        TagStoreU32(e + 12, 16);
+        TMemoryStream stream;
+        stream.Write(bytes.data(), int(bytes.size()));
+        EXPECT_EQ(SeekElementInStream(&stream, 1, 0x81000000u, 0x81010000u), c.found) << c.what;
+        EXPECT_EQ(stream.Position(), c.found ? std::int64_t(c.at) : std::int64_t(bytes.size())) << c.what;
+    }
+    TMemoryStream empty;
+    EXPECT_FALSE(SeekElementInStream(&empty, 0, 0x81000000u, 0x81010000u));
+    EXPECT_FALSE(SeekElementInStream(nullptr, 0, 0x81000000u, 0x81010000u));
+}
