@@ -140,7 +140,7 @@ std::string BlackBodySetCommand(int type, double setpoint)
     if (IsOmegaBlackBody(type))
         return std::string(kOmegaSetEcho) + MakeOmegaValueText(setpoint, type == bbOmegaBB701 ? 1 : 0) + "\r\n";
     // The query after the set makes the calibrator confirm the new set-point.
-    return "s:" + FixedText(setpoint, 1) + "\r\ns\r\n";
+    return std::string("s:").append(FixedText(setpoint, 1)).append("\r\ns\r\n");
 }
 
 std::string MakeOmegaValueText(double value, int decimals)
@@ -155,7 +155,9 @@ std::string MakeOmegaValueText(double value, int decimals)
     if (digits.size() <= std::size_t(decimals))
         digits.insert(0, std::size_t(decimals) + 1 - digits.size(), '0');
     const std::size_t point = digits.size() - std::size_t(decimals);
-    return (value < 0 && scaled != 0 ? "-" : " ") + digits.substr(0, point) + "." + digits.substr(point);
+    std::string text(1, value < 0 && scaled != 0 ? '-' : ' ');
+    text.append(digits, 0, point).append(".").append(digits, point);
+    return text;
 }
 
 std::optional<double> ReadOmegaNumber(std::string_view text)

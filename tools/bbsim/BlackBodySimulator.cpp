@@ -47,7 +47,9 @@ bool ParseOmegaSetpoint(const std::string& text, int decimals, double* value)
 
 std::string OmegaSetpointText(double value, int decimals)
 {
-    return (value < 0 ? "-" : " ") + Fixed(std::fabs(value), decimals) + (decimals == 0 ? "." : "");
+    std::string text(1, value < 0 ? '-' : ' ');
+    text.append(Fixed(std::fabs(value), decimals)).append(decimals == 0 ? "." : "");
+    return text;
 }
 
 // "+0035.2": sign, four integer digits, one decimal.
@@ -56,7 +58,7 @@ std::string OmegaReading(double value)
     std::string digits = Fixed(std::fabs(value), 1);
     if (digits.size() < 6)
         digits.insert(0, 6 - digits.size(), '0');
-    return (value < 0 ? "-" : "+") + digits;
+    return digits.insert(0, 1, value < 0 ? '-' : '+');
 }
 
 std::function<double()> SteadySeconds()
