@@ -80,7 +80,8 @@ TEST_F(ViewFixture, FrameBecomesBuffersStatisticsImageAndView)
     // Without filters the filtered images are the converted one itself.
     EXPECT_EQ(view.TempFiltered(), view.TempBuffer.get());
     EXPECT_EQ(view.ImageFiltered(), view.TempBuffer.get());
-    for (const VTempBuffer* b : {static_cast<const VTempBuffer*>(view.TempBuffer.get()), view.TempFiltered(), view.ImageFiltered()}) {
+    const VTempBuffer* converted = view.TempBuffer.get();
+    for (const VTempBuffer* b : {converted, view.TempFiltered(), view.ImageFiltered()}) {
         EXPECT_EQ(b->Width, fw);
         EXPECT_EQ(b->Height, fh);
     }
@@ -240,7 +241,8 @@ TEST_F(ViewFixture, FiltersFeedStatisticsAndImageWithoutCopies)
     TBitmap expected(SampleProject::ImageWidth, SampleProject::ImageHeight);
     DrawThermogram(&expected, record.get(), &dilated, 0);
     for (int row = 0; row < SampleProject::ImageHeight; ++row)
-        ASSERT_EQ(std::memcmp(expected.ScanLine(row), view.ImageBitmap->ScanLine(row), SampleProject::ImageWidth * 4), 0);
+        ASSERT_EQ(std::memcmp(expected.ScanLine(row), view.ImageBitmap->ScanLine(row), SampleProject::ImageWidth * 4),
+                  0);
 
     view.FilterSettings.TempFilter = fltNone;
     view.FilterSettings.ImageFilter = fltNone;
