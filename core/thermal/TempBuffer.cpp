@@ -54,13 +54,15 @@ inline float ValueOrNone(bool keep, float r) { return Select(keep & IsFinite(r),
 // With GCC the row loops are compiled twice, for the baseline processor and
 // for AVX2, and the better one is chosen at load time. Neither may contract
 // a multiply and an add, so both give the same bits. (Clang cannot clone
-// templates; its builds keep the baseline loops.)
+// templates; its builds keep the baseline loops.) The median loops, only
+// comparisons and no arithmetic, also get an AVX-512 version: its 32
+// registers hold a whole window's network without spilling.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #define MEDIAN_VECTORS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
-#define MEDIAN_VECTORS
 #define WIDE_VECTORS
+#define MEDIAN_VECTORS
 #endif
 // Everything a row loop calls is inlined into each of its versions.
 #define INLINE [[gnu::always_inline]] inline
