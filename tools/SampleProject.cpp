@@ -6,11 +6,10 @@
 #include <cstdint>
 
 #include "core/device/CameraModels.h"
+#include "core/project/ProjectDocument.h"
 #include "core/records/FileLinkRecord.h"
 #include "core/records/ProjectRecord.h"
 #include "core/records/QuirnRecord.h"
-#include "core/records/RecordStream.h"
-#include "core/tags/TagStream.h"
 #include "core/records/TextRecords.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
@@ -321,6 +320,14 @@ std::vector<std::unique_ptr<VRecord>> MakeRecords(const std::string& linkTarget)
     return records;
 }
 
+void MakeDocument(const std::string& linkTarget, VProjectDocument& document)
+{
+    document.Clear();
+    VProjectBuilder builder(document);
+    for (auto& record : MakeRecords(linkTarget))
+        builder.Place(record);
+}
+
 bool Write(const std::string& fileName, std::string* error)
 {
     auto fail = [error](const std::string& why) {
@@ -333,19 +340,16 @@ bool Write(const std::string& fileName, std::string* error)
         return fail("cannot write " + linkTarget);
 
     bool ok = false;
-    TMemoryStream stream;
     try {
-        const auto records = MakeRecords(linkTarget);
-        ok = stream.Write(ProjectSignature, 8) == 8;
-        for (const auto& record : records)
-            ok = ok && WriteRecordToStream(&stream, record.get());
+        VProjectDocument document;
+        MakeDocument(linkTarget, document);
+        ok = document.Save(fileName);
     } catch (const Exception&) {
         ok = false;
     } catch (const std::bad_alloc&) {
         ok = false;
     }
-    const auto& bytes = stream.Bytes();
-    if (!ok || !WriteFileReplacing(fileName, std::string(bytes.begin(), bytes.end())))
+    if (!ok)
         return fail("cannot write " + fileName);
     return true;
 }

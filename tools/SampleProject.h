@@ -10,6 +10,8 @@
 
 #include "core/records/Record.h"
 
+class VProjectDocument;
+
 namespace SampleProject {
 
 constexpr int ImageWidth = 384;
@@ -27,9 +29,12 @@ constexpr int ObjectCentreY = 144;
 // the file-link item.
 std::vector<std::unique_ptr<VRecord>> MakeRecords(const std::string& linkTarget);
 
-// Writes the project file (signature, then every item's RECORD element)
-// and the linked text file beside it, each through a temporary file that
-// replaces the target only when it was written whole.
+// The document of those items (what was in it before goes).
+void MakeDocument(const std::string& linkTarget, VProjectDocument& document);
+
+// Writes the project file through the document and the linked text file
+// beside it, each through a temporary file that replaces the target only
+// when it was written whole.
 // False, with a reason in *error when given, when either cannot be written.
 bool Write(const std::string& fileName, std::string* error = nullptr);
 

@@ -215,9 +215,10 @@ void TMDIChild::FormDestroy()
     editedPlainNode = nullptr;
     editedRichNode = nullptr;
     RootNode = nullptr;
-    // Each node frees its record.
+    // The nodes go before the items they show.
     BulkUpdate = true;
     TreeView->clear();
+    Document.Clear();
 }
 
 void TMDIChild::Refresh(unsigned flags)
@@ -301,12 +302,6 @@ void TMDIChild::ApplyLanguage()
         t.item->setStatusTip(text(t.id + 1));
     }
     ApplyViewLanguage();
-}
-
-void TMDIChild::SetProgress(int percent)
-{
-    const auto& handler = Services().Progress();
-    if (handler) handler(percent);
 }
 
 void TMDIChild::Save()

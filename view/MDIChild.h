@@ -1,7 +1,7 @@
 #pragma once
 // The project window: one multiple-document child of the main window per
-// open project. The left half is the project tree, whose nodes own the
-// project's records; the right half is a notebook with one page per kind of
+// open project. The left half is the project tree, which shows the project
+// document's items; the right half is a notebook with one page per kind of
 // item. This header holds the window's frame, tree and file half; the
 // thermogram view (pipeline, playback, statistics) extends the same class.
 #include <QTreeWidget>
@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "core/project/ProjectDocument.h"
 #include "core/records/Record.h"
-#include "platform/base/Stream.h"
 #include "platform/forms/Form.h"
 #include "view/RefreshPipeline.h"
 #include "view/SequencePlayback.h"
@@ -33,25 +33,26 @@ class TMDIChild;
 class VArea;
 class VQuirnRecord;
 
-// A node of the project tree. It owns its item's record: the record is
-// destroyed with the node, whichever road removes the node (removal, cut,
-// clearing the tree when the window goes).
+// A node of the project tree: it shows one item of the window's project
+// document, which owns the record. Nodes come and go only with their items
+// (TMDIChild's node operations), in the document's order.
 class TTreeNode : public QTreeWidgetItem {
 public:
-    explicit TTreeNode(std::unique_ptr<VRecord> record);
-    ~TTreeNode() override;
+    explicit TTreeNode(VProjectItem* item);
 
-    VRecord* Record() const { return record_.get(); }
-    std::uint16_t Type() const { return record_ ? record_->Info.Type : std::uint16_t(rtNone); }
+    VProjectItem* Item() const { return item_; }
+    VRecord* Record() const { return item_->Record(); }
+    std::uint16_t Type() const { return item_->Type(); }
     // Depth below the top level (0 for a top-level node).
     int Level() const;
     TTreeNode* ParentNode() const { return static_cast<TTreeNode*>(parent()); }
 
-    // The tree's order while a sort type is set (TMDIChild::TreeViewCompare).
+    // The document's order: sorting the widget puts its nodes where their
+    // items are.
     bool operator<(const QTreeWidgetItem& other) const override;
 
 private:
-    std::unique_ptr<VRecord> record_;
+    VProjectItem* item_;
 };
 
 // The project tree. Every project window's tree carries Tag 1001, which is
@@ -134,6 +135,9 @@ public:
     QAction* PSortDateItem;
     QAction* PSortReverseItem;
 
+    // The project's items; the tree shows them.
+    VProjectDocument Document;
+
     // Fields.
     std::string FileName;
     bool Modified = false;
@@ -176,20 +180,12 @@ public:
     void Save();
     void SaveAs();
 
-    // Project file.
+    // Project file, through the document. fileName becomes the name the
+    // project goes by ("<file>.vpr" for items that came without a root).
     bool LoadProject(std::string& fileName);
     bool SaveProject(const std::string& fileName);
-    // Writes the signature and every item to the stream; false when any
-    // item or byte did not go.
-    bool WriteProject(TStream* stream);
     bool NewProject() { return CreateProjectRoot(); }
     bool CreateProjectRoot();
-    static constexpr int LevelTableSize = 256;
-    bool InsertLoadedRecord(std::unique_ptr<VRecord>& record, TTreeNode** levels, int levelCount);
-    bool WriteRecord(TStream* stream, VRecord* record);
-    bool LoadCameraFile(const std::string& fileName, VQuirnRecord* record);
-    void ScanImageNumbers();
-    void RelinkMissingFiles();
 
     // Hand-over of a record into the tree. True: the window owns the record
     // (record is left empty). False: nothing changed and the caller still
@@ -215,7 +211,8 @@ public:
 
     // Tree events.
     void TreeViewChange(TTreeNode* node);
-    int TreeViewCompare(const TTreeNode* a, const TTreeNode* b) const;
+    // The order of two items by SortType and SortReverse: <0, 0 or >0.
+    int TreeViewCompare(const VRecord& a, const VRecord& b) const;
     void TreeViewDblClick();
     void TreeViewEdited(TTreeNode* node, const std::string& text);
     bool TreeViewDragOver(const TProjectTree* source, TTreeNode* over);
@@ -284,9 +281,6 @@ protected:
     void FormClose(TCloseAction& action) override;
     void FormDestroy() override;
 
-    // The stream a save writes into (the temporary file beside the target).
-    virtual std::unique_ptr<TStream> CreateSaveStream(const std::string& tempName);
-
     bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -302,8 +296,15 @@ private:
     void BuildForm();
     void BuildTreePopupMenu();
     void ApplySort();
-    bool SaveProjectFile(const std::string& fileName);
-    void SetProgress(int percent);
+    // Every change of the tree goes through these: the document changes
+    // first, then the widget puts the node where the document put its item.
+    // parent null: the top level; before null: the last place.
+    TTreeNode* InsertNode(TTreeNode* parent, std::unique_ptr<VRecord> record);
+    void RemoveNode(TTreeNode* node);
+    bool MoveNode(TTreeNode* node, TTreeNode* parent, TTreeNode* before);
+    // Nodes for every item of the document, into an empty widget.
+    void BuildNodes();
+    void PlaceNode(TTreeNode* parent, TTreeNode* node);
     bool shown_ = false;
     bool released_ = false;
 };

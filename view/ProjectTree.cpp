@@ -1,5 +1,6 @@
-// The project tree: its nodes and their records, the hand-over of records
-// into it, the queries on it, and its events (selection, sort, rename,
+// The project tree: its nodes, which show the document's items, the
+// operations that change both in step, the hand-over of records into it,
+// the queries on it, and its events (selection, sort, rename,
 // double click, drag and drop) and pop-up commands.
 #include <QApplication>
 #include <QCollator>
@@ -17,7 +18,6 @@
 #include "core/text/Log.h"
 #include "core/records/ProjectRecord.h"
 #include "core/records/QuirnRecord.h"
-#include "core/records/RecordFactory.h"
 #include "core/records/TextRecords.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
@@ -107,18 +107,13 @@ QIcon TreeIcon(int index)
 
 // ---- nodes and the tree widget ----
 
-TTreeNode::TTreeNode(std::unique_ptr<VRecord> record) : record_(std::move(record))
+TTreeNode::TTreeNode(VProjectItem* item) : item_(item)
 {
-    if (record_) {
-        setText(0, QString::fromStdString(record_->Info.Name.Text()));
-        setIcon(0, TreeIcon(record_->Info.GetIconIndex()));
-    }
+    setText(0, QString::fromStdString(Record()->Info.Name.Text()));
+    setIcon(0, TreeIcon(Record()->Info.GetIconIndex()));
     setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
              Qt::ItemIsDropEnabled);
 }
-
-// The record goes with its node.
-TTreeNode::~TTreeNode() = default;
 
 int TTreeNode::Level() const
 {
@@ -129,9 +124,7 @@ int TTreeNode::Level() const
 
 bool TTreeNode::operator<(const QTreeWidgetItem& other) const
 {
-    auto* tree = dynamic_cast<TProjectTree*>(treeWidget());
-    if (!tree) return QTreeWidgetItem::operator<(other);
-    return tree->Window()->TreeViewCompare(this, static_cast<const TTreeNode*>(&other)) < 0;
+    return item_->Index() < static_cast<const TTreeNode&>(other).item_->Index();
 }
 
 TProjectTree::TProjectTree(TMDIChild* window) : window_(window)
@@ -226,27 +219,65 @@ void TProjectTree::dropEvent(QDropEvent* e)
     source->Window()->TreeViewEndDrag(this, target);
 }
 
+// ---- node operations ----
+
+void TMDIChild::PlaceNode(TTreeNode* parent, TTreeNode* node)
+{
+    const int index = node->Item()->Index();
+    if (parent)
+        parent->insertChild(index, node);
+    else
+        TreeView->insertTopLevelItem(index, node);
+}
+
+TTreeNode* TMDIChild::InsertNode(TTreeNode* parent, std::unique_ptr<VRecord> record)
+{
+    VProjectItem* item = Document.Insert(parent ? parent->Item() : nullptr, std::move(record));
+    if (!item) return nullptr;
+    auto* node = new TTreeNode(item);
+    PlaceNode(parent, node);
+    return node;
+}
+
+void TMDIChild::RemoveNode(TTreeNode* node)
+{
+    VProjectItem* item = node->Item();
+    // The widget lets go first: the records stay valid while it moves the
+    // selection away from the subtree.
+    delete node;
+    Document.Remove(item);
+}
+
+bool TMDIChild::MoveNode(TTreeNode* node, TTreeNode* parent, TTreeNode* before)
+{
+    if (!Document.Move(node->Item(), parent ? parent->Item() : nullptr, before ? before->Item() : nullptr))
+        return false;
+    if (QTreeWidgetItem* from = node->parent())
+        from->takeChild(from->indexOfChild(node));
+    else
+        TreeView->takeTopLevelItem(TreeView->indexOfTopLevelItem(node));
+    PlaceNode(parent, node);
+    return true;
+}
+
 // ---- hand-over and creation ----
 
 bool TMDIChild::AddItem(std::unique_ptr<VRecord>& record, bool select)
 {
-    // While a load runs the tree belongs to the loader.
+    // While a load runs the document belongs to the loader.
     if (!record || Loading) return false;
     TTreeNode* selected = TreeView->Selected();
-    QTreeWidgetItem* parent = nullptr;
+    TTreeNode* parent = nullptr;
     if (!selected)
         parent = RootNode;
     else if (selected->Type() == rtFolder || selected->Type() == rtProject)
         parent = selected;
     else
-        parent = selected->parent();
-    auto* node = new TTreeNode(std::move(record));
-    if (parent) {
-        parent->addChild(node);
-        parent->setExpanded(true);
-    } else {
-        TreeView->addTopLevelItem(node);
-    }
+        parent = selected->ParentNode();
+    TTreeNode* node = InsertNode(parent, std::move(record));
+    if (parent) parent->setExpanded(true);
+    // A sorted tree places new items in order.
+    if (SortType != 0) ApplySort();
     if (select) TreeView->setCurrentItem(node);
     Modified = true;
     return true;
@@ -322,33 +353,18 @@ TTreeNode* TMDIChild::FindNode(const VRecord* record) const
     return nullptr;
 }
 
-std::string TMDIChild::GetItemPath(const VRecord* record) const
-{
-    std::string path;
-    for (TTreeNode* n = FindNode(record); n; n = n->ParentNode())
-        path = " / " + (n->Record() ? n->Record()->Info.Name.Text() : std::string()) + path;
-    return path.empty() ? path : path.substr(1);
-}
+std::string TMDIChild::GetItemPath(const VRecord* record) const { return Document.ItemPath(record); }
 
 void TMDIChild::GetProjectTotals(std::int32_t* memorySize, std::int32_t* storedSize, std::int32_t* nodeCount,
                                  std::int32_t* thermogramCount) const
 {
-    std::int64_t memory = 0, stored = 0;
-    std::int32_t nodes = 0, thermograms = 0;
-    for (TTreeNode* n = TreeView->First(); n; n = TProjectTree::Next(n)) {
-        ++nodes;
-        const VRecord* record = n->Record();
-        if (!record || !IsStoredRecordType(record->Info.Type)) continue;
-        if (auto* object = dynamic_cast<const VTagObject*>(record)) memory += object->GetSize();
-        stored += GetRecordTagSize(record);
-        if (record->Info.Type == rtQuirn) ++thermograms;
-    }
+    const VProjectTotals totals = Document.Totals();
     // The totals are 32-bit; a project beyond that reports the largest value.
     auto clamp = [](std::int64_t v) { return std::int32_t(v > INT32_MAX ? INT32_MAX : v); };
-    if (memorySize) *memorySize = clamp(memory);
-    if (storedSize) *storedSize = clamp(stored);
-    if (nodeCount) *nodeCount = nodes;
-    if (thermogramCount) *thermogramCount = thermograms;
+    if (memorySize) *memorySize = clamp(totals.MemorySize);
+    if (storedSize) *storedSize = clamp(totals.StoredSize);
+    if (nodeCount) *nodeCount = totals.ItemCount;
+    if (thermogramCount) *thermogramCount = totals.ThermogramCount;
 }
 
 // ---- tree events ----
@@ -365,16 +381,15 @@ void TMDIChild::TreeViewChange(TTreeNode*)
         Refresh(rfAll);
 }
 
-int TMDIChild::TreeViewCompare(const TTreeNode* a, const TTreeNode* b) const
+int TMDIChild::TreeViewCompare(const VRecord& a, const VRecord& b) const
 {
-    if (!a || !b || !a->Record() || !b->Record()) return 0;
     static QCollator collator = [] {
         QCollator c;
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();
-    const double da = a->Record()->Info.DateTime, db = b->Record()->Info.DateTime;
-    int text = collator.compare(a->text(0), b->text(0));
+    const double da = a.Info.DateTime, db = b.Info.DateTime;
+    int text = collator.compare(QString::fromStdString(a.Info.Name.Text()), QString::fromStdString(b.Info.Name.Text()));
     text = text < 0 ? -1 : text > 0 ? 1 : 0;
     int result = 0;
     if (SortType == 2)
@@ -405,6 +420,7 @@ void TMDIChild::TreeViewEdited(TTreeNode* node, const std::string& text)
         QSignalBlocker quiet(TreeView);
         node->setText(0, QString::fromStdString(info.Name.Text()));
     }
+    if (SortType != 0) ApplySort();
     Modified = true;
     Refresh(rfAll);
 }
@@ -437,18 +453,14 @@ void TMDIChild::TreeViewEndDrag(TProjectTree* target, TTreeNode* targetNode)
         if (n == dragged) return;
 
     BulkUpdate = true;
-    if (QTreeWidgetItem* parent = dragged->parent())
-        parent->takeChild(parent->indexOfChild(dragged));
-    else
-        TreeView->takeTopLevelItem(TreeView->indexOfTopLevelItem(dragged));
+    // Onto a folder or root: its last child; onto another item: before it.
     if (targetNode->Type() == rtFolder || targetNode->Type() == rtProject) {
-        targetNode->addChild(dragged);
+        MoveNode(dragged, targetNode, nullptr);
         targetNode->setExpanded(true);
-    } else if (QTreeWidgetItem* parent = targetNode->parent()) {
-        parent->insertChild(parent->indexOfChild(targetNode), dragged);
     } else {
-        TreeView->insertTopLevelItem(TreeView->indexOfTopLevelItem(targetNode), dragged);
+        MoveNode(dragged, targetNode->ParentNode(), targetNode);
     }
+    if (SortType != 0) ApplySort();
     TreeView->setCurrentItem(dragged);
     BulkUpdate = false;
     Modified = true;
@@ -467,7 +479,7 @@ void TMDIChild::PRemoveItemClick()
     TTreeNode* node = TreeView->Selected();
     if (!node || node == RootNode || Loading) return;
     if (Services().Messages().MessageBox(LanguageText(9920149), "QUIRN", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-    delete node;
+    RemoveNode(node);
     Modified = true;
     Refresh(rfAll);
 }
@@ -492,7 +504,7 @@ void TMDIChild::PCutItemClick()
         ShowError(9920349);
         return;
     }
-    delete node;
+    RemoveNode(node);
     Modified = true;
     Refresh(rfAll);
 }
@@ -517,11 +529,12 @@ void TMDIChild::PPasteItemClick()
 
 void TMDIChild::ApplySort()
 {
-    TreeView->setSortingEnabled(false);
-    if (SortType != 0) {
-        TreeView->setSortingEnabled(true);
-        TreeView->sortItems(0, Qt::AscendingOrder);
-    }
+    // None keeps the order it finds.
+    if (SortType == 0) return;
+    Document.Sort([this](const VRecord& a, const VRecord& b) { return TreeViewCompare(a, b) < 0; });
+    // The widget follows the document's new order (TTreeNode::operator<),
+    // keeping what is expanded and selected.
+    TreeView->sortItems(0, Qt::AscendingOrder);
 }
 
 void TMDIChild::PSortTypeItemClick(std::uint8_t sortType)

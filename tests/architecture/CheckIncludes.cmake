@@ -2,7 +2,7 @@
 # core's layers point downward only, core and dalvex never include Qt, and
 # the drawing library never reaches a window.
 # Run: cmake -DROOT=<source tree> -P CheckIncludes.cmake
-set(layers tags text settings thermal records device)
+set(layers tags text settings thermal records device project)
 set(allowed "platform/base")
 set(failures "")
 

@@ -1,9 +1,6 @@
-// Reading and writing project files through a project window.
-#include <sys/stat.h>
-
-#include <algorithm>
+// Reading and writing project files through a project window: what the
+// window shows and does around its document's load and save.
 #include <cstring>
-#include <filesystem>
 
 #include "platform/base/Files.h"
 #include "tests/view/ProjectWindowSupport.h"
@@ -87,19 +84,6 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
         thermogram = Element(*records[2], 1);
     }
     std::string root = Root(), text = Text("Note", 1);
-    std::string cutShort = text.substr(0, 20);
-    auto header = [](std::uint32_t tag, std::uint32_t length) {
-        std::string h(8, '\0');
-        TagStoreU32(reinterpret_cast<byte*>(h.data()), tag);
-        TagStoreU32(reinterpret_cast<byte*>(h.data()) + 4, length);
-        return h;
-    };
-    std::string unknown = header(0x12345678u, 12) + std::string(4, '\x7f');
-    std::string noInfo = header(0x81000000u, 8);
-    std::string nested;
-    for (std::uint32_t level = 1; level <= 254; ++level) nested += Folder("F" + std::to_string(level), level);
-    std::string deepShape;
-
     struct Case {
         const char* name;
         std::string bytes;
@@ -111,22 +95,10 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
     } cases[] = {
         {"signature only", Signature(), true, 0, 0, 0, false},
         {"version 1 warns", "BRAQ QM2" + root + text, true, 9920399, MB_ICONEXCLAMATION, 2, true},
-        {"version 2 warns", "BRAQ QM5" + root + text, true, 9920399, MB_ICONEXCLAMATION, 2, true},
-        {"other signature", "BRAQ QM4" + root, false, 9920039, MB_ICONSTOP, 0, false},
-        {"shorter than a signature", "BRAQ", false, 9920039, MB_ICONSTOP, 0, false},
         {"second root takes what follows", Signature() + root + text + Root("Second") + Text("B", 1), true, 0, 0, 4,
          false},
-        {"unknown top-level tag skipped", Signature() + root + unknown + text, true, 0, 0, 2, false},
-        {"item at level 0 or without parent left out", Signature() + root + Text("Zero", 0) + Text("Deep", 3) + text,
-         true, 0, 0, 2, false},
-        {"level 300 goes under the folder of level 254", Signature() + root + nested + Text("Deep", 300), true, 0, 0,
-         256, false},
-        {"record that cannot be built", Signature() + root + noInfo, false, 9920039, MB_ICONSTOP, 1, false},
-        {"element cut short", Signature() + root + cutShort, false, 9920049, MB_ICONSTOP, 1, false},
-        {"length below 8", Signature() + root + header(0x81000000u, 4), false, 9920049, MB_ICONSTOP, 1, false},
-        {"length 0", Signature() + header(0x81000000u, 0), false, 9920049, MB_ICONSTOP, 0, false},
-        {"huge length", Signature() + root + header(0x81000000u, 0xFFFFFFF0u) + text, false, 9920049, MB_ICONSTOP, 1,
-         false},
+        {"other signature", "BRAQ QM4" + root, false, 9920039, MB_ICONSTOP, 0, false},
+        {"element cut short", Signature() + root + text.substr(0, 20), false, 9920049, MB_ICONSTOP, 1, false},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +109,7 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
         QPointer<TMDIChild> alive(w);
         EXPECT_EQ(w->WindowState, c.ok ? wsIdle : wsFailed);
         EXPECT_EQ(w->TreeView->NodeCount(), c.nodes);
+        TreeShape(w);
         if (c.box) {
             ASSERT_EQ(services.Boxes.size(), 1u);
             EXPECT_EQ(services.Boxes[0].text, LanguageText(c.box));
@@ -151,14 +124,6 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
         if (c.ok) {
             EXPECT_EQ(w->RootNode, w->TreeView->First());
             EXPECT_EQ(w->TreeView->Selected(), w->RootNode);
-        }
-        if (std::string(c.name).rfind("level 300", 0) == 0) {
-            TTreeNode* last = nullptr;
-            for (TTreeNode* n = w->TreeView->First(); n; n = TProjectTree::Next(n)) last = n;
-            ASSERT_TRUE(last);
-            EXPECT_EQ(last->text(0), "Deep");
-            EXPECT_EQ(last->Level(), 255);
-            EXPECT_EQ(last->ParentNode()->text(0), "F254");
         }
         if (std::string(c.name).rfind("second root", 0) == 0) {
             ASSERT_EQ(w->TreeView->topLevelItemCount(), 2);
@@ -194,77 +159,11 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
     EXPECT_TRUE(services.Boxes.empty());
 }
 
-namespace {
-
-// Takes a fixed number of bytes, then refuses more: a disk that fills up.
-class FullDiskStream : public TStream {
-public:
-    FullDiskStream(std::unique_ptr<TStream> inner, std::int64_t room) : inner_(std::move(inner)), room_(room) {}
-    int Read(void* buffer, int count) override { return inner_->Read(buffer, count); }
-    int Write(const void* buffer, int count) override
-    {
-        int n = int(std::min<std::int64_t>(count, room_));
-        if (n <= 0) return 0;
-        room_ -= n;
-        return inner_->Write(buffer, n);
-    }
-    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override { return inner_->Seek(offset, origin); }
-
-private:
-    std::unique_ptr<TStream> inner_;
-    std::int64_t room_;
-};
-
-class FullDiskWindow : public TMDIChild {
-public:
-    using TMDIChild::TMDIChild;
-    std::int64_t Room = 0;
-    std::string TempName;
-
-protected:
-    std::unique_ptr<TStream> CreateSaveStream(const std::string& tempName) override
-    {
-        TempName = tempName;
-        return std::make_unique<FullDiskStream>(TMDIChild::CreateSaveStream(tempName), Room);
-    }
-};
-
-std::vector<std::string> FolderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-}  // namespace
-
 TEST_F(ProjectWindowTest, FailedSavesKeepTheOldFileAndSaySo)
 {
     std::string name = dir.File("sample.vpr");
     ASSERT_TRUE(SampleProject::Write(name));
     const std::string original = FileBytes(name);
-    const auto entries = FolderEntries(dir.Path());
-
-    // The disk fills in the middle of the second thermogram, and right after
-    // the signature.
-    for (std::int64_t room : {std::int64_t(original.size()) - 5000, std::int64_t(8)}) {
-        SCOPED_TRACE(room);
-        services.Boxes.clear();
-        auto* w = Open<FullDiskWindow>(name);
-        ASSERT_EQ(w->WindowState, wsIdle);
-        w->Room = room;
-        w->Modified = true;
-        EXPECT_FALSE(w->SaveProject(name));
-        EXPECT_EQ(FileBytes(name), original);
-        EXPECT_FALSE(FileExists(w->TempName));
-        EXPECT_EQ(FolderEntries(dir.Path()), entries);
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920059) + name});
-        EXPECT_EQ(services.Boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
-        EXPECT_TRUE(w->Modified);
-        EXPECT_EQ(w->Caption(), name + " *");
-        EXPECT_EQ(services.ProgressSeen.back(), -1);
-    }
 
     // A folder that cannot be written in: the parent is a file.
     services.Boxes.clear();
@@ -274,8 +173,11 @@ TEST_F(ProjectWindowTest, FailedSavesKeepTheOldFileAndSaySo)
     std::string blocked = name + "/inside.vpr";
     EXPECT_FALSE(w->SaveProject(blocked));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920059) + blocked});
+    EXPECT_EQ(services.Boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+    EXPECT_EQ(services.ProgressSeen.back(), -1);
     EXPECT_EQ(w->FileName, name);
     EXPECT_TRUE(w->Modified);
+    EXPECT_EQ(w->Caption(), name + " *");
     EXPECT_EQ(Preferences.RecentFiles[0][0], 0) << "a name that was not saved stays out of the recent list";
     EXPECT_EQ(FileBytes(name), original);
 
@@ -293,67 +195,6 @@ TEST_F(ProjectWindowTest, FailedSavesKeepTheOldFileAndSaySo)
     EXPECT_EQ(FileBytes(dir.File("locked.vpr")), original);
     EXPECT_FALSE(w->Modified);
     EXPECT_EQ(w->Caption(), dir.File("locked.vpr"));
-}
-
-TEST_F(ProjectWindowTest, CameraFilesBecomeThermograms)
-{
-    auto records = SampleProject::MakeRecords("/nowhere/list.txt");
-    const std::string thermogram = Element(*records[2], 2);
-    const std::string text = Text("Note", 1);
-    std::string other(12, '\0');
-    TagPutU32(reinterpret_cast<byte*>(other.data()), 12, 0x01020304u, 7);
-    TMDIChild* w = Open("New", true);
-    struct Case {
-        const char* name;
-        std::string bytes;
-        bool ok;
-    } cases[] = {
-        {"BRAQ header", "BRAQ QM3" + thermogram, true},
-        {"any last four header bytes, other elements first", std::string("BRAQ\xff\0\x01\x02", 8) + other + thermogram,
-         true},
-        {"the first record is not a thermogram", "BRAQ QM3" + text + thermogram, false},
-        {"other header", "BRAX QM3" + thermogram, false},
-        {"no thermogram", "BRAQ QM3" + text, false},
-        {"shorter than 16 bytes", "BRAQ QM3" + thermogram.substr(0, 7), false},
-        {"header only", "BRAQ QM3", false},
-        {"element cut short", "BRAQ QM3" + thermogram.substr(0, thermogram.size() - 100), false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        dir.Write("image.qm3", c.bytes);
-        VQuirnRecord record;
-        EXPECT_EQ(w->LoadCameraFile(dir.File("image.qm3"), &record), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(record.Info.Name.Text(), "image.qm3");
-            EXPECT_EQ(record.Frames.GetCount(), 1);
-        }
-    }
-    VQuirnRecord record;
-    EXPECT_FALSE(w->LoadCameraFile(dir.File("missing.qm3"), &record));
-    EXPECT_FALSE(w->LoadCameraFile(dir.File("image.qm3"), nullptr));
-}
-
-TEST_F(ProjectWindowTest, ImageNumbersAndMovedLinksAfterALoad)
-{
-    dir.Write("linked.txt", "list");
-    auto link = std::make_unique<VFileLinkRecord>();
-    link->Info.Name.Set("List");
-    link->FileName.Set("C:\\old\\place\\linked.txt");
-    auto gone = std::make_unique<VFileLinkRecord>();
-    gone->Info.Name.Set("Gone");
-    gone->FileName.Set("/old/place/gone.txt");
-    std::string bytes = Signature() + Root();
-    for (const char* name : {"IR000041", "Scan 000042", "IRabc", "7"}) bytes += ItemElement<VQuirnRecord>(name, 1);
-    bytes += Element(*link, 1) + Element(*gone, 1);
-    dir.Write("p.vpr", bytes);
-    TMDIChild* w = Open(dir.File("p.vpr"));
-    EXPECT_EQ(w->ImageCounter, 42);
-    auto* moved = dynamic_cast<VFileLinkRecord*>(static_cast<TTreeNode*>(w->RootNode->child(4))->Record());
-    auto* missing = dynamic_cast<VFileLinkRecord*>(static_cast<TTreeNode*>(w->RootNode->child(5))->Record());
-    ASSERT_TRUE(moved && missing);
-    EXPECT_EQ(moved->FileName.Text(), dir.File("linked.txt"));
-    EXPECT_EQ(missing->FileName.Text(), "/old/place/gone.txt");
-    EXPECT_FALSE(w->Modified);
 }
 
 TEST_F(ProjectWindowTest, WindowStaysOpenAndUntouchedWhileItsFileLoads)

@@ -158,6 +158,12 @@ TEST_F(ProjectTreeTest, SortByNameAndDateWithTheirTieBreaksAndReverse)
     EXPECT_EQ(order(), (Shape{"a", "A", "b", "B", "c"}));
     w->PSortTypeItemClick(0);
     EXPECT_EQ(order(), (Shape{"a", "A", "b", "B", "c"}));
+    // While sorted, a renamed item moves to its new place, and so does its
+    // item in the document.
+    w->PSortTypeItemClick(1);
+    NodeNamed(w, "a")->setText(0, "z");
+    EXPECT_EQ(order(), (Shape{"A", "b", "B", "c", "z"}));
+    TreeShape(w);
 }
 
 TEST_F(ProjectTreeTest, RenameRemoveAndCut)

@@ -8,8 +8,6 @@
 #include <QStackedWidget>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,12 +21,13 @@
 #include "core/tags/TagStream.h"
 #include "core/records/TextRecords.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/support/ProjectBytes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
 #include "tools/SampleProject.h"
 #include "view/MDIChild.h"
 
-class ProjectWindowTest : public testing::Test {
+class ProjectWindowTest : public testing::Test, public ProjectBytes {
 protected:
     void SetUp() override
     {
@@ -80,57 +79,19 @@ protected:
         return texts;
     }
 
-    static std::string FileBytes(const std::string& name)
-    {
-        std::ifstream in(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    // The tree as "level:type:name" lines in pre-order.
+    // The tree as "level:type:name" lines in pre-order; the window's
+    // document holds the same items in the same order.
     static std::vector<std::string> TreeShape(TMDIChild* window)
     {
-        std::vector<std::string> shape;
+        std::vector<std::string> shape, items;
         for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
             shape.push_back(std::to_string(n->Level()) + ":" + std::to_string(n->Type()) + ":" +
                             n->text(0).toStdString());
+        for (VProjectItem* i = window->Document.First(); i; i = VProjectDocument::Next(i))
+            items.push_back(std::to_string(i->Level()) + ":" + std::to_string(i->Type()) + ":" +
+                            i->Record()->Info.Name.Text());
+        EXPECT_EQ(shape, items) << "the tree and the document differ";
         return shape;
-    }
-
-    // The RECORD element of a record with its level set.
-    static std::string Element(VRecord& record, std::uint32_t level)
-    {
-        record.Info.Level = level;
-        std::string bytes(std::size_t(GetRecordTagSize(&record)), '\0');
-        EXPECT_EQ(MakeRecordTag(&record, reinterpret_cast<byte*>(bytes.data()), int(bytes.size())), int(bytes.size()));
-        return bytes;
-    }
-
-    template <class R>
-    static std::string ItemElement(const std::string& name, std::uint32_t level)
-    {
-        R record;
-        record.Info.Name.Set(name);
-        return Element(record, level);
-    }
-
-    static std::string Root(const std::string& name = "Plant") { return ItemElement<VProjectRecord>(name, 0); }
-    static std::string Folder(const std::string& name, std::uint32_t level)
-    {
-        return ItemElement<VFolderRecord>(name, level);
-    }
-    static std::string Text(const std::string& name, std::uint32_t level)
-    {
-        return ItemElement<VPlainTextRecord>(name, level);
-    }
-    static std::string Signature() { return std::string(ProjectSignature, 8); }
-
-    // A standalone copy of a record through its element.
-    static std::unique_ptr<VRecord> Copy(VRecord& record) { return CreateRecordFromTag(ElementBytes(record).data(), nullptr); }
-    static std::vector<byte> ElementBytes(const VRecord& record)
-    {
-        std::vector<byte> bytes(std::size_t(GetRecordTagSize(&record)));
-        MakeRecordTag(&record, bytes.data(), int(bytes.size()));
-        return bytes;
     }
 
     TempDir dir;

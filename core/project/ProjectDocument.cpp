@@ -1,0 +1,213 @@
+// The project tree: its items, the operations that change it, the queries
+// on it.
+#include "core/project/ProjectDocument.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "core/records/FileLinkRecord.h"
+#include "core/records/ProjectRecord.h"
+#include "core/records/RecordFactory.h"
+#include "core/tags/TagObject.h"
+#include "core/text/LanguageList.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Files.h"
+
+namespace {
+
+// The name after the last folder separator of either kind: links written
+// on Windows carry backslashes.
+std::string BaseName(const std::string& path)
+{
+    std::size_t p = path.find_last_of("/\\");
+    return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+}  // namespace
+
+// ---- items ----
+
+VProjectItem* VProjectItem::Parent() const
+{
+    // The document's hidden root, the parent of the top level, has no record.
+    return parent_ && parent_->record_ ? parent_ : nullptr;
+}
+
+VProjectItem* VProjectItem::Child(int index) const
+{
+    return index >= 0 && index < ChildCount() ? children_[std::size_t(index)].get() : nullptr;
+}
+
+int VProjectItem::Index() const
+{
+    if (!parent_) return 0;
+    const auto& siblings = parent_->children_;
+    for (std::size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == this) return int(i);
+    return -1;
+}
+
+int VProjectItem::Level() const
+{
+    int level = 0;
+    for (const VProjectItem* p = Parent(); p; p = p->Parent()) ++level;
+    return level;
+}
+
+// ---- the tree ----
+
+VProjectDocument::VProjectDocument() = default;
+VProjectDocument::~VProjectDocument() = default;
+
+VProjectItem* VProjectDocument::Next(const VProjectItem* item)
+{
+    if (!item) return nullptr;
+    if (!item->children_.empty()) return item->children_.front().get();
+    for (const VProjectItem* n = item; n->parent_; n = n->parent_) {
+        const auto& siblings = n->parent_->children_;
+        int i = n->Index();
+        if (i + 1 < int(siblings.size())) return siblings[std::size_t(i) + 1].get();
+    }
+    return nullptr;
+}
+
+VProjectItem* VProjectDocument::Find(const VRecord* record) const
+{
+    if (!record) return nullptr;
+    for (VProjectItem* n = First(); n; n = Next(n))
+        if (n->Record() == record) return n;
+    return nullptr;
+}
+
+VProjectItem* VProjectDocument::Insert(VProjectItem* parent, std::unique_ptr<VRecord> record, VProjectItem* before)
+{
+    VProjectItem* into = parent ? parent : &root_;
+    if (!record || (before && before->parent_ != into)) return nullptr;
+    auto item = std::unique_ptr<VProjectItem>(new VProjectItem(std::move(record)));
+    item->parent_ = into;
+    auto at = before ? into->children_.begin() + before->Index() : into->children_.end();
+    return into->children_.insert(at, std::move(item))->get();
+}
+
+void VProjectDocument::Remove(VProjectItem* item)
+{
+    if (!item || !item->parent_) return;
+    auto& siblings = item->parent_->children_;
+    siblings.erase(siblings.begin() + item->Index());
+}
+
+bool VProjectDocument::Move(VProjectItem* item, VProjectItem* parent, VProjectItem* before)
+{
+    VProjectItem* into = parent ? parent : &root_;
+    if (!item || !item->parent_ || item == before || (before && before->parent_ != into)) return false;
+    for (const VProjectItem* p = into; p; p = p->parent_)
+        if (p == item) return false;
+    auto& from = item->parent_->children_;
+    auto at = from.begin() + item->Index();
+    std::unique_ptr<VProjectItem> taken = std::move(*at);
+    from.erase(at);
+    taken->parent_ = into;
+    auto to = before ? into->children_.begin() + before->Index() : into->children_.end();
+    into->children_.insert(to, std::move(taken));
+    return true;
+}
+
+void VProjectDocument::Sort(const std::function<bool(const VRecord& a, const VRecord& b)>& less)
+{
+    std::function<void(VProjectItem&)> sort = [&](VProjectItem& item) {
+        std::stable_sort(item.children_.begin(), item.children_.end(),
+                         [&](const auto& a, const auto& b) { return less(*a->record_, *b->record_); });
+        for (auto& child : item.children_) sort(*child);
+    };
+    sort(root_);
+}
+
+void VProjectDocument::Clear() { root_.children_.clear(); }
+
+// ---- queries ----
+
+std::string VProjectDocument::ItemPath(const VRecord* record) const
+{
+    std::string path;
+    for (const VProjectItem* n = Find(record); n; n = n->Parent()) path = " / " + n->Record()->Info.Name.Text() + path;
+    return path.empty() ? path : path.substr(1);
+}
+
+VProjectTotals VProjectDocument::Totals() const
+{
+    VProjectTotals totals;
+    for (const VProjectItem* n = First(); n; n = Next(n)) {
+        ++totals.ItemCount;
+        const VRecord* record = n->Record();
+        if (!IsStoredRecordType(record->Info.Type)) continue;
+        if (auto* object = dynamic_cast<const VTagObject*>(record)) totals.MemorySize += object->GetSize();
+        totals.StoredSize += GetRecordTagSize(record);
+        if (record->Info.Type == rtQuirn) ++totals.ThermogramCount;
+    }
+    return totals;
+}
+
+std::int32_t VProjectDocument::ScanImageNumbers() const
+{
+    std::int32_t counter = 0;
+    for (const VProjectItem* n = First(); n; n = Next(n)) {
+        if (n->Type() != rtQuirn) continue;
+        std::string name = n->Record()->Info.Name.Text();
+        std::string digits = name.size() > 6 ? name.substr(name.size() - 6) : name;
+        std::int32_t number = 0;
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (error != std::errc() || end != digits.data() + digits.size()) number = 0;
+        counter = std::max(counter, number);
+    }
+    return counter;
+}
+
+void VProjectDocument::RelinkMissingFiles(const std::string& folder)
+{
+    for (VProjectItem* n = First(); n; n = Next(n)) {
+        if (n->Type() != rtFileLink) continue;
+        auto* link = dynamic_cast<VFileLinkRecord*>(n->Record());
+        if (!link) continue;
+        std::string target = link->FileName.Text();
+        if (target.empty() || FileExists(target)) continue;
+        std::string name = BaseName(target);
+        if (name.empty()) continue;
+        std::string moved = folder + name;
+        if (FileExists(moved)) link->FileName.Set(moved);
+    }
+}
+
+std::unique_ptr<VRecord> VProjectDocument::NewProjectRoot()
+{
+    auto project = std::make_unique<VProjectRecord>();
+    project->Info.DateTime = Now();
+    project->Info.Name.Set(LanguageText(9909079));
+    return project;
+}
+
+// ---- placing by level ----
+
+VProjectItem* VProjectBuilder::Place(std::unique_ptr<VRecord>& record)
+{
+    if (!record) return nullptr;
+    // RI_LEVEL is a signed 32-bit depth.
+    std::int32_t level = std::int32_t(record->Info.Level);
+    level = std::clamp(level, 0, LevelTableSize - 1);
+    switch (record->Info.Type) {
+    case rtProject:
+        return levels_[0] = document_.Insert(nullptr, std::move(record));
+    case rtQuirn:
+    case rtPlainText:
+    case rtRichText:
+    case rtFileLink:
+    case rtFolder: {
+        if (level == 0 || !levels_[level - 1]) return nullptr;
+        bool folder = record->Info.Type == rtFolder;
+        VProjectItem* item = document_.Insert(levels_[level - 1], std::move(record));
+        if (folder) levels_[level] = item;
+        return item;
+    }
+    default:
+        return nullptr;
+    }
+}

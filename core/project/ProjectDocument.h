@@ -1,0 +1,155 @@
+#pragma once
+// A project: its items as an ordered tree (a project root, folders and their
+// items), read from and written to a project file. The document owns the
+// records; a window shows the tree and changes it only through the
+// document's operations, so the two keep one order.
+//
+// File: the 8-byte signature, then one RECORD element per item in pre-order
+// of the tree, each carrying its depth in RI_LEVEL; nothing else.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/records/Record.h"
+#include "platform/base/Stream.h"
+
+class VProjectDocument;
+
+// One item of the tree: a record and its children.
+class VProjectItem {
+public:
+    VRecord* Record() const { return record_.get(); }
+    std::uint16_t Type() const { return record_->Info.Type; }
+    // Null for a top-level item.
+    VProjectItem* Parent() const;
+    int ChildCount() const { return int(children_.size()); }
+    VProjectItem* Child(int index) const;
+    // Position among its siblings.
+    int Index() const;
+    // Depth below the top level (0 for a top-level item).
+    int Level() const;
+
+private:
+    friend class VProjectDocument;
+    VProjectItem() = default;
+    explicit VProjectItem(std::unique_ptr<VRecord> record) : record_(std::move(record)) {}
+
+    std::unique_ptr<VRecord> record_;
+    VProjectItem* parent_ = nullptr;
+    std::vector<std::unique_ptr<VProjectItem>> children_;
+};
+
+// What a load found besides the tree.
+struct VProjectLoadResult {
+    bool Ok = false;
+    // The name the project goes by: the file read, or "<file>.vpr" when its
+    // items came without a project root and got a new one (Renamed).
+    std::string FileName;
+    bool Renamed = false;
+    // The project differs from its file: an older version was read, or a
+    // root was added.
+    bool Modified = false;
+    // Highest image number in use (ScanImageNumbers).
+    std::int32_t ImageCounter = 0;
+    // Readable elements the tree has no place for: records whose level has
+    // no parent or whose kind the tree does not hold, and elements other
+    // than RECORD. They are left out without a word.
+    int Unplaced = 0;
+    // Text id of the message that ended a failed load; 0 for a load that
+    // went through.
+    int FailText = 0;
+};
+
+// The stream a save writes into, given the temporary file's name.
+using VSaveStreamFactory = std::function<std::unique_ptr<TStream>(const std::string& tempName)>;
+
+struct VProjectTotals {
+    // In memory and as stored (the RECORD elements without the signature).
+    std::int64_t MemorySize = 0;
+    std::int64_t StoredSize = 0;
+    std::int32_t ItemCount = 0;
+    std::int32_t ThermogramCount = 0;
+};
+
+class VProjectDocument {
+public:
+    VProjectDocument();
+    ~VProjectDocument();
+    VProjectDocument(const VProjectDocument&) = delete;
+    VProjectDocument& operator=(const VProjectDocument&) = delete;
+
+    // ---- the tree ----
+    int TopCount() const { return root_.ChildCount(); }
+    VProjectItem* Top(int index) const { return root_.Child(index); }
+    VProjectItem* First() const { return Top(0); }
+    // The next item in pre-order (an item, its subtree, then its next sibling).
+    static VProjectItem* Next(const VProjectItem* item);
+    VProjectItem* Find(const VRecord* record) const;
+    bool Empty() const { return root_.children_.empty(); }
+
+    // Takes the record into the tree under parent (null: top level), before
+    // the child `before` (null: as the last child). Null, and nothing taken,
+    // for a null record or a `before` that is not a child of parent.
+    VProjectItem* Insert(VProjectItem* parent, std::unique_ptr<VRecord> record, VProjectItem* before = nullptr);
+    // Removes the item with its subtree; their records are destroyed.
+    void Remove(VProjectItem* item);
+    // Moves the item with its subtree under parent, before `before` (null:
+    // last). False, and nothing moved, when parent lies in the item's own
+    // subtree or `before` is not a child of parent.
+    bool Move(VProjectItem* item, VProjectItem* parent, VProjectItem* before = nullptr);
+    // Orders every item's children, and the top level, by less; items that
+    // compare equal keep their order.
+    void Sort(const std::function<bool(const VRecord& a, const VRecord& b)>& less);
+    void Clear();
+
+    // ---- queries ----
+    // "/ root / folder / item"; empty for a record outside the tree.
+    std::string ItemPath(const VRecord* record) const;
+    VProjectTotals Totals() const;
+    // Highest six-digit number that ends a thermogram's name.
+    std::int32_t ScanImageNumbers() const;
+    // File links whose target is gone but whose file name exists in folder
+    // (with its trailing separator) point there instead.
+    void RelinkMissingFiles(const std::string& folder);
+
+    // A new project root named by the texts, dated now.
+    static std::unique_ptr<VRecord> NewProjectRoot();
+
+    // ---- the file ----
+    // Replaces the tree by the file's items. Progress, the warning for an
+    // older version and the message of a failed load go to the user
+    // interface; on a failure the items read so far stay.
+    VProjectLoadResult Load(const std::string& fileName);
+    // Writes the signature and every item in tree order, with RI_LEVEL set
+    // to its depth; false when any item or byte did not go.
+    bool Write(TStream* stream);
+    // Writes a temporary file beside fileName and puts it in the file's
+    // place only when every byte went; the old file stays otherwise.
+    // Progress and a failure go to the user interface.
+    bool Save(const std::string& fileName, const VSaveStreamFactory& open = {});
+
+private:
+    VProjectItem root_;
+};
+
+// Places records that come in tree order with their levels set (a file's
+// items, a project made by a program) by the level rules: a project root
+// goes to the top level; the other stored kinds go under the last folder
+// or root one level above theirs, levels beyond the table under the
+// deepest; a record without such a parent has no place.
+class VProjectBuilder {
+public:
+    static constexpr int LevelTableSize = 256;
+
+    explicit VProjectBuilder(VProjectDocument& document) : document_(document) {}
+    // The new item, the record taken; null when the record has no place
+    // (it stays with the caller).
+    VProjectItem* Place(std::unique_ptr<VRecord>& record);
+    bool HasRoot() const { return levels_[0] != nullptr; }
+
+private:
+    VProjectDocument& document_;
+    VProjectItem* levels_[LevelTableSize] = {};
+};

@@ -1,0 +1,402 @@
+// The project document without a window: the file read into the tree and
+// written back, the level rules, damaged files, atomic saves, camera data
+// files, and the tree operations a window goes through.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "core/project/CameraFile.h"
+#include "core/project/ProjectDocument.h"
+#include "core/records/FileLinkRecord.h"
+#include "core/records/QuirnRecord.h"
+#include "core/text/LanguageList.h"
+#include "platform/base/Files.h"
+#include "tests/support/ProjectBytes.h"
+#include "tests/support/ScriptedUi.h"
+#include "tests/support/TempDir.h"
+#include "tools/SampleProject.h"
+
+using Shape = std::vector<std::string>;
+
+namespace {
+
+std::string Sha256(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EXPECT_EQ(EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr), 1);
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < size; ++i) text += {hex[digest[i] >> 4], hex[digest[i] & 15]};
+    return text;
+}
+
+// Takes a fixed number of bytes, then refuses more: a disk that fills up.
+class FullDiskStream : public TStream {
+public:
+    FullDiskStream(std::unique_ptr<TStream> inner, std::int64_t room) : inner_(std::move(inner)), room_(room) {}
+    int Read(void* buffer, int count) override { return inner_->Read(buffer, count); }
+    int Write(const void* buffer, int count) override
+    {
+        int n = int(std::min<std::int64_t>(count, room_));
+        if (n <= 0) return 0;
+        room_ -= n;
+        return inner_->Write(buffer, n);
+    }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override { return inner_->Seek(offset, origin); }
+
+private:
+    std::unique_ptr<TStream> inner_;
+    std::int64_t room_;
+};
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+class ProjectDocumentTest : public testing::Test, public ProjectBytes {
+protected:
+    void SetUp() override
+    {
+        // The English texts, so that boxes can be told apart.
+        TempDir temp;
+        ASSERT_TRUE(LanguageList.LoadFromFile(std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src", false));
+        ASSERT_TRUE(LanguageList.SaveToFile(temp.File("QUIRN.lang")));
+        LanguageList.Clear();
+        ASSERT_TRUE(LanguageList.LoadFromFile(temp.File("QUIRN.lang")));
+    }
+    void TearDown() override { LanguageList.Clear(); }
+
+    // The tree as "level:type:name" lines in pre-order.
+    static Shape TreeShape(const VProjectDocument& document)
+    {
+        Shape shape;
+        for (VProjectItem* i = document.First(); i; i = VProjectDocument::Next(i))
+            shape.push_back(std::to_string(i->Level()) + ":" + std::to_string(i->Type()) + ":" +
+                            i->Record()->Info.Name.Text());
+        return shape;
+    }
+
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& b : ui.boxes) texts.push_back(b.text);
+        return texts;
+    }
+
+    ScriptedUi ui;
+    TempDir dir;
+};
+
+// The sample maker wrote these bytes before it wrote through the document
+// ("quirn_sample_project sample.vpr", so the link names a file beside the
+// project without a folder).
+constexpr std::int64_t kSampleSize = 8526800;
+constexpr const char* kSampleSha256 = "538639b8c8cfa3aa33dae03c44b4df92180d91f061f1a5834547dc90d2e1976d";
+
+TEST_F(ProjectDocumentTest, SampleProjectLoadsAndSavesByteForByte)
+{
+    VProjectDocument made;
+    SampleProject::MakeDocument("Inspection checklist.txt", made);
+    ASSERT_TRUE(made.Save(dir.File("made.vpr")));
+    const std::string bytes = FileBytes(dir.File("made.vpr"));
+    EXPECT_EQ(std::int64_t(bytes.size()), kSampleSize);
+    EXPECT_EQ(Sha256(bytes), kSampleSha256);
+
+    ui.progress.clear();
+    VProjectDocument document;
+    VProjectLoadResult result = document.Load(dir.File("made.vpr"));
+    EXPECT_TRUE(result.Ok);
+    EXPECT_EQ(result.FailText, 0);
+    EXPECT_FALSE(result.Modified);
+    EXPECT_FALSE(result.Renamed);
+    EXPECT_EQ(result.FileName, dir.File("made.vpr"));
+    EXPECT_EQ(result.ImageCounter, 2);
+    EXPECT_EQ(result.Unplaced, 0);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_GT(ui.pumps, 6);
+    ASSERT_GE(ui.progress.size(), 3u);
+    EXPECT_EQ(ui.progress.front(), std::make_pair(0, 100));
+    EXPECT_EQ(ui.progress.back(), std::make_pair(0, 0));
+    EXPECT_EQ(TreeShape(document), (Shape{"0:0:Sample project", "1:128:Boiler room", "2:2:IR000001",
+                                          "2:2:IR000002", "1:32:Inspection notes", "1:33:Findings",
+                                          "1:64:Inspection checklist"}));
+    const VProjectTotals totals = document.Totals();
+    EXPECT_EQ(totals.ItemCount, 7);
+    EXPECT_EQ(totals.ThermogramCount, 2);
+    EXPECT_EQ(totals.StoredSize, kSampleSize - 8);
+    EXPECT_GT(totals.MemorySize, 0);
+
+    ui.progress.clear();
+    ASSERT_TRUE(document.Save(dir.File("again.vpr")));
+    EXPECT_EQ(FileBytes(dir.File("again.vpr")), bytes);
+    EXPECT_EQ(ui.progress.front(), std::make_pair(0, 100));
+    EXPECT_EQ(ui.progress.back(), std::make_pair(0, 0));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
+{
+    std::string root = Root(), text = Text("Note", 1);
+    auto header = [](std::uint32_t tag, std::uint32_t length) {
+        std::string h(8, '\0');
+        TagStoreU32(reinterpret_cast<byte*>(h.data()), tag);
+        TagStoreU32(reinterpret_cast<byte*>(h.data()) + 4, length);
+        return h;
+    };
+    std::string unknown = header(0x12345678u, 12) + std::string(4, '\x7f');
+    std::string noInfo = header(0x81000000u, 8);
+    std::string nested;
+    for (std::uint32_t level = 1; level <= 254; ++level) nested += Folder("F" + std::to_string(level), level);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool ok;
+        int box;  // text id, 0 for none
+        unsigned icon;
+        int items;
+        bool modified;
+        int unplaced;
+    } cases[] = {
+        {"signature only", Signature(), true, 0, 0, 0, false, 0},
+        {"version 1 warns", "BRAQ QM2" + root + text, true, 9920399, MB_ICONEXCLAMATION, 2, true, 0},
+        {"version 2 warns", "BRAQ QM5" + root + text, true, 9920399, MB_ICONEXCLAMATION, 2, true, 0},
+        {"other signature", "BRAQ QM4" + root, false, 9920039, MB_ICONSTOP, 0, false, 0},
+        {"shorter than a signature", "BRAQ", false, 9920039, MB_ICONSTOP, 0, false, 0},
+        {"second root takes what follows", Signature() + root + text + Root("Second") + Text("B", 1), true, 0, 0, 4,
+         false, 0},
+        {"unknown top-level tag skipped", Signature() + root + unknown + text, true, 0, 0, 2, false, 1},
+        {"item at level 0 or without parent left out", Signature() + root + Text("Zero", 0) + Text("Deep", 3) + text,
+         true, 0, 0, 2, false, 2},
+        {"level 300 goes under the folder of level 254", Signature() + root + nested + Text("Deep", 300), true, 0, 0,
+         256, false, 0},
+        {"record that cannot be built", Signature() + root + noInfo, false, 9920039, MB_ICONSTOP, 1, false, 0},
+        {"element cut short", Signature() + root + text.substr(0, 20), false, 9920049, MB_ICONSTOP, 1, false, 0},
+        {"length below 8", Signature() + root + header(0x81000000u, 4), false, 9920049, MB_ICONSTOP, 1, false, 0},
+        {"length 0", Signature() + header(0x81000000u, 0), false, 9920049, MB_ICONSTOP, 0, false, 0},
+        {"huge length", Signature() + root + header(0x81000000u, 0xFFFFFFF0u) + text, false, 9920049, MB_ICONSTOP, 1,
+         false, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.boxes.clear();
+        ui.progress.clear();
+        dir.Write("case.vpr", c.bytes);
+        VProjectDocument document;
+        VProjectLoadResult result = document.Load(dir.File("case.vpr"));
+        EXPECT_EQ(result.Ok, c.ok);
+        EXPECT_EQ(result.FailText, c.ok ? 0 : c.box);
+        EXPECT_EQ(document.Totals().ItemCount, c.items);
+        EXPECT_EQ(result.Modified, c.modified);
+        EXPECT_EQ(result.Unplaced, c.unplaced);
+        if (c.box) {
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_EQ(ui.boxes[0].text, LanguageText(c.box));
+            EXPECT_EQ(ui.boxes[0].flags, unsigned(MB_OK | c.icon));
+            EXPECT_EQ(ui.boxes[0].caption, "QUIRN");
+        } else {
+            EXPECT_TRUE(ui.boxes.empty());
+        }
+        EXPECT_EQ(ui.progress.back(), std::make_pair(0, 0));
+        if (std::string(c.name).rfind("level 300", 0) == 0) {
+            VProjectItem* last = nullptr;
+            for (VProjectItem* i = document.First(); i; i = VProjectDocument::Next(i)) last = i;
+            ASSERT_TRUE(last);
+            EXPECT_EQ(last->Record()->Info.Name.Text(), "Deep");
+            EXPECT_EQ(last->Level(), 255);
+            EXPECT_EQ(last->Parent()->Record()->Info.Name.Text(), "F254");
+        }
+        if (std::string(c.name).rfind("second root", 0) == 0) {
+            ASSERT_EQ(document.TopCount(), 2);
+            EXPECT_EQ(document.Top(1)->Child(0)->Record()->Info.Name.Text(), "B");
+        }
+    }
+
+    // A missing file.
+    ui.boxes.clear();
+    VProjectDocument document;
+    VProjectLoadResult missing = document.Load(dir.File("missing.vpr"));
+    EXPECT_FALSE(missing.Ok);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920029)});
+
+    // Items before the project: a new root, a new name beside the old file.
+    ui.boxes.clear();
+    auto records = SampleProject::MakeRecords("/nowhere/list.txt");
+    dir.Write("camera.qm3", Signature() + Element(*records[2], 1) + text);
+    VProjectLoadResult renamed = document.Load(dir.File("camera.qm3"));
+    EXPECT_TRUE(renamed.Ok);
+    EXPECT_TRUE(renamed.Renamed);
+    EXPECT_TRUE(renamed.Modified);
+    EXPECT_EQ(renamed.FileName, dir.File("camera.qm3.vpr"));
+    EXPECT_EQ(renamed.ImageCounter, 1);
+    EXPECT_EQ(TreeShape(document), (Shape{"0:0:" + LanguageText(9909079), "1:2:IR000001", "1:32:Note"}));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ProjectDocumentTest, FailedSavesKeepTheOldFileAndSaySo)
+{
+    const std::string name = dir.File("sample.vpr");
+    ASSERT_TRUE(SampleProject::Write(name));
+    const std::string original = FileBytes(name);
+    const auto entries = FolderEntries(dir.Path());
+    VProjectDocument document;
+    ASSERT_TRUE(document.Load(name).Ok);
+
+    // The disk fills in the middle of the second thermogram, and right after
+    // the signature.
+    for (std::int64_t room : {std::int64_t(original.size()) - 5000, std::int64_t(8)}) {
+        SCOPED_TRACE(room);
+        ui.boxes.clear();
+        std::string tempName;
+        auto open = [&](const std::string& temp) -> std::unique_ptr<TStream> {
+            tempName = temp;
+            return std::make_unique<FullDiskStream>(std::make_unique<TFileStream>(temp, fmOpenWrite), room);
+        };
+        EXPECT_FALSE(document.Save(name, open));
+        EXPECT_EQ(FileBytes(name), original);
+        EXPECT_FALSE(tempName.empty());
+        EXPECT_FALSE(FileExists(tempName));
+        EXPECT_EQ(FolderEntries(dir.Path()), entries);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920059) + name});
+        EXPECT_EQ(ui.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+        EXPECT_EQ(ui.progress.back(), std::make_pair(0, 0));
+    }
+
+    // A stream that cannot be made, and a folder that cannot be written in.
+    ui.boxes.clear();
+    auto refuse = [](const std::string& temp) -> std::unique_ptr<TStream> {
+        return std::make_unique<TFileStream>(temp + "/none/x", fmOpenWrite);
+    };
+    EXPECT_FALSE(document.Save(name, refuse));
+    EXPECT_FALSE(document.Save(name + "/inside.vpr"));
+    EXPECT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(FileBytes(name), original);
+    EXPECT_EQ(FolderEntries(dir.Path()), entries);
+}
+
+TEST_F(ProjectDocumentTest, CameraFilesBecomeThermograms)
+{
+    auto records = SampleProject::MakeRecords("/nowhere/list.txt");
+    const std::string thermogram = Element(*records[2], 2);
+    const std::string text = Text("Note", 1);
+    std::string other(12, '\0');
+    TagPutU32(reinterpret_cast<byte*>(other.data()), 12, 0x01020304u, 7);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool ok;
+    } cases[] = {
+        {"BRAQ header", "BRAQ QM3" + thermogram, true},
+        {"any last four header bytes, other elements first", std::string("BRAQ\xff\0\x01\x02", 8) + other + thermogram,
+         true},
+        {"the first record is not a thermogram", "BRAQ QM3" + text + thermogram, false},
+        {"other header", "BRAX QM3" + thermogram, false},
+        {"no thermogram", "BRAQ QM3" + text, false},
+        {"shorter than 16 bytes", "BRAQ QM3" + thermogram.substr(0, 7), false},
+        {"header only", "BRAQ QM3", false},
+        {"element cut short", "BRAQ QM3" + thermogram.substr(0, thermogram.size() - 100), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("image.qm3", c.bytes);
+        VQuirnRecord record;
+        EXPECT_EQ(LoadCameraFile(dir.File("image.qm3"), &record), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(record.Info.Name.Text(), "image.qm3");
+            EXPECT_EQ(record.Frames.GetCount(), 1);
+        }
+    }
+    VQuirnRecord record;
+    EXPECT_FALSE(LoadCameraFile(dir.File("missing.qm3"), &record));
+    EXPECT_FALSE(LoadCameraFile(dir.File("image.qm3"), nullptr));
+}
+
+TEST_F(ProjectDocumentTest, ImageNumbersAndMovedLinksAfterALoad)
+{
+    dir.Write("linked.txt", "list");
+    VFileLinkRecord link;
+    link.Info.Name.Set("List");
+    link.FileName.Set("C:\\old\\place\\linked.txt");
+    VFileLinkRecord gone;
+    gone.Info.Name.Set("Gone");
+    gone.FileName.Set("/old/place/gone.txt");
+    std::string bytes = Signature() + Root();
+    for (const char* name : {"IR000041", "Scan 000042", "IRabc", "7"}) bytes += ItemElement<VQuirnRecord>(name, 1);
+    bytes += Element(link, 1) + Element(gone, 1);
+    dir.Write("p.vpr", bytes);
+    VProjectDocument document;
+    VProjectLoadResult result = document.Load(dir.File("p.vpr"));
+    ASSERT_TRUE(result.Ok);
+    EXPECT_EQ(result.ImageCounter, 42);
+    EXPECT_FALSE(result.Modified);
+    auto* moved = dynamic_cast<VFileLinkRecord*>(document.First()->Child(4)->Record());
+    auto* missing = dynamic_cast<VFileLinkRecord*>(document.First()->Child(5)->Record());
+    ASSERT_TRUE(moved && missing);
+    EXPECT_EQ(moved->FileName.Text(), dir.File("linked.txt"));
+    EXPECT_EQ(missing->FileName.Text(), "/old/place/gone.txt");
+}
+
+TEST_F(ProjectDocumentTest, TreeOperationsKeepOneOrderAndRefuseLoops)
+{
+    VProjectDocument document;
+    auto item = [](const std::string& name, std::uint16_t type, TDateTime date = 45000.0) {
+        std::unique_ptr<VRecord> record;
+        if (type == rtFolder)
+            record = std::make_unique<VFolderRecord>();
+        else if (type == rtProject)
+            record = std::make_unique<VProjectRecord>();
+        else
+            record = std::make_unique<VPlainTextRecord>();
+        record->Info.Name.Set(name);
+        record->Info.DateTime = date;
+        return record;
+    };
+    VProjectItem* root = document.Insert(nullptr, item("P", rtProject));
+    VProjectItem* f = document.Insert(root, item("F", rtFolder));
+    VProjectItem* b = document.Insert(f, item("b", rtPlainText, 45002.0));
+    VProjectItem* a = document.Insert(f, item("a", rtPlainText, 45001.0), b);
+    VProjectItem* n = document.Insert(root, item("N", rtPlainText));
+    EXPECT_EQ(TreeShape(document), (Shape{"0:0:P", "1:128:F", "2:32:a", "2:32:b", "1:32:N"}));
+    EXPECT_EQ(a->Index(), 0);
+    EXPECT_EQ(a->Parent(), f);
+    EXPECT_EQ(root->Parent(), nullptr);
+    EXPECT_EQ(document.ItemPath(b->Record()), "/ P / F / b");
+    EXPECT_EQ(document.Find(n->Record()), n);
+
+    // Refused, nothing changed: a null record, a place that is not a child
+    // of the parent, a folder into its own subtree.
+    EXPECT_EQ(document.Insert(root, nullptr), nullptr);
+    EXPECT_EQ(document.Insert(root, item("x", rtPlainText), a), nullptr);
+    EXPECT_FALSE(document.Move(f, f));
+    EXPECT_FALSE(document.Move(root, a->Parent()));
+    EXPECT_FALSE(document.Move(n, root, a));
+    EXPECT_EQ(TreeShape(document), (Shape{"0:0:P", "1:128:F", "2:32:a", "2:32:b", "1:32:N"}));
+
+    // Moves carry their subtree; before a sibling or last.
+    EXPECT_TRUE(document.Move(n, f, b));
+    EXPECT_TRUE(document.Move(f, nullptr));
+    EXPECT_EQ(TreeShape(document), (Shape{"0:0:P", "0:128:F", "1:32:a", "1:32:N", "1:32:b"}));
+    EXPECT_TRUE(document.Move(f, root));
+    EXPECT_EQ(TreeShape(document), (Shape{"0:0:P", "1:128:F", "2:32:a", "2:32:N", "2:32:b"}));
+
+    // A stable sort on every level.
+    document.Sort([](const VRecord& x, const VRecord& y) { return x.Info.DateTime > y.Info.DateTime; });
+    EXPECT_EQ(TreeShape(document), (Shape{"0:0:P", "1:128:F", "2:32:b", "2:32:a", "2:32:N"}));
+
+    const VRecord* removed = a->Record();
+    document.Remove(f);
+    EXPECT_EQ(TreeShape(document), (Shape{"0:0:P"}));
+    EXPECT_EQ(document.Find(removed), nullptr);
+    document.Clear();
+    EXPECT_TRUE(document.Empty());
+}
