@@ -117,8 +117,19 @@ TTreeNode::TTreeNode(std::unique_ptr<VRecord> record) : record_(std::move(record
              Qt::ItemIsDropEnabled);
 }
 
-// The record goes with its node.
-TTreeNode::~TTreeNode() = default;
+// The record goes with its node; the window's pages forget it first. The
+// node leaves the tree while it is still whole, so the selection change
+// that this may cause meets a consistent tree.
+TTreeNode::~TTreeNode()
+{
+    auto* tree = dynamic_cast<TProjectTree*>(treeWidget());
+    if (!tree) return;
+    tree->Window()->ForgetNode(this);
+    if (QTreeWidgetItem* p = parent())
+        p->removeChild(this);
+    else
+        tree->takeTopLevelItem(tree->indexOfTopLevelItem(this));
+}
 
 int TTreeNode::Level() const
 {
@@ -488,6 +499,7 @@ void TMDIChild::PCutItemClick()
 {
     TTreeNode* node = TreeView->Selected();
     if (!node || node == RootNode || Loading) return;
+    WritePendingEdits();
     if (!CopyRecordToClipboard(node->Record())) {
         ShowError(9920349);
         return;
@@ -501,6 +513,7 @@ void TMDIChild::PCopyItemClick()
 {
     TTreeNode* node = TreeView->Selected();
     if (!node) return;
+    WritePendingEdits();
     if (!CopyRecordToClipboard(node->Record())) ShowError(9920349);
     Refresh(rfAll);
 }
