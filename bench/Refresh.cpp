@@ -4,7 +4,8 @@
 // Beside them the bare work of a frame (conversion to temperatures plus
 // false-colour rendering) and a memory copy of the frame's bitmap bytes.
 // Run in Release; FullRefresh over ConvertAndRender is the pipeline's
-// overhead, ViewAndOverlays over it what a mouse move costs.
+// overhead, ViewAndOverlays over it what a mouse move costs. The third
+// argument is the number of threads whole-image work may use.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "core/text/Log.h"
 #include "core/settings/Preferences.h"
 #include "core/records/QuirnRecord.h"
+#include "core/thermal/RowBands.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Application.h"
@@ -87,6 +89,7 @@ void ConvertAndRender(benchmark::State& state)
     auto record = Thermogram(int(state.range(0)), int(state.range(1)));
     auto buffer = std::make_unique<VTempBuffer>();
     TBitmap bitmap(int(state.range(0)), int(state.range(1)));
+    RowBands::SetThreadLimit(int(state.range(2)));
     for (auto _ : state) {
         record->GetTempBuffer(buffer.get(), 0);
         DrawThermogram(&bitmap, record.get(), buffer.get(), 0);
@@ -97,21 +100,25 @@ void ConvertAndRender(benchmark::State& state)
 void FullRefresh(benchmark::State& state)
 {
     TMDIChild* w = Window(int(state.range(0)), int(state.range(1)));
+    RowBands::SetThreadLimit(int(state.range(2)));
     for (auto _ : state) w->Refresh(0xFFFF);
 }
 
 void ViewAndOverlays(benchmark::State& state)
 {
     TMDIChild* w = Window(int(state.range(0)), int(state.range(1)));
+    RowBands::SetThreadLimit(1);
     for (auto _ : state) w->Refresh(0x0600);
 }
 
 } // namespace
 
 #define SIZES Args({640, 480})->Args({2560, 1920})->Unit(benchmark::kMicrosecond)
+#define THREADS                                                                                                \
+    Args({640, 480, 1})->Args({2560, 1920, 1})->Args({2560, 1920, 4})->Unit(benchmark::kMicrosecond)
 BENCHMARK(Copy)->SIZES;
-BENCHMARK(ConvertAndRender)->SIZES;
-BENCHMARK(FullRefresh)->SIZES;
+BENCHMARK(ConvertAndRender)->THREADS;
+BENCHMARK(FullRefresh)->THREADS;
 BENCHMARK(ViewAndOverlays)->SIZES;
 
 int main(int argc, char** argv)

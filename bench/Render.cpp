@@ -1,6 +1,7 @@
 // False-colour rendering of whole frames beside a copy of the bitmap's bytes.
-// Run in Release; the ratio of DrawThermogram to Copy at the same size is
-// what matters (the plain mapping should stay within 3 x the copy).
+// Run in Release, on one thread; the ratio of DrawThermogram to Copy at the
+// same size is what matters (the plain mapping should stay within 3 x the
+// copy, the photo mixing within 6 x).
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
@@ -10,6 +11,7 @@
 
 #include "core/settings/BuiltinPalettes.h"
 #include "core/records/Foto.h"
+#include "core/thermal/RowBands.h"
 #include "core/records/ViewParams.h"
 #include "view/draw/Thermogram.h"
 
@@ -68,6 +70,7 @@ void Render(benchmark::State& state, void (*configure)(Setup&))
 {
     Setup s(int(state.range(0)), int(state.range(1)));
     configure(s);
+    RowBands::SetThreadLimit(1);
     for (auto _ : state) {
         DrawThermogramValues(&s.bitmap, s.source, s.values.data(), s.values.size(), 0);
         benchmark::ClobberMemory();

@@ -2,7 +2,7 @@
 // to temperatures with a ready table (table and polynomial model), building
 // one table, and every image filter. Each benchmark reports x_copy, its time
 // over the time of a memory copy of the same output bytes; MemCopy prints
-// that copy itself.
+// that copy itself. All on one thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 
 #include "core/settings/Preferences.h"
 #include "core/records/QuirnRecord.h"
+#include "core/thermal/RowBands.h"
 #include "core/thermal/TempBuffer.h"
 #include "core/records/TempConversion.h"
 
@@ -49,6 +50,7 @@ template <typename Body>
 void Measure(benchmark::State& state, std::size_t outputBytes, Body&& body)
 {
     const double copy = CopySeconds(outputBytes);
+    RowBands::SetThreadLimit(1);
     const auto t0 = Clock::now();
     for (auto _ : state) body();
     const double each = std::chrono::duration<double>(Clock::now() - t0).count() /

@@ -2,6 +2,7 @@
 // two operations every road into a project goes through (IsFileOpen,
 // OpenFile).
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QMdiSubWindow>
 
@@ -104,6 +105,8 @@ void TMainForm::OpenFile(const std::string& fileName, bool isNew)
         auto* window = new TMDIChild(isNew, fileName);
         window->Create();
         QMdiSubWindow* frame = ClientArea->addSubWindow(window);
+        // The area's frames draw the style's generic icon unless given one.
+        frame->setWindowIcon(QApplication::windowIcon());
         QSize room = ClientArea->viewport()->size();
         frame->resize(std::min(room.width(), 940), std::min(room.height(), 600));
         // The window loads its file or makes its project when it first shows.

@@ -1,5 +1,6 @@
 #include "shell/MainForm.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -20,6 +21,7 @@
 #include "platform/forms/StatusBar.h"
 #include "shell/AboutForm.h"
 #include "shell/HandOver.h"
+#include "shell/ProgramIcon.h"
 #include "view/MDIChild.h"
 #include "view/draw/PaletteImages.h"
 
@@ -66,6 +68,10 @@ TMainForm::TMainForm()
     GlobalTimer.SetInterval(50);
     GlobalTimer.OnTimer = [this] { GlobalTimerTimer(); };
 
+    // The File menu follows the active project window, whichever road made
+    // it active: an open, a close, a failed load that closed its window, a
+    // click or a switch from the Window menu.
+    Bind(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { RefreshMenu(); });
     Bind(HelpAboutItem, &QAction::triggered, this, [](bool) {
         if (AboutForm) AboutForm->ShowModal();
     });
@@ -77,7 +83,12 @@ TMainForm::TMainForm()
     };
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The project windows going with the area must not call back into a
+    // window that is half gone.
+    QObject::disconnect(ClientArea, nullptr, this, nullptr);
+}
 
 void TMainForm::FormCreate()
 {
@@ -89,6 +100,8 @@ void TMainForm::FormCreate()
     ProgramFolder = ProgramDirectory();
     FollowSettingsLanguage();
     SetCaption("QUIRN " + GetVersionText());
+    // Every window without an icon of its own shows the program's.
+    QApplication::setWindowIcon(ProgramIcon());
     // Centred on the screen.
     TPoint screen = Services().System().ScreenSize();
     move(std::max(0, (screen.x - width()) / 2), std::max(0, (screen.y - height()) / 2));

@@ -2,6 +2,9 @@
 #include <QAction>
 #include <QActionGroup>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/settings/BuiltinPalettes.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
@@ -13,6 +16,7 @@
 #include "platform/base/Files.h"
 #include "core/text/Globals.h"
 #include "platform/base/Folders.h"
+#include "platform/base/WorkArea.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/StatusBar.h"
@@ -67,6 +71,8 @@ void TMainForm::FormShow()
         PaletteImageList.GetBitmap(i, &image);
         for (int k = 0; k < PaletteEntry::ColourCount; ++k) colours[k] = image.Canvas()->Pixel(k, 0);
     });
+    // No project window yet: the project commands start disabled.
+    RefreshMenu();
     Started = true;
 }
 
@@ -117,41 +123,61 @@ int TMainForm::AskPassword()
     return PasswordQuestion();
 }
 
+namespace {
+
+// A stored placement as an outer rectangle on the screens of this run. The
+// numbers come from the settings file: they are bounded before any sum.
+TRect PlacedBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height)
+{
+    constexpr std::int32_t kFar = 1 << 20, kLarge = 1 << 15;
+    const int l = std::clamp(left, -kFar, kFar), t = std::clamp(top, -kFar, kFar);
+    const int w = std::clamp(width, 1, kLarge), h = std::clamp(height, 1, kLarge);
+    return FitToWorkAreas(TRect(l, t, l + w, t + h), Services().System().WorkAreas());
+}
+
+}  // namespace
+
+// The layout keeps outer rectangles, frame included, both ways, so a start,
+// an exit and a start give the same place.
 void TMainForm::LoadWindowLayout()
 {
     const WindowPlacement& main = Preferences.WindowLayoutPrefs[0];
-    setGeometry(main.Left, main.Top, main.Width, main.Height);
+    SetBounds(PlacedBounds(main.Left, main.Top, main.Width, main.Height));
     if (main.Maximized) showMaximized();
     for (int i = 1; i < WindowLayoutCount; ++i) {
         TForm* window = WindowRegistry.LayoutWindow(i);
         if (!window) continue;
         const WindowPlacement& p = Preferences.WindowLayoutPrefs[i];
-        window->move(p.Left, p.Top);
-        // Only the photo preview keeps a size of its own (entry 7).
-        if (i == 6) window->resize(p.Width, p.Height);
+        // Only the photo preview keeps a size of its own (entry 7); the
+        // others move at the size they have.
+        if (i == 6) {
+            window->SetBounds(PlacedBounds(p.Left, p.Top, p.Width, p.Height));
+        } else {
+            const TRect now = window->BoundsRect();
+            const TRect placed = PlacedBounds(p.Left, p.Top, now.Width(), now.Height());
+            window->move(placed.left, placed.top);
+        }
         window->SetVisible(p.Visible != 0);
     }
 }
 
 void TMainForm::SaveWindowLayout()
 {
+    auto store = [](WindowPlacement& p, const TRect& r) {
+        p.Left = r.left;
+        p.Top = r.top;
+        p.Width = r.Width();
+        p.Height = r.Height();
+    };
     WindowPlacement& main = Preferences.WindowLayoutPrefs[0];
-    if (!isMaximized() && !isMinimized()) {
-        main.Left = x();
-        main.Top = y();
-        main.Width = width();
-        main.Height = height();
-    }
+    if (!isMaximized() && !isMinimized()) store(main, BoundsRect());
     main.Maximized = isMaximized() ? 1 : 0;
     main.Visible = 1;
     for (int i = 1; i < WindowLayoutCount; ++i) {
         TForm* window = WindowRegistry.LayoutWindow(i);
         if (!window) continue;
         WindowPlacement& p = Preferences.WindowLayoutPrefs[i];
-        p.Left = window->x();
-        p.Top = window->y();
-        p.Width = window->width();
-        p.Height = window->height();
+        store(p, window->BoundsRect());
         p.Maximized = 0;
         p.Visible = window->Visible() ? 1 : 0;
     }

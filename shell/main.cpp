@@ -2,7 +2,10 @@
 // one, else creates the windows and runs the message loop.
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
+#include "platform/base/Files.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Guard.h"
 #include "shell/HandOver.h"
@@ -13,9 +16,13 @@ int main(int argc, char** argv)
 {
     try {
         TApplication app(argc, argv);
-        if (SendToRunningInstance(MakeHandOverText(app.Params()))) return 0;
+        // Names are meant in this process's working folder, which the
+        // running instance does not share.
+        std::vector<std::string> files;
+        for (const auto& name : app.Params()) files.push_back(ExpandFileName(name));
+        if (SendToRunningInstance(MakeHandOverText(files))) return 0;
         CreateStartupForms();
-        MainForm->CommandLine = app.Params();
+        MainForm->CommandLine = files;
         app.Run();
     } catch (const std::exception& e) {
         if (Application)

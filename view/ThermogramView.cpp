@@ -49,13 +49,9 @@ void TThermogramView::AllocateView()
     TempBuffer = std::make_unique<VTempBuffer>();
     TempFilteredBuffer = std::make_unique<VTempBuffer>();
     ImageFilteredBuffer = std::make_unique<VTempBuffer>();
-    PixelList = std::make_unique<TPoint[]>(std::size_t(LargestWidth) * LargestHeight);
-    ImageBitmap = std::make_unique<TBitmap>();
-    ViewBitmap = std::make_unique<TBitmap>();
-    for (TBitmap* b : {ImageBitmap.get(), ViewBitmap.get()}) {
-        b->SetSize(LargestWidth, LargestHeight);
-        if (b->Width() != LargestWidth || b->Height() != LargestHeight) throw std::bad_alloc();
-    }
+    PixelList.reserve(std::size_t(LargestWidth) * LargestHeight);
+    ImageBitmap = std::make_unique<TBitmap>(0, 0);
+    ViewBitmap = std::make_unique<TBitmap>(0, 0);
 }
 
 void TThermogramView::RefreshTempBuffer(VQuirnRecord* record)
@@ -103,8 +99,7 @@ void TThermogramView::RefreshImageBitmap(VQuirnRecord* record)
     const VFrame* frame = record->GetCurrentFrame();
     if (!frame) return;
     if (ImageBitmap->Width() != frame->Width || ImageBitmap->Height() != frame->Height) {
-        ImageBitmap->SetWidth(frame->Width);
-        ImageBitmap->SetHeight(frame->Height);
+        ImageBitmap->SetSize(frame->Width, frame->Height);
     }
     DrawThermogram(ImageBitmap.get(), record, ImageFilteredBuffer.get(), DisplayType);
 }
@@ -191,12 +186,22 @@ float TThermogramView::GetTemperature(int x, int y, const VTempBuffer* buffer) c
 bool TThermogramView::StatisticsOver(const VTempBuffer& buffer, const VArea* area, VStatistics& statistics)
 {
     if (!area) return BufferStatistics(buffer, nullptr, 0, statistics);
-    if (!PixelList) {
-        statistics.Valid = false;
-        return false;
+    // Room for what the area lists: it stays inside the area's bounds (a
+    // line's hold both ends).
+    const TRect b = area->GetBoundsRect();
+    const std::int64_t w = std::int64_t(b.right) - b.left + 1, h = std::int64_t(b.bottom) - b.top + 1;
+    const std::int64_t largest = std::int64_t(LargestWidth) * LargestHeight;
+    const std::int64_t room = w > 0 && h > 0 && w * h < largest ? w * h : largest;
+    if (PixelList.size() < std::size_t(room)) {
+        try {
+            PixelList.resize(std::size_t(room));
+        } catch (const std::bad_alloc&) {
+            statistics.Valid = false;
+            return false;
+        }
     }
-    const int count = area->GetPixels(PixelList.get(), LargestWidth * LargestHeight);
-    return BufferStatistics(buffer, PixelList.get(), count, statistics);
+    const int count = area->GetPixels(PixelList.data(), int(room));
+    return BufferStatistics(buffer, PixelList.data(), count, statistics);
 }
 
 bool TThermogramView::CalcStatistics(const VQuirnRecord* record, const VArea* area, VStatistics& statistics)

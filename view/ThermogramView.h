@@ -7,6 +7,7 @@
 // the overlays painted on top. The project window holds one and runs its
 // steps in the order of the refresh protocol.
 #include <memory>
+#include <vector>
 
 #include "core/thermal/Statistics.h"
 #include "platform/gfx/Bitmap.h"
@@ -25,16 +26,17 @@ public:
     TThermogramView(const TThermogramView&) = delete;
     TThermogramView& operator=(const TThermogramView&) = delete;
 
-    // Allocates the buffers, the pixel list and both bitmaps at the largest
-    // image (2560 x 1920) once, so that no refresh allocates per frame.
-    // Throws (std::bad_alloc, Exception) when memory is short, leaving what
-    // it could not make null.
+    // Reserves the buffers and the pixel list for the largest image
+    // (2560 x 1920) once, so that no refresh allocates per frame; none of
+    // that memory is touched until a frame uses it, and the bitmaps take the
+    // size of the first frame and view. Throws (std::bad_alloc, Exception)
+    // when memory is short, leaving what it could not make null.
     void AllocateView();
 
     std::unique_ptr<VTempBuffer> TempBuffer;          // the frame as DisplayType asks, unfiltered
     std::unique_ptr<VTempBuffer> TempFilteredBuffer;  // through the temperature filter: statistics, cursor
     std::unique_ptr<VTempBuffer> ImageFilteredBuffer; // through the image filter: the only one drawn
-    std::unique_ptr<TPoint[]> PixelList;              // scratch listing of an area's pixels
+    std::vector<TPoint> PixelList;                    // scratch listing of an area's pixels; grows, never shrinks
     std::unique_ptr<TBitmap> ImageBitmap;             // false colour, frame size
     std::unique_ptr<TBitmap> ViewBitmap;              // the view, paint-box size
 

@@ -14,7 +14,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
+#include "core/thermal/RowBands.h"
 #include "platform/base/Numeric.h"
 
 namespace {
@@ -302,35 +304,30 @@ inline float Lookup(const float* lut, std::int64_t code)
     return lut && code > 0 && code < TempTableSize ? lut[code] : NoValue;
 }
 
-// Temperatures of the frame into out (w x h). raw: the samples are raw codes
-// with a reference plane. map: per pixel the index of its table, or null when
-// every pixel takes table 0, which is then not null.
-void WriteTemperatures(const VFrame& f, bool raw, int w, int h, const float* const* luts,
-                       const byte* map, float* out)
+// The samples of row y that a conversion reads: for a raw frame only as far
+// as the reference plane goes too.
+RowSpan ConvertedSpan(const VFrame& f, bool raw, int y, int w)
 {
-    const std::int64_t count = std::int64_t(f.Samples.size());
-    const std::int64_t refCount = raw ? std::int64_t(f.RefSamples.size()) : 0;
+    RowSpan span = SamplesOfRow(f, y, w, std::int64_t(f.Samples.size()));
+    if (raw) span.x1 = std::min(span.x1, SamplesOfRow(f, y, w, std::int64_t(f.RefSamples.size())).x1);
+    return span;
+}
+
+// Rows y0..y1-1 of the frame's temperatures (w wide) into out through one
+// table, which is not null; FLT_MAX where a pixel has no sample.
+void WriteTemperatureRows(const VFrame& f, bool raw, int w, int y0, int y1, const float* lut, float* out)
+{
     const std::int64_t nuc = f.NucLevel;
-    for (int y = 0; y < h; ++y) {
+    for (int y = y0; y < y1; ++y) {
         float* row = out + std::size_t(y) * w;
-        const byte* mapRow = map ? map + std::size_t(y) * w : nullptr;
-        RowSpan span = SamplesOfRow(f, y, w, count);
-        if (raw) span.x1 = std::min(span.x1, SamplesOfRow(f, y, w, refCount).x1);
+        const RowSpan span = ConvertedSpan(f, raw, y, w);
         const int n = std::max(span.x1 - span.x0, 0);
         const std::uint16_t* s = f.Samples.data() + span.first;
         float* o = row + span.x0;
         if (raw) {
             const std::uint16_t* r = f.RefSamples.data() + span.first;
-            for (int i = 0; i < n; ++i)
-                o[i] = Lookup(luts[mapRow ? mapRow[span.x0 + i] : 0], (std::int64_t(s[i]) - r[i]) * 4 + nuc);
-        } else if (mapRow) {
-            const byte* m = mapRow + span.x0;
-            for (int i = 0; i < n; ++i) {
-                const float* lut = luts[m[i]];
-                o[i] = lut ? lut[s[i]] : NoValue;
-            }
+            for (int i = 0; i < n; ++i) o[i] = Lookup(lut, (std::int64_t(s[i]) - r[i]) * 4 + nuc);
         } else {
-            const float* lut = luts[0];
             for (int i = 0; i < n; ++i) o[i] = lut[s[i]];
         }
         std::fill(row, o, NoValue);
@@ -338,8 +335,39 @@ void WriteTemperatures(const VFrame& f, bool raw, int w, int h, const float* con
     }
 }
 
-// Plane values of a display mode other than temperatures.
-void WritePlane(const VFrame& f, int w, int h, byte mode, float* out)
+// Converts the listed pixels (row order) again through lut, null: no value.
+// Pixels outside the image or without a sample keep their value, which is
+// FLT_MAX.
+void OverwritePixels(const VFrame& f, bool raw, int w, int h, const float* lut, const TPoint* pixels,
+                     int count, float* out)
+{
+    const std::int64_t nuc = f.NucLevel;
+    int spanRow = -1;
+    RowSpan span;
+    for (int p = 0; p < count; ++p) {
+        const TPoint pt = pixels[p];
+        if (pt.x < 0 || pt.x >= w || pt.y < 0 || pt.y >= h) continue;
+        if (pt.y != spanRow) span = ConvertedSpan(f, raw, spanRow = pt.y, w);
+        if (pt.x < span.x0 || pt.x >= span.x1) continue;
+        const std::int64_t i = span.first + (pt.x - span.x0);
+        const std::uint16_t s = f.Samples[std::size_t(i)];
+        out[std::size_t(pt.y) * w + pt.x] =
+            raw ? Lookup(lut, (std::int64_t(s) - f.RefSamples[std::size_t(i)]) * 4 + nuc) : lut ? lut[s] : NoValue;
+    }
+}
+
+// Room for the pixels an area lists: they lie inside its bounds (a line's
+// bounds hold both ends), never more than the mask holds.
+std::int64_t PixelRoom(const VArea& area)
+{
+    const TRect b = area.GetBoundsRect();
+    const std::int64_t w = std::int64_t(b.right) - b.left + 1, h = std::int64_t(b.bottom) - b.top + 1;
+    if (w <= 0 || h <= 0 || w * h > VArea::MaskSize) return VArea::MaskSize;
+    return w * h;
+}
+
+// Rows y0..y1-1 of the plane values of a display mode other than temperatures.
+void WritePlaneRows(const VFrame& f, int w, int y0, int y1, byte mode, float* out)
 {
     const bool raw = f.DataMode == fdmRaw;
     const std::int64_t count = std::int64_t(f.Samples.size());
@@ -347,7 +375,7 @@ void WritePlane(const VFrame& f, int w, int h, byte mode, float* out)
     // A temperature request reaches here only for an N1P frame: no values.
     const bool none = mode == dmTemp || mode > dmRawMinusRef;
     const bool needRef = mode == dmRef || mode == dmRawMinusRef || (mode == dmN1P && raw);
-    for (int y = 0; y < h; ++y) {
+    for (int y = y0; y < y1; ++y) {
         float* row = out + std::size_t(y) * w;
         std::fill(row, row + w, NoValue);
         if (none) continue;
@@ -386,38 +414,33 @@ bool ImageSize(const VFrame& f, std::int64_t capacity, int& w, int& h)
     return true;
 }
 
-// The temperatures of the source's frame into out (w x h), area tables
-// included. False when table 0 cannot be built or memory is short.
+// The temperatures of the source's frame into out (w x h): every pixel
+// through the record's table, bands of rows over the worker threads, then
+// the pixels of each area with an emissivity of its own again through its
+// table, in area order so that the later area wins. The listing of an
+// area's pixels is cut where the image's pixel count (at most the mask's)
+// ends, as it always was. False when the record's table cannot be built.
 bool ConvertTemperatures(const VTempSource& s, bool raw, int w, int h, float* out)
 {
     TableCache& cache = Cache();
-    const float* luts[1 + VAreasList::MaxAreas] = {};
-    luts[0] = cache.Get(s, s.MeasureParams->Emis);
-    if (!luts[0]) return false;
-
-    std::unique_ptr<byte[]> map;
-    std::unique_ptr<TPoint[]> pixels;
+    const float* lut = cache.Get(s, s.MeasureParams->Emis);
+    if (!lut) return false;
+    const VFrame& f = *s.Frame;
     const std::int64_t n = std::int64_t(w) * h;
-    int tables = 1;
+    RowBands::ForRows(h, n, [&](int y0, int y1) { WriteTemperatureRows(f, raw, w, y0, y1, lut, out); });
+
+    // Kept between conversions: it only grows, to the largest area listed.
+    thread_local std::vector<TPoint> pixels;
     const int areas = s.Areas ? std::clamp(s.Areas->Count, 0, VAreasList::MaxAreas) : 0;
-    for (int i = 0; i < areas; ++i) {
+    for (int i = 0; i < areas && n > 0; ++i) {
         const VArea& area = s.Areas->Areas[i];
-        if (!Has(area.Emissivity) || n == 0) continue;
-        if (!map) {
-            map.reset(new (std::nothrow) byte[n]());
-            pixels.reset(new (std::nothrow) TPoint[std::min<std::int64_t>(n, VArea::MaskSize)]);
-            if (!map || !pixels) return false;
-        }
-        const int index = tables++;
-        const int listed = area.GetPixels(pixels.get(), int(std::min<std::int64_t>(n, VArea::MaskSize)));
-        for (int p = 0; p < listed; ++p) {
-            const TPoint pt = pixels[p];
-            if (pt.x >= 0 && pt.x < w && pt.y >= 0 && pt.y < h) map[std::size_t(pt.y) * w + pt.x] = byte(index);
-        }
+        if (!Has(area.Emissivity)) continue;
+        const std::int64_t room = std::min({n, std::int64_t(VArea::MaskSize), PixelRoom(area)});
+        if (pixels.size() < std::size_t(room)) pixels.resize(std::size_t(room));
+        const int listed = area.GetPixels(pixels.data(), int(room));
         // An emissivity that allows no table leaves its pixels without value.
-        luts[index] = cache.Get(s, area.Emissivity);
+        OverwritePixels(f, raw, w, h, cache.Get(s, area.Emissivity), pixels.data(), listed, out);
     }
-    WriteTemperatures(*s.Frame, raw, w, h, luts, map.get(), out);
     return true;
 }
 
@@ -455,7 +478,9 @@ bool ConvertFrame(const VTempSource& source, VTempBuffer* buf, byte mode)
         if (mode == dmTemp && f.DataMode != fdmN1P) {
             if (!ConvertTemperatures(source, f.DataMode == fdmRaw, w, h, buf->Values())) return false;
         } else {
-            WritePlane(f, w, h, mode, buf->Values());
+            float* out = buf->Values();
+            RowBands::ForRows(h, std::int64_t(w) * h,
+                              [&](int y0, int y1) { WritePlaneRows(f, w, y0, y1, mode, out); });
         }
     } catch (const std::bad_alloc&) {
         return false;

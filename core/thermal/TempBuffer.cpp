@@ -16,9 +16,11 @@
 #include <limits>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "core/thermal/MedianNetworks.h"
 #include "core/settings/Preferences.h"
+#include "core/thermal/RowBands.h"
 
 namespace {
 
@@ -61,10 +63,12 @@ inline float ValueOrNone(bool keep, float r) { return Select(keep & IsFinite(r),
 // Everything a row loop calls is inlined into each of its versions.
 #define INLINE [[gnu::always_inline]] inline
 
+// A filter's source and target; rows y0..y1-1 of the target are written.
 struct Plane {
     const float* src;
     float* dst;
     int w, h;
+    int y0, y1;
 };
 
 using median_net::Unroll;
@@ -233,7 +237,7 @@ INLINE void MedianFilter(const Plane& p)
     // Per column: 1 for each value without one, 2 for each NaN.
     std::uint32_t missing[Strip + 2 * R];
     std::uint32_t redo[Strip];
-    for (int y = 0; y < p.h; ++y) {
+    for (int y = p.y0; y < p.y1; ++y) {
         float* out = p.dst + std::size_t(y) * p.w;
         const bool rowInside = y >= R && y + R < p.h;
         const int x0 = rowInside ? std::min(R, p.w) : p.w;
@@ -278,33 +282,69 @@ INLINE void MedianFilter(const Plane& p)
 // ---------------------------------------------------------------------------
 // Minimum or maximum of the valid values of the 5 x 5 window, column extremes
 // first, then across five columns. A value without one takes part as the
-// neutral infinity, which can never win over the valid centre.
+// neutral infinity, which can never win over the valid centre. The extremes
+// are taken in the same order on every path (from the neutral value down the
+// rows, then left to right), which decides between -0.0 and +0.0; the rows
+// and columns whose window lies inside the image need no clamping.
+
+template <bool Max>
+INLINE float Extreme(float a, float b)
+{
+    return Max ? std::max(a, b) : std::min(a, b);
+}
 
 template <bool Max>
 INLINE void ExtremeFilter(const Plane& p)
 {
     constexpr int R = 2;
-    float column[VTempBuffer::MaxWidth];
     const float neutral = Max ? -Inf : Inf;
-    for (int y = 0; y < p.h; ++y) {
-        const int y0 = std::max(y - R, 0), y1 = std::min(y + R, p.h - 1);
-        for (int x = 0; x < p.w; ++x) column[x] = neutral;
-        for (int yy = y0; yy <= y1; ++yy) {
-            const float* row = p.src + std::size_t(yy) * p.w;
-            for (int x = 0; x < p.w; ++x) {
-                const float v = row[x] == NoValue ? neutral : row[x];
-                column[x] = Max ? std::max(column[x], v) : std::min(column[x], v);
+    const std::size_t w = std::size_t(p.w);
+    // The column extremes of one row, kept by each thread between calls.
+    thread_local std::vector<float> columns;
+    if (columns.size() < w) columns.resize(w);
+    float* __restrict column = columns.data();
+    for (int y = p.y0; y < p.y1; ++y) {
+        if (y >= R && y + R < p.h) {
+            const float* r0 = p.src + std::size_t(y - R) * w;
+            const float* r1 = r0 + w;
+            const float* r2 = r1 + w;
+            const float* r3 = r2 + w;
+            const float* r4 = r3 + w;
+            auto use = [neutral](float v) __attribute__((always_inline)) { return v == NoValue ? neutral : v; };
+            for (std::size_t x = 0; x < w; ++x) {
+                float c = Extreme<Max>(neutral, use(r0[x]));
+                c = Extreme<Max>(c, use(r1[x]));
+                c = Extreme<Max>(c, use(r2[x]));
+                c = Extreme<Max>(c, use(r3[x]));
+                column[x] = Extreme<Max>(c, use(r4[x]));
+            }
+        } else {
+            const int y0 = std::max(y - R, 0), y1 = std::min(y + R, p.h - 1);
+            for (std::size_t x = 0; x < w; ++x) column[x] = neutral;
+            for (int yy = y0; yy <= y1; ++yy) {
+                const float* row = p.src + std::size_t(yy) * w;
+                for (std::size_t x = 0; x < w; ++x)
+                    column[x] = Extreme<Max>(column[x], row[x] == NoValue ? neutral : row[x]);
             }
         }
-        const float* centre = p.src + std::size_t(y) * p.w;
-        float* out = p.dst + std::size_t(y) * p.w;
-        for (int x = 0; x < p.w; ++x) {
+        const float* __restrict centre = p.src + std::size_t(y) * w;
+        float* __restrict out = p.dst + std::size_t(y) * w;
+        auto clamped = [&](int x) {
             const int x0 = std::max(x - R, 0), x1 = std::min(x + R, p.w - 1);
             float e = column[x0];
-            for (int xx = x0 + 1; xx <= x1; ++xx)
-                e = Max ? std::max(e, column[xx]) : std::min(e, column[xx]);
+            for (int xx = x0 + 1; xx <= x1; ++xx) e = Extreme<Max>(e, column[xx]);
             out[x] = centre[x] == NoValue ? NoValue : e;
+        };
+        const int inner0 = std::min(R, p.w), inner1 = std::max(p.w - R, inner0);
+        for (int x = 0; x < inner0; ++x) clamped(x);
+        for (int x = inner0; x < inner1; ++x) {
+            float e = Extreme<Max>(column[x - 2], column[x - 1]);
+            e = Extreme<Max>(e, column[x]);
+            e = Extreme<Max>(e, column[x + 1]);
+            e = Extreme<Max>(e, column[x + 2]);
+            out[x] = Select(centre[x] == NoValue, NoValue, e);
         }
+        for (int x = inner1; x < p.w; ++x) clamped(x);
     }
 }
 
@@ -312,7 +352,7 @@ template <int R, typename WSum, bool User>
 INLINE void RunWeighted(const Plane& p, const std::int32_t* weights)
 {
     const WeightedFilter<R, WSum, User> f(weights);
-    for (int y = 0; y < p.h; ++y) {
+    for (int y = p.y0; y < p.y1; ++y) {
         float* out = p.dst + std::size_t(y) * p.w;
         const bool rowInside = y >= R && y + R < p.h;
         const int x0 = rowInside ? std::min(R, p.w) : p.w;
@@ -345,6 +385,46 @@ void User(const Plane& p, const std::int32_t* k)
         RunWeighted<2, std::int32_t, true>(p, k);
     else
         RunWeighted<2, std::int64_t, true>(p, k);
+}
+
+// Rows p.y0..p.y1-1 of one filter.
+void FilterRows(const Plane& p, byte filterType)
+{
+    switch (filterType) {
+    case fltNone:
+        std::memcpy(p.dst + std::size_t(p.y0) * p.w, p.src + std::size_t(p.y0) * p.w,
+                    std::size_t(p.y1 - p.y0) * std::size_t(p.w) * sizeof(float));
+        break;
+    case fltAverage3:
+        Average3(p);
+        break;
+    case fltAverage5:
+        Average5(p);
+        break;
+    case fltSharp:
+        Sharp(p);
+        break;
+    case fltMedian3:
+        Median3(p);
+        break;
+    case fltMedian5:
+        Median5(p);
+        break;
+    case fltErode:
+        Erode(p);
+        break;
+    case fltDilate:
+        Dilate(p);
+        break;
+    case fltUser1:
+    case fltUser2:
+    case fltUser3:
+        User(p, Preferences.FilterKernels[filterType - fltUser1].Weights);
+        break;
+    default:
+        std::fill(p.dst + std::size_t(p.y0) * p.w, p.dst + std::size_t(p.y1) * p.w, NoValue);
+        break;
+    }
 }
 
 } // namespace
@@ -388,44 +468,14 @@ bool VTempBuffer::Filter(const VTempBuffer* source, byte filterType)
         if (filterType != fltNone) return false;
         return true;
     }
-    const Plane p{source->Values(), Values(), source->Width, source->Height};
     if (n > 0) {
-        switch (filterType) {
-        case fltNone:
-            std::memcpy(p.dst, p.src, std::size_t(n) * sizeof(float));
-            break;
-        case fltAverage3:
-            Average3(p);
-            break;
-        case fltAverage5:
-            Average5(p);
-            break;
-        case fltSharp:
-            Sharp(p);
-            break;
-        case fltMedian3:
-            Median3(p);
-            break;
-        case fltMedian5:
-            Median5(p);
-            break;
-        case fltErode:
-            Erode(p);
-            break;
-        case fltDilate:
-            Dilate(p);
-            break;
-        case fltUser1:
-        case fltUser2:
-        case fltUser3:
-            User(p, Preferences.FilterKernels[filterType - fltUser1].Weights);
-            break;
-        default:
-            std::fill(p.dst, p.dst + n, NoValue);
-            break;
-        }
+        const float* src = source->Values();
+        float* dst = Values();
+        const int w = source->Width, h = source->Height;
+        RowBands::ForRows(h, n, [&](int y0, int y1) { FilterRows(Plane{src, dst, w, h, y0, y1}, filterType); });
     }
     Width = source->Width;
     Height = source->Height;
     return true;
 }
+

@@ -87,6 +87,20 @@ std::string ToNativePath(const std::string& name)
     return s;
 }
 
+std::string ExpandFileName(const std::string& name)
+{
+    if (name.empty() || name.front() == '/') return name;
+    std::error_code error;
+    const fs::path folder = fs::current_path(error);
+    if (error) return name;
+    std::string::size_type start = 0;
+    while (name.compare(start, 2, "./") == 0) {
+        start += 2;
+        while (start < name.size() && name[start] == '/') ++start;
+    }
+    return IncludeTrailingPathDelimiter(folder.string()) + name.substr(start);
+}
+
 bool ReadFileToString(const std::string& name, std::string& data, std::int64_t maxBytes)
 {
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);

@@ -19,6 +19,10 @@ std::string ExtractFileExt(const std::string& name);    // with the '.'
 std::string ChangeFileExt(const std::string& name, const std::string& ext);
 std::string IncludeTrailingPathDelimiter(const std::string& dir);
 std::string ToNativePath(const std::string& name);
+// The name made absolute against the current working folder, leading "./"
+// dropped; ".." stays for the file system to resolve through links. An
+// absolute or empty name comes back as it is.
+std::string ExpandFileName(const std::string& name);
 
 // Whole file into data; false when it cannot be read or is larger than maxBytes.
 bool ReadFileToString(const std::string& name, std::string& data,

@@ -24,6 +24,33 @@ std::string Trim(const std::string& s)
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
+// The patterns of a list written with ';', ',' or spaces between them.
+std::vector<std::string> PatternList(const std::string& text)
+{
+    std::vector<std::string> patterns;
+    std::string current;
+    for (char c : text + ' ') {
+        if (c == ';' || c == ',' || c == ' ') {
+            if (!current.empty()) patterns.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(c);
+        }
+    }
+    return patterns;
+}
+
+// Where the description's own list of its patterns starts, as in
+// "Projects (*.vpr)"; npos when it does not end with one.
+std::string::size_type OwnPatternList(const std::string& description, const std::string& patterns)
+{
+    if (description.empty() || description.back() != ')') return std::string::npos;
+    auto open = description.rfind('(');
+    if (open == std::string::npos) return open;
+    bool same = PatternList(description.substr(open + 1, description.size() - open - 2)) == PatternList(patterns);
+    return same ? open : std::string::npos;
+}
+
 }  // namespace
 
 std::vector<std::string> ConvertFileFilter(const std::string& filter)
@@ -44,8 +71,14 @@ std::vector<std::string> ConvertFileFilter(const std::string& filter)
         }
         if (patterns.empty()) patterns.push_back('*');
         if (description.empty()) description = patterns;
+        // The dialog reads the patterns from the last parentheses: a list the
+        // description carries already is written there once, with the spaces
+        // the dialog splits at, instead of being appended a second time.
         std::string entry = std::move(description);
-        entry.append(" (").append(patterns).append(")");
+        if (auto own = OwnPatternList(entry, patterns); own != std::string::npos)
+            entry.erase(own).append("(").append(patterns).append(")");
+        else
+            entry.append(" (").append(patterns).append(")");
         result.push_back(std::move(entry));
     }
     return result;

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <algorithm>
+
 #include "platform/base/Exception.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Guard.h"
@@ -68,6 +70,46 @@ void TForm::Show()
 }
 
 void TForm::Hide() { hide(); }
+
+namespace {
+
+// What the frame adds around the client area; known once the window has been
+// shown with its decorations, zero before.
+QMargins FrameOf(const QWidget* w)
+{
+    QRect outer = w->frameGeometry(), inner = w->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+}  // namespace
+
+QMargins TForm::FrameMargins() const
+{
+    QMargins own = FrameOf(this);
+    const TForm* main = Application ? Application->MainForm() : nullptr;
+    if (!own.isNull() || !main || main == this || !main->isVisible()) return own;
+    // Not shown yet: it will get the decorations the main window has.
+    return FrameOf(main);
+}
+
+TRect TForm::BoundsRect() const
+{
+    // A window's position is that of its frame, shown or not.
+    QMargins frame = FrameMargins();
+    QPoint at = pos();
+    return TRect(at.x(), at.y(), at.x() + width() + frame.left() + frame.right(),
+                 at.y() + height() + frame.top() + frame.bottom());
+}
+
+void TForm::SetBounds(const TRect& bounds)
+{
+    QMargins frame = FrameMargins();
+    resize(std::max(1, bounds.Width() - frame.left() - frame.right()),
+           std::max(1, bounds.Height() - frame.top() - frame.bottom()));
+    // A window's position is that of its frame.
+    move(bounds.left, bounds.top);
+}
 
 void TForm::SetVisible(bool visible)
 {

@@ -56,6 +56,12 @@ public:
     bool Visible() const { return isVisible(); }
     void SetVisible(bool visible);
 
+    // The outer rectangle, window frame included: what the window layout
+    // keeps. SetBounds places the frame there. For a window not shown yet
+    // the frame of the main window stands in for its own, both ways.
+    TRect BoundsRect() const;
+    void SetBounds(const TRect& bounds);
+
     // Shows the window application-modal and returns its modal result when it
     // closes. Other event sources (the global timer among them) keep running.
     int ShowModal();
@@ -93,6 +99,7 @@ protected:
 
 private:
     friend class TFormHandle;
+    QMargins FrameMargins() const;
     std::unique_ptr<TFormHandle> handle_;
     QEventLoop* modalLoop_ = nullptr;
     int modalResult_ = mrNone;

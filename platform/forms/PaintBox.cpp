@@ -11,10 +11,15 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent), buffer_(1, 1)
 
 TCanvas* TPaintBox::Canvas()
 {
-    if (buffer_.Width() != std::max(width(), 1) || buffer_.Height() != std::max(height(), 1))
-        buffer_.SetSize(std::max(width(), 1), std::max(height(), 1));
+    FitBuffer();
     if (!painting_) update();
     return buffer_.Canvas();
+}
+
+void TPaintBox::FitBuffer()
+{
+    if (buffer_.Width() != std::max(width(), 1) || buffer_.Height() != std::max(height(), 1))
+        buffer_.SetSize(std::max(width(), 1), std::max(height(), 1));
 }
 
 void TPaintBox::Invalidate()
@@ -29,9 +34,11 @@ void TPaintBox::Repaint()
     repaint();
 }
 
+// Never schedules a paint itself: a paint that did would be followed by
+// another one for ever, with nothing changed.
 void TPaintBox::Render()
 {
-    Canvas();
+    FitBuffer();
     if (!dirty_ || painting_) return;
     dirty_ = false;
     painting_ = true;
@@ -41,6 +48,7 @@ void TPaintBox::Render()
 
 void TPaintBox::paintEvent(QPaintEvent*)
 {
+    ++paints_;
     Render();
     QPainter p(this);
     p.drawImage(0, 0, buffer_.Image());

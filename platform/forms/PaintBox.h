@@ -26,6 +26,9 @@ public:
     // What the box shows, as last drawn.
     const TBitmap& Buffer() const { return buffer_; }
 
+    // Paint events the box has handled.
+    int PaintCount() const { return paints_; }
+
     // Draws the whole box on Canvas(); runs guarded.
     std::function<void()> OnPaint;
 
@@ -35,7 +38,9 @@ protected:
 
 private:
     void Render();
+    void FitBuffer();
     TBitmap buffer_;
+    int paints_ = 0;
     bool dirty_ = true;
     bool painting_ = false;
 };

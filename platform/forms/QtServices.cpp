@@ -185,6 +185,16 @@ TPoint QtSystemService::ScreenSize()
     return {size.width(), size.height()};
 }
 
+std::vector<TRect> QtSystemService::WorkAreas()
+{
+    std::vector<TRect> areas;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        QRect r = screen->availableGeometry();
+        areas.emplace_back(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+    }
+    return areas;
+}
+
 namespace {
 
 class QtTickTimer : public TickTimer {

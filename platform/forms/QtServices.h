@@ -40,6 +40,7 @@ class QtSystemService : public SystemService {
 public:
     void Beep() override;
     TPoint ScreenSize() override;
+    std::vector<TRect> WorkAreas() override;
 };
 
 class QtTickSource : public TickSource {

@@ -108,8 +108,14 @@ public:
 
     void Beep() override { ++Beeps; }
     TPoint ScreenSize() override { return Screen; }
+    // Areas when set, else the whole screen.
+    std::vector<TRect> WorkAreas() override
+    {
+        return Areas.empty() ? std::vector<TRect>{TRect(0, 0, Screen.x, Screen.y)} : Areas;
+    }
     int Beeps = 0;
     TPoint Screen{1920, 1080};
+    std::vector<TRect> Areas;
 
     ScriptedTickSource Ticks;
     ManualClock Clock;

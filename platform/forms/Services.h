@@ -88,6 +88,9 @@ public:
     virtual void Beep() = 0;
     // Size of the primary screen in pixels.
     virtual TPoint ScreenSize() = 0;
+    // The usable rectangle of every screen (without the desktop's panels),
+    // in desktop coordinates.
+    virtual std::vector<TRect> WorkAreas() = 0;
 };
 
 // A periodic timer on the main thread.

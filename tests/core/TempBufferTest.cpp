@@ -248,7 +248,9 @@ TEST(TempBuffer, FastPathsMatchTheRulesPixelByPixel)
     }
     std::mt19937 rng(8);
     std::uniform_real_distribution<float> temp(-40.0f, 600.0f);
-    const int sizes[][2] = {{1, 1}, {2, 7}, {4, 4}, {5, 5}, {37, 23}, {6, 1}};
+    // The last is wider than the widest frame, which the buffer holds when
+    // the image is low enough.
+    const int sizes[][2] = {{1, 1}, {2, 7}, {4, 4}, {5, 5}, {37, 23}, {6, 1}, {3000, 6}};
     for (const auto& size : sizes) {
         const int w = size[0], h = size[1];
         std::vector<float> v(w * h);

@@ -130,3 +130,56 @@ TEST_F(ShellTest, ExitAsksEveryChangedProject)
     EXPECT_EQ(services.Boxes.size(), 2u);
     EXPECT_FALSE(w->Released());
 }
+
+TEST_F(ShellTest, FileMenuFollowsTheActiveProjectWindowAfterFailedOpens)
+{
+    Start(12);
+    auto fileItems = [] {
+        return std::vector<bool>{MainForm->FileCloseItem->isEnabled(), MainForm->FileSaveItem->isEnabled(),
+                                 MainForm->FileSaveAsItem->isEnabled()};
+    };
+    const std::vector<bool> on{true, true, true}, off{false, false, false};
+    auto settle = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    EXPECT_EQ(fileItems(), off);
+    std::string good = ProjectFile("good.vpr"), other = ProjectFile("other.vpr");
+    services.FileAnswers.push_back({{good}, 1});
+    MainForm->FileOpenItemClick();
+    TMDIChild* window = MainForm->ActiveProjectWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(fileItems(), on);
+
+    std::string noise;
+    for (int i = 0; i < 700; ++i) noise.push_back(char((i * 73 + 11) % 251));
+    files.Write("notes.vpr", "Inspection notes\nnothing else\n");
+    files.Write("empty.vpr", "");
+    files.Write("noise.vpr", noise);
+    for (const char* bad : {"notes.vpr", "empty.vpr", "noise.vpr"}) {
+        services.FileAnswers.push_back({{files.File(bad)}, 1});
+        MainForm->FileOpenItemClick();
+        settle();
+        EXPECT_EQ(OpenedFiles(), std::vector<std::string>{good}) << bad;
+        EXPECT_EQ(MainForm->ActiveProjectWindow(), window) << bad;
+        EXPECT_EQ(fileItems(), on) << bad;
+    }
+    EXPECT_EQ(services.Boxes.size(), 3u);
+
+    // Switching windows and closing them: the items follow each time.
+    services.FileAnswers.push_back({{other}, 1});
+    MainForm->FileOpenItemClick();
+    TMDIChild* second = MainForm->ActiveProjectWindow();
+    ASSERT_TRUE(second && second != window);
+    MainForm->ClientArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+    EXPECT_EQ(MainForm->ActiveProjectWindow(), window);
+    EXPECT_EQ(fileItems(), on);
+    MainForm->FileCloseItemClick();
+    settle();
+    EXPECT_EQ(MainForm->ActiveProjectWindow(), second);
+    EXPECT_EQ(fileItems(), on);
+    MainForm->FileCloseItemClick();
+    settle();
+    EXPECT_EQ(MainForm->ActiveProjectWindow(), nullptr);
+    EXPECT_EQ(fileItems(), off);
+}

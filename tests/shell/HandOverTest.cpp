@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <unistd.h>
+
 #include "shell/HandOver.h"
 
 TEST(HandOverText, SplitsAsTheReceiverReadsIt)
@@ -97,28 +99,58 @@ TEST_F(ShellTest, DroppedFilesAskForThePasswordOnceAndRefreshInEveryCase)
     EXPECT_EQ(refreshes, 2);
 }
 
-TEST_F(ShellTest, SecondProcessHandsItsFilesToTheFirstAndEnds)
+namespace {
+
+// Starts the program a second time in the given working folder with the
+// given names; the first instance (this test) serves the socket meanwhile.
+void RunSecondInstance(const std::string& home, const std::string& folder, const QStringList& names,
+                       size_t filesExpected)
 {
-    Start(12);
-    std::string first = ProjectFile("first.vpr"), secondFile = ProjectFile("second file.vpr");
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUIRN_HOME", QString::fromStdString(home.Path()));
+    env.insert("QUIRN_HOME", QString::fromStdString(home));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     second.setProcessEnvironment(env);
-    second.start(QUIRN_BIN, {QString::fromStdString(first), QString::fromStdString(secondFile)});
+    if (!folder.empty()) second.setWorkingDirectory(QString::fromStdString(folder));
+    second.start(QUIRN_BIN, names);
     ASSERT_TRUE(second.waitForStarted(10000));
     QElapsedTimer clock;
     clock.start();
-    // The first instance serves the socket from its event loop meanwhile.
     while (second.state() != QProcess::NotRunning && clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second instance did not end";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    while (OpenedFiles().size() < 2 && clock.elapsed() < 30000)
+    while (MainForm->ProjectWindows().size() < filesExpected && clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+}  // namespace
+
+TEST_F(ShellTest, SecondProcessHandsItsFilesToTheFirstAndEnds)
+{
+    Start(12);
+    std::string first = ProjectFile("first.vpr"), secondFile = ProjectFile("second file.vpr");
+    RunSecondInstance(home.Path(), "", {QString::fromStdString(first), QString::fromStdString(secondFile)}, 2);
     EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{first, secondFile}));
+}
+
+TEST_F(ShellTest, RelativeNamesAreMeantInTheSecondProcesssWorkingFolder)
+{
+    Start(12);
+    ForceDirectories(files.File("projects"));
+    std::string a = ProjectFile("projects/a.vpr"), b = ProjectFile("b.vpr");
+    // The same names in this process's own working folder must not be taken.
+    TempDir decoy;
+    char cwd[4096];
+    ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(::chdir(decoy.Path().c_str()), 0);
+    decoy.Write("a.vpr", files.Read("projects/a.vpr"));
+    RunSecondInstance(home.Path(), files.File("projects"), {"a.vpr", "./../b.vpr"}, 2);
+    ASSERT_EQ(::chdir(cwd), 0);
+    EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{a, files.File("projects/../b.vpr")}));
+    EXPECT_TRUE(services.Boxes.empty());
+    EXPECT_TRUE(MainForm->IsFileOpen(b));
 }
 
 TEST_F(ShellTest, HandOverServerCutsOffAPeerThatSendsTooMuch)

@@ -305,17 +305,100 @@ TEST_F(ShellTest, WindowLayoutRestoresMaximisedOverItsNormalRectangle)
     main = {40, 30, 700, 500, 1, 1};
     MainForm->LoadWindowLayout();
     EXPECT_TRUE(MainForm->isMaximized());
-    EXPECT_EQ(MainForm->normalGeometry().size(), QSize(700, 500));
+    // The stored size is the outer one, frame included.
+    const QRect frame = MainForm->frameGeometry(), client = MainForm->geometry();
+    EXPECT_EQ(MainForm->normalGeometry().size(),
+              QSize(700, 500) - (frame.size() - client.size()));
     // Saving while maximised keeps the stored rectangle.
     main = {1, 2, 333, 444, 0, 0};
     MainForm->SaveWindowLayout();
     EXPECT_EQ(main, (WindowPlacement{1, 2, 333, 444, 1, 1}));
     MainForm->showNormal();
-    MainForm->setGeometry(50, 60, 640, 480);
+    MainForm->SetBounds(TRect(50, 60, 690, 540));
     MainForm->SaveWindowLayout();
     EXPECT_EQ(main.Width, 640);
     EXPECT_EQ(main.Height, 480);
     EXPECT_EQ(main.Maximized, 0);
+}
+
+TEST_F(ShellTest, WindowLayoutGivesTheSameRectangleStartAfterStart)
+{
+    Start(12);
+    MainForm->showNormal();
+    // A shown preview with a size of its own, and a tool window never shown.
+    TForm preview, tool;
+    WindowRegistry.SetLayoutWindow(6, &preview);
+    WindowRegistry.SetLayoutWindow(1, &tool);
+    preview.Show();
+    WindowPlacement* layout = Preferences.WindowLayoutPrefs;
+    layout[0] = {100, 100, 900, 640, 0, 1};
+    layout[6] = {300, 200, 320, 260, 0, 1};
+    layout[1] = {400, 300, 100, 100, 0, 0};
+    // Restore, save, restore, save: every start puts each window where the
+    // exit before it found it.
+    std::vector<WindowPlacement> first;
+    for (int start = 0; start < 3; ++start) {
+        MainForm->LoadWindowLayout();
+        QCoreApplication::processEvents();
+        MainForm->SaveWindowLayout();
+        EXPECT_EQ(layout[0], (WindowPlacement{100, 100, 900, 640, 0, 1})) << "start " << start;
+        EXPECT_EQ(layout[6], (WindowPlacement{300, 200, 320, 260, 0, 1})) << "start " << start;
+        EXPECT_EQ(layout[1].Left, 400);
+        EXPECT_EQ(layout[1].Top, 300);
+        EXPECT_EQ(layout[1].Visible, 0);
+        if (start == 0) first.assign(layout, layout + WindowLayoutCount);
+        EXPECT_EQ(std::vector<WindowPlacement>(layout, layout + WindowLayoutCount), first) << "start " << start;
+    }
+    EXPECT_FALSE(tool.Visible());
+    EXPECT_EQ(MainForm->BoundsRect(), TRect(100, 100, 1000, 740));
+    // The other way round: saved from where the window stands.
+    MainForm->move(37, 55);
+    MainForm->SaveWindowLayout();
+    const WindowPlacement moved = layout[0];
+    EXPECT_EQ(moved.Left, 37);
+    EXPECT_EQ(moved.Top, 55);
+    MainForm->LoadWindowLayout();
+    MainForm->SaveWindowLayout();
+    EXPECT_EQ(layout[0], moved);
+    WindowRegistry.SetLayoutWindow(6, nullptr);
+    WindowRegistry.SetLayoutWindow(1, nullptr);
+}
+
+TEST_F(ShellTest, WindowLayoutOffEveryScreenComesBackOntoTheNearest)
+{
+    Start(12);
+    MainForm->showNormal();
+    // Two screens side by side, the right one lower and with a panel at its top.
+    services.Areas = {TRect(0, 0, 1920, 1080), TRect(1920, 100, 3200, 1024)};
+    WindowPlacement& main = Preferences.WindowLayoutPrefs[0];
+    struct Case {
+        WindowPlacement stored;
+        TRect shown;
+    } cases[] = {
+        // On a screen: as stored.
+        {{100, 100, 900, 640, 0, 1}, TRect(100, 100, 1000, 740)},
+        {{2000, 300, 900, 640, 0, 1}, TRect(2000, 300, 2900, 940)},
+        // Title bar above the screen, as after the drift of earlier versions.
+        {{100, -60, 900, 640, 0, 1}, TRect(100, 0, 1000, 640)},
+        // Far right and below: onto the right screen, whole.
+        {{9000, 5000, 900, 640, 0, 1}, TRect(2300, 384, 3200, 1024)},
+        // Far left: onto the left screen.
+        {{-5000, 200, 900, 640, 0, 1}, TRect(0, 200, 900, 840)},
+        // Under the panel of the right screen, mostly on it.
+        {{2100, 40, 900, 640, 0, 1}, TRect(2100, 100, 3000, 740)},
+        // Larger than any screen: cut to the one it covers most.
+        {{-100, -100, 5000, 3000, 0, 1}, TRect(0, 0, 1920, 1080)},
+    };
+    for (const auto& c : cases) {
+        main = c.stored;
+        MainForm->LoadWindowLayout();
+        EXPECT_EQ(MainForm->BoundsRect(), c.shown) << c.stored.Left << "," << c.stored.Top;
+    }
+    // Numbers no screen ever had: the title bar lands on the left screen.
+    main = {INT32_MIN, INT32_MAX, INT32_MAX, -5, 0, 1};
+    MainForm->LoadWindowLayout();
+    const TRect r = MainForm->BoundsRect();
+    EXPECT_TRUE(r.left >= 0 && r.right <= 1920 && r.top >= 0 && r.top < 1080) << r.left << "," << r.top;
 }
 
 TEST_F(ShellTest, BuiltinPalettesFromTheImageListOnlyWhenTheSettingsHoldNone)

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QRadioButton>
 #include <QToolButton>
@@ -325,4 +326,30 @@ TEST_F(ProjectWindowView, ThermogramWithoutFramesShowsAnEmptyView)
                      Qt::NoModifier);
     QApplication::sendEvent(window->ScanPaintBox, &move);
     EXPECT_FALSE(window->Cursor.Valid);
+}
+
+// A still thermogram on screen: one second of timer ticks with nothing
+// changed paints nothing; a change is painted.
+TEST_F(ProjectWindowView, NoRepaintWhileNothingChanges)
+{
+    ASSERT_TRUE(Select("IR000001"));
+    QElapsedTimer clock;
+    clock.start();
+    while (window->ScanPaintBox->PaintCount() == 0 && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_GT(window->ScanPaintBox->PaintCount(), 0);
+    clock.restart();
+    while (clock.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 5);
+
+    const int before = window->ScanPaintBox->PaintCount();
+    clock.restart();
+    for (int tick = 1; tick <= 20; ++tick) {
+        Tick(50);
+        while (clock.elapsed() < 50 * tick) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_EQ(window->ScanPaintBox->PaintCount(), before);
+
+    window->Refresh(rfView | rfOverlays);
+    QApplication::processEvents();
+    EXPECT_GT(window->ScanPaintBox->PaintCount(), before);
 }

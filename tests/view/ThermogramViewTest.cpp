@@ -50,11 +50,18 @@ struct ViewFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(ViewFixture, CreatesEverythingAtTheLargestImage)
+// The largest image is reserved, not touched: the bitmaps take the first
+// frame's and view's size.
+TEST_F(ViewFixture, ReservesForTheLargestImageAndSizesOnTheFirstFrame)
 {
-    EXPECT_EQ(view.ImageBitmap->Width(), 2560);
-    EXPECT_EQ(view.ViewBitmap->Height(), 1920);
-    EXPECT_EQ(view.PixelList[2560 * 1920 - 1], TPoint(0, 0));
+    EXPECT_EQ(view.ImageBitmap->Width(), 0);
+    EXPECT_EQ(view.ViewBitmap->Height(), 0);
+    EXPECT_EQ(view.PixelList.size(), 0u);
+    EXPECT_GE(view.PixelList.capacity(), std::size_t(2560) * 1920);
+    ASSERT_NE(view.TempBuffer, nullptr);
+    RunImageSteps(record.get());
+    EXPECT_EQ(view.ImageBitmap->Width(), SampleProject::ImageWidth);
+    EXPECT_EQ(view.ViewBitmap->Height(), 420);
     EXPECT_EQ(view.ZoomState.Zoom, 100);
     EXPECT_EQ(view.ZoomState.Outline, 1);
     EXPECT_EQ(view.ZoomState.MinMaxMarkers, 3);

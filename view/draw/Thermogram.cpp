@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/settings/BuiltinPalettes.h"
 #include "core/records/Foto.h"
 #include "core/settings/Preferences.h"
 #include "core/records/QuirnRecord.h"
+#include "core/thermal/RowBands.h"
 #include "core/thermal/TempBuffer.h"
 #include "core/records/ViewParams.h"
 #include "platform/base/Numeric.h"
@@ -78,25 +80,190 @@ struct Isotherm {
     bool Contains(float t) const { return on && low <= t && t <= high && t < FLT_MAX; }
 };
 
-// Where a bitmap pixel falls on the photo.
-struct PhotoPlacement {
-    const VFoto& foto;
-    int halfWidth, halfHeight;
+// The bitmap's rows, fetched once so that worker threads only do arithmetic.
+struct Rows {
+    Word* first;
+    std::size_t stride;  // words
 
-    PhotoPlacement(const VFoto& f, const TBitmap& b) : foto(f), halfWidth(b.Width() / 2), halfHeight(b.Height() / 2) {}
+    explicit Rows(TBitmap& b) : first(b.ScanLine(0)), stride(std::size_t(b.Image().bytesPerLine()) / sizeof(Word)) {}
+    Word* operator[](int y) const { return first + std::size_t(y) * stride; }
+};
 
-    int Row(int y) const
-    {
-        return TruncToInt(float(y - halfHeight) * foto.ScaleY + float(foto.OffsetY) + float(foto.Height / 2));
+// Entries of the converted palette for a row of values: by selects that the
+// compiler turns into vector code. Same result as the per-pixel mapping
+// with the isotherm on top.
+template <bool WithIsotherm>
+[[gnu::always_inline]] inline void RowEntries(const float* v, int width, const PlainMapping& m, const Isotherm& iso,
+                                              std::int32_t* __restrict e)
+{
+    const float low = m.low, high = m.high, scale = m.scale;
+    const float isoLow = iso.low, isoHigh = iso.high;
+    for (int x = 0; x < width; ++x) {
+        const float t = v[x];
+        // Clamped before the conversion, in this argument order so that
+        // not-a-number (an end so far off that the span overflows) gives 0.
+        const float f = std::min(255.0f, std::max(0.0f, (t - low) * scale));
+        std::int32_t i = std::int32_t(f);
+        i = t >= high ? 255 : i;
+        i = t <= low ? 0 : i;
+        // FLT_MAX, infinity and not-a-number have no value.
+        const bool valued = t < FLT_MAX;
+        i = valued ? i : NoValueEntry;
+        if constexpr (WithIsotherm) i = isoLow <= t && t <= isoHigh && valued ? IsothermEntry : i;
+        e[x] = i;
     }
-    Word At(int x, int photoRow) const
+}
+
+// Per-thread scratch rows, kept between calls; they only grow.
+struct Scratch {
+    std::vector<std::int32_t> entries;
+    std::vector<Word> photo, thermal;
+
+    static Scratch& Get(int width)
     {
-        const int px = TruncToInt(float(x - halfWidth) * foto.ScaleX + float(foto.OffsetX) + float(foto.Width / 2));
-        return foto.GetPixel(px, photoRow);
+        thread_local Scratch s;
+        if (s.entries.size() < std::size_t(width)) {
+            s.entries.resize(std::size_t(width));
+            s.photo.resize(std::size_t(width));
+            s.thermal.resize(std::size_t(width));
+        }
+        return s;
     }
 };
 
-Word Blend(Word photo, Word thermal, Word a)
+// The infrared image, in two passes per row: the entries of the whole row
+// first, then one table look-up per pixel.
+template <bool WithIsotherm>
+[[gnu::always_inline]] inline void DrawInfraredRows(const Rows& rows, const float* values, int stride, int width,
+                                                    int y0, int y1, const PlainMapping& m, const Isotherm& iso)
+{
+    std::int32_t* e = Scratch::Get(width).entries.data();
+    for (int y = y0; y < y1; ++y) {
+        const float* v = values + std::size_t(y) * std::size_t(stride);
+        // The next row is asked for ahead: on machines whose prefetcher does
+        // not follow this stream, waiting for the values dominated the time.
+        if (y + 1 < y1)
+            for (int x = 0; x < width; x += 16) __builtin_prefetch(v + stride + x);
+        RowEntries<WithIsotherm>(v, width, m, iso, e);
+        Word* __restrict row = rows[y];
+        const Word* __restrict pal = m.pal;
+        for (int x = 0; x < width; ++x) row[x] = pal[e[x]];
+    }
+}
+
+// Vector units wider than the baseline are used where the processor has them.
+__attribute__((target_clones("avx2", "default")))
+void DrawInfrared(const Rows& rows, const float* values, int stride, int width, int y0, int y1,
+                  const PlainMapping& m, const Isotherm& iso)
+{
+    if (iso.on)
+        DrawInfraredRows<true>(rows, values, stride, width, y0, y1, m, iso);
+    else
+        DrawInfraredRows<false>(rows, values, stride, width, y0, y1, m, iso);
+}
+
+// Where the bitmap's pixels fall on the photo, worked out once per call: the
+// photo column of each bitmap column (-1 outside the photo) and the photo row
+// of each bitmap row. A row of photo words is then what VFoto::GetPixel gives
+// for each pixel: NoPixel outside the photo, 0 for an unknown pixel format or
+// beyond the photo's data.
+class PhotoRows {
+public:
+    PhotoRows(const VFoto& f, const TBitmap& b, int width) : foto_(f), columns_(std::size_t(width))
+    {
+        const int halfWidth = b.Width() / 2;
+        halfHeight_ = b.Height() / 2;
+        for (int x = 0; x < width; ++x) {
+            const int px = TruncToInt(float(x - halfWidth) * f.ScaleX + float(f.OffsetX) + float(f.Width / 2));
+            columns_[std::size_t(x)] = px >= 0 && px < f.Width ? px : -1;
+        }
+        // Columns that step one photo pixel per bitmap pixel over the whole
+        // part on the photo (no scaling) are read as one run.
+        runStart_ = 0;
+        while (runStart_ < width && columns_[std::size_t(runStart_)] < 0) ++runStart_;
+        runEnd_ = runStart_;
+        while (runEnd_ < width && columns_[std::size_t(runEnd_)] == columns_[std::size_t(runStart_)] + (runEnd_ - runStart_))
+            ++runEnd_;
+        for (int x = runEnd_; x < width; ++x) run_ = run_ && columns_[std::size_t(x)] < 0;
+        bpp_ = f.PixelFormat == VFoto::FormatRGB0 ? 4 : f.PixelFormat == VFoto::Format16Bit ? 2 : 0;
+        pixels_ = bpp_ ? std::int64_t(f.Data.size() / std::size_t(bpp_)) : 0;
+    }
+
+    // The photo words of bitmap row y, columns 0..width-1.
+    [[gnu::always_inline]] void Row(int y, int width, Word* __restrict out) const
+    {
+        const int py = TruncToInt(float(y - halfHeight_) * foto_.ScaleY + float(foto_.OffsetY) +
+                                  float(foto_.Height / 2));
+        if (py < 0 || py >= foto_.Height) {
+            std::fill(out, out + width, VFoto::NoPixel);
+            return;
+        }
+        // Pixels of the photo's data from the start of this row on.
+        const std::int64_t first = std::int64_t(py) * foto_.Width;
+        const std::int64_t room = std::clamp<std::int64_t>(pixels_ - first, 0, foto_.Width);
+        const std::uint8_t* data = foto_.Data.data() + (room > 0 ? std::size_t(first) * std::size_t(bpp_) : 0);
+        if (room == 0)
+            for (int x = 0; x < width; ++x) out[x] = columns_[std::size_t(x)] < 0 ? VFoto::NoPixel : 0;
+        else if (bpp_ == 4)
+            Words<4>(data, int(room), width, out);
+        else if (bpp_ == 2)
+            Words<2>(data, int(room), width, out);
+    }
+
+private:
+    template <int Bpp>
+    [[gnu::always_inline]] static Word Decode(const std::uint8_t* p)
+    {
+        if constexpr (Bpp == 4) {
+            // Bytes red, green, blue, 0.
+            std::uint32_t u;
+            std::memcpy(&u, p, 4);
+            return (u & 0xFF) << 16 | (u & 0xFF00) | ((u >> 16) & 0xFF);
+        } else {
+            std::uint16_t u;
+            std::memcpy(&u, p, 2);
+            const Word q = (Word(u & 0xFF) << 8 | Word(u >> 8)) ^ 0xFFFF;
+            return (8 * (q & 31)) << 16 | (8 * ((q >> 5) & 31) + 4 * (q >> 15)) << 8 | 8 * ((q >> 10) & 31);
+        }
+    }
+
+    // room > 0: pixel 0 of the row is there to read in place of one that is not.
+    template <int Bpp>
+    [[gnu::always_inline]] void Words(const std::uint8_t* data, int room, int width, Word* __restrict out) const
+    {
+        if (run_) {
+            std::fill(out, out + runStart_, VFoto::NoPixel);
+            int end = runStart_;
+            if (runStart_ < runEnd_) {
+                const int first = columns_[std::size_t(runStart_)];
+                end = std::clamp(runStart_ + room - first, runStart_, runEnd_);
+                const std::uint8_t* p = data + std::size_t(first) * Bpp;
+                Word* o = out + runStart_;
+                for (int i = 0; i < end - runStart_; ++i) o[i] = Decode<Bpp>(p + std::size_t(i) * Bpp);
+            }
+            std::fill(out + end, out + runEnd_, 0);
+            std::fill(out + runEnd_, out + width, VFoto::NoPixel);
+            return;
+        }
+        const int* __restrict col = columns_.data();
+        for (int x = 0; x < width; ++x) {
+            const int px = col[x];
+            const bool in = unsigned(px) < unsigned(room);
+            const Word w = Decode<Bpp>(data + std::size_t(in ? px : 0) * Bpp);
+            out[x] = px < 0 ? VFoto::NoPixel : in ? w : 0;
+        }
+    }
+
+    const VFoto& foto_;
+    std::vector<int> columns_;
+    bool run_ = true;
+    int runStart_ = 0, runEnd_ = 0;
+    int halfHeight_ = 0;
+    int bpp_ = 0;
+    std::int64_t pixels_ = 0;
+};
+
+[[gnu::always_inline]] inline Word Blend(Word photo, Word thermal, Word a)
 {
     const Word b = 255 - a;
     const Word r = b * (photo & 0xFF0000) + a * (thermal & 0xFF0000);
@@ -105,72 +272,50 @@ Word Blend(Word photo, Word thermal, Word a)
     return ((r & 0xFF000000) | (g & 0xFF0000) | (bl & 0xFF00)) >> 8;
 }
 
-// The infrared image, in two passes per row: the entries of the whole row
-// first, by selects that the compiler turns into vector code, then one
-// table look-up per pixel. Same result as the per-pixel mapping with the
-// isotherm on top.
-template <bool WithIsotherm>
-[[gnu::always_inline]] inline
-void DrawInfraredRows(TBitmap* bitmap, const float* values, int stride, int width, int height, const PlainMapping& m,
-                      const Isotherm& iso, std::int32_t* e)
+// Photo and thermal image blended by a (0..255, the thermal share); the
+// isotherm stays opaque. Whole rows at a time: entries, photo words, blend.
+__attribute__((target_clones("avx2", "default")))
+void DrawBlended(const Rows& rows, const float* values, int stride, int width, int y0, int y1,
+                 const PlainMapping& m, const Isotherm& iso, const PhotoRows& photo, Word a)
 {
-    const float low = m.low, high = m.high, scale = m.scale;
-    const float isoLow = iso.low, isoHigh = iso.high;
-    for (int y = 0; y < height; ++y) {
+    Scratch& scratch = Scratch::Get(width);
+    std::int32_t* __restrict e = scratch.entries.data();
+    Word* __restrict p = scratch.photo.data();
+    Word* __restrict t = scratch.thermal.data();
+    const Word* __restrict pal = m.pal;
+    for (int y = y0; y < y1; ++y) {
         const float* v = values + std::size_t(y) * std::size_t(stride);
-        // The next row is asked for ahead: on machines whose prefetcher does
-        // not follow this stream, waiting for the values dominated the time.
-        if (y + 1 < height)
-            for (int x = 0; x < width; x += 16) __builtin_prefetch(v + stride + x);
-        for (int x = 0; x < width; ++x) {
-            const float t = v[x];
-            // Clamped before the conversion, in this argument order so that
-            // not-a-number (an end so far off that the span overflows) gives 0.
-            const float f = std::min(255.0f, std::max(0.0f, (t - low) * scale));
-            std::int32_t i = std::int32_t(f);
-            i = t >= high ? 255 : i;
-            i = t <= low ? 0 : i;
-            // FLT_MAX, infinity and not-a-number have no value.
-            const bool valued = t < FLT_MAX;
-            i = valued ? i : NoValueEntry;
-            if constexpr (WithIsotherm) i = isoLow <= t && t <= isoHigh && valued ? IsothermEntry : i;
-            e[x] = i;
-        }
-        Word* __restrict row = bitmap->ScanLine(y);
-        const Word* __restrict pal = m.pal;
-        for (int x = 0; x < width; ++x) row[x] = pal[e[x]];
+        if (iso.on)
+            RowEntries<true>(v, width, m, iso, e);
+        else
+            RowEntries<false>(v, width, m, iso, e);
+        photo.Row(y, width, p);
+        for (int x = 0; x < width; ++x) t[x] = pal[e[x]];
+        Word* __restrict row = rows[y];
+        for (int x = 0; x < width; ++x) row[x] = e[x] == IsothermEntry ? t[x] : Blend(p[x], t[x], a);
     }
 }
 
-// Vector units wider than the baseline are used where the processor has them.
-__attribute__((target_clones("avx2", "default")))
-void DrawInfrared(TBitmap* bitmap, const float* values, int stride, int width, int height, const PlainMapping& m,
-                  const Isotherm& iso)
+// The photo where the values leave it showing: pixel(t, photoWord) -> word
+// over rows y0..y1-1.
+template <class PixelFn>
+void DrawOverPhoto(const Rows& rows, const float* values, int stride, int width, int y0, int y1,
+                   const PhotoRows& photo, PixelFn pixel)
 {
-    std::vector<std::int32_t> entries(static_cast<std::size_t>(width));
-    if (iso.on)
-        DrawInfraredRows<true>(bitmap, values, stride, width, height, m, iso, entries.data());
-    else
-        DrawInfraredRows<false>(bitmap, values, stride, width, height, m, iso, entries.data());
+    Word* p = Scratch::Get(width).photo.data();
+    for (int y = y0; y < y1; ++y) {
+        const float* v = values + std::size_t(y) * std::size_t(stride);
+        photo.Row(y, width, p);
+        Word* row = rows[y];
+        for (int x = 0; x < width; ++x) row[x] = pixel(v[x], p[x]);
+    }
 }
 
 struct Extent {
     int width, height;
 };
 
-// Runs pixel(x, y, t) -> word over the common rows and columns, one scan
-// line fetched per row.
-template <class PixelFn>
-void EachPixel(TBitmap* bitmap, const float* values, int stride, Extent e, PixelFn pixel)
-{
-    for (int y = 0; y < e.height; ++y) {
-        Word* row = bitmap->ScanLine(y);
-        const float* v = values + std::size_t(y) * std::size_t(stride);
-        for (int x = 0; x < e.width; ++x) row[x] = pixel(x, y, v[x]);
-    }
-}
-
-void DrawCounts(TBitmap* bitmap, const ThermogramSource& s, const PlainMapping& m, const float* values, Extent e)
+void DrawCounts(const Rows& rows, const ThermogramSource& s, const PlainMapping& m, const float* values, Extent e)
 {
     const double full = s.DataMode == 2 ? 16383 : 65535;
     const VViewParams& v = *s.View;
@@ -184,14 +329,28 @@ void DrawCounts(TBitmap* bitmap, const ThermogramSource& s, const PlainMapping& 
     }
     const double d = double(highCount) - lowCount;
     const Word low = m.pal[0], high = m.pal[255];
-    EachPixel(bitmap, values, s.FrameWidth, e, [&](int, int, float c) -> Word {
-        if (c == FLT_MAX || c != c) return NoValuePixel;
-        if (c < lowCount) return low;
-        if (c > highCount) return high;
-        // Only c = lowCount = highCount is left when the counts meet, and
-        // a sub-range reversed in counts is a step at lowCount.
-        if (d <= 0) return low;
-        return m.pal[std::min(TruncToInt((double(c) - lowCount) * 255.0 / d), 255)];
+    RowBands::ForRows(e.height, std::int64_t(e.width) * e.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            Word* row = rows[y];
+            const float* vals = values + std::size_t(y) * std::size_t(s.FrameWidth);
+            for (int x = 0; x < e.width; ++x) {
+                const float c = vals[x];
+                Word w;
+                if (c == FLT_MAX || c != c)
+                    w = NoValuePixel;
+                else if (c < lowCount)
+                    w = low;
+                else if (c > highCount)
+                    w = high;
+                // Only c = lowCount = highCount is left when the counts meet,
+                // and a sub-range reversed in counts is a step at lowCount.
+                else if (d <= 0)
+                    w = low;
+                else
+                    w = m.pal[std::min(TruncToInt((double(c) - lowCount) * 255.0 / d), 255)];
+                row[x] = w;
+            }
+        }
     });
 }
 
@@ -209,53 +368,52 @@ void DrawThermogramValues(TBitmap* bitmap, const ThermogramSource& s, const floa
                           byte displayType)
 {
     if (!bitmap || !s.View || !s.Palette || !values || s.FrameWidth <= 0 || s.FrameHeight <= 0) return;
-    const std::size_t stride = std::size_t(s.FrameWidth);
+    const int stride = s.FrameWidth;
     Extent e{std::min(s.FrameWidth, bitmap->Width()), std::min(s.FrameHeight, bitmap->Height())};
     // A buffer shorter than the frame is read only as far as it goes.
-    e.height = int(std::min<std::size_t>(std::size_t(e.height), count / stride));
+    e.height = int(std::min<std::size_t>(std::size_t(e.height), count / std::size_t(stride)));
     if (e.width <= 0 || e.height <= 0) return;
 
     const VViewParams& v = *s.View;
     const PlainMapping m(s.Palette, v);
+    const Rows rows(*bitmap);
     if (displayType != 0) {
-        DrawCounts(bitmap, s, m, values, e);
+        DrawCounts(rows, s, m, values, e);
         return;
     }
 
     const Isotherm iso(v);
+    const int width = e.width;
+    const std::int64_t pixels = std::int64_t(e.width) * e.height;
+    auto bands = [&](auto&& body) { RowBands::ForRows(e.height, pixels, body); };
     const bool photo = s.Foto && s.Foto->HasData() && v.DisplayMode == VViewParams::DisplayWithPhoto;
     if (photo && v.MixType == 0 && v.Transparency < 0.99f) {
         const Word a = Word(std::clamp(TruncToInt(255.0f * v.Transparency), 0, 255));
-        const PhotoPlacement place(*s.Foto, *bitmap);
-        int photoRow = 0, rowOf = -1;
-        EachPixel(bitmap, values, s.FrameWidth, e, [&](int x, int y, float t) -> Word {
-            if (y != rowOf) photoRow = place.Row(rowOf = y);
-            if (iso.Contains(t)) return iso.colour;
-            return Blend(place.At(x, photoRow), m(t), a);
-        });
+        const PhotoRows place(*s.Foto, *bitmap, width);
+        bands([&](int y0, int y1) { DrawBlended(rows, values, stride, width, y0, y1, m, iso, place, a); });
     } else if (photo && v.MixType == 1) {
-        const PhotoPlacement place(*s.Foto, *bitmap);
+        const PhotoRows place(*s.Foto, *bitmap, width);
         const bool hasHigh = v.LimitHigh != FLT_MAX, hasLow = v.LimitLow != FLT_MAX;
-        int photoRow = 0, rowOf = -1;
-        EachPixel(bitmap, values, s.FrameWidth, e, [&](int x, int y, float t) -> Word {
-            if (y != rowOf) photoRow = place.Row(rowOf = y);
-            if (iso.Contains(t)) return iso.colour;
-            if (t != FLT_MAX && hasHigh && t >= v.LimitHigh) return RedPixel;
-            if (t != FLT_MAX && hasLow && t <= v.LimitLow) return BluePixel;
-            return place.At(x, photoRow) & ColourBits;
+        bands([&](int y0, int y1) {
+            DrawOverPhoto(rows, values, stride, width, y0, y1, place, [&](float t, Word p) -> Word {
+                if (iso.Contains(t)) return iso.colour;
+                if (t != FLT_MAX && hasHigh && t >= v.LimitHigh) return RedPixel;
+                if (t != FLT_MAX && hasLow && t <= v.LimitLow) return BluePixel;
+                return p & ColourBits;
+            });
         });
     } else if (photo && v.MixType == 2) {
-        const PhotoPlacement place(*s.Foto, *bitmap);
+        const PhotoRows place(*s.Foto, *bitmap, width);
         const bool limits = v.LimitHigh != FLT_MAX && v.LimitLow != FLT_MAX;
-        int photoRow = 0, rowOf = -1;
-        EachPixel(bitmap, values, s.FrameWidth, e, [&](int x, int y, float t) -> Word {
-            if (y != rowOf) photoRow = place.Row(rowOf = y);
-            if (iso.Contains(t)) return iso.colour;
-            if (limits && t != FLT_MAX && v.LimitLow <= t && t <= v.LimitHigh) return m.Valued(t);
-            return place.At(x, photoRow) & ColourBits;
+        bands([&](int y0, int y1) {
+            DrawOverPhoto(rows, values, stride, width, y0, y1, place, [&](float t, Word p) -> Word {
+                if (iso.Contains(t)) return iso.colour;
+                if (limits && t != FLT_MAX && v.LimitLow <= t && t <= v.LimitHigh) return m.Valued(t);
+                return p & ColourBits;
+            });
         });
     } else {
-        DrawInfrared(bitmap, values, s.FrameWidth, e.width, e.height, m, iso);
+        bands([&](int y0, int y1) { DrawInfrared(rows, values, stride, width, y0, y1, m, iso); });
     }
 }
 

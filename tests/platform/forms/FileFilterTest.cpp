@@ -15,7 +15,12 @@ TEST(FileFilter, ConvertsTheProgramsFilterText)
     } cases[] = {
         {"", {}},
         {"Text|*.txt", {"Text (*.txt)"}},
-        {"Projects (*.vpr)|*.vpr|All files|*.*", {"Projects (*.vpr) (*.vpr)", "All files (*.*)"}},
+        {"Projects (*.vpr)|*.vpr|All files|*.*", {"Projects (*.vpr)", "All files (*.*)"}},
+        {"Pictures (*.bmp;*.jpg)|*.bmp;*.jpg", {"Pictures (*.bmp *.jpg)"}},
+        // Parentheses that do not list the patterns are part of the description.
+        {"Projects (old)|*.vp2", {"Projects (old) (*.vp2)"}},
+        {"Projects (*.vpr)|*.vpr;*.vp2", {"Projects (*.vpr) (*.vpr *.vp2)"}},
+        {"()|*.x", {"() (*.x)"}},
         {"Pictures|*.bmp;*.jpg; *.png", {"Pictures (*.bmp *.jpg *.png)"}},
         {"Odd", {"Odd (*)"}},
         {"|*.cfg", {"*.cfg (*.cfg)"}},

@@ -1,0 +1,186 @@
+#include "camera/QM2ConnectForm.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <cfloat>
+
+#include "camera/ChooseUsbDeviceForm.h"
+#include "core/settings/Preferences.h"
+#include "core/tags/Tags.h"
+#include "core/text/LanguageList.h"
+#include "core/text/NumberFormat.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DateTime.h"
+#include "platform/forms/Guard.h"
+
+TQM2ConnectForm* QM2ConnectForm = nullptr;
+
+TQM2ConnectForm::TQM2ConnectForm()
+{
+    setObjectName("QM2ConnectForm");
+    SetCaption("Camera");
+    ConnOpenBtn = new QPushButton("Connect", this);
+    ConnCloseBtn = new QPushButton("Disconnect", this);
+    StatusLabel = new QLabel(this);
+    RStatusLabel = new QLabel(this);
+    RFramesLabel = new QLabel("0", this);
+    SFramesLabel = new QLabel("0", this);
+    RLastFrameLabel = new QLabel(this);
+    SLastFrameLabel = new QLabel(this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ConnOpenBtn);
+    buttons->addWidget(ConnCloseBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    for (QLabel* label : {StatusLabel, RStatusLabel, RFramesLabel, SFramesLabel, RLastFrameLabel, SLastFrameLabel})
+        layout->addWidget(label);
+    QObject::connect(ConnOpenBtn, &QPushButton::clicked, [this] { RunGuarded([this] { ConnOpenBtnClick(); }); });
+    QObject::connect(ConnCloseBtn, &QPushButton::clicked, [this] { RunGuarded([this] { ConnCloseBtnClick(); }); });
+    ExtSensorValues[0] = ExtSensorValues[1] = FLT_MAX;
+}
+
+TQM2ConnectForm::~TQM2ConnectForm() = default;
+
+void TQM2ConnectForm::FormCreate()
+{
+    LibraryHandle = nullptr;
+    TcpSocket = UdpSocket = InvalidSocket;
+    // The five buffers live as long as the window; they are reserved here
+    // and only the part an element needs is ever written.
+    TcpStream.Allocate();
+    UdpReassembly.Allocate();
+    UdpDatagram.reset(new byte[VUdpReassembly::DatagramSize]);
+    TcpMessage.reset(new byte[VTcpStream::BufferSize]);
+    UdpMessage.reset(new byte[VUdpReassembly::BufferSize]);
+    ShutdownRequest = false;
+    LinkState = lsClosed;
+    ReceivedCounter = SentCounter = 0;
+    Streaming = false;
+    // The socket watcher stands for the socket service: without it no TCP
+    // link can open.
+    watcher_ = std::make_unique<TSocketWatcher>();
+    SocketsReady = watcher_->Started();
+    DVX_SetMode(DVX_MODE_RAW);
+}
+
+void TQM2ConnectForm::FormDestroy()
+{
+    CloseLink();
+    watcher_.reset();
+    SocketsReady = false;
+    TcpStream.Free();
+    UdpReassembly.Free();
+    UdpDatagram.reset();
+    TcpMessage.reset();
+    UdpMessage.reset();
+}
+
+bool TQM2ConnectForm::WindowMessage(unsigned message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_USER + 1:
+    case WM_USER + 2:
+        SocketMessage(message, wParam, lParam);
+        return true;
+    case WM_USER + 4:
+    case WM_USER + 5:
+        UsbMessage(message, wParam, lParam);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TQM2ConnectForm::ConnOpenBtnClick()
+{
+    FrameSkipCount = 0;
+    ClearLinkData();
+    Streaming = false;
+    const ConnectionPrefs& prefs = Preferences.ConnectionPrefs;
+    if (prefs.LinkType == 1) {
+        if (!SocketsReady || !OpenTcpLink()) {
+            SetLinkState(lsClosed, 5511019, StatusRed);
+            return;
+        }
+        SetLinkState(lsTcpConnecting, 5510029, StatusNavy);
+    } else if (prefs.LinkType == 0) {
+        int count = 0;
+        if (DVX_GetNumDevices(&count) != DVX_OK || count < 1) {
+            SetLinkState(lsClosed, 5510309, StatusRed);
+            return;
+        }
+        int index = 0;
+        if (count > 1) {
+            if (!ChooseUsbDeviceForm || ChooseUsbDeviceForm->ShowModal() != mrOk) return;
+            index = ChooseUsbDeviceForm->ChosenIndex;
+        }
+        if (!OpenUsbLink(index)) {
+            SetLinkState(lsClosed, 5510309, StatusRed);
+            return;
+        }
+        SendOrder(Tag::ORD_GETDEVICEPARAMS);
+        SetLinkState(lsWaitDeviceParams, 5510049, StatusNavy);
+    }
+}
+
+void TQM2ConnectForm::ConnCloseBtnClick()
+{
+    CloseLink();
+    SetLinkState(lsClosed, 5510019, StatusBlack);
+}
+
+void TQM2ConnectForm::SetLinkState(TLinkState state, int textId, std::uint32_t colour)
+{
+    LinkState = state;
+    LinkStateTime = GetTickCount();
+    ResendCounter = 0;
+    if (textId != 0) {
+        StatusLabel->setText(QString::fromStdString(LanguageText(textId)));
+        StatusLabel->setStyleSheet(QString("color: #%1%2%3")
+                                       .arg(colour & 0xFF, 2, 16, QChar('0'))
+                                       .arg((colour >> 8) & 0xFF, 2, 16, QChar('0'))
+                                       .arg((colour >> 16) & 0xFF, 2, 16, QChar('0')));
+        StatusId = textId;
+        StatusColour = colour;
+    }
+}
+
+void TQM2ConnectForm::ClearLinkData()
+{
+    LiveRecord.Clear();
+    DeviceParams.Clear();
+    MeasureConfig.Clear();
+    AlarmsConfig.Clear();
+    ExtSensorValues[0] = ExtSensorValues[1] = FLT_MAX;
+    LaserOn = false;
+}
+
+std::string TQM2ConnectForm::TimeText() const { return TimeSpanToText(TimeOf(Now()), 3); }
+
+void TQM2ConnectForm::ProcessTag(const byte* element, std::uint32_t tick)
+{
+    if (!element) return;
+    ++dispatchDepth_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{dispatchDepth_};
+    const std::uint32_t tag = TagGetId(element);
+    if (tag == Tag::ALARMSOUTPUT) AlarmsOutput.ReadTag(element);
+    if (LinkState == lsWaitDeviceParams && tag == Tag::DEVICEPARAMS) DeviceParams.ReadTag(element);
+    // A follower may remove itself (or another) while it runs.
+    const std::vector<Follower> followers = followers_;
+    for (const Follower& f : followers) f.call(element, tick);
+}
+
+int TQM2ConnectForm::AddTagFollower(std::function<void(const byte*, std::uint32_t)> follower)
+{
+    followers_.push_back(Follower{nextFollower_, std::move(follower)});
+    return nextFollower_++;
+}
+
+void TQM2ConnectForm::RemoveTagFollower(int id)
+{
+    std::erase_if(followers_, [id](const Follower& f) { return f.id == id; });
+}

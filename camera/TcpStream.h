@@ -1,0 +1,43 @@
+#pragma once
+// The TCP side of the camera link: tagged elements follow each other on the
+// stream with no framing of their own, each announcing its total length in
+// its header. Bytes are read into a fixed receive buffer and complete
+// elements are taken from its front in order.
+#include <cstdint>
+#include <memory>
+
+#include "platform/base/Types.h"
+
+class VTcpStream {
+public:
+    // The receive buffer, and so the longest element the link accepts.
+    static constexpr std::uint32_t BufferSize = 10485760;
+
+    enum class Next { None, Element, BadLength };
+
+    // Reserves the buffer; false when memory is short.
+    bool Allocate();
+    void Free();
+    bool Allocated() const { return buffer_ != nullptr; }
+    // Forgets every byte held.
+    void Reset() { start_ = count_ = 0; }
+
+    // Where the next bytes go and how many fit there.
+    byte* Space();
+    std::uint32_t SpaceLeft() const { return BufferSize - count_; }
+    // n bytes were written at Space().
+    void Added(std::uint32_t n) { count_ += n; }
+    std::uint32_t Count() const { return count_; }
+
+    // The element at the front: Element with its bytes when it is complete,
+    // None while it is incomplete, BadLength when its header announces fewer
+    // than 8 or more than BufferSize bytes (the stream cannot be resumed).
+    Next Peek(const byte** element, std::uint32_t* length) const;
+    // Drops the first length bytes (an element that was taken).
+    void Consume(std::uint32_t length);
+
+private:
+    std::unique_ptr<byte[]> buffer_;
+    std::uint32_t start_ = 0;  // bytes before start_ are consumed
+    std::uint32_t count_ = 0;  // bytes held from start_ on
+};

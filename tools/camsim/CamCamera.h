@@ -1,0 +1,71 @@
+#pragma once
+// The camera behind the simulator's transports: answers each order as a
+// camera does (GET with the object, SET with the object echoed, saves and
+// stream start/stop with the order's acknowledgement, ORD_MAKENUC with
+// NUCDONE after a delay between shutter notices, ORD_SETDATAMODE with
+// DATAMODE) and sends frames at its rate while a stream runs. It keeps no
+// clock of its own: callers pass the millisecond time.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "tools/camsim/CamProfile.h"
+
+// Where an element goes: the order's link (TCP or USB) or the UDP socket.
+enum class CamChannel { Link, Udp };
+
+struct VCamReply {
+    CamBytes Element;
+    CamChannel Channel = CamChannel::Link;
+};
+
+enum class CamPattern { Gradient, Uniform };
+
+class VCamCamera {
+public:
+    explicit VCamCamera(const VCamProfile& profile);
+
+    // Settings; change them between calls only.
+    double Fps = 10.0;
+    CamPattern Pattern = CamPattern::Gradient;
+    std::uint32_t ReplyDelayMs = 0;  // before every reply
+    std::uint32_t NucDelayMs = 300;  // from ORD_MAKENUC to NUCDONE
+    std::set<std::uint32_t> SilentOrders;  // received but never answered
+    bool Stalled = false;                  // nothing answered, no frames
+
+    // One order element of length bytes received at now; replies due at
+    // once are appended to out, later ones come from Due.
+    void Order(const std::uint8_t* element, std::uint32_t length, std::uint32_t now, std::vector<VCamReply>& out);
+    // Replies and frames due at now.
+    void Due(std::uint32_t now, std::vector<VCamReply>& out);
+    // Milliseconds until something is due; -1 when nothing is.
+    int Wait(std::uint32_t now) const;
+    // The link went: stream and pending replies end.
+    void LinkClosed();
+    // ORD_DISCONNECT arrived: the link is to be closed.
+    bool DisconnectRequested() const { return disconnect_; }
+    bool Streaming() const { return stream_ != Stream::None; }
+    int DataMode() const { return dataMode_; }
+
+    // One FRAME element in the current data mode.
+    CamBytes MakeFrame();
+
+private:
+    enum class Stream { None, Link, Udp };
+    void Reply(std::uint32_t due, CamBytes element, CamChannel channel = CamChannel::Link);
+    void Store(const CamBytes& element);
+    CamBytes Stored(std::uint32_t tag) const;
+    void StartStream(Stream stream, std::uint32_t now);
+
+    VCamProfile profile_;
+    std::map<std::uint32_t, CamBytes> objects_;
+    std::multimap<std::uint32_t, VCamReply> pending_;  // by due time
+    Stream stream_ = Stream::None;
+    std::uint32_t nextFrame_ = 0;
+    std::uint32_t frameNumber_ = 0;
+    int dataMode_ = 0;
+    std::int32_t nucLevel_ = 1;
+    std::uint32_t lampOnMs_[2] = {0, 0};
+    bool disconnect_ = false;
+};

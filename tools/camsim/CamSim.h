@@ -1,0 +1,115 @@
+#pragma once
+// The camera simulator on the loopback interface: a TCP server on
+// 127.0.0.1 that answers orders as one camera does, and a UDP sender that
+// sends the frames of a UDP stream to the client's port in head and
+// fragment datagrams. Faults can be switched on while it runs; every order
+// received is recorded. One thread serves the one connection at a time.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/camsim/CamCamera.h"
+
+struct VCamSimOptions {
+    int Model = 71;
+    int Port = 0;  // 0: one free for both TCP and UDP
+    double Fps = 10.0;
+    int Width = 0, Height = 0;  // 0: the model's frame size
+    CamPattern Pattern = CamPattern::Gradient;
+    std::uint32_t ReplyDelayMs = 0;
+    std::uint32_t NucDelayMs = 300;
+};
+
+// Faults; each stays on until cleared unless said otherwise.
+struct VCamFaults {
+    // TCP
+    std::size_t SplitBytes = 0;  // each element written in pieces of this size
+    bool Coalesce = false;       // elements held back and written together
+    std::uint32_t BadLength = 0; // the next element announces this length (once)
+    std::set<std::uint32_t> SilentOrders;
+    bool Stall = false;                  // no reply and no frame any more
+    std::uint32_t CloseOnOrder = 0;      // this order closes the connection at once
+    // UDP
+    int DropFragment = -1;       // this fragment index of every element is lost
+    bool Duplicate = false;      // every fragment sent twice
+    bool Reorder = false;        // fragments in reverse order
+    bool FragmentBeforeHead = false;
+    bool OversizeCount = false;  // the head announces more than fits 10 MiB
+    bool OversizeDatagram = false;  // one datagram longer than 10,240 bytes
+    bool ForeignSender = false;  // datagrams come from 127.0.0.2
+};
+
+class VCamSim {
+public:
+    explicit VCamSim(VCamSimOptions options = {});
+    ~VCamSim();
+    VCamSim(const VCamSim&) = delete;
+    VCamSim& operator=(const VCamSim&) = delete;
+
+    // Binds and starts serving; false (with Error()) when the port is taken
+    // or the model has no profile.
+    bool Start();
+    void Stop();
+    int Port() const { return port_; }
+    const std::string& Error() const { return error_; }
+
+    void SetFaults(const VCamFaults& faults);
+    // Fragment size of the UDP datagrams and the next sequence number.
+    void SetUdp(std::uint32_t fragmentSize, std::uint16_t nextSequence);
+    // Changes the camera's reply delays.
+    void SetDelays(std::uint32_t replyMs, std::uint32_t nucMs);
+
+    // Orders received on every link so far, in order.
+    std::vector<std::uint32_t> Orders() const;
+    // Waits at most ms for the order; true when it came.
+    bool WaitForOrder(std::uint32_t order, int ms = 5000) const;
+    bool WaitForConnection(int ms = 5000) const;
+    bool Connected() const;
+
+    // Bytes written to the client as they stand (split, bad or coalesced
+    // elements made by hand); false without a connection.
+    bool SendLink(const CamBytes& bytes);
+    // One datagram to the client's UDP port, from 127.0.0.1 or 127.0.0.2.
+    bool SendDatagram(const CamBytes& datagram, bool foreign = false);
+    // Drops the connection without a word.
+    void CloseConnection();
+
+    // Called on the server thread for every order: its text for a log.
+    std::function<void(const std::string&)> OnOrder;
+
+private:
+    void Run();
+    void Accept();
+    void ReadLink(std::uint32_t now);
+    void Deliver(std::vector<VCamReply>& replies, std::uint32_t now);
+    bool WriteLink(const std::uint8_t* data, std::size_t size);
+    void SendElementUdp(const CamBytes& element);
+    void DropLink();
+
+    VCamSimOptions options_;
+    VCamProfile profile_;
+    std::unique_ptr<VCamCamera> camera_;
+    VCamFaults faults_;
+    std::uint32_t fragmentSize_ = 8192;
+    std::uint16_t sequence_ = 0;
+    int port_ = 0;
+    std::string error_;
+    int listener_ = -1, link_ = -1, udp_ = -1, foreignUdp_ = -1, wake_ = -1;
+    std::uint8_t clientIp_[4] = {127, 0, 0, 1};
+    CamBytes received_;
+    CamBytes held_;  // coalesced elements waiting
+    std::uint32_t heldSince_ = 0;
+    std::vector<std::uint32_t> orders_;
+    bool stop_ = false;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::thread thread_;
+};
+
+// Milliseconds of the simulator's clock.
+std::uint32_t CamNowMs();

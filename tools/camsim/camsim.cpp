@@ -1,0 +1,99 @@
+// camsim: a camera on the loopback interface for trying the camera window
+// without a camera.
+//   camsim --model N --port P [--fps F] [--size WxH] [--pattern uniform]
+//          [--delay MS] [--nuc-delay MS] [--fault NAME[=VALUE]]...
+// Prints the port it listens on, then one line for each order received.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "core/tags/Tags.h"
+#include "tools/camsim/CamSim.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void OnSignal(int) { stopRequested = 1; }
+
+void Usage()
+{
+    std::fprintf(stderr,
+                 "usage: camsim --model 0|5|50|60|71 --port P [--fps F] [--size WxH] [--pattern gradient|uniform]\n"
+                 "              [--delay MS] [--nuc-delay MS] [--fault NAME[=VALUE]]...\n"
+                 "faults: split=N coalesce bad-length=N silent=ORDERHEX stall close-on=ORDERHEX\n"
+                 "        udp-drop=INDEX udp-duplicate udp-reorder udp-fragment-first udp-oversize-count\n"
+                 "        udp-oversize-datagram udp-foreign\n");
+}
+
+bool ParseFault(const std::string& text, VCamFaults& f)
+{
+    const std::size_t eq = text.find('=');
+    const std::string name = text.substr(0, eq);
+    const std::string value = eq == std::string::npos ? "" : text.substr(eq + 1);
+    const unsigned long number = std::strtoul(value.c_str(), nullptr, name == "silent" || name == "close-on" ? 16 : 10);
+    if (name == "split") f.SplitBytes = number;
+    else if (name == "coalesce") f.Coalesce = true;
+    else if (name == "bad-length") f.BadLength = std::uint32_t(number);
+    else if (name == "silent") f.SilentOrders.insert(std::uint32_t(number));
+    else if (name == "stall") f.Stall = true;
+    else if (name == "close-on") f.CloseOnOrder = std::uint32_t(number);
+    else if (name == "udp-drop") f.DropFragment = int(number);
+    else if (name == "udp-duplicate") f.Duplicate = true;
+    else if (name == "udp-reorder") f.Reorder = true;
+    else if (name == "udp-fragment-first") f.FragmentBeforeHead = true;
+    else if (name == "udp-oversize-count") f.OversizeCount = true;
+    else if (name == "udp-oversize-datagram") f.OversizeDatagram = true;
+    else if (name == "udp-foreign") f.ForeignSender = true;
+    else return false;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    VCamSimOptions options;
+    VCamFaults faults;
+    bool havePort = false;
+    for (int k = 1; k < argc; ++k) {
+        const std::string arg = argv[k];
+        const bool hasValue = k + 1 < argc;
+        if (arg == "--model" && hasValue) options.Model = std::atoi(argv[++k]);
+        else if (arg == "--port" && hasValue) options.Port = std::atoi(argv[++k]), havePort = true;
+        else if (arg == "--fps" && hasValue) options.Fps = std::atof(argv[++k]);
+        else if (arg == "--size" && hasValue) std::sscanf(argv[++k], "%dx%d", &options.Width, &options.Height);
+        else if (arg == "--pattern" && hasValue)
+            options.Pattern = std::strcmp(argv[++k], "uniform") == 0 ? CamPattern::Uniform : CamPattern::Gradient;
+        else if (arg == "--delay" && hasValue) options.ReplyDelayMs = std::uint32_t(std::atoi(argv[++k]));
+        else if (arg == "--nuc-delay" && hasValue) options.NucDelayMs = std::uint32_t(std::atoi(argv[++k]));
+        else if (arg == "--fault" && hasValue && ParseFault(argv[++k], faults)) continue;
+        else {
+            Usage();
+            return 2;
+        }
+    }
+    if (!havePort || options.Port < 0 || options.Port > 65535) {
+        Usage();
+        return 2;
+    }
+    VCamSim sim(options);
+    sim.OnOrder = [](const std::string& text) {
+        std::printf("order %s\n", text.c_str());
+        std::fflush(stdout);
+    };
+    if (!sim.Start()) {
+        std::fprintf(stderr, "camsim: %s\n", sim.Error().c_str());
+        return 1;
+    }
+    sim.SetFaults(faults);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::printf("camsim: model %d listening on 127.0.0.1:%d (TCP and UDP)\n", options.Model, sim.Port());
+    std::fflush(stdout);
+    while (!stopRequested) ::usleep(100000);
+    sim.Stop();
+    return 0;
+}
