@@ -498,6 +498,9 @@ void TMDIChild::ForgetNode(TTreeNode* node)
 void TMDIChild::PlainTextMemoChange()
 {
     if (fillingPage_) return;
+    // Typing edits the page's record even when the edit began without a
+    // focus change (after Open, which writes back and lets go of the node).
+    if (!editedPlainNode) PlainTextMemoEnter();
     Modified = true;
     Refresh(rfMenu);
 }
@@ -565,6 +568,7 @@ void TMDIChild::PlainTextBackColorBtnClick()
 void TMDIChild::RichTextEditChange()
 {
     if (fillingPage_) return;
+    if (!editedRichNode) RichTextEditEnter();
     Modified = true;
     Refresh(rfMenu);
 }

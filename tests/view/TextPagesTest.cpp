@@ -246,12 +246,20 @@ TEST_F(TextPagesTest, AnOpenedRtfIsStoredAsReadAndTooLargeDocumentsAreRefused)
     w->RichTextOpenBtnClick();
     EXPECT_EQ(record->GetData(), kTableAndPicture);
     EXPECT_NE(w->RichTextEdit->toPlainText().toStdString().find("Point\tValue"), std::string::npos);
+    EXPECT_EQ(w->editedRichNode, nullptr);
     // Selected again and left: still the file's bytes.
     w->TreeView->setCurrentItem(NodeNamed(w, "Inspection notes"));
     w->TreeView->setCurrentItem(findings);
     w->RichTextEditEnter();
     w->TreeView->setCurrentItem(NodeNamed(w, "Inspection notes"));
     EXPECT_EQ(record->GetData(), kTableAndPicture);
+
+    // Typing right after an Open still reaches the record.
+    w->TreeView->setCurrentItem(findings);
+    w->RichTextEdit->insertPlainText("Added ");
+    w->TreeView->setCurrentItem(NodeNamed(w, "Inspection notes"));
+    EXPECT_NE(record->GetData().find("Added"), std::string::npos);
+    record->SetData(kTableAndPicture);
 
     // Over 65 536 bytes: refused with a message, the record unchanged.
     w->TreeView->setCurrentItem(findings);
