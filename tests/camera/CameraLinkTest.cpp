@@ -345,7 +345,9 @@ TEST_F(CameraLinkTest, UsbLinkThroughDalvexReachesDeviceParamsAndEndsOnLoss)
     ASSERT_EQ(form->LinkState, lsWaitDeviceParams);
     PostMessage(form->Handle(), WM_USER + 5, DVX_ERR_TIMEOUT, 0);
     ExpectClosed(5511099);
-    // Status 0 with progress only reports.
+    // Status 0 with progress only reports (a reply of the closed link may
+    // still be on its way; in the ready state it changes nothing).
+    holdAfterDeviceParams = false;
     form->SetLinkState(lsReady);
     PostMessage(form->Handle(), WM_USER + 5, 0, 40);
     Pump(30);
