@@ -18,8 +18,6 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 QWidget* MakePage(QStackedWidget* notebook, const char* name)
 {
     auto* page = new QWidget(notebook);
@@ -62,6 +60,7 @@ void TMDIChild::BuildForm()
     TreeView = new TProjectTree(this);
     panelLayout->addWidget(TreeView, 1);
     RDateTimePanel = new QLabel(Panel1);
+    RDateTimePanel->setObjectName("RDateTimePanel");
     RDateTimePanel->setFixedHeight(27);
     RDateTimePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panelLayout->addWidget(RDateTimePanel);
@@ -76,7 +75,11 @@ void TMDIChild::BuildForm()
     FilePage = MakePage(Notebook, "FilePage");
     EmptyPage = MakePage(Notebook, "EmptyPage");
     Notebook->setCurrentWidget(EmptyPage);
+    BuildProjectPage();
     BuildScanPage();
+    BuildTextPage();
+    BuildRichTextPage();
+    BuildFilePage();
 
     Splitter1->addWidget(Panel1);
     Splitter1->addWidget(Notebook);
@@ -84,10 +87,13 @@ void TMDIChild::BuildForm()
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({208, 523});
 
-    BuildTreePopupMenu();
+    BuildPopupMenus();
 
     Bind(TreeView, &QTreeWidget::currentItemChanged, this,
-         [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeViewChange(TreeView->Node(current)); });
+         [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+             TreeViewChanging();
+             TreeViewChange(TreeView->Node(current));
+         });
     Bind(TreeView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         TreeViewEdited(TreeView->Node(item), item->text(0).toStdString());
     });
@@ -97,46 +103,6 @@ void TMDIChild::BuildForm()
         Refresh(rfMenu);
         TreePopupMenu->popup(TreeView->viewport()->mapToGlobal(at));
     });
-}
-
-void TMDIChild::BuildTreePopupMenu()
-{
-    TreePopupMenu = new QMenu(this);
-    auto add = [this](QMenu* menu, const char* caption, void (TMDIChild::*handler)()) {
-        QAction* item = menu->addAction(caption);
-        Bind(item, &QAction::triggered, this, [this, handler](bool) { (this->*handler)(); });
-        return item;
-    };
-    PRenameItem = add(TreePopupMenu, "Rename", &TMDIChild::PRenameItemClick);
-    PRenameItem->setShortcut(Qt::Key_F2);
-    PRemoveItem = add(TreePopupMenu, "Remove", &TMDIChild::PRemoveItemClick);
-    TreePopupMenu->addSeparator();
-    PCreateFolderItem = add(TreePopupMenu, "Create Folder", &TMDIChild::PCreateFolderItemClick);
-    PAddItem = TreePopupMenu->addMenu("Add");
-    PAddPlainTextItem = add(PAddItem, "Text", &TMDIChild::PAddPlainTextItemClick);
-    PAddRichTextItem = add(PAddItem, "Rich Text", &TMDIChild::PAddRichTextItemClick);
-    PAddFileLinkItem = add(PAddItem, "File", &TMDIChild::PAddFileLinkItemClick);
-    TreePopupMenu->addSeparator();
-    PCutItem = add(TreePopupMenu, "Cut", &TMDIChild::PCutItemClick);
-    PCopyItem = add(TreePopupMenu, "Copy", &TMDIChild::PCopyItemClick);
-    PPasteItem = add(TreePopupMenu, "Paste", &TMDIChild::PPasteItemClick);
-    TreePopupMenu->addSeparator();
-    PSortByItem = TreePopupMenu->addMenu("Sort By");
-    const std::pair<const char*, std::uint8_t> sorts[] = {{"None", 0}, {"Name", 1}, {"Date", 2}};
-    QAction** sortItems[] = {&PSortNoneItem, &PSortNameItem, &PSortDateItem};
-    for (int i = 0; i < 3; ++i) {
-        QAction* item = PSortByItem->addAction(sorts[i].first);
-        item->setCheckable(true);
-        std::uint8_t type = sorts[i].second;
-        Bind(item, &QAction::triggered, this, [this, type](bool) { PSortTypeItemClick(type); });
-        *sortItems[i] = item;
-    }
-    PSortByItem->addSeparator();
-    PSortReverseItem = add(PSortByItem, "Reverse", &TMDIChild::PSortReverseItemClick);
-    PSortReverseItem->setCheckable(true);
-    // The shortcuts work while the tree has the focus.
-    TreeView->addActions({PRenameItem});
-    PRenameItem->setShortcutContext(Qt::WidgetShortcut);
 }
 
 void TMDIChild::FormCreate()
@@ -149,6 +115,9 @@ void TMDIChild::FormCreate()
     editedPlainNode = nullptr;
     editedRichNode = nullptr;
     CreateView();
+    FillFontNames();
+    InitRuler();
+    RichTextSelectionChange();
 }
 
 void TMDIChild::FormShow()
@@ -185,6 +154,7 @@ void TMDIChild::FormCloseQuery(bool& canClose)
         canClose = false;
         return;
     }
+    WritePendingEdits();
     if (WindowState == wsFailed || !Modified) {
         canClose = true;
         return;
@@ -240,74 +210,11 @@ void TMDIChild::Refresh(unsigned flags)
     });
 }
 
-void TMDIChild::RefreshPage()
-{
-    WriteLog("MDIChild->RefreshPage()");
-    TTreeNode* node = TreeView->Selected();
-    QWidget* page = EmptyPage;
-    switch (node ? node->Type() : std::uint16_t(rtNone)) {
-    case rtProject: page = ProjectPage; break;
-    case rtQuirn: page = ScanPage; break;
-    case rtPlainText: page = TextPage; break;
-    case rtRichText: page = RichTextPage; break;
-    case rtFileLink: page = FilePage; break;
-    default: break;
-    }
-    Notebook->setCurrentWidget(page);
-    if (page == ScanPage) RefreshSequenceBar();
-}
-
-void TMDIChild::RefreshMenu()
-{
-    WriteLog("MDIChild->RefreshMenu()");
-    SetCaption(Modified ? FileName + " *" : FileName);
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->setWindowTitle(windowTitle());
-
-    TTreeNode* node = TreeView->Selected();
-    bool item = node != nullptr;
-    // The project root stays where it is.
-    bool movable = item && node->Type() != rtProject;
-    PRenameItem->setEnabled(item);
-    PRemoveItem->setEnabled(movable);
-    PCreateFolderItem->setEnabled(item);
-    PAddItem->setEnabled(item);
-    for (QAction* a : {PAddPlainTextItem, PAddRichTextItem, PAddFileLinkItem}) a->setEnabled(item);
-    PCutItem->setEnabled(movable);
-    PCopyItem->setEnabled(movable);
-    PPasteItem->setEnabled(Services().Clipboard().HasRecordBlock());
-    PSortNoneItem->setChecked(SortType == 0);
-    PSortNameItem->setChecked(SortType == 1);
-    PSortDateItem->setChecked(SortType == 2);
-    PSortReverseItem->setChecked(SortReverse);
-}
-
-void TMDIChild::ApplyLanguage()
-{
-    auto text = [](int id) { return Q(LanguageText(id)); };
-    TreeView->setToolTip(text(9901016));
-    RDateTimePanel->setToolTip(text(9901026));
-    struct ItemText {
-        QAction* item;
-        int id;
-    };
-    const ItemText items[] = {
-        {PRenameItem, 9910101},          {PRemoveItem, 9910201},       {PCreateFolderItem, 9910401},
-        {PAddItem->menuAction(), 9910501}, {PAddPlainTextItem, 9910511}, {PAddRichTextItem, 9910521},
-        {PAddFileLinkItem, 9910531},     {PCutItem, 9910611},          {PCopyItem, 9910621},
-        {PPasteItem, 9910631},           {PSortByItem->menuAction(), 9910801}, {PSortNoneItem, 9910811},
-        {PSortNameItem, 9910821},        {PSortDateItem, 9910831},     {PSortReverseItem, 9910841},
-    };
-    for (const auto& t : items) {
-        t.item->setText(text(t.id));
-        t.item->setStatusTip(text(t.id + 1));
-    }
-    ApplyViewLanguage();
-}
-
 void TMDIChild::Save()
 {
     // A project still being read is not written anywhere.
     if (Loading) return;
+    WritePendingEdits();
     if (HasFile && FileExists(FileName))
         SaveProject(FileName);
     else
@@ -317,6 +224,7 @@ void TMDIChild::Save()
 void TMDIChild::SaveAs()
 {
     if (Loading) return;
+    WritePendingEdits();
     FileDialogOptions options;
     options.Title = LanguageText(122207);
     options.Filter = LanguageText(122217);

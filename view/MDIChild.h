@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,9 +19,17 @@
 #include "view/SequencePlayback.h"
 #include "view/WindowRegistry.h"
 #include "view/ThermogramView.h"
+#include "view/ProjectMenus.h"
+#include "platform/forms/Services.h"
+#include "platform/gfx/Bitmap.h"
 
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QTextEdit;
 class QAction;
 class QComboBox;
 class QRadioButton;
@@ -39,6 +48,7 @@ class VQuirnRecord;
 class TTreeNode : public QTreeWidgetItem {
 public:
     explicit TTreeNode(VProjectItem* item);
+    ~TTreeNode() override;
 
     VProjectItem* Item() const { return item_; }
     VRecord* Record() const { return item_->Record(); }
@@ -231,6 +241,99 @@ public:
     void PSortTypeItemClick(std::uint8_t sortType);
     void PSortReverseItemClick();
 
+    // Pop-up menus (ProjectMenus.cpp): the items of ProjectMenuItems() by
+    // component name, null for an unknown name.
+    QMenu* ViewPopupMenu;
+    QMenu* AreaPopupMenu;
+    QAction* MenuItem(const std::string& name) const;
+    MenuSnapshot TakeMenuSnapshot() const;
+
+    // Pages (ProjectPages.cpp, TextPages.cpp, FileLinkPage.cpp).
+    QLabel* ProjectSummaryPanel;
+    QTableWidget* ProjectStringGrid;
+    QWidget* SeqScrollPanel = nullptr;
+    QToolButton* SeqPrevBtn;
+    TPaintBox* SeqPaintBox;
+    QToolButton* SeqNextBtn;
+    QToolButton* SeqDeleteBtn;
+    QToolButton* SeqCopyBtn;
+    void RefreshProject();
+    void RefreshThermogram();
+    void RefreshPlainText();
+    void RefreshRichText();
+    void RefreshFileLink();
+    void SeqPaintBoxPaint();
+    void SeqScrollPanelResize();
+
+    QWidget* PlainTextPanel;
+    QPlainTextEdit* PlainTextMemo;
+    QToolButton *PlainTextOpenBtn, *PlainTextSaveBtn, *PlainTextCutBtn, *PlainTextCopyBtn, *PlainTextPasteBtn,
+        *PlainTextFontColorBtn, *PlainTextBackColorBtn;
+    QWidget* RichTextSpeedBar;
+    QTextEdit* RichTextEdit;
+    QToolButton *RichTextOpenBtn, *RichTextSaveBtn, *RichTextPrintBtn, *RichTextUndoBtn, *RichTextCutBtn,
+        *RichTextCopyBtn, *RichTextPasteBtn, *RichTextBoldBtn, *RichTextItalicBtn, *RichTextUnderlineBtn,
+        *RichTextLeftAlignBtn, *RichTextCenterAlignBtn, *RichTextRightAlignBtn, *RichTextBulletsBtn,
+        *RichTextFontColorBtn, *RichTextBackColorBtn;
+    QComboBox* RichTextFontNamesCB;
+    QLineEdit* RichTextFontSizeEdit;
+    QWidget* RichTextRulerPanel;
+    QLabel *RichTextFirstIndLabel = nullptr, *RichTextLeftIndLabel = nullptr, *RichTextRightIndLabel = nullptr;
+    QWidget* RichTextRulerBevel;
+    FileDialogOptions RichTextOpenDialog, RichTextSaveDialog, PlainTextOpenDialog, PlainTextSaveDialog, QM2OpenDialog;
+    // Set while the rich-text tool bar follows the selection.
+    bool updatingControls = false;
+    bool rulerDragging = false;
+    int rulerDragOffset = 0;
+
+    void PlainTextOpenBtnClick();
+    void PlainTextSaveBtnClick();
+    void PlainTextFontColorBtnClick();
+    void PlainTextBackColorBtnClick();
+    void PlainTextMemoChange();
+    void PlainTextMemoEnter();
+    void PlainTextMemoExit();
+    void RichTextOpenBtnClick();
+    void RichTextSaveBtnClick();
+    void RichTextPrintBtnClick();
+    void RichTextAlignBtnClick(int tag);
+    void RichTextBulletsBtnClick();
+    void RichTextStyleBtnClick();
+    void RichTextFontColorBtnClick();
+    void RichTextBackColorBtnClick();
+    void RichTextFontNamesCBChange();
+    void RichTextFontSizeEditExit();
+    void RichTextEditChange();
+    void RichTextEditEnter();
+    void RichTextEditExit();
+    void RichTextSelectionChange();
+    void FillFontNames();
+    void InitRuler();
+    void RulerItemMouseDown(QLabel* marker, int x);
+    void RulerItemMouseMove(QLabel* marker, int x);
+    void RulerItemMouseUp(QLabel* marker);
+    // Before the selected node changes: the open page's edits go to its record.
+    void TreeViewChanging();
+    // Edits still open in a page go to their records (before a save, a close,
+    // a cut or a copy); the pages stay open.
+    void WritePendingEdits();
+    // A node is going: the pages forget it and everything below it.
+    void ForgetNode(TTreeNode* node);
+
+    QWidget* FileLinkPanel;
+    QLabel* FileLinkNameLabel;
+    QWidget* FileLinkNamePanel;
+    TPaintBox* FileLinkNamePaintBox;
+    QLabel* FileLinkNotExistsLabel;
+    QPushButton *FileLinkOpenBtn, *FileLinkChangeBtn, *FileLinkExplorerBtn;
+    TPaintBox* FileLinkPaintBox;
+    TBitmap FileIconBitmap;
+    void FileLinkOpenBtnClick();
+    void FileLinkExplorerBtnClick();
+    void FileLinkChangeBtnClick();
+    void FileLinkNamePaintBoxPaint();
+    void FileLinkPaintBoxPaint();
+
     // Thermogram view (MDIChildView.cpp): the page, its pipeline steps,
     // statistics, playback and mouse read-out.
     TPaintBox* ScanPaintBox;
@@ -294,7 +397,22 @@ private:
     TPoint dragStartPos_;
     int dragStartXPos_ = 0, dragStartYPos_ = 0;
     void BuildForm();
-    void BuildTreePopupMenu();
+    void BuildPopupMenus();
+    void RefreshDynamicSubmenus(const MenuSnapshot& state);
+    void BuildProjectPage();
+    void BuildSequenceScroll(QWidget* bar);
+    void BuildTextPage();
+    void BuildRichTextPage();
+    void BuildFilePage();
+    void ApplyTexts();
+    // Stores the rich text of node's record; false when it was refused.
+    bool StoreRichText(TTreeNode* node);
+    void StorePlainText(TTreeNode* node);
+    std::map<std::string, QAction*> menuItems_;
+    // True while a page is filled from its record: its change handlers stay quiet.
+    bool fillingPage_ = false;
+    // The ruler marker being dragged, or null.
+    QLabel* draggedMarker_ = nullptr;
     void ApplySort();
     // Every change of the tree goes through these: the document changes
     // first, then the widget puts the node where the document put its item.

@@ -111,8 +111,9 @@ void TMDIChild::BuildScanPage()
     SeqTimePanel = SequencePanel(SeqFramePanel, "SeqTimePanel", 100);
     frames->addWidget(SeqPosPanel);
     frames->addWidget(SeqTimePanel);
+    BuildSequenceScroll(Panel2);
     bar->addWidget(SeqButtonsPanel);
-    bar->addStretch(1);
+    bar->addWidget(SeqScrollPanel, 1);
     bar->addWidget(SeqFramePanel);
     layout->addWidget(Panel2);
 
@@ -134,12 +135,6 @@ void TMDIChild::CreateView()
 
 void TMDIChild::ApplyViewLanguage()
 {
-    ScanPaintBox->setToolTip(Q(LanguageText(9903016)));
-    SeqPlayBtn->setToolTip(Q(LanguageText(9903106)));
-    SeqStopBtn->setToolTip(Q(LanguageText(9903116)));
-    SeqPosPanel->setToolTip(Q(LanguageText(9903166)));
-    SeqTimePanel->setToolTip(Q(LanguageText(9903176)));
-    SeqSpeedFreqCB->setToolTip(Q(LanguageText(9903186)));
     const QSignalBlocker quiet(SeqSpeedFreqCB);
     SeqSpeedFreqCB->clear();
     for (const std::string& text : PlaybackSpeedTexts(LanguageText(9920609), LanguageText(9920619)))
@@ -315,6 +310,7 @@ void TMDIChild::ScanPaintBoxMouseUp()
 
 bool TMDIChild::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == SeqScrollPanel && e->type() == QEvent::Resize) SeqScrollPanelResize();
     if (watched != ScanPaintBox) return TForm::eventFilter(watched, e);
     switch (e->type()) {
     case QEvent::MouseButtonPress: {

@@ -115,6 +115,20 @@ TTreeNode::TTreeNode(VProjectItem* item) : item_(item)
              Qt::ItemIsDropEnabled);
 }
 
+// The window's pages forget the node first. The node leaves the tree while
+// it is still whole, so the selection change that this may cause meets a
+// consistent tree.
+TTreeNode::~TTreeNode()
+{
+    auto* tree = dynamic_cast<TProjectTree*>(treeWidget());
+    if (!tree) return;
+    tree->Window()->ForgetNode(this);
+    if (QTreeWidgetItem* p = parent())
+        p->removeChild(this);
+    else
+        tree->takeTopLevelItem(tree->indexOfTopLevelItem(this));
+}
+
 int TTreeNode::Level() const
 {
     int level = 0;
@@ -500,6 +514,7 @@ void TMDIChild::PCutItemClick()
 {
     TTreeNode* node = TreeView->Selected();
     if (!node || node == RootNode || Loading) return;
+    WritePendingEdits();
     if (!CopyRecordToClipboard(node->Record())) {
         ShowError(9920349);
         return;
@@ -513,6 +528,7 @@ void TMDIChild::PCopyItemClick()
 {
     TTreeNode* node = TreeView->Selected();
     if (!node) return;
+    WritePendingEdits();
     if (!CopyRecordToClipboard(node->Record())) ShowError(9920349);
     Refresh(rfAll);
 }

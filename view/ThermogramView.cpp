@@ -62,14 +62,16 @@ void TThermogramView::RefreshTempBuffer(VQuirnRecord* record)
     const VFrame* frame = record->GetCurrentFrame();
     if (!frame) {
         // No frame, no data: nothing to draw or measure.
-        for (VTempBuffer* b : {TempBuffer.get(), TempFilteredBuffer.get(), ImageFilteredBuffer.get()})
-            b->Width = b->Height = 0;
+        TempBuffer->Width = TempBuffer->Height = 0;
+        tempFiltered_ = imageFiltered_ = false;
     } else {
         DisplayType = AdaptDisplayType(DisplayType, *frame);
         if (!record->GetTempBuffer(TempBuffer.get(), DisplayType)) MarkNoData(*TempBuffer, *frame);
-        if (!TempFilteredBuffer->Filter(TempBuffer.get(), FilterSettings.TempFilter))
+        tempFiltered_ = FilterSettings.TempFilter != fltNone;
+        if (tempFiltered_ && !TempFilteredBuffer->Filter(TempBuffer.get(), FilterSettings.TempFilter))
             MarkNoData(*TempFilteredBuffer, *frame);
-        if (!ImageFilteredBuffer->Filter(TempBuffer.get(), FilterSettings.ImageFilter))
+        imageFiltered_ = FilterSettings.ImageFilter != fltNone;
+        if (imageFiltered_ && !ImageFilteredBuffer->Filter(TempBuffer.get(), FilterSettings.ImageFilter))
             MarkNoData(*ImageFilteredBuffer, *frame);
     }
 
@@ -101,7 +103,7 @@ void TThermogramView::RefreshImageBitmap(VQuirnRecord* record)
     if (ImageBitmap->Width() != frame->Width || ImageBitmap->Height() != frame->Height) {
         ImageBitmap->SetSize(frame->Width, frame->Height);
     }
-    DrawThermogram(ImageBitmap.get(), record, ImageFilteredBuffer.get(), DisplayType);
+    DrawThermogram(ImageBitmap.get(), record, ImageFiltered(), DisplayType);
 }
 
 void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int viewHeight)
@@ -177,9 +179,19 @@ ViewGeometry TThermogramView::Geometry(const VQuirnRecord* record) const
     return ImageViewGeometry(vw, vh, fw, fh, ZoomState);
 }
 
+const VTempBuffer* TThermogramView::TempFiltered() const
+{
+    return tempFiltered_ ? TempFilteredBuffer.get() : TempBuffer.get();
+}
+
+const VTempBuffer* TThermogramView::ImageFiltered() const
+{
+    return imageFiltered_ ? ImageFilteredBuffer.get() : TempBuffer.get();
+}
+
 float TThermogramView::GetTemperature(int x, int y, const VTempBuffer* buffer) const
 {
-    if (!buffer) buffer = TempFilteredBuffer.get();
+    if (!buffer) buffer = TempFiltered();
     return buffer ? buffer->Get(x, y) : FLT_MAX;
 }
 
@@ -206,8 +218,9 @@ bool TThermogramView::StatisticsOver(const VTempBuffer& buffer, const VArea* are
 
 bool TThermogramView::CalcStatistics(const VQuirnRecord* record, const VArea* area, VStatistics& statistics)
 {
-    if (!record || !TempFilteredBuffer) return false;
-    return StatisticsOver(*TempFilteredBuffer, area, statistics);
+    const VTempBuffer* buffer = TempFiltered();
+    if (!record || !buffer) return false;
+    return StatisticsOver(*buffer, area, statistics);
 }
 
 bool TThermogramView::CalcRecordStatistics(const VQuirnRecord& record, const VArea* area, VStatistics& statistics)

@@ -34,8 +34,13 @@ public:
     void AllocateView();
 
     std::unique_ptr<VTempBuffer> TempBuffer;          // the frame as DisplayType asks, unfiltered
-    std::unique_ptr<VTempBuffer> TempFilteredBuffer;  // through the temperature filter: statistics, cursor
-    std::unique_ptr<VTempBuffer> ImageFilteredBuffer; // through the image filter: the only one drawn
+    std::unique_ptr<VTempBuffer> TempFilteredBuffer;  // room for the temperature-filtered image
+    std::unique_ptr<VTempBuffer> ImageFilteredBuffer; // room for the image-filtered image
+    // The images of the last RefreshTempBuffer: through the temperature
+    // filter (statistics, cursor) and through the image filter (the only one
+    // drawn). Without a filter each is TempBuffer itself, not a copy of it.
+    const VTempBuffer* TempFiltered() const;
+    const VTempBuffer* ImageFiltered() const;
     std::vector<TPoint> PixelList;                    // scratch listing of an area's pixels; grows, never shrinks
     std::unique_ptr<TBitmap> ImageBitmap;             // false colour, frame size
     std::unique_ptr<TBitmap> ViewBitmap;              // the view, paint-box size
@@ -73,5 +78,6 @@ public:
     bool CalcRecordStatistics(const VQuirnRecord& record, const VArea* area, VStatistics& statistics);
 
 private:
+    bool tempFiltered_ = false, imageFiltered_ = false;
     bool StatisticsOver(const VTempBuffer& buffer, const VArea* area, VStatistics& statistics);
 };

@@ -142,4 +142,150 @@ template <int D, typename T>
     return c[C::Middle - C::Below()];
 }
 
+// Batcher's merge of two sorted lists of P and Q values, each padded with
+// +infinity to the next power of two. The padding is followed at compile
+// time: an exchange with a padded wire is no exchange, at most a move, so
+// only exchanges between values remain, on the slots a[0..P-1] then
+// b[0..Q-1] of one array.
+template <int P, int Q>
+struct MergeNetwork {
+    static constexpr int Half()
+    {
+        int n = 1;
+        while (n < P || n < Q) n *= 2;
+        return n;
+    }
+    struct Plan {
+        Exchange exchanges[(P + Q) * (P + Q)];
+        int count = 0;
+        int output[P + Q];  // slot of rank r
+    };
+    static constexpr Plan Make()
+    {
+        constexpr int n = Half();
+        Plan plan{};
+        int slot[2 * n] = {};
+        bool pad[2 * n] = {};
+        for (int w = 0; w < n; ++w) {
+            pad[w] = w >= P;
+            slot[w] = w;
+            pad[n + w] = w >= Q;
+            slot[n + w] = P + w;
+        }
+        // The last stage of the sorting network: two sorted halves merged.
+        for (int k = n; k >= 1; k /= 2)
+            for (int j = k % n; j + k < 2 * n; j += 2 * k)
+                for (int i = 0; i < k && i + j + k < 2 * n; ++i) {
+                    const int lo = i + j, hi = i + j + k;
+                    if ((lo / (2 * n)) != (hi / (2 * n)) || pad[hi]) continue;
+                    if (pad[lo]) {
+                        std::swap(slot[lo], slot[hi]);
+                        std::swap(pad[lo], pad[hi]);
+                    } else {
+                        plan.exchanges[plan.count++] = {slot[lo], slot[hi]};
+                    }
+                }
+        for (int r = 0; r < P + Q; ++r) plan.output[r] = slot[r];
+        return plan;
+    }
+    static constexpr Plan Network = Make();
+};
+
+// out[0..P+Q-1]: the sorted union of a[0..P-1] and b[0..Q-1], each sorted.
+template <int P, int Q, typename T>
+[[gnu::always_inline]] inline void Merge(const T* a, const T* b, T* out)
+{
+    using M = MergeNetwork<P, Q>;
+    T v[P + Q];
+    Unroll<P>([&](auto i) __attribute__((always_inline)) { v[i] = a[i]; });
+    Unroll<Q>([&](auto i) __attribute__((always_inline)) { v[P + i] = b[i]; });
+    Unroll<M::Network.count>([&](auto k) __attribute__((always_inline)) {
+        constexpr Exchange e = M::Network.exchanges[k];
+        const T x = v[e.lo], y = v[e.hi];
+        v[e.lo] = Lower(x, y);
+        v[e.hi] = Higher(x, y);
+    });
+    Unroll<P + Q>([&](auto r) __attribute__((always_inline)) { out[r] = v[M::Network.output[r]]; });
+}
+
+// Two windows of rows y - R .. y + R and y + 1 - R .. y + 1 + R share D - 1
+// rows. Of those (D - 1) D shared values only the ranks Middle - D ..
+// Middle can be either window's median, whatever its own row holds: the
+// lower ones have too few values above them, the higher ones too few below.
+// Each median is then rank D among these D + 1 values and the window's own
+// D values.
+template <int D>
+struct Shared {
+    static constexpr int Rows = D - 1;
+    static constexpr int Size = Rows * D;
+    static constexpr int Middle = D * D / 2;
+    static constexpr int Low = Middle - D, High = Middle;
+    // Row i of the row- and column-sorted Rows x D matrix: the columns that
+    // may hold one of ranks Low..High.
+    static constexpr bool May(int i, int j)
+    {
+        return (i + 1) * (j + 1) - 1 <= High && Size - (Rows - i) * (D - j) >= Low;
+    }
+    static constexpr int First(int i)
+    {
+        int j = 0;
+        while (!May(i, j)) ++j;
+        return j;
+    }
+    static constexpr int Count(int i)
+    {
+        int n = 0;
+        for (int j = 0; j < D; ++j) n += May(i, j);
+        return n;
+    }
+    // Elements ruled out as too small.
+    static constexpr int Below()
+    {
+        int n = 0;
+        for (int i = 0; i < Rows; ++i)
+            for (int j = 0; j < D; ++j) n += !May(i, j) && Size - (Rows - i) * (D - j) < Low;
+        return n;
+    }
+};
+
+// Ranks Low..High of the shared values whose columns col[j][0..D-2] are each
+// sorted ascending, into a[0..D].
+template <int D, typename T>
+[[gnu::always_inline]] inline void SharedRanks(T (&col)[D][D - 1], T* a)
+{
+    using S = Shared<D>;
+    static_assert(S::Rows == 2 || S::Rows == 4);
+    T m[S::Rows][D];
+    Unroll<S::Rows>([&](auto i) __attribute__((always_inline)) {
+        Unroll<D>([&](auto j) __attribute__((always_inline)) { m[i][j] = col[j][i]; });
+        Sort<D>(m[i]);
+    });
+    constexpr int c0 = S::Count(0), c1 = S::Count(1);
+    T all[S::Size];
+    if constexpr (S::Rows == 2) {
+        Merge<c0, c1>(m[0] + S::First(0), m[1] + S::First(1), all);
+    } else {
+        // The outer rows first, then the inner ones: the cheaper tree.
+        constexpr int c2 = S::Count(2), c3 = S::Count(3);
+        T outer[c0 + c3], inner[c1 + c2];
+        Merge<c0, c3>(m[0] + S::First(0), m[3] + S::First(3), outer);
+        Merge<c1, c2>(m[1] + S::First(1), m[2] + S::First(2), inner);
+        Merge<c0 + c3, c1 + c2>(outer, inner, all);
+    }
+    Unroll<D + 1>([&](auto r) __attribute__((always_inline)) { a[r] = all[S::Low - S::Below() + r]; });
+}
+
+// Rank D of the union of a[0..D] and b[0..D-1], both sorted: the largest of
+// a[0] and min(a[i], b[D - i]), i = 1..D.
+template <int D, typename T>
+[[gnu::always_inline]] inline T RankD(const T* a, const T* b)
+{
+    T r = a[0];
+    Unroll<D>([&](auto k) __attribute__((always_inline)) {
+        constexpr int i = k + 1;
+        r = Higher(r, Lower(a[i], b[D - i]));
+    });
+    return r;
+}
+
 } // namespace median_net

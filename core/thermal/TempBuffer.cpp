@@ -54,11 +54,15 @@ inline float ValueOrNone(bool keep, float r) { return Select(keep & IsFinite(r),
 // With GCC the row loops are compiled twice, for the baseline processor and
 // for AVX2, and the better one is chosen at load time. Neither may contract
 // a multiply and an add, so both give the same bits. (Clang cannot clone
-// templates; its builds keep the baseline loops.)
+// templates; its builds keep the baseline loops.) The median loops, only
+// comparisons and no arithmetic, also get an AVX-512 version: its 32
+// registers hold a whole window's network without spilling.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#define MEDIAN_VECTORS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define WIDE_VECTORS
+#define MEDIAN_VECTORS
 #endif
 // Everything a row loop calls is inlined into each of its versions.
 #define INLINE [[gnu::always_inline]] inline
@@ -220,62 +224,149 @@ template <int R>
 }
 
 // Rows whose whole window lies inside the image go through the selection
-// network in strips of columns: the sorted columns of a strip first (each
-// serves 2R + 1 pixels), then the medians. A value without one enters the
-// network as +infinity: with one such value in the window the median of all
-// (2R + 1)^2 is still the upper middle of the valid ones. The network gives
+// networks in strips of columns: the sorted columns of a strip first (each
+// serves 2R + 1 pixels), then the medians. Two such rows are taken together
+// where they can be: their windows share all rows but one, and so does the
+// larger part of the work. A value without one enters the networks as
+// +infinity: with one such value in the window the median of all
+// (2R + 1)^2 is still the upper middle of the valid ones. The networks give
 // the median's value; a window with more missing values or a NaN, or a
-// median of zero, whose sign the network may not take from the element the
+// median of zero, whose sign the networks may not take from the element the
 // stable sort puts there, goes back to MedianPixel. So every result has the
-// bits MedianPixel gives.
+// bits MedianPixel gives, however the rows are paired.
+constexpr int MedianStrip = 256;
+
+// 1 for a value without one, 2 for a NaN.
+INLINE std::uint32_t Missing(float v) { return std::uint32_t(v == NoValue) + 2 * std::uint32_t(v != v); }
+
+// The result of a network for the window of (x, y): m counts its missing
+// values as Missing does. Marks the pixel in redo where MedianPixel decides.
+INLINE float NetworkResult(float centre, float median, std::uint32_t m, std::uint32_t& redo)
+{
+    const bool valid = centre != NoValue;
+    redo = std::uint32_t(valid) & (std::uint32_t(m > 1) | std::uint32_t(median == 0.0f));
+    return Select(valid, median, NoValue);
+}
+
+template <int R>
+INLINE void RedoPixels(const Plane& p, int s0, int n, int y, const std::uint32_t* redo)
+{
+    float* o = p.dst + std::size_t(y) * p.w + s0;
+    for (int i = 0; i < n; ++i)
+        if (redo[i]) o[i] = MedianPixel<R>(p, s0 + i, y);
+}
+
+// Columns s0..s0+n-1 of row y.
+template <int R>
+INLINE void MedianStripOfRow(const Plane& p, int y, int s0, int n)
+{
+    constexpr int D = 2 * R + 1;
+    float sorted[D][MedianStrip + 2 * R];
+    std::uint32_t missing[MedianStrip + 2 * R];
+    std::uint32_t redo[MedianStrip];
+    const float* first = p.src + std::size_t(y - R) * p.w + (s0 - R);
+    for (int i = 0; i < n + 2 * R; ++i) {
+        float c[D];
+        std::uint32_t m = 0;
+        Unroll<D>([&](auto k) __attribute__((always_inline)) {
+            const float v = first[std::size_t(k) * p.w + i];
+            m += Missing(v);
+            c[k] = Select(v == NoValue, Inf, v);
+        });
+        median_net::Sort<D>(c);
+        Unroll<D>([&](auto k) __attribute__((always_inline)) { sorted[k][i] = c[k]; });
+        missing[i] = m;
+    }
+    const float* centre = p.src + std::size_t(y) * p.w + s0;
+    float* o = p.dst + std::size_t(y) * p.w + s0;
+    for (int i = 0; i < n; ++i) {
+        float col[D][D];
+        std::uint32_t m = 0;
+        Unroll<D>([&](auto j) __attribute__((always_inline)) {
+            Unroll<D>([&](auto k) __attribute__((always_inline)) { col[j][k] = sorted[k][i + j]; });
+            m += missing[i + j];
+        });
+        o[i] = NetworkResult(centre[i], median_net::MedianOfSortedColumns<D>(col), m, redo[i]);
+    }
+    RedoPixels<R>(p, s0, n, y, redo);
+}
+
+// Columns s0..s0+n-1 of rows y and y + 1.
+template <int R>
+INLINE void MedianStripOfTwoRows(const Plane& p, int y, int s0, int n)
+{
+    constexpr int D = 2 * R + 1;
+    // Per column: the shared rows sorted, the upper window's own top value
+    // and the lower one's own bottom value, the missing values of each window.
+    float shared[D - 1][MedianStrip + 2 * R];
+    float top[MedianStrip + 2 * R], bottom[MedianStrip + 2 * R];
+    std::uint32_t missingUpper[MedianStrip + 2 * R], missingLower[MedianStrip + 2 * R];
+    std::uint32_t redoUpper[MedianStrip], redoLower[MedianStrip];
+    const float* first = p.src + std::size_t(y - R) * p.w + (s0 - R);
+    for (int i = 0; i < n + 2 * R; ++i) {
+        float v[D + 1];
+        std::uint32_t m[D + 1];
+        Unroll<D + 1>([&](auto k) __attribute__((always_inline)) {
+            const float x = first[std::size_t(k) * p.w + i];
+            m[k] = Missing(x);
+            v[k] = Select(x == NoValue, Inf, x);
+        });
+        std::uint32_t common = 0;
+        Unroll<D - 1>([&](auto k) __attribute__((always_inline)) { common += m[k + 1]; });
+        median_net::Sort<D - 1>(v + 1);
+        Unroll<D - 1>([&](auto k) __attribute__((always_inline)) { shared[k][i] = v[k + 1]; });
+        top[i] = v[0];
+        bottom[i] = v[D];
+        missingUpper[i] = common + m[0];
+        missingLower[i] = common + m[D];
+    }
+    const float* centre = p.src + std::size_t(y) * p.w + s0;
+    float* upper = p.dst + std::size_t(y) * p.w + s0;
+    float* lower = upper + p.w;
+    for (int i = 0; i < n; ++i) {
+        float col[D][D - 1];
+        float a[D + 1], b[D], c[D];
+        std::uint32_t mu = 0, ml = 0;
+        Unroll<D>([&](auto j) __attribute__((always_inline)) {
+            Unroll<D - 1>([&](auto k) __attribute__((always_inline)) { col[j][k] = shared[k][i + j]; });
+            b[j] = top[i + j];
+            c[j] = bottom[i + j];
+            mu += missingUpper[i + j];
+            ml += missingLower[i + j];
+        });
+        median_net::SharedRanks<D>(col, a);
+        median_net::Sort<D>(b);
+        median_net::Sort<D>(c);
+        upper[i] = NetworkResult(centre[i], median_net::RankD<D>(a, b), mu, redoUpper[i]);
+        lower[i] = NetworkResult(centre[i + p.w], median_net::RankD<D>(a, c), ml, redoLower[i]);
+    }
+    RedoPixels<R>(p, s0, n, y, redoUpper);
+    RedoPixels<R>(p, s0, n, y + 1, redoLower);
+}
+
 template <int R>
 INLINE void MedianFilter(const Plane& p)
 {
-    constexpr int D = 2 * R + 1;
-    constexpr int Strip = 256;
-    float sorted[D][Strip + 2 * R];
-    // Per column: 1 for each value without one, 2 for each NaN.
-    std::uint32_t missing[Strip + 2 * R];
-    std::uint32_t redo[Strip];
-    for (int y = p.y0; y < p.y1; ++y) {
-        float* out = p.dst + std::size_t(y) * p.w;
-        const bool rowInside = y >= R && y + R < p.h;
-        const int x0 = rowInside ? std::min(R, p.w) : p.w;
-        const int x1 = rowInside ? std::max(p.w - R, x0) : p.w;
-        for (int x = 0; x < x0; ++x) out[x] = MedianPixel<R>(p, x, y);
-        for (int s0 = x0; s0 < x1; s0 += Strip) {
-            const int n = std::min(Strip, x1 - s0);
-            const float* first = p.src + std::size_t(y - R) * p.w + (s0 - R);
-            for (int i = 0; i < n + 2 * R; ++i) {
-                float c[D];
-                std::uint32_t m = 0;
-                Unroll<D>([&](auto k) __attribute__((always_inline)) {
-                    const float v = first[std::size_t(k) * p.w + i];
-                    m += std::uint32_t(v == NoValue) + 2 * std::uint32_t(v != v);
-                    c[k] = Select(v == NoValue, Inf, v);
-                });
-                median_net::Sort<D>(c);
-                Unroll<D>([&](auto k) __attribute__((always_inline)) { sorted[k][i] = c[k]; });
-                missing[i] = m;
-            }
-            const float* centre = p.src + std::size_t(y) * p.w + s0;
-            float* o = out + s0;
-            for (int i = 0; i < n; ++i) {
-                float col[D][D];
-                std::uint32_t m = 0;
-                Unroll<D>([&](auto j) __attribute__((always_inline)) {
-                    Unroll<D>([&](auto k) __attribute__((always_inline)) { col[j][k] = sorted[k][i + j]; });
-                    m += missing[i + j];
-                });
-                const float median = median_net::MedianOfSortedColumns<D>(col);
-                const bool valid = centre[i] != NoValue;
-                o[i] = Select(valid, median, NoValue);
-                redo[i] = std::uint32_t(valid) & (std::uint32_t(m > 1) | std::uint32_t(median == 0.0f));
-            }
-            for (int i = 0; i < n; ++i)
-                if (redo[i]) o[i] = MedianPixel<R>(p, s0 + i, y);
+    auto inside = [&](int y) { return y >= R && y + R < p.h; };
+    const int x0 = std::min(R, p.w), x1 = std::max(p.w - R, x0);
+    for (int y = p.y0; y < p.y1;) {
+        const int rows = inside(y) ? (y + 1 < p.y1 && inside(y + 1) ? 2 : 1) : 0;
+        for (int yy = y; yy < y + std::max(rows, 1); ++yy) {
+            float* out = p.dst + std::size_t(yy) * p.w;
+            const int end = rows ? x0 : p.w;
+            for (int x = 0; x < end; ++x) out[x] = MedianPixel<R>(p, x, yy);
+            if (rows)
+                for (int x = x1; x < p.w; ++x) out[x] = MedianPixel<R>(p, x, yy);
         }
-        for (int x = x1; x < p.w; ++x) out[x] = MedianPixel<R>(p, x, y);
+        if (rows)
+            for (int s0 = x0; s0 < x1; s0 += MedianStrip) {
+                const int n = std::min(MedianStrip, x1 - s0);
+                if (rows == 2)
+                    MedianStripOfTwoRows<R>(p, y, s0, n);
+                else
+                    MedianStripOfRow<R>(p, y, s0, n);
+            }
+        y += std::max(rows, 1);
     }
 }
 
@@ -371,8 +462,8 @@ constexpr std::int32_t K7[9] = {-1, -1, -1, -1, 17, -1, -1, -1, -1};
 void Average3(const Plane& p) { RunWeighted<1, int, false>(p, K1); }
 void Average5(const Plane& p) { RunWeighted<2, int, false>(p, K2); }
 void Sharp(const Plane& p) { RunWeighted<1, int, false>(p, K7); }
-WIDE_VECTORS void Median3(const Plane& p) { MedianFilter<1>(p); }
-WIDE_VECTORS void Median5(const Plane& p) { MedianFilter<2>(p); }
+MEDIAN_VECTORS void Median3(const Plane& p) { MedianFilter<1>(p); }
+MEDIAN_VECTORS void Median5(const Plane& p) { MedianFilter<2>(p); }
 WIDE_VECTORS void Erode(const Plane& p) { ExtremeFilter<false>(p); }
 WIDE_VECTORS void Dilate(const Plane& p) { ExtremeFilter<true>(p); }
 

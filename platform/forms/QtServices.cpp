@@ -233,11 +233,13 @@ QtServices::QtServices() : previous_(Services().Save()), previousUi_(&CurrentUse
     r.SetDesktop(&Desktop);
     r.SetSystem(&System);
     r.SetTicks(&Ticks);
+    previousPrinter_ = SetPrinter(&Printing);
     SetUserInterface(&ServicesUserInterface());
 }
 
 QtServices::~QtServices()
 {
     Services().Restore(previous_);
+    SetPrinter(previousPrinter_);
     SetUserInterface(previousUi_);
 }

@@ -2,6 +2,7 @@
 // The production services over Qt: the only place where the program's
 // windows meet QMessageBox, QFileDialog, QColorDialog, QClipboard,
 // QDesktopServices and QTimer.
+#include "platform/forms/Printer.h"
 #include "platform/forms/Services.h"
 
 class QtMessageService : public MessageService {
@@ -62,8 +63,10 @@ public:
     QtDesktopService Desktop;
     QtSystemService System;
     QtTickSource Ticks;
+    QtPrinterService Printing;
 
 private:
     ServiceRegistry::Snapshot previous_;
+    PrinterService* previousPrinter_;
     UserInterface* previousUi_;
 };

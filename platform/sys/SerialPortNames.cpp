@@ -103,9 +103,8 @@ std::string ReadFirstLine(const std::filesystem::path& file)
     return line;
 }
 
-} // namespace
-
-std::string SerialPortPath(int number)
+template <typename RealPorts>
+std::string ResolvePath(int number, RealPorts realPorts)
 {
     if (number < 1)
         return {};
@@ -113,15 +112,27 @@ std::string SerialPortPath(int number)
         return path;
     if (std::string path = SettingsPath(number); !path.empty())
         return path;
-    const std::vector<std::string> ports = ListSerialPorts();
+    const std::vector<std::string> ports = realPorts();
     if (std::size_t(number) <= ports.size())
         return ports[std::size_t(number) - 1];
     return {};
 }
 
+} // namespace
+
+std::string SerialPortPath(int number)
+{
+    return ResolvePath(number, [] { return ListSerialPorts(); });
+}
+
 std::string SerialPortPath(const std::string& name)
 {
     return SerialPortPath(ComNumber(name));
+}
+
+std::string SerialDevicePath(const std::string& nameOrPath)
+{
+    return nameOrPath.starts_with('/') ? nameOrPath : SerialPortPath(nameOrPath);
 }
 
 void SetSerialPortPath(int number, const std::string& path)
@@ -167,9 +178,17 @@ std::vector<std::string> ListSerialPorts(const std::string& ttyClassFolder, cons
 
 std::vector<int> AvailableSerialPorts()
 {
+    std::vector<int> numbers;
+    for (const TSerialPortEntry& entry : SerialPortEntries())
+        numbers.push_back(entry.Number);
+    return numbers;
+}
+
+std::vector<TSerialPortEntry> SerialPortEntries(const std::string& ttyClassFolder, const std::string& deviceFolder)
+{
+    const std::vector<std::string> real = ListSerialPorts(ttyClassFolder, deviceFolder);
     std::set<int> numbers;
-    const std::size_t real = ListSerialPorts().size();
-    for (std::size_t n = 1; n <= real; ++n)
+    for (std::size_t n = 1; n <= real.size(); ++n)
         numbers.insert(int(n));
     {
         std::lock_guard guard(SettingsLock());
@@ -185,5 +204,8 @@ std::vector<int> AvailableSerialPorts()
         if (const int n = ComNumber(text.substr(prefix.size() - 3, equals - prefix.size() + 3)); n > 0)
             numbers.insert(n);
     }
-    return {numbers.begin(), numbers.end()};
+    std::vector<TSerialPortEntry> entries;
+    for (const int n : numbers)
+        entries.push_back({n, ResolvePath(n, [&real] { return real; })});
+    return entries;
 }

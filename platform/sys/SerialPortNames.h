@@ -14,6 +14,10 @@ std::string SerialPortPath(int number);
 // The same for a name "COMn" (any case); empty for any other name.
 std::string SerialPortPath(const std::string& name);
 
+// What a port chosen by name opens: a device path ("/dev/...") as it stands,
+// else the path of "COMn".
+std::string SerialDevicePath(const std::string& nameOrPath);
+
 // Sets (or, with an empty path, removes) the path that settings give to COMn.
 void SetSerialPortPath(int number, const std::string& path);
 
@@ -25,3 +29,11 @@ std::vector<std::string> ListSerialPorts(const std::string& ttyClassFolder = "/s
 
 // Port numbers n for which "COMn" has a path, in increasing order.
 std::vector<int> AvailableSerialPorts();
+
+// The same with each port's path, the real ports taken from the given folders.
+struct TSerialPortEntry {
+    int Number;
+    std::string Path;
+};
+std::vector<TSerialPortEntry> SerialPortEntries(const std::string& ttyClassFolder = "/sys/class/tty",
+                                                const std::string& deviceFolder = "/dev");

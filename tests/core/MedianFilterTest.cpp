@@ -49,6 +49,52 @@ void ProveMedianNetwork()
     }
 }
 
+// The networks of two windows that share all rows but one, on every input of
+// zeros and ones as above: the shared ranks out of the (D - 1) x D shared
+// values, and rank D of those with a window's own sorted row. Rank r of
+// zeros and ones is 1 exactly when r is at least the number of zeros.
+template <int D>
+void ProveSharedNetworks()
+{
+    constexpr int N = (D - 1) * D;
+    constexpr int Low = N < 6 ? N : 6;
+    using S = median_net::Shared<D>;
+    std::uint64_t laneBits[Low];
+    for (int k = 0; k < Low; ++k) {
+        laneBits[k] = 0;
+        for (int l = 0; l < 64; ++l)
+            if ((l >> k) & 1) laneBits[k] |= std::uint64_t(1) << l;
+    }
+    const std::uint64_t lanes = Low < 6 ? (std::uint64_t(1) << (1 << Low)) - 1 : ~std::uint64_t(0);
+    int failures = 0;
+    for (std::uint64_t block = 0; block < (std::uint64_t(1) << (N - Low)); ++block) {
+        std::uint64_t col[D][D - 1];
+        for (int k = 0; k < N; ++k)
+            col[k % D][k / D] = k < Low ? laneBits[k] : ((block >> (k - Low)) & 1) ? ~std::uint64_t(0) : 0;
+        for (auto& c : col) median_net::Sort<D - 1>(c);
+        std::uint64_t a[D + 1];
+        median_net::SharedRanks<D>(col, a);
+        for (int r = 0; r <= D; ++r) {
+            std::uint64_t want = 0;
+            for (int l = 0; l < 64; ++l) {
+                const int zeros = N - std::popcount(unsigned(l) & ((1u << Low) - 1)) - std::popcount(block);
+                if (S::Low + r >= zeros) want |= std::uint64_t(1) << l;
+            }
+            if ((a[r] & lanes) != (want & lanes) && failures++ < 3)
+                ADD_FAILURE() << D << " x " << D << " block " << block << " rank " << r;
+        }
+    }
+    // Sorted zeros and ones are told by their number of zeros.
+    for (int za = 0; za <= D + 1; ++za)
+        for (int zb = 0; zb <= D; ++zb) {
+            std::uint64_t a[D + 1], b[D];
+            for (int i = 0; i <= D; ++i) a[i] = i < za ? 0 : ~std::uint64_t(0);
+            for (int i = 0; i < D; ++i) b[i] = i < zb ? 0 : ~std::uint64_t(0);
+            const bool want = D >= za + zb;
+            EXPECT_EQ(median_net::RankD<D>(a, b), want ? ~std::uint64_t(0) : 0) << za << " " << zb;
+        }
+}
+
 // The median rule as the filters have always computed it: the valid values
 // of the clipped window in reading order, a stable insertion sort, the
 // element at count / 2.
@@ -86,6 +132,8 @@ TEST(MedianFilter, NetworksSelectTheMedianOfEveryZeroOneInput)
     ProveMedianNetwork<1>();
     ProveMedianNetwork<3>();
     ProveMedianNetwork<5>();
+    ProveSharedNetworks<3>();
+    ProveSharedNetworks<5>();
 }
 
 // Bit for bit the old results on many images: few distinct values (ties),

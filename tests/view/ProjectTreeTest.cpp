@@ -75,7 +75,7 @@ TEST_F(ProjectTreeTest, AddItemPlacesByTheSelectionAndTakesOwnership)
     ASSERT_TRUE(w->AddItem(record, false));
     EXPECT_EQ(w->RootNode->child(w->RootNode->childCount() - 1)->text(0), "Loose");
     EXPECT_EQ(w->TreeView->Selected(), nullptr);
-    EXPECT_EQ(w->Notebook->currentWidget(), w->EmptyPage);
+    EXPECT_FALSE(w->Notebook->isVisibleTo(w));
     std::unique_ptr<VRecord> none;
     EXPECT_FALSE(w->AddItem(none, true));
 

@@ -90,7 +90,8 @@ protected:
 
 const Lines FullRefresh = {
     "MDIChild->RefreshTempBuffer()", "MDIChild->RefreshImageBitmap()", "MDIChild->RefreshImageBitmap()",
-    "MDIChild->RefreshView()",       "MDIChild->RefreshPage()",        "MDIChild->RefreshMenu()",
+    "MDIChild->RefreshView()",       "MDIChild->RefreshPage()",        "MDIChild->RefreshThermogram()",
+    "MDIChild->RefreshMenu()",
     "ShowParamsForm->RefreshRecord()", "FilterBrowserForm->RefreshRecord()", "MainForm->RefreshMenu()",
 };
 
@@ -111,10 +112,10 @@ TEST_F(ProjectWindowView, RefreshRunsTheChosenStepsInTheFixedOrder)
     } cases[] = {
         {0xFFFF, FullRefresh},
         {0, {}},
-        {0x0100, {"MDIChild->RefreshPage()"}},
+        {0x0100, {"MDIChild->RefreshPage()", "MDIChild->RefreshThermogram()"}},
         // Repaint and zoom: rescaled from the image as it is, no conversion.
         {0x0620, {"MDIChild->RefreshImageBitmap()", "MDIChild->RefreshView()"}},
-        {0x1737, Lines(FullRefresh.begin(), FullRefresh.begin() + 6)},
+        {0x1737, Lines(FullRefresh.begin(), FullRefresh.begin() + 7)},
         {0x2000, {"ShowParamsForm->RefreshRecord()", "FilterBrowserForm->RefreshRecord()"}},
     };
     for (const auto& c : cases) {
@@ -206,7 +207,7 @@ TEST_F(ProjectWindowView, PlaybackWithAHandMovedClock)
     StartLog();
     Tick(50);  // 1000 ms
     EXPECT_EQ(Frame(), 6);
-    Lines withoutToolWindows(FullRefresh.begin(), FullRefresh.begin() + 6);
+    Lines withoutToolWindows(FullRefresh.begin(), FullRefresh.begin() + 7);
     withoutToolWindows.push_back("MainForm->RefreshMenu()");
     EXPECT_EQ(LogTexts(), withoutToolWindows) << "a frame change refreshes all";
     for (int i = 0; i < 20; ++i) Tick(50);
@@ -276,7 +277,7 @@ TEST_F(ProjectWindowView, PlaybackWithAHandMovedClock)
     StartLog();
     window->VImageSequenceStopItemClick();
     EXPECT_EQ(window->WindowState, wsCreatingArea);
-    EXPECT_EQ(LogTexts().size(), 7u);
+    EXPECT_EQ(LogTexts().size(), 8u);
     window->FormKeyDown(27);
     EXPECT_EQ(window->WindowState, wsIdle);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
 #include <memory>
 
 #include "core/settings/BuiltinPalettes.h"
@@ -76,7 +77,11 @@ TEST_F(ViewFixture, FrameBecomesBuffersStatisticsImageAndView)
     EXPECT_EQ(LogTexts(), (std::vector<std::string>{"MDIChild->RefreshTempBuffer()", "MDIChild->RefreshImageBitmap()",
                                                     "MDIChild->RefreshImageBitmap()"}));
     EXPECT_FALSE(view.Cursor.Valid);
-    for (VTempBuffer* b : {view.TempBuffer.get(), view.TempFilteredBuffer.get(), view.ImageFilteredBuffer.get()}) {
+    // Without filters the filtered images are the converted one itself.
+    EXPECT_EQ(view.TempFiltered(), view.TempBuffer.get());
+    EXPECT_EQ(view.ImageFiltered(), view.TempBuffer.get());
+    const VTempBuffer* converted = view.TempBuffer.get();
+    for (const VTempBuffer* b : {converted, view.TempFiltered(), view.ImageFiltered()}) {
         EXPECT_EQ(b->Width, fw);
         EXPECT_EQ(b->Height, fh);
     }
@@ -122,7 +127,7 @@ TEST_F(ViewFixture, ZoomRescalesTheExistingImage)
 {
     RunImageSteps(record.get());
     // A changed buffer would show: only the image bitmap is stretched.
-    std::fill_n(view.ImageFilteredBuffer->Values(), 10, -500.0f);
+    std::fill_n(view.TempBuffer->Values(), 10, -500.0f);
     const std::uint32_t corner = view.ImageBitmap->ScanLine(0)[0];
     view.ZoomState.Zoom = 200;
     view.ZoomState.XPos = 0;
@@ -213,4 +218,36 @@ TEST_F(ViewFixture, SyncLabel)
     EXPECT_EQ(labelColour(0), TColor(0xC0C0C0));
     EXPECT_EQ(labelColour(7), TColor(0xFFD0D0));
     EXPECT_EQ(labelColour(FrameNoValue), ColorToRGB(clBtnFace));
+}
+
+// Each filter writes its own buffer; without one the converted image serves
+// directly, and switching a filter off goes back to it.
+TEST_F(ViewFixture, FiltersFeedStatisticsAndImageWithoutCopies)
+{
+    record->Areas.Selected = -1;
+    view.FilterSettings.TempFilter = fltErode;
+    view.FilterSettings.ImageFilter = fltDilate;
+    RunImageSteps(record.get());
+    VTempBuffer eroded, dilated;
+    ASSERT_TRUE(eroded.Filter(view.TempBuffer.get(), fltErode));
+    ASSERT_TRUE(dilated.Filter(view.TempBuffer.get(), fltDilate));
+    // A pixel where erosion changes the value.
+    int x = 0;
+    const int y = SampleProject::ObjectCentreY;
+    while (x < SampleProject::ImageWidth && eroded.Get(x, y) == view.TempBuffer->Get(x, y)) ++x;
+    ASSERT_LT(x, SampleProject::ImageWidth);
+    EXPECT_EQ(view.TempFiltered(), view.TempFilteredBuffer.get());
+    EXPECT_EQ(view.GetTemperature(x, y), eroded.Get(x, y));
+    TBitmap expected(SampleProject::ImageWidth, SampleProject::ImageHeight);
+    DrawThermogram(&expected, record.get(), &dilated, 0);
+    for (int row = 0; row < SampleProject::ImageHeight; ++row)
+        ASSERT_EQ(std::memcmp(expected.ScanLine(row), view.ImageBitmap->ScanLine(row), SampleProject::ImageWidth * 4),
+                  0);
+
+    view.FilterSettings.TempFilter = fltNone;
+    view.FilterSettings.ImageFilter = fltNone;
+    RunImageSteps(record.get());
+    EXPECT_EQ(view.TempFiltered(), view.TempBuffer.get());
+    EXPECT_EQ(view.ImageFiltered(), view.TempBuffer.get());
+    EXPECT_EQ(view.GetTemperature(x, y), view.TempBuffer->Get(x, y));
 }

@@ -417,7 +417,7 @@ void DrawThermogramValues(TBitmap* bitmap, const ThermogramSource& s, const floa
     }
 }
 
-void DrawThermogram(TBitmap* bitmap, VQuirnRecord* record, VTempBuffer* buffer, unsigned char displayType)
+void DrawThermogram(TBitmap* bitmap, VQuirnRecord* record, const VTempBuffer* buffer, unsigned char displayType)
 {
     if (!bitmap || !record || !buffer) return;
     const VFrame* frame = record->GetCurrentFrame();

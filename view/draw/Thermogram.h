@@ -41,7 +41,7 @@ void DrawThermogramValues(TBitmap* bitmap, const ThermogramSource& source, const
 // frame's width as stride. displayType is the project window's: 0
 // temperatures, 1..5 sample planes. Nothing without bitmap, record, buffer
 // or current frame.
-void DrawThermogram(TBitmap* bitmap, VQuirnRecord* record, VTempBuffer* buffer, unsigned char displayType);
+void DrawThermogram(TBitmap* bitmap, VQuirnRecord* record, const VTempBuffer* buffer, unsigned char displayType);
 
 // The palette that view parameters name among the settings' palettes (the
 // first one for an unknown id), the first built-in palette when the settings

@@ -1,0 +1,225 @@
+#include "device/BlackBodyProtocol.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr std::string_view kFlukeTemperature = "t:";
+constexpr std::string_view kFlukeSetpoint = "set:";
+constexpr std::string_view kOmegaTemperature = "#01R00=";
+constexpr std::string_view kOmegaSetpoint = "#01R01=";
+constexpr std::string_view kOmegaSetEcho = "#01M01";
+constexpr int kOmegaFractionDigits = 6;
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A number followed by a word, blanks allowed before either, as the
+// calibrator's "35.02 C"; the word may follow the number directly.
+std::optional<float> ReadNumberAndWord(std::string_view text)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && IsSpace(*p))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    // No second sign: from_chars would take "+-1" as -1.
+    if (p < end && (*p == '+' || *p == '-'))
+        return std::nullopt;
+    float value;
+    const auto [rest, error] = std::from_chars(p, end, value, std::chars_format::general);
+    if (error != std::errc() || !std::isfinite(value))
+        return std::nullopt;
+    p = rest;
+    while (p < end && IsSpace(*p))
+        ++p;
+    if (p == end)
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::optional<float> AsFloat(std::optional<double> value)
+{
+    if (!value || !(std::fabs(*value) <= double(std::numeric_limits<float>::max())))
+        return std::nullopt;
+    return float(*value);
+}
+
+std::string_view After(std::string_view line, std::string_view marker)
+{
+    return line.substr(line.find(marker) + marker.size());
+}
+
+bool Contains(std::string_view line, std::string_view marker)
+{
+    return line.find(marker) != std::string_view::npos;
+}
+
+TBlackBodyReply Reply(TBlackBodyReply::TKind kind, std::optional<float> value)
+{
+    if (!value)
+        return {};
+    return {kind, *value};
+}
+
+std::string FixedText(double value, int decimals)
+{
+    char buffer[400];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+} // namespace
+
+bool ValidBlackBodyType(int type)
+{
+    return type >= 0 && type < kBlackBodyTypeCount;
+}
+
+bool IsOmegaBlackBody(int type)
+{
+    return type == bbOmegaBB4A || type == bbOmegaBB701;
+}
+
+std::string BlackBodyTypeName(int type)
+{
+    static const char* const names[kBlackBodyTypeCount] = {"FLUKE 9132", "FLUKE 9133", "OMEGA BB-4A", "OMEGA BB701"};
+    return ValidBlackBodyType(type) ? names[type] : "";
+}
+
+TSerialLineSettings BlackBodyLineSettings(int type)
+{
+    if (IsOmegaBlackBody(type))
+        return {1200, 7, 'O', 2};
+    return {2400, 8, 'N', 1};
+}
+
+float BlackBodyTolerance(int type)
+{
+    switch (type) {
+    case bbFluke9132: return 0.2f;
+    case bbOmegaBB4A: return 1.0f;
+    default: return 0.1f;
+    }
+}
+
+std::string BlackBodyTemperatureQuery(int type)
+{
+    if (!ValidBlackBodyType(type))
+        return {};
+    return IsOmegaBlackBody(type) ? "#01R00\r\n" : "t\r\n";
+}
+
+std::string BlackBodySetpointQuery(int type)
+{
+    if (!ValidBlackBodyType(type))
+        return {};
+    return IsOmegaBlackBody(type) ? "#01R01\r\n" : "s\r\n";
+}
+
+std::string BlackBodySetCommand(int type, double setpoint)
+{
+    if (!ValidBlackBodyType(type) || !std::isfinite(setpoint))
+        return {};
+    if (IsOmegaBlackBody(type))
+        return std::string(kOmegaSetEcho) + MakeOmegaValueText(setpoint, type == bbOmegaBB701 ? 1 : 0) + "\r\n";
+    // The query after the set makes the calibrator confirm the new set-point.
+    return std::string("s:").append(FixedText(setpoint, 1)).append("\r\ns\r\n");
+}
+
+std::string MakeOmegaValueText(double value, int decimals)
+{
+    if (!std::isfinite(value) || decimals < 0 || decimals > kOmegaFractionDigits)
+        return {};
+    // All digits of the rounded value, then the point put in.
+    const double scaled = std::round(std::fabs(value) * std::pow(10.0, decimals));
+    if (!std::isfinite(scaled))
+        return {};
+    std::string digits = FixedText(scaled, 0);
+    if (digits.size() <= std::size_t(decimals))
+        digits.insert(0, std::size_t(decimals) + 1 - digits.size(), '0');
+    const std::size_t point = digits.size() - std::size_t(decimals);
+    std::string text(1, value < 0 && scaled != 0 ? '-' : ' ');
+    text.append(digits, 0, point).append(".").append(digits, point);
+    return text;
+}
+
+std::optional<double> ReadOmegaNumber(std::string_view text)
+{
+    std::size_t i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+    };
+    skipBlanks();
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+        skipBlanks();
+    }
+    double integer = 0;
+    bool anyDigit = false;
+    while (i < text.size() && IsDigit(text[i])) {
+        integer = integer * 10 + (text[i++] - '0');
+        anyDigit = true;
+    }
+    double fraction = 0;
+    if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+        ++i;
+        double weight = 0.1;
+        for (int k = 0; i < text.size() && IsDigit(text[i]); ++i, ++k) {
+            if (k < kOmegaFractionDigits)
+                fraction += (text[i] - '0') * weight;
+            weight /= 10;
+            anyDigit = true;
+        }
+    }
+    skipBlanks();
+    if (!anyDigit || i != text.size())
+        return std::nullopt;
+    const double value = integer + fraction;
+    return negative ? -value : value;
+}
+
+TBlackBodyReply RecognizeBlackBodyReply(int type, std::string_view line)
+{
+    if (!ValidBlackBodyType(type))
+        return {};
+    if (IsOmegaBlackBody(type)) {
+        if (Contains(line, kOmegaSetpoint))
+            return Reply(TBlackBodyReply::Setpoint, AsFloat(ReadOmegaNumber(After(line, kOmegaSetpoint))));
+        if (Contains(line, kOmegaSetEcho))
+            return Reply(TBlackBodyReply::Setpoint, AsFloat(ReadOmegaNumber(After(line, kOmegaSetEcho))));
+        if (Contains(line, kOmegaTemperature))
+            return Reply(TBlackBodyReply::Temperature, AsFloat(ReadOmegaNumber(After(line, kOmegaTemperature))));
+        return {};
+    }
+    // "set:" holds "t:", so it goes first.
+    if (Contains(line, kFlukeSetpoint))
+        return Reply(TBlackBodyReply::Setpoint, ReadNumberAndWord(After(line, kFlukeSetpoint)));
+    if (Contains(line, kFlukeTemperature))
+        return Reply(TBlackBodyReply::Temperature, ReadNumberAndWord(After(line, kFlukeTemperature)));
+    return {};
+}
+
+TSerialLineSettings ProtectorLineSettings()
+{
+    return {19200, 8, 'N', 1};
+}

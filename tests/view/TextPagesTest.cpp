@@ -1,0 +1,402 @@
+// The RTF codec, the plain-text and rich-text pages and the file-link page.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <cstdio>
+#include <fstream>
+
+#include "core/text/NumberFormat.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/forms/PaintBox.h"
+#include "platform/forms/Printer.h"
+#include "tests/view/ProjectWindowSupport.h"
+#include "view/RichTextDocument.h"
+#include "view/Rtf.h"
+
+namespace {
+
+// A document with a table and a picture, as a word processor writes them.
+const char kTableAndPicture[] =
+    "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset238 Arial;}}\r\n"
+    "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+    "\\pard\\f0\\fs20 Measured values\\par\r\n"
+    "\\trowd\\cellx2000\\cellx4000 Point\\cell Value\\cell\\row\r\n"
+    "\\trowd\\cellx2000\\cellx4000 A\\cell \\cf1 62 \\'b0C\\cf0\\cell\\row\r\n"
+    "{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000000d49484452}\\par\r\n"
+    "}";
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+TColor BoxPixel(TPaintBox* box, int x, int y)
+{
+    TBitmap copy;
+    copy.Assign(box->Buffer());
+    return copy.Canvas()->Pixel(x, y);
+}
+
+TTreeNode* NodeNamed(TMDIChild* w, const std::string& name)
+{
+    for (TTreeNode* n = w->TreeView->First(); n; n = TProjectTree::Next(n))
+        if (n->text(0).toStdString() == name) return n;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Rtf, ReadsTheEditorsFormatting)
+{
+    const std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fnil\\fcharset238 Arial;}{\\f1\\fnil Courier New;}}"
+        "{\\colortbl ;\\red0\\green128\\blue255;}\\viewkind4\\uc1"
+        "\\pard\\qc\\fi-200\\li400\\ri100\\f1\\fs28 Title\\par"
+        "\\pard{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}\\f0\\fs20 a \\b bold\\b0  \\i it\\i0  "
+        "\\ul u\\ulnone\\tab\\cf1 blue\\cf0\\par"
+        "\\pard\\qr \\'9a\\u269?\\u-10179?\\u-8704?{\\*\\unknown skipped}{\\stylesheet x}\\bin3 {}}end}";
+    RtfDocument doc;
+    ASSERT_TRUE(ReadRtf(rtf, doc));
+    ASSERT_EQ(doc.Fonts.size(), 2u);
+    EXPECT_EQ(doc.Fonts[0].Name, "Arial");
+    EXPECT_EQ(doc.Fonts[0].Charset, 238);
+    EXPECT_EQ(doc.Fonts[1].Name, "Courier New");
+    ASSERT_EQ(doc.Colours.size(), 2u);
+    EXPECT_TRUE(doc.Colours[0].Auto);
+    EXPECT_EQ(doc.Colours[1].Value, TColor(0xFF8000));
+    ASSERT_EQ(doc.Paragraphs.size(), 3u);
+    const RtfParagraph& title = doc.Paragraphs[0];
+    EXPECT_EQ(title.Align, RtfAlign::Center);
+    EXPECT_EQ(title.FirstIndent, -200);
+    EXPECT_EQ(title.LeftIndent, 400);
+    EXPECT_EQ(title.RightIndent, 100);
+    ASSERT_EQ(title.Runs.size(), 1u);
+    EXPECT_EQ(title.Runs[0].Font, 1);
+    EXPECT_EQ(title.Runs[0].HalfPoints, 28);
+    const RtfParagraph& list = doc.Paragraphs[1];
+    EXPECT_TRUE(list.Bullet);
+    EXPECT_EQ(list.Align, RtfAlign::Left);
+    EXPECT_EQ(list.Text(), "a bold it u\tblue");
+    bool boldRun = false, italicRun = false, underlined = false, blue = false;
+    for (const RtfRun& r : list.Runs) {
+        boldRun |= r.Bold && r.Text == "bold";
+        italicRun |= r.Italic && r.Text == "it";
+        underlined |= r.Underline && r.Text == "u";
+        blue |= r.Colour == 1 && r.Text == "blue";
+    }
+    EXPECT_TRUE(boldRun && italicRun && underlined && blue);
+    // Code page byte, \u with its fallback, a surrogate pair; skipped groups
+    // and the binary bytes leave nothing.
+    EXPECT_EQ(doc.Paragraphs[2].Align, RtfAlign::Right);
+    EXPECT_EQ(doc.Paragraphs[2].Text(), "\xC5\xA1\xC4\x8D\xF0\x9F\x98\x80" "end");
+}
+
+TEST(Rtf, HostileInputStaysBounded)
+{
+    RtfDocument doc;
+    EXPECT_FALSE(ReadRtf("plain text", doc));
+    EXPECT_TRUE(doc.Paragraphs.empty());
+    const std::string cases[] = {
+        "{\\rtf1 " + std::string(100000, '{') + "deep" + std::string(100000, '}') + " after}",
+        "{\\rtf1 \\bin999999999 abc}",
+        "{\\rtf1 \\'",
+        "{\\rtf1 \\u-99999999999999999999 x\\fs99999999999 y}",
+        "{\\rtf1 }}}}} {\\fonttbl{\\f1 never closed",
+        "{\\rtf1 \\f5 \\cf7 text before the tables{\\fonttbl{\\f5 Late;}}}",
+    };
+    for (const std::string& c : cases) {
+        ASSERT_TRUE(ReadRtf(c, doc));
+        for (const RtfParagraph& p : doc.Paragraphs)
+            for (const RtfRun& r : p.Runs) {
+                EXPECT_LT(r.Font, int(doc.Fonts.size()));
+                EXPECT_LT(r.Colour, std::max<int>(1, int(doc.Colours.size())));
+            }
+    }
+    ASSERT_TRUE(ReadRtf(cases[0], doc));
+    ASSERT_EQ(doc.Paragraphs.size(), 1u);
+    EXPECT_EQ(doc.Paragraphs[0].Text(), " after");
+}
+
+TEST(Rtf, WrittenDocumentsReadBackTheSame)
+{
+    RtfDocument doc;
+    doc.Fonts = {{"Arial", 238}, {"Courier {New}", 0}};
+    doc.Colours = {RtfColour(), {false, 0x0000FF}};
+    RtfParagraph p;
+    p.Align = RtfAlign::Right;
+    p.FirstIndent = 300;
+    p.Bullet = true;
+    RtfRun plain;
+    plain.Font = 0;
+    plain.Text = "Zażółć {gęślą} \\ jaźń\t€ ∑";
+    RtfRun bold = plain;
+    bold.Bold = true;
+    bold.Font = 1;
+    bold.Colour = 1;
+    bold.HalfPoints = 40;
+    bold.Text = "bold";
+    p.Runs = {plain, bold};
+    doc.Paragraphs = {p, RtfParagraph()};
+    const std::string rtf = WriteRtf(doc);
+    EXPECT_NE(rtf.find("\\ansicpg1250"), std::string::npos);
+    // Beyond ASCII: \uN with the code page's byte, or "?" where it has none.
+    EXPECT_NE(rtf.find("\\u380\\'bf"), std::string::npos);
+    EXPECT_NE(rtf.find("\\u8721?"), std::string::npos);
+    RtfDocument back;
+    ASSERT_TRUE(ReadRtf(rtf, back));
+    ASSERT_EQ(back.Paragraphs.size(), 2u);
+    EXPECT_EQ(back.Paragraphs[0].Text(), plain.Text + "bold");
+    EXPECT_EQ(back.Paragraphs[0].Align, RtfAlign::Right);
+    EXPECT_EQ(back.Paragraphs[0].FirstIndent, 300);
+    EXPECT_TRUE(back.Paragraphs[0].Bullet);
+    EXPECT_FALSE(back.Paragraphs[1].Bullet);
+    ASSERT_EQ(back.Paragraphs[0].Runs.size(), 2u);
+    const RtfRun& b = back.Paragraphs[0].Runs[1];
+    EXPECT_TRUE(b.Bold);
+    EXPECT_EQ(b.HalfPoints, 40);
+    EXPECT_EQ(back.Fonts[std::size_t(b.Font)].Name, "Courier New");
+    EXPECT_EQ(back.Colours[std::size_t(b.Colour)].Value, TColor(0x0000FF));
+    EXPECT_EQ(back.Fonts[0].Charset, 238);
+}
+
+class TextPagesTest : public ProjectWindowTest {
+protected:
+    TMDIChild* OpenSample()
+    {
+        name = dir.File("sample.vpr");
+        EXPECT_TRUE(SampleProject::Write(name));
+        return Open(name);
+    }
+    std::string name;
+};
+
+TEST_F(TextPagesTest, AnUntouchedRichTextKeepsItsBytesAndATypedBoldWordIsStored)
+{
+    TMDIChild* w = OpenSample();
+    const std::string original = FileBytes(name);
+    TTreeNode* findings = NodeNamed(w, "Findings");
+    ASSERT_TRUE(findings);
+    w->TreeView->setCurrentItem(findings);
+    EXPECT_EQ(w->Notebook->currentWidget(), w->RichTextPage);
+    EXPECT_NE(w->RichTextEdit->toPlainText().toStdString().find("feed pump motor"), std::string::npos);
+    w->RichTextEditEnter();
+    w->RichTextEditExit();
+    w->TreeView->setCurrentItem(NodeNamed(w, "Inspection notes"));
+    w->Modified = true;
+    const std::string same = dir.File("same.vpr");
+    ASSERT_TRUE(w->SaveProject(same));
+    EXPECT_EQ(FileBytes(same), original);
+
+    // A bold word typed at the end and saved without leaving the editor.
+    w->TreeView->setCurrentItem(findings);
+    w->RichTextEditEnter();
+    QTextCursor cursor = w->RichTextEdit->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    w->RichTextEdit->setTextCursor(cursor);
+    w->RichTextEdit->insertPlainText(" ");
+    w->RichTextBoldBtn->setChecked(true);
+    w->RichTextStyleBtnClick();
+    w->RichTextEdit->insertPlainText("Urgent");
+    EXPECT_TRUE(w->Modified);
+    services.FileAnswers.push_back({{dir.File("edited.vpr")}});
+    w->SaveAs();
+    EXPECT_FALSE(w->Modified);
+
+    TMDIChild* again = Open(dir.File("edited.vpr"));
+    auto* record = dynamic_cast<VRichTextRecord*>(NodeNamed(again, "Findings")->Record());
+    ASSERT_TRUE(record);
+    const std::string rtf = record->GetData();
+    RtfDocument doc;
+    ASSERT_TRUE(ReadRtf(rtf, doc));
+    bool found = false;
+    for (const RtfParagraph& p : doc.Paragraphs)
+        for (const RtfRun& r : p.Runs) found |= r.Bold && r.Text == "Urgent";
+    EXPECT_TRUE(found);
+    std::ofstream(dir.File("edited.rtf"), std::ios::binary) << rtf;
+    const std::string text = Output("unrtf --text '" + dir.File("edited.rtf") + "' 2>/dev/null");
+    EXPECT_NE(text.find("Urgent"), std::string::npos) << text;
+    EXPECT_NE(text.find("feed pump motor"), std::string::npos);
+    const std::string html = Output("unrtf --html '" + dir.File("edited.rtf") + "' 2>/dev/null");
+    EXPECT_NE(html.find("<b>Urgent</b>"), std::string::npos) << html;
+}
+
+TEST_F(TextPagesTest, AnOpenedRtfIsStoredAsReadAndTooLargeDocumentsAreRefused)
+{
+    TMDIChild* w = OpenSample();
+    TTreeNode* findings = NodeNamed(w, "Findings");
+    w->TreeView->setCurrentItem(findings);
+    auto* record = dynamic_cast<VRichTextRecord*>(findings->Record());
+    const std::string fixture = dir.File("table.rtf");
+    std::ofstream(fixture, std::ios::binary) << kTableAndPicture;
+    services.FileAnswers.push_back({{fixture}});
+    w->RichTextOpenBtnClick();
+    EXPECT_EQ(record->GetData(), kTableAndPicture);
+    EXPECT_NE(w->RichTextEdit->toPlainText().toStdString().find("Point\tValue"), std::string::npos);
+    EXPECT_EQ(w->editedRichNode, nullptr);
+    // Selected again and left: still the file's bytes.
+    w->TreeView->setCurrentItem(NodeNamed(w, "Inspection notes"));
+    w->TreeView->setCurrentItem(findings);
+    w->RichTextEditEnter();
+    w->TreeView->setCurrentItem(NodeNamed(w, "Inspection notes"));
+    EXPECT_EQ(record->GetData(), kTableAndPicture);
+
+    // Typing right after an Open still reaches the record.
+    w->TreeView->setCurrentItem(findings);
+    w->RichTextEdit->insertPlainText("Added ");
+    w->TreeView->setCurrentItem(NodeNamed(w, "Inspection notes"));
+    EXPECT_NE(record->GetData().find("Added"), std::string::npos);
+    record->SetData(kTableAndPicture);
+
+    // Over 65 536 bytes: refused with a message, the record unchanged.
+    w->TreeView->setCurrentItem(findings);
+    w->RichTextEditEnter();
+    w->RichTextEdit->insertPlainText(QString(70000, QChar(0x0161)));
+    w->TreeView->setCurrentItem(NodeNamed(w, "Inspection notes"));
+    EXPECT_EQ(record->GetData(), kTableAndPicture);
+    ASSERT_FALSE(services.Boxes.empty());
+    EXPECT_EQ(services.Boxes.back().text, LanguageText(9920659));
+}
+
+TEST_F(TextPagesTest, PlainTextIsCutToTheFieldAndColourChangesCount)
+{
+    TMDIChild* w = OpenSample();
+    TTreeNode* notes = NodeNamed(w, "Inspection notes");
+    w->TreeView->setCurrentItem(notes);
+    EXPECT_NE(w->PlainTextMemo->toPlainText().toStdString().find("Boiler room inspection"), std::string::npos);
+    w->PlainTextMemoEnter();
+    w->PlainTextMemo->setPlainText(QString(70000, 'x'));
+    EXPECT_TRUE(w->Modified);
+    // A cut writes the page back first.
+    w->PCopyItemClick();
+    auto* record = dynamic_cast<VPlainTextRecord*>(notes->Record());
+    EXPECT_EQ(record->Text.Length(), 65535u);
+
+    w->Modified = false;
+    services.ColourAnswers.push_back(TColor(0x00FF00));
+    w->PlainTextBackColorBtnClick();
+    EXPECT_EQ(record->BackColor, TColor(0x00FF00));
+    EXPECT_TRUE(w->Modified);
+
+    // A removed node is forgotten by the page: no write into a freed record.
+    services.Answers.push_back(IDOK);
+    w->PRemoveItemClick();
+    EXPECT_EQ(w->editedPlainNode, nullptr);
+    w->PlainTextMemoExit();
+}
+
+TEST_F(TextPagesTest, FontSizeIsClampedAndTheDocumentPrints)
+{
+    TMDIChild* w = OpenSample();
+    w->TreeView->setCurrentItem(NodeNamed(w, "Findings"));
+    const struct {
+        const char* typed;
+        const char* shown;
+        int beeps;
+    } cases[] = {{"0", "1", 0}, {"500", "240", 0}, {"14", "14", 0}, {"abc", "14", 1}};
+    for (const auto& c : cases) {
+        const int before = services.Beeps;
+        w->RichTextFontSizeEdit->setText(c.typed);
+        w->RichTextFontSizeEditExit();
+        EXPECT_EQ(w->RichTextFontSizeEdit->text().toStdString(), c.shown) << c.typed;
+        EXPECT_EQ(services.Beeps - before, c.beeps) << c.typed;
+    }
+    // Formatting handlers do nothing while the tool bar follows the selection.
+    w->updatingControls = true;
+    w->RichTextFontSizeEdit->setText("30");
+    w->RichTextFontSizeEditExit();
+    w->updatingControls = false;
+    EXPECT_NE(w->RichTextEdit->currentCharFormat().fontPointSize(), 30.0);
+
+    ScriptedPrinter printer(dir.File("print.pdf"));
+    w->RichTextPrintBtnClick();
+    ASSERT_EQ(printer.Jobs, std::vector<std::string>{"QUIRN"});
+    const std::string text = Output("pdftotext '" + dir.File("print.pdf") + "' - 2>/dev/null");
+    EXPECT_NE(text.find("Recommendation"), std::string::npos) << text;
+    // A printer that fails is reported.
+    printer.PdfFile = dir.File("no/such/folder/print.pdf");
+    const std::size_t boxes = services.Boxes.size();
+    w->RichTextPrintBtnClick();
+    ASSERT_EQ(services.Boxes.size(), boxes + 1);
+    EXPECT_EQ(services.Boxes.back().text, LanguageText(9920669));
+}
+
+TEST_F(TextPagesTest, FileLinkPageOpensThroughTheDesktopAndPreviewsBitmaps)
+{
+    TMDIChild* w = OpenSample();
+    TTreeNode* link = NodeNamed(w, "Inspection checklist");
+    w->TreeView->setCurrentItem(link);
+    EXPECT_EQ(w->Notebook->currentWidget(), w->FilePage);
+    auto* record = dynamic_cast<VFileLinkRecord*>(link->Record());
+    EXPECT_TRUE(w->FileLinkOpenBtn->isVisibleTo(w->FilePage));
+    EXPECT_FALSE(w->FileLinkNotExistsLabel->isVisibleTo(w->FilePage));
+    EXPECT_EQ(w->FileLinkNamePanel->toolTip().toStdString(), record->FileName.Text());
+    w->FileLinkOpenBtnClick();
+    w->FileLinkExplorerBtnClick();
+    const std::string folder = record->FileName.Text().substr(0, record->FileName.Text().rfind('/'));
+    EXPECT_EQ(services.Opened, (std::vector<std::string>{"document:" + record->FileName.Text(), "folder:" + folder}));
+
+    // A bitmap: shown centred, keeping its aspect, 10 pixels clear each side.
+    TBitmap picture;
+    picture.SetSize(40, 20);
+    picture.Canvas()->Brush.SetColor(clRed);
+    picture.Canvas()->FillRect(TRect(0, 0, 40, 20));
+    picture.SaveToFile(dir.File("red.bmp"));
+    services.FileAnswers.push_back({{dir.File("red.bmp")}});
+    w->Modified = false;
+    w->FileLinkChangeBtnClick();
+    EXPECT_TRUE(w->Modified);
+    EXPECT_EQ(record->FileName.Text(), dir.File("red.bmp"));
+    EXPECT_EQ(w->FileIconBitmap.Width(), 40);
+    w->FileLinkPaintBox->resize(220, 120);
+    w->FileLinkPaintBox->Repaint();
+    EXPECT_EQ(BoxPixel(w->FileLinkPaintBox, 110, 60), clRed);
+    EXPECT_EQ(BoxPixel(w->FileLinkPaintBox, 9, 60), ColorToRGB(clBtnFace));
+    EXPECT_EQ(BoxPixel(w->FileLinkPaintBox, 110, 9), ColorToRGB(clBtnFace));
+    // Too small a box: background only.
+    w->FileLinkPaintBox->resize(100, 60);
+    w->FileLinkPaintBox->Repaint();
+    EXPECT_EQ(BoxPixel(w->FileLinkPaintBox, 50, 30), ColorToRGB(clBtnFace));
+
+    // A missing file: the label, no Open; Explorer of a name without folder opens nothing.
+    record->FileName.Set("missing.txt");
+    w->Refresh(rfAll);
+    EXPECT_FALSE(w->FileLinkOpenBtn->isVisibleTo(w->FilePage));
+    EXPECT_TRUE(w->FileLinkNotExistsLabel->isVisibleTo(w->FilePage));
+    services.Opened.clear();
+    w->FileLinkExplorerBtnClick();
+    EXPECT_TRUE(services.Opened.empty());
+    // Long paths are cut to the field.
+    services.FileAnswers.push_back({{"/" + std::string(1100, 'a')}});
+    w->FileLinkChangeBtnClick();
+    EXPECT_EQ(record->FileName.Length(), 1023u);
+}
+
+TEST_F(TextPagesTest, ProjectSummaryAndEmptyPage)
+{
+    TMDIChild* w = OpenSample();
+    w->TreeView->setCurrentItem(w->RootNode);
+    EXPECT_EQ(w->Notebook->currentWidget(), w->ProjectPage);
+    std::int32_t memory = 0, stored = 0, nodes = 0, thermograms = 0;
+    w->GetProjectTotals(&memory, &stored, &nodes, &thermograms);
+    EXPECT_EQ(w->ProjectStringGrid->item(0, 1)->text().toStdString(), name);
+    EXPECT_EQ(w->ProjectStringGrid->item(2, 1)->text().toStdString(), IntToGroupedStr(unsigned(stored)) + " B");
+    EXPECT_EQ(w->ProjectStringGrid->item(3, 1)->text().toStdString(), std::to_string(nodes));
+    EXPECT_EQ(w->ProjectStringGrid->item(4, 1)->text().toStdString(), "2");
+    EXPECT_EQ(w->RDateTimePanel->text().toStdString(), DateTimeToText(w->RootNode->Record()->Info.DateTime, 0));
+    w->TreeView->setCurrentItem(NodeNamed(w, "Boiler room"));
+    EXPECT_EQ(w->Notebook->currentWidget(), w->EmptyPage);
+}

@@ -1,0 +1,194 @@
+// The notebook's pages as the selected item chooses them: the project
+// summary, the thermogram page's sequence bar, and the date panel.
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/records/QuirnRecord.h"
+#include "core/text/Log.h"
+#include "core/text/NumberFormat.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/PaintBox.h"
+#include "platform/gfx/Graphics.h"
+#include "view/MDIChild.h"
+#include "view/draw/CanvasHelpers.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The scroll panel's buttons: when each is enabled and what it runs. A button
+// whose command is not connected yet stays disabled.
+struct SequenceButton {
+    QToolButton* TMDIChild::*Button;
+    const char* Name;
+    const char* Glyph;
+    MenuRule Enabled;
+    MenuCommand Command;
+};
+
+const SequenceButton kSequenceButtons[] = {
+    {&TMDIChild::SeqPrevBtn, "SeqPrevBtn", "\u25C0",
+     [](const MenuSnapshot& s) { return !s.Playing() && s.CurrentFrame > 0; }, nullptr},
+    {&TMDIChild::SeqNextBtn, "SeqNextBtn", "\u25B6",
+     [](const MenuSnapshot& s) { return !s.Playing() && s.CurrentFrame < s.FrameCount - 1; }, nullptr},
+    {&TMDIChild::SeqDeleteBtn, "SeqDeleteBtn", "\u2715", [](const MenuSnapshot& s) { return !s.Playing(); }, nullptr},
+    {&TMDIChild::SeqCopyBtn, "SeqCopyBtn", "\u2398", [](const MenuSnapshot& s) { return !s.Playing(); }, nullptr},
+};
+
+}  // namespace
+
+void TMDIChild::BuildProjectPage()
+{
+    auto* layout = new QVBoxLayout(ProjectPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ProjectSummaryPanel = new QLabel(ProjectPage);
+    ProjectSummaryPanel->setObjectName("ProjectSummaryPanel");
+    ProjectSummaryPanel->setFixedHeight(25);
+    ProjectSummaryPanel->setAlignment(Qt::AlignCenter);
+    ProjectSummaryPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    QFont bold = ProjectSummaryPanel->font();
+    bold.setBold(true);
+    ProjectSummaryPanel->setFont(bold);
+    layout->addWidget(ProjectSummaryPanel);
+
+    ProjectStringGrid = new QTableWidget(5, 2, ProjectPage);
+    ProjectStringGrid->setObjectName("ProjectStringGrid");
+    ProjectStringGrid->horizontalHeader()->hide();
+    ProjectStringGrid->verticalHeader()->hide();
+    ProjectStringGrid->setColumnWidth(0, 128);
+    ProjectStringGrid->setColumnWidth(1, 587);
+    ProjectStringGrid->horizontalHeader()->setStretchLastSection(true);
+    for (int row = 0; row < 5; ++row) {
+        ProjectStringGrid->setRowHeight(row, 17);
+        for (int col = 0; col < 2; ++col) {
+            auto* cell = new QTableWidgetItem;
+            cell->setFlags(Qt::ItemIsEnabled);
+            if (col == 0) cell->setBackground(ProjectStringGrid->palette().button());
+            ProjectStringGrid->setItem(row, col, cell);
+        }
+    }
+    // Shown, never edited: the grid takes no focus.
+    ProjectStringGrid->setFocusPolicy(Qt::NoFocus);
+    ProjectStringGrid->setSelectionMode(QAbstractItemView::NoSelection);
+    ProjectStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(ProjectStringGrid, 1);
+}
+
+void TMDIChild::BuildSequenceScroll(QWidget* bar)
+{
+    SeqScrollPanel = new QWidget(bar);
+    SeqScrollPanel->setObjectName("SeqScrollPanel");
+    SeqScrollPanel->setMinimumWidth(120);
+    for (const SequenceButton& b : kSequenceButtons) {
+        auto* button = new QToolButton(SeqScrollPanel);
+        button->setObjectName(b.Name);
+        button->setText(Q(b.Glyph));
+        button->setAutoRaise(true);
+        button->setFixedSize(23, 23);
+        this->*b.Button = button;
+        if (b.Command) {
+            const MenuCommand command = b.Command;
+            Bind(button, &QToolButton::clicked, this, [this, command](bool) { command(*this, 0); });
+        }
+    }
+    SeqPaintBox = new TPaintBox(SeqScrollPanel);
+    SeqPaintBox->setObjectName("SeqPaintBox");
+    SeqPaintBox->OnPaint = [this] { SeqPaintBoxPaint(); };
+    SeqScrollPanel->installEventFilter(this);
+}
+
+void TMDIChild::SeqScrollPanelResize()
+{
+    const int w = SeqScrollPanel->width(), h = SeqScrollPanel->height();
+    const int top = (h - SeqPrevBtn->height()) / 2;
+    SeqPrevBtn->move(1, top);
+    SeqNextBtn->move(w - 1 - SeqNextBtn->width(), top);
+    const int left = SeqPrevBtn->x() + SeqPrevBtn->width() + 1;
+    const int right = SeqNextBtn->x() - 1;
+    SeqPaintBox->setGeometry(left, top, std::max(0, right - left), SeqPrevBtn->height());
+}
+
+void TMDIChild::SeqPaintBoxPaint()
+{
+    TCanvas* canvas = SeqPaintBox->Canvas();
+    const TRect all(0, 0, SeqPaintBox->Width(), SeqPaintBox->Height());
+    const VQuirnRecord* record = GetSelectedRecord();
+    if (record && record->Frames.GetCount() > 1) {
+        DrawProgressBar(canvas, TColor(0xFF0000), all, record->Frames.GetCurrentIndex(), record->Frames.GetCount() - 1);
+    } else {
+        canvas->Brush.SetColor(clBtnFace);
+        canvas->Brush.Style = bsSolid;
+        canvas->FillRect(all);
+    }
+}
+
+void TMDIChild::RefreshPage()
+{
+    WriteLog("MDIChild->RefreshPage()");
+    const TTreeNode* node = TreeView->Selected();
+    const VRecord* item = node ? node->Record() : nullptr;
+    Notebook->setVisible(item != nullptr);
+    if (!item) return;
+    RDateTimePanel->setText(Q(DateTimeToText(item->Info.DateTime, 0)));
+    switch (item->Info.Type) {
+    case rtProject:
+        Notebook->setCurrentWidget(ProjectPage);
+        RefreshProject();
+        break;
+    case rtQuirn:
+        Notebook->setCurrentWidget(ScanPage);
+        RefreshThermogram();
+        break;
+    case rtPlainText:
+        Notebook->setCurrentWidget(TextPage);
+        RefreshPlainText();
+        break;
+    case rtRichText:
+        Notebook->setCurrentWidget(RichTextPage);
+        RefreshRichText();
+        break;
+    case rtFileLink:
+        Notebook->setCurrentWidget(FilePage);
+        RefreshFileLink();
+        break;
+    default:
+        Notebook->setCurrentWidget(EmptyPage);
+        break;
+    }
+}
+
+void TMDIChild::RefreshProject()
+{
+    WriteLog("MDIChild->RefreshProject()");
+    std::int32_t memory = 0, stored = 0, nodes = 0, thermograms = 0;
+    GetProjectTotals(&memory, &stored, &nodes, &thermograms);
+    const std::string values[5] = {FileName, IntToGroupedStr(unsigned(memory)) + " B", IntToGroupedStr(unsigned(stored)) + " B",
+                                   std::to_string(nodes), std::to_string(thermograms)};
+    for (int row = 0; row < 5; ++row) ProjectStringGrid->item(row, 1)->setText(Q(values[row]));
+}
+
+void TMDIChild::RefreshThermogram()
+{
+    WriteLog("MDIChild->RefreshThermogram()");
+    const VQuirnRecord* record = GetSelectedRecord();
+    if (!record) return;
+    RefreshSequenceBar();
+    const MenuSnapshot state = TakeMenuSnapshot();
+    const bool sequence = state.Seq();
+    if (SeqScrollPanel->isVisibleTo(Panel2) != sequence) SeqScrollPanel->setVisible(sequence);
+    if (!sequence) return;
+    QPalette palette = SeqSpeedFreqCB->palette();
+    palette.setColor(QPalette::Base, state.Playing() ? palette.color(QPalette::Midlight) : QApplication::palette().color(QPalette::Base));
+    SeqSpeedFreqCB->setPalette(palette);
+    for (const SequenceButton& b : kSequenceButtons)
+        (this->*b.Button)->setEnabled(b.Command && b.Enabled(state));
+    SeqPaintBox->Invalidate();
+}
