@@ -16,15 +16,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "core/settings/BuiltinPalettes.h"
-#include "core/text/Log.h"
 #include "core/settings/Preferences.h"
 #include "core/records/Record.h"
 #include "platform/base/Files.h"
-#include "platform/forms/Application.h"
 #include "platform/forms/PaintBox.h"
 #include "tools/SampleProject.h"
 #include "view/MDIChild.h"
@@ -138,20 +134,3 @@ void IdleTicks(benchmark::State& state)
 
 BENCHMARK(OpenProject)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(IdleTicks)->Iterations(2)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::string home = TempFolder() + "quirn-bench-XXXXXX";
-    if (!mkdtemp(home.data())) return 1;
-    setenv("QUIRN_HOME", home.c_str(), 1);
-    TApplication app(argc, argv);
-    Preferences.SetDefaults();
-    AddBuiltinPalettes(Preferences);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CloseLog();
-    std::filesystem::remove_all(home);
-    return 0;
-}

@@ -12,43 +12,25 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "core/settings/BuiltinPalettes.h"
-#include "core/text/Log.h"
 #include "core/settings/Preferences.h"
 #include "core/records/QuirnRecord.h"
 #include "core/thermal/RowBands.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/base/Files.h"
-#include "platform/forms/Application.h"
 #include "tools/SampleProject.h"
 #include "view/MDIChild.h"
 #include "view/draw/Thermogram.h"
 
 namespace {
 
-// The sample still thermogram with its frame tiled up to width x height.
+// The sample still thermogram tiled up to width x height.
 std::unique_ptr<VQuirnRecord> Thermogram(int width, int height)
 {
-    std::unique_ptr<VQuirnRecord> record;
-    for (auto& r : SampleProject::MakeRecords("checklist.txt"))
-        if (auto* q = dynamic_cast<VQuirnRecord*>(r.get()); q && q->Info.Name.Text() == "IR000001") {
-            r.release();
-            record.reset(q);
-        }
-    const VFrame source = *record->GetCurrentFrame();
-    VFrame frame = source;
-    frame.SetGeometry(width, height, TRect(0, 0, width, height));
-    bool ok = false;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            frame.SetPixel(x, y, source.GetPixel(x % source.Width, y % source.Height, ok));
-    record->Frames.Clear();
-    record->Frames.Add(frame);
+    auto record = SampleProject::TiledStillThermogram(width, height);
     record->Info.Name.Set("bench");
     return record;
 }
@@ -120,21 +102,3 @@ BENCHMARK(Copy)->SIZES;
 BENCHMARK(ConvertAndRender)->THREADS;
 BENCHMARK(FullRefresh)->THREADS;
 BENCHMARK(ViewAndOverlays)->SIZES;
-
-int main(int argc, char** argv)
-{
-    // Offscreen, with the log and settings in a folder of their own.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::string home = TempFolder() + "quirn-bench-XXXXXX";
-    if (!mkdtemp(home.data())) return 1;
-    setenv("QUIRN_HOME", home.c_str(), 1);
-    TApplication app(argc, argv);
-    Preferences.SetDefaults();
-    AddBuiltinPalettes(Preferences);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CloseLog();
-    std::filesystem::remove_all(home);
-    return 0;
-}

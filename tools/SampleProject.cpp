@@ -354,4 +354,24 @@ bool Write(const std::string& fileName, std::string* error)
     return true;
 }
 
+std::unique_ptr<VQuirnRecord> TiledStillThermogram(int width, int height)
+{
+    std::unique_ptr<VQuirnRecord> record;
+    for (auto& r : MakeRecords("checklist.txt"))
+        if (auto* q = dynamic_cast<VQuirnRecord*>(r.get()); q && q->Info.Name.Text() == "IR000001") {
+            r.release();
+            record.reset(q);
+        }
+    const VFrame source = *record->GetCurrentFrame();
+    VFrame frame = source;
+    frame.SetGeometry(width, height, TRect(0, 0, width, height));
+    bool ok = false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            frame.SetPixel(x, y, source.GetPixel(x % source.Width, y % source.Height, ok));
+    record->Frames.Clear();
+    record->Frames.Add(frame);
+    return record;
+}
+
 } // namespace SampleProject

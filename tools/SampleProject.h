@@ -11,6 +11,7 @@
 #include "core/records/Record.h"
 
 class VProjectDocument;
+class VQuirnRecord;
 
 namespace SampleProject {
 
@@ -37,6 +38,11 @@ void MakeDocument(const std::string& linkTarget, VProjectDocument& document);
 // when it was written whole.
 // False, with a reason in *error when given, when either cannot be written.
 bool Write(const std::string& fileName, std::string* error = nullptr);
+
+// The still thermogram (it has an area with an emissivity of its own) with
+// its frame tiled up to width x height: a large image of realistic content
+// for benchmarks and whole-image tests.
+std::unique_ptr<VQuirnRecord> TiledStillThermogram(int width, int height);
 
 // The name of the text file that the link item points to, beside the project.
 std::string LinkedFileName(const std::string& projectFileName);

@@ -25,27 +25,6 @@ namespace {
 
 using Word = std::uint32_t;
 
-// The sample still thermogram (it has an area with an emissivity of its
-// own) with its frame tiled up to w x h.
-std::unique_ptr<VQuirnRecord> Thermogram(int w, int h)
-{
-    std::unique_ptr<VQuirnRecord> record;
-    for (auto& r : SampleProject::MakeRecords("checklist.txt"))
-        if (auto* q = dynamic_cast<VQuirnRecord*>(r.get()); q && q->Info.Name.Text() == "IR000001") {
-            r.release();
-            record.reset(q);
-        }
-    const VFrame source = *record->GetCurrentFrame();
-    VFrame frame = source;
-    frame.SetGeometry(w, h, TRect(0, 0, w, h));
-    bool ok = false;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) frame.SetPixel(x, y, source.GetPixel(x % source.Width, y % source.Height, ok));
-    record->Frames.Clear();
-    record->Frames.Add(frame);
-    return record;
-}
-
 VFoto Photo(int w, int h, std::int32_t format, float scale, int offsetX, int offsetY)
 {
     VFoto foto;
@@ -70,7 +49,7 @@ Results RunAll(int threads)
 {
     RowBands::SetThreadLimit(threads);
     Results r;
-    auto record = Thermogram(640, 480);
+    auto record = SampleProject::TiledStillThermogram(640, 480);
     auto plain = std::make_unique<VTempBuffer>(), filtered = std::make_unique<VTempBuffer>();
     auto keep = [&](const VTempBuffer& b) { r.buffers.emplace_back(b.Values(), b.Values() + b.PixelCount()); };
     for (byte mode : {byte(3), byte(0)}) {
