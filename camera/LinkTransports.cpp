@@ -180,6 +180,10 @@ bool TQM2ConnectForm::CloseLink()
     CloseTcpLink();
     CloseUsbLink();
     ClearLinkData();
+    // Nothing of a closed link streams or waits to start.
+    Streaming = false;
+    streamStartPending_ = false;
+    if (streamStartTimer_) streamStartTimer_->SetEnabled(false);
     return true;
 }
 

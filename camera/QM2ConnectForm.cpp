@@ -13,8 +13,16 @@
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
 #include "platform/forms/Guard.h"
+#include "view/WindowRegistry.h"
 
 TQM2ConnectForm* QM2ConnectForm = nullptr;
+
+namespace {
+
+// From the first frame to the stream's start order.
+constexpr int kStreamStartDelayMs = 50;
+
+}  // namespace
 
 TQM2ConnectForm::TQM2ConnectForm()
 {
@@ -28,12 +36,13 @@ TQM2ConnectForm::TQM2ConnectForm()
     SFramesLabel = new QLabel("0", this);
     RLastFrameLabel = new QLabel(this);
     SLastFrameLabel = new QLabel(this);
+    RecInfo3VLabel = new QLabel(this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ConnOpenBtn);
     buttons->addWidget(ConnCloseBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
-    for (QLabel* label : {StatusLabel, RStatusLabel, RFramesLabel, SFramesLabel, RLastFrameLabel, SLastFrameLabel})
+    for (QLabel* label : {StatusLabel, RStatusLabel, RFramesLabel, SFramesLabel, RLastFrameLabel, SLastFrameLabel, RecInfo3VLabel})
         layout->addWidget(label);
     QObject::connect(ConnOpenBtn, &QPushButton::clicked, [this] { RunGuarded([this] { ConnOpenBtnClick(); }); });
     QObject::connect(ConnCloseBtn, &QPushButton::clicked, [this] { RunGuarded([this] { ConnCloseBtnClick(); }); });
@@ -62,10 +71,16 @@ void TQM2ConnectForm::FormCreate()
     watcher_ = std::make_unique<TSocketWatcher>();
     SocketsReady = watcher_->Started();
     DVX_SetMode(DVX_MODE_RAW);
+    streamStartTimer_ = Services().Ticks().CreateTimer();
+    streamStartTimer_->SetInterval(kStreamStartDelayMs);
+    streamStartTimer_->OnTimer = [this] { StreamStartDue(); };
+    WindowRegistry.SetTickOperation(TickWindow::QM2Connect, this, [this] { TimerTick(); });
 }
 
 void TQM2ConnectForm::FormDestroy()
 {
+    WindowRegistry.SetTickOperation(TickWindow::QM2Connect, nullptr, {});
+    streamStartTimer_.reset();
     CloseLink();
     watcher_.reset();
     SocketsReady = false;
@@ -86,6 +101,18 @@ bool TQM2ConnectForm::WindowMessage(unsigned message, WPARAM wParam, LPARAM lPar
     case WM_USER + 4:
     case WM_USER + 5:
         UsbMessage(message, wParam, lParam);
+        return true;
+    case WM_USER + 8:
+        FirmwareStep();
+        return true;
+    case WM_USER + 24:
+        if (HandOvers.ShowDeviceSettings) HandOvers.ShowDeviceSettings();
+        return true;
+    case WM_USER + 32:
+        if (HandOvers.ShowSDFilesBrowser) HandOvers.ShowSDFilesBrowser();
+        return true;
+    case WM_USER + 40:
+        if (HandOvers.ShowRecording) HandOvers.ShowRecording();
         return true;
     default:
         return false;
@@ -126,6 +153,13 @@ void TQM2ConnectForm::ConnOpenBtnClick()
 
 void TQM2ConnectForm::ConnCloseBtnClick()
 {
+    // A running stream is stopped first; the link closes on its
+    // acknowledgement or when the watchdog gives up waiting.
+    if (Streaming) {
+        StopStream();
+        SetLinkState(lsStopForClose);
+        return;
+    }
     CloseLink();
     SetLinkState(lsClosed, 5510019, StatusBlack);
 }
@@ -157,22 +191,6 @@ void TQM2ConnectForm::ClearLinkData()
 }
 
 std::string TQM2ConnectForm::TimeText() const { return TimeSpanToText(TimeOf(Now()), 3); }
-
-void TQM2ConnectForm::ProcessTag(const byte* element, std::uint32_t tick)
-{
-    if (!element) return;
-    ++dispatchDepth_;
-    struct Leave {
-        int& depth;
-        ~Leave() { --depth; }
-    } leave{dispatchDepth_};
-    const std::uint32_t tag = TagGetId(element);
-    if (tag == Tag::ALARMSOUTPUT) AlarmsOutput.ReadTag(element);
-    if (LinkState == lsWaitDeviceParams && tag == Tag::DEVICEPARAMS) DeviceParams.ReadTag(element);
-    // A follower may remove itself (or another) while it runs.
-    const std::vector<Follower> followers = followers_;
-    for (const Follower& f : followers) f.call(element, tick);
-}
 
 int TQM2ConnectForm::AddTagFollower(std::function<void(const byte*, std::uint32_t)> follower)
 {

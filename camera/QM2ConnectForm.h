@@ -12,15 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "camera/LinkHandOvers.h"
 #include "camera/LinkState.h"
 #include "camera/TcpStream.h"
 #include "camera/UdpReassembly.h"
 #include "core/device/Alarms.h"
+#include "core/device/DeviceConfig.h"
 #include "core/device/DeviceParams.h"
+#include "core/device/DeviceSettings.h"
 #include "core/device/MeasureConfig.h"
+#include "core/device/NucData.h"
 #include "core/records/QuirnRecord.h"
 #include "dalvex/dalvex.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Services.h"
 #include "platform/sys/Socket.h"
 #include "platform/sys/SocketWatcher.h"
 
@@ -38,6 +43,10 @@ public:
     QLabel* SFramesLabel;    // elements sent
     QLabel* RLastFrameLabel; // time and tag of the last element received
     QLabel* SLastFrameLabel; // time and tag of the last element sent
+    QLabel* RecInfo3VLabel;  // seconds to the capture's next image
+    // The lamp states of the last frame read: red lit, grey dark.
+    std::uint32_t Lamp1StateShape = 0x808080;
+    std::uint32_t Lamp2StateShape = 0x808080;
 
     // The status line: the language text shown and its colour.
     int StatusId = 0;
@@ -64,11 +73,24 @@ public:
     VMeasureConfig MeasureConfig;
     VAlarmsConfig AlarmsConfig;
     VAlarmsOutput AlarmsOutput;
+    VRecordSettings RecordSettings;
+    VDeviceSettings DeviceSettings;
+    VNucData NucData;
     VQuirnRecord LiveRecord;
+    VQuirnRecord ReferenceRecord;  // the capture's dark frame
+    // The configuration read-out: what has been read so far, the range
+    // being read and the indices requested from the camera.
+    VDeviceConfig ReadoutConfig;
+    VRangeConfig ReadoutRange;
     float ExtSensorValues[2];
     bool LaserOn = false;
     bool ShutdownRequest = false;
     bool Streaming = false;
+    // The capture's progress (the capture fills and steps it).
+    std::uint32_t RecImageCount = 0;
+    std::uint32_t RecNextImageTime = 0;
+    bool RecSingleShot = false;
+    TLinkHandOvers HandOvers;
 
     // Buttons.
     void ConnOpenBtnClick();
@@ -91,9 +113,46 @@ public:
     void SocketMessage(unsigned message, WPARAM wParam, LPARAM lParam);
     void UsbMessage(unsigned message, WPARAM wParam, LPARAM lParam);
 
+    // Senders of a data object: sent only when the object fills exactly the
+    // size it announces.
+    bool SendMeasureParams(const VMeasureParams& object);
+    bool SendMeasureConfig(const VMeasureConfig& object);
+    bool SendAlarmsConfig(const VAlarmsConfig& object);
+    bool SendAlarmsOutput(const VAlarmsOutput& object);
+    bool SendViewParams(const VViewParams& object);
+    bool SendAreas(const VAreasList& object);
+    bool SendCalib(const VCalib& object);
+    bool SendDeviceParams(const VDeviceParams& object);
+    bool SendDeviceSettingsTag(const VDeviceSettings& object);
+    // Senders with a fixed layout.
+    bool SendDataMode(std::uint32_t mode);
+    bool SendRTC();
+    bool SendLampControl();
+    bool StartStream();
+    bool StopStream();
+
+    // Readers: each fills its object from a reply and says whether it took it.
+    bool ReadDeviceParams(const byte* element);
+    bool ReadCalib(const byte* element);
+    bool ReadNucData(const byte* element);
+    bool ReadMeasureParams(const byte* element);
+    bool ReadMeasureConfig(const byte* element);
+    bool ReadAlarmsConfig(const byte* element);
+    bool ReadAlarmsOutput(const byte* element);
+    bool ReadViewParams(const byte* element);
+    bool ReadAreas(const byte* element);
+    bool ReadFoto(const byte* element);
+    bool ReadRecordSettings(const byte* element);
+    bool ReadDeviceSettings(const byte* element);
+    bool ReadFrame(const byte* element);
+
     // Where the three receive paths meet; element is one whole element that
     // stays valid until the call returns, tick its arrival.
     void ProcessTag(const byte* element, std::uint32_t tick);
+    // The sequencer and watchdog, on every tick of the global timer.
+    void TimerTick();
+    // The firmware step after the device parameters (WM_USER+8).
+    void FirmwareStep();
     // Windows that follow every element received (each gets it after the
     // camera window's own dispatch); an id to remove the entry again.
     int AddTagFollower(std::function<void(const byte* element, std::uint32_t tick)> follower);
@@ -110,6 +169,21 @@ private:
     void FlushTcpOutput();
     void LinkBroken(const char* what);
     void Dispatch(const byte* element, std::uint32_t length, std::uint32_t tick, byte* messageBuffer);
+    bool SendObject(std::uint32_t order, const VTagObject& object);
+    void Ready();
+    void CloseOnTimeOut();
+    void Post(unsigned message);
+    void AfterAreas();
+    void FirstFrame(const byte* element);
+    void StreamStartDue();
+    void LiveFrame(const byte* element);
+    void CaptureFrame(const byte* element, std::uint32_t tick, std::uint32_t now);
+    void StartReadout(const byte* element);
+    void ReadoutConfigReply(const byte* element);
+    void ReadoutNucReply(const byte* element);
+    bool NextReadoutIndices();
+    void FinishReadout();
+    void DefaultAreaAndGoOn();
     std::string TimeText() const;
 
     std::unique_ptr<TSocketWatcher> watcher_;
@@ -126,6 +200,10 @@ private:
     std::uint32_t lastFrameTick_ = 0;
     bool haveFrameTick_ = false;
     int dispatchDepth_ = 0;
+    int nuc2pFrameCounter_ = 0;
+    // The stream starts a moment after the first frame, on this timer.
+    std::unique_ptr<TickTimer> streamStartTimer_;
+    bool streamStartPending_ = false;
     struct Follower {
         int id;
         std::function<void(const byte*, std::uint32_t)> call;

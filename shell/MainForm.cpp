@@ -19,6 +19,7 @@
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/StatusBar.h"
+#include "camera/QM2ConnectForm.h"
 #include "shell/AboutForm.h"
 #include "shell/HandOver.h"
 #include "shell/ProgramIcon.h"
@@ -46,6 +47,9 @@ TMainForm::TMainForm()
     layout->setMenuBar(MainMenu);
     FileItem = MainMenu->addMenu("File");
     BuildFileMenu();
+    DeviceItem = MainMenu->addMenu("Devices");
+    DeviceQM2WindowItem = DeviceItem->addAction("Camera");
+    DeviceQM2WindowItem->setCheckable(true);
     OptionsItem = MainMenu->addMenu("Options");
     OptionsLanguageItem = OptionsItem->addMenu("Language");
     WindowItem = MainMenu->addMenu("Window");
@@ -72,11 +76,12 @@ TMainForm::TMainForm()
     // it active: an open, a close, a failed load that closed its window, a
     // click or a switch from the Window menu.
     Bind(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { RefreshMenu(); });
+    Bind(DeviceQM2WindowItem, &QAction::triggered, this, [this](bool) { RunGuarded([this] { DeviceQM2WindowItemClick(); }); });
     Bind(HelpAboutItem, &QAction::triggered, this, [](bool) {
         if (AboutForm) AboutForm->ShowModal();
     });
     // Menu hints go to the first status panel.
-    for (QMenu* menu : {FileItem, OptionsItem, WindowItem, HelpItem})
+    for (QMenu* menu : {FileItem, DeviceItem, OptionsItem, WindowItem, HelpItem})
         Bind(menu, &QMenu::hovered, this, [this](QAction* a) { ApplicationHint(a->statusTip().toStdString()); });
     StatusBar->OnDrawPanel = [this](QImage& surface, int panel, const TRect& rect) {
         if (panel == 1) DrawStatusPanel(surface, rect);
@@ -187,6 +192,12 @@ void TMainForm::dropEvent(QDropEvent* e)
     RunGuarded([&] { DropFiles(names); });
 }
 
+void TMainForm::DeviceQM2WindowItemClick()
+{
+    if (QM2ConnectForm) QM2ConnectForm->SetVisible(!QM2ConnectForm->Visible());
+    RefreshMenu();
+}
+
 void TMainForm::FormCloseQuery(bool& canClose)
 {
     if (StartupFailed) {
@@ -204,6 +215,8 @@ void TMainForm::FormClose(TCloseAction&)
     if (StartupFailed) return;
     CanClose = false;
     if (Preferences.GeneralPrefs.SaveToolWinPos) SaveWindowLayout();
+    // The camera window's next tick ends its link, inside the exit splash.
+    if (QM2ConnectForm) QM2ConnectForm->ShutdownRequest = true;
     if (AboutForm) {
         AboutForm->ExitMode = true;
         // The timer keeps ticking inside: the exit splash saves the settings

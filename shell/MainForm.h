@@ -37,6 +37,8 @@ public:
     QAction* NFL0Item;
     QAction* NFL1Item;
     QAction* FileExitItem;
+    QMenu* DeviceItem;
+    QAction* DeviceQM2WindowItem;
     QMenu* OptionsItem;
     QMenu* OptionsLanguageItem;
     QMenu* WindowItem;
@@ -98,6 +100,9 @@ public:
     // Rebuilds the recent-file items between NFL0Item and NFL1Item.
     void RefreshOpenedFile();
     std::vector<QAction*> RecentItems;
+
+    // Devices menu: shows or hides the camera window.
+    void DeviceQM2WindowItemClick();
 
     void ApplyLanguage();
     void OptionsLanguageAnyItemClick(QAction* item);

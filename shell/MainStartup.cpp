@@ -24,6 +24,7 @@
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
 #include "view/MDIChild.h"
+#include "camera/QM2ConnectForm.h"
 #include "view/WindowRegistry.h"
 
 namespace {
@@ -234,4 +235,5 @@ void TMainForm::RefreshMenu()
     for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == Preferences.Language);
     bool project = ActiveProjectWindow() != nullptr;
     for (QAction* item : {FileCloseItem, FileSaveItem, FileSaveAsItem}) item->setEnabled(project);
+    DeviceQM2WindowItem->setChecked(QM2ConnectForm && QM2ConnectForm->Visible());
 }

@@ -1,5 +1,6 @@
 #include "tests/shell/ShellFixture.h"
 
+#include "camera/QM2ConnectForm.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "platform/forms/StatusBar.h"
 
@@ -153,10 +154,15 @@ TEST_F(ShellTest, ExitSplashSavesTheSettingsOnlyWhenAsked)
         WindowRegistry.SetTickOperation(TickWindow::AlarmMessage, nullptr, [&] {
             comments.push_back(AboutForm->CommentLabel->text().toStdString());
         });
+        // The camera window's link ends at its first tick inside the splash.
+        QM2ConnectForm->SetLinkState(lsReady);
         services.Ticks.Allow(11);
         MainForm->Close();
         EXPECT_FALSE(MainForm->Visible());
         EXPECT_FALSE(MainForm->CanClose);
+        EXPECT_EQ(QM2ConnectForm->LinkState, lsClosed);
+        EXPECT_EQ(QM2ConnectForm->StatusId, 5510019);
+        EXPECT_FALSE(QM2ConnectForm->ShutdownRequest);
         ASSERT_EQ(comments.size(), 11u);
         EXPECT_EQ(comments[0], "Finishing...");
         EXPECT_EQ(comments[5], "Saving settings...");
@@ -167,6 +173,16 @@ TEST_F(ShellTest, ExitSplashSavesTheSettingsOnlyWhenAsked)
         MainForm->Show();
         MainForm->Close();
         EXPECT_TRUE(MainForm->Visible());
+    }
+}
+
+TEST_F(ShellTest, DevicesMenuShowsAndHidesTheCameraWindow)
+{
+    Start(12);
+    for (bool shown : {true, false}) {
+        MainForm->DeviceQM2WindowItem->trigger();
+        EXPECT_EQ(QM2ConnectForm->Visible(), shown);
+        EXPECT_EQ(MainForm->DeviceQM2WindowItem->isChecked(), shown);
     }
 }
 

@@ -109,7 +109,9 @@ void VCamCamera::Order(const std::uint8_t* e, std::uint32_t length, std::uint32_
         {ORD_GETNUC2P, NUC},
     };
     if (auto get = kGets.find(tag); get != kGets.end()) {
-        Reply(due, Stored(get->second));
+        // An object with nothing in it (no areas) is an empty container.
+        const CamBytes stored = Stored(get->second);
+        Reply(due, stored.empty() ? CamBareElement(get->second) : stored);
     } else if (tag == ORD_GETFRAME) {
         Reply(due, MakeFrame());
     } else if (tag == ORD_GETPHOTO) {

@@ -1,0 +1,51 @@
+#pragma once
+// Work that the camera window's dispatcher and sequencer hand to other
+// windows and to the capture: each window installs its entry when it is
+// built and removes it when it goes. An empty entry is skipped, so the link
+// walks its conversation with or without those windows.
+#include <cstdint>
+#include <functional>
+
+#include "platform/base/Types.h"
+
+class VDeviceConfig;
+class VDeviceSettings;
+class VFrame;
+class VNucData;
+
+struct TLinkHandOvers {
+    // Live measurement of the current frame and the live view's repaint.
+    std::function<bool()> UpdateMeasurement;
+    std::function<void()> RefreshLive;
+
+    // The capture: its next step, its trigger and what it keeps of a frame.
+    std::function<void(std::uint32_t now)> RecordStep;
+    std::function<bool()> IsTriggerMet;
+    std::function<void()> TakeReferenceFrame;
+    std::function<void()> StoreImage;
+    std::function<void(const byte* element)> AppendSequenceFrame;
+
+    // Dialogs that take replies while the link is in their state; each is
+    // called only while its dialog is visible, so it answers whether it is.
+    std::function<bool(const byte* element)> SDFilesProcessTag;
+    std::function<bool(const byte* element)> RecordingProcessTag;
+    // The camera settings dialog takes a copy of the settings echoed; false
+    // when it is not visible.
+    std::function<bool(const VDeviceSettings& settings)> RefreshDeviceSettings;
+
+    // Windows shown modally by the dispatcher.
+    std::function<void(const VDeviceConfig& config)> ShowDeviceConfig;
+    std::function<void(const VFrame& frame, const VNucData& nuc)> ShowNuc2PEditor;
+    // A live frame for the open correction editor; false when it is not visible.
+    std::function<bool(const VFrame& frame)> Nuc2PProcessFrame;
+
+    // Dialogs opened after the dispatcher returned (WM_USER+24, +32, +40).
+    std::function<void()> ShowDeviceSettings;
+    std::function<void()> ShowSDFilesBrowser;
+    std::function<void()> ShowRecording;
+
+    // The detector-bias and automatic-calibration windows' ticks, run after
+    // the sequencer while those windows are visible.
+    std::function<void()> SetFPATimerTick;
+    std::function<void()> AutoCalibTimerTick;
+};

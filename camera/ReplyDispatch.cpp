@@ -1,0 +1,380 @@
+// The reply dispatcher: what each reply does in each link state, the live
+// frames with their adaptive dropping, the capture's frames and the
+// configuration read-out.
+#include "camera/QM2ConnectForm.h"
+#include "core/device/CameraModels.h"
+#include "core/settings/Preferences.h"
+#include "core/tags/TagElement.h"
+#include "core/tags/Tags.h"
+#include "core/text/LanguageList.h"
+#include "platform/base/Clock.h"
+#include "platform/forms/Services.h"
+
+using namespace Tag;
+
+namespace {
+
+constexpr std::uint32_t ORD_GETAREAS = 0x0F032800u;
+// A frame older than this when it is dispatched is not painted.
+constexpr std::uint32_t kFreshFrameMs = 200;
+
+// Frames seen since the last one handled in the live states, for the whole program.
+std::int32_t DropCounter = 0;
+
+template <class F, class... A>
+void Call(const F& hook, A&&... args)
+{
+    if (hook) hook(std::forward<A>(args)...);
+}
+
+template <class F, class... A>
+bool Ask(const F& hook, A&&... args)
+{
+    return hook && hook(std::forward<A>(args)...);
+}
+
+bool IsStartAck(std::uint32_t tag) { return tag == ACK_USBSTART || tag == ACK_TCPSTART || tag == ACK_UDPSTART; }
+bool IsStopAck(std::uint32_t tag) { return tag == ACK_USBSTOP || tag == ACK_TCPSTOP || tag == ACK_UDPSTOP; }
+
+}  // namespace
+
+void TQM2ConnectForm::Ready() { SetLinkState(lsReady, 5510059, StatusGreen); }
+
+void TQM2ConnectForm::Post(unsigned message) { PostMessage(Handle(), message, 0, 0); }
+
+void TQM2ConnectForm::ProcessTag(const byte* element, std::uint32_t tick)
+{
+    if (!element) return;
+    ++dispatchDepth_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{dispatchDepth_};
+    const std::uint32_t tag = TagGetId(element);
+    const std::uint32_t now = GetTickCount();
+    const byte model = byte(DeviceParams.DeviceType);
+    if (tag == ALARMSOUTPUT) ReadAlarmsOutput(element);
+    switch (LinkState) {
+    case lsWaitDeviceParams:
+        if (tag != DEVICEPARAMS) break;
+        ReadDeviceParams(element);
+        SetLinkState(lsFirmwareCheck);
+        Post(WM_USER + 8);
+        break;
+    case lsFirmwareUpload:
+    case lsQM4FirmwareUpgrade:
+        if (tag != (LinkState == lsFirmwareUpload ? ACK_UPGRADEFIRMWARE : QM4_FIRMWAREUPGRADED)) break;
+        CloseLink();
+        SetLinkState(lsClosed, 5510019, StatusNavy);
+        Services().Messages().MessageBox(LanguageText(5511349), "QUIRN", MB_OK | MB_ICONINFORMATION);
+        break;
+    case lsQM4FirmwareSet:
+        if (tag != QM4_ACK) break;
+        SendOrder(QM4_ORD_UPGRADEFIRMWARE);
+        SetLinkState(lsQM4FirmwareUpgrade);
+        break;
+    case lsWaitRecordSettings:
+        if (tag != RECORDSETTINGS) break;
+        if (ReadRecordSettings(element) && RecordSettings.Active) {
+            SetLinkState(lsRecordingDialog, 5511429, StatusGreen);
+            Post(WM_USER + 40);
+        } else {
+            SendOrder(ORD_GETCALIB);
+            SetLinkState(lsWaitCalib);
+        }
+        break;
+    case lsWaitCalib:
+        if (tag != CALIB) break;
+        ReadCalib(element);
+        SendOrder(ORD_GETMEASUREPARAMS);
+        SetLinkState(lsWaitMeasureParams);
+        break;
+    case lsWaitMeasureParams:
+        if (tag != MEASUREPARAMS) break;
+        ReadMeasureParams(element);
+        SendOrder(ORD_GETMEASURECONFIG);
+        SetLinkState(lsWaitMeasureConfig);
+        break;
+    case lsWaitMeasureConfig:
+        if (tag != MEASURECONFIG) break;
+        ReadMeasureConfig(element);
+        if (HasAlarms(model)) {
+            SendOrder(ORD_GETALARMSCONFIG);
+            SetLinkState(lsWaitAlarmsConfig);
+        } else {
+            SendOrder(ORD_GETVIEWPARAMS);
+            SetLinkState(lsWaitViewParams);
+        }
+        break;
+    case lsWaitAlarmsConfig:
+        if (tag != ALARMSCONFIG) break;
+        ReadAlarmsConfig(element);
+        SendOrder(ORD_GETVIEWPARAMS);
+        SetLinkState(lsWaitViewParams);
+        break;
+    case lsWaitViewParams:
+        if (tag != VIEWPARAMS) break;
+        ReadViewParams(element);
+        SendOrder(ORD_GETAREAS);
+        SetLinkState(lsWaitAreas);
+        break;
+    case lsWaitAreas:
+        if (tag != AREASLIST) break;
+        ReadAreas(element);
+        AfterAreas();
+        break;
+    case lsWaitRTC:
+        if (tag != RTCSETTINGS) break;
+        SendOrder(ORD_GETFRAME);
+        SetLinkState(lsWaitFirstFrame);
+        break;
+    case lsWaitFirstFrame:
+        // A second frame while the stream start waits changes nothing.
+        if (tag != FRAME || streamStartPending_) break;
+        FirstFrame(element);
+        break;
+    case lsWaitStreamStart:
+        if (IsStartAck(tag)) Ready();
+        break;
+    case lsReady:
+    case lsRecRunning:
+        if (tag == AREASLIST || tag == VIEWPARAMS) {
+            if (tag == AREASLIST)
+                ReadAreas(element);
+            else
+                ReadViewParams(element);
+            Call(HandOvers.UpdateMeasurement);
+            Call(HandOvers.RefreshLive);
+        } else if (tag == FRAME) {
+            LiveFrame(element);
+        }
+        break;
+    case lsSetMeasureParams:
+        if (tag != MEASUREPARAMS) break;
+        ReadMeasureParams(element);
+        Ready();
+        break;
+    case lsSetMeasureConfig:
+        if (tag != MEASURECONFIG) break;
+        ReadMeasureConfig(element);
+        SendOrder(ORD_GETCALIB);
+        SetLinkState(lsWaitRangeCalib);
+        break;
+    case lsWaitRangeCalib:
+    case lsSetCalib:
+        if (tag != CALIB) break;
+        ReadCalib(element);
+        Ready();
+        break;
+    case lsSetAlarmsConfig:
+        if (tag != ALARMSCONFIG) break;
+        ReadAlarmsConfig(element);
+        Ready();
+        break;
+    case lsWaitNuc:
+        if (tag == NUCDONE || tag == NUC) Ready();
+        break;
+    case lsRecWaitTrigger:
+        if (tag != FRAME) break;
+        ReadFrame(element);
+        Call(HandOvers.UpdateMeasurement);
+        if (Ask(HandOvers.IsTriggerMet))
+            Call(HandOvers.RecordStep, now);
+        else
+            Call(HandOvers.RefreshLive);
+        break;
+    case lsRecWaitNuc:
+        if (tag == NUCDONE || tag == NUC) Call(HandOvers.RecordStep, now);
+        break;
+    case lsRecWaitPhoto:
+        if (tag == FOTO && ReadFoto(element)) Call(HandOvers.RecordStep, now);
+        break;
+    case lsRecFrames:
+        if (tag == FRAME) CaptureFrame(element, tick, now);
+        break;
+    case lsRecDarkFrame:
+        if (tag != FRAME) break;
+        ReadFrame(element);
+        ReferenceRecord = LiveRecord;
+        Call(HandOvers.RecordStep, now);
+        break;
+    case lsStopForClose:
+        if (!IsStopAck(tag)) break;
+        CloseLink();
+        SetLinkState(lsClosed, 5510019, StatusBlack);
+        break;
+    case lsStopForSDCard:
+        if (!IsStopAck(tag)) break;
+        SetLinkState(lsSDCard, 5511409, StatusGreen);
+        Post(WM_USER + 32);
+        break;
+    case lsSDCard:
+        Ask(HandOvers.SDFilesProcessTag, element);
+        break;
+    case lsWaitRecordSettingsDlg:
+        if (tag != RECORDSETTINGS) break;
+        ReadRecordSettings(element);
+        if (Streaming) StopStream();
+        SetLinkState(lsRecordingDialog, 5511429, StatusGreen);
+        Post(WM_USER + 40);
+        break;
+    case lsRecordingDialog:
+        Ask(HandOvers.RecordingProcessTag, element);
+        break;
+    case lsWaitDeviceSettings:
+        if (tag != DEVICESETTINGS) break;
+        ReadDeviceSettings(element);
+        Ready();
+        Post(WM_USER + 24);
+        break;
+    case lsSetDeviceSettings:
+        if (tag != DEVICESETTINGS) break;
+        ReadDeviceSettings(element);
+        if (Ask(HandOvers.RefreshDeviceSettings, DeviceSettings)) {
+            Ready();
+        } else {
+            SendOrder(ORD_SAVEDEVICESETTINGS);
+            SetLinkState(lsSaveDeviceSettings);
+        }
+        break;
+    case lsSaveDeviceSettings:
+        if (tag == ACK_SAVEDEVICESETTINGS) Ready();
+        break;
+    case lsConfigDeviceParams:
+        if (tag == DEVICEPARAMS) StartReadout(element);
+        break;
+    case lsConfigMeasureConfig:
+        if (tag == MEASURECONFIG) ReadoutConfigReply(element);
+        break;
+    case lsConfigCalib:
+        if (tag != CALIB) break;
+        ReadoutRange.Calib.ReadTag(element);
+        SendOrder(ORD_GETFRAME);
+        SetLinkState(lsConfigFrame);
+        break;
+    case lsConfigFrame:
+        if (tag != FRAME) break;
+        SendOrder(ORD_GETNUC2P);
+        SetLinkState(lsConfigNuc);
+        break;
+    case lsConfigNuc:
+        if (tag == NUC) ReadoutNucReply(element);
+        break;
+    case lsSetDeviceParams:
+        if (tag != DEVICEPARAMS) break;
+        ReadDeviceParams(element);
+        Ready();
+        break;
+    case lsWaitRawFrame:
+        if (tag != FRAME) break;
+        if (ReadFrame(element) && LiveRecord.GetCurrentFrame()->DataMode == fdmRaw) {
+            SendOrder(ORD_GETNUC2P);
+            SetLinkState(lsWaitNuc2P, 5510259, StatusNavy);
+        }
+        break;
+    case lsWaitNuc2P:
+        if (tag != NUC) break;
+        ReadNucData(element);
+        SetLinkState(lsNuc2PLive, 5510289, StatusGreen);
+        if (HandOvers.ShowNuc2PEditor) {
+            const VFrame* current = LiveRecord.GetCurrentFrame();
+            const VFrame frame = current ? *current : VFrame();
+            HandOvers.ShowNuc2PEditor(frame, NucData);
+        }
+        // The link may have closed while the editor was open.
+        if (LinkState == lsNuc2PLive) Ready();
+        break;
+    case lsNuc2PLive:
+        if (tag != FRAME || ++nuc2pFrameCounter_ < 2) break;
+        nuc2pFrameCounter_ = 0;
+        if (ReadFrame(element) && HandOvers.Nuc2PProcessFrame) HandOvers.Nuc2PProcessFrame(*LiveRecord.GetCurrentFrame());
+        break;
+    case lsSaveDeviceInfo:
+        if (tag == ACK_SAVEDEVICEINFO) Ready();
+        break;
+    case lsSaveNucInfo:
+        if (tag == ACK_SAVENUCINFO) Ready();
+        break;
+    default:
+        // The link is not open yet, or the state takes no reply.
+        break;
+    }
+    // A follower may remove itself (or another) while it runs.
+    const std::vector<Follower> followers = followers_;
+    for (const Follower& f : followers) f.call(element, tick);
+}
+
+void TQM2ConnectForm::AfterAreas()
+{
+    if (RequestsFrames(byte(DeviceParams.DeviceType))) {
+        SendOrder(ORD_GETFRAME);
+        SetLinkState(lsWaitFirstFrame);
+    } else {
+        SendRTC();
+        SetLinkState(lsWaitRTC);
+    }
+}
+
+void TQM2ConnectForm::FirstFrame(const byte* element)
+{
+    ReadFrame(element);
+    Call(HandOvers.UpdateMeasurement);
+    ConnectionPrefs& prefs = Preferences.ConnectionPrefs;
+    if (!IsModelQM2(byte(DeviceParams.DeviceType))) prefs.UseUdp = 0;
+    if (!prefs.LiveAfterConnect) {
+        Ready();
+        return;
+    }
+    // The camera needs a moment after the first frame; the window keeps
+    // running meanwhile.
+    streamStartPending_ = true;
+    streamStartTimer_->SetEnabled(true);
+}
+
+void TQM2ConnectForm::StreamStartDue()
+{
+    streamStartTimer_->SetEnabled(false);
+    if (!streamStartPending_) return;
+    streamStartPending_ = false;
+    if (LinkState != lsWaitFirstFrame) return;
+    StartStream();
+    SetLinkState(lsWaitStreamStart);
+}
+
+void TQM2ConnectForm::LiveFrame(const byte* element)
+{
+    if (++DropCounter <= std::int64_t(FrameSkipCount)) return;
+    const std::uint32_t start = GetTickCount();
+    ReadFrame(element);
+    Call(HandOvers.UpdateMeasurement);
+    Call(HandOvers.RefreshLive);
+    const std::uint32_t elapsed = GetTickCount() - start;
+    FrameSkipCount = elapsed != 0 && FramePeriod != 0 ? elapsed / FramePeriod : 0;
+    DropCounter = 0;
+}
+
+void TQM2ConnectForm::CaptureFrame(const byte* element, std::uint32_t tick, std::uint32_t now)
+{
+    const ConnectionPrefs& prefs = Preferences.ConnectionPrefs;
+    if (prefs.RecordMode == 1 || RecSingleShot) {
+        ReadFrame(element);
+        Call(HandOvers.UpdateMeasurement);
+        if (prefs.MakeNuc) Call(HandOvers.TakeReferenceFrame);
+        Call(HandOvers.StoreImage);
+        ++RecImageCount;
+        Call(HandOvers.RecordStep, now);
+        return;
+    }
+    if (prefs.RecordMode != 0) return;
+    if (RecImageCount == 0 || std::int32_t(tick - RecNextImageTime) >= 0) {
+        Call(HandOvers.AppendSequenceFrame, element);
+        ++RecImageCount;
+        Call(HandOvers.RecordStep, tick);
+    }
+    if (now - tick < kFreshFrameMs) {
+        ReadFrame(element);
+        Call(HandOvers.UpdateMeasurement);
+        Call(HandOvers.RefreshLive);
+    }
+    LinkStateTime = now;
+}

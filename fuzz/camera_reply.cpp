@@ -1,0 +1,41 @@
+// Feeds arbitrary replies to the camera window's dispatcher in every link
+// state, as the transports deliver them: one element whose length field
+// says how many bytes there are. No link is open, so nothing goes out.
+#include <QApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "camera/QM2ConnectForm.h"
+#include "core/settings/Preferences.h"
+#include "core/tags/TagElement.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/ScriptedServices.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static TApplication* app = new TApplication(*argc, *argv, false);
+    static ScriptedServices* services = new ScriptedServices;
+    (void)app;
+    (void)services;
+    Preferences.SetDefaults();
+    Preferences.ConnectionPrefs.LinkType = 2;  // no channel: every send fails quietly
+    Application->CreateForm(QM2ConnectForm);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1 + 8) return 0;
+    TQM2ConnectForm* form = QM2ConnectForm;
+    form->LinkState = TLinkState(data[0] % (lsSaveNucInfo + 1));
+    std::vector<byte> element(data + 1, data + size);
+    TagPutHeader(element.data(), 8, TagGetId(element.data()), std::uint32_t(element.size()));
+    form->ProcessTag(element.data(), 0);
+    // The messages the dispatcher posted to itself run too.
+    QCoreApplication::processEvents();
+    return 0;
+}
