@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/project/ClipboardBlock.h"
+#include "core/records/QuirnRecord.h"
 #include "platform/forms/Services.h"
 #include "view/MDIChild.h"
 
@@ -10,9 +11,15 @@ bool TMDIChild::CopyRecordToClipboard(const VRecord* record)
 {
     std::vector<byte> block = MakeClipboardBlock(record);
     if (block.empty()) return false;
-    // The thermogram's rendered picture joins the block once the view
-    // half draws it (ImageBitmap).
-    Services().Clipboard().SetRecordBlock(block);
+    // A thermogram shown in this window leaves its false-colour picture
+    // in the same entry.
+    const VQuirnRecord* shown = GetSelectedRecord();
+    const VFrame* frame = shown ? shown->GetCurrentFrame() : nullptr;
+    if (shown == record && frame && ImageBitmap && ImageBitmap->Width() == frame->Width &&
+        ImageBitmap->Height() == frame->Height)
+        Services().Clipboard().SetRecordBlockAndImage(block, ImageBitmap->Image());
+    else
+        Services().Clipboard().SetRecordBlock(block);
     return true;
 }
 

@@ -10,10 +10,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/project/ProjectDocument.h"
 #include "core/records/Record.h"
+#include "platform/base/StringList.h"
 #include "platform/forms/Form.h"
 #include "view/RefreshPipeline.h"
 #include "view/SequencePlayback.h"
@@ -240,6 +243,22 @@ public:
     void PPasteItemClick();
     void PSortTypeItemClick(std::uint8_t sortType);
     void PSortReverseItemClick();
+    void PAddToReportItemClick();
+    void PAddQM2FilesItemClick();
+    void PFindQM2FilesItemClick();
+    void PRemoveAllItemClick();
+    void PRemoveSelectedItemClick();
+    void PShowImagesItemClick();
+    void PFullExpandItemClick();
+    void PFullCollapseItemClick();
+
+    // The records the user picks in the record-choice dialog over this tree
+    // (its first switch is !option, the other two on), or nothing when
+    // cancelled or when no dialog is installed.
+    std::optional<std::vector<VRecord*>> SelectRecords(bool option);
+    // Appends the camera files below folder to list, up to limit + 1 names,
+    // showing the search in the main window's status text; the list's count.
+    int SearchCameraFiles(TStringList& list, const std::string& folder, int limit);
 
     // Pop-up menus (ProjectMenus.cpp): the items of ProjectMenuItems() by
     // component name, null for an unknown name.
@@ -414,6 +433,11 @@ private:
     // The ruler marker being dragged, or null.
     QLabel* draggedMarker_ = nullptr;
     void ApplySort();
+    // Set while several items go in at once: one sort follows at the end.
+    bool sortDeferred_ = false;
+    // Reads the camera files into new thermograms at the selection, the
+    // last one selected, with progress; unreadable files are named after.
+    void AddCameraFiles(const std::vector<std::string>& names);
     // Every change of the tree goes through these: the document changes
     // first, then the widget puts the node where the document put its item.
     // parent null: the top level; before null: the last place.

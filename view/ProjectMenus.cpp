@@ -27,7 +27,21 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 const char* const kViewMenuOrder[] = {"VViewItem", "VPaletteItem", "VImageItem", "VAreasItem", "VToolsItem",
                                       "VServiceItem"};
 
-bool CommandPresent(const MenuItemDef& item) { return item.Kind == MenuKind::Submenu || item.Command; }
+bool DialogPresent(MenuDialog dialog)
+{
+    switch (dialog) {
+    case MenuDialog::RecordChoice: return bool(WindowRegistry.Main.SelectRecords);
+    case MenuDialog::CameraFilesChoice: return bool(WindowRegistry.Main.SelectCameraFiles);
+    case MenuDialog::None: break;
+    }
+    return true;
+}
+
+// The item's command can run: it is connected, with the dialog it needs.
+bool CommandPresent(const MenuItemDef& item)
+{
+    return item.Kind == MenuKind::Submenu || (item.Command && DialogPresent(item.Needs));
+}
 
 }  // namespace
 
@@ -74,6 +88,7 @@ void TMDIChild::BuildPopupMenus()
             group->addAction(action);
         }
         if (def.Command) {
+            if (!CommandPresent(def)) action->setEnabled(false);
             const MenuCommand command = def.Command;
             const int tag = def.Tag;
             Bind(action, &QAction::triggered, this, [this, command, tag](bool) { command(*this, tag); });
@@ -166,7 +181,7 @@ void TMDIChild::RefreshMenu()
         QAction* action = MenuItem(def.Name);
         if (!action) continue;
         const MenuItemState s = EvaluateMenuItem(def, state);
-        if (def.Enabled) action->setEnabled(s.Enabled && CommandPresent(def));
+        if (def.Enabled || def.Needs != MenuDialog::None) action->setEnabled(s.Enabled && CommandPresent(def));
         if (def.Checked) action->setChecked(s.Checked);
     }
     if (state.Record) RefreshDynamicSubmenus(state);

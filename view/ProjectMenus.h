@@ -50,6 +50,10 @@ enum class MenuKind : std::uint8_t { Item, Submenu, Check, Radio, Separator, Fam
 
 enum class MenuPlace : std::uint8_t { Tree, View, Area };
 
+// A dialog of another window that an item's command runs; the item stays
+// disabled until that window installs it (WindowRegistry.Main).
+enum class MenuDialog : std::uint8_t { None, RecordChoice, CameraFilesChoice };
+
 struct MenuItemDef {
     const char* Name;      // component name; empty for a separator
     const char* Parent;    // the submenu it sits in; null: the menu itself
@@ -62,6 +66,7 @@ struct MenuItemDef {
     MenuRule Enabled;      // null: not changed by the refresh
     MenuRule Checked;      // null: not checked
     bool Visible = true;
+    MenuDialog Needs = MenuDialog::None;
 };
 
 // Every item of the tree, view and area pop-up menus, each after its submenu.

@@ -291,7 +291,7 @@ bool TMDIChild::AddItem(std::unique_ptr<VRecord>& record, bool select)
     TTreeNode* node = InsertNode(parent, std::move(record));
     if (parent) parent->setExpanded(true);
     // A sorted tree places new items in order.
-    if (SortType != 0) ApplySort();
+    if (SortType != 0 && !sortDeferred_) ApplySort();
     if (select) TreeView->setCurrentItem(node);
     Modified = true;
     return true;
@@ -504,8 +504,10 @@ void TMDIChild::PAddRichTextItemClick() { AddRichTextItem(); }
 
 void TMDIChild::PAddFileLinkItemClick()
 {
+    // The main window's file dialog texts.
     FileDialogOptions options;
-    options.Filter = "All Files|*";
+    options.Title = LanguageText(122507);
+    options.Filter = LanguageText(122517);
     FileDialogResult result = Services().Dialogs().OpenFiles(options);
     if (result.Accepted()) AddFileLinkItem(result.Files.front());
 }
@@ -555,8 +557,10 @@ void TMDIChild::ApplySort()
 
 void TMDIChild::PSortTypeItemClick(std::uint8_t sortType)
 {
+    // The sort in use is kept as it is: the tree is in its order already.
+    const bool sorted = sortType != 0 && sortType == SortType;
     SortType = sortType <= 2 ? sortType : 0;
-    ApplySort();
+    if (!sorted) ApplySort();
     Modified = true;
     Refresh(rfAll);
 }

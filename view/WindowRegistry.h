@@ -6,12 +6,21 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/settings/PreferenceBlocks.h"
 
 class TForm;
 class TImageList;
+class TMDIChild;
+class VRecord;
+
+// The three option switches of the record-choice dialog.
+struct RecordChoiceFlags {
+    bool First = false, Second = false, Third = false;
+};
 
 // Windows that follow the active project window's selected record, in the
 // order a project window's refresh calls them.
@@ -60,6 +69,15 @@ struct TMainWindowHooks {
     // and its message here instead of showing it: the main window tells the
     // failures of several files at once in one message.
     std::function<void(const std::string& fileName, const std::string& text)> OpenFailed;
+    // The status bar's text; empty clears it.
+    std::function<void(const std::string& text)> SetStatusText;
+    // The record-choice dialog over the window's tree: the chosen records in
+    // the dialog's order (the project keeps owning them), or nothing when
+    // cancelled. Without it every choice counts as cancelled.
+    std::function<std::optional<std::vector<VRecord*>>(TMDIChild& window, RecordChoiceFlags flags)> SelectRecords;
+    // The camera-file choice over what a folder search found: leaves in names
+    // the files to add; false when cancelled. Without it a search adds nothing.
+    std::function<bool(const std::string& folder, std::vector<std::string>& names)> SelectCameraFiles;
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;

@@ -121,6 +121,14 @@ void QtClipboardService::SetRecordBlock(const std::vector<byte>& block)
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
+void QtClipboardService::SetRecordBlockAndImage(const std::vector<byte>& block, const QImage& image)
+{
+    auto* data = new QMimeData;
+    data->setData(kRecordMimeType, QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+    data->setImageData(image);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
 bool QtClipboardService::HasRecordBlock()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();

@@ -21,6 +21,7 @@ public:
 class QtClipboardService : public ClipboardService {
 public:
     void SetRecordBlock(const std::vector<byte>& block) override;
+    void SetRecordBlockAndImage(const std::vector<byte>& block, const QImage& image) override;
     bool HasRecordBlock() override;
     std::optional<std::vector<byte>> RecordBlock() override;
     void SetText(const std::string& text) override;

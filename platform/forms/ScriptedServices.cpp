@@ -143,6 +143,13 @@ void ScriptedServices::SetRecordBlock(const std::vector<byte>& block)
     image_.reset();
 }
 
+void ScriptedServices::SetRecordBlockAndImage(const std::vector<byte>& block, const QImage& image)
+{
+    recordBlock_ = block;
+    image_ = image;
+    text_.reset();
+}
+
 void ScriptedServices::SetText(const std::string& text)
 {
     text_ = text;

@@ -92,6 +92,7 @@ public:
 
     // Clipboard: a private one.
     void SetRecordBlock(const std::vector<byte>& block) override;
+    void SetRecordBlockAndImage(const std::vector<byte>& block, const QImage& image) override;
     bool HasRecordBlock() override { return recordBlock_.has_value(); }
     std::optional<std::vector<byte>> RecordBlock() override { return recordBlock_; }
     void SetText(const std::string& text) override;

@@ -61,6 +61,9 @@ class ClipboardService {
 public:
     virtual ~ClipboardService() = default;
     virtual void SetRecordBlock(const std::vector<byte>& block) = 0;
+    // One entry holding both the block and a picture of the item; every
+    // other setter replaces the whole entry.
+    virtual void SetRecordBlockAndImage(const std::vector<byte>& block, const QImage& image) = 0;
     virtual bool HasRecordBlock() = 0;
     // The block's bytes as they are on the clipboard: outside data, the
     // caller checks every length inside it.

@@ -246,7 +246,8 @@ TEST_F(ProjectWindowTest, MenusFollowTheSelectionCommandsAndPalettes)
     w->Refresh(rfAll);
     EXPECT_FALSE(w->Notebook->isVisibleTo(w));
     EXPECT_FALSE(w->PRenameItem->isEnabled());
-    EXPECT_TRUE(w->MenuItem("PRemoveAllItem")->isEnabled() == false);  // its command comes later
+    // Remove All needs nodes, not a selection.
+    EXPECT_TRUE(w->MenuItem("PRemoveAllItem")->isEnabled());
 
     TTreeNode* still = nullptr;
     for (TTreeNode* n = w->TreeView->First(); n; n = TProjectTree::Next(n))

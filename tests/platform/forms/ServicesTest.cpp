@@ -59,6 +59,17 @@ TEST(Services, QtClipboardCarriesRecordBlocksTextAndImages)
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->size(), QSize(4, 3));
     EXPECT_EQ(back->pixel(2, 1) & 0xFFFFFF, 0x0A141Eu);
+    EXPECT_FALSE(clipboard.HasRecordBlock());
+
+    // Block and picture in one entry: neither replaces the other; the next
+    // entry replaces both.
+    clipboard.SetRecordBlockAndImage(block, image);
+    EXPECT_EQ(clipboard.RecordBlock(), block);
+    ASSERT_TRUE(clipboard.Image().has_value());
+    EXPECT_EQ(clipboard.Image()->size(), QSize(4, 3));
+    clipboard.SetText("plain");
+    EXPECT_FALSE(clipboard.HasRecordBlock());
+    EXPECT_FALSE(clipboard.Image().has_value());
 }
 
 TEST(Services, QtDesktopRefusesProgramsAndForeignSchemesBeforeLaunching)

@@ -1,0 +1,159 @@
+// The project tree's commands over many items: camera files added or
+// searched, Remove All and Remove Selected, Show All Images, Add to Report,
+// expanding and collapsing, and the record choice they share.
+#include <exception>
+#include <memory>
+
+#include "core/project/CameraFile.h"
+#include "core/project/CameraFileSearch.h"
+#include "core/records/QuirnRecord.h"
+#include "core/text/LanguageList.h"
+#include "platform/forms/Services.h"
+#include "view/MDIChild.h"
+
+namespace {
+
+int Ask(int id, unsigned flags) { return Services().Messages().MessageBox(LanguageText(id), "QUIRN", flags); }
+
+void Progress(int percent)
+{
+    if (const ProgressHandler& progress = Services().Progress()) progress(percent);
+}
+
+void StatusText(const std::string& text)
+{
+    if (WindowRegistry.Main.SetStatusText) WindowRegistry.Main.SetStatusText(text);
+}
+
+}  // namespace
+
+std::optional<std::vector<VRecord*>> TMDIChild::SelectRecords(bool option)
+{
+    if (!WindowRegistry.Main.SelectRecords) return std::nullopt;
+    return WindowRegistry.Main.SelectRecords(*this, RecordChoiceFlags{!option, true, true});
+}
+
+int TMDIChild::SearchCameraFiles(TStringList& list, const std::string& folder, int limit)
+{
+    StatusText(LanguageText(9922019) + " " + folder);
+    std::vector<std::string> names;
+    FindCameraFiles(folder, names, {limit, CameraFileSearchLimits().Folders});
+    for (const std::string& name : names) list.Add(name);
+    StatusText("");
+    return list.Count();
+}
+
+void TMDIChild::AddCameraFiles(const std::vector<std::string>& names)
+{
+    if (Loading) return;
+    const int n = int(names.size());
+    std::string unreadable;
+    Progress(0);
+    sortDeferred_ = true;
+    try {
+        for (int i = 0; i < n; ++i) {
+            auto record = std::make_unique<VQuirnRecord>();
+            if (LoadCameraFile(names[std::size_t(i)], record.get())) {
+                std::unique_ptr<VRecord> item = std::move(record);
+                AddItem(item, i == n - 1);
+            } else {
+                unreadable += "\n" + names[std::size_t(i)];
+            }
+            Progress(int(std::int64_t(i) * 100 / n));
+        }
+    } catch (const std::exception&) {
+        Progress(-1);
+        Ask(1909029, MB_OK | MB_ICONSTOP);
+    }
+    sortDeferred_ = false;
+    // The files that went in take their places in one sort.
+    if (SortType != 0) ApplySort();
+    Progress(-1);
+    if (!unreadable.empty())
+        Services().Messages().MessageBox(LanguageText(9922049) + unreadable, "QUIRN", MB_OK | MB_ICONSTOP);
+}
+
+void TMDIChild::PAddQM2FilesItemClick()
+{
+    FileDialogOptions options = QM2OpenDialog;
+    options.MultiSelect = true;
+    const FileDialogResult result = Services().Dialogs().OpenFiles(options);
+    if (result.Accepted()) AddCameraFiles(result.Files);
+}
+
+void TMDIChild::PFindQM2FilesItemClick()
+{
+    const std::string folder = Services().Dialogs().SelectFolder(LanguageText(9922029), "");
+    if (folder.empty()) return;
+    TStringList list;
+    if (SearchCameraFiles(list, folder, 5000) == 0) {
+        Ask(9922039, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    std::vector<std::string> names;
+    for (int i = 0; i < list.Count(); ++i) names.push_back(list[i]);
+    if (!WindowRegistry.Main.SelectCameraFiles || !WindowRegistry.Main.SelectCameraFiles(folder, names)) return;
+    AddCameraFiles(names);
+}
+
+void TMDIChild::PRemoveAllItemClick()
+{
+    if (!RootNode || Loading) return;
+    if (Ask(9920159, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    BulkUpdate = true;
+    while (RootNode->childCount() > 0) RemoveNode(TreeView->Node(RootNode->child(RootNode->childCount() - 1)));
+    BulkUpdate = false;
+    Modified = true;
+    Refresh(rfAll);
+}
+
+void TMDIChild::PRemoveSelectedItemClick()
+{
+    if (Loading) return;
+    const std::optional<std::vector<VRecord*>> records = SelectRecords(true);
+    if (!records) return;
+    if (Ask(9923019, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+        // The deletions refresh once, at the end.
+        BulkUpdate = true;
+        Progress(0);
+        const int m = int(records->size());
+        for (int j = 0; j < m; ++j) {
+            // A record chosen twice, or gone with a folder chosen before it,
+            // has no node any more; the root stays.
+            TTreeNode* node = FindNode((*records)[std::size_t(j)]);
+            if (node && node != RootNode) RemoveNode(node);
+            Progress(int(std::int64_t(j + 1) * 100 / m));
+        }
+        Progress(-1);
+        BulkUpdate = false;
+        Modified = true;
+    }
+    Refresh(rfAll);
+}
+
+void TMDIChild::PShowImagesItemClick()
+{
+    if (!WindowRegistry.Main.SelectRecords) return;
+    const std::optional<std::vector<VRecord*>> records =
+        WindowRegistry.Main.SelectRecords(*this, RecordChoiceFlags{true, false, false});
+    if (!records || records->empty()) return;
+    if (TTreeNode* node = FindNode(records->front())) TreeView->setCurrentItem(node);
+}
+
+void TMDIChild::PAddToReportItemClick()
+{
+    TTreeNode* node = TreeView->Selected();
+    if (!node) return;
+    VRecordInfo& info = node->Record()->Info;
+    info.InReport = !info.InReport;
+    {
+        // An icon change is no rename.
+        QSignalBlocker quiet(TreeView);
+        node->setIcon(0, TreeIcon(info.GetIconIndex()));
+    }
+    TreeView->viewport()->update();
+    Refresh(rfAll);
+}
+
+void TMDIChild::PFullExpandItemClick() { TreeView->expandAll(); }
+void TMDIChild::PFullCollapseItemClick() { TreeView->collapseAll(); }
