@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/settings/Preferences.h"
 #include "core/records/Record.h"
+#include "core/settings/Preferences.h"
 #include "platform/base/Files.h"
 #include "platform/forms/PaintBox.h"
 #include "tools/SampleProject.h"
@@ -130,7 +130,7 @@ void IdleTicks(benchmark::State& state)
     delete w;
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(OpenProject)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(IdleTicks)->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "core/settings/Preferences.h"
 #include "core/records/QuirnRecord.h"
+#include "core/settings/Preferences.h"
 #include "core/thermal/RowBands.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/base/Files.h"
@@ -93,11 +93,10 @@ void ViewAndOverlays(benchmark::State& state)
     for (auto _ : state) w->Refresh(0x0600);
 }
 
-} // namespace
+}  // namespace
 
 #define SIZES Args({640, 480})->Args({2560, 1920})->Unit(benchmark::kMicrosecond)
-#define THREADS                                                                                                \
-    Args({640, 480, 1})->Args({2560, 1920, 1})->Args({2560, 1920, 4})->Unit(benchmark::kMicrosecond)
+#define THREADS Args({640, 480, 1})->Args({2560, 1920, 1})->Args({2560, 1920, 4})->Unit(benchmark::kMicrosecond)
 BENCHMARK(Copy)->SIZES;
 BENCHMARK(ConvertAndRender)->THREADS;
 BENCHMARK(FullRefresh)->THREADS;

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/settings/BuiltinPalettes.h"
 #include "core/records/Foto.h"
-#include "core/thermal/RowBands.h"
 #include "core/records/ViewParams.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/thermal/RowBands.h"
 #include "view/draw/Thermogram.h"
 
 namespace {
@@ -107,7 +107,7 @@ void MixedWithPhoto(benchmark::State& state)
     });
 }
 
-} // namespace
+}  // namespace
 
 #define SIZES Args({640, 480})->Args({2560, 1920})->Unit(benchmark::kMicrosecond)
 BENCHMARK(Copy)->SIZES;

@@ -14,11 +14,11 @@
 #include <random>
 #include <vector>
 
-#include "core/settings/Preferences.h"
 #include "core/records/QuirnRecord.h"
+#include "core/records/TempConversion.h"
+#include "core/settings/Preferences.h"
 #include "core/thermal/RowBands.h"
 #include "core/thermal/TempBuffer.h"
-#include "core/records/TempConversion.h"
 
 namespace {
 
@@ -89,12 +89,11 @@ void FilterType(benchmark::State& state)
 {
     const int w = int(state.range(0)), h = int(state.range(1));
     const byte type = byte(state.range(2));
-    static const char* names[] = {"None", "Average3", "Average5", "Median3", "Median5", "Erode",
-                                  "Dilate", "Sharp", "User1", "User2", "User3"};
+    static const char* names[] = {"None",   "Average3", "Average5", "Median3", "Median5", "Erode",
+                                  "Dilate", "Sharp",    "User1",    "User2",   "User3"};
     state.SetLabel(names[type]);
     // User kernels: a 5 x 5 mean, a ring and the default identity.
-    std::fill(std::begin(Preferences.FilterKernels[0].Weights),
-              std::end(Preferences.FilterKernels[0].Weights), 1);
+    std::fill(std::begin(Preferences.FilterKernels[0].Weights), std::end(Preferences.FilterKernels[0].Weights), 1);
     for (int i = 0; i < 25; ++i) Preferences.FilterKernels[1].Weights[i] = (i == 12) ? 4 : (i % 2 ? -1 : 1);
     auto src = std::make_unique<VTempBuffer>();
     auto dst = std::make_unique<VTempBuffer>();
@@ -177,10 +176,7 @@ void ConvertArgs(benchmark::internal::Benchmark* b)
     }
 }
 
-void Sizes(benchmark::internal::Benchmark* b)
-{
-    b->Args({640, 480})->Args({2560, 1920});
-}
+void Sizes(benchmark::internal::Benchmark* b) { b->Args({640, 480})->Args({2560, 1920}); }
 
 void FilterArgs(benchmark::internal::Benchmark* b)
 {
@@ -190,7 +186,7 @@ void FilterArgs(benchmark::internal::Benchmark* b)
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(MemCopy)->Apply(Sizes)->Args({TempTableSize, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(Convert)->Apply(ConvertArgs)->Unit(benchmark::kMicrosecond);

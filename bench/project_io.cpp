@@ -67,7 +67,7 @@ void BM_LoadSequence(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(s.element.size()));
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_MemoryCopy);
 BENCHMARK(BM_SaveSequence);

@@ -13,8 +13,8 @@
 #include "core/project/ProjectDocument.h"
 #include "core/records/ProjectRecord.h"
 #include "core/records/RecordStream.h"
-#include "core/tags/TagStream.h"
 #include "core/records/TextRecords.h"
+#include "core/tags/TagStream.h"
 #include "platform/base/Files.h"
 #include "platform/base/Stream.h"
 
@@ -50,8 +50,7 @@ std::int64_t PeakResident()
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
     return 0;
 }
 
@@ -60,15 +59,11 @@ std::int64_t Resident()
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
     return 0;
 }
 
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void BM_LoadTextItems(benchmark::State& state)
 {
@@ -80,8 +75,7 @@ void BM_LoadTextItems(benchmark::State& state)
         ResetPeak();
         VProjectDocument document;
         const VProjectLoadResult result = document.Load(file);
-        if (!result.Ok || document.Totals().ItemCount != ItemCount + 1)
-            state.SkipWithError("the notes did not load");
+        if (!result.Ok || document.Totals().ItemCount != ItemCount + 1) state.SkipWithError("the notes did not load");
         peak = double(PeakResident() - before);
         benchmark::DoNotOptimize(document.First());
     }
@@ -91,7 +85,7 @@ void BM_LoadTextItems(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(fileBytes));
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_LoadTextItems)->Unit(benchmark::kMillisecond)->Iterations(1);
 

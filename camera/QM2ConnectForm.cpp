@@ -42,7 +42,8 @@ TQM2ConnectForm::TQM2ConnectForm()
     buttons->addWidget(ConnCloseBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
-    for (QLabel* label : {StatusLabel, RStatusLabel, RFramesLabel, SFramesLabel, RLastFrameLabel, SLastFrameLabel, RecInfo3VLabel})
+    for (QLabel* label :
+         {StatusLabel, RStatusLabel, RFramesLabel, SFramesLabel, RLastFrameLabel, SLastFrameLabel, RecInfo3VLabel})
         layout->addWidget(label);
     QObject::connect(ConnOpenBtn, &QPushButton::clicked, [this] { RunGuarded([this] { ConnOpenBtnClick(); }); });
     QObject::connect(ConnCloseBtn, &QPushButton::clicked, [this] { RunGuarded([this] { ConnCloseBtnClick(); }); });
@@ -95,16 +96,10 @@ bool TQM2ConnectForm::WindowMessage(unsigned message, WPARAM wParam, LPARAM lPar
 {
     switch (message) {
     case WM_USER + 1:
-    case WM_USER + 2:
-        SocketMessage(message, wParam, lParam);
-        return true;
+    case WM_USER + 2: SocketMessage(message, wParam, lParam); return true;
     case WM_USER + 4:
-    case WM_USER + 5:
-        UsbMessage(message, wParam, lParam);
-        return true;
-    case WM_USER + 8:
-        FirmwareStep();
-        return true;
+    case WM_USER + 5: UsbMessage(message, wParam, lParam); return true;
+    case WM_USER + 8: FirmwareStep(); return true;
     case WM_USER + 24:
         if (HandOvers.ShowDeviceSettings) HandOvers.ShowDeviceSettings();
         return true;
@@ -114,8 +109,7 @@ bool TQM2ConnectForm::WindowMessage(unsigned message, WPARAM wParam, LPARAM lPar
     case WM_USER + 40:
         if (HandOvers.ShowRecording) HandOvers.ShowRecording();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

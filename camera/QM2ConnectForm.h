@@ -37,13 +37,13 @@ public:
     // Components.
     QPushButton* ConnOpenBtn;
     QPushButton* ConnCloseBtn;
-    QLabel* StatusLabel;     // the status line: a language text in its colour
-    QLabel* RStatusLabel;    // last transport event
-    QLabel* RFramesLabel;    // elements or read events received
-    QLabel* SFramesLabel;    // elements sent
-    QLabel* RLastFrameLabel; // time and tag of the last element received
-    QLabel* SLastFrameLabel; // time and tag of the last element sent
-    QLabel* RecInfo3VLabel;  // seconds to the capture's next image
+    QLabel* StatusLabel;      // the status line: a language text in its colour
+    QLabel* RStatusLabel;     // last transport event
+    QLabel* RFramesLabel;     // elements or read events received
+    QLabel* SFramesLabel;     // elements sent
+    QLabel* RLastFrameLabel;  // time and tag of the last element received
+    QLabel* SLastFrameLabel;  // time and tag of the last element sent
+    QLabel* RecInfo3VLabel;   // seconds to the capture's next image
     // The lamp states of the last frame read: red lit, grey dark.
     std::uint32_t Lamp1StateShape = 0x808080;
     std::uint32_t Lamp2StateShape = 0x808080;

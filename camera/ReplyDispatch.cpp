@@ -208,9 +208,7 @@ void TQM2ConnectForm::ProcessTag(const byte* element, std::uint32_t tick)
         SetLinkState(lsSDCard, 5511409, StatusGreen);
         Post(WM_USER + 32);
         break;
-    case lsSDCard:
-        Ask(HandOvers.SDFilesProcessTag, element);
-        break;
+    case lsSDCard: Ask(HandOvers.SDFilesProcessTag, element); break;
     case lsWaitRecordSettingsDlg:
         if (tag != RECORDSETTINGS) break;
         ReadRecordSettings(element);
@@ -218,9 +216,7 @@ void TQM2ConnectForm::ProcessTag(const byte* element, std::uint32_t tick)
         SetLinkState(lsRecordingDialog, 5511429, StatusGreen);
         Post(WM_USER + 40);
         break;
-    case lsRecordingDialog:
-        Ask(HandOvers.RecordingProcessTag, element);
-        break;
+    case lsRecordingDialog: Ask(HandOvers.RecordingProcessTag, element); break;
     case lsWaitDeviceSettings:
         if (tag != DEVICESETTINGS) break;
         ReadDeviceSettings(element);
@@ -287,7 +283,8 @@ void TQM2ConnectForm::ProcessTag(const byte* element, std::uint32_t tick)
     case lsNuc2PLive:
         if (tag != FRAME || ++nuc2pFrameCounter_ < 2) break;
         nuc2pFrameCounter_ = 0;
-        if (ReadFrame(element) && HandOvers.Nuc2PProcessFrame) HandOvers.Nuc2PProcessFrame(*LiveRecord.GetCurrentFrame());
+        if (ReadFrame(element) && HandOvers.Nuc2PProcessFrame)
+            HandOvers.Nuc2PProcessFrame(*LiveRecord.GetCurrentFrame());
         break;
     case lsSaveDeviceInfo:
         if (tag == ACK_SAVEDEVICEINFO) Ready();

@@ -13,7 +13,11 @@ public:
     // The receive buffer, and so the longest element the link accepts.
     static constexpr std::uint32_t BufferSize = 10485760;
 
-    enum class Next { None, Element, BadLength };
+    enum class Next {
+        None,
+        Element,
+        BadLength
+    };
 
     // Reserves the buffer; false when memory is short.
     bool Allocate();

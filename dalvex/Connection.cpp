@@ -15,30 +15,24 @@ namespace {
 int OpenTransport(DeviceContext& context, const ConnectParams& params)
 {
     switch (params.type) {
-    case DVX_TRANSPORT_USB:
-        return UsbOpen(context.stop, params.usbIndex, &context.transport);
-    case DVX_TRANSPORT_SERIAL:
-        return ComOpen(context.stop, params.comPort, params.baudRate, &context.transport);
-    case DVX_TRANSPORT_TCP:
-        return TcpOpen(context.stop, params.ipAddress, params.tcpPort, &context.transport);
-    default:
-        return DVX_ERR_INVALID_ARGUMENT;
+    case DVX_TRANSPORT_USB: return UsbOpen(context.stop, params.usbIndex, &context.transport);
+    case DVX_TRANSPORT_SERIAL: return ComOpen(context.stop, params.comPort, params.baudRate, &context.transport);
+    case DVX_TRANSPORT_TCP: return TcpOpen(context.stop, params.ipAddress, params.tcpPort, &context.transport);
+    default: return DVX_ERR_INVALID_ARGUMENT;
     }
 }
 
 void StopWorker(DeviceContext& context)
 {
     context.stop.Request();
-    if (context.worker.joinable())
-        context.worker.join();
+    if (context.worker.joinable()) context.worker.join();
 }
 
-} // namespace
+}  // namespace
 
 int OpenConnection(DeviceContext& context, const ConnectParams& params)
 {
-    if (!context.stop.Open())
-        return DVX_ERR_NO_RESOURCES;
+    if (!context.stop.Open()) return DVX_ERR_NO_RESOURCES;
     if (int rc = OpenTransport(context, params)) {
         context.transport.reset();
         return rc;
@@ -55,8 +49,7 @@ int OpenConnection(DeviceContext& context, const ConnectParams& params)
     {
         std::unique_lock lock(context.start.lock);
         context.start.changed.wait(lock, [&] { return context.start.started || context.start.ended; });
-        if (!context.start.started)
-            rc = context.start.exitCode;
+        if (!context.start.started) rc = context.start.exitCode;
     }
     if (rc != DVX_OK) {
         StopWorker(context);
@@ -71,4 +64,4 @@ void CloseConnection(DeviceContext& context)
     context.transport.reset();
 }
 
-} // namespace dalvex
+}  // namespace dalvex

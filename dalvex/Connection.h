@@ -17,4 +17,4 @@ int UsbGetNumDevices(int* count);
 // Path of the index-th camera module into DVX_DEVICE_NAME_SIZE bytes.
 int UsbGetDeviceName(char* buffer, int index);
 
-} // namespace dalvex
+}  // namespace dalvex

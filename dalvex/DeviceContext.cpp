@@ -20,7 +20,7 @@ std::unordered_set<const DeviceContext*>& Handles()
     return handles;
 }
 
-} // namespace
+}  // namespace
 
 bool RegisterHandle(DeviceContext* context)
 {
@@ -45,4 +45,4 @@ bool IsRegisteredHandle(const DeviceContext* context)
     return context != nullptr && Handles().count(context) != 0;
 }
 
-} // namespace dalvex
+}  // namespace dalvex

@@ -16,12 +16,12 @@ namespace dalvex {
 struct WorkerStart {
     std::mutex lock;
     std::condition_variable changed;
-    bool started = false; // the worker runs
-    bool ended = false;   // the worker has returned exitCode
+    bool started = false;  // the worker runs
+    bool ended = false;    // the worker has returned exitCode
     int exitCode = 0;
 };
 
-} // namespace dalvex
+}  // namespace dalvex
 
 struct DeviceContext {
     std::int32_t type = 0;
@@ -49,4 +49,4 @@ bool RegisterHandle(DeviceContext* context);
 bool UnregisterHandle(DeviceContext* context);
 bool IsRegisteredHandle(const DeviceContext* context);
 
-} // namespace dalvex
+}  // namespace dalvex

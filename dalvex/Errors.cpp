@@ -22,4 +22,4 @@ const char* ErrorText(int code)
     }
 }
 
-} // namespace dalvex
+}  // namespace dalvex

@@ -7,7 +7,12 @@
 
 namespace dalvex {
 
-enum class FdReady { Ready, Timeout, Stopped, Failed };
+enum class FdReady {
+    Ready,
+    Timeout,
+    Stopped,
+    Failed
+};
 
 // Waits up to ms milliseconds for bytes (or an end or error, which the read
 // then reports) on fd, or for the stop.
@@ -24,7 +29,6 @@ int ReadWhenReady(int fd, bool socket, const StopSignal& stop, int pollMs, int f
 // (socket chooses), waiting with poll whenever it is full. Gives 0 when all
 // went out, DVX_ERR_TIMEOUT when it took nothing for stallMs,
 // DVX_ERR_CONNECTION_LOST when the descriptor fails; *count is what went out.
-int WriteAllWaiting(int fd, bool socket, const std::uint8_t* data, std::size_t size, int stallMs,
-                    std::size_t* count);
+int WriteAllWaiting(int fd, bool socket, const std::uint8_t* data, std::size_t size, int stallMs, std::size_t* count);
 
-} // namespace dalvex
+}  // namespace dalvex

@@ -26,8 +26,7 @@ int WriteAll(Transport& transport, const std::uint8_t* data, std::size_t size, s
         const std::size_t ask = std::min(chunk, size - sent);
         std::size_t count = 0;
         const int rc = transport.Write(data + sent, ask, &count);
-        if (rc != DVX_OK)
-            return rc;
+        if (rc != DVX_OK) return rc;
         transport.AfterWrite();
         count = std::min(count, ask);
         if (count > 0) {
@@ -48,7 +47,7 @@ int WriteAll(Transport& transport, const std::uint8_t* data, std::size_t size, s
     return DVX_OK;
 }
 
-} // namespace
+}  // namespace
 
 void PutFrameHeader(std::uint8_t* buffer, std::uint32_t length)
 {
@@ -70,8 +69,7 @@ bool IsFrameHeader(const std::uint8_t* buffer, std::size_t size)
 
 std::uint32_t GetFrameLength(const std::uint8_t* buffer, std::size_t size)
 {
-    if (buffer == nullptr || size < kFrameHeadSize)
-        return 0;
+    if (buffer == nullptr || size < kFrameHeadSize) return 0;
     return TagLoadU32(buffer + 4);
 }
 
@@ -93,11 +91,9 @@ bool CompareChecksum(const std::uint8_t* data, std::size_t length, std::uint8_t 
 
 bool CheckFrameChecksum(const std::uint8_t* frame, std::size_t size)
 {
-    if (!IsFrameHeader(frame, size) || size < kFrameHeadSize + 2)
-        return false;
+    if (!IsFrameHeader(frame, size) || size < kFrameHeadSize + 2) return false;
     const std::uint64_t length = GetFrameLength(frame, size);
-    if (length > size - kFrameHeadSize - 2)
-        return false;
+    if (length > size - kFrameHeadSize - 2) return false;
     const std::uint8_t* trailer = frame + kFrameHeadSize + length;
     return CompareChecksum(frame + kFrameHeadSize, length, trailer[0], trailer[1]);
 }
@@ -107,10 +103,8 @@ int SendMessage(Transport& transport, const std::uint8_t* data, std::size_t leng
     if (!raw) {
         std::uint8_t head[kFrameHeadSize];
         PutFrameHeader(head, std::uint32_t(length));
-        if (int rc = WriteAll(transport, head, sizeof head, sizeof head))
-            return rc;
-        if (int rc = WriteAll(transport, data, length, kSendChunkSize))
-            return rc;
+        if (int rc = WriteAll(transport, head, sizeof head, sizeof head)) return rc;
+        if (int rc = WriteAll(transport, data, length, kSendChunkSize)) return rc;
         std::uint8_t trailer[kFrameTrailerSize];
         PutFrameTrailer(trailer, CalcChecksum(data, length));
         return WriteAll(transport, trailer, sizeof trailer, sizeof trailer);
@@ -119,8 +113,7 @@ int SendMessage(Transport& transport, const std::uint8_t* data, std::size_t leng
     if (length >= kFrameHeadSize) {
         // The element's head goes out on its own, without the pause.
         std::size_t count = 0;
-        if (int rc = transport.Write(data, kFrameHeadSize, &count))
-            return rc;
+        if (int rc = transport.Write(data, kFrameHeadSize, &count)) return rc;
         sent = std::min(count, kFrameHeadSize);
     }
     return WriteAll(transport, data + sent, length - sent, kSendChunkSize);
@@ -129,48 +122,40 @@ int SendMessage(Transport& transport, const std::uint8_t* data, std::size_t leng
 MessageReceiver::MessageReceiver(std::uint8_t* buffer, std::size_t capacity, bool raw)
     : buffer_(buffer), capacity_(buffer ? capacity : 0), raw_(raw)
 {
-    if (capacity_ < kFrameOverhead)
-        failure_ = DVX_ERR_INVALID_BUFFER;
+    if (capacity_ < kFrameOverhead) failure_ = DVX_ERR_INVALID_BUFFER;
 }
 
 std::size_t MessageReceiver::ReadRoom(std::size_t maxRead, bool exact) const
 {
-    if (failure_ != 0 || complete_)
-        return 0;
+    if (failure_ != 0 || complete_) return 0;
     std::size_t room = capacity_ - fill_;
-    if (exact)
-        room = std::min(room, (total_ != 0 ? total_ : kFrameHeadSize) - fill_);
+    if (exact) room = std::min(room, (total_ != 0 ? total_ : kFrameHeadSize) - fill_);
     return std::min(room, maxRead);
 }
 
 int MessageReceiver::Received(std::size_t count)
 {
-    if (failure_ != 0)
-        return failure_;
-    if (complete_)
-        return 0;
+    if (failure_ != 0) return failure_;
+    if (complete_) return 0;
     fill_ += std::min(count, capacity_ - fill_);
     return Parse();
 }
 
 const std::uint8_t* MessageReceiver::Message() const
 {
-    if (!complete_)
-        return nullptr;
+    if (!complete_) return nullptr;
     return framed_ ? buffer_ + kFrameHeadSize : buffer_;
 }
 
 std::uint32_t MessageReceiver::MessageLength() const
 {
-    if (!complete_)
-        return 0;
+    if (!complete_) return 0;
     return TagLoadU32(buffer_ + 4);
 }
 
 int MessageReceiver::Next()
 {
-    if (failure_ != 0)
-        return failure_;
+    if (failure_ != 0) return failure_;
     if (complete_) {
         std::memmove(buffer_, buffer_ + total_, fill_ - total_);
         fill_ -= total_;
@@ -187,8 +172,7 @@ void MessageReceiver::DropToFrameHeader()
     std::size_t start = 0;
     while (start < fill_) {
         const std::size_t n = std::min<std::size_t>(4, fill_ - start);
-        if (std::memcmp(buffer_ + start, kFrameMagic, n) == 0)
-            break;
+        if (std::memcmp(buffer_ + start, kFrameMagic, n) == 0) break;
         const void* next = std::memchr(buffer_ + start + 1, 0xFF, fill_ - start - 1);
         start = next ? std::size_t(static_cast<const std::uint8_t*>(next) - buffer_) : fill_;
     }
@@ -201,23 +185,17 @@ void MessageReceiver::DropToFrameHeader()
 int MessageReceiver::Parse()
 {
     if (total_ == 0) {
-        if (!raw_)
-            DropToFrameHeader();
-        if (fill_ < kFrameHeadSize)
-            return kNothingYet;
+        if (!raw_) DropToFrameHeader();
+        if (fill_ < kFrameHeadSize) return kNothingYet;
         // Computed in 64 bits so that no length can wrap into a small one.
         std::uint64_t total = TagLoadU32(buffer_ + 4);
-        if (!raw_)
-            total += kFrameOverhead;
-        if (total < kFrameHeadSize || total > capacity_)
-            return failure_ = DVX_ERR_INVALID_BUFFER;
+        if (!raw_) total += kFrameOverhead;
+        if (total < kFrameHeadSize || total > capacity_) return failure_ = DVX_ERR_INVALID_BUFFER;
         total_ = std::size_t(total);
         framed_ = !raw_;
     }
-    if (fill_ < total_)
-        return kNothingYet;
-    if (framed_ && !CheckFrameChecksum(buffer_, total_))
-        return failure_ = DVX_ERR_CHECKSUM;
+    if (fill_ < total_) return kNothingYet;
+    if (framed_ && !CheckFrameChecksum(buffer_, total_)) return failure_ = DVX_ERR_CHECKSUM;
     complete_ = true;
     return DVX_OK;
 }
@@ -228,14 +206,12 @@ int DeliverMessage(const DvxWindow& window, std::uint32_t dataMessage, const std
     // At least one byte, so that an empty framed message still gets a
     // buffer of its own to post.
     auto* copy = static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(length, 1)));
-    if (copy == nullptr)
-        return DVX_ERR_NO_RESOURCES;
-    if (length != 0)
-        std::memcpy(copy, message, length);
-    if (window.post == nullptr
-        || !window.post(window.target, dataMessage, reinterpret_cast<std::uintptr_t>(copy), lParam))
+    if (copy == nullptr) return DVX_ERR_NO_RESOURCES;
+    if (length != 0) std::memcpy(copy, message, length);
+    if (window.post == nullptr ||
+        !window.post(window.target, dataMessage, reinterpret_cast<std::uintptr_t>(copy), lParam))
         std::free(copy);
     return DVX_OK;
 }
 
-} // namespace dalvex
+}  // namespace dalvex

@@ -119,7 +119,7 @@ private:
     std::size_t fill_ = 0;
     std::size_t total_ = 0;
     bool complete_ = false;
-    bool framed_ = false; // mode the current message was cut in
+    bool framed_ = false;  // mode the current message was cut in
     int failure_ = 0;
 };
 
@@ -130,4 +130,4 @@ private:
 int DeliverMessage(const DvxWindow& window, std::uint32_t dataMessage, const std::uint8_t* message,
                    std::uint32_t length, std::intptr_t lParam);
 
-} // namespace dalvex
+}  // namespace dalvex

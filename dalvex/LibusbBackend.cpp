@@ -2,10 +2,10 @@
 // the camera product ids (and the configured vendor id) whose active
 // configuration has a vendor-specific interface with a bulk IN and a bulk OUT
 // endpoint; each such interface counts as one camera.
+#include <libusb.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <libusb.h>
 #include <mutex>
 #include <new>
 
@@ -18,7 +18,7 @@ namespace {
 
 struct CameraInterface {
     std::string name;
-    libusb_device* device = nullptr; // referenced by the list it came from
+    libusb_device* device = nullptr;  // referenced by the list it came from
     int interfaceNumber = 0;
     int alternate = 0;
     unsigned char inEndpoint = 0;
@@ -32,26 +32,24 @@ libusb_context* Context()
     static std::once_flag once;
     static libusb_context* context = nullptr;
     std::call_once(once, [] {
-        if (libusb_init(&context) != LIBUSB_SUCCESS)
-            context = nullptr;
+        if (libusb_init(&context) != LIBUSB_SUCCESS) context = nullptr;
     });
     return context;
 }
 
 bool IsCameraProduct(const libusb_device_descriptor& descriptor, int vendor)
 {
-    if (vendor >= 0 && descriptor.idVendor != vendor)
-        return false;
-    return std::find(std::begin(kCameraProductIds), std::end(kCameraProductIds), descriptor.idProduct)
-        != std::end(kCameraProductIds);
+    if (vendor >= 0 && descriptor.idVendor != vendor) return false;
+    return std::find(std::begin(kCameraProductIds), std::end(kCameraProductIds), descriptor.idProduct) !=
+           std::end(kCameraProductIds);
 }
 
 std::string InterfaceName(libusb_device* device, const libusb_device_descriptor& descriptor, int interfaceNumber)
 {
     std::uint8_t ports[8];
     const int depth = libusb_get_port_numbers(device, ports, sizeof ports);
-    return CameraInterfaceName(descriptor.idVendor, descriptor.idProduct, libusb_get_bus_number(device), ports,
-                               depth, libusb_get_device_address(device), interfaceNumber);
+    return CameraInterfaceName(descriptor.idVendor, descriptor.idProduct, libusb_get_bus_number(device), ports, depth,
+                               libusb_get_device_address(device), interfaceNumber);
 }
 
 void AddCameraInterfaces(libusb_device* device, int vendor, std::vector<CameraInterface>* out)
@@ -60,33 +58,29 @@ void AddCameraInterfaces(libusb_device* device, int vendor, std::vector<CameraIn
     if (libusb_get_device_descriptor(device, &descriptor) != LIBUSB_SUCCESS || !IsCameraProduct(descriptor, vendor))
         return;
     libusb_config_descriptor* config = nullptr;
-    if (libusb_get_active_config_descriptor(device, &config) != LIBUSB_SUCCESS
-        && libusb_get_config_descriptor(device, 0, &config) != LIBUSB_SUCCESS)
+    if (libusb_get_active_config_descriptor(device, &config) != LIBUSB_SUCCESS &&
+        libusb_get_config_descriptor(device, 0, &config) != LIBUSB_SUCCESS)
         return;
     for (int i = 0; i < config->bNumInterfaces; ++i) {
         const libusb_interface& interface = config->interface[i];
         for (int a = 0; a < interface.num_altsetting; ++a) {
             const libusb_interface_descriptor& setting = interface.altsetting[a];
-            if (setting.bInterfaceClass != LIBUSB_CLASS_VENDOR_SPEC)
-                continue;
+            if (setting.bInterfaceClass != LIBUSB_CLASS_VENDOR_SPEC) continue;
             CameraInterface camera;
             for (int e = 0; e < setting.bNumEndpoints; ++e) {
                 const libusb_endpoint_descriptor& endpoint = setting.endpoint[e];
-                if ((endpoint.bmAttributes & LIBUSB_TRANSFER_TYPE_MASK) != LIBUSB_TRANSFER_TYPE_BULK)
-                    continue;
+                if ((endpoint.bmAttributes & LIBUSB_TRANSFER_TYPE_MASK) != LIBUSB_TRANSFER_TYPE_BULK) continue;
                 const bool in = (endpoint.bEndpointAddress & LIBUSB_ENDPOINT_DIR_MASK) == LIBUSB_ENDPOINT_IN;
                 unsigned char& slot = in ? camera.inEndpoint : camera.outEndpoint;
-                if (slot == 0)
-                    slot = endpoint.bEndpointAddress;
+                if (slot == 0) slot = endpoint.bEndpointAddress;
             }
-            if (camera.inEndpoint == 0 || camera.outEndpoint == 0)
-                continue;
+            if (camera.inEndpoint == 0 || camera.outEndpoint == 0) continue;
             camera.device = device;
             camera.interfaceNumber = setting.bInterfaceNumber;
             camera.alternate = setting.bAlternateSetting;
             camera.name = InterfaceName(device, descriptor, setting.bInterfaceNumber);
             out->push_back(std::move(camera));
-            break; // one camera per interface, from its first fitting setting
+            break;  // one camera per interface, from its first fitting setting
         }
     }
     libusb_free_config_descriptor(config);
@@ -98,8 +92,7 @@ public:
     CameraList() = default;
     ~CameraList()
     {
-        if (list_)
-            libusb_free_device_list(list_, 1);
+        if (list_) libusb_free_device_list(list_, 1);
     }
     CameraList(const CameraList&) = delete;
     CameraList& operator=(const CameraList&) = delete;
@@ -107,16 +100,14 @@ public:
     bool Read()
     {
         libusb_context* context = Context();
-        if (context == nullptr)
-            return true;
+        if (context == nullptr) return true;
         const ssize_t n = libusb_get_device_list(context, &list_);
         if (n < 0) {
             list_ = nullptr;
             return false;
         }
         const int vendor = CameraVendorId();
-        for (ssize_t k = 0; k < n; ++k)
-            AddCameraInterfaces(list_[k], vendor, &cameras_);
+        for (ssize_t k = 0; k < n; ++k) AddCameraInterfaces(list_[k], vendor, &cameras_);
         std::sort(cameras_.begin(), cameras_.end(),
                   [](const CameraInterface& a, const CameraInterface& b) { return a.name < b.name; });
         return true;
@@ -132,14 +123,10 @@ private:
 UsbResult ResultOf(int rc)
 {
     switch (rc) {
-    case LIBUSB_SUCCESS:
-        return UsbResult::Ok;
-    case LIBUSB_ERROR_TIMEOUT:
-        return UsbResult::Timeout;
-    case LIBUSB_ERROR_NO_DEVICE:
-        return UsbResult::Gone;
-    default:
-        return UsbResult::Failed;
+    case LIBUSB_SUCCESS: return UsbResult::Ok;
+    case LIBUSB_ERROR_TIMEOUT: return UsbResult::Timeout;
+    case LIBUSB_ERROR_NO_DEVICE: return UsbResult::Gone;
+    default: return UsbResult::Failed;
     }
 }
 
@@ -158,8 +145,8 @@ public:
     UsbResult BulkRead(std::uint8_t* buffer, std::size_t size, unsigned timeoutMs, std::size_t* count) override
     {
         int moved = 0;
-        const int rc = libusb_bulk_transfer(handle_, in_, buffer, int(std::min<std::size_t>(size, 1u << 30)),
-                                            &moved, timeoutMs);
+        const int rc =
+            libusb_bulk_transfer(handle_, in_, buffer, int(std::min<std::size_t>(size, 1u << 30)), &moved, timeoutMs);
         *count = std::size_t(std::max(moved, 0));
         return ResultOf(rc);
     }
@@ -187,23 +174,19 @@ public:
     {
         names->clear();
         CameraList list;
-        if (!list.Read())
-            return false;
-        for (const CameraInterface& camera : list.Cameras())
-            names->push_back(camera.name);
+        if (!list.Read()) return false;
+        for (const CameraInterface& camera : list.Cameras()) names->push_back(camera.name);
         return true;
     }
 
     int Open(const std::string& name, std::unique_ptr<UsbLink>* link) override
     {
         CameraList list;
-        if (!list.Read())
-            return DVX_ERR_DEVICE_NOT_FOUND;
+        if (!list.Read()) return DVX_ERR_DEVICE_NOT_FOUND;
         const auto& cameras = list.Cameras();
-        const auto camera = std::find_if(cameras.begin(), cameras.end(),
-                                         [&](const CameraInterface& c) { return c.name == name; });
-        if (camera == cameras.end())
-            return DVX_ERR_DEVICE_NOT_FOUND;
+        const auto camera =
+            std::find_if(cameras.begin(), cameras.end(), [&](const CameraInterface& c) { return c.name == name; });
+        if (camera == cameras.end()) return DVX_ERR_DEVICE_NOT_FOUND;
         libusb_device_handle* handle = nullptr;
         if (const int rc = libusb_open(camera->device, &handle); rc != LIBUSB_SUCCESS)
             return rc == LIBUSB_ERROR_NO_DEVICE ? DVX_ERR_DEVICE_NOT_FOUND : DVX_ERR_DEVICE_OPEN;
@@ -213,8 +196,8 @@ public:
             libusb_close(handle);
             return DVX_ERR_DEVICE_OPEN;
         }
-        if (camera->alternate != 0
-            && libusb_set_interface_alt_setting(handle, camera->interfaceNumber, camera->alternate) != LIBUSB_SUCCESS) {
+        if (camera->alternate != 0 &&
+            libusb_set_interface_alt_setting(handle, camera->interfaceNumber, camera->alternate) != LIBUSB_SUCCESS) {
             libusb_release_interface(handle, camera->interfaceNumber);
             libusb_close(handle);
             return DVX_ERR_DEVICE_OPEN;
@@ -230,7 +213,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 std::string CameraInterfaceName(std::uint16_t vendor, std::uint16_t product, int bus, const std::uint8_t* ports,
                                 int depth, int address, int interfaceNumber)
@@ -258,4 +241,4 @@ UsbBackend& LibusbBackend()
     return backend;
 }
 
-} // namespace dalvex
+}  // namespace dalvex

@@ -7,4 +7,4 @@ namespace dalvex {
 bool RawMode();
 void SetRawMode(bool raw);
 
-} // namespace dalvex
+}  // namespace dalvex

@@ -9,31 +9,24 @@ namespace dalvex {
 long CopyChildPayload(const byte* element, std::uint32_t tag, void* dest, std::size_t capacity)
 {
     const byte* child = DvxTagFindChild(element, tag, 0);
-    if (!child)
-        return -1;
+    if (!child) return -1;
     // The walk only returns children that lie whole inside the element.
     const std::size_t count = std::min<std::size_t>(DvxTagGetPayloadLength(child), capacity);
-    if (count > 0)
-        std::memcpy(dest, TagGetPayload(child), count);
+    if (count > 0) std::memcpy(dest, TagGetPayload(child), count);
     return long(count);
 }
 
 ElementWriter::ElementWriter(std::uint32_t tag, std::size_t size)
 {
-    if (size < std::size_t(TagHeaderSize) || size > std::size_t(INT_MAX))
-        return;
+    if (size < std::size_t(TagHeaderSize) || size > std::size_t(INT_MAX)) return;
     buffer_ = TagAllocBuffer(size);
-    if (!buffer_)
-        return;
+    if (!buffer_) return;
     size_ = size;
     ok_ = true;
     Header(tag, std::uint32_t(size));
 }
 
-ElementWriter::~ElementWriter()
-{
-    TagFree(buffer_);
-}
+ElementWriter::~ElementWriter() { TagFree(buffer_); }
 
 void ElementWriter::Advance(int written, std::size_t expected)
 {
@@ -46,8 +39,7 @@ void ElementWriter::Advance(int written, std::size_t expected)
 
 void ElementWriter::U32(std::uint32_t tag, std::uint32_t value)
 {
-    if (ok_)
-        Advance(TagPutU32(buffer_ + position_, int(size_ - position_), tag, value), 12);
+    if (ok_) Advance(TagPutU32(buffer_ + position_, int(size_ - position_), tag, value), 12);
 }
 
 void ElementWriter::Blob(std::uint32_t tag, const void* data, std::size_t count)
@@ -62,8 +54,7 @@ void ElementWriter::Blob(std::uint32_t tag, const void* data, std::size_t count)
 
 void ElementWriter::Header(std::uint32_t tag, std::uint32_t length)
 {
-    if (ok_)
-        Advance(TagPutHeader(buffer_ + position_, int(size_ - position_), tag, length), TagHeaderSize);
+    if (ok_) Advance(TagPutHeader(buffer_ + position_, int(size_ - position_), tag, length), TagHeaderSize);
 }
 
 byte* ElementWriter::Reserve(std::size_t count)
@@ -79,11 +70,10 @@ byte* ElementWriter::Reserve(std::size_t count)
 
 byte* ElementWriter::Finish()
 {
-    if (!ok_ || position_ != size_)
-        return nullptr;
+    if (!ok_ || position_ != size_) return nullptr;
     byte* result = buffer_;
     buffer_ = nullptr;
     return result;
 }
 
-} // namespace dalvex
+}  // namespace dalvex

@@ -27,8 +27,7 @@ void ReadFields(Record& record, const byte* element, const Field<Record> (&field
 {
     for (const Field<Record>& field : fields) {
         const byte* child = DvxTagFindChild(element, field.tag, 0);
-        if (!child)
-            continue;
+        if (!child) continue;
         const std::uint32_t value = TagGetU32(child);
         if (field.value)
             record.*field.value = value;
@@ -72,4 +71,4 @@ private:
     bool ok_ = false;
 };
 
-} // namespace dalvex
+}  // namespace dalvex

@@ -18,8 +18,7 @@ template <class Record, std::size_t N>
 int ReadSimple(Record* record, const byte* element, std::size_t size, std::uint32_t tag,
                const Field<Record> (&fields)[N])
 {
-    if (!CanRead(record, element, size, tag))
-        return 0;
+    if (!CanRead(record, element, size, tag)) return 0;
     ReadFields(*record, element, fields);
     return 1;
 }
@@ -27,8 +26,7 @@ int ReadSimple(Record* record, const byte* element, std::size_t size, std::uint3
 template <class Record, std::size_t N>
 byte* MakeSimple(const Record* record, std::uint32_t tag, const Field<Record> (&fields)[N])
 {
-    if (!record)
-        return nullptr;
+    if (!record) return nullptr;
     ElementWriter writer(tag, TagHeaderSize + 12 * N);
     writer.Fields(*record, fields);
     return writer.Finish();
@@ -36,8 +34,8 @@ byte* MakeSimple(const Record* record, std::uint32_t tag, const Field<Record> (&
 
 using DI = DeviceInfoRecord;
 const Field<DI> kDeviceInfoFields[] = {
-    {DI_DEVICETYPE, &DI::deviceType}, {DI_DEVICESERIAL, &DI::deviceSerial}, {DI_FPASERIAL, &DI::fpaSerial},
-    {DI_DEVICEVER, &DI::deviceVersion}, {DI_FPGAVER, &DI::fpgaVersion},     {DI_SOFTVER, &DI::softVersion},
+    {DI_DEVICETYPE, &DI::deviceType},   {DI_DEVICESERIAL, &DI::deviceSerial}, {DI_FPASERIAL, &DI::fpaSerial},
+    {DI_DEVICEVER, &DI::deviceVersion}, {DI_FPGAVER, &DI::fpgaVersion},       {DI_SOFTVER, &DI::softVersion},
     {DI_MANUFACT, &DI::manufacturer},
 };
 
@@ -131,12 +129,11 @@ const Field<WS> kWriteSettingsFields[] = {{WS_SELECT, &WS::select}};
 using SD = SdSaveParamsRecord;
 const Field<SD> kSdSaveParamsFields[] = {{TID_SDSP_COUNT, &SD::count}, {TID_SDSP_PERIOD, &SD::period}};
 
-} // namespace
+}  // namespace
 
 int ReadDeviceInfo(DeviceInfoRecord* record, const byte* element, std::size_t size)
 {
-    if (!CanRead(record, element, size, DEVICEINFO))
-        return 0;
+    if (!CanRead(record, element, size, DEVICEINFO)) return 0;
     ReadFields(*record, element, kDeviceInfoFields);
     CopyChildPayload(element, DI_MACADDRESS, record->macAddress, sizeof record->macAddress);
     return 1;
@@ -144,8 +141,7 @@ int ReadDeviceInfo(DeviceInfoRecord* record, const byte* element, std::size_t si
 
 byte* MakeDeviceInfo(const DeviceInfoRecord* record)
 {
-    if (!record)
-        return nullptr;
+    if (!record) return nullptr;
     ElementWriter writer(DEVICEINFO, kDeviceInfoSize);
     writer.Fields(*record, kDeviceInfoFields);
     writer.Blob(DI_MACADDRESS, record->macAddress, sizeof record->macAddress);
@@ -157,16 +153,12 @@ int ReadDeviceState(DeviceStateRecord* record, const byte* element, std::size_t 
     return ReadSimple(record, element, size, DEVICESTATE, kDeviceStateFields);
 }
 
-byte* MakeDeviceState(const DeviceStateRecord* record)
-{
-    return MakeSimple(record, DEVICESTATE, kDeviceStateFields);
-}
+byte* MakeDeviceState(const DeviceStateRecord* record) { return MakeSimple(record, DEVICESTATE, kDeviceStateFields); }
 
 int ReadInterfaces(InterfacesRecord* record, const byte* element, std::size_t size)
 {
-    if (!CanRead(record, element, size, INTERFACES))
-        return 0;
-    record->syncMode = 0; // older modules do not send it
+    if (!CanRead(record, element, size, INTERFACES)) return 0;
+    record->syncMode = 0;  // older modules do not send it
     ReadFields(*record, element, kInterfacesHead);
     CopyChildPayload(element, IF_IPADDRESS, record->ipAddress, 4);
     CopyChildPayload(element, IF_IPMASK, record->ipMask, 4);
@@ -177,8 +169,7 @@ int ReadInterfaces(InterfacesRecord* record, const byte* element, std::size_t si
 
 byte* MakeInterfaces(const InterfacesRecord* record)
 {
-    if (!record)
-        return nullptr;
+    if (!record) return nullptr;
     ElementWriter writer(INTERFACES, kInterfacesSize);
     writer.Fields(*record, kInterfacesHead);
     writer.Blob(IF_IPADDRESS, record->ipAddress, 4);
@@ -193,31 +184,24 @@ int ReadFpaParams(FpaParamsRecord* record, const byte* element, std::size_t size
     return ReadSimple(record, element, size, FPAPARAMS, kFpaParamsFields);
 }
 
-byte* MakeFpaParams(const FpaParamsRecord* record)
-{
-    return MakeSimple(record, FPAPARAMS, kFpaParamsFields);
-}
+byte* MakeFpaParams(const FpaParamsRecord* record) { return MakeSimple(record, FPAPARAMS, kFpaParamsFields); }
 
 int ReadPowerState(PowerStateRecord* record, const byte* element, std::size_t size)
 {
-    if (!CanRead(record, element, size, POWERSTATE))
-        return 0;
+    if (!CanRead(record, element, size, POWERSTATE)) return 0;
     // No container bit, so the walkers do not look inside: take the first
     // child directly when it lies whole inside the element.
     const byte* child = TagChildAt(element, element + TagHeaderSize);
-    if (child && TagGetId(child) == PS_MODE)
-        record->mode = TagGetU32(child);
+    if (child && TagGetId(child) == PS_MODE) record->mode = TagGetU32(child);
     return 1;
 }
 
 byte* MakePowerState(const PowerStateRecord* record)
 {
-    if (!record)
-        return nullptr;
+    if (!record) return nullptr;
     ElementWriter writer(POWERSTATE, kPowerStateSize);
     writer.U32(PS_MODE, record->mode);
-    if (byte* tail = writer.Reserve(8))
-        std::memset(tail, 0, 8);
+    if (byte* tail = writer.Reserve(8)) std::memset(tail, 0, 8);
     return writer.Finish();
 }
 
@@ -226,15 +210,11 @@ int ReadImageParams(ImageParamsRecord* record, const byte* element, std::size_t 
     return ReadSimple(record, element, size, IMAGEPARAMS, kImageParamsFields);
 }
 
-byte* MakeImageParams(const ImageParamsRecord* record)
-{
-    return MakeSimple(record, IMAGEPARAMS, kImageParamsFields);
-}
+byte* MakeImageParams(const ImageParamsRecord* record) { return MakeSimple(record, IMAGEPARAMS, kImageParamsFields); }
 
 int ReadViewParams(ViewParamsRecord* record, const byte* element, std::size_t size)
 {
-    if (!CanRead(record, element, size, VIEWPARAMS))
-        return 0;
+    if (!CanRead(record, element, size, VIEWPARAMS)) return 0;
     ReadFields(*record, element, kViewParamsFields);
     if (const byte* mask = DvxTagFindChild(element, VIEW_REGIONMASK, 0)) {
         const std::size_t n = std::min<std::size_t>(DvxTagGetPayloadLength(mask), VP::kRegionMaskCapacity);
@@ -244,45 +224,32 @@ int ReadViewParams(ViewParamsRecord* record, const byte* element, std::size_t si
     return 1;
 }
 
-byte* MakeViewParams(const ViewParamsRecord* record)
-{
-    return MakeSimple(record, VIEWPARAMS, kViewParamsFields);
-}
+byte* MakeViewParams(const ViewParamsRecord* record) { return MakeSimple(record, VIEWPARAMS, kViewParamsFields); }
 
 int ReadDisplayMode(DisplayModeRecord* record, const byte* element, std::size_t size)
 {
     return ReadSimple(record, element, size, DISPLAYMODE, kDisplayModeFields);
 }
 
-byte* MakeDisplayMode(const DisplayModeRecord* record)
-{
-    return MakeSimple(record, DISPLAYMODE, kDisplayModeFields);
-}
+byte* MakeDisplayMode(const DisplayModeRecord* record) { return MakeSimple(record, DISPLAYMODE, kDisplayModeFields); }
 
 int ReadFocusParams(FocusParamsRecord* record, const byte* element, std::size_t size)
 {
     return ReadSimple(record, element, size, FOCUSPARAMS, kFocusParamsFields);
 }
 
-byte* MakeFocusParams(const FocusParamsRecord* record)
-{
-    return MakeSimple(record, FOCUSPARAMS, kFocusParamsFields);
-}
+byte* MakeFocusParams(const FocusParamsRecord* record) { return MakeSimple(record, FOCUSPARAMS, kFocusParamsFields); }
 
 int ReadNucParams(NucParamsRecord* record, const byte* element, std::size_t size)
 {
     return ReadSimple(record, element, size, NUCPARAMS, kNucParamsFields);
 }
 
-byte* MakeNucParams(const NucParamsRecord* record)
-{
-    return MakeSimple(record, NUCPARAMS, kNucParamsFields);
-}
+byte* MakeNucParams(const NucParamsRecord* record) { return MakeSimple(record, NUCPARAMS, kNucParamsFields); }
 
 int ReadTextObject(TextObjectRecord* record, const byte* element, std::size_t size)
 {
-    if (!CanRead(record, element, size, TEXTOBJECT))
-        return 0;
+    if (!CanRead(record, element, size, TEXTOBJECT)) return 0;
     ReadFields(*record, element, kTextObjectFields);
     if (const byte* text = DvxTagFindChild(element, TX_STRING, 0)) {
         const std::size_t room = std::min<std::size_t>(DvxTagGetPayloadLength(text), sizeof record->text - 1);
@@ -297,8 +264,7 @@ int ReadTextObject(TextObjectRecord* record, const byte* element, std::size_t si
 
 byte* MakeTextObject(const TextObjectRecord* record)
 {
-    if (!record)
-        return nullptr;
+    if (!record) return nullptr;
     ElementWriter writer(TEXTOBJECT, kTextObjectSize);
     writer.Fields(*record, kTextObjectFields);
     writer.Blob(TX_STRING, record->text, sizeof record->text);
@@ -317,8 +283,7 @@ byte* MakeGraphicObject(const GraphicObjectRecord* record)
 
 int ReadPalette(PaletteRecord* record, const byte* element, std::size_t size)
 {
-    if (!CanRead(record, element, size, PALETTE))
-        return 0;
+    if (!CanRead(record, element, size, PALETTE)) return 0;
     ReadFields(*record, element, kPaletteFields);
     CopyChildPayload(element, PT_DATA, record->colors, sizeof record->colors);
     return 1;
@@ -326,8 +291,7 @@ int ReadPalette(PaletteRecord* record, const byte* element, std::size_t size)
 
 byte* MakePalette(const PaletteRecord* record)
 {
-    if (!record)
-        return nullptr;
+    if (!record) return nullptr;
     ElementWriter writer(PALETTE, kPaletteSize);
     writer.Fields(*record, kPaletteFields);
     writer.Blob(PT_DATA, record->colors, sizeof record->colors);
@@ -351,12 +315,11 @@ int ReadSdSaveParams(SdSaveParamsRecord* record, const byte* element, std::size_
 
 byte* MakeSdSaveParams(const SdSaveParamsRecord* record)
 {
-    if (!record)
-        return nullptr;
+    if (!record) return nullptr;
     ElementWriter writer(TID_SDSAVEPARAMS, kSdSaveParamsSize);
     writer.U32(TID_SDSP_COUNT, record->count);
     writer.U32(TID_SDSP_PERIOD, record->period / 10);
     return writer.Finish();
 }
 
-} // namespace dalvex
+}  // namespace dalvex

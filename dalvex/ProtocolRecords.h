@@ -25,8 +25,8 @@ namespace dalvex {
 constexpr std::size_t kMaxPixels = 640 * 480;
 
 struct DeviceInfoRecord {
-    std::uint32_t deviceType = 0, deviceSerial = 0, fpaSerial = 0, deviceVersion = 0, fpgaVersion = 0,
-                  softVersion = 0, manufacturer = 0;
+    std::uint32_t deviceType = 0, deviceSerial = 0, fpaSerial = 0, deviceVersion = 0, fpgaVersion = 0, softVersion = 0,
+                  manufacturer = 0;
     std::uint8_t macAddress[8] = {};
 };
 constexpr int kDeviceInfoSize = 108;
@@ -125,7 +125,7 @@ byte* MakeBadPixels(const BadPixelsRecord* record);
 
 struct NucTableRecord {
     static constexpr std::size_t kCapacity = kMaxPixels;
-    std::vector<std::int16_t> values; // written as exactly kCapacity values, missing ones as 0
+    std::vector<std::int16_t> values;  // written as exactly kCapacity values, missing ones as 0
 };
 constexpr int kNucTableSize = 614416;
 int ReadNucTable(NucTableRecord* record, const byte* element, std::size_t size);
@@ -134,7 +134,7 @@ byte* MakeNucTable(const NucTableRecord* record);
 struct TextObjectRecord {
     std::uint32_t index = 0, x = 0, y = 0, font = 0, color = 0;
     bool visible = false;
-    char text[256] = {}; // zero-terminated
+    char text[256] = {};  // zero-terminated
 };
 constexpr int kTextObjectSize = 344;
 int ReadTextObject(TextObjectRecord* record, const byte* element, std::size_t size);
@@ -173,7 +173,7 @@ byte* MakeScreen(const ScreenRecord* record);
 
 struct PaletteRecord {
     std::uint32_t index = 0;
-    std::uint8_t colors[768] = {}; // 256 x RGB
+    std::uint8_t colors[768] = {};  // 256 x RGB
 };
 constexpr int kPaletteSize = 796;
 int ReadPalette(PaletteRecord* record, const byte* element, std::size_t size);
@@ -190,7 +190,7 @@ byte* MakeWriteSettings(const WriteSettingsRecord* record);
 struct RawImageRecord {
     static constexpr std::size_t kCapacity = kMaxPixels;
     std::uint32_t left = 0, top = 0, width = 640, height = 480;
-    std::uint32_t attribute = 0; // received only
+    std::uint32_t attribute = 0;  // received only
     std::vector<std::uint16_t> data;
 };
 // width x height x 2 + 64 bytes; the writer needs width x height values.
@@ -233,4 +233,4 @@ constexpr int kSdSaveParamsSize = 32;
 int ReadSdSaveParams(SdSaveParamsRecord* record, const byte* element, std::size_t size);
 byte* MakeSdSaveParams(const SdSaveParamsRecord* record);
 
-} // namespace dalvex
+}  // namespace dalvex

@@ -25,19 +25,15 @@ public:
 
     int Read(std::uint8_t* buffer, std::size_t size, std::size_t* count) override
     {
-        if (buffer == nullptr)
-            return DVX_ERR_INVALID_BUFFER;
-        if (count == nullptr)
-            return DVX_ERR_INVALID_ARGUMENT;
+        if (buffer == nullptr) return DVX_ERR_INVALID_BUFFER;
+        if (count == nullptr) return DVX_ERR_INVALID_ARGUMENT;
         return ReadWhenReady(fd_, false, stop_, kReadPollMs, DVX_ERR_CONNECTION_LOST, buffer, size, count);
     }
 
     int Write(const std::uint8_t* data, std::size_t size, std::size_t* count) override
     {
-        if (data == nullptr)
-            return DVX_ERR_INVALID_BUFFER;
-        if (count == nullptr)
-            return DVX_ERR_INVALID_ARGUMENT;
+        if (data == nullptr) return DVX_ERR_INVALID_BUFFER;
+        if (count == nullptr) return DVX_ERR_INVALID_ARGUMENT;
         *count = 0;
         return WriteAllWaiting(fd_, false, data, size, kWriteStallMs, count);
     }
@@ -49,7 +45,7 @@ private:
     int fd_;
 };
 
-} // namespace
+}  // namespace
 
 int ComOpenPath(const StopSignal& stop, const std::string& path, int baudRate, std::unique_ptr<Transport>* transport)
 {
@@ -58,12 +54,9 @@ int ComOpenPath(const StopSignal& stop, const std::string& path, int baudRate, s
     settings.BaudRate = baudRate;
     int fd = -1;
     switch (OpenSerialDevice(path, settings, &fd)) {
-    case TSerialOpenResult::Opened:
-        break;
-    case TSerialOpenResult::NotOpened:
-        return DVX_ERR_DEVICE_NOT_FOUND;
-    case TSerialOpenResult::Refused:
-        return DVX_ERR_DEVICE_OPEN;
+    case TSerialOpenResult::Opened: break;
+    case TSerialOpenResult::NotOpened: return DVX_ERR_DEVICE_NOT_FOUND;
+    case TSerialOpenResult::Refused: return DVX_ERR_DEVICE_OPEN;
     }
     try {
         transport->reset(new SerialTransport(stop, fd));
@@ -79,4 +72,4 @@ int ComOpen(const StopSignal& stop, int port, int baudRate, std::unique_ptr<Tran
     return ComOpenPath(stop, SerialPortPath(port), baudRate, transport);
 }
 
-} // namespace dalvex
+}  // namespace dalvex

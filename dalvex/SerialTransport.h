@@ -18,4 +18,4 @@ int ComOpenPath(const StopSignal& stop, const std::string& path, int baudRate, s
 // The same for "COM" + port.
 int ComOpen(const StopSignal& stop, int port, int baudRate, std::unique_ptr<Transport>* transport);
 
-} // namespace dalvex
+}  // namespace dalvex

@@ -1,23 +1,21 @@
 #include "dalvex/StopSignal.h"
 
-#include <cerrno>
-#include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdint>
 
 namespace dalvex {
 
 StopSignal::~StopSignal()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 bool StopSignal::Open()
 {
-    if (fd_ < 0)
-        fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd_ < 0) fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     return fd_ >= 0;
 }
 
@@ -34,14 +32,11 @@ void StopSignal::Request()
 
 bool StopSignal::Wait(int ms) const
 {
-    if (Requested())
-        return true;
-    if (fd_ < 0)
-        return false;
+    if (Requested()) return true;
+    if (fd_ < 0) return false;
     pollfd p{fd_, POLLIN, 0};
-    while (::poll(&p, 1, ms) < 0 && errno == EINTR) {
-    }
+    while (::poll(&p, 1, ms) < 0 && errno == EINTR) {}
     return Requested();
 }
 
-} // namespace dalvex
+}  // namespace dalvex

@@ -31,4 +31,4 @@ private:
     std::atomic<bool> requested_{false};
 };
 
-} // namespace dalvex
+}  // namespace dalvex

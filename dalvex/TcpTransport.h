@@ -20,4 +20,4 @@ int TcpOpen(const StopSignal& stop, const std::uint8_t address[4], int port, std
 // Result code for the error of a completed connect (an errno value).
 int TcpConnectResult(int error);
 
-} // namespace dalvex
+}  // namespace dalvex

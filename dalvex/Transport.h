@@ -44,4 +44,4 @@ public:
     virtual bool ExactReads() const { return true; }
 };
 
-} // namespace dalvex
+}  // namespace dalvex

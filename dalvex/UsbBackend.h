@@ -33,8 +33,7 @@ public:
     // timeoutMs. *count is what arrived, also on a time-out.
     virtual UsbResult BulkRead(std::uint8_t* buffer, std::size_t size, unsigned timeoutMs, std::size_t* count) = 0;
     // One bulk OUT transfer; *count is what went out, also on a time-out.
-    virtual UsbResult BulkWrite(const std::uint8_t* data, std::size_t size, unsigned timeoutMs,
-                                std::size_t* count) = 0;
+    virtual UsbResult BulkWrite(const std::uint8_t* data, std::size_t size, unsigned timeoutMs, std::size_t* count) = 0;
 };
 
 class UsbBackend {
@@ -69,4 +68,4 @@ std::string CameraInterfaceName(std::uint16_t vendor, std::uint16_t product, int
 // Vendor id from kUsbVendorVariable; -1 when unset or not a 16-bit hex number.
 int CameraVendorId();
 
-} // namespace dalvex
+}  // namespace dalvex

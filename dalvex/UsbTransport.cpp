@@ -29,21 +29,17 @@ public:
 
     int Read(std::uint8_t* buffer, std::size_t size, std::size_t* count) override
     {
-        if (buffer == nullptr)
-            return DVX_ERR_INVALID_BUFFER;
-        if (count == nullptr)
-            return DVX_ERR_INVALID_ARGUMENT;
+        if (buffer == nullptr) return DVX_ERR_INVALID_BUFFER;
+        if (count == nullptr) return DVX_ERR_INVALID_ARGUMENT;
         *count = 0;
-        if (stop_.Requested())
-            return kStopRequested;
+        if (stop_.Requested()) return kStopRequested;
         if (pending_ == 0) {
             // A transfer must offer room for every packet the device may
             // send, or the packet that does not fit is lost; less room than
             // a whole transfer goes through the bounce buffer.
             std::uint8_t* target = size >= kUsbReadSize ? buffer : bounce_.get();
             std::size_t moved = 0;
-            if (int rc = Transfer(target, &moved))
-                return rc;
+            if (int rc = Transfer(target, &moved)) return rc;
             if (target == buffer) {
                 *count = moved;
                 return DVX_OK;
@@ -61,20 +57,14 @@ public:
 
     int Write(const std::uint8_t* data, std::size_t size, std::size_t* count) override
     {
-        if (data == nullptr)
-            return DVX_ERR_INVALID_BUFFER;
-        if (count == nullptr)
-            return DVX_ERR_INVALID_ARGUMENT;
+        if (data == nullptr) return DVX_ERR_INVALID_BUFFER;
+        if (count == nullptr) return DVX_ERR_INVALID_ARGUMENT;
         *count = 0;
         switch (link_->BulkWrite(data, size, kUsbWriteTimeoutMs, count)) {
-        case UsbResult::Ok:
-            *count = std::min(*count, size);
-            return DVX_OK;
-        case UsbResult::Timeout:
-            return DVX_ERR_TIMEOUT;
+        case UsbResult::Ok: *count = std::min(*count, size); return DVX_OK;
+        case UsbResult::Timeout: return DVX_ERR_TIMEOUT;
         case UsbResult::Gone:
-        case UsbResult::Failed:
-            break;
+        case UsbResult::Failed: break;
         }
         return DVX_ERR_CONNECTION_LOST;
     }
@@ -85,8 +75,7 @@ private:
     int Transfer(std::uint8_t* target, std::size_t* moved)
     {
         for (unsigned waited = 0; waited < unsigned(kReadPollMs); waited += kUsbReadSliceMs) {
-            if (stop_.Requested())
-                return kStopRequested;
+            if (stop_.Requested()) return kStopRequested;
             std::size_t n = 0;
             switch (link_->BulkRead(target, kUsbReadSize, kUsbReadSliceMs, &n)) {
             case UsbResult::Ok:
@@ -101,8 +90,7 @@ private:
                 }
                 break;
             case UsbResult::Gone:
-            case UsbResult::Failed:
-                return DVX_ERR_CONNECTION_LOST;
+            case UsbResult::Failed: return DVX_ERR_CONNECTION_LOST;
             }
         }
         return DVX_OK;
@@ -120,12 +108,11 @@ private:
 std::unique_ptr<Transport> MakeUsbTransport(const StopSignal& stop, std::unique_ptr<UsbLink> link)
 {
     std::unique_ptr<std::uint8_t[]> bounce(new (std::nothrow) std::uint8_t[kUsbReadSize]);
-    if (!bounce)
-        return nullptr;
+    if (!bounce) return nullptr;
     return std::unique_ptr<Transport>(new (std::nothrow) UsbTransport(stop, std::move(link), std::move(bounce)));
 }
 
-} // namespace
+}  // namespace
 
 UsbBackend& CurrentUsbBackend()
 {
@@ -133,20 +120,15 @@ UsbBackend& CurrentUsbBackend()
     return backend ? *backend : LibusbBackend();
 }
 
-void SetUsbBackend(UsbBackend* backend)
-{
-    installedBackend.store(backend);
-}
+void SetUsbBackend(UsbBackend* backend) { installedBackend.store(backend); }
 
 int CameraVendorId()
 {
     const char* text = std::getenv(kUsbVendorVariable);
-    if (text == nullptr || *text == '\0')
-        return -1;
+    if (text == nullptr || *text == '\0') return -1;
     char* end = nullptr;
     const long value = std::strtol(text, &end, 16);
-    if (*end != '\0' || value < 0 || value > 0xFFFF)
-        return -1;
+    if (*end != '\0' || value < 0 || value > 0xFFFF) return -1;
     return int(value);
 }
 
@@ -155,8 +137,7 @@ int UsbGetNumDevices(int* count)
     *count = 0;
     std::vector<std::string> names;
     try {
-        if (!CurrentUsbBackend().ListCameras(&names))
-            return DVX_ERR_DEVICE_NOT_FOUND;
+        if (!CurrentUsbBackend().ListCameras(&names)) return DVX_ERR_DEVICE_NOT_FOUND;
     } catch (const std::bad_alloc&) {
         return DVX_ERR_NO_RESOURCES;
     }
@@ -168,13 +149,11 @@ int UsbGetDeviceName(char* buffer, int index)
 {
     std::vector<std::string> names;
     try {
-        if (!CurrentUsbBackend().ListCameras(&names))
-            return DVX_ERR_DEVICE_NOT_FOUND;
+        if (!CurrentUsbBackend().ListCameras(&names)) return DVX_ERR_DEVICE_NOT_FOUND;
     } catch (const std::bad_alloc&) {
         return DVX_ERR_NO_RESOURCES;
     }
-    if (index < 0 || std::size_t(index) >= names.size())
-        return DVX_ERR_DEVICE_NOT_FOUND;
+    if (index < 0 || std::size_t(index) >= names.size()) return DVX_ERR_DEVICE_NOT_FOUND;
     const std::string& name = names[std::size_t(index)];
     const std::size_t n = std::min<std::size_t>(name.size(), DVX_DEVICE_NAME_SIZE - 1);
     std::memcpy(buffer, name.data(), n);
@@ -186,13 +165,10 @@ int UsbOpen(const StopSignal& stop, int index, std::unique_ptr<Transport>* trans
 {
     std::vector<std::string> names;
     try {
-        if (!CurrentUsbBackend().ListCameras(&names))
-            return DVX_ERR_DEVICE_NOT_FOUND;
-        if (index < 0 || std::size_t(index) >= names.size())
-            return DVX_ERR_DEVICE_NOT_FOUND;
+        if (!CurrentUsbBackend().ListCameras(&names)) return DVX_ERR_DEVICE_NOT_FOUND;
+        if (index < 0 || std::size_t(index) >= names.size()) return DVX_ERR_DEVICE_NOT_FOUND;
         std::unique_ptr<UsbLink> link;
-        if (int rc = CurrentUsbBackend().Open(names[std::size_t(index)], &link))
-            return rc;
+        if (int rc = CurrentUsbBackend().Open(names[std::size_t(index)], &link)) return rc;
         *transport = MakeUsbTransport(stop, std::move(link));
     } catch (const std::bad_alloc&) {
         return DVX_ERR_NO_RESOURCES;
@@ -200,4 +176,4 @@ int UsbOpen(const StopSignal& stop, int index, std::unique_ptr<Transport>* trans
     return *transport ? DVX_OK : DVX_ERR_NO_RESOURCES;
 }
 
-} // namespace dalvex
+}  // namespace dalvex

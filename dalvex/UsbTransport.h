@@ -19,4 +19,4 @@ constexpr unsigned kUsbWriteTimeoutMs = 500;
 // DVX_ERR_DEVICE_OPEN when the interface cannot be opened or claimed.
 int UsbOpen(const StopSignal& stop, int index, std::unique_ptr<Transport>* transport);
 
-} // namespace dalvex
+}  // namespace dalvex

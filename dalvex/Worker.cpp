@@ -32,8 +32,7 @@ int ReceiveAndDeliver(DeviceContext& context)
         const std::size_t room = receiver.ReadRoom(transport.ReadSize(), transport.ExactReads());
         std::size_t count = 0;
         int rc = transport.Read(receiver.ReadPosition(), room, &count);
-        if (rc == kStopRequested)
-            return rc;
+        if (rc == kStopRequested) return rc;
         if (rc != DVX_OK) {
             if (reported) {
                 PostStatus(context, 0, 100);
@@ -59,18 +58,14 @@ int ReceiveAndDeliver(DeviceContext& context)
                 reported = false;
                 mark = now;
             }
-            if (rc == kNothingYet)
-                break;
+            if (rc == kNothingYet) break;
             // The message is in, or has failed.
             const bool ending = reported;
             inBody = false;
             reported = false;
-            if (ending)
-                PostStatus(context, 0, 100);
-            if (ending)
-                PostStatus(context, 0, 0);
-            if (rc != DVX_OK)
-                return rc;
+            if (ending) PostStatus(context, 0, 100);
+            if (ending) PostStatus(context, 0, 0);
+            if (rc != DVX_OK) return rc;
             const std::uint32_t length = receiver.MessageLength();
             const std::intptr_t lParam = receiver.RawMode() ? std::intptr_t(GetTickCount()) : std::intptr_t(length);
             if (int delivered = DeliverMessage(context.window, context.dataMessage, receiver.Message(), length, lParam))
@@ -86,8 +81,7 @@ int ReceiveAndDeliver(DeviceContext& context)
                 }
                 return DVX_ERR_TIMEOUT;
             }
-            if (context.stop.Wait(kIdlePauseMs))
-                return kStopRequested;
+            if (context.stop.Wait(kIdlePauseMs)) return kStopRequested;
         }
     }
 }
@@ -104,7 +98,7 @@ void Announce(WorkerStart& start, bool ended, int exitCode)
     start.changed.notify_all();
 }
 
-} // namespace
+}  // namespace
 
 void WorkerThread(DeviceContext& context)
 {
@@ -115,12 +109,10 @@ void WorkerThread(DeviceContext& context)
     }
     if (state != kStopRequested && context.window.post) {
         PostStatus(context, 0, 0);
-        if (state == DVX_OK)
-            state = ReceiveAndDeliver(context);
-        if (state != kStopRequested)
-            PostStatus(context, state, 0);
+        if (state == DVX_OK) state = ReceiveAndDeliver(context);
+        if (state != kStopRequested) PostStatus(context, state, 0);
     }
     Announce(context.start, true, state);
 }
 
-} // namespace dalvex
+}  // namespace dalvex

@@ -19,4 +19,4 @@ constexpr int kIdlePauseMs = 10;
 // posted), else the error it posted.
 void WorkerThread(DeviceContext& context);
 
-} // namespace dalvex
+}  // namespace dalvex

@@ -10,7 +10,7 @@ bool WriteAll(const TSerialPort& port, std::string_view command)
     return port.Write(command.data(), int(command.size())) == int(command.size());
 }
 
-} // namespace
+}  // namespace
 
 bool TBlackBodyProtector::Connect(const std::string& port)
 {
@@ -18,12 +18,6 @@ bool TBlackBodyProtector::Connect(const std::string& port)
     return port_.Open(path, ProtectorLineSettings()) == TSerialOpenResult::Opened;
 }
 
-bool TBlackBodyProtector::OpenCover()
-{
-    return WriteAll(port_, kProtectorOpenCommand);
-}
+bool TBlackBodyProtector::OpenCover() { return WriteAll(port_, kProtectorOpenCommand); }
 
-bool TBlackBodyProtector::CloseCover()
-{
-    return WriteAll(port_, kProtectorCloseCommand);
-}
+bool TBlackBodyProtector::CloseCover() { return WriteAll(port_, kProtectorCloseCommand); }

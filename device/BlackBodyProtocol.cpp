@@ -13,20 +13,11 @@ constexpr std::string_view kOmegaSetpoint = "#01R01=";
 constexpr std::string_view kOmegaSetEcho = "#01M01";
 constexpr int kOmegaFractionDigits = 6;
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A number followed by a word, blanks allowed before either, as the
 // calibrator's "35.02 C"; the word may follow the number directly.
@@ -34,30 +25,23 @@ std::optional<float> ReadNumberAndWord(std::string_view text)
 {
     const char* p = text.data();
     const char* end = p + text.size();
-    while (p < end && IsSpace(*p))
-        ++p;
+    while (p < end && IsSpace(*p)) ++p;
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-'))
-        negative = *p++ == '-';
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     // No second sign: from_chars would take "+-1" as -1.
-    if (p < end && (*p == '+' || *p == '-'))
-        return std::nullopt;
+    if (p < end && (*p == '+' || *p == '-')) return std::nullopt;
     float value;
     const auto [rest, error] = std::from_chars(p, end, value, std::chars_format::general);
-    if (error != std::errc() || !std::isfinite(value))
-        return std::nullopt;
+    if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
     p = rest;
-    while (p < end && IsSpace(*p))
-        ++p;
-    if (p == end)
-        return std::nullopt;
+    while (p < end && IsSpace(*p)) ++p;
+    if (p == end) return std::nullopt;
     return negative ? -value : value;
 }
 
 std::optional<float> AsFloat(std::optional<double> value)
 {
-    if (!value || !(std::fabs(*value) <= double(std::numeric_limits<float>::max())))
-        return std::nullopt;
+    if (!value || !(std::fabs(*value) <= double(std::numeric_limits<float>::max()))) return std::nullopt;
     return float(*value);
 }
 
@@ -66,15 +50,11 @@ std::string_view After(std::string_view line, std::string_view marker)
     return line.substr(line.find(marker) + marker.size());
 }
 
-bool Contains(std::string_view line, std::string_view marker)
-{
-    return line.find(marker) != std::string_view::npos;
-}
+bool Contains(std::string_view line, std::string_view marker) { return line.find(marker) != std::string_view::npos; }
 
 TBlackBodyReply Reply(TBlackBodyReply::TKind kind, std::optional<float> value)
 {
-    if (!value)
-        return {};
+    if (!value) return {};
     return {kind, *value};
 }
 
@@ -85,17 +65,11 @@ std::string FixedText(double value, int decimals)
     return error == std::errc() ? std::string(buffer, end) : std::string();
 }
 
-} // namespace
+}  // namespace
 
-bool ValidBlackBodyType(int type)
-{
-    return type >= 0 && type < kBlackBodyTypeCount;
-}
+bool ValidBlackBodyType(int type) { return type >= 0 && type < kBlackBodyTypeCount; }
 
-bool IsOmegaBlackBody(int type)
-{
-    return type == bbOmegaBB4A || type == bbOmegaBB701;
-}
+bool IsOmegaBlackBody(int type) { return type == bbOmegaBB4A || type == bbOmegaBB701; }
 
 std::string BlackBodyTypeName(int type)
 {
@@ -105,8 +79,7 @@ std::string BlackBodyTypeName(int type)
 
 TSerialLineSettings BlackBodyLineSettings(int type)
 {
-    if (IsOmegaBlackBody(type))
-        return {1200, 7, 'O', 2};
+    if (IsOmegaBlackBody(type)) return {1200, 7, 'O', 2};
     return {2400, 8, 'N', 1};
 }
 
@@ -121,22 +94,19 @@ float BlackBodyTolerance(int type)
 
 std::string BlackBodyTemperatureQuery(int type)
 {
-    if (!ValidBlackBodyType(type))
-        return {};
+    if (!ValidBlackBodyType(type)) return {};
     return IsOmegaBlackBody(type) ? "#01R00\r\n" : "t\r\n";
 }
 
 std::string BlackBodySetpointQuery(int type)
 {
-    if (!ValidBlackBodyType(type))
-        return {};
+    if (!ValidBlackBodyType(type)) return {};
     return IsOmegaBlackBody(type) ? "#01R01\r\n" : "s\r\n";
 }
 
 std::string BlackBodySetCommand(int type, double setpoint)
 {
-    if (!ValidBlackBodyType(type) || !std::isfinite(setpoint))
-        return {};
+    if (!ValidBlackBodyType(type) || !std::isfinite(setpoint)) return {};
     if (IsOmegaBlackBody(type))
         return std::string(kOmegaSetEcho) + MakeOmegaValueText(setpoint, type == bbOmegaBB701 ? 1 : 0) + "\r\n";
     // The query after the set makes the calibrator confirm the new set-point.
@@ -145,15 +115,12 @@ std::string BlackBodySetCommand(int type, double setpoint)
 
 std::string MakeOmegaValueText(double value, int decimals)
 {
-    if (!std::isfinite(value) || decimals < 0 || decimals > kOmegaFractionDigits)
-        return {};
+    if (!std::isfinite(value) || decimals < 0 || decimals > kOmegaFractionDigits) return {};
     // All digits of the rounded value, then the point put in.
     const double scaled = std::round(std::fabs(value) * std::pow(10.0, decimals));
-    if (!std::isfinite(scaled))
-        return {};
+    if (!std::isfinite(scaled)) return {};
     std::string digits = FixedText(scaled, 0);
-    if (digits.size() <= std::size_t(decimals))
-        digits.insert(0, std::size_t(decimals) + 1 - digits.size(), '0');
+    if (digits.size() <= std::size_t(decimals)) digits.insert(0, std::size_t(decimals) + 1 - digits.size(), '0');
     const std::size_t point = digits.size() - std::size_t(decimals);
     std::string text(1, value < 0 && scaled != 0 ? '-' : ' ');
     text.append(digits, 0, point).append(".").append(digits, point);
@@ -164,8 +131,7 @@ std::optional<double> ReadOmegaNumber(std::string_view text)
 {
     std::size_t i = 0;
     const auto skipBlanks = [&] {
-        while (i < text.size() && IsBlank(text[i]))
-            ++i;
+        while (i < text.size() && IsBlank(text[i])) ++i;
     };
     skipBlanks();
     bool negative = false;
@@ -185,23 +151,20 @@ std::optional<double> ReadOmegaNumber(std::string_view text)
         ++i;
         double weight = 0.1;
         for (int k = 0; i < text.size() && IsDigit(text[i]); ++i, ++k) {
-            if (k < kOmegaFractionDigits)
-                fraction += (text[i] - '0') * weight;
+            if (k < kOmegaFractionDigits) fraction += (text[i] - '0') * weight;
             weight /= 10;
             anyDigit = true;
         }
     }
     skipBlanks();
-    if (!anyDigit || i != text.size())
-        return std::nullopt;
+    if (!anyDigit || i != text.size()) return std::nullopt;
     const double value = integer + fraction;
     return negative ? -value : value;
 }
 
 TBlackBodyReply RecognizeBlackBodyReply(int type, std::string_view line)
 {
-    if (!ValidBlackBodyType(type))
-        return {};
+    if (!ValidBlackBodyType(type)) return {};
     if (IsOmegaBlackBody(type)) {
         if (Contains(line, kOmegaSetpoint))
             return Reply(TBlackBodyReply::Setpoint, AsFloat(ReadOmegaNumber(After(line, kOmegaSetpoint))));
@@ -219,7 +182,4 @@ TBlackBodyReply RecognizeBlackBodyReply(int type, std::string_view line)
     return {};
 }
 
-TSerialLineSettings ProtectorLineSettings()
-{
-    return {19200, 8, 'N', 1};
-}
+TSerialLineSettings ProtectorLineSettings() { return {19200, 8, 'N', 1}; }

@@ -44,7 +44,11 @@ std::string MakeOmegaValueText(double value, int decimals);
 std::optional<double> ReadOmegaNumber(std::string_view text);
 
 struct TBlackBodyReply {
-    enum TKind { None, Temperature, Setpoint };
+    enum TKind {
+        None,
+        Temperature,
+        Setpoint
+    };
     TKind Kind = None;
     float Value = 0;
 };

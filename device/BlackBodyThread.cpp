@@ -13,7 +13,7 @@ constexpr unsigned char kLF = 10;
 // main thread is held up, and the oldest lines are stale anyway.
 constexpr std::size_t kMaxWaitingLines = 64;
 
-} // namespace
+}  // namespace
 
 TBlackBodyThread::TBlackBodyThread(TBlackBodyOwner* owner, HWND window) : owner_(owner), window_(window) {}
 
@@ -26,11 +26,9 @@ TBlackBodyThread::~TBlackBodyThread()
 bool TBlackBodyThread::OpenPort(const std::string& port, int type)
 {
     ClosePort();
-    if (!ValidBlackBodyType(type))
-        return false;
+    if (!ValidBlackBodyType(type)) return false;
     const std::string path = SerialDevicePath(port);
-    if (port_.Open(path, BlackBodyLineSettings(type)) != TSerialOpenResult::Opened)
-        return false;
+    if (port_.Open(path, BlackBodyLineSettings(type)) != TSerialOpenResult::Opened) return false;
     Resume();
     return true;
 }
@@ -43,10 +41,7 @@ void TBlackBodyThread::ClosePort()
     lines_.clear();
 }
 
-int TBlackBodyThread::Write(const void* bytes, int count)
-{
-    return port_.Write(bytes, count);
-}
+int TBlackBodyThread::Write(const void* bytes, int count) { return port_.Write(bytes, count); }
 
 int TBlackBodyThread::Read(void* buffer, int count, int timeoutMs)
 {
@@ -57,8 +52,7 @@ void TBlackBodyThread::Execute()
 {
     for (;;) {
         while (Paused() || Terminated()) {
-            if (Terminated())
-                return;
+            if (Terminated()) return;
             Suspend();
         }
         lineLength_ = 0;
@@ -68,15 +62,13 @@ void TBlackBodyThread::Execute()
         for (;;) {
             unsigned char byte;
             const int got = Read(&byte, 1, kByteTimeoutMs);
-            if (Paused() || Terminated())
-                break;
+            if (Paused() || Terminated()) break;
             if (got == 0) {
                 Sleep(kSilencePauseMs);
                 break;
             }
             if (overlong) {
-                if (byte == kCR)
-                    break;
+                if (byte == kCR) break;
                 continue;
             }
             line_[lineLength_++] = byte;
@@ -84,8 +76,7 @@ void TBlackBodyThread::Execute()
                 Deliver(line_, lineLength_);
                 break;
             }
-            if (lineLength_ == sizeof line_)
-                overlong = true;
+            if (lineLength_ == sizeof line_) overlong = true;
         }
     }
 }
@@ -96,13 +87,11 @@ void TBlackBodyThread::Deliver(const unsigned char* bytes, unsigned length)
     {
         std::lock_guard lock(linesLock_);
         wasEmpty = lines_.empty();
-        if (lines_.size() == kMaxWaitingLines)
-            lines_.pop_front();
+        if (lines_.size() == kMaxWaitingLines) lines_.pop_front();
         lines_.emplace_back(reinterpret_cast<const char*>(bytes), length);
     }
     // One message for a run of lines: HandOverLine takes them all.
-    if (wasEmpty)
-        PostMessage(window_, WM_BLACKBODYLINE, 0, 0);
+    if (wasEmpty) PostMessage(window_, WM_BLACKBODYLINE, 0, 0);
 }
 
 void TBlackBodyThread::HandOverLine()
@@ -111,13 +100,11 @@ void TBlackBodyThread::HandOverLine()
         std::string line;
         {
             std::lock_guard lock(linesLock_);
-            if (lines_.empty())
-                return;
+            if (lines_.empty()) return;
             line = std::move(lines_.front());
             lines_.pop_front();
         }
         std::erase_if(line, [](char c) { return c == char(kCR) || c == char(kLF); });
-        if (owner_)
-            owner_->ProcessReply(line.c_str(), int(line.size()));
+        if (owner_) owner_->ProcessReply(line.c_str(), int(line.size()));
     }
 }

@@ -1,8 +1,8 @@
 // Area lists from files, the camera or the clipboard: read them, run every
 // geometric operation on areas with hostile coordinates, write and read back.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 

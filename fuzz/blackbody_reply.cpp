@@ -15,20 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line(reinterpret_cast<const char*>(data), size);
     for (int type = -1; type <= kBlackBodyTypeCount; ++type) {
         const TBlackBodyReply reply = RecognizeBlackBodyReply(type, line);
-        if (reply.Kind == TBlackBodyReply::None)
-            continue;
-        if (!ValidBlackBodyType(type) || !std::isfinite(reply.Value))
-            std::abort();
+        if (reply.Kind == TBlackBodyReply::None) continue;
+        if (!ValidBlackBodyType(type) || !std::isfinite(reply.Value)) std::abort();
     }
     if (const std::optional<double> value = ReadOmegaNumber(line)) {
-        if (!std::isfinite(*value) || line.find_first_of("0123456789") == std::string::npos)
-            std::abort();
+        if (!std::isfinite(*value) || line.find_first_of("0123456789") == std::string::npos) std::abort();
         // What the set command would send back for it reads again.
         if (std::fabs(*value) < 1e9) {
             const std::string text = MakeOmegaValueText(*value, 1);
             const std::optional<double> again = ReadOmegaNumber(text);
-            if (!again || std::fabs(*again - *value) > 0.05 + 1e-9 * std::fabs(*value))
-                std::abort();
+            if (!again || std::fabs(*again - *value) > 0.05 + 1e-9 * std::fabs(*value)) std::abort();
         }
     }
     return 0;

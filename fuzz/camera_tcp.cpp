@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     --size;
     std::size_t pos = 0, step = 0;
     while (pos < size) {
-        const std::size_t n = std::min<std::size_t>({size - pos, 1 + (maxRead * (step++ % 5 + 1)) % 257,
-                                                     stream.SpaceLeft()});
+        const std::size_t n =
+            std::min<std::size_t>({size - pos, 1 + (maxRead * (step++ % 5 + 1)) % 257, stream.SpaceLeft()});
         std::memcpy(stream.Space(), data + pos, n);
         stream.Added(std::uint32_t(n));
         pos += n;

@@ -2,11 +2,11 @@
 // is cut into datagrams by a 16-bit big-endian length before each, so heads
 // and fragments of any shape, order and size (oversized ones included)
 // arrive. Every element delivered must fit what arrived.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <memory>
 
 #include "camera/UdpReassembly.h"
@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(datagram.get(), data + pos, take);
         pos += take;
         const std::uint32_t length = reassembly.Datagram(datagram.get(), take);
-        if (length != 0 && (length < 8 || length > VUdpReassembly::BufferSize ||
-                            TagGetLength(reassembly.Element()) != length))
+        if (length != 0 &&
+            (length < 8 || length > VUdpReassembly::BufferSize || TagGetLength(reassembly.Element()) != length))
             std::abort();
     }
     return 0;

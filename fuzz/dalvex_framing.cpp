@@ -12,8 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 3)
-        return 0;
+    if (size < 3) return 0;
     const bool raw = data[0] & 1;
     const bool exact = data[0] & 2;
     const std::size_t maxRead = 1 + data[1] % 64;
@@ -28,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (pos < size) {
         // Vary the read size so heads and bodies split in many ways.
         std::size_t room = rx.ReadRoom(1 + (maxRead * (step++ % 7 + 1)) % 97, exact);
-        if (room == 0)
-            break;
+        if (room == 0) break;
         room = std::min(room, size - pos);
         std::memcpy(rx.ReadPosition(), data + pos, room);
         pos += room;
@@ -38,15 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint8_t* message = rx.Message();
             const std::uint32_t length = rx.MessageLength();
             // The message must lie inside the buffer.
-            if (message < buffer.get() || message + length > buffer.get() + capacity)
-                __builtin_trap();
+            if (message < buffer.get() || message + length > buffer.get() + capacity) __builtin_trap();
             volatile std::uint8_t sink = 0;
-            for (std::uint32_t i = 0; i < length; ++i)
-                sink = sink + message[i];
+            for (std::uint32_t i = 0; i < length; ++i) sink = sink + message[i];
             rc = rx.Next();
         }
-        if (rc != dalvex::kNothingYet)
-            break;
+        if (rc != dalvex::kNothingYet) break;
     }
     return 0;
 }

@@ -16,11 +16,11 @@ using namespace dalvex;
 namespace {
 
 const std::uint32_t kContainers[] = {
-    DvxTag::DEVICEINFO, DvxTag::DEVICESTATE, DvxTag::INTERFACES,    DvxTag::FPAPARAMS, DvxTag::POWERSTATE,
-    DvxTag::IMAGEPARAMS, DvxTag::VIEWPARAMS, DvxTag::DISPLAYMODE,   DvxTag::FOCUSPARAMS, DvxTag::NUCPARAMS,
-    DvxTag::BADPIXELS,  DvxTag::NUCTABLE,    DvxTag::TEXTOBJECT,    DvxTag::GRAPHICOBJECT, DvxTag::GRAPHICS,
-    DvxTag::SCREEN,     DvxTag::PALETTE,     DvxTag::WRITESETTINGS, DvxTag::RAWIMAGE,  DvxTag::NC2IMAGE,
-    DvxTag::IMAGE,      DvxTag::IMAGESLIST,  DvxTag::STOREDIMAGE,   DvxTag::TID_SDSAVEPARAMS,
+    DvxTag::DEVICEINFO,  DvxTag::DEVICESTATE, DvxTag::INTERFACES,    DvxTag::FPAPARAMS,        DvxTag::POWERSTATE,
+    DvxTag::IMAGEPARAMS, DvxTag::VIEWPARAMS,  DvxTag::DISPLAYMODE,   DvxTag::FOCUSPARAMS,      DvxTag::NUCPARAMS,
+    DvxTag::BADPIXELS,   DvxTag::NUCTABLE,    DvxTag::TEXTOBJECT,    DvxTag::GRAPHICOBJECT,    DvxTag::GRAPHICS,
+    DvxTag::SCREEN,      DvxTag::PALETTE,     DvxTag::WRITESETTINGS, DvxTag::RAWIMAGE,         DvxTag::NC2IMAGE,
+    DvxTag::IMAGE,       DvxTag::IMAGESLIST,  DvxTag::STOREDIMAGE,   DvxTag::TID_SDSAVEPARAMS,
 };
 
 template <class Record>
@@ -30,12 +30,11 @@ void Read(int (*reader)(Record*, const byte*, std::size_t), const byte* e, std::
     reader(record.get(), e, n);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const std::uint32_t tag = kContainers[data[0] % std::size(kContainers)];
     // The element exactly as long as the input, so any over-read is caught.
     std::vector<byte> element(data + 1, data + size);
@@ -74,10 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A valid tree: a recursive find and the removal of what it finds
         // stay inside the buffer.
         const byte* found = DvxTagFindChild(e, tag ^ 0x80000000u, 1);
-        if (!found)
-            found = DvxTagFirstChild(e);
-        if (found)
-            DvxTagRemove(element.data(), found);
+        if (!found) found = DvxTagFirstChild(e);
+        if (found) DvxTagRemove(element.data(), found);
     }
     return 0;
 }

@@ -9,9 +9,9 @@
 #include "core/device/DeviceConfig.h"
 #include "core/device/DeviceParams.h"
 #include "core/device/DeviceSettings.h"
-#include "core/records/Frame.h"
 #include "core/device/NucData.h"
 #include "core/device/SDFilesList.h"
+#include "core/records/Frame.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 
@@ -42,7 +42,7 @@ void EditNuc(VNucData& nuc)
     Rewrite(nuc);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -67,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         for (int i = 0; i < list.GetEntryCount() && i < 8; ++i)
             for (int lang = 0; lang < list.GetLangCount(); ++lang)
-                if (std::string(list.GetText(list.GetEntryId(i), lang)) !=
-                    again.GetText(again.GetEntryId(i), lang))
+                if (std::string(list.GetText(list.GetEntryId(i), lang)) != again.GetText(again.GetEntryId(i), lang))
                     std::abort();
     }
     return 0;

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "core/device/Alarms.h"
-#include "core/records/Audio.h"
-#include "core/thermal/Calib.h"
-#include "core/records/Foto.h"
 #include "core/device/MeasureConfig.h"
-#include "core/thermal/MeasureParams.h"
 #include "core/device/RTCSettings.h"
-#include "core/tags/TagElement.h"
+#include "core/records/Audio.h"
+#include "core/records/Foto.h"
 #include "core/records/ViewParams.h"
+#include "core/tags/TagElement.h"
+#include "core/thermal/Calib.h"
+#include "core/thermal/MeasureParams.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void Try(VTagObject& o, const byte* elem)
     if (o.ReadTag(elem)) Rewrite(o);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

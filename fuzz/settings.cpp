@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (p.SecurityPrefs.HasPassword() && !p.SecurityPrefs.IsPasswordHashed()) return 0;
     std::string image = p.SaveToBytes();
     TPreferences q;
-    if (!q.LoadFromBytes(reinterpret_cast<const std::uint8_t*>(image.data()), image.size()) ||
-        q.SaveToBytes() != image)
+    if (!q.LoadFromBytes(reinterpret_cast<const std::uint8_t*>(image.data()), image.size()) || q.SaveToBytes() != image)
         std::abort();
     return 0;
 }

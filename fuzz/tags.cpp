@@ -23,8 +23,7 @@ namespace {
 
 void Check(bool ok)
 {
-    if (!ok)
-        std::abort();
+    if (!ok) std::abort();
 }
 
 // Every child the walkers hand out lies wholly inside its parent.
@@ -41,16 +40,14 @@ void Walk(const byte* parent, int depth)
         volatile char first = TagName(TagGetId(c))[0];
         (void)word, (void)when, (void)first;
         Check(++count <= int(parentLength / 8));
-        if (depth < 64)
-            Walk(c, depth + 1);
+        if (depth < 64) Walk(c, depth + 1);
     }
 }
 
 void RecordInfoRoundTrip(const byte* element)
 {
     VRecordInfo info;
-    if (!info.ReadTag(element))
-        return;
+    if (!info.ReadTag(element)) return;
     std::vector<byte> first(std::size_t(info.GetTagSize()));
     Check(info.MakeTag(first.data(), int(first.size())) == int(first.size()));
     VRecordInfo again;
@@ -71,8 +68,7 @@ std::vector<byte> RecordBytes(const VRecord* record)
 // those bytes read back into a record that writes them again.
 void RecordRoundTrip(const VRecord* record)
 {
-    if (GetRecordTagSize(record) == 0)
-        return;
+    if (GetRecordTagSize(record) == 0) return;
     const std::vector<byte> first = RecordBytes(record);
     TMemoryStream stream;
     Check(WriteRecordToStream(&stream, record));
@@ -96,8 +92,7 @@ void FrameRoundTrip(const VFrame& frame)
 void ExerciseFrame(const byte* element)
 {
     VFrame frame;
-    if (!frame.ReadTag(element))
-        return;
+    if (!frame.ReadTag(element)) return;
     Check(frame.GetSampleCount() == frame.GetPixelCount());
     Check(frame.GetRefCount() == 0 || frame.GetRefCount() == frame.GetPixelCount());
     bool ok = false;
@@ -124,8 +119,7 @@ void Exercise(const byte* element)
     TagFindChild(element, wanted, false);
     std::uint16_t type = 0;
     std::unique_ptr<VRecord> record = CreateRecordFromTag(element, &type);
-    if (record)
-        RecordRoundTrip(record.get());
+    if (record) RecordRoundTrip(record.get());
     ExerciseFrame(element);
     ExerciseFrame(TagFindChild(element, Tag::FRAME, true));
     VFramesList frames;
@@ -140,7 +134,7 @@ void Exercise(const byte* element)
     RecordInfoRoundTrip(TagFindChild(element, Tag::RECORDINFO, true));
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -162,9 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // In place, in a buffer of exactly the input's size so that any read
     // past it is caught.
     std::unique_ptr<byte[]> copy(new byte[size ? size : 1]);
-    if (size)
-        std::memcpy(copy.get(), data, size);
-    if (TagFitsBuffer(copy.get(), size))
-        Exercise(copy.get());
+    if (size) std::memcpy(copy.get(), data, size);
+    if (TagFitsBuffer(copy.get(), size)) Exercise(copy.get());
     return 0;
 }

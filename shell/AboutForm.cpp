@@ -5,11 +5,11 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include "core/settings/Preferences.h"
 #include "core/text/Globals.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
 #include "core/text/NumberFormat.h"
-#include "core/settings/Preferences.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Guard.h"
@@ -85,9 +85,9 @@ TAboutForm::TAboutForm()
     Bind(ExitBtn, &QPushButton::clicked, this, [this](bool) { ExitBtnClick(); });
 
     // Dragging by the background or any label; hovering colours the links.
-    for (QWidget* w : std::initializer_list<QWidget*>{ClientPanel, Label1, Label2, Rem1Label, Rem2Label, Rem3Label,
-                                                      DateTimeLabel, VersionLabel, CommentLabel, CLabel, WWWLabel,
-                                                      EMailLabel}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ClientPanel, Label1, Label2, Rem1Label, Rem2Label, Rem3Label, DateTimeLabel,
+                                         VersionLabel, CommentLabel, CLabel, WWWLabel, EMailLabel}) {
         w->installEventFilter(this);
         w->setMouseTracking(true);
     }
@@ -221,8 +221,9 @@ void TAboutForm::FormKeyPress(char key)
         g_keyPosition = 0;
     if (g_keyPosition == 4) {
         g_keyPosition = 0;
-        Services().Messages().MessageBox("QUIRN " + GetVersionText() + " for Linux.\nWritten for the users of BRAQcam cameras.",
-                                         "Informacje o autorze", MB_OK | MB_ICONINFORMATION);
+        Services().Messages().MessageBox(
+            "QUIRN " + GetVersionText() + " for Linux.\nWritten for the users of BRAQcam cameras.",
+            "Informacje o autorze", MB_OK | MB_ICONINFORMATION);
     }
 }
 
@@ -282,8 +283,7 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return TForm::eventFilter(watched, e);
 }

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
-#include "core/settings/Preferences.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
@@ -153,7 +153,8 @@ void TMainForm::FileRecentItemClick(QAction* item)
 {
     int index = item ? item->data().toInt() : -1;
     if (index < 0 || index >= TPreferences::RecentFileCount) return;
-    const std::string name(Preferences.RecentFiles[index], strnlen(Preferences.RecentFiles[index], TPreferences::RecentFileSize));
+    const std::string name(Preferences.RecentFiles[index],
+                           strnlen(Preferences.RecentFiles[index], TPreferences::RecentFileSize));
     if (name.empty()) return;
     if (!PasswordGate(Preferences.SecurityPrefs.AskOnOpen, 123079)) return;
     bool exists;
@@ -198,7 +199,8 @@ void TMainForm::RefreshOpenedFile()
     RecentItems.clear();
     QFontMetrics metrics(font());
     for (int i = 0; i < TPreferences::RecentFileCount; ++i) {
-        const std::string path(Preferences.RecentFiles[i], strnlen(Preferences.RecentFiles[i], TPreferences::RecentFileSize));
+        const std::string path(Preferences.RecentFiles[i],
+                               strnlen(Preferences.RecentFiles[i], TPreferences::RecentFileSize));
         if (path.empty()) break;
         QString shortened = metrics.elidedText(QString::fromStdString(path), Qt::ElideMiddle, 200);
         shortened.replace("&", "&&");

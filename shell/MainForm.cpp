@@ -9,17 +9,17 @@
 
 #include <algorithm>
 
+#include "camera/QM2ConnectForm.h"
+#include "core/settings/Preferences.h"
 #include "core/text/Globals.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
-#include "core/settings/Preferences.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Folders.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/StatusBar.h"
-#include "camera/QM2ConnectForm.h"
 #include "shell/AboutForm.h"
 #include "shell/HandOver.h"
 #include "shell/ProgramIcon.h"
@@ -76,7 +76,8 @@ TMainForm::TMainForm()
     // it active: an open, a close, a failed load that closed its window, a
     // click or a switch from the Window menu.
     Bind(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { RefreshMenu(); });
-    Bind(DeviceQM2WindowItem, &QAction::triggered, this, [this](bool) { RunGuarded([this] { DeviceQM2WindowItemClick(); }); });
+    Bind(DeviceQM2WindowItem, &QAction::triggered, this,
+         [this](bool) { RunGuarded([this] { DeviceQM2WindowItemClick(); }); });
     Bind(HelpAboutItem, &QAction::triggered, this, [](bool) {
         if (AboutForm) AboutForm->ShowModal();
     });

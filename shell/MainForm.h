@@ -2,9 +2,9 @@
 // The main window: the multiple-document frame with the menus, the status
 // bar and the one global timer that paces all periodic work of the program.
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMdiSubWindow>
 
 #include <functional>
 #include <memory>

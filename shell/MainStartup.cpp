@@ -5,16 +5,17 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "camera/QM2ConnectForm.h"
 #include "core/settings/BuiltinPalettes.h"
+#include "core/settings/Preferences.h"
+#include "core/text/Globals.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
 #include "core/text/NameTables.h"
-#include "core/settings/Preferences.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
-#include "core/text/Globals.h"
 #include "platform/base/Folders.h"
 #include "platform/base/WorkArea.h"
 #include "platform/forms/Guard.h"
@@ -24,7 +25,6 @@
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
 #include "view/MDIChild.h"
-#include "camera/QM2ConnectForm.h"
 #include "view/WindowRegistry.h"
 
 namespace {
@@ -48,8 +48,8 @@ void TMainForm::FormShow()
         LanguageList.Clear();
     }
     if (!LanguageList.LoadFromFile(languageFile)) {
-        Services().Messages().MessageBox("Language file not found or corrupted !\rApplication could not run !",
-                                         "QUIRN", MB_OK | MB_ICONSTOP);
+        Services().Messages().MessageBox("Language file not found or corrupted !\rApplication could not run !", "QUIRN",
+                                         MB_OK | MB_ICONSTOP);
         StartupFailed = true;
         return;
     }
@@ -197,12 +197,17 @@ void TMainForm::ApplyLanguage()
     ApplyLanguageToNameTables(language);
     // Captions (K = 1) and hints (K = 2) of the menu items built so far.
     static const MenuText texts[] = {
-        {101000, &TMainForm::FileItem, nullptr},           {101010, nullptr, &TMainForm::FileNewItem},
-        {101020, nullptr, &TMainForm::FileOpenItem},       {101030, nullptr, &TMainForm::FileCloseItem},
-        {101040, nullptr, &TMainForm::FileSaveItem},       {101050, nullptr, &TMainForm::FileSaveAsItem},
+        {101000, &TMainForm::FileItem, nullptr},
+        {101010, nullptr, &TMainForm::FileNewItem},
+        {101020, nullptr, &TMainForm::FileOpenItem},
+        {101030, nullptr, &TMainForm::FileCloseItem},
+        {101040, nullptr, &TMainForm::FileSaveItem},
+        {101050, nullptr, &TMainForm::FileSaveAsItem},
         {101990, nullptr, &TMainForm::FileExitItem},
-        {108000, &TMainForm::OptionsItem, nullptr},        {108300, &TMainForm::OptionsLanguageItem, nullptr},
-        {111000, &TMainForm::WindowItem, nullptr},         {112000, &TMainForm::HelpItem, nullptr},
+        {108000, &TMainForm::OptionsItem, nullptr},
+        {108300, &TMainForm::OptionsLanguageItem, nullptr},
+        {111000, &TMainForm::WindowItem, nullptr},
+        {112000, &TMainForm::HelpItem, nullptr},
         {112600, nullptr, &TMainForm::HelpAboutItem},
     };
     for (const auto& t : texts) {

@@ -81,7 +81,7 @@ VMeasureParams MakeMeasureParams()
     params.TAmb = kAmbient;
     params.TAtm = kAmbient;
     params.RHum = 0.45f;
-    params.Dist = 1.0f; // the atmosphere passes everything at this distance
+    params.Dist = 1.0f;  // the atmosphere passes everything at this distance
     params.Scale = 1.0f;
     return params;
 }
@@ -137,8 +137,7 @@ VArea MakeArea(VAreaKind kind, std::initializer_list<int> values, float emissivi
     area.Emissivity = emissivity;
     area.Count = int(values.size());
     int i = 0;
-    for (int v : values)
-        area.Values[i++] = v;
+    for (int v : values) area.Values[i++] = v;
     return area;
 }
 
@@ -148,7 +147,8 @@ VArea MakeArea(VAreaKind kind, std::initializer_list<int> values, float emissivi
 // from here or from the file.
 void AddAreas(VQuirnRecord& record, bool withBackground)
 {
-    VArea box = MakeArea(AREA_RECTANGLE, {ObjectCentreX - 66, ObjectCentreY - 86, ObjectCentreX + 66, ObjectCentreY + 86});
+    VArea box =
+        MakeArea(AREA_RECTANGLE, {ObjectCentreX - 66, ObjectCentreY - 86, ObjectCentreX + 66, ObjectCentreY + 86});
     VArea spot = MakeArea(AREA_POINT, {ObjectCentreX, ObjectCentreY});
     VArea line = MakeArea(AREA_LINE, {40, ObjectCentreY, 360, ObjectCentreY});
     record.Areas.Add(box, true);
@@ -219,9 +219,13 @@ void AddMemo(VAudio& audio)
 const char kNotes[] =
     "Boiler room inspection, 14 May 2024\r\n"
     "Camera QM3, serial 31207, standard lens\r\n"
-    "Feed pump motor runs warm: 62 \xC2\xB0" "C at the bearing side (IR000001).\r\n"
-    "Sequence IR000002 follows the start-up: 35 \xC2\xB0" "C to 85 \xC2\xB0" "C within 35 s.\r\n"
-    "Emissivity 0.95 (painted steel), ambient 21 \xC2\xB0" "C, distance 1 m.\r\n";
+    "Feed pump motor runs warm: 62 \xC2\xB0"
+    "C at the bearing side (IR000001).\r\n"
+    "Sequence IR000002 follows the start-up: 35 \xC2\xB0"
+    "C to 85 \xC2\xB0"
+    "C within 35 s.\r\n"
+    "Emissivity 0.95 (painted steel), ambient 21 \xC2\xB0"
+    "C, distance 1 m.\r\n";
 
 const char kReport[] =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
@@ -236,7 +240,7 @@ const char kChecklist[] =
     "- start-up sequence: IR000002\n"
     "- next inspection: November\n";
 
-} // namespace
+}  // namespace
 
 std::string LinkedFileName(const std::string& projectFileName)
 {
@@ -324,20 +328,17 @@ void MakeDocument(const std::string& linkTarget, VProjectDocument& document)
 {
     document.Clear();
     VProjectBuilder builder(document);
-    for (auto& record : MakeRecords(linkTarget))
-        builder.Place(record);
+    for (auto& record : MakeRecords(linkTarget)) builder.Place(record);
 }
 
 bool Write(const std::string& fileName, std::string* error)
 {
     auto fail = [error](const std::string& why) {
-        if (error)
-            *error = why;
+        if (error) *error = why;
         return false;
     };
     const std::string linkTarget = LinkedFileName(fileName);
-    if (!WriteFileReplacing(linkTarget, kChecklist))
-        return fail("cannot write " + linkTarget);
+    if (!WriteFileReplacing(linkTarget, kChecklist)) return fail("cannot write " + linkTarget);
 
     bool ok = false;
     try {
@@ -349,8 +350,7 @@ bool Write(const std::string& fileName, std::string* error)
     } catch (const std::bad_alloc&) {
         ok = false;
     }
-    if (!ok)
-        return fail("cannot write " + fileName);
+    if (!ok) return fail("cannot write " + fileName);
     return true;
 }
 
@@ -367,11 +367,10 @@ std::unique_ptr<VQuirnRecord> TiledStillThermogram(int width, int height)
     frame.SetGeometry(width, height, TRect(0, 0, width, height));
     bool ok = false;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            frame.SetPixel(x, y, source.GetPixel(x % source.Width, y % source.Height, ok));
+        for (int x = 0; x < width; ++x) frame.SetPixel(x, y, source.GetPixel(x % source.Width, y % source.Height, ok));
     record->Frames.Clear();
     record->Frames.Add(frame);
     return record;
 }
 
-} // namespace SampleProject
+}  // namespace SampleProject

@@ -47,4 +47,4 @@ std::unique_ptr<VQuirnRecord> TiledStillThermogram(int width, int height);
 // The name of the text file that the link item points to, beside the project.
 std::string LinkedFileName(const std::string& projectFileName);
 
-} // namespace SampleProject
+}  // namespace SampleProject

@@ -15,7 +15,6 @@
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
 
-
 namespace {
 
 QWidget* MakePage(QStackedWidget* notebook, const char* name)
@@ -89,14 +88,12 @@ void TMDIChild::BuildForm()
 
     BuildPopupMenus();
 
-    Bind(TreeView, &QTreeWidget::currentItemChanged, this,
-         [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
-             TreeViewChanging();
-             TreeViewChange(TreeView->Node(current));
-         });
-    Bind(TreeView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
-        TreeViewEdited(TreeView->Node(item), item->text(0).toStdString());
+    Bind(TreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+        TreeViewChanging();
+        TreeViewChange(TreeView->Node(current));
     });
+    Bind(TreeView, &QTreeWidget::itemChanged, this,
+         [this](QTreeWidgetItem* item, int) { TreeViewEdited(TreeView->Node(item), item->text(0).toStdString()); });
     Bind(TreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { TreeViewDblClick(); });
     TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     Bind(TreeView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

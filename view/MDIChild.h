@@ -18,13 +18,13 @@
 #include "core/records/Record.h"
 #include "platform/base/StringList.h"
 #include "platform/forms/Form.h"
-#include "view/RefreshPipeline.h"
-#include "view/SequencePlayback.h"
-#include "view/WindowRegistry.h"
-#include "view/ThermogramView.h"
-#include "view/ProjectMenus.h"
 #include "platform/forms/Services.h"
 #include "platform/gfx/Bitmap.h"
+#include "view/ProjectMenus.h"
+#include "view/RefreshPipeline.h"
+#include "view/SequencePlayback.h"
+#include "view/ThermogramView.h"
+#include "view/WindowRegistry.h"
 
 class QLabel;
 class QLineEdit;

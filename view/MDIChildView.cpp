@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "core/records/QuirnRecord.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
 #include "core/text/NumberFormat.h"
-#include "core/records/QuirnRecord.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Numeric.h"
@@ -52,7 +52,7 @@ QLabel* SequencePanel(QWidget* parent, const char* name, int width)
     return panel;
 }
 
-} // namespace
+}  // namespace
 
 void TMDIChild::BuildScanPage()
 {
@@ -329,8 +329,7 @@ bool TMDIChild::eventFilter(QObject* watched, QEvent* e)
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) RunGuarded([&] { ScanPaintBoxMouseUp(); });
         return true;
-    default:
-        return TForm::eventFilter(watched, e);
+    default: return TForm::eventFilter(watched, e);
     }
 }
 

@@ -64,8 +64,7 @@ bool TMDIChild::SaveProject(const std::string& fileName)
     const auto& security = Preferences.SecurityPrefs;
     if (security.AskOnSave && security.HasPassword()) {
         int answer = WindowRegistry.Main.AskPassword ? WindowRegistry.Main.AskPassword() : 2;
-        if (answer == 3)
-            Services().Messages().MessageBox(LanguageText(9920069), "QUIRN", MB_OK | MB_ICONSTOP);
+        if (answer == 3) Services().Messages().MessageBox(LanguageText(9920069), "QUIRN", MB_OK | MB_ICONSTOP);
         if (answer != 1) return false;
     }
     bool saved = Document.Save(fileName);

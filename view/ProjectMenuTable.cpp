@@ -258,11 +258,12 @@ const std::vector<WindowText>& ProjectWindowTexts()
             {"FileLinkExplorerBtn", P::Caption, 9906063},
             {"FileLinkExplorerBtn", P::Hint, 9906064},
         };
-        const char* const rich[] = {"RichTextEdit", "RichTextOpenBtn", "RichTextSaveBtn", "RichTextPrintBtn",
-                                    "RichTextUndoBtn", "RichTextCutBtn", "RichTextCopyBtn", "RichTextPasteBtn",
-                                    "RichTextLeftAlignBtn", "RichTextCenterAlignBtn", "RichTextRightAlignBtn",
-                                    "RichTextBulletsBtn", "RichTextBoldBtn", "RichTextItalicBtn",
-                                    "RichTextUnderlineBtn", "RichTextFontColorBtn", "RichTextBackColorBtn"};
+        const char* const rich[] = {"RichTextEdit",           "RichTextOpenBtn",       "RichTextSaveBtn",
+                                    "RichTextPrintBtn",       "RichTextUndoBtn",       "RichTextCutBtn",
+                                    "RichTextCopyBtn",        "RichTextPasteBtn",      "RichTextLeftAlignBtn",
+                                    "RichTextCenterAlignBtn", "RichTextRightAlignBtn", "RichTextBulletsBtn",
+                                    "RichTextBoldBtn",        "RichTextItalicBtn",     "RichTextUnderlineBtn",
+                                    "RichTextFontColorBtn",   "RichTextBackColorBtn"};
         int id = 9907016;
         for (const char* name : rich) {
             t.push_back({name, P::Hint, id});

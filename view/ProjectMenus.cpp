@@ -24,8 +24,8 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The view menu's submenus in the order the menu shows them.
-const char* const kViewMenuOrder[] = {"VViewItem", "VPaletteItem", "VImageItem", "VAreasItem", "VToolsItem",
-                                      "VServiceItem"};
+const char* const kViewMenuOrder[] = {"VViewItem",  "VPaletteItem", "VImageItem",
+                                      "VAreasItem", "VToolsItem",   "VServiceItem"};
 
 bool DialogPresent(MenuDialog dialog)
 {
@@ -54,7 +54,9 @@ void TMDIChild::BuildPopupMenus()
     std::map<std::string, QActionGroup*> groups;
     std::map<std::string, QMenu*> viewTop;
     for (const MenuItemDef& def : ProjectMenuItems()) {
-        QMenu* menu = def.Menu == MenuPlace::Tree ? TreePopupMenu : def.Menu == MenuPlace::View ? ViewPopupMenu : AreaPopupMenu;
+        QMenu* menu = def.Menu == MenuPlace::Tree   ? TreePopupMenu
+                      : def.Menu == MenuPlace::View ? ViewPopupMenu
+                                                    : AreaPopupMenu;
         QMenu* parent = def.Parent ? submenus.at(def.Parent) : menu;
         if (def.Kind == MenuKind::Family) continue;
         if (def.Kind == MenuKind::Separator) {
@@ -160,8 +162,8 @@ MenuSnapshot TMDIChild::TakeMenuSnapshot() const
             s.AreaVisible = area->Visible;
         }
         s.PaletteId = record->ViewParams.PaletteId;
-        s.PaletteExists = s.PaletteId >= 0 && s.PaletteId <= 0xFFFF &&
-                          Preferences.FindPalette(std::uint16_t(s.PaletteId)) >= 0;
+        s.PaletteExists =
+            s.PaletteId >= 0 && s.PaletteId <= 0xFFFF && Preferences.FindPalette(std::uint16_t(s.PaletteId)) >= 0;
         s.FotoData = record->Foto.HasData();
         s.AudioSamples = record->Audio.HasSamples();
     }
@@ -217,7 +219,8 @@ void TMDIChild::RefreshDynamicSubmenus(const MenuSnapshot& state)
             }
             if (pattern->Command) {
                 const MenuCommand command = pattern->Command;
-                Bind(item, &QAction::triggered, this, [this, command, item](bool) { command(*this, item->data().toInt()); });
+                Bind(item, &QAction::triggered, this,
+                     [this, command, item](bool) { command(*this, item->data().toInt()); });
             }
             items.append(item);
         }
@@ -246,10 +249,11 @@ void TMDIChild::ApplyLanguage() { ApplyTexts(); }
 
 void TMDIChild::ApplyTexts()
 {
-    const std::map<std::string, FileDialogOptions*> dialogs = {
-        {"RichTextOpenDialog", &RichTextOpenDialog},   {"RichTextSaveDialog", &RichTextSaveDialog},
-        {"PlainTextOpenDialog", &PlainTextOpenDialog}, {"PlainTextSaveDialog", &PlainTextSaveDialog},
-        {"QM2OpenDialog", &QM2OpenDialog}};
+    const std::map<std::string, FileDialogOptions*> dialogs = {{"RichTextOpenDialog", &RichTextOpenDialog},
+                                                               {"RichTextSaveDialog", &RichTextSaveDialog},
+                                                               {"PlainTextOpenDialog", &PlainTextOpenDialog},
+                                                               {"PlainTextSaveDialog", &PlainTextSaveDialog},
+                                                               {"QM2OpenDialog", &QM2OpenDialog}};
     for (const WindowText& t : ProjectWindowTexts()) {
         const QString text = Q(LanguageText(t.TextId));
         switch (t.Property) {
@@ -275,12 +279,8 @@ void TMDIChild::ApplyTexts()
         case TextProperty::Cell:
             if (QTableWidgetItem* cell = ProjectStringGrid->item(t.Row, 0)) cell->setText(text);
             break;
-        case TextProperty::DialogTitle:
-            dialogs.at(t.Component)->Title = text.toStdString();
-            break;
-        case TextProperty::DialogFilter:
-            dialogs.at(t.Component)->Filter = text.toStdString();
-            break;
+        case TextProperty::DialogTitle: dialogs.at(t.Component)->Title = text.toStdString(); break;
+        case TextProperty::DialogFilter: dialogs.at(t.Component)->Filter = text.toStdString(); break;
         }
     }
     ApplyViewLanguage();

@@ -15,7 +15,7 @@ struct MenuSnapshot {
     std::uint16_t ItemType = 0xFFFF;  // record type of the selected item; 0xFFFF: none
     bool Record = false;              // the selected item is a thermogram
     bool InReport = false;
-    bool Area = false;                // the record has a selected area
+    bool Area = false;  // the record has a selected area
     int AreaKind = -1;
     bool AreaVisible = false;
     int AreaCount = 0;
@@ -24,12 +24,12 @@ struct MenuSnapshot {
     int FrameCount = 0;
     int CurrentFrame = -1;
     int WindowState = 2;
-    int WorkAreaKind = -1;            // the kind of the area being created
-    int PaletteId = -1;               // the record's palette id
-    bool PaletteExists = false;       // ... is one of the preferences' palettes
+    int WorkAreaKind = -1;       // the kind of the area being created
+    int PaletteId = -1;          // the record's palette id
+    bool PaletteExists = false;  // ... is one of the preferences' palettes
     bool FotoData = false;
     bool AudioSamples = false;
-    bool ClipboardRecord = false;     // the clipboard holds a project item
+    bool ClipboardRecord = false;  // the clipboard holds a project item
     int SortType = 0;
     bool SortReverse = false;
 
@@ -46,25 +46,40 @@ using MenuCommand = void (*)(TMDIChild&, int tag);
 
 // Family: the pattern of the radio items that a refresh adds to its parent
 // (one per palette or area), not an item itself.
-enum class MenuKind : std::uint8_t { Item, Submenu, Check, Radio, Separator, Family };
+enum class MenuKind : std::uint8_t {
+    Item,
+    Submenu,
+    Check,
+    Radio,
+    Separator,
+    Family
+};
 
-enum class MenuPlace : std::uint8_t { Tree, View, Area };
+enum class MenuPlace : std::uint8_t {
+    Tree,
+    View,
+    Area
+};
 
 // A dialog of another window that an item's command runs; the item stays
 // disabled until that window installs it (WindowRegistry.Main).
-enum class MenuDialog : std::uint8_t { None, RecordChoice, CameraFilesChoice };
+enum class MenuDialog : std::uint8_t {
+    None,
+    RecordChoice,
+    CameraFilesChoice
+};
 
 struct MenuItemDef {
-    const char* Name;      // component name; empty for a separator
-    const char* Parent;    // the submenu it sits in; null: the menu itself
+    const char* Name;    // component name; empty for a separator
+    const char* Parent;  // the submenu it sits in; null: the menu itself
     MenuPlace Menu;
     MenuKind Kind;
-    const char* Caption;   // design caption, shown until a language applies
-    int TextId;            // caption id (hint id + 1); 0: design text only
+    const char* Caption;  // design caption, shown until a language applies
+    int TextId;           // caption id (hint id + 1); 0: design text only
     int Tag;
-    MenuCommand Command;   // null: the command is not connected, so the item stays disabled
-    MenuRule Enabled;      // null: not changed by the refresh
-    MenuRule Checked;      // null: not checked
+    MenuCommand Command;  // null: the command is not connected, so the item stays disabled
+    MenuRule Enabled;     // null: not changed by the refresh
+    MenuRule Checked;     // null: not checked
     bool Visible = true;
     MenuDialog Needs = MenuDialog::None;
 };
@@ -82,7 +97,14 @@ MenuItemState EvaluateMenuItem(const MenuItemDef& item, const MenuSnapshot& stat
 const MenuItemDef* FindMenuItem(const std::string& name);
 
 // One language assignment of the window: component, property, text id.
-enum class TextProperty : std::uint8_t { Hint, Caption, MenuCaption, Cell, DialogTitle, DialogFilter };
+enum class TextProperty : std::uint8_t {
+    Hint,
+    Caption,
+    MenuCaption,
+    Cell,
+    DialogTitle,
+    DialogFilter
+};
 struct WindowText {
     const char* Component;
     TextProperty Property;

@@ -159,9 +159,7 @@ void TMDIChild::RefreshPage()
         Notebook->setCurrentWidget(FilePage);
         RefreshFileLink();
         break;
-    default:
-        Notebook->setCurrentWidget(EmptyPage);
-        break;
+    default: Notebook->setCurrentWidget(EmptyPage); break;
     }
 }
 
@@ -170,8 +168,9 @@ void TMDIChild::RefreshProject()
     WriteLog("MDIChild->RefreshProject()");
     std::int32_t memory = 0, stored = 0, nodes = 0, thermograms = 0;
     GetProjectTotals(&memory, &stored, &nodes, &thermograms);
-    const std::string values[5] = {FileName, IntToGroupedStr(unsigned(memory)) + " B", IntToGroupedStr(unsigned(stored)) + " B",
-                                   std::to_string(nodes), std::to_string(thermograms)};
+    const std::string values[5] = {FileName, IntToGroupedStr(unsigned(memory)) + " B",
+                                   IntToGroupedStr(unsigned(stored)) + " B", std::to_string(nodes),
+                                   std::to_string(thermograms)};
     for (int row = 0; row < 5; ++row) ProjectStringGrid->item(row, 1)->setText(Q(values[row]));
 }
 
@@ -186,9 +185,9 @@ void TMDIChild::RefreshThermogram()
     if (SeqScrollPanel->isVisibleTo(Panel2) != sequence) SeqScrollPanel->setVisible(sequence);
     if (!sequence) return;
     QPalette palette = SeqSpeedFreqCB->palette();
-    palette.setColor(QPalette::Base, state.Playing() ? palette.color(QPalette::Midlight) : QApplication::palette().color(QPalette::Base));
+    palette.setColor(QPalette::Base, state.Playing() ? palette.color(QPalette::Midlight)
+                                                     : QApplication::palette().color(QPalette::Base));
     SeqSpeedFreqCB->setPalette(palette);
-    for (const SequenceButton& b : kSequenceButtons)
-        (this->*b.Button)->setEnabled(b.Command && b.Enabled(state));
+    for (const SequenceButton& b : kSequenceButtons) (this->*b.Button)->setEnabled(b.Command && b.Enabled(state));
     SeqPaintBox->Invalidate();
 }

@@ -14,11 +14,11 @@
 #include <array>
 
 #include "core/records/FileLinkRecord.h"
-#include "core/text/LanguageList.h"
-#include "core/text/Log.h"
 #include "core/records/ProjectRecord.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/TextRecords.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Services.h"

@@ -7,10 +7,14 @@
 #include "platform/base/Numeric.h"
 
 const RefreshStepEntry RefreshOrder[9] = {
-    {rfTempBuffer, RefreshStep::TempBuffer}, {rfImageBitmap, RefreshStep::ImageBitmap},
-    {rfViewBitmap, RefreshStep::ViewBitmap}, {rfView, RefreshStep::View},
-    {rfOverlays, RefreshStep::Overlays},     {rfPage, RefreshStep::Page},
-    {rfMenu, RefreshStep::Menu},             {rfToolWindows, RefreshStep::ToolWindows},
+    {rfTempBuffer, RefreshStep::TempBuffer},
+    {rfImageBitmap, RefreshStep::ImageBitmap},
+    {rfViewBitmap, RefreshStep::ViewBitmap},
+    {rfView, RefreshStep::View},
+    {rfOverlays, RefreshStep::Overlays},
+    {rfPage, RefreshStep::Page},
+    {rfMenu, RefreshStep::Menu},
+    {rfToolWindows, RefreshStep::ToolWindows},
     {rfMainMenu, RefreshStep::MainMenu},
 };
 
@@ -28,19 +32,17 @@ byte AdaptDisplayType(byte displayType, const VFrame& frame)
     const byte fallback = kind == fdmNormal ? 0 : kind == fdmN1P ? 1 : 3;
     if (kind > fdmRaw) return displayType;
     switch (displayType) {
-    case 0: // Temp: only from temperature frames, or raw ones with a reference
+    case 0:  // Temp: only from temperature frames, or raw ones with a reference
         return kind == fdmN1P || (kind == fdmRaw && !reference) ? fallback : displayType;
-    case 1: // N1P
+    case 1:  // N1P
         return kind == fdmNormal || (kind == fdmRaw && !reference) ? fallback : displayType;
-    case 2: // N2P
+    case 2:  // N2P
         return kind == fdmNormal ? displayType : fallback;
-    case 3: // RAW
+    case 3:  // RAW
         return kind == fdmRaw ? displayType : fallback;
-    case 4: // REF and RAW-REF+4096 need the reference plane
-    case 5:
-        return reference ? displayType : fallback;
-    default:
-        return displayType;
+    case 4:  // REF and RAW-REF+4096 need the reference plane
+    case 5: return reference ? displayType : fallback;
+    default: return displayType;
     }
 }
 
@@ -53,8 +55,7 @@ TPoint ImageOrigin(int viewWidth, int viewHeight, int frameWidth, int frameHeigh
                   TruncToInt(double(freeHeight) * zoom.YPos * 0.01 + 32.0));
 }
 
-ViewGeometry ImageViewGeometry(int viewWidth, int viewHeight, int frameWidth, int frameHeight,
-                               const VZoomState& zoom)
+ViewGeometry ImageViewGeometry(int viewWidth, int viewHeight, int frameWidth, int frameHeight, const VZoomState& zoom)
 {
     const float z = float(zoom.Zoom) * 0.01f;
     const TPoint o = ImageOrigin(viewWidth, viewHeight, frameWidth, frameHeight, zoom);

@@ -56,7 +56,7 @@ struct VZoomState {
     byte Flag1 = 0;
     byte Flag2 = 0;
     byte Outline = 1;
-    byte MinMaxMarkers = 3;   // bit 0 minimum, bit 1 maximum
+    byte MinMaxMarkers = 3;  // bit 0 minimum, bit 1 maximum
 };
 
 // Filter numbers of VTempBuffer::Filter (0 none) and the stretch choice.
@@ -90,8 +90,7 @@ struct ViewGeometry {
     TRect Dest;
     TRect Source;
 };
-ViewGeometry ImageViewGeometry(int viewWidth, int viewHeight, int frameWidth, int frameHeight,
-                               const VZoomState& zoom);
+ViewGeometry ImageViewGeometry(int viewWidth, int viewHeight, int frameWidth, int frameHeight, const VZoomState& zoom);
 
 // Statistics of the values of buffer at the listed pixels, or at every pixel
 // of the buffer's image when pixels is null. Pixels outside the image held

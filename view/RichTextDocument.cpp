@@ -29,8 +29,9 @@ QTextCharFormat CharFormat(const RtfDocument& doc, const RtfRun& run)
 QTextBlockFormat BlockFormat(const RtfParagraph& p)
 {
     QTextBlockFormat f;
-    f.setAlignment(p.Align == RtfAlign::Center ? Qt::AlignHCenter : p.Align == RtfAlign::Right ? Qt::AlignRight
-                                                                                                : Qt::AlignLeft);
+    f.setAlignment(p.Align == RtfAlign::Center  ? Qt::AlignHCenter
+                   : p.Align == RtfAlign::Right ? Qt::AlignRight
+                                                : Qt::AlignLeft);
     f.setTextIndent(double(p.FirstIndent) / TwipsPerPixel);
     f.setLeftMargin(double(p.LeftIndent) / TwipsPerPixel);
     f.setRightMargin(double(p.RightIndent) / TwipsPerPixel);

@@ -24,7 +24,7 @@ struct RtfColour {
 };
 
 struct RtfRun {
-    std::string Text;     // UTF-8; '\t' for a tab
+    std::string Text;  // UTF-8; '\t' for a tab
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
@@ -39,7 +39,11 @@ struct RtfRun {
     }
 };
 
-enum class RtfAlign : std::uint8_t { Left, Right, Center };
+enum class RtfAlign : std::uint8_t {
+    Left,
+    Right,
+    Center
+};
 
 struct RtfParagraph {
     RtfAlign Align = RtfAlign::Left;

@@ -49,12 +49,18 @@ void AppendCodePageByte(std::string& out, unsigned char b, int codePage)
     }
 }
 
-enum class Dest : std::uint8_t { Text, FontTable, ColourTable, Bullet, Skip };
+enum class Dest : std::uint8_t {
+    Text,
+    FontTable,
+    ColourTable,
+    Bullet,
+    Skip
+};
 
 struct GroupState {
     Dest Destination = Dest::Text;
     RtfRun Format;
-    int UnicodeSkip = 1;  // \ucN: fallback characters after each \uN
+    int UnicodeSkip = 1;     // \ucN: fallback characters after each \uN
     bool Ignorable = false;  // \* seen: an unknown next word skips the group
 };
 
@@ -79,18 +85,11 @@ public:
                     stack_.back().Ignorable = false;
                 }
                 break;
-            case '}':
-                EndGroup();
-                break;
-            case '\\':
-                ControlSequence();
-                break;
+            case '}': EndGroup(); break;
+            case '\\': ControlSequence(); break;
             case '\r':
-            case '\n':
-                break;
-            default:
-                Character(static_cast<unsigned char>(c));
-                break;
+            case '\n': break;
+            default: Character(static_cast<unsigned char>(c)); break;
             }
         }
         EndParagraph(false);
@@ -169,24 +168,15 @@ private:
         }
         case '\\':
         case '{':
-        case '}':
-            Character(static_cast<unsigned char>(c));
-            break;
-        case '~':
-            Text("\xC2\xA0");
-            break;
-        case '_':
-            Text("-");
-            break;
-        case '*':
-            State().Ignorable = true;
-            break;
+        case '}': Character(static_cast<unsigned char>(c)); break;
+        case '~': Text("\xC2\xA0"); break;
+        case '_': Text("-"); break;
+        case '*': State().Ignorable = true; break;
         case '\r':
         case '\n':
             if (State().Destination == Dest::Text) EndParagraph(true);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -194,12 +184,25 @@ private:
     {
         GroupState& s = State();
         // Destinations.
-        static const char* const skipped[] = {
-            "stylesheet", "info", "pict", "object", "header", "footer", "headerl", "headerr", "headerf",
-            "footerl", "footerr", "footerf", "pntext", "fldinst", "listtable", "listoverridetable",
-            "themedata", "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "rsidtbl",
-            "generator", "footnote", "annotation", "bkmkstart", "bkmkend", "filetbl", "revtbl", "shp",
-            "nonshppict", "mmathPr", "pgdsctbl", "userprops", "txfieldtext", "template", "comment"};
+        static const char* const skipped[] = {"stylesheet",   "info",
+                                              "pict",         "object",
+                                              "header",       "footer",
+                                              "headerl",      "headerr",
+                                              "headerf",      "footerl",
+                                              "footerr",      "footerf",
+                                              "pntext",       "fldinst",
+                                              "listtable",    "listoverridetable",
+                                              "themedata",    "colorschememapping",
+                                              "latentstyles", "datastore",
+                                              "xmlnstbl",     "rsidtbl",
+                                              "generator",    "footnote",
+                                              "annotation",   "bkmkstart",
+                                              "bkmkend",      "filetbl",
+                                              "revtbl",       "shp",
+                                              "nonshppict",   "mmathPr",
+                                              "pgdsctbl",     "userprops",
+                                              "txfieldtext",  "template",
+                                              "comment"};
         for (const char* name : skipped)
             if (w == name) {
                 s.Destination = Dest::Skip;
@@ -233,8 +236,10 @@ private:
         if (s.Destination == Dest::ColourTable) {
             const int v = param < 0 ? 0 : param > 255 ? 255 : param;
             if (w == "red") colourOpen_.Value = (colourOpen_.Value & 0xFFFF00) | TColor(v), colourOpen_.Auto = false;
-            if (w == "green") colourOpen_.Value = (colourOpen_.Value & 0xFF00FF) | TColor(v << 8), colourOpen_.Auto = false;
-            if (w == "blue") colourOpen_.Value = (colourOpen_.Value & 0x00FFFF) | TColor(v << 16), colourOpen_.Auto = false;
+            if (w == "green")
+                colourOpen_.Value = (colourOpen_.Value & 0xFF00FF) | TColor(v << 8), colourOpen_.Auto = false;
+            if (w == "blue")
+                colourOpen_.Value = (colourOpen_.Value & 0x00FFFF) | TColor(v << 16), colourOpen_.Auto = false;
             return;
         }
         if (s.Destination == Dest::Bullet) {

@@ -4,7 +4,7 @@
 
 #include "core/text/NumberFormat.h"
 
-const float PlaybackRates[15] = {25.0f, 20.0f, 15.0f, 12.5f, 10.0f, 5.0f, 2.0f, 1.0f,
+const float PlaybackRates[15] = {25.0f, 20.0f, 15.0f, 12.5f, 10.0f, 5.0f,  2.0f, 1.0f,
                                  0.5f,  0.2f,  0.1f,  0.05f, 0.02f, 0.01f, 0.0f};
 
 namespace {
@@ -20,7 +20,7 @@ TDateTime StampOf(const VFramesList& frames, int index)
     return frame ? frame->DateTime : 0;
 }
 
-} // namespace
+}  // namespace
 
 void VSequencePlayback::BeginRun(const VFramesList& frames, int index, TDateTime now)
 {
@@ -38,10 +38,7 @@ bool VSequencePlayback::Start(VFramesList& frames, TDateTime now)
     return true;
 }
 
-float VSequencePlayback::Rate() const
-{
-    return PlaybackRates[std::clamp(PlaySpeedIndex, 0, PlaybackRateCount - 1)];
-}
+float VSequencePlayback::Rate() const { return PlaybackRates[std::clamp(PlaySpeedIndex, 0, PlaybackRateCount - 1)]; }
 
 bool VSequencePlayback::Step(VFramesList& frames, TDateTime now)
 {

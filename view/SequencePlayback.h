@@ -20,7 +20,7 @@ public:
     TDateTime PlayStartTime = 0;  // wall time at which the current run of counting began
     int PlayStartFrame = 0;       // frame index at which it began
     bool PlayRealTime = true;
-    int PlaySpeedIndex = 0;       // into PlaybackRates
+    int PlaySpeedIndex = 0;  // into PlaybackRates
 
     // Begins a run at now; on the last frame playback starts over at frame
     // 0. False, changing nothing, for a list without frames.

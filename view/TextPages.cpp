@@ -69,8 +69,7 @@ protected:
                 return true;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -113,7 +112,8 @@ QPixmap MarkerPicture(bool down)
     return pixmap;
 }
 
-QToolButton* ToolButton(QWidget* bar, QBoxLayout* layout, const char* name, const QString& glyph, bool checkable = false)
+QToolButton* ToolButton(QWidget* bar, QBoxLayout* layout, const char* name, const QString& glyph,
+                        bool checkable = false)
 {
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
@@ -538,7 +538,8 @@ void TMDIChild::PlainTextSaveBtnClick()
 
 void TMDIChild::PlainTextFontColorBtnClick()
 {
-    std::optional<TColor> colour = Services().Dialogs().PickColour(ToColor(PlainTextMemo->palette().color(QPalette::Text)));
+    std::optional<TColor> colour =
+        Services().Dialogs().PickColour(ToColor(PlainTextMemo->palette().color(QPalette::Text)));
     if (!colour) return;
     QPalette palette = PlainTextMemo->palette();
     palette.setColor(QPalette::Text, ToQColor(*colour));
@@ -552,7 +553,8 @@ void TMDIChild::PlainTextFontColorBtnClick()
 
 void TMDIChild::PlainTextBackColorBtnClick()
 {
-    std::optional<TColor> colour = Services().Dialogs().PickColour(ToColor(PlainTextMemo->palette().color(QPalette::Base)));
+    std::optional<TColor> colour =
+        Services().Dialogs().PickColour(ToColor(PlainTextMemo->palette().color(QPalette::Base)));
     if (!colour) return;
     QPalette palette = PlainTextMemo->palette();
     palette.setColor(QPalette::Base, ToQColor(*colour));
@@ -672,7 +674,8 @@ void TMDIChild::RichTextFontColorBtnClick()
 void TMDIChild::RichTextBackColorBtnClick()
 {
     if (updatingControls) return;
-    std::optional<TColor> colour = Services().Dialogs().PickColour(ToColor(RichTextEdit->palette().color(QPalette::Base)));
+    std::optional<TColor> colour =
+        Services().Dialogs().PickColour(ToColor(RichTextEdit->palette().color(QPalette::Base)));
     if (!colour) return;
     QPalette palette = RichTextEdit->palette();
     palette.setColor(QPalette::Base, ToQColor(*colour));
@@ -729,7 +732,7 @@ void TMDIChild::RichTextSelectionChange()
         const QString family = families.isEmpty() ? RichTextEdit->font().family() : families.front();
         RichTextFontNamesCB->setCurrentIndex(RichTextFontNamesCB->findText(family));
         const Qt::Alignment a = RichTextEdit->alignment();
-        (a & Qt::AlignHCenter   ? RichTextCenterAlignBtn
+        (a & Qt::AlignHCenter ? RichTextCenterAlignBtn
          : a & Qt::AlignRight ? RichTextRightAlignBtn
                               : RichTextLeftAlignBtn)
             ->setChecked(true);
@@ -755,12 +758,12 @@ void TMDIChild::RulerItemMouseUp(QLabel* marker)
 {
     rulerDragging = false;
     ParagraphIndents in = Indents(RichTextEdit);
-    if (marker == RichTextFirstIndLabel)
-        in.First = std::trunc(float(marker->x() + rulerDragOffset - 6) / kRulerScale);
+    if (marker == RichTextFirstIndLabel) in.First = std::trunc(float(marker->x() + rulerDragOffset - 6) / kRulerScale);
     if (marker == RichTextFirstIndLabel || marker == RichTextLeftIndLabel)
         in.Left = std::trunc(float(RichTextLeftIndLabel->x() + rulerDragOffset - 6) / kRulerScale) - in.First;
     if (marker == RichTextRightIndLabel)
-        in.Right = std::trunc(float(RichTextRulerPanel->width() - marker->x() + rulerDragOffset - 2) / kRulerScale) - 12;
+        in.Right =
+            std::trunc(float(RichTextRulerPanel->width() - marker->x() + rulerDragOffset - 2) / kRulerScale) - 12;
     SetIndents(RichTextEdit, in);
     RichTextSelectionChange();
 }

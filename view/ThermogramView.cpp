@@ -7,9 +7,9 @@
 
 #include <QImage>
 
-#include "core/text/Log.h"
-#include "core/settings/Preferences.h"
 #include "core/records/QuirnRecord.h"
+#include "core/settings/Preferences.h"
+#include "core/text/Log.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Graphics.h"
@@ -39,7 +39,7 @@ void UseViewFont(TCanvas* canvas)
     canvas->Font.SetSize(7);
 }
 
-} // namespace
+}  // namespace
 
 TThermogramView::TThermogramView() = default;
 TThermogramView::~TThermogramView() = default;
@@ -121,16 +121,14 @@ void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int
     const ViewGeometry g = Geometry(record);
     if (ZoomState.Outline) {
         const GeneralPrefs& general = Preferences.GeneralPrefs;
-        DrawImageOutline(canvas, &g.Dest, &g.Source, record->MeasureParams.Scale, general.ImageUnit,
-                         general.DistUnit);
+        DrawImageOutline(canvas, &g.Dest, &g.Source, record->MeasureParams.Scale, general.ImageUnit, general.DistUnit);
     }
     if (FilterSettings.SmoothStretch)
         SmoothStretchBitmap(ViewBitmap.get(), g.Dest, ImageBitmap.get(), g.Source);
     else
         canvas->StretchDraw(g.Dest, ImageBitmap.get());
     if (frame->Sync != FrameNoValue)
-        DrawLabelBox(canvas, frame->Sync > 0 ? TColor(0xFFD0D0) : TColor(0xC0C0C0), 2, 2,
-                     std::to_string(frame->Sync));
+        DrawLabelBox(canvas, frame->Sync > 0 ? TColor(0xFFD0D0) : TColor(0xC0C0C0), 2, 2, std::to_string(frame->Sync));
 }
 
 void TThermogramView::RefreshView(VQuirnRecord* record, TCanvas* screen)
@@ -146,8 +144,7 @@ void TThermogramView::RefreshView(VQuirnRecord* record, TCanvas* screen)
         screen->CopyRect(r, ViewBitmap->Canvas(), r);
         return;
     }
-    for (int y = 0; y < height; ++y)
-        std::memcpy(target->scanLine(y), ViewBitmap->ScanLine(y), std::size_t(width) * 4);
+    for (int y = 0; y < height; ++y) std::memcpy(target->scanLine(y), ViewBitmap->ScanLine(y), std::size_t(width) * 4);
 }
 
 void TThermogramView::RefreshOverlays(VQuirnRecord* record, TCanvas* screen)

@@ -33,17 +33,17 @@ public:
     // when memory is short, leaving what it could not make null.
     void AllocateView();
 
-    std::unique_ptr<VTempBuffer> TempBuffer;          // the frame as DisplayType asks, unfiltered
-    std::unique_ptr<VTempBuffer> TempFilteredBuffer;  // room for the temperature-filtered image
-    std::unique_ptr<VTempBuffer> ImageFilteredBuffer; // room for the image-filtered image
+    std::unique_ptr<VTempBuffer> TempBuffer;           // the frame as DisplayType asks, unfiltered
+    std::unique_ptr<VTempBuffer> TempFilteredBuffer;   // room for the temperature-filtered image
+    std::unique_ptr<VTempBuffer> ImageFilteredBuffer;  // room for the image-filtered image
     // The images of the last RefreshTempBuffer: through the temperature
     // filter (statistics, cursor) and through the image filter (the only one
     // drawn). Without a filter each is TempBuffer itself, not a copy of it.
     const VTempBuffer* TempFiltered() const;
     const VTempBuffer* ImageFiltered() const;
-    std::vector<TPoint> PixelList;                    // scratch listing of an area's pixels; grows, never shrinks
-    std::unique_ptr<TBitmap> ImageBitmap;             // false colour, frame size
-    std::unique_ptr<TBitmap> ViewBitmap;              // the view, paint-box size
+    std::vector<TPoint> PixelList;         // scratch listing of an area's pixels; grows, never shrinks
+    std::unique_ptr<TBitmap> ImageBitmap;  // false colour, frame size
+    std::unique_ptr<TBitmap> ViewBitmap;   // the view, paint-box size
 
     byte DisplayType = 0;
     VZoomState ZoomState;

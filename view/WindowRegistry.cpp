@@ -15,10 +15,9 @@ struct TickEntry {
 };
 
 constexpr TickEntry kTickWindows[] = {
-    {"DataTableForm", true},      {"SelectRecordForm", true},   {"GetTempForm", true},
-    {"ReportWizardForm", true},   {"VoiceMemoForm", true},      {"ImageMergeForm", true},
-    {"DeviceSettingsForm", true}, {"SDFilesBrowserForm", true}, {"RecordingForm", true},
-    {"QM2ConnectForm", false},    {"AlarmMessageForm", false},
+    {"DataTableForm", true}, {"SelectRecordForm", true}, {"GetTempForm", true},        {"ReportWizardForm", true},
+    {"VoiceMemoForm", true}, {"ImageMergeForm", true},   {"DeviceSettingsForm", true}, {"SDFilesBrowserForm", true},
+    {"RecordingForm", true}, {"QM2ConnectForm", false},  {"AlarmMessageForm", false},
 };
 static_assert(std::size(kTickWindows) == std::size_t(TickWindow::Count));
 

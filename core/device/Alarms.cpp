@@ -21,10 +21,8 @@ bool VAlarmsConfig::ReadTag(const byte* elem)
 {
     Clear();
     if (elem == nullptr || TagGetId(elem) != ALARMSCONFIG) return false;
-    if (const byte* e = TagFindChild(elem, ALC_LOWLIMIT, false))
-        LowLimit = float(std::int32_t(TagGetU32(e)) * 0.1);
-    if (const byte* e = TagFindChild(elem, ALC_HIGHLIMIT, false))
-        HighLimit = float(std::int32_t(TagGetU32(e)) * 0.1);
+    if (const byte* e = TagFindChild(elem, ALC_LOWLIMIT, false)) LowLimit = float(std::int32_t(TagGetU32(e)) * 0.1);
+    if (const byte* e = TagFindChild(elem, ALC_HIGHLIMIT, false)) HighLimit = float(std::int32_t(TagGetU32(e)) * 0.1);
     if (const byte* e = TagFindChild(elem, ALC_LOWTYPE, false)) LowType = std::int8_t(TagGetU32(e) & 0xFF);
     if (const byte* e = TagFindChild(elem, ALC_HIGHTYPE, false)) HighType = std::int8_t(TagGetU32(e) & 0xFF);
     return true;
@@ -54,7 +52,6 @@ int VAlarmsOutput::MakeTag(byte* dest, int room) const
 {
     if (!TagRoomFor(dest, room, TagSize)) return 0;
     TagWriter w(dest, room);
-    w.Header(ALARMSOUTPUT, TagSize)
-        .I32(ALO_STATE, State);
+    w.Header(ALARMSOUTPUT, TagSize).I32(ALO_STATE, State);
     return w.Finish(TagSize, "ERROR: VAlarmsOutput::MakeTag()");
 }

@@ -7,9 +7,9 @@
 
 class VAlarmsConfig : public VTagObject {
 public:
-    float LowLimit;             // degrees Celsius
+    float LowLimit;  // degrees Celsius
     float HighLimit;
-    std::int8_t LowType;        // the outputs an alarm drives, as the camera defines them
+    std::int8_t LowType;  // the outputs an alarm drives, as the camera defines them
     std::int8_t HighType;
 
     static constexpr int TagSize = 56;

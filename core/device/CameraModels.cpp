@@ -90,8 +90,7 @@ int GetFirmwareFileVersion(byte code)
         if (!ReadFileToString(versionFile, text, kMaxVersionFileSize)) return 0;
         const char* p = text.c_str();  // ends at the first zero byte, as a C text would
         long long major, minor, build;
-        if (!ScanInt(p, major) || *p++ != '.' || !ScanInt(p, minor) || *p++ != '.' || !ScanInt(p, build))
-            return 0;
+        if (!ScanInt(p, major) || *p++ != '.' || !ScanInt(p, minor) || *p++ != '.' || !ScanInt(p, build)) return 0;
         long long n = major * 1000000 + minor * 1000 + build;
         return n >= INT32_MIN && n <= INT32_MAX ? int(n) : 0;
     } catch (...) {

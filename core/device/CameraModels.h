@@ -3,7 +3,13 @@
 // files in the program folder, capabilities, and version number texts.
 #include "platform/base/Types.h"
 
-enum : byte { cmNone = 0, cmQM6 = 5, cmQM2 = 50, cmQM3 = 60, cmQM4 = 71 };
+enum : byte {
+    cmNone = 0,
+    cmQM6 = 5,
+    cmQM2 = 50,
+    cmQM3 = 60,
+    cmQM4 = 71
+};
 
 // Empty for a code that is not in the table; "unknown" for 0.
 AnsiString GetCameraModelName(byte code);

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/thermal/Calib.h"
 #include "core/device/DeviceParams.h"
 #include "core/device/MeasureConfig.h"
 #include "core/device/NucData.h"
 #include "core/tags/TagObject.h"
+#include "core/thermal/Calib.h"
 
 // The RANGECONFIG element holds MEASURECONFIG, CALIB and NUC in this order.
 class VRangeConfig : public VTagObject {

@@ -45,7 +45,7 @@ std::int32_t ChildValue(const byte* parent, std::uint32_t tag, std::int32_t fall
     return e ? std::int32_t(TagGetU32(e)) : fallback;
 }
 
-} // namespace
+}  // namespace
 
 void VDeviceParams::Clear()
 {

@@ -19,9 +19,9 @@ public:
     static constexpr int MaxEntries = 16;
 
     struct RangeInfo {
-        std::int32_t RangeIdx = -1;   // -1: no entry
+        std::int32_t RangeIdx = -1;  // -1: no entry
         std::int32_t LensIdx = -1;
-        float TMin = 0, TMax = 0;     // degrees Celsius, tenths in the element
+        float TMin = 0, TMax = 0;  // degrees Celsius, tenths in the element
     };
     struct ImageResolution {
         std::int32_t Width = 0, Height = 0;
@@ -67,8 +67,5 @@ public:
     int GetImgResInUse() const { return Bounded(ImgResCount); }
 
 private:
-    static int Bounded(std::int32_t count)
-    {
-        return count < 0 ? 0 : count > MaxEntries ? MaxEntries : int(count);
-    }
+    static int Bounded(std::int32_t count) { return count < 0 ? 0 : count > MaxEntries ? MaxEntries : int(count); }
 };

@@ -55,12 +55,9 @@ void SetAddress(std::uint8_t (&field)[4], std::uint8_t a, std::uint8_t b, std::u
     field[3] = d;
 }
 
-bool IsElement(const byte* element, std::uint32_t tag)
-{
-    return element != nullptr && TagGetId(element) == tag;
-}
+bool IsElement(const byte* element, std::uint32_t tag) { return element != nullptr && TagGetId(element) == tag; }
 
-} // namespace
+}  // namespace
 
 // ---- VMeasureSettings
 
@@ -98,10 +95,7 @@ int VMeasureSettings::MakeTag(byte* dest, int room) const
 
 // ---- VOSDSettings
 
-void VOSDSettings::Clear()
-{
-    MainCursor = Cursors = MinMax = Palette = Icons = DateTime = Logo = Extra = true;
-}
+void VOSDSettings::Clear() { MainCursor = Cursors = MinMax = Palette = Icons = DateTime = Logo = Extra = true; }
 
 bool VOSDSettings::ReadTag(const byte* element)
 {
@@ -247,10 +241,7 @@ int VIlluminatorSettings::MakeTag(byte* dest, int room) const
 {
     if (!TagRoomFor(dest, room, TagSize)) return 0;
     TagWriter w(dest, room);
-    w.Header(ILLUMINATORSETTINGS, TagSize)
-        .U32(ILLS_LIGHT, Light)
-        .U32(ILLS_ASSIST, Assist)
-        .U32(ILLS_LEVEL, Level);
+    w.Header(ILLUMINATORSETTINGS, TagSize).U32(ILLS_LIGHT, Light).U32(ILLS_ASSIST, Assist).U32(ILLS_LEVEL, Level);
     return w.Finish(TagSize, "ERROR: VIlluminatorSettings::MakeTag()");
 }
 
@@ -340,7 +331,7 @@ auto Members(Settings& s) -> std::array<std::pair<std::uint32_t, Object*>, 13>
              {RTCSETTINGS, &s.RTCSettings}}};
 }
 
-} // namespace
+}  // namespace
 
 void VDeviceSettings::Clear()
 {
@@ -366,8 +357,7 @@ int VDeviceSettings::GetSize() const
 int VDeviceSettings::GetTagSize() const
 {
     int size = 8;
-    for (auto& [tag, member] : Members<const VDeviceSettings, const VTagObject>(*this))
-        size += member->GetTagSize();
+    for (auto& [tag, member] : Members<const VDeviceSettings, const VTagObject>(*this)) size += member->GetTagSize();
     return size;
 }
 

@@ -8,12 +8,12 @@
 #include <cstdint>
 
 #include "core/device/Alarms.h"
-#include "core/records/AreasList.h"
 #include "core/device/MeasureConfig.h"
-#include "core/thermal/MeasureParams.h"
 #include "core/device/RTCSettings.h"
-#include "core/tags/TagObject.h"
+#include "core/records/AreasList.h"
 #include "core/records/ViewParams.h"
+#include "core/tags/TagObject.h"
+#include "core/thermal/MeasureParams.h"
 
 class VMeasureSettings : public VTagObject {
 public:
@@ -43,7 +43,7 @@ public:
     bool Icons;
     bool DateTime;
     bool Logo;
-    bool Extra;   // leaf 0x05200800, an eighth flag that the camera defines
+    bool Extra;  // leaf 0x05200800, an eighth flag that the camera defines
 
     static constexpr int TagSize = 104;
 
@@ -84,11 +84,11 @@ public:
     bool Voice;
     std::uint32_t FileIndex;
     std::uint32_t Images;
-    float Interval;   // seconds
-    float Delay;      // seconds
+    float Interval;  // seconds
+    float Delay;     // seconds
     bool MakeNuc;
     bool Active;
-    bool Extra;       // leaf 0x05402500, a further flag that the camera defines
+    bool Extra;  // leaf 0x05402500, a further flag that the camera defines
     std::uint32_t Counter;
 
     static constexpr int TagSize = 152;
@@ -123,7 +123,7 @@ public:
 class VNetworkSettings : public VTagObject {
 public:
     bool Enabled;
-    std::uint32_t Socket;   // TCP port
+    std::uint32_t Socket;  // TCP port
     std::uint8_t Address[4];
     std::uint8_t Mask[4];
     std::uint8_t Gateway[4];

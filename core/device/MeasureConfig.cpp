@@ -6,10 +6,7 @@
 
 using namespace Tag;
 
-void VMeasureConfig::Clear()
-{
-    RangeIdx = LensIdx = Resolution = 0x7fffffff;
-}
+void VMeasureConfig::Clear() { RangeIdx = LensIdx = Resolution = 0x7fffffff; }
 
 bool VMeasureConfig::ReadTag(const byte* elem)
 {
@@ -25,9 +22,6 @@ int VMeasureConfig::MakeTag(byte* dest, int room) const
 {
     if (!TagRoomFor(dest, room, TagSize)) return 0;
     TagWriter w(dest, room);
-    w.Header(MEASURECONFIG, TagSize)
-        .I32(MC_RANGEIDX, RangeIdx)
-        .I32(MC_LENSIDX, LensIdx)
-        .I32(MC_RESOLUTION, Resolution);
+    w.Header(MEASURECONFIG, TagSize).I32(MC_RANGEIDX, RangeIdx).I32(MC_LENSIDX, LensIdx).I32(MC_RESOLUTION, Resolution);
     return w.Finish(TagSize, "ERROR: VMeasureConfig::MakeTag()");
 }

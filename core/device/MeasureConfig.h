@@ -7,7 +7,7 @@
 
 class VMeasureConfig : public VTagObject {
 public:
-    std::int32_t RangeIdx;      // 0x7fffffff: none
+    std::int32_t RangeIdx;  // 0x7fffffff: none
     std::int32_t LensIdx;
     std::int32_t Resolution;
 

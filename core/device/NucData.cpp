@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/text/NumericHelpers.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/TagWriter.h"
 #include "core/tags/Tags.h"
+#include "core/text/NumericHelpers.h"
 #include "platform/base/Exception.h"
 
 using namespace Tag;
@@ -19,9 +19,8 @@ struct Offset {
 };
 
 constexpr Offset kNeighbours[24] = {
-    {0, -1},  {0, 1},   {-1, 0}, {1, 0},  {-1, -1}, {1, -1}, {-1, 1}, {1, 1},
-    {0, -2},  {0, 2},   {-2, 0}, {2, 0},  {-1, -2}, {1, -2}, {2, -1}, {2, 1},
-    {1, 2},   {-1, 2},  {-2, 1}, {-2, -1}, {-2, -2}, {2, -2}, {2, 2},  {-2, 2},
+    {0, -1},  {0, 1},  {-1, 0}, {1, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1},   {0, -2},  {0, 2},  {-2, 0}, {2, 0},
+    {-1, -2}, {1, -2}, {2, -1}, {2, 1}, {1, 2},   {-1, 2}, {-2, 1}, {-2, -1}, {-2, -2}, {2, -2}, {2, 2},  {-2, 2},
 };
 
 // The side of the block whose median difference sets the gain scale.
@@ -29,10 +28,7 @@ constexpr int kBlock = 64;
 constexpr int kLowestMedian = 200;
 
 // The list is ordered by index taken as unsigned, so negative indices sort last.
-bool IndexBefore(const BadPixel& a, const BadPixel& b)
-{
-    return std::uint32_t(a.Index) < std::uint32_t(b.Index);
-}
+bool IndexBefore(const BadPixel& a, const BadPixel& b) { return std::uint32_t(a.Index) < std::uint32_t(b.Index); }
 
 // The header of a child whose payload the caller stores; its size, or 0
 // when the room does not hold the whole child.
@@ -43,7 +39,7 @@ int PutTableHeader(byte* dest, int room, std::uint32_t tag, std::size_t payload)
     return size;
 }
 
-} // namespace
+}  // namespace
 
 void VNucData::Clear()
 {
@@ -105,21 +101,15 @@ bool VNucData::ReadTag(const byte* element)
     // A list from outside may be out of order; the insertion and resolving
     // rely on the order.
     std::stable_sort(bad_.begin(), bad_.end(), IndexBefore);
-    bad_.erase(std::unique(bad_.begin(), bad_.end(),
-                           [](const BadPixel& a, const BadPixel& c) { return a.Index == c.Index; }),
-               bad_.end());
+    bad_.erase(
+        std::unique(bad_.begin(), bad_.end(), [](const BadPixel& a, const BadPixel& c) { return a.Index == c.Index; }),
+        bad_.end());
     return true;
 }
 
-int VNucData::GetSize() const
-{
-    return int(sizeof(VNucData)) + 4 * GetPixelCount() + 8 * GetBadPixelCount();
-}
+int VNucData::GetSize() const { return int(sizeof(VNucData)) + 4 * GetPixelCount() + 8 * GetBadPixelCount(); }
 
-int VNucData::GetTagSize() const
-{
-    return 32 + 4 * GetPixelCount() + 8 * GetBadPixelCount();
-}
+int VNucData::GetTagSize() const { return 32 + 4 * GetPixelCount() + 8 * GetBadPixelCount(); }
 
 int VNucData::MakeTag(byte* dest, int room) const
 {
@@ -218,8 +208,7 @@ bool VNucData::ComputeGains(const VFrame* first, const VFrame* second)
     for (int i = 0; i < pixels; ++i) {
         const int d = IntAbs(int(b[i]) - int(a[i]));
         // d > median / 4 keeps the quotient below 4 x 16384.
-        gains_[std::size_t(i)] =
-            d > median / 4 ? std::uint16_t(std::int64_t(median) * UnitGain / d) : NoResponse;
+        gains_[std::size_t(i)] = d > median / 4 ? std::uint16_t(std::int64_t(median) * UnitGain / d) : NoResponse;
     }
     return true;
 }

@@ -28,8 +28,8 @@ struct BadPixel {
 // without padding: 32 + 4 x pixels + 8 x bad pixels bytes.
 class VNucData : public VTagObject {
 public:
-    static constexpr std::uint16_t UnitGain = 16384;   // 14 fraction bits
-    static constexpr std::uint16_t NoResponse = 65535; // gain of a pixel without usable response
+    static constexpr std::uint16_t UnitGain = 16384;    // 14 fraction bits
+    static constexpr std::uint16_t NoResponse = 65535;  // gain of a pixel without usable response
     // The largest tables accepted, those of the largest frame.
     static constexpr int MaxPixels = VFrame::MaxPixels;
 

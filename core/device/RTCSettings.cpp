@@ -8,10 +8,7 @@
 
 using namespace Tag;
 
-void VRTCSettings::Clear()
-{
-    DateTime = Now();
-}
+void VRTCSettings::Clear() { DateTime = Now(); }
 
 bool VRTCSettings::ReadTag(const byte* elem)
 {
@@ -27,7 +24,6 @@ int VRTCSettings::MakeTag(byte* dest, int room) const
 {
     if (!TagRoomFor(dest, room, TagSize)) return 0;
     TagWriter w(dest, room);
-    w.Header(RTCSETTINGS, TagSize)
-        .DateTime(RTC_DATETIME, DateTime);
+    w.Header(RTCSETTINGS, TagSize).DateTime(RTC_DATETIME, DateTime);
     return w.Finish(TagSize, "ERROR: VRTCSettings::MakeTag()");
 }

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/tags/LoadReport.h"
 #include "core/records/FileLinkRecord.h"
 #include "core/records/ProjectRecord.h"
 #include "core/records/RecordFactory.h"
+#include "core/tags/LoadReport.h"
 #include "core/tags/TagObject.h"
 #include "core/text/LanguageList.h"
 #include "platform/base/Clock.h"
@@ -89,7 +89,8 @@ VProjectItem* VProjectDocument::Insert(VProjectItem* parent, std::unique_ptr<VRe
     auto item = std::unique_ptr<VProjectItem>(new VProjectItem(std::move(record)));
     item->parent_ = into;
     const std::size_t at = before ? before->index_ : into->children_.size();
-    VProjectItem* inserted = into->children_.insert(into->children_.begin() + std::ptrdiff_t(at), std::move(item))->get();
+    VProjectItem* inserted =
+        into->children_.insert(into->children_.begin() + std::ptrdiff_t(at), std::move(item))->get();
     into->Renumber(at);
     return inserted;
 }
@@ -225,7 +226,6 @@ VProjectItem* VProjectBuilder::Place(std::unique_ptr<VRecord>& record)
         }
         return item;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }

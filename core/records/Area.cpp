@@ -10,10 +10,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Numeric.h"
 
-VArea::VArea()
-{
-    Clear();
-}
+VArea::VArea() { Clear(); }
 
 VArea::VArea(byte kind)
 {
@@ -44,11 +41,9 @@ bool VArea::ReadTag(const byte* element)
 {
     Clear();
     if (!element || TagGetId(element) != Tag::AREA) return false;
-    if (const byte* e = FindSalvagedPart(element, Tag::AR_TYPE))
-        Kind = static_cast<signed char>(TagGetU32(e) & 0xFF);
+    if (const byte* e = FindSalvagedPart(element, Tag::AR_TYPE)) Kind = static_cast<signed char>(TagGetU32(e) & 0xFF);
     if (const byte* e = FindSalvagedPart(element, Tag::AR_VISIBLE)) Visible = TagGetU32(e) != 0;
-    if (const byte* e = FindSalvagedPart(element, Tag::AR_EMIS))
-        Emissivity = float(std::int32_t(TagGetU32(e)) * 0.001);
+    if (const byte* e = FindSalvagedPart(element, Tag::AR_EMIS)) Emissivity = float(std::int32_t(TagGetU32(e)) * 0.001);
     if (const byte* e = FindSalvagedPart(element, Tag::AR_PARAMS)) {
         // The walker only hands out children that end inside their parent,
         // so the payload length is safe to read up to.
@@ -61,10 +56,7 @@ bool VArea::ReadTag(const byte* element)
     return true;
 }
 
-int VArea::GetSize() const
-{
-    return int(sizeof(*this));
-}
+int VArea::GetSize() const { return int(sizeof(*this)); }
 
 int VArea::GetTagSize() const
 {

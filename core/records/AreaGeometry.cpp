@@ -42,23 +42,18 @@ TPoint VArea::GetCenter() const
     case AREA_POINT:
     case AREA_SQUARE:
     case AREA_ELLIPSE:
-    case AREA_CIRCLE:
-        return TPoint(Values[0], Values[1]);
+    case AREA_CIRCLE: return TPoint(Values[0], Values[1]);
     case AREA_LINE:
-    case AREA_RECTANGLE:
-        return TPoint(int((i64(Values[0]) + Values[2]) / 2), int((i64(Values[1]) + Values[3]) / 2));
+    case AREA_RECTANGLE: return TPoint(int((i64(Values[0]) + Values[2]) / 2), int((i64(Values[1]) + Values[3]) / 2));
     case AREA_POLYGON: {
         const int n = VertexCount();
         if (n == 0) return TPoint();
         const TRect b = GetBoundsRect();
         // The bounds hold max + 1 on the right and bottom.
-        return TPoint(int((i64(b.left) + (i64(b.right) - 1)) / 2),
-                      int((i64(b.top) + (i64(b.bottom) - 1)) / 2));
+        return TPoint(int((i64(b.left) + (i64(b.right) - 1)) / 2), int((i64(b.top) + (i64(b.bottom) - 1)) / 2));
     }
-    case AREA_FULLFRAME:
-        return TPoint(MaskWidth / 2, MaskHeight / 2);
-    default:
-        return TPoint();
+    case AREA_FULLFRAME: return TPoint(MaskWidth / 2, MaskHeight / 2);
+    default: return TPoint();
     }
 }
 
@@ -102,8 +97,7 @@ int VArea::GetHandlePoints(TPoint* out, int max) const
     case AREA_POLYGON:
         for (int i = 0; i < VertexCount(); ++i) h[n++] = TPoint(Values[2 * i], Values[2 * i + 1]);
         break;
-    default:
-        break;
+    default: break;
     }
     const int count = n < max ? n : max;
     for (int i = 0; i < count; ++i) out[i] = h[i];
@@ -159,8 +153,7 @@ bool VArea::MoveHandle(int handle, int dx, int dy, TRect bounds)
             return true;
         }
         break;
-    default:
-        return false;
+    default: return false;
     }
 
     switch (Kind) {
@@ -212,8 +205,7 @@ bool VArea::MoveHandle(int handle, int dx, int dy, TRect bounds)
         if (handle > VertexCount()) return false;
         movePoint(2 * (handle - 1), 2 * (handle - 1) + 1);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -221,13 +213,11 @@ bool VArea::ClipToImage(int width, int height)
 {
     auto inside = [&](i64 x, i64 y) { return x >= 0 && x < width && y >= 0 && y < height; };
     switch (Kind) {
-    case AREA_POINT:
-        return inside(Values[0], Values[1]);
+    case AREA_POINT: return inside(Values[0], Values[1]);
     case AREA_LINE:
     case AREA_RECTANGLE: {
         i64 x0 = Values[0], y0 = Values[1], x1 = Values[2], y1 = Values[3];
-        if ((x0 < 0 && x1 < 0) || (x0 >= width && x1 >= width) || (y0 < 0 && y1 < 0) ||
-            (y0 >= height && y1 >= height))
+        if ((x0 < 0 && x1 < 0) || (x0 >= width && x1 >= width) || (y0 < 0 && y1 < 0) || (y0 >= height && y1 >= height))
             return false;
         if (Kind == AREA_RECTANGLE) {
             x0 = ClampValue(x0, 0, width - 1);
@@ -299,10 +289,8 @@ bool VArea::ClipToImage(int width, int height)
             if (!inside(Values[2 * i], Values[2 * i + 1])) return false;
         return true;
     }
-    case AREA_FULLFRAME:
-        return true;
-    default:
-        return false;
+    case AREA_FULLFRAME: return true;
+    default: return false;
     }
 }
 
@@ -317,8 +305,14 @@ void VArea::Transform(byte kind, int width, int height)
         switch (kind) {
         case AREA_FLIP_HORIZONTAL: nx = i64(width) - 1 - x; break;
         case AREA_FLIP_VERTICAL: ny = i64(height) - 1 - y; break;
-        case AREA_ROTATE_LEFT: nx = y; ny = i64(width) - 1 - x; break;
-        default: nx = i64(height) - 1 - y; ny = x; break;
+        case AREA_ROTATE_LEFT:
+            nx = y;
+            ny = i64(width) - 1 - x;
+            break;
+        default:
+            nx = i64(height) - 1 - y;
+            ny = x;
+            break;
         }
         Values[ix] = int(nx);
         Values[iy] = int(ny);
@@ -326,9 +320,7 @@ void VArea::Transform(byte kind, int width, int height)
     switch (Kind) {
     case AREA_POINT:
     case AREA_SQUARE:
-    case AREA_CIRCLE:
-        map(0, 1);
-        break;
+    case AREA_CIRCLE: map(0, 1); break;
     case AREA_ELLIPSE:
         map(0, 1);
         if (kind == AREA_ROTATE_LEFT || kind == AREA_ROTATE_RIGHT) std::swap(Values[2], Values[3]);
@@ -341,8 +333,7 @@ void VArea::Transform(byte kind, int width, int height)
     case AREA_POLYGON:
         for (int i = 0; i < VertexCount(); ++i) map(2 * i, 2 * i + 1);
         break;
-    default:
-        break;
+    default: break;
     }
     const bool turned = kind == AREA_ROTATE_LEFT || kind == AREA_ROTATE_RIGHT;
     ClipToImage(turned ? height : width, turned ? width : height);
@@ -351,13 +342,11 @@ void VArea::Transform(byte kind, int width, int height)
 TRect VArea::GetBoundsRect() const
 {
     switch (Kind) {
-    case AREA_POINT:
-        return TRect(Values[0], Values[1], int(i64(Values[0]) + 1), int(i64(Values[1]) + 1));
+    case AREA_POINT: return TRect(Values[0], Values[1], int(i64(Values[0]) + 1), int(i64(Values[1]) + 1));
     case AREA_LINE:
-        return TRect(std::min(Values[0], Values[2]), std::min(Values[1], Values[3]),
-                     std::max(Values[0], Values[2]), std::max(Values[1], Values[3]));
-    case AREA_RECTANGLE:
-        return TRect(Values[0], Values[1], Values[2], Values[3]);
+        return TRect(std::min(Values[0], Values[2]), std::min(Values[1], Values[3]), std::max(Values[0], Values[2]),
+                     std::max(Values[1], Values[3]));
+    case AREA_RECTANGLE: return TRect(Values[0], Values[1], Values[2], Values[3]);
     case AREA_SQUARE:
     case AREA_ELLIPSE:
     case AREA_CIRCLE: {
@@ -366,8 +355,7 @@ TRect VArea::GetBoundsRect() const
         const i64 left = i64(Values[0]) - Half(int(a));
         const i64 top = i64(Values[1]) - Half(int(b));
         return TRect(int(std::max<i64>(left, 0)), int(std::max<i64>(top, 0)),
-                     int(std::min<i64>(left + a + 1, MaskWidth)),
-                     int(std::min<i64>(top + b + 1, MaskHeight)));
+                     int(std::min<i64>(left + a + 1, MaskWidth)), int(std::min<i64>(top + b + 1, MaskHeight)));
     }
     case AREA_POLYGON: {
         const int n = VertexCount();
@@ -381,10 +369,8 @@ TRect VArea::GetBoundsRect() const
         }
         return TRect(minX, minY, int(i64(maxX) + 1), int(i64(maxY) + 1));
     }
-    case AREA_FULLFRAME:
-        return TRect(0, 0, MaskWidth, MaskHeight);
-    default:
-        return TRect();
+    case AREA_FULLFRAME: return TRect(0, 0, MaskWidth, MaskHeight);
+    default: return TRect();
     }
 }
 
@@ -393,23 +379,17 @@ float VArea::GetPerimeter(float scale) const
     auto length = [](i64 dx, i64 dy) { return std::sqrt(double(Square(dx) + Square(dy))); };
     double p = 0;
     switch (Kind) {
-    case AREA_LINE:
-        p = length(i64(Values[2]) - Values[0], i64(Values[3]) - Values[1]);
-        break;
+    case AREA_LINE: p = length(i64(Values[2]) - Values[0], i64(Values[3]) - Values[1]); break;
     case AREA_RECTANGLE:
         p = double(std::llabs(i64(Values[2]) - Values[0]) + std::llabs(i64(Values[3]) - Values[1])) * 2;
         break;
-    case AREA_SQUARE:
-        p = 4.0 * Values[2];
-        break;
+    case AREA_SQUARE: p = 4.0 * Values[2]; break;
     case AREA_ELLIPSE: {
         const double ab = double(Values[2]) * Values[3];
         p = Pi / 2 * (1.5 * (double(Values[2]) + Values[3]) - (ab > 0 ? std::sqrt(ab) : 0.0));
         break;
     }
-    case AREA_CIRCLE:
-        p = Pi * Values[2];
-        break;
+    case AREA_CIRCLE: p = Pi * Values[2]; break;
     case AREA_POLYGON: {
         const int n = VertexCount();
         for (int i = 0; i < n; ++i) {
@@ -418,8 +398,7 @@ float VArea::GetPerimeter(float scale) const
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return float(p * scale);
 }

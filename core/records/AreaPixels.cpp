@@ -76,8 +76,8 @@ void ListEllipse(PointSink& sink, i64 cx, i64 cy, i64 a, i64 b)
 class ScratchMask {
 public:
     explicit ScratchMask(const TRect& frame)
-        : frame_(frame), data_(frame.IsEmpty() ? nullptr
-                                               : new (std::nothrow) byte[size_t(frame.Width()) * size_t(frame.Height())])
+        : frame_(frame),
+          data_(frame.IsEmpty() ? nullptr : new (std::nothrow) byte[size_t(frame.Width()) * size_t(frame.Height())])
     {
     }
     byte* Data() { return data_.get(); }
@@ -97,8 +97,7 @@ TRect VArea::PolygonMaskBox() const
 {
     if (Kind != AREA_POLYGON || VertexCount() == 0) return TRect();
     const TRect b = GetBoundsRect();
-    return TRect(std::max(b.left, 0), std::max(b.top, 0), std::min(b.right, MaskWidth),
-                 std::min(b.bottom, MaskHeight));
+    return TRect(std::max(b.left, 0), std::max(b.top, 0), std::min(b.right, MaskWidth), std::min(b.bottom, MaskHeight));
 }
 
 bool VArea::MakePolygonMask(byte* mask) const
@@ -130,8 +129,7 @@ bool VArea::FillPolygonMask(byte* mask, const TRect& frame) const
     // so one more column and row are cleared than are filled.
     const int clearRight = std::min(box.right + 1, MaskWidth);
     const int clearBottom = std::min(box.bottom + 1, MaskHeight);
-    for (int x = box.left; x < clearRight; ++x)
-        std::memset(at(x, box.top), 0, size_t(clearBottom - box.top));
+    for (int x = box.left; x < clearRight; ++x) std::memset(at(x, box.top), 0, size_t(clearBottom - box.top));
 
     // Mark the edges: one toggled pixel per row crossed, the lower end row
     // left out, so that each row holds its crossings in pairs. Nothing is
@@ -186,9 +184,7 @@ int VArea::GetPixels(TPoint* out, int max) const
     if (!out || max < 1) return 0;
     PointSink sink(out, max);
     switch (Kind) {
-    case AREA_POINT:
-        sink.Add(Values[0], Values[1]);
-        break;
+    case AREA_POINT: sink.Add(Values[0], Values[1]); break;
     case AREA_LINE: {
         const i64 x0 = Values[0], y0 = Values[1];
         const i64 dx = i64(Values[2]) - x0, dy = i64(Values[3]) - y0;
@@ -200,9 +196,7 @@ int VArea::GetPixels(TPoint* out, int max) const
         }
         break;
     }
-    case AREA_RECTANGLE:
-        ListBlock(sink, Values[0], Values[1], Values[2], Values[3]);
-        break;
+    case AREA_RECTANGLE: ListBlock(sink, Values[0], Values[1], Values[2], Values[3]); break;
     case AREA_SQUARE: {
         const i64 s = Values[2];
         const i64 left = Values[0] - s / 2;
@@ -210,12 +204,8 @@ int VArea::GetPixels(TPoint* out, int max) const
         ListBlock(sink, left, top, left + s, top + s);
         break;
     }
-    case AREA_ELLIPSE:
-        ListEllipse(sink, Values[0], Values[1], Values[2], Values[3]);
-        break;
-    case AREA_CIRCLE:
-        ListEllipse(sink, Values[0], Values[1], Values[2], Values[2]);
-        break;
+    case AREA_ELLIPSE: ListEllipse(sink, Values[0], Values[1], Values[2], Values[3]); break;
+    case AREA_CIRCLE: ListEllipse(sink, Values[0], Values[1], Values[2], Values[2]); break;
     case AREA_POLYGON: {
         const TRect frame = PolygonMaskFrame();
         ScratchMask mask(frame);
@@ -229,11 +219,8 @@ int VArea::GetPixels(TPoint* out, int max) const
             }
         break;
     }
-    case AREA_FULLFRAME:
-        ListBlock(sink, 0, 0, MaskWidth, MaskHeight);
-        break;
-    default:
-        break;
+    case AREA_FULLFRAME: ListBlock(sink, 0, 0, MaskWidth, MaskHeight); break;
+    default: break;
     }
     return sink.Count();
 }
@@ -245,15 +232,9 @@ float VArea::GetAreaSize(float scale) const
     case AREA_RECTANGLE:
         size = std::abs(double(i64(Values[2]) - Values[0]) * double(i64(Values[3]) - Values[1]));
         break;
-    case AREA_SQUARE:
-        size = double(Values[2]) * Values[2];
-        break;
-    case AREA_ELLIPSE:
-        size = QuarterPi * Values[2] * Values[3];
-        break;
-    case AREA_CIRCLE:
-        size = QuarterPi * Values[2] * Values[2];
-        break;
+    case AREA_SQUARE: size = double(Values[2]) * Values[2]; break;
+    case AREA_ELLIPSE: size = QuarterPi * Values[2] * Values[3]; break;
+    case AREA_CIRCLE: size = QuarterPi * Values[2] * Values[2]; break;
     case AREA_POLYGON: {
         // Bounds with right and bottom included, limited to the mask.
         const TRect frame = PolygonMaskFrame();
@@ -266,8 +247,7 @@ float VArea::GetAreaSize(float scale) const
         size = double(set);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     // Square pixels into square length units: the scale is length per pixel.
     return float(size * double(scale) * double(scale));

@@ -4,10 +4,7 @@
 #include "core/tags/TagWriter.h"
 #include "core/tags/Tags.h"
 
-VAreasList::VAreasList()
-{
-    Clear();
-}
+VAreasList::VAreasList() { Clear(); }
 
 void VAreasList::Clear()
 {
@@ -30,10 +27,7 @@ bool VAreasList::ReadTag(const byte* element)
     return true;
 }
 
-int VAreasList::GetSize() const
-{
-    return int(sizeof(*this));
-}
+int VAreasList::GetSize() const { return int(sizeof(*this)); }
 
 int VAreasList::GetTagSize() const
 {
@@ -77,10 +71,7 @@ bool VAreasList::Delete(int index)
     return true;
 }
 
-bool VAreasList::DeleteSelected()
-{
-    return Delete(Selected);
-}
+bool VAreasList::DeleteSelected() { return Delete(Selected); }
 
 bool VAreasList::Find(const VArea& area, int* index) const
 {
@@ -93,22 +84,10 @@ bool VAreasList::Find(const VArea& area, int* index) const
     return false;
 }
 
-VArea* VAreasList::GetArea(int index)
-{
-    return index >= 0 && index < InUse() ? &Areas[index] : nullptr;
-}
+VArea* VAreasList::GetArea(int index) { return index >= 0 && index < InUse() ? &Areas[index] : nullptr; }
 
-const VArea* VAreasList::GetArea(int index) const
-{
-    return index >= 0 && index < InUse() ? &Areas[index] : nullptr;
-}
+const VArea* VAreasList::GetArea(int index) const { return index >= 0 && index < InUse() ? &Areas[index] : nullptr; }
 
-VArea* VAreasList::GetSelected()
-{
-    return GetArea(Selected);
-}
+VArea* VAreasList::GetSelected() { return GetArea(Selected); }
 
-const VArea* VAreasList::GetSelected() const
-{
-    return GetArea(Selected);
-}
+const VArea* VAreasList::GetSelected() const { return GetArea(Selected); }

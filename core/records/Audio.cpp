@@ -12,7 +12,7 @@ namespace {
 
 constexpr int InfoTagSize = 20;
 
-} // namespace
+}  // namespace
 
 void VAudio::Clear()
 {
@@ -21,15 +21,9 @@ void VAudio::Clear()
     Samples.shrink_to_fit();
 }
 
-int VAudio::GetSize() const
-{
-    return int(sizeof(VAudio)) + 2 * GetSampleCount();
-}
+int VAudio::GetSize() const { return int(sizeof(VAudio)) + 2 * GetSampleCount(); }
 
-int VAudio::GetTagSize() const
-{
-    return HasSamples() ? 8 + InfoTagSize + 8 + 2 * GetSampleCount() : 0;
-}
+int VAudio::GetTagSize() const { return HasSamples() ? 8 + InfoTagSize + 8 + 2 * GetSampleCount() : 0; }
 
 bool VAudio::ReadTag(const byte* elem)
 {

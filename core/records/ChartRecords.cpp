@@ -5,8 +5,8 @@
 #include <cfloat>
 #include <memory>
 
-#include "core/settings/Preferences.h"
 #include "core/records/QuirnRecord.h"
+#include "core/settings/Preferences.h"
 #include "core/thermal/TempBuffer.h"
 
 namespace {
@@ -47,7 +47,7 @@ std::unique_ptr<VTempBuffer> Temperatures(const VQuirnRecord& thermogram)
     return buf;
 }
 
-} // namespace
+}  // namespace
 
 VHistogramRecord::VHistogramRecord(int count)
 {

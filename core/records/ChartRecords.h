@@ -12,20 +12,20 @@
 class VQuirnRecord;
 
 struct VHistogramSettings {
-    float ColorRangeLow = 0.0f;   // temperature of palette entry 0
+    float ColorRangeLow = 0.0f;  // temperature of palette entry 0
     float ColorRangeHigh = 100.0f;
-    float RangeLow = 0.0f;        // counted temperature range
+    float RangeLow = 0.0f;  // counted temperature range
     float RangeHigh = 100.0f;
-    std::int32_t Ranges = 16;     // bars
+    std::int32_t Ranges = 16;  // bars
     std::int32_t PaletteId = 1;
     byte Grid = 1;
-    byte TempUnit = 0;            // 0 degC, 1 K, 2 degF
+    byte TempUnit = 0;  // 0 degC, 1 K, 2 degF
 };
 
 struct VLineGraphSettings {
     float ColorRangeLow = 0.0f;
     float ColorRangeHigh = 0.0f;
-    float ChartLow = 0.0f;        // temperature axis
+    float ChartLow = 0.0f;  // temperature axis
     float ChartHigh = 100.0f;
     std::int32_t FirstIndex = 0;  // profile entries shown; the producer sets them
     std::int32_t LastIndex = -1;

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kLinkSize = 8 + 8 + FileLinkNameSize;
 
-} // namespace
+}  // namespace
 
 void VFileLinkRecord::Clear()
 {
@@ -20,23 +20,17 @@ bool VFileLinkRecord::ReadTag(const byte* element)
 {
     Clear();
     const byte* link = element ? FindSalvagedPart(element, Tag::LINK) : nullptr;
-    if (!ReadRecordInfoOf(element, Info, rtFileLink) || !link)
-        return false;
-    if (const byte* e = FindSalvagedPart(link, Tag::LNK_FILENAME))
-        FileName.SetFromPayload(e);
+    if (!ReadRecordInfoOf(element, Info, rtFileLink) || !link) return false;
+    if (const byte* e = FindSalvagedPart(link, Tag::LNK_FILENAME)) FileName.SetFromPayload(e);
     return true;
 }
 
-int VFileLinkRecord::GetTagSize() const
-{
-    return 8 + Info.GetTagSize() + kLinkSize;
-}
+int VFileLinkRecord::GetTagSize() const { return 8 + Info.GetTagSize() + kLinkSize; }
 
 int VFileLinkRecord::MakeTag(byte* dest, int room) const
 {
     const int size = GetTagSize();
-    if (!TagRoomFor(dest, room, size))
-        return 0;
+    if (!TagRoomFor(dest, room, size)) return 0;
     TagWriter w(dest, room);
     BeginRecordElement(w, size, Info)
         .Header(Tag::LINK, kLinkSize)

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int InfoTagSize = 8 + 15 * 12;
 
-} // namespace
+}  // namespace
 
 void VFoto::Clear()
 {
@@ -49,20 +49,11 @@ VFoto& VFoto::operator=(const VFoto& other)
     return *this;
 }
 
-int VFoto::BytesPerPixel() const
-{
-    return PixelFormat == Format16Bit ? 2 : PixelFormat == FormatRGB0 ? 4 : 0;
-}
+int VFoto::BytesPerPixel() const { return PixelFormat == Format16Bit ? 2 : PixelFormat == FormatRGB0 ? 4 : 0; }
 
-int VFoto::GetSize() const
-{
-    return int(sizeof(VFoto)) + GetDataSize();
-}
+int VFoto::GetSize() const { return int(sizeof(VFoto)) + GetDataSize(); }
 
-int VFoto::GetTagSize() const
-{
-    return HasData() ? 8 + InfoTagSize + 8 + GetDataSize() : 0;
-}
+int VFoto::GetTagSize() const { return HasData() ? 8 + InfoTagSize + 8 + GetDataSize() : 0; }
 
 bool VFoto::ReadTag(const byte* elem)
 {

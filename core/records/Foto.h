@@ -20,7 +20,7 @@ public:
     // What GetPixel gives for a point outside the photo.
     static constexpr std::uint32_t NoPixel = 0x1FFFFFFF;
 
-    std::vector<std::uint8_t> Data;   // rows top first
+    std::vector<std::uint8_t> Data;  // rows top first
     std::int32_t Width, Height;
     TPoint LeftTop, RightTop, LeftBottom, RightBottom;
     std::int32_t PixelFormat;

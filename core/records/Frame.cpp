@@ -92,20 +92,17 @@ std::uint32_t DataTag(std::uint8_t mode)
 // is shorter.
 bool ReadPlane(const byte* element, int count, std::vector<std::uint16_t>& plane)
 {
-    if (TagGetPayloadLength(element) / 2 < count)
-        return false;
+    if (TagGetPayloadLength(element) / 2 < count) return false;
     plane.resize(std::size_t(count));
     const byte* p = TagGetPayload(element);
-    for (int i = 0; i < count; ++i)
-        plane[std::size_t(i)] = TagLoadU16(p + 2 * i);
+    for (int i = 0; i < count; ++i) plane[std::size_t(i)] = TagLoadU16(p + 2 * i);
     return true;
 }
 
 int PutPlane(byte* dest, int room, std::uint32_t tag, const std::vector<std::uint16_t>& plane)
 {
     const int size = 8 + 2 * int(plane.size());
-    if (!dest || room < size)
-        return 0;
+    if (!dest || room < size) return 0;
     TagPutHeader(dest, room, tag, std::uint32_t(size));
     byte* p = dest + 8;
     for (std::uint16_t v : plane) {
@@ -120,8 +117,7 @@ int PutPlane(byte* dest, int room, std::uint32_t tag, const std::vector<std::uin
 template <class Source>
 std::vector<std::uint16_t> Remap(const std::vector<std::uint16_t>& old, int rows, int cols, Source source)
 {
-    if (old.empty())
-        return {};
+    if (old.empty()) return {};
     std::vector<std::uint16_t> plane(old.size());
     for (int row = 0; row < rows; ++row)
         for (int col = 0; col < cols; ++col)
@@ -129,12 +125,9 @@ std::vector<std::uint16_t> Remap(const std::vector<std::uint16_t>& old, int rows
     return plane;
 }
 
-} // namespace
+}  // namespace
 
-VFrame::VFrame()
-{
-    Clear();
-}
+VFrame::VFrame() { Clear(); }
 
 void VFrame::Clear()
 {
@@ -159,37 +152,31 @@ bool VFrame::WindowIsSound() const
     // Either side may take the long edge, so that the largest image still
     // loads after a rotation.
     return Width >= 0 && Width <= MaxEdge && Height >= 0 && Height <= MaxEdge &&
-           std::int64_t(Width) * Height <= MaxPixels && Left >= 0 && Left <= Right && Right <= Width &&
-           Top >= 0 && Top <= Bottom && Bottom <= Height;
+           std::int64_t(Width) * Height <= MaxPixels && Left >= 0 && Left <= Right && Right <= Width && Top >= 0 &&
+           Top <= Bottom && Bottom <= Height;
 }
 
 bool VFrame::ReadTag(const byte* element)
 {
     Clear();
-    if (!element || TagGetId(element) != FRAME)
-        return false;
+    if (!element || TagGetId(element) != FRAME) return false;
     const byte* info = Child(element, FRAMEINFO);
     const byte* data = Child(element, FRAMEDATA);
     std::uint8_t mode = fdmNormal;
-    if (!data && (data = Child(element, FRAMEDATA_N1P)))
-        mode = fdmN1P;
-    if (!data && (data = Child(element, FRAMEDATA_RAW)))
-        mode = fdmRaw;
+    if (!data && (data = Child(element, FRAMEDATA_N1P))) mode = fdmN1P;
+    if (!data && (data = Child(element, FRAMEDATA_RAW))) mode = fdmRaw;
     const byte* ref = Child(element, FRAMEDATA_REF);
-    if (!info || !data)
-        return false;
+    if (!info || !data) return false;
     DataMode = mode;
 
     // A missing time stamp keeps the cleared one, the moment of reading.
-    if (const byte* e = Child(info, FRI_DATETIME))
-        DateTime = TagGetDateTime(e);
+    if (const byte* e = Child(info, FRI_DATETIME)) DateTime = TagGetDateTime(e);
     const std::pair<std::uint32_t, std::int32_t VFrame::*> geometry[] = {
         {FRI_WIDTH, &VFrame::Width}, {FRI_HEIGHT, &VFrame::Height}, {FRI_LEFT, &VFrame::Left},
         {FRI_TOP, &VFrame::Top},     {FRI_RIGHT, &VFrame::Right},   {FRI_BOTTOM, &VFrame::Bottom},
     };
     for (const auto& [tag, field] : geometry)
-        if (const byte* e = Child(info, tag))
-            this->*field = Word(e);
+        if (const byte* e = Child(info, tag)) this->*field = Word(e);
 
     for (const Reading& r : kReadings)
         if (const byte* e = Child(info, r.tag)) {
@@ -201,13 +188,10 @@ bool VFrame::ReadTag(const byte* element)
     // The tenth-degree tags win over the hundredth-degree ones, except for
     // the remote sensor, whose hundredth-degree tag is preferred.
     for (const OldTemperature& t : kTenthTemperatures)
-        if (const byte* e = Child(info, t.tag))
-            this->*t.field = Word(e) / 10.0;
+        if (const byte* e = Child(info, t.tag)) this->*t.field = Word(e) / 10.0;
     if (TRmt == FLT_MAX)
-        if (const byte* e = Child(info, FRI_TRMT))
-            TRmt = Word(e) / 10.0;
-    if (TRmt != FLT_MAX && !(TRmt >= kLowestRemoteTemperature))
-        TRmt = FLT_MAX;
+        if (const byte* e = Child(info, FRI_TRMT)) TRmt = Word(e) / 10.0;
+    if (TRmt != FLT_MAX && !(TRmt >= kLowestRemoteTemperature)) TRmt = FLT_MAX;
 
     if (!WindowIsSound()) {
         Clear();
@@ -226,17 +210,13 @@ bool VFrame::ReadTag(const byte* element)
     return true;
 }
 
-int VFrame::GetSize() const
-{
-    return int(sizeof(*this)) + 2 * (GetSampleCount() + GetRefCount());
-}
+int VFrame::GetSize() const { return int(sizeof(*this)) + 2 * (GetSampleCount() + GetRefCount()); }
 
 int VFrame::InfoTagSize() const
 {
     int size = kInfoFixedSize;
     for (const Reading& r : kReadings)
-        if (HasValue(*this, r))
-            size += 12;
+        if (HasValue(*this, r)) size += 12;
     return size;
 }
 
@@ -249,8 +229,7 @@ int VFrame::GetTagSize() const
 int VFrame::MakeTag(byte* dest, int room) const
 {
     const int size = GetTagSize();
-    if (!TagRoomFor(dest, room, size))
-        return 0;
+    if (!TagRoomFor(dest, room, size)) return 0;
     TagWriter w(dest, room);
     w.Header(FRAME, std::uint32_t(size))
         .Header(FRAMEINFO, std::uint32_t(InfoTagSize()))
@@ -262,14 +241,11 @@ int VFrame::MakeTag(byte* dest, int room) const
         .I32(FRI_RIGHT, Right)
         .I32(FRI_BOTTOM, Bottom);
     for (const Reading& r : kReadings)
-        if (HasValue(*this, r))
-            w.I32(r.tag, Stored(*this, r));
+        if (HasValue(*this, r)) w.I32(r.tag, Stored(*this, r));
     int written = w.Written();
     written += PutPlane(dest + written, room - written, DataTag(DataMode), Samples);
-    if (!RefSamples.empty())
-        written += PutPlane(dest + written, room - written, FRAMEDATA_REF, RefSamples);
-    if (written != size)
-        throw Exception("ERROR: VFrame::MakeTag()");
+    if (!RefSamples.empty()) written += PutPlane(dest + written, room - written, FRAMEDATA_REF, RefSamples);
+    if (written != size) throw Exception("ERROR: VFrame::MakeTag()");
     return size;
 }
 
@@ -282,8 +258,7 @@ bool VFrame::SetGeometry(int width, int height, const TRect& window)
     probe.Top = window.top;
     probe.Right = window.right;
     probe.Bottom = window.bottom;
-    if (!probe.WindowIsSound())
-        return false;
+    if (!probe.WindowIsSound()) return false;
     std::vector<std::uint16_t> plane(std::size_t(probe.GetPixelCount()), 0);
     Width = width;
     Height = height;
@@ -300,27 +275,23 @@ int VFrame::GetPixelCount() const
 {
     const std::int64_t w = std::int64_t(Right) - Left;
     const std::int64_t h = std::int64_t(Bottom) - Top;
-    if (w <= 0 || h <= 0)
-        return 0;
+    if (w <= 0 || h <= 0) return 0;
     const std::int64_t count = w * h;
     return count > INT32_MAX ? INT32_MAX : int(count);
 }
 
 bool VFrame::GetPixelIndex(int& index, TPoint point) const
 {
-    if (point.x < Left || point.x >= Right || point.y < Top || point.y >= Bottom)
-        return false;
+    if (point.x < Left || point.x >= Right || point.y < Top || point.y >= Bottom) return false;
     const std::int64_t i = (std::int64_t(point.y) - Top) * (std::int64_t(Right) - Left) + (point.x - Left);
-    if (i >= GetPixelCount())
-        return false;
+    if (i >= GetPixelCount()) return false;
     index = int(i);
     return true;
 }
 
 bool VFrame::GetPixelPoint(TPoint& point, int index) const
 {
-    if (index < 0 || index >= GetPixelCount())
-        return false;
+    if (index < 0 || index >= GetPixelCount()) return false;
     const std::int64_t w = std::int64_t(Right) - Left;
     point = TPoint(int(Left + index % w), int(Top + index / w));
     return true;
@@ -354,18 +325,15 @@ bool VFrame::SetPixel(int x, int y, std::uint16_t value)
 
 bool VFrame::SetPixelByIndex(int index, std::uint16_t value)
 {
-    if (index < 0 || index >= GetPixelCount() || index >= GetSampleCount())
-        return false;
+    if (index < 0 || index >= GetPixelCount() || index >= GetSampleCount()) return false;
     Samples[std::size_t(index)] = value;
     return true;
 }
 
 bool VFrame::Transform(std::uint8_t kind)
 {
-    if (kind == ftNone)
-        return true;
-    if (kind > ftRotateRight || !WindowIsSound())
-        return false;
+    if (kind == ftNone) return true;
+    if (kind > ftRotateRight || !WindowIsSound()) return false;
     const std::size_t count = std::size_t(GetPixelCount());
     if ((!Samples.empty() && Samples.size() != count) || (!RefSamples.empty() && RefSamples.size() != count))
         return false;
@@ -403,7 +371,7 @@ bool VFrame::Transform(std::uint8_t kind)
         height = W;
         break;
     }
-    default: { // ftRotateRight
+    default: {  // ftRotateRight
         auto source = [&](int row, int col) { return at(wh - 1 - col, row); };
         samples = Remap(Samples, ww, wh, source);
         refs = Remap(RefSamples, ww, wh, source);

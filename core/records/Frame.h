@@ -11,9 +11,9 @@
 
 // Which data element holds the samples.
 enum VFrameDataMode : std::uint8_t {
-    fdmNormal = 0, // FRAMEDATA
-    fdmN1P = 1,    // FRAMEDATA_N1P
-    fdmRaw = 2,    // FRAMEDATA_RAW
+    fdmNormal = 0,  // FRAMEDATA
+    fdmN1P = 1,     // FRAMEDATA_N1P
+    fdmRaw = 2,     // FRAMEDATA_RAW
 };
 
 // Transform kinds, numbered as the areas number them.
@@ -40,8 +40,8 @@ public:
     static constexpr int MaxPixels = 2560 * 1920;
 
     TDateTime DateTime = 0;
-    std::int32_t Width = 0, Height = 0;                 // the whole camera image
-    std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0; // the stored window; right and bottom outside
+    std::int32_t Width = 0, Height = 0;                     // the whole camera image
+    std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;  // the stored window; right and bottom outside
     // The readings are doubles so that a stored value (hundredths or
     // thousandths in 32 bits) comes back exactly: a float would round large
     // values, and a file would change each time it is read and written.
@@ -50,7 +50,7 @@ public:
     // Camera-internal voltages, volts.
     double VExt, VOpr, VFid, VSkim, VGsk, VBus;
     std::int32_t NucLevel, Sync, Lamp1State, Lamp2State;
-    double TExtA, TExtB; // external sensors
+    double TExtA, TExtB;  // external sensors
     std::uint8_t DataMode = fdmNormal;
     // Window pixels row by row; the reference plane is empty or as long.
     std::vector<std::uint16_t> Samples;

@@ -15,12 +15,11 @@ std::vector<std::unique_ptr<VFrame>> CopyFrames(const std::vector<std::unique_pt
 {
     std::vector<std::unique_ptr<VFrame>> copy;
     copy.reserve(frames.size());
-    for (const auto& frame : frames)
-        copy.push_back(std::make_unique<VFrame>(*frame));
+    for (const auto& frame : frames) copy.push_back(std::make_unique<VFrame>(*frame));
     return copy;
 }
 
-} // namespace
+}  // namespace
 
 VFramesList::VFramesList(const VFramesList& other)
     : VTagObject(other), frames_(CopyFrames(other.frames_)), current_(other.current_)
@@ -46,8 +45,7 @@ void VFramesList::Clear()
 bool VFramesList::ReadTag(const byte* element)
 {
     Clear();
-    if (!element || TagGetId(element) != Tag::FRAMESLIST)
-        return false;
+    if (!element || TagGetId(element) != Tag::FRAMESLIST) return false;
     // A damaged frame costs that frame alone: the walk finds the frames
     // after it even when its own length is broken.
     for (const byte* child = NextListedPart(element, nullptr, Tag::FRAME); child;
@@ -73,16 +71,14 @@ bool VFramesList::ReadTag(const byte* element)
 int VFramesList::GetSize() const
 {
     std::int64_t size = 16 + 4 * std::int64_t(frames_.size());
-    for (const auto& frame : frames_)
-        size += frame->GetSize();
+    for (const auto& frame : frames_) size += frame->GetSize();
     return size > INT_MAX ? INT_MAX : int(size);
 }
 
 std::int64_t VFramesList::ElementSize() const
 {
     std::int64_t size = 8;
-    for (const auto& frame : frames_)
-        size += frame->GetTagSize();
+    for (const auto& frame : frames_) size += frame->GetTagSize();
     return size;
 }
 
@@ -95,32 +91,26 @@ int VFramesList::GetTagSize() const
 int VFramesList::MakeTag(byte* dest, int room) const
 {
     const int size = GetTagSize();
-    if (!TagRoomFor(dest, room, size))
-        return 0;
+    if (!TagRoomFor(dest, room, size)) return 0;
     int written = TagPutHeader(dest, room, Tag::FRAMESLIST, std::uint32_t(size));
-    for (const auto& frame : frames_)
-        written += frame->MakeTag(dest + written, room - written);
-    if (written != size)
-        throw Exception("ERROR: VFramesList::MakeTag()");
+    for (const auto& frame : frames_) written += frame->MakeTag(dest + written, room - written);
+    if (written != size) throw Exception("ERROR: VFramesList::MakeTag()");
     return size;
 }
 
 bool VFramesList::WriteToStream(TStream* stream) const
 {
     const int size = GetTagSize();
-    if (!stream || size == 0)
-        return false;
+    if (!stream || size == 0) return false;
     try {
         byte header[TagHeaderSize];
         TagPutHeader(header, TagHeaderSize, Tag::FRAMESLIST, std::uint32_t(size));
-        if (stream->Write(header, TagHeaderSize) != TagHeaderSize)
-            return false;
+        if (stream->Write(header, TagHeaderSize) != TagHeaderSize) return false;
         std::vector<byte> buffer;
         for (const auto& frame : frames_) {
             const int n = frame->GetTagSize();
             buffer.resize(std::size_t(n));
-            if (frame->MakeTag(buffer.data(), n) != n || stream->Write(buffer.data(), n) != n)
-                return false;
+            if (frame->MakeTag(buffer.data(), n) != n || stream->Write(buffer.data(), n) != n) return false;
         }
         return true;
     } catch (...) {
@@ -132,8 +122,7 @@ int VFramesList::Add(const VFrame& frame)
 {
     try {
         // Room in the list first, so that appending the copy cannot fail.
-        if (frames_.size() == frames_.capacity())
-            frames_.reserve(frames_.empty() ? 16 : 2 * frames_.size());
+        if (frames_.size() == frames_.capacity()) frames_.reserve(frames_.empty() ? 16 : 2 * frames_.size());
         frames_.push_back(std::make_unique<VFrame>(frame));
     } catch (const std::bad_alloc&) {
         return -1;
@@ -144,11 +133,9 @@ int VFramesList::Add(const VFrame& frame)
 
 bool VFramesList::Delete(int index)
 {
-    if (index < 0 || index >= GetCount())
-        return false;
+    if (index < 0 || index >= GetCount()) return false;
     frames_.erase(frames_.begin() + index);
-    if (current_ >= GetCount())
-        current_ = GetCount() - 1;
+    if (current_ >= GetCount()) current_ = GetCount() - 1;
     return true;
 }
 
@@ -172,16 +159,14 @@ void VFramesList::SetCurrentIndex(int index)
 
 bool VFramesList::Prev()
 {
-    if (current_ <= 0)
-        return false;
+    if (current_ <= 0) return false;
     --current_;
     return true;
 }
 
 bool VFramesList::Next()
 {
-    if (current_ >= GetCount() - 1)
-        return false;
+    if (current_ >= GetCount() - 1) return false;
     ++current_;
     return true;
 }

@@ -14,25 +14,18 @@ bool VProjectRecord::ReadTag(const byte* element)
     return ReadRecordInfoOf(element, Info, rtProject);
 }
 
-int VProjectRecord::GetTagSize() const
-{
-    return 8 + Info.GetTagSize();
-}
+int VProjectRecord::GetTagSize() const { return 8 + Info.GetTagSize(); }
 
 int VProjectRecord::MakeTag(byte* dest, int room) const
 {
     const int size = GetTagSize();
-    if (!TagRoomFor(dest, room, size))
-        return 0;
+    if (!TagRoomFor(dest, room, size)) return 0;
     TagWriter w(dest, room);
     BeginRecordElement(w, size, Info);
     return w.Finish(size, "ERROR: VProjectRecord::MakeTag()");
 }
 
-void VFolderRecord::Clear()
-{
-    Info.Type = rtFolder;
-}
+void VFolderRecord::Clear() { Info.Type = rtFolder; }
 
 bool VFolderRecord::ReadTag(const byte* element)
 {
@@ -40,16 +33,12 @@ bool VFolderRecord::ReadTag(const byte* element)
     return ReadRecordInfoOf(element, Info, rtFolder);
 }
 
-int VFolderRecord::GetTagSize() const
-{
-    return 8 + Info.GetTagSize();
-}
+int VFolderRecord::GetTagSize() const { return 8 + Info.GetTagSize(); }
 
 int VFolderRecord::MakeTag(byte* dest, int room) const
 {
     const int size = GetTagSize();
-    if (!TagRoomFor(dest, room, size))
-        return 0;
+    if (!TagRoomFor(dest, room, size)) return 0;
     TagWriter w(dest, room);
     BeginRecordElement(w, size, Info);
     return w.Finish(size, "ERROR: VFolderRecord::MakeTag()");

@@ -10,10 +10,7 @@
 
 using namespace Tag;
 
-VQuirnRecord::VQuirnRecord()
-{
-    Clear();
-}
+VQuirnRecord::VQuirnRecord() { Clear(); }
 
 void VQuirnRecord::Clear()
 {
@@ -30,8 +27,7 @@ void VQuirnRecord::Clear()
 bool VQuirnRecord::ReadTag(const byte* element)
 {
     Clear();
-    if (!element || TagGetId(element) != RECORD)
-        return false;
+    if (!element || TagGetId(element) != RECORD) return false;
     const byte* info = FindSalvagedPart(element, RECORDINFO);
     if (!info || !Info.ReadTag(info) || (Info.Type != rtQuirnOld && Info.Type != rtQuirn)) {
         Info.Type = rtQuirn;
@@ -43,8 +39,7 @@ bool VQuirnRecord::ReadTag(const byte* element)
     const byte* measure = child(MEASUREPARAMS);
     const byte* view = child(VIEWPARAMS);
     const byte* frames = child(FRAMESLIST);
-    if (!calib || !measure || !view || !frames)
-        return false;
+    if (!calib || !measure || !view || !frames) return false;
     // A damaged part does not cost the record: each stays as its own
     // reader left it.
     Calib.ReadTag(calib);
@@ -68,8 +63,7 @@ int VQuirnRecord::GetSize() const
 std::int64_t VQuirnRecord::ElementSize() const
 {
     const int frames = Frames.GetTagSize();
-    if (frames == 0)
-        return std::int64_t(INT_MAX) + 1;
+    if (frames == 0) return std::int64_t(INT_MAX) + 1;
     return 8 + std::int64_t(Info.GetTagSize()) + Calib.GetTagSize() + MeasureParams.GetTagSize() +
            ViewParams.GetTagSize() + Foto.GetTagSize() + Audio.GetTagSize() + Areas.GetTagSize() + frames;
 }
@@ -83,8 +77,7 @@ int VQuirnRecord::GetTagSize() const
 int VQuirnRecord::MakeTag(byte* dest, int room) const
 {
     const int size = GetTagSize();
-    if (!TagRoomFor(dest, room, size))
-        return 0;
+    if (!TagRoomFor(dest, room, size)) return 0;
     TagWriter w(dest, room);
     w.Header(RECORD, std::uint32_t(size))
         .Object(Info)
@@ -101,22 +94,18 @@ int VQuirnRecord::MakeTag(byte* dest, int room) const
 bool VQuirnRecord::WriteToStream(TStream* stream) const
 {
     const int size = GetTagSize();
-    if (!stream || size == 0)
-        return false;
+    if (!stream || size == 0) return false;
     try {
         byte header[TagHeaderSize];
         TagPutHeader(header, TagHeaderSize, RECORD, std::uint32_t(size));
-        if (stream->Write(header, TagHeaderSize) != TagHeaderSize)
-            return false;
+        if (stream->Write(header, TagHeaderSize) != TagHeaderSize) return false;
         const VTagObject* parts[] = {&Info, &Calib, &MeasureParams, &ViewParams, &Foto, &Audio, &Areas};
         std::vector<byte> buffer;
         for (const VTagObject* part : parts) {
             const int n = part->GetTagSize();
-            if (n == 0)
-                continue;
+            if (n == 0) continue;
             buffer.resize(std::size_t(n));
-            if (part->MakeTag(buffer.data(), n) != n || stream->Write(buffer.data(), n) != n)
-                return false;
+            if (part->MakeTag(buffer.data(), n) != n || stream->Write(buffer.data(), n) != n) return false;
         }
         return Frames.WriteToStream(stream);
     } catch (...) {

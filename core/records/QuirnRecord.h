@@ -3,13 +3,13 @@
 // needed to turn the raw samples into temperatures and to show them.
 #include "core/records/AreasList.h"
 #include "core/records/Audio.h"
-#include "core/thermal/Calib.h"
 #include "core/records/Foto.h"
 #include "core/records/FramesList.h"
-#include "core/thermal/MeasureParams.h"
 #include "core/records/Record.h"
-#include "core/tags/TagObject.h"
 #include "core/records/ViewParams.h"
+#include "core/tags/TagObject.h"
+#include "core/thermal/Calib.h"
+#include "core/thermal/MeasureParams.h"
 #include "platform/base/Stream.h"
 
 class VTempBuffer;

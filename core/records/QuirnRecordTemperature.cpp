@@ -11,22 +11,16 @@ VTempSource SourceOf(const VQuirnRecord& r)
     return VTempSource{&r.Calib, &r.MeasureParams, &r.Areas, r.GetCurrentFrame()};
 }
 
-} // namespace
+}  // namespace
 
-float VQuirnRecord::GetAtmTransmission() const
-{
-    return AtmTransmission(Calib, MeasureParams);
-}
+float VQuirnRecord::GetAtmTransmission() const { return AtmTransmission(Calib, MeasureParams); }
 
 bool VQuirnRecord::BuildTempTable(float emissivity, float* table, int size) const
 {
     return ::BuildTempTable(SourceOf(*this), emissivity, table, size);
 }
 
-bool VQuirnRecord::GetTempBuffer(VTempBuffer* buf, byte mode) const
-{
-    return ConvertFrame(SourceOf(*this), buf, mode);
-}
+bool VQuirnRecord::GetTempBuffer(VTempBuffer* buf, byte mode) const { return ConvertFrame(SourceOf(*this), buf, mode); }
 
 bool VQuirnRecord::GetTempArray(float* out, int capacity) const
 {
@@ -41,8 +35,7 @@ bool VQuirnRecord::Transform(byte kind)
     if (!current) return false;
     const int width = current->Width, height = current->Height;
     try {
-        for (int i = 0; i < Areas.Count && i < VAreasList::MaxAreas; ++i)
-            Areas.Areas[i].Transform(kind, width, height);
+        for (int i = 0; i < Areas.Count && i < VAreasList::MaxAreas; ++i) Areas.Areas[i].Transform(kind, width, height);
         for (int i = 0; i < Frames.GetCount(); ++i) Frames.GetFrame(i)->Transform(kind);
     } catch (const std::bad_alloc&) {
         return false;

@@ -4,8 +4,7 @@
 
 bool ReadRecordInfoOf(const byte* element, VRecordInfo& info, std::uint16_t type)
 {
-    const byte* e = element && TagGetId(element) == Tag::RECORD ? FindSalvagedPart(element, Tag::RECORDINFO)
-                                                                : nullptr;
+    const byte* e = element && TagGetId(element) == Tag::RECORD ? FindSalvagedPart(element, Tag::RECORDINFO) : nullptr;
     const bool ok = e && info.ReadTag(e) && info.Type == type;
     // A refused record still names its own class.
     info.Type = type;

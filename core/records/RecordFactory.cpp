@@ -21,19 +21,17 @@ std::unique_ptr<VRecord> ReadRecordOfType(std::uint16_t type, const byte* elemen
     case rtRichText: return ReadNewRecord<VRichTextRecord>(element);
     case rtFileLink: return ReadNewRecord<VFileLinkRecord>(element);
     case rtFolder: return ReadNewRecord<VFolderRecord>(element);
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
 const VTagObject* ElementSide(const VRecord* record)
 {
-    if (!record || !IsStoredRecordType(record->Info.Type))
-        return nullptr;
+    if (!record || !IsStoredRecordType(record->Info.Type)) return nullptr;
     return dynamic_cast<const VTagObject*>(record);
 }
 
-} // namespace
+}  // namespace
 
 bool IsStoredRecordType(std::uint16_t type)
 {
@@ -43,30 +41,25 @@ bool IsStoredRecordType(std::uint16_t type)
     case rtPlainText:
     case rtRichText:
     case rtFileLink:
-    case rtFolder:
-        return true;
-    default:
-        return false;
+    case rtFolder: return true;
+    default: return false;
     }
 }
 
 std::unique_ptr<VRecord> CreateRecordFromTag(const byte* element, std::uint16_t* type)
 {
-    if (!element || TagGetId(element) != Tag::RECORD)
-        return nullptr;
+    if (!element || TagGetId(element) != Tag::RECORD) return nullptr;
     const byte* info = FindSalvagedPart(element, Tag::RECORDINFO);
     const byte* typeElement = info ? FindSalvagedPart(info, Tag::RI_TYPE) : nullptr;
     const std::uint16_t code = typeElement ? std::uint16_t(TagGetU32(typeElement)) : std::uint16_t(rtNone);
-    if (code == rtNone)
-        return nullptr;
+    if (code == rtNone) return nullptr;
     std::unique_ptr<VRecord> record;
     try {
         record = ReadRecordOfType(code, element);
     } catch (...) {
         record.reset();
     }
-    if (type)
-        *type = code;
+    if (type) *type = code;
     return record;
 }
 

@@ -29,7 +29,6 @@ template <class T>
 std::unique_ptr<VRecord> ReadNewRecord(const byte* element)
 {
     auto record = std::make_unique<T>();
-    if (!record->ReadTag(element))
-        return nullptr;
+    if (!record->ReadTag(element)) return nullptr;
     return record;
 }

@@ -22,18 +22,14 @@ TStringList LinesOf(const TextStore<RecordParamsSize>& params)
 bool Store(TextStore<RecordParamsSize>& params, const TStringList& list)
 {
     const std::string text = list.Text();
-    if (text.size() > std::size_t(RecordParamsSize - 1))
-        return false;
+    if (text.size() > std::size_t(RecordParamsSize - 1)) return false;
     params.Set(text);
     return true;
 }
 
-} // namespace
+}  // namespace
 
-VRecordInfo::VRecordInfo()
-{
-    Clear();
-}
+VRecordInfo::VRecordInfo() { Clear(); }
 
 void VRecordInfo::Clear()
 {
@@ -48,25 +44,16 @@ void VRecordInfo::Clear()
 bool VRecordInfo::ReadTag(const byte* element)
 {
     Clear();
-    if (!element || TagGetId(element) != Tag::RECORDINFO)
-        return false;
-    if (const byte* e = FindSalvagedPart(element, Tag::RI_TYPE))
-        Type = std::uint16_t(TagGetU32(e));
-    if (const byte* e = FindSalvagedPart(element, Tag::RI_LEVEL))
-        Level = TagGetU32(e);
-    if (const byte* e = FindSalvagedPart(element, Tag::RI_NAME))
-        Name.SetFromPayload(e);
-    if (const byte* e = FindSalvagedPart(element, Tag::RI_DATETIME))
-        DateTime = TagGetDateTime(e);
-    if (const byte* e = FindSalvagedPart(element, Tag::RI_PARAMS))
-        Params.SetFromPayload(e);
+    if (!element || TagGetId(element) != Tag::RECORDINFO) return false;
+    if (const byte* e = FindSalvagedPart(element, Tag::RI_TYPE)) Type = std::uint16_t(TagGetU32(e));
+    if (const byte* e = FindSalvagedPart(element, Tag::RI_LEVEL)) Level = TagGetU32(e);
+    if (const byte* e = FindSalvagedPart(element, Tag::RI_NAME)) Name.SetFromPayload(e);
+    if (const byte* e = FindSalvagedPart(element, Tag::RI_DATETIME)) DateTime = TagGetDateTime(e);
+    if (const byte* e = FindSalvagedPart(element, Tag::RI_PARAMS)) Params.SetFromPayload(e);
     return true;
 }
 
-int VRecordInfo::GetSize() const
-{
-    return int(sizeof(*this) + Params.HeapSize());
-}
+int VRecordInfo::GetSize() const { return int(sizeof(*this) + Params.HeapSize()); }
 
 int VRecordInfo::ParamsStoredSize() const
 {
@@ -86,8 +73,7 @@ int VRecordInfo::GetTagSize() const
 int VRecordInfo::MakeTag(byte* dest, int room) const
 {
     const int size = GetTagSize();
-    if (!TagRoomFor(dest, room, size))
-        return 0;
+    if (!TagRoomFor(dest, room, size)) return 0;
     TagWriter w(dest, room);
     w.Header(Tag::RECORDINFO, std::uint32_t(size))
         .U32(Tag::RI_TYPE, Type)
@@ -111,10 +97,7 @@ int VRecordInfo::GetIconIndex() const
     }
 }
 
-void VRecordInfo::ClearParams()
-{
-    Params.Clear();
-}
+void VRecordInfo::ClearParams() { Params.Clear(); }
 
 int VRecordInfo::GetParamCount() const
 {
@@ -129,8 +112,7 @@ std::string VRecordInfo::GetParamName(int index) const
 {
     try {
         const TStringList list = LinesOf(Params);
-        if (index < 0 || index >= list.Count())
-            return {};
+        if (index < 0 || index >= list.Count()) return {};
         return list.Names(index);
     } catch (...) {
         return {};
@@ -161,8 +143,7 @@ std::string VRecordInfo::GetParamValue(int index) const
 {
     try {
         const TStringList list = LinesOf(Params);
-        if (index < 0 || index >= list.Count())
-            return {};
+        if (index < 0 || index >= list.Count()) return {};
         const std::string name = list.Names(index);
         return name.empty() ? std::string() : list.Values(name);
     } catch (...) {
@@ -174,8 +155,7 @@ bool VRecordInfo::SetParamValue(int index, const std::string& value)
 {
     try {
         TStringList list = LinesOf(Params);
-        if (index < 0 || index >= list.Count())
-            return false;
+        if (index < 0 || index >= list.Count()) return false;
         list.SetString(index, list.Names(index) + "=" + value);
         return Store(Params, list);
     } catch (...) {
@@ -187,8 +167,7 @@ bool VRecordInfo::DeleteParam(int index)
 {
     try {
         TStringList list = LinesOf(Params);
-        if (index < 0 || index >= list.Count())
-            return false;
+        if (index < 0 || index >= list.Count()) return false;
         list.Delete(index);
         return Store(Params, list);
     } catch (...) {

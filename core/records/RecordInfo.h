@@ -11,7 +11,7 @@
 // Record type codes as stored in RI_TYPE.
 enum RecordType : std::uint16_t {
     rtProject = 0,
-    rtQuirnOld = 1, // a stored thermogram of the first file version; read as rtQuirn
+    rtQuirnOld = 1,  // a stored thermogram of the first file version; read as rtQuirn
     rtQuirn = 2,
     rtPlainText = 32,
     rtRichText = 33,

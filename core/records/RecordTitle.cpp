@@ -1,8 +1,5 @@
 // The display title of a record.
-#include "core/text/NumberFormat.h"
 #include "core/records/RecordInfo.h"
+#include "core/text/NumberFormat.h"
 
-std::string VRecordInfo::GetTitle() const
-{
-    return Name.Text() + " [" + DateTimeToText(DateTime, 0) + "]";
-}
+std::string VRecordInfo::GetTitle() const { return Name.Text() + " [" + DateTimeToText(DateTime, 0) + "]"; }

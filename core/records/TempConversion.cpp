@@ -50,9 +50,9 @@ float Corrected(float reading, float correction)
 
 FrameTemps ReadFrameTemps(const VCalib& c, const VFrame& f)
 {
-    return {Corrected(f.TFpa, c.TFpaC), Corrected(f.TLen, c.TLenC), Corrected(f.TOpt, c.TOptC),
-            Corrected(f.TSht, c.TShtC), Corrected(f.TCas, c.TCasC),
-            f.NucLevel == FrameNoValue ? DefaultNucLevel : f.NucLevel};
+    return {Corrected(f.TFpa, c.TFpaC), Corrected(f.TLen, c.TLenC),
+            Corrected(f.TOpt, c.TOptC), Corrected(f.TSht, c.TShtC),
+            Corrected(f.TCas, c.TCasC), f.NucLevel == FrameNoValue ? DefaultNucLevel : f.NucLevel};
 }
 
 // c3 d^3 + c2 d^2 + c1 d + c0, leaving out the terms without coefficient.
@@ -140,14 +140,9 @@ bool ExactPolynomialModel(const VTempSource& s, float eps, float* table)
     const VCalib& c = *s.Calib;
     const VMeasureParams& mp = *s.MeasureParams;
     const FrameTemps f = ReadFrameTemps(c, *s.Frame);
-    const float kF = Has(f.fpa) && Has(c.TFpa0)
-                         ? Cubic(c.CFpa3, c.CFpa2, c.CFpa1, c.CFpa0, f.fpa - c.TFpa0)
-                         : 1.0f;
-    const float kS = Has(f.sht) && Has(c.TSht0)
-                         ? Cubic(c.CSht3, c.CSht2, c.CSht1, c.CSht0, f.sht - c.TSht0)
-                         : 0.0f;
-    const float kC = Has(f.sht) && Has(f.cas) ? Cubic(c.CCas3, c.CCas2, c.CCas1, c.CCas0, f.sht - f.cas)
-                                              : 0.0f;
+    const float kF = Has(f.fpa) && Has(c.TFpa0) ? Cubic(c.CFpa3, c.CFpa2, c.CFpa1, c.CFpa0, f.fpa - c.TFpa0) : 1.0f;
+    const float kS = Has(f.sht) && Has(c.TSht0) ? Cubic(c.CSht3, c.CSht2, c.CSht1, c.CSht0, f.sht - c.TSht0) : 0.0f;
+    const float kC = Has(f.sht) && Has(f.cas) ? Cubic(c.CCas3, c.CCas2, c.CCas1, c.CCas0, f.sht - f.cas) : 0.0f;
     const float nucC = float(c.NucLevel == FrameNoValue ? DefaultNucLevel : c.NucLevel);
     float ambient;
     if (!Divide(float(c.TempToRaw(mp.TAmb)) * (1.0f - eps), eps, ambient)) return false;
@@ -231,8 +226,7 @@ public:
     // null when no table can be built. Throws std::bad_alloc.
     const float* Get(const VTempSource& s, float eps)
     {
-        if (!EmissivityIsUsable(eps) || !Has(s.MeasureParams->TAmb) || !Has(s.MeasureParams->TAtm))
-            return nullptr;
+        if (!EmissivityIsUsable(eps) || !Has(s.MeasureParams->TAmb) || !Has(s.MeasureParams->TAtm)) return nullptr;
         const TableKey key = MakeKey(s, eps);
         ++clock_;
         Entry* victim = &entries_[0];
@@ -338,8 +332,8 @@ void WriteTemperatureRows(const VFrame& f, bool raw, int w, int y0, int y1, cons
 // Converts the listed pixels (row order) again through lut, null: no value.
 // Pixels outside the image or without a sample keep their value, which is
 // FLT_MAX.
-void OverwritePixels(const VFrame& f, bool raw, int w, int h, const float* lut, const TPoint* pixels,
-                     int count, float* out)
+void OverwritePixels(const VFrame& f, bool raw, int w, int h, const float* lut, const TPoint* pixels, int count,
+                     float* out)
 {
     const std::int64_t nuc = f.NucLevel;
     int spanRow = -1;
@@ -352,7 +346,9 @@ void OverwritePixels(const VFrame& f, bool raw, int w, int h, const float* lut, 
         const std::int64_t i = span.first + (pt.x - span.x0);
         const std::uint16_t s = f.Samples[std::size_t(i)];
         out[std::size_t(pt.y) * w + pt.x] =
-            raw ? Lookup(lut, (std::int64_t(s) - f.RefSamples[std::size_t(i)]) * 4 + nuc) : lut ? lut[s] : NoValue;
+            raw   ? Lookup(lut, (std::int64_t(s) - f.RefSamples[std::size_t(i)]) * 4 + nuc)
+            : lut ? lut[s]
+                  : NoValue;
     }
 }
 
@@ -387,18 +383,10 @@ void WritePlaneRows(const VFrame& f, int w, int y0, int y1, byte mode, float* ou
         float* o = row + span.x0;
         for (int i = 0; i < n; ++i) {
             switch (mode) {
-            case dmN1P:
-                o[i] = raw ? float((int(s[i]) - r[i] + 4096) * 4) : float(s[i]);
-                break;
-            case dmRef:
-                o[i] = float(r[i]);
-                break;
-            case dmRawMinusRef:
-                o[i] = float(int(s[i]) - r[i] + 4096);
-                break;
-            default:
-                o[i] = float(s[i]);
-                break;
+            case dmN1P: o[i] = raw ? float((int(s[i]) - r[i] + 4096) * 4) : float(s[i]); break;
+            case dmRef: o[i] = float(r[i]); break;
+            case dmRawMinusRef: o[i] = float(int(s[i]) - r[i] + 4096); break;
+            default: o[i] = float(s[i]); break;
             }
         }
     }
@@ -444,7 +432,7 @@ bool ConvertTemperatures(const VTempSource& s, bool raw, int w, int h, float* ou
     return true;
 }
 
-} // namespace
+}  // namespace
 
 float AtmTransmission(const VCalib& calib, const VMeasureParams& params)
 {
@@ -479,8 +467,7 @@ bool ConvertFrame(const VTempSource& source, VTempBuffer* buf, byte mode)
             if (!ConvertTemperatures(source, f.DataMode == fdmRaw, w, h, buf->Values())) return false;
         } else {
             float* out = buf->Values();
-            RowBands::ForRows(h, std::int64_t(w) * h,
-                              [&](int y0, int y1) { WritePlaneRows(f, w, y0, y1, mode, out); });
+            RowBands::ForRows(h, std::int64_t(w) * h, [&](int y0, int y1) { WritePlaneRows(f, w, y0, y1, mode, out); });
         }
     } catch (const std::bad_alloc&) {
         return false;

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "core/records/AreasList.h"
-#include "core/thermal/Calib.h"
 #include "core/records/Frame.h"
+#include "core/thermal/Calib.h"
 #include "core/thermal/MeasureParams.h"
 #include "core/thermal/TempBuffer.h"
 
@@ -24,12 +24,12 @@ struct VTempSource {
 
 // Display types of a conversion.
 enum VDisplayMode : byte {
-    dmTemp = 0,          // temperatures
-    dmN1P = 1,           // (raw - reference + 4096) * 4 of a raw frame, else the samples
-    dmN2P = 2,           // the samples
-    dmRaw = 3,           // the samples
-    dmRef = 4,           // the reference samples
-    dmRawMinusRef = 5,   // raw - reference + 4096
+    dmTemp = 0,         // temperatures
+    dmN1P = 1,          // (raw - reference + 4096) * 4 of a raw frame, else the samples
+    dmN2P = 2,          // the samples
+    dmRaw = 3,          // the samples
+    dmRef = 4,          // the reference samples
+    dmRawMinusRef = 5,  // raw - reference + 4096
 };
 
 constexpr int TempTableSize = 65536;

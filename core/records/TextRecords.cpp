@@ -18,7 +18,7 @@ constexpr int kInfoSize = 8 + 12 + 12;
 
 int RoundUpToWord(int n) { return (n + 3) / 4 * 4; }
 
-} // namespace
+}  // namespace
 
 void VPlainTextRecord::Clear()
 {
@@ -34,36 +34,23 @@ bool VPlainTextRecord::ReadTag(const byte* element)
     const byte* text = element ? Child(element, PLAINTEXT) : nullptr;
     const byte* info = text ? Child(text, PLAINTEXTINFO) : nullptr;
     const byte* data = text ? Child(text, PLAINTEXTDATA) : nullptr;
-    if (!ReadRecordInfoOf(element, Info, rtPlainText) || !info || !data)
-        return false;
-    if (const byte* e = Child(info, PTI_FONTCOLOR))
-        FontColor = TagGetU32(e);
-    if (const byte* e = Child(info, PTI_BACKCOLOR))
-        BackColor = TagGetU32(e);
+    if (!ReadRecordInfoOf(element, Info, rtPlainText) || !info || !data) return false;
+    if (const byte* e = Child(info, PTI_FONTCOLOR)) FontColor = TagGetU32(e);
+    if (const byte* e = Child(info, PTI_BACKCOLOR)) BackColor = TagGetU32(e);
     Text.SetFromPayload(data);
     return true;
 }
 
-int VPlainTextRecord::GetSize() const
-{
-    return int(sizeof(*this) + Info.Params.HeapSize() + Text.HeapSize());
-}
+int VPlainTextRecord::GetSize() const { return int(sizeof(*this) + Info.Params.HeapSize() + Text.HeapSize()); }
 
-int VPlainTextRecord::StoredTextSize() const
-{
-    return RoundUpToWord(int(Text.Length()));
-}
+int VPlainTextRecord::StoredTextSize() const { return RoundUpToWord(int(Text.Length())); }
 
-int VPlainTextRecord::GetTagSize() const
-{
-    return Info.GetTagSize() + 56 + StoredTextSize();
-}
+int VPlainTextRecord::GetTagSize() const { return Info.GetTagSize() + 56 + StoredTextSize(); }
 
 int VPlainTextRecord::MakeTag(byte* dest, int room) const
 {
     const int size = GetTagSize();
-    if (!TagRoomFor(dest, room, size))
-        return 0;
+    if (!TagRoomFor(dest, room, size)) return 0;
     const int stored = StoredTextSize();
     TagWriter w(dest, room);
     BeginRecordElement(w, size, Info)
@@ -89,38 +76,24 @@ bool VRichTextRecord::ReadTag(const byte* element)
     const byte* text = element ? Child(element, RICHTEXT) : nullptr;
     const byte* info = text ? Child(text, RICHTEXTINFO) : nullptr;
     const byte* data = text ? Child(text, RICHTEXTDATA) : nullptr;
-    if (!ReadRecordInfoOf(element, Info, rtRichText) || !info || !data)
-        return false;
-    if (const byte* e = Child(info, RTI_BACKCOLOR))
-        BackColor = TagGetU32(e);
-    if (const byte* e = Child(info, RTI_DATASIZE))
-        DataSize = std::clamp(std::int32_t(TagGetU32(e)), 0, RichTextSize);
+    if (!ReadRecordInfoOf(element, Info, rtRichText) || !info || !data) return false;
+    if (const byte* e = Child(info, RTI_BACKCOLOR)) BackColor = TagGetU32(e);
+    if (const byte* e = Child(info, RTI_DATASIZE)) DataSize = std::clamp(std::int32_t(TagGetU32(e)), 0, RichTextSize);
     const int n = std::min({TagGetPayloadLength(data), RichTextSize, DataSize});
-    if (n > 0)
-        Data.assign(reinterpret_cast<const char*>(TagGetPayload(data)), std::size_t(n));
+    if (n > 0) Data.assign(reinterpret_cast<const char*>(TagGetPayload(data)), std::size_t(n));
     return true;
 }
 
-int VRichTextRecord::ClampedDataSize() const
-{
-    return std::clamp(DataSize, 0, RichTextSize);
-}
+int VRichTextRecord::ClampedDataSize() const { return std::clamp(DataSize, 0, RichTextSize); }
 
-int VRichTextRecord::GetSize() const
-{
-    return int(sizeof(*this) + Info.Params.HeapSize() + Data.capacity());
-}
+int VRichTextRecord::GetSize() const { return int(sizeof(*this) + Info.Params.HeapSize() + Data.capacity()); }
 
-int VRichTextRecord::GetTagSize() const
-{
-    return Info.GetTagSize() + 56 + RoundUpToWord(ClampedDataSize());
-}
+int VRichTextRecord::GetTagSize() const { return Info.GetTagSize() + 56 + RoundUpToWord(ClampedDataSize()); }
 
 int VRichTextRecord::MakeTag(byte* dest, int room) const
 {
     const int size = GetTagSize();
-    if (!TagRoomFor(dest, room, size))
-        return 0;
+    if (!TagRoomFor(dest, room, size)) return 0;
     const int stored = RoundUpToWord(ClampedDataSize());
     TagWriter w(dest, room);
     BeginRecordElement(w, size, Info)

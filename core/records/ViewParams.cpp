@@ -34,7 +34,7 @@ void ReadRangeEnd(const byte* elem, std::uint32_t tag, float& field)
     }
 }
 
-} // namespace
+}  // namespace
 
 void VViewParams::Clear()
 {

@@ -10,16 +10,16 @@ class VViewParams : public VTagObject {
 public:
     std::int32_t PaletteId;
     bool SubRangeAuto;
-    float SubRangeMin, SubRangeMax;   // FLT_MAX: no value
-    std::int8_t DisplayMode;          // DisplayWithPhoto shows the photo, anything else the image only
-    std::int8_t MixType;              // 0 mixing, 1 limit, 2 range
-    float Transparency;               // weight of the thermal colour when mixing
+    float SubRangeMin, SubRangeMax;  // FLT_MAX: no value
+    std::int8_t DisplayMode;         // DisplayWithPhoto shows the photo, anything else the image only
+    std::int8_t MixType;             // 0 mixing, 1 limit, 2 range
+    float Transparency;              // weight of the thermal colour when mixing
     float LimitLow, LimitHigh;
     bool IsoEnabled;
     float IsoRange;
     TColor IsoColor;
     float IsoValue;
-    TPoint IsoPoint;                  // not stored; picked with IsoValue on the image
+    TPoint IsoPoint;  // not stored; picked with IsoValue on the image
 
     static constexpr std::int8_t DisplayWithPhoto = 2;
     static constexpr int TagSize = 164;

@@ -21,9 +21,8 @@ bool FireCalcPrefs::Calculate()
     const double speed = BurningSpeed, area = HearthArea;
     // Checked up front instead of relying on floating-point traps: every
     // operand finite and every divisor non-zero.
-    bool ok = std::isfinite(mass) && std::isfinite(density) && std::isfinite(heat) &&
-              std::isfinite(speed) && std::isfinite(area) && density != 0.0 && area != 0.0 &&
-              speed != 0.0;
+    bool ok = std::isfinite(mass) && std::isfinite(density) && std::isfinite(heat) && std::isfinite(speed) &&
+              std::isfinite(area) && density != 0.0 && area != 0.0 && speed != 0.0;
     double time = 0, power = 0, energy = 0;
     if (ok) {
         time = mass / density / area / speed;

@@ -8,13 +8,13 @@
 #include "platform/base/Types.h"
 
 struct GeneralPrefs {
-    byte LoadToolWinPos = 1;   // restore the tool-window positions at start
-    byte AlwaysMaximize = 0;   // always maximise the main window
-    byte SaveToolWinPos = 1;   // save the tool-window positions on exit
-    byte SaveOnExit = 1;       // save the settings on exit
-    byte TempUnit = 0;         // 0 degC, 1 K, 2 degF
-    byte DistUnit = 0;         // 0 mm, 1 cm, 2 m, 3 inch, 4 foot
-    byte ImageUnit = 0;        // 0 pixels, 1 the distance unit
+    byte LoadToolWinPos = 1;  // restore the tool-window positions at start
+    byte AlwaysMaximize = 0;  // always maximise the main window
+    byte SaveToolWinPos = 1;  // save the tool-window positions on exit
+    byte SaveOnExit = 1;      // save the settings on exit
+    byte TempUnit = 0;        // 0 degC, 1 K, 2 degF
+    byte DistUnit = 0;        // 0 mm, 1 cm, 2 m, 3 inch, 4 foot
+    byte ImageUnit = 0;       // 0 pixels, 1 the distance unit
 };
 
 // A 5 x 5 user filter, row by row: the neighbour at (dx, dy), each -2..2,
@@ -35,7 +35,7 @@ struct ConnectionPrefs {
     byte UseDefaultPort = 1;
     byte UseUdp = 1;
     byte LiveAfterConnect = 1;
-    byte RecordMode = 0;                 // 0 sequence, 1 single image
+    byte RecordMode = 0;  // 0 sequence, 1 single image
     std::int32_t FrameRateIndex = 2;
     std::int32_t SequenceLength = 100;
     byte RecordAtInterval = 1;
@@ -44,11 +44,11 @@ struct ConnectionPrefs {
     std::int32_t ImageCount = 100;
     byte TriggerLowOn = 0;
     byte TriggerHighOn = 0;
-    float TriggerLow = 0.0f;             // degC
-    float TriggerHigh = 100.0f;          // degC
-    byte MakeNuc = 1;                    // non-uniformity correction before recording
+    float TriggerLow = 0.0f;     // degC
+    float TriggerHigh = 100.0f;  // degC
+    byte MakeNuc = 1;            // non-uniformity correction before recording
     byte AddPhoto = 1;
-    byte ExternalRecord = 0;             // write the recording to an output file
+    byte ExternalRecord = 0;  // write the recording to an output file
     byte UseLamp[2] = {0, 0};
     float LampOnTime[2] = {1.0f, 1.0f};  // seconds
     float LampDelay[2] = {0.0f, 0.0f};   // seconds
@@ -89,10 +89,10 @@ struct PrintPrefs {
     static constexpr int InfoLineCount = 4;
     static constexpr int InfoLineSize = 64;
 
-    byte Recompute = 0;       // the preview rebuilds the graph from the active window
-    byte GraphChanged = 0;    // a graph window has something to print
-    byte PrintType = 1;       // 1 image view, 2 histogram, 3 trend graph, 4 line graph
-    byte DataRange = 1;       // 1 full image, 2 valid part of the image, 3 selected area
+    byte Recompute = 0;     // the preview rebuilds the graph from the active window
+    byte GraphChanged = 0;  // a graph window has something to print
+    byte PrintType = 1;     // 1 image view, 2 histogram, 3 trend graph, 4 line graph
+    byte DataRange = 1;     // 1 full image, 2 valid part of the image, 3 selected area
     byte PageHeader = 1;
     byte FileName = 1;
     byte ImageInfo = 1;
@@ -103,8 +103,8 @@ struct PrintPrefs {
     byte Coordinates = 1;
     byte AreasOutlines = 1;
     byte ExtremeMarkers = 1;
-    byte Picture = 1;         // the logo
-    byte InfoText = 1;        // the four text lines
+    byte Picture = 1;   // the logo
+    byte InfoText = 1;  // the four text lines
     char LogoFileName[LogoFileSize] = {};
     char InfoLines[InfoLineCount][InfoLineSize] = {};
     byte FullPage = 1;
@@ -128,11 +128,10 @@ struct ExternalSensorPrefs {
 struct AlarmLimits {
     float Low = FLT_MAX;
     float High = FLT_MAX;
-    byte LowType = 0;   // 0 no alarm
+    byte LowType = 0;  // 0 no alarm
     byte HighType = 0;
     friend bool operator==(const AlarmLimits& a, const AlarmLimits& b)
     {
-        return a.Low == b.Low && a.High == b.High && a.LowType == b.LowType &&
-               a.HighType == b.HighType;
+        return a.Low == b.Low && a.High == b.High && a.LowType == b.LowType && a.HighType == b.HighType;
     }
 };

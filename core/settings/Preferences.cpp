@@ -66,8 +66,7 @@ void TPreferences::CopyBlocksFrom(const TPreferences& other, bool withLayout)
     std::copy(std::begin(other.FilterKernels), std::end(other.FilterKernels), FilterKernels);
     ConnectionPrefs = other.ConnectionPrefs;
     if (withLayout)
-        std::copy(std::begin(other.WindowLayoutPrefs), std::end(other.WindowLayoutPrefs),
-                  WindowLayoutPrefs);
+        std::copy(std::begin(other.WindowLayoutPrefs), std::end(other.WindowLayoutPrefs), WindowLayoutPrefs);
     Palettes = other.Palettes;
     SecurityPrefs = other.SecurityPrefs;
     Language = other.Language;

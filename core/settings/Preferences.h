@@ -73,7 +73,7 @@ public:
     WindowPlacement WindowLayoutPrefs[WindowLayoutCount];
     std::vector<PaletteEntry> Palettes;
     ::SecurityPrefs SecurityPrefs;
-    std::int32_t Language = 0;  // index into the language file's languages; -1 none
+    std::int32_t Language = 0;                               // index into the language file's languages; -1 none
     char RecentFiles[RecentFileCount][RecentFileSize] = {};  // most recent first
     char ReportTemplateName[ReportTemplateSize] = {};
     ::PrintPrefs PrintPrefs;

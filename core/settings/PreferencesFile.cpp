@@ -116,8 +116,7 @@ public:
     }
     void Text(char* field, std::size_t capacity)
     {
-        WriteTextField(field, capacity,
-                       ReadTextField(reinterpret_cast<const char*>(p_ + pos_), capacity));
+        WriteTextField(field, capacity, ReadTextField(reinterpret_cast<const char*>(p_ + pos_), capacity));
         pos_ += capacity;
     }
 
@@ -129,15 +128,15 @@ private:
 
 void Put(Writer& w, const GeneralPrefs& g)
 {
-    for (byte b : {g.LoadToolWinPos, g.AlwaysMaximize, g.SaveToolWinPos, g.SaveOnExit,
-                   g.TempUnit, g.DistUnit, g.ImageUnit})
+    for (byte b :
+         {g.LoadToolWinPos, g.AlwaysMaximize, g.SaveToolWinPos, g.SaveOnExit, g.TempUnit, g.DistUnit, g.ImageUnit})
         w.U8(b);
 }
 
 void Get(Reader& r, GeneralPrefs& g)
 {
-    for (byte* b : {&g.LoadToolWinPos, &g.AlwaysMaximize, &g.SaveToolWinPos, &g.SaveOnExit,
-                    &g.TempUnit, &g.DistUnit, &g.ImageUnit})
+    for (byte* b : {&g.LoadToolWinPos, &g.AlwaysMaximize, &g.SaveToolWinPos, &g.SaveOnExit, &g.TempUnit, &g.DistUnit,
+                    &g.ImageUnit})
         *b = r.U8();
 }
 
@@ -251,8 +250,7 @@ void Get(Reader& r, PaletteEntry& e)
 
 void Put(Writer& w, const SecurityPrefs& s)
 {
-    for (byte b : {s.AskOnRun, s.AskOnNew, s.AskOnOpen, s.AskOnSave, s.AskOnPrint,
-                   s.AskOnExport, s.AskOnStartScan})
+    for (byte b : {s.AskOnRun, s.AskOnNew, s.AskOnOpen, s.AskOnSave, s.AskOnPrint, s.AskOnExport, s.AskOnStartScan})
         w.U8(b);
     w.Zero(1);
     w.Text(s.Password, SecurityPrefs::PasswordSize);
@@ -260,8 +258,8 @@ void Put(Writer& w, const SecurityPrefs& s)
 
 void Get(Reader& r, SecurityPrefs& s)
 {
-    for (byte* b : {&s.AskOnRun, &s.AskOnNew, &s.AskOnOpen, &s.AskOnSave, &s.AskOnPrint,
-                    &s.AskOnExport, &s.AskOnStartScan})
+    for (byte* b :
+         {&s.AskOnRun, &s.AskOnNew, &s.AskOnOpen, &s.AskOnSave, &s.AskOnPrint, &s.AskOnExport, &s.AskOnStartScan})
         *b = r.U8();
     r.Skip(1);
     r.Text(s.Password, SecurityPrefs::PasswordSize);
@@ -269,9 +267,9 @@ void Get(Reader& r, SecurityPrefs& s)
 
 void Put(Writer& w, const PrintPrefs& p)
 {
-    for (byte b : {p.Recompute, p.GraphChanged, p.PrintType, p.DataRange, p.PageHeader,
-                   p.FileName, p.ImageInfo, p.RecordDate, p.PrintDate, p.AreasTable, p.Palette,
-                   p.Coordinates, p.AreasOutlines, p.ExtremeMarkers, p.Picture, p.InfoText})
+    for (byte b : {p.Recompute, p.GraphChanged, p.PrintType, p.DataRange, p.PageHeader, p.FileName, p.ImageInfo,
+                   p.RecordDate, p.PrintDate, p.AreasTable, p.Palette, p.Coordinates, p.AreasOutlines, p.ExtremeMarkers,
+                   p.Picture, p.InfoText})
         w.U8(b);
     w.Text(p.LogoFileName, PrintPrefs::LogoFileSize);
     for (const auto& line : p.InfoLines) w.Text(line, PrintPrefs::InfoLineSize);
@@ -286,10 +284,9 @@ void Put(Writer& w, const PrintPrefs& p)
 
 void Get(Reader& r, PrintPrefs& p)
 {
-    for (byte* b : {&p.Recompute, &p.GraphChanged, &p.PrintType, &p.DataRange, &p.PageHeader,
-                    &p.FileName, &p.ImageInfo, &p.RecordDate, &p.PrintDate, &p.AreasTable,
-                    &p.Palette, &p.Coordinates, &p.AreasOutlines, &p.ExtremeMarkers, &p.Picture,
-                    &p.InfoText})
+    for (byte* b : {&p.Recompute, &p.GraphChanged, &p.PrintType, &p.DataRange, &p.PageHeader, &p.FileName, &p.ImageInfo,
+                    &p.RecordDate, &p.PrintDate, &p.AreasTable, &p.Palette, &p.Coordinates, &p.AreasOutlines,
+                    &p.ExtremeMarkers, &p.Picture, &p.InfoText})
         *b = r.U8();
     r.Text(p.LogoFileName, PrintPrefs::LogoFileSize);
     for (auto& line : p.InfoLines) r.Text(line, PrintPrefs::InfoLineSize);
@@ -323,16 +320,16 @@ void Get(Reader& r, ExternalSensorPrefs& e)
 void Put(Writer& w, const FireCalcPrefs& f)
 {
     w.Text(f.Substance, FireCalcPrefs::SubstanceSize);
-    for (float v : {f.Mass, f.Density, f.HeatOfCombustion, f.BurningSpeed, f.HearthArea,
-                    f.BurningTime, f.AveragePower, f.TotalEnergy})
+    for (float v : {f.Mass, f.Density, f.HeatOfCombustion, f.BurningSpeed, f.HearthArea, f.BurningTime, f.AveragePower,
+                    f.TotalEnergy})
         w.F32(v);
 }
 
 void Get(Reader& r, FireCalcPrefs& f)
 {
     r.Text(f.Substance, FireCalcPrefs::SubstanceSize);
-    for (float* v : {&f.Mass, &f.Density, &f.HeatOfCombustion, &f.BurningSpeed, &f.HearthArea,
-                     &f.BurningTime, &f.AveragePower, &f.TotalEnergy})
+    for (float* v : {&f.Mass, &f.Density, &f.HeatOfCombustion, &f.BurningSpeed, &f.HearthArea, &f.BurningTime,
+                     &f.AveragePower, &f.TotalEnergy})
         *v = r.F32();
 }
 
@@ -460,8 +457,7 @@ bool TPreferences::LoadFromBytes(const byte* data, std::size_t size)
     // A file rejected part-way gives nothing, as its message says: the
     // blocks read before the fault may be garbage too (a window layout off
     // every screen), and the file itself is kept as ".bak".
-    if (!ok)
-        loaded.SetDefaults();
+    if (!ok) loaded.SetDefaults();
     CopyBlocksFrom(loaded, true);
     return ok;
 }

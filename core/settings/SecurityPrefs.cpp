@@ -25,8 +25,7 @@ constexpr std::size_t HashLength = MarkerLength + SaltLength + DigestLength;
 static_assert(HashLength == std::size_t(SecurityPrefs::MaxPasswordLength));
 constexpr int Iterations = 600000;
 
-constexpr char Base64Chars[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char Base64Chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Base64 without padding.
 std::string Base64(const unsigned char* data, std::size_t n)
@@ -48,16 +47,14 @@ std::string Base64(const unsigned char* data, std::size_t n)
 
 bool IsBase64Char(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '+' || c == '/';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
 std::string Digest(const std::string& password, const char* salt)
 {
     unsigned char out[DigestBytes];
-    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()),
-                          reinterpret_cast<const unsigned char*>(salt), int(SaltLength),
-                          Iterations, EVP_sha256(), int(DigestBytes), out) != 1)
+    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), reinterpret_cast<const unsigned char*>(salt),
+                          int(SaltLength), Iterations, EVP_sha256(), int(DigestBytes), out) != 1)
         throw Exception("Password hashing failed");
     std::string text = Base64(out, DigestBytes);
     OPENSSL_cleanse(out, sizeof out);
@@ -101,10 +98,7 @@ bool SecurityPrefs::CheckPassword(const AnsiString& text) const
     return CRYPTO_memcmp(digest.data(), Password + MarkerLength + SaltLength, DigestLength) == 0;
 }
 
-void SecurityPrefs::ClearPassword()
-{
-    OPENSSL_cleanse(Password, PasswordSize);
-}
+void SecurityPrefs::ClearPassword() { OPENSSL_cleanse(Password, PasswordSize); }
 
 void SecurityPrefs::UpgradeLegacyPassword()
 {

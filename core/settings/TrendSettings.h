@@ -29,8 +29,7 @@ struct VTrendSettings {
     // Minimum, maximum, average, ext A, ext B, lamp 1, lamp 2, TFpa, TLen,
     // TOpt, TSht, TCas, TPcb, TRmt.
     byte SeriesVisible[SeriesCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    TColor SeriesColours[SeriesCount] = {0xFF0000, 0x0000FF, 0x008000, 0x800000, 0x800080,
-                                         0xE0FFE0, 0xE0E0FF, 0xC08080, 0x80C080, 0x8080C0,
-                                         0xC0C080, 0xC080C0, 0x80C0C0, 0xC0C0C0};
+    TColor SeriesColours[SeriesCount] = {0xFF0000, 0x0000FF, 0x008000, 0x800000, 0x800080, 0xE0FFE0, 0xE0E0FF,
+                                         0xC08080, 0x80C080, 0x8080C0, 0xC0C080, 0xC080C0, 0x80C0C0, 0xC0C0C0};
     std::int32_t Unit = 0;  // temperature unit code
 };

@@ -4,32 +4,26 @@ namespace {
 
 thread_local TLoadReport* g_current = nullptr;
 
-} // namespace
+}  // namespace
 
-TLoadReport::TLoadReport() : outer_(g_current)
-{
-    g_current = this;
-}
+TLoadReport::TLoadReport() : outer_(g_current) { g_current = this; }
 
 TLoadReport::~TLoadReport()
 {
     g_current = outer_;
-    if (outer_)
-        outer_->dropped_ += dropped_;
+    if (outer_) outer_->dropped_ += dropped_;
 }
 
 void ReportDroppedPart()
 {
-    if (g_current)
-        ++g_current->dropped_;
+    if (g_current) ++g_current->dropped_;
 }
 
 const byte* FindSalvagedPart(const byte* element, std::uint32_t tag)
 {
     unsigned met = 0;
     const byte* part = TagNextChildSalvaging(element, nullptr, tag, &met);
-    if (met & TagMetDamage)
-        ReportDroppedPart();
+    if (met & TagMetDamage) ReportDroppedPart();
     return part;
 }
 
@@ -37,7 +31,6 @@ const byte* NextListedPart(const byte* element, const byte* child, std::uint32_t
 {
     unsigned met = 0;
     const byte* part = TagNextChildSalvaging(element, child, tag, &met);
-    if (met)
-        ReportDroppedPart();
+    if (met) ReportDroppedPart();
     return part;
 }

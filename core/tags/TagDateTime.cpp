@@ -4,8 +4,7 @@
 
 int TagPutDateTime(byte* dest, int room, std::uint32_t tag, const TDateTime& value)
 {
-    if (!dest || room < 16)
-        return 0;
+    if (!dest || room < 16) return 0;
     const DateTimeFields f = DecodeDateTime(value);
     TagStoreU32(dest, tag);
     TagStoreU32(dest + 4, 16);
@@ -21,8 +20,7 @@ int TagPutDateTime(byte* dest, int room, std::uint32_t tag, const TDateTime& val
 
 TDateTime TagGetDateTime(const byte* element)
 {
-    if (!element || std::int32_t(TagGetLength(element)) < 16)
-        return Now();
+    if (!element || std::int32_t(TagGetLength(element)) < 16) return Now();
     const byte* p = element + 8;
     // Signed fields as the format defines them; only the year is unsigned,
     // so dates from 2028 on survive.
@@ -36,7 +34,6 @@ TDateTime TagGetDateTime(const byte* element)
     // year byte 0xFF; read that day back as itself, not as 2155-12-30.
     const int year = (p[7] == 0xFF && month == 12 && day == 30) ? 1899 : 1900 + p[7];
     TDateTime result = 0;
-    if (!TryEncodeDateTime(year, month, day, hour, min, sec, msec, result))
-        return Now();
+    if (!TryEncodeDateTime(year, month, day, hour, min, sec, msec, result)) return Now();
     return result;
 }

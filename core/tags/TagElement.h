@@ -41,8 +41,7 @@ inline std::uint16_t TagLoadU16(const byte* p) { return std::uint16_t((p[0] << 8
 inline std::int16_t TagLoadI16(const byte* p) { return std::int16_t(TagLoadU16(p)); }
 inline std::uint32_t TagLoadU32(const byte* p)
 {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-           std::uint32_t(p[3]);
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
 }
 
 // Writers: each writes one whole element at dest and returns its size, or
@@ -60,10 +59,7 @@ int TagPutBlob(byte* dest, int room, std::uint32_t tag, const void* data, int n)
 // Readers of an element's header; the pointer must not be null.
 inline std::uint32_t TagGetId(const byte* element) { return TagLoadU32(element); }
 inline std::uint32_t TagGetLength(const byte* element) { return TagLoadU32(element + 4); }
-inline std::int32_t TagGetPayloadLength(const byte* element)
-{
-    return std::int32_t(TagGetLength(element) - 8u);
-}
+inline std::int32_t TagGetPayloadLength(const byte* element) { return std::int32_t(TagGetLength(element) - 8u); }
 inline const byte* TagGetPayload(const byte* element) { return element + TagHeaderSize; }
 inline byte* TagGetPayload(byte* element) { return element + TagHeaderSize; }
 
@@ -93,8 +89,7 @@ const byte* TagFindChild(const byte* element, std::uint32_t tag, bool recursive)
 // The same search with the caller's rule for where an element's children
 // start (the camera library's variant starts them later).
 using TagFirstChildRule = const byte* (*)(const byte* element);
-const byte* TagFindChildUsing(const byte* element, std::uint32_t tag, bool recursive,
-                              TagFirstChildRule firstChild);
+const byte* TagFindChildUsing(const byte* element, std::uint32_t tag, bool recursive, TagFirstChildRule firstChild);
 constexpr int TagMaxSearchDepth = 256;
 
 // The next child with the wanted tag after child (from the first when child
@@ -107,9 +102,11 @@ constexpr int TagMaxSearchDepth = 256;
 // the way is added to *met (when not null): TagMetDamage for such bytes
 // (fewer than 8 bytes at the end of the parent are padding, not damage),
 // TagMetOtherTag for a sound child of another tag that was passed.
-enum : unsigned { TagMetDamage = 1, TagMetOtherTag = 2 };
-const byte* TagNextChildSalvaging(const byte* parent, const byte* child, std::uint32_t tag,
-                                  unsigned* met);
+enum : unsigned {
+    TagMetDamage = 1,
+    TagMetOtherTag = 2
+};
+const byte* TagNextChildSalvaging(const byte* parent, const byte* child, std::uint32_t tag, unsigned* met);
 
 // Mutable variants for callers that own a writable buffer.
 inline byte* TagFirstChild(byte* element)

@@ -13,8 +13,7 @@ bool ReadAll(TStream* stream, byte* dest, std::uint32_t count)
 {
     while (count > 0) {
         const int piece = int(count < kChunk ? count : kChunk);
-        if (stream->Read(dest, piece) != piece)
-            return false;
+        if (stream->Read(dest, piece) != piece) return false;
         dest += piece;
         count -= std::uint32_t(piece);
     }
@@ -25,62 +24,48 @@ bool WriteAll(TStream* stream, const byte* src, std::uint32_t count)
 {
     while (count > 0) {
         const int piece = int(count < kChunk ? count : kChunk);
-        if (stream->Write(src, piece) != piece)
-            return false;
+        if (stream->Write(src, piece) != piece) return false;
         src += piece;
         count -= std::uint32_t(piece);
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool BytesEqual(const void* a, const void* b, int n)
-{
-    return n <= 0 || std::memcmp(a, b, std::size_t(n)) == 0;
-}
+bool BytesEqual(const void* a, const void* b, int n) { return n <= 0 || std::memcmp(a, b, std::size_t(n)) == 0; }
 
 int ReadProjectSignature(TStream* stream)
 {
-    if (!stream)
-        return 0;
+    if (!stream) return 0;
     char signature[8];
     try {
-        if (stream->Read(signature, 8) != 8)
-            return 0;
+        if (stream->Read(signature, 8) != 8) return 0;
     } catch (...) {
         return 0;
     }
-    if (BytesEqual(signature, "BRAQ QM3", 8))
-        return 3;
-    if (BytesEqual(signature, "BRAQ QM2", 8))
-        return 1;
-    if (BytesEqual(signature, "BRAQ QM5", 8))
-        return 2;
+    if (BytesEqual(signature, "BRAQ QM3", 8)) return 3;
+    if (BytesEqual(signature, "BRAQ QM2", 8)) return 1;
+    if (BytesEqual(signature, "BRAQ QM5", 8)) return 2;
     return 0;
 }
 
 byte* ReadTagFromStream(TStream* stream)
 {
-    if (!stream)
-        return nullptr;
+    if (!stream) return nullptr;
     byte* buffer = nullptr;
     try {
         byte header[TagHeaderSize];
-        if (stream->Read(header, TagHeaderSize) != TagHeaderSize)
-            return nullptr;
+        if (stream->Read(header, TagHeaderSize) != TagHeaderSize) return nullptr;
         const std::uint32_t total = TagGetLength(header);
-        if (total < std::uint32_t(TagHeaderSize))
-            return nullptr;
+        if (total < std::uint32_t(TagHeaderSize)) return nullptr;
         const std::uint32_t payload = total - TagHeaderSize;
         // The length comes from outside: no allocation beyond what the
         // stream can still deliver.
         const std::int64_t remaining = stream->Remaining();
-        if (remaining < 0 || std::int64_t(payload) > remaining || stream->Position() < 0)
-            return nullptr;
+        if (remaining < 0 || std::int64_t(payload) > remaining || stream->Position() < 0) return nullptr;
         buffer = TagAllocBuffer(total);
-        if (!buffer)
-            return nullptr;
+        if (!buffer) return nullptr;
         std::memcpy(buffer, header, TagHeaderSize);
         if (!ReadAll(stream, buffer + TagHeaderSize, payload)) {
             TagFree(buffer);
@@ -95,9 +80,8 @@ byte* ReadTagFromStream(TStream* stream)
 
 bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, std::uint32_t firstChild)
 {
-    if (!stream)
-        return false;
-    constexpr int kProbe = TagHeaderSize + 4; // the header and the first child's tag
+    if (!stream) return false;
+    constexpr int kProbe = TagHeaderSize + 4;  // the header and the first child's tag
     constexpr int kPiece = 1 << 20;
     try {
         const std::int64_t size = stream->Size();
@@ -111,12 +95,10 @@ bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, 
         for (std::int64_t at = start; at + kProbe <= size;) {
             // Each piece overlaps the next by a probe, so no match is split.
             const int n = int(std::min<std::int64_t>(size - at, kPiece + kProbe));
-            if (stream->Seek(at, soFromBeginning) != at || stream->Read(piece.get(), n) != n)
-                break;
+            if (stream->Seek(at, soFromBeginning) != at || stream->Read(piece.get(), n) != n) break;
             for (int i = 0; i + kProbe <= n; ++i) {
                 const byte* p = piece.get() + i;
-                if (TagLoadU32(p) != tag || TagLoadU32(p + TagHeaderSize) != firstChild)
-                    continue;
+                if (TagLoadU32(p) != tag || TagLoadU32(p + TagHeaderSize) != firstChild) continue;
                 const std::uint32_t length = TagGetLength(p);
                 if (length >= std::uint32_t(kProbe) && std::int64_t(length) <= size - (at + i)) {
                     stream->Seek(at + i, soFromBeginning);
@@ -133,11 +115,9 @@ bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, 
 
 std::uint32_t WriteTagToStream(TStream* stream, const byte* element)
 {
-    if (!stream || !element)
-        return 0;
+    if (!stream || !element) return 0;
     const std::uint32_t total = TagGetLength(element);
-    if (total < std::uint32_t(TagHeaderSize))
-        return 0;
+    if (total < std::uint32_t(TagHeaderSize)) return 0;
     try {
         return WriteAll(stream, element, total) ? total : 0;
     } catch (...) {

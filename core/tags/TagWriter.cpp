@@ -6,18 +6,15 @@
 
 TagWriter& TagWriter::Padded(std::uint32_t tag, const void* data, int n, int stored)
 {
-    if (n < 0 || n > stored || (n > 0 && !data) || stored > room_ - TagHeaderSize)
-        return *this;
+    if (n < 0 || n > stored || (n > 0 && !data) || stored > room_ - TagHeaderSize) return *this;
     TagPutHeader(pos_, room_, tag, std::uint32_t(TagHeaderSize + stored));
-    if (n > 0)
-        std::memcpy(pos_ + TagHeaderSize, data, std::size_t(n));
+    if (n > 0) std::memcpy(pos_ + TagHeaderSize, data, std::size_t(n));
     std::memset(pos_ + TagHeaderSize + n, 0, std::size_t(stored - n));
     return Advance(TagHeaderSize + stored);
 }
 
 int TagWriter::Finish(int size, const char* errorText) const
 {
-    if (written_ != size)
-        throw Exception(errorText);
+    if (written_ != size) throw Exception(errorText);
     return size;
 }

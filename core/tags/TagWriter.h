@@ -12,10 +12,16 @@ class TagWriter {
 public:
     TagWriter(byte* dest, int room) : pos_(dest), room_(room) {}
 
-    TagWriter& Header(std::uint32_t tag, std::uint32_t length) { return Advance(TagPutHeader(pos_, room_, tag, length)); }
+    TagWriter& Header(std::uint32_t tag, std::uint32_t length)
+    {
+        return Advance(TagPutHeader(pos_, room_, tag, length));
+    }
     TagWriter& U32(std::uint32_t tag, std::uint32_t value) { return Advance(TagPutU32(pos_, room_, tag, value)); }
     TagWriter& I32(std::uint32_t tag, std::int32_t value) { return U32(tag, std::uint32_t(value)); }
-    TagWriter& Blob(std::uint32_t tag, const void* data, int n) { return Advance(TagPutBlob(pos_, room_, tag, data, n)); }
+    TagWriter& Blob(std::uint32_t tag, const void* data, int n)
+    {
+        return Advance(TagPutBlob(pos_, room_, tag, data, n));
+    }
     // An element of 8 + stored bytes: the n bytes of data, then zero bytes.
     // Writes nothing for n < 0, n > stored or too little room.
     TagWriter& Padded(std::uint32_t tag, const void* data, int n, int stored);

@@ -21,17 +21,16 @@ static_assert(std::size(kTags) == 355);
 constexpr bool LessTag(const TagEntry& a, const TagEntry& b) { return a.tag < b.tag; }
 
 // The lookup is a binary search, so the list must stay strictly ascending.
-static_assert(std::adjacent_find(std::begin(kTags), std::end(kTags),
-                                 [](const TagEntry& a, const TagEntry& b) { return !LessTag(a, b); }) ==
-              std::end(kTags));
+static_assert(std::adjacent_find(std::begin(kTags), std::end(kTags), [](const TagEntry& a, const TagEntry& b) {
+                  return !LessTag(a, b);
+              }) == std::end(kTags));
 
-} // namespace
+}  // namespace
 
 const char* TagName(std::uint32_t tag)
 {
     const TagEntry key{tag, nullptr};
     const TagEntry* it = std::lower_bound(std::begin(kTags), std::end(kTags), key, LessTag);
-    if (it == std::end(kTags) || it->tag != tag)
-        return "(unknown)";
+    if (it == std::end(kTags) || it->tag != tag) return "(unknown)";
     return it->name;
 }

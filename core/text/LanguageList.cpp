@@ -211,8 +211,8 @@ bool VLanguageList::ReloadList()
             continue;
         }
         if (id <= previousId)
-            WriteLanguageLog("ReloadList(): Invalid index: " + std::to_string(id) + " after index: " +
-                             std::to_string(previousId));
+            WriteLanguageLog("ReloadList(): Invalid index: " + std::to_string(id) +
+                             " after index: " + std::to_string(previousId));
         previousId = int(id);
         int text = NextLine(p);
         records_.push_back({int(id), text});
@@ -229,12 +229,17 @@ const char* VLanguageList::GetText(int id, int language)
     int found = -1;
     for (;;) {
         int middle = (low + high) / 2;
-        if (records_[size_t(low)].Id == id) found = low;
-        else if (records_[size_t(high)].Id == id) found = high;
-        else if (records_[size_t(middle)].Id == id) found = middle;
+        if (records_[size_t(low)].Id == id)
+            found = low;
+        else if (records_[size_t(high)].Id == id)
+            found = high;
+        else if (records_[size_t(middle)].Id == id)
+            found = middle;
         if (found >= 0) break;
-        if (records_[size_t(middle)].Id < id) low = middle;
-        else high = middle;
+        if (records_[size_t(middle)].Id < id)
+            low = middle;
+        else
+            high = middle;
         if (!(low + 1 < high)) {
             WriteLanguageLog("GetText(): Index not found: " + std::to_string(id));
             return kEmptyText;

@@ -3,10 +3,9 @@
 #include "core/text/LanguageList.h"
 #include "platform/base/TextCodec.h"
 
-char AreaKindNames[AreaKindCount][16] = {"Point", "Line",    "Rectangle", "Square",
+char AreaKindNames[AreaKindCount][16] = {"Point",   "Line",   "Rectangle", "Square",
                                          "Ellipse", "Circle", "Polygon",   "Full Frame"};
-char MonthNames[MonthCount][4] = {"Jan", "Feb", "Mar", "Apr", "Mai", "Jun",
-                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+char MonthNames[MonthCount][4] = {"Jan", "Feb", "Mar", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 char FilterNames[FilterCount][32] = {"None",
                                      "Average 3x3 Filter",
                                      "Average 5x5 Filter",

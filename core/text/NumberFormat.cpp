@@ -158,14 +158,21 @@ AnsiString TimeSpanToText(double days, int fraction)
     std::int64_t ms = std::isnan(x) ? 0 : x >= kLimit ? std::int64_t(kLimit) : std::int64_t(x);
     std::int64_t h = ms / 3600000, m = (ms % 3600000) / 60000, sec = (ms % 60000) / 1000, r = ms % 1000;
     char buf[64];
-    if (h > 0) std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", (long long)h, (long long)m, (long long)sec);
-    else if (m > 0) std::snprintf(buf, sizeof buf, "%lld:%02lld", (long long)m, (long long)sec);
-    else std::snprintf(buf, sizeof buf, "%lld", (long long)sec);
+    if (h > 0)
+        std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", (long long)h, (long long)m, (long long)sec);
+    else if (m > 0)
+        std::snprintf(buf, sizeof buf, "%lld:%02lld", (long long)m, (long long)sec);
+    else
+        std::snprintf(buf, sizeof buf, "%lld", (long long)sec);
     s += buf;
-    if (fraction == 1) std::snprintf(buf, sizeof buf, ".%lld", (long long)(r / 100));
-    else if (fraction == 2) std::snprintf(buf, sizeof buf, ".%02lld", (long long)(r / 10));
-    else if (fraction >= 3) std::snprintf(buf, sizeof buf, ".%03lld", (long long)r);
-    else buf[0] = '\0';
+    if (fraction == 1)
+        std::snprintf(buf, sizeof buf, ".%lld", (long long)(r / 100));
+    else if (fraction == 2)
+        std::snprintf(buf, sizeof buf, ".%02lld", (long long)(r / 10));
+    else if (fraction >= 3)
+        std::snprintf(buf, sizeof buf, ".%03lld", (long long)r);
+    else
+        buf[0] = '\0';
     return s + buf;
 }
 

@@ -97,10 +97,14 @@ bool TryHexTextToInt(const std::string& text, int& value)
     for (char c : text) {
         int d;
         if (c == ' ' || c == '\t') continue;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else return false;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else
+            return false;
         v = v * 16 + std::uint32_t(d);
     }
     value = int(v);

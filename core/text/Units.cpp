@@ -6,7 +6,12 @@
 #include "core/text/NumberFormat.h"
 #include "platform/base/Numeric.h"
 
-const char TemperatureUnitNames[3][4] = {"\xC2\xB0" "C", "K", "\xC2\xB0" "F"};
+const char TemperatureUnitNames[3][4] = {
+    "\xC2\xB0"
+    "C",
+    "K",
+    "\xC2\xB0"
+    "F"};
 const char LengthUnitNames[6][4] = {"mm", "cm", "m", "in.", "ft", "px"};
 
 float ConvertTemperature(float v, byte from, byte to)

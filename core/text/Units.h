@@ -3,8 +3,19 @@
 // millimetres everywhere and converted only for display and entry.
 #include "platform/base/Types.h"
 
-enum : byte { tuCelsius = 0, tuKelvin = 1, tuFahrenheit = 2 };
-enum : byte { luMillimetre = 0, luCentimetre = 1, luMetre = 2, luInch = 3, luFoot = 4, luPixel = 5 };
+enum : byte {
+    tuCelsius = 0,
+    tuKelvin = 1,
+    tuFahrenheit = 2
+};
+enum : byte {
+    luMillimetre = 0,
+    luCentimetre = 1,
+    luMetre = 2,
+    luInch = 3,
+    luFoot = 4,
+    luPixel = 5
+};
 
 // Symbols by unit code (UTF-8; "°C" fills its 4 bytes exactly).
 extern const char TemperatureUnitNames[3][4];

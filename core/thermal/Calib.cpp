@@ -122,7 +122,7 @@ int InfoLeafCount(const VCalib& c)
 // hit the wanted code exactly and ends here.
 constexpr int MaxHalvings = 200;
 
-} // namespace
+}  // namespace
 
 float MinDisplaySpan(float tmin, float tmax)
 {
@@ -147,16 +147,9 @@ void VCalib::Clear()
     DeviceSerial = FpaSerial = SoftVer = DeviceVer = NoInt;
 }
 
+int VCalib::GetSize() const { return int(sizeof(VCalib)); }
 
-int VCalib::GetSize() const
-{
-    return int(sizeof(VCalib));
-}
-
-int VCalib::GetTagSize() const
-{
-    return 8 + 8 + 12 * InfoLeafCount(*this) + TableTagSize;
-}
+int VCalib::GetTagSize() const { return 8 + 8 + 12 * InfoLeafCount(*this) + TableTagSize; }
 
 bool VCalib::ReadTag(const byte* elem)
 {
@@ -189,10 +182,7 @@ int VCalib::MakeTag(byte* dest, int room) const
     return w.Finish(size, "ERROR: VCalib::MakeTag()");
 }
 
-float VCalib::GetMinSpan() const
-{
-    return MinDisplaySpan(TMin, TMax);
-}
+float VCalib::GetMinSpan() const { return MinDisplaySpan(TMin, TMax); }
 
 float VCalib::RawToTemp(int raw) const
 {
@@ -245,16 +235,14 @@ int VCalib::TempToRaw(float t) const
 
 bool operator==(const VCalib& a, const VCalib& b)
 {
-    return a.Model == b.Model && a.Range == b.Range && a.Lens == b.Lens && a.VFid0 == b.VFid0 &&
-           a.VSkim0 == b.VSkim0 && a.TMin == b.TMin && a.TMax == b.TMax && a.TLen0 == b.TLen0 &&
-           a.TSht0 == b.TSht0 && a.TOpt0 == b.TOpt0 && a.TCas0 == b.TCas0 && a.TLenC == b.TLenC &&
-           a.TShtC == b.TShtC && a.TOptC == b.TOptC && a.TCasC == b.TCasC && a.PLen == b.PLen &&
-           a.ALen == b.ALen && a.ASht == b.ASht && a.AOpt == b.AOpt && a.ACas == b.ACas && a.AAmb == b.AAmb &&
-           a.AAtm == b.AAtm && a.BAtm == b.BAtm && a.CCal0 == b.CCal0 && a.CCal1 == b.CCal1 &&
-           a.CCal2 == b.CCal2 && a.CCal3 == b.CCal3 && a.CFpa0 == b.CFpa0 && a.CFpa1 == b.CFpa1 &&
-           a.CFpa2 == b.CFpa2 && a.CFpa3 == b.CFpa3 && a.CSht0 == b.CSht0 && a.CSht1 == b.CSht1 &&
-           a.CSht2 == b.CSht2 && a.CSht3 == b.CSht3 && a.CCas0 == b.CCas0 && a.CCas1 == b.CCas1 &&
-           a.CCas2 == b.CCas2 && a.CCas3 == b.CCas3 && a.SoftVer == b.SoftVer && a.DeviceVer == b.DeviceVer &&
-           a.DeviceSerial == b.DeviceSerial && a.FpaSerial == b.FpaSerial &&
-           std::equal(std::begin(a.Table), std::end(a.Table), std::begin(b.Table));
+    return a.Model == b.Model && a.Range == b.Range && a.Lens == b.Lens && a.VFid0 == b.VFid0 && a.VSkim0 == b.VSkim0 &&
+           a.TMin == b.TMin && a.TMax == b.TMax && a.TLen0 == b.TLen0 && a.TSht0 == b.TSht0 && a.TOpt0 == b.TOpt0 &&
+           a.TCas0 == b.TCas0 && a.TLenC == b.TLenC && a.TShtC == b.TShtC && a.TOptC == b.TOptC && a.TCasC == b.TCasC &&
+           a.PLen == b.PLen && a.ALen == b.ALen && a.ASht == b.ASht && a.AOpt == b.AOpt && a.ACas == b.ACas &&
+           a.AAmb == b.AAmb && a.AAtm == b.AAtm && a.BAtm == b.BAtm && a.CCal0 == b.CCal0 && a.CCal1 == b.CCal1 &&
+           a.CCal2 == b.CCal2 && a.CCal3 == b.CCal3 && a.CFpa0 == b.CFpa0 && a.CFpa1 == b.CFpa1 && a.CFpa2 == b.CFpa2 &&
+           a.CFpa3 == b.CFpa3 && a.CSht0 == b.CSht0 && a.CSht1 == b.CSht1 && a.CSht2 == b.CSht2 && a.CSht3 == b.CSht3 &&
+           a.CCas0 == b.CCas0 && a.CCas1 == b.CCas1 && a.CCas2 == b.CCas2 && a.CCas3 == b.CCas3 &&
+           a.SoftVer == b.SoftVer && a.DeviceVer == b.DeviceVer && a.DeviceSerial == b.DeviceSerial &&
+           a.FpaSerial == b.FpaSerial && std::equal(std::begin(a.Table), std::end(a.Table), std::begin(b.Table));
 }

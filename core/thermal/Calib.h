@@ -21,15 +21,15 @@ public:
     std::int8_t Model;
     std::int32_t Range;
     std::int32_t Lens;
-    float VFid0, VSkim0;                      // detector bias at calibration, volts
-    float TMin, TMax;                         // measuring range
+    float VFid0, VSkim0;  // detector bias at calibration, volts
+    float TMin, TMax;     // measuring range
     std::int32_t NucLevel;
     float TLen0, TSht0, TOpt0, TCas0, TFpa0;  // internal temperatures at calibration
     float TLenC, TShtC, TOptC, TCasC, TFpaC;  // corrections of the temperatures a frame reports
     float PLen;
     float ALen, ASht, AOpt, ACas, AFpa, AAmb;
     float AAtm, BAtm;
-    float CCal0, CCal1, CCal2, CCal3;         // raw code over kelvin; CCal0 in units of 65536
+    float CCal0, CCal1, CCal2, CCal3;  // raw code over kelvin; CCal0 in units of 65536
     float CFpa0, CFpa1, CFpa2, CFpa3;
     float CSht0, CSht1, CSht2, CSht3;
     float CCas0, CCas1, CCas2, CCas3;
@@ -60,5 +60,4 @@ public:
     static bool Differs(const VCalib& a, const VCalib& b) { return !(a == b); }
     // NUC level, TFpa0, TFpaC, AFpa and the device type are not compared.
     friend bool operator==(const VCalib& a, const VCalib& b);
-
 };

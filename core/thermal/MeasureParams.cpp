@@ -17,7 +17,7 @@ void ReadScaled(const byte* elem, std::uint32_t tag, double unscale, float& fiel
     if (const byte* e = FindSalvagedPart(elem, tag)) field = float(std::int32_t(TagGetU32(e)) * unscale);
 }
 
-} // namespace
+}  // namespace
 
 void VMeasureParams::Clear()
 {

@@ -7,11 +7,11 @@
 
 class VMeasureParams : public VTagObject {
 public:
-    float Emis;    // emissivity
-    float TAmb;    // ambient temperature, degrees Celsius
-    float TAtm;    // atmosphere temperature, degrees Celsius
-    float RHum;    // relative humidity as a fraction
-    float Dist;    // distance, metres
+    float Emis;  // emissivity
+    float TAmb;  // ambient temperature, degrees Celsius
+    float TAtm;  // atmosphere temperature, degrees Celsius
+    float RHum;  // relative humidity as a fraction
+    float Dist;  // distance, metres
     float Scale;
 
     static constexpr int TagSize = 80;

@@ -23,9 +23,11 @@ namespace median_net {
 template <int N, typename F>
 [[gnu::always_inline]] inline void Unroll(F&& f)
 {
-    [&]<int... T>(std::integer_sequence<int, T...>) __attribute__((always_inline)) {
+    [&]<int... T>(std::integer_sequence<int, T...>) __attribute__((always_inline))
+    {
         (f(std::integral_constant<int, T>()), ...);
-    }(std::make_integer_sequence<int, N>());
+    }
+    (std::make_integer_sequence<int, N>());
 }
 
 // The written form of min and max that compilers turn into vector min/max.
@@ -288,4 +290,4 @@ template <int D, typename T>
     return r;
 }
 
-} // namespace median_net
+}  // namespace median_net

@@ -54,7 +54,7 @@ std::shared_ptr<tbb::task_arena> Arena(int& limit)
     return limit > 1 ? p.arena : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void SetThreadLimit(int n)
 {
@@ -83,10 +83,10 @@ void ForRows(int rows, std::int64_t pixels, const std::function<void(int y0, int
     // helped out by the rest.
     const int grain = std::max(MinBandRows, rows / (4 * limit));
     arena->execute([&] {
-        tbb::parallel_for(tbb::blocked_range<int>(0, rows, grain),
-                          [&](const tbb::blocked_range<int>& r) { body(r.begin(), r.end()); },
-                          tbb::simple_partitioner());
+        tbb::parallel_for(
+            tbb::blocked_range<int>(0, rows, grain),
+            [&](const tbb::blocked_range<int>& r) { body(r.begin(), r.end()); }, tbb::simple_partitioner());
     });
 }
 
-} // namespace RowBands
+}  // namespace RowBands

@@ -19,4 +19,4 @@ int ThreadLimit();
 constexpr std::int64_t SmallImage = 200000;
 void ForRows(int rows, std::int64_t pixels, const std::function<void(int y0, int y1)>& body);
 
-} // namespace RowBands
+}  // namespace RowBands

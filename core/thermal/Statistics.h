@@ -10,9 +10,9 @@ struct VStatistics {
     std::int32_t Points = 0;       // points examined
     std::int32_t ValidPoints = 0;  // points with a value
     float Average = 0;
-    TPoint AveragePos;             // always (0, 0)
+    TPoint AveragePos;  // always (0, 0)
     float Min = 0;
-    TPoint MinPos;                 // image pixels
+    TPoint MinPos;  // image pixels
     float Max = 0;
     TPoint MaxPos;
 };

@@ -9,8 +9,8 @@
 #include "core/thermal/TempBuffer.h"
 
 #include <algorithm>
-#include <climits>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/thermal/MedianNetworks.h"
 #include "core/settings/Preferences.h"
+#include "core/thermal/MedianNetworks.h"
 #include "core/thermal/RowBands.h"
 
 namespace {
@@ -141,8 +141,8 @@ struct WeightedFilter {
 // which leaves the sum exactly as skipping it does.
 template <int R, typename WSum, bool User>
 [[gnu::noinline]] WIDE_VECTORS void WeightedInterior(const WeightedFilter<R, WSum, User>& f,
-                                                     const float* __restrict top, float* __restrict out,
-                                                     std::size_t w, int x0, int x1)
+                                                     const float* __restrict top, float* __restrict out, std::size_t w,
+                                                     int x0, int x1)
 {
     constexpr int D = 2 * R + 1;
     const std::ptrdiff_t stride = std::ptrdiff_t(w);
@@ -455,8 +455,7 @@ INLINE void RunWeighted(const Plane& p, const std::int32_t* weights)
 }
 
 constexpr std::int32_t K1[9] = {1, 2, 1, 2, 5, 2, 1, 2, 1};
-constexpr std::int32_t K2[25] = {1, 1, 2, 1, 1, 1, 2, 3, 2, 1, 2, 3, 5,
-                                 3, 2, 1, 2, 3, 2, 1, 1, 1, 2, 1, 1};
+constexpr std::int32_t K2[25] = {1, 1, 2, 1, 1, 1, 2, 3, 2, 1, 2, 3, 5, 3, 2, 1, 2, 3, 2, 1, 1, 1, 2, 1, 1};
 constexpr std::int32_t K7[9] = {-1, -1, -1, -1, 17, -1, -1, -1, -1};
 
 void Average3(const Plane& p) { RunWeighted<1, int, false>(p, K1); }
@@ -486,46 +485,25 @@ void FilterRows(const Plane& p, byte filterType)
         std::memcpy(p.dst + std::size_t(p.y0) * p.w, p.src + std::size_t(p.y0) * p.w,
                     std::size_t(p.y1 - p.y0) * std::size_t(p.w) * sizeof(float));
         break;
-    case fltAverage3:
-        Average3(p);
-        break;
-    case fltAverage5:
-        Average5(p);
-        break;
-    case fltSharp:
-        Sharp(p);
-        break;
-    case fltMedian3:
-        Median3(p);
-        break;
-    case fltMedian5:
-        Median5(p);
-        break;
-    case fltErode:
-        Erode(p);
-        break;
-    case fltDilate:
-        Dilate(p);
-        break;
+    case fltAverage3: Average3(p); break;
+    case fltAverage5: Average5(p); break;
+    case fltSharp: Sharp(p); break;
+    case fltMedian3: Median3(p); break;
+    case fltMedian5: Median5(p); break;
+    case fltErode: Erode(p); break;
+    case fltDilate: Dilate(p); break;
     case fltUser1:
     case fltUser2:
-    case fltUser3:
-        User(p, Preferences.FilterKernels[filterType - fltUser1].Weights);
-        break;
-    default:
-        std::fill(p.dst + std::size_t(p.y0) * p.w, p.dst + std::size_t(p.y1) * p.w, NoValue);
-        break;
+    case fltUser3: User(p, Preferences.FilterKernels[filterType - fltUser1].Weights); break;
+    default: std::fill(p.dst + std::size_t(p.y0) * p.w, p.dst + std::size_t(p.y1) * p.w, NoValue); break;
     }
 }
 
-} // namespace
+}  // namespace
 
 VTempBuffer::VTempBuffer() : values_(new float[Capacity]) {}
 
-VTempBuffer::VTempBuffer(const VTempBuffer& other) : VTempBuffer()
-{
-    *this = other;
-}
+VTempBuffer::VTempBuffer(const VTempBuffer& other) : VTempBuffer() { *this = other; }
 
 VTempBuffer& VTempBuffer::operator=(const VTempBuffer& other)
 {
@@ -569,4 +547,3 @@ bool VTempBuffer::Filter(const VTempBuffer* source, byte filterType)
     Height = source->Height;
     return true;
 }
-

@@ -109,23 +109,29 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout& l)
 
     if (l.width <= 0 || l.height <= 0 || l.width > BmpMaxSide || l.height > BmpMaxSide) return false;
     switch (l.bitCount) {
-    case 1: case 4: case 8: case 24:
+    case 1:
+    case 4:
+    case 8:
+    case 24:
         if (l.compression != BI_RGB) return false;
         break;
     case 16:
     case 32:
         if (l.compression == BI_RGB) {
             if (l.bitCount == 16) {
-                l.masks[0] = 0x7C00; l.masks[1] = 0x03E0; l.masks[2] = 0x001F;
+                l.masks[0] = 0x7C00;
+                l.masks[1] = 0x03E0;
+                l.masks[2] = 0x001F;
             } else {
-                l.masks[0] = 0xFF0000; l.masks[1] = 0xFF00; l.masks[2] = 0xFF;
+                l.masks[0] = 0xFF0000;
+                l.masks[1] = 0xFF00;
+                l.masks[2] = 0xFF;
             }
         } else if (l.compression != BI_BITFIELDS && l.compression != BI_ALPHABITFIELDS) {
             return false;
         }
         break;
-    default:
-        return false;
+    default: return false;
     }
 
     if (l.bitCount <= 8) {
@@ -143,7 +149,7 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout& l)
     return end <= size;
 }
 
-} // namespace
+}  // namespace
 
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, TBmpImage& image)
 {
@@ -217,7 +223,7 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
     Put16(out, v >> 16);
 }
 
-} // namespace
+}  // namespace
 
 bool EncodeBmp(const TBmpImage& image, int bitCount, std::vector<std::uint8_t>& out)
 {

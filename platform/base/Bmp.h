@@ -15,9 +15,12 @@ struct TBmpImage {
     int Height = 0;
     std::vector<std::uint32_t> Pixels;
 
-    void SetSize(int width, int height);   // all pixels black
+    void SetSize(int width, int height);  // all pixels black
     std::uint32_t Pixel(int x, int y) const { return Pixels[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }
-    void SetPixel(int x, int y, std::uint32_t rgb) { Pixels[std::size_t(y) * std::size_t(Width) + std::size_t(x)] = rgb & 0xFFFFFF; }
+    void SetPixel(int x, int y, std::uint32_t rgb)
+    {
+        Pixels[std::size_t(y) * std::size_t(Width) + std::size_t(x)] = rgb & 0xFFFFFF;
+    }
 };
 
 // Largest width or height either direction accepts.

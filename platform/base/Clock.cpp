@@ -13,7 +13,7 @@ public:
         auto now = std::chrono::system_clock::now();
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
         std::time_t secs = std::time_t(ms / 1000);
-        std::tm local {};
+        std::tm local{};
         localtime_r(&secs, &local);
         TDateTime t = 0;
         TryEncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,

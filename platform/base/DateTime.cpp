@@ -6,13 +6,11 @@
 
 namespace {
 
-const char* const kLongDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
-                                 "Saturday"};
+const char* const kLongDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 const char* const kShortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
-const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Day number of 1899-12-30 when 0001-01-01 is day 1.
 constexpr int kDateDelta = 693594;
@@ -35,10 +33,7 @@ std::string Pad(int v, int width)
 
 }  // namespace
 
-bool IsLeapYear(int year)
-{
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 int DaysInMonth(int year, int month)
 {
@@ -49,8 +44,7 @@ int DaysInMonth(int year, int month)
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& result)
 {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-        return false;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
     int days = day;
     for (int m = 1; m < month; ++m) days += DaysInMonth(year, m);
     int y = year - 1;
@@ -61,14 +55,12 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& result)
 
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result)
 {
-    if (hour < 0 || hour > 23 || min < 0 || min > 59 || sec < 0 || sec > 59 || msec < 0 || msec > 999)
-        return false;
+    if (hour < 0 || hour > 23 || min < 0 || min > 59 || sec < 0 || sec > 59 || msec < 0 || msec > 999) return false;
     result = (((hour * 60.0 + min) * 60.0 + sec) * 1000.0 + msec) / MSecsPerDay;
     return true;
 }
 
-bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec,
-                       TDateTime& result)
+bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec, TDateTime& result)
 {
     TDateTime d = 0, t = 0;
     if (!TryEncodeDate(year, month, day, d) || !TryEncodeTime(hour, min, sec, msec, t)) return false;
@@ -207,31 +199,27 @@ std::string FormatDateTime(const std::string& format, TDateTime t)
         }
         size_t n = (lc >= 'a' && lc <= 'z') ? run(lc) : 0;
         switch (n ? lc : '\0') {
-        case 'y':
-            out += n <= 2 ? Pad(f.year % 100, 2) : Pad(f.year, 4);
-            break;
+        case 'y': out += n <= 2 ? Pad(f.year % 100, 2) : Pad(f.year, 4); break;
         case 'm':
-            if (n >= 4) out += kLongMonths[(f.month + 11) % 12];
-            else if (n == 3) out += kShortMonths[(f.month + 11) % 12];
-            else out += Pad(f.month, int(n));
+            if (n >= 4)
+                out += kLongMonths[(f.month + 11) % 12];
+            else if (n == 3)
+                out += kShortMonths[(f.month + 11) % 12];
+            else
+                out += Pad(f.month, int(n));
             break;
         case 'd':
-            if (n >= 4) out += kLongDays[DayOfWeek(t) - 1];
-            else if (n == 3) out += kShortDays[DayOfWeek(t) - 1];
-            else out += Pad(f.day, int(n));
+            if (n >= 4)
+                out += kLongDays[DayOfWeek(t) - 1];
+            else if (n == 3)
+                out += kShortDays[DayOfWeek(t) - 1];
+            else
+                out += Pad(f.day, int(n));
             break;
-        case 'h':
-            out += Pad(f.hour, n >= 2 ? 2 : 1);
-            break;
-        case 'n':
-            out += Pad(f.min, n >= 2 ? 2 : 1);
-            break;
-        case 's':
-            out += Pad(f.sec, n >= 2 ? 2 : 1);
-            break;
-        case 'z':
-            out += Pad(f.msec, n >= 3 ? 3 : 1);
-            break;
+        case 'h': out += Pad(f.hour, n >= 2 ? 2 : 1); break;
+        case 'n': out += Pad(f.min, n >= 2 ? 2 : 1); break;
+        case 's': out += Pad(f.sec, n >= 2 ? 2 : 1); break;
+        case 'z': out += Pad(f.msec, n >= 3 ? 3 : 1); break;
         default:
             out += c;
             n = 1;

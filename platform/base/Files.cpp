@@ -37,10 +37,7 @@ bool ForceDirectories(const std::string& dir)
 
 bool DeleteFile(const std::string& name) { return ::unlink(name.c_str()) == 0; }
 
-bool RenameFile(const std::string& from, const std::string& to)
-{
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
+bool RenameFile(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
 
 std::int64_t FileSize(const std::string& name)
 {
@@ -205,8 +202,10 @@ bool WriteFileReplacing(const std::string& name, const std::string& data)
     }
     // Keep the permissions of the file being replaced.
     struct stat st {};
-    if (ok && ::stat(name.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
-    else if (ok) ::chmod(tmp.c_str(), 0644);
+    if (ok && ::stat(name.c_str(), &st) == 0)
+        ::chmod(tmp.c_str(), st.st_mode & 07777);
+    else if (ok)
+        ::chmod(tmp.c_str(), 0644);
     ok = ok && RenameFile(tmp, name);
     if (!ok) DeleteFile(tmp);
     return ok;
@@ -225,8 +224,10 @@ bool CommitReplacingFile(const std::string& tempName, const std::string& name)
         ok = ::close(fd) == 0 && ok;
     }
     struct stat st {};
-    if (ok && ::stat(name.c_str(), &st) == 0) ::chmod(tempName.c_str(), st.st_mode & 07777);
-    else if (ok) ::chmod(tempName.c_str(), 0644);
+    if (ok && ::stat(name.c_str(), &st) == 0)
+        ::chmod(tempName.c_str(), st.st_mode & 07777);
+    else if (ok)
+        ::chmod(tempName.c_str(), 0644);
     ok = ok && RenameFile(tempName, name);
     if (!ok) DeleteFile(tempName);
     return ok;

@@ -13,9 +13,9 @@ bool RenameFile(const std::string& from, const std::string& to);
 // -1 when the file does not exist.
 std::int64_t FileSize(const std::string& name);
 
-std::string ExtractFilePath(const std::string& name);   // with trailing '/'
+std::string ExtractFilePath(const std::string& name);  // with trailing '/'
 std::string ExtractFileName(const std::string& name);
-std::string ExtractFileExt(const std::string& name);    // with the '.'
+std::string ExtractFileExt(const std::string& name);  // with the '.'
 std::string ChangeFileExt(const std::string& name, const std::string& ext);
 std::string IncludeTrailingPathDelimiter(const std::string& dir);
 std::string ToNativePath(const std::string& name);
@@ -25,8 +25,7 @@ std::string ToNativePath(const std::string& name);
 std::string ExpandFileName(const std::string& name);
 
 // Whole file into data; false when it cannot be read or is larger than maxBytes.
-bool ReadFileToString(const std::string& name, std::string& data,
-                      std::int64_t maxBytes = std::int64_t(1) << 31);
+bool ReadFileToString(const std::string& name, std::string& data, std::int64_t maxBytes = std::int64_t(1) << 31);
 
 // True for an existing file that is marked read-only: no write permission
 // for anyone (so also for root, whom access() would let through), or none

@@ -13,17 +13,8 @@ inline int TruncToInt(double v)
 }
 
 // Half away from zero: trunc(v + 0.5) for v >= 0, trunc(v - 0.5) below.
-inline int RoundToInt(double v)
-{
-    return v >= 0 ? TruncToInt(v + 0.5) : TruncToInt(v - 0.5);
-}
+inline int RoundToInt(double v) { return v >= 0 ? TruncToInt(v + 0.5) : TruncToInt(v - 0.5); }
 
-inline int FloorToInt(double v)
-{
-    return v >= 0 ? TruncToInt(v) : TruncToInt(v - 0.999999);
-}
+inline int FloorToInt(double v) { return v >= 0 ? TruncToInt(v) : TruncToInt(v - 0.999999); }
 
-inline int CeilToInt(double v)
-{
-    return v >= 0 ? TruncToInt(v + 0.999999) : TruncToInt(v);
-}
+inline int CeilToInt(double v) { return v >= 0 ? TruncToInt(v + 0.999999) : TruncToInt(v); }

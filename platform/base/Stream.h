@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
-enum TSeekOrigin { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
+enum TSeekOrigin {
+    soFromBeginning = 0,
+    soFromCurrent = 1,
+    soFromEnd = 2
+};
 
 class TStream {
 public:
@@ -24,7 +28,12 @@ public:
     void WriteBuffer(const void* buffer, int count);
 };
 
-enum TFileMode { fmOpenRead, fmOpenWrite, fmOpenReadWrite, fmCreate };
+enum TFileMode {
+    fmOpenRead,
+    fmOpenWrite,
+    fmOpenReadWrite,
+    fmCreate
+};
 
 // Unbuffered: every Write hands its bytes to the system at once, so a short
 // write (a full disk) shows in the count it returns.

@@ -113,8 +113,10 @@ void TStringList::SetValue(const std::string& name, const std::string& value)
         if (i >= 0) Delete(i);
         return;
     }
-    if (i < 0) Add(name + "=" + value);
-    else lines_[size_t(i)] = name + "=" + value;
+    if (i < 0)
+        Add(name + "=" + value);
+    else
+        lines_[size_t(i)] = name + "=" + value;
 }
 
 bool TStringList::LoadFromFile(const std::string& fileName)
@@ -125,7 +127,4 @@ bool TStringList::LoadFromFile(const std::string& fileName)
     return true;
 }
 
-bool TStringList::SaveToFile(const std::string& fileName) const
-{
-    return WriteFileReplacing(fileName, Text());
-}
+bool TStringList::SaveToFile(const std::string& fileName) const { return WriteFileReplacing(fileName, Text()); }

@@ -41,10 +41,17 @@ std::size_t SequenceLength(const unsigned char* s, std::size_t n)
     std::size_t len;
     std::uint32_t cp;
     if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-    else return 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+    } else
+        return 0;
     if (n < len) return 0;
     for (std::size_t i = 1; i < len; ++i) {
         if ((s[i] & 0xC0) != 0x80) return 0;
@@ -75,8 +82,10 @@ std::string Cp1250ToUtf8(const char* bytes, std::size_t n)
     out.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) out += char(c);
-        else AppendUtf8(out, kCp1250High[c - 0x80] ? kCp1250High[c - 0x80] : 0xFFFD);
+        if (c < 0x80)
+            out += char(c);
+        else
+            AppendUtf8(out, kCp1250High[c - 0x80] ? kCp1250High[c - 0x80] : 0xFFFD);
     }
     return out;
 }

@@ -10,10 +10,7 @@ using AnsiString = std::string;
 // Colour as 0x00BBGGRR (red in the low byte).
 using TColor = std::uint32_t;
 
-constexpr TColor RgbColor(int r, int g, int b)
-{
-    return TColor((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
-}
+constexpr TColor RgbColor(int r, int g, int b) { return TColor((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16)); }
 constexpr int GetRValue(TColor c) { return int(c & 0xFF); }
 constexpr int GetGValue(TColor c) { return int((c >> 8) & 0xFF); }
 constexpr int GetBValue(TColor c) { return int((c >> 16) & 0xFF); }
@@ -37,10 +34,7 @@ struct TRect {
     constexpr int Width() const { return right - left; }
     constexpr int Height() const { return bottom - top; }
     constexpr bool IsEmpty() const { return right <= left || bottom <= top; }
-    constexpr bool Contains(TPoint p) const
-    {
-        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
-    }
+    constexpr bool Contains(TPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
     friend constexpr bool operator==(const TRect&, const TRect&) = default;
 };
 

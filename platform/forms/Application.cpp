@@ -22,10 +22,7 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
-void TApplication::Register(TForm* form, std::function<void()> clear)
-{
-    forms_.push_back({form, std::move(clear)});
-}
+void TApplication::Register(TForm* form, std::function<void()> clear) { forms_.push_back({form, std::move(clear)}); }
 
 std::vector<TForm*> TApplication::Forms() const
 {

@@ -21,9 +21,9 @@ std::string Lower(std::string s)
 
 bool IsRunnableFile(const std::string& fileName)
 {
-    static const char* const kRunnable[] = {".desktop", ".appimage", ".sh", ".bash", ".csh", ".run",
-                                            ".bin", ".exe", ".com", ".bat", ".cmd", ".msi", ".scr",
-                                            ".pif", ".jar", ".py", ".pl", ".vbs", ".js", ".lnk"};
+    static const char* const kRunnable[] = {".desktop", ".appimage", ".sh",  ".bash", ".csh", ".run", ".bin",
+                                            ".exe",     ".com",      ".bat", ".cmd",  ".msi", ".scr", ".pif",
+                                            ".jar",     ".py",       ".pl",  ".vbs",  ".js",  ".lnk"};
     std::string ext = Lower(ExtractFileExt(fileName));
     for (const char* r : kRunnable)
         if (ext == r) return true;

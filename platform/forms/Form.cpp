@@ -17,8 +17,7 @@ const QEvent::Type kWindowMessageEvent = QEvent::Type(QEvent::User + 100);
 
 class WindowMessageEvent : public QEvent {
 public:
-    WindowMessageEvent(unsigned m, WPARAM w, LPARAM l)
-        : QEvent(kWindowMessageEvent), message(m), wParam(w), lParam(l)
+    WindowMessageEvent(unsigned m, WPARAM w, LPARAM l) : QEvent(kWindowMessageEvent), message(m), wParam(w), lParam(l)
     {
     }
     unsigned message;
@@ -148,7 +147,10 @@ void TForm::SetModalResult(int result)
 
 void TForm::Close() { close(); }
 
-void TForm::Create() { RunGuarded([this] { FormCreate(); }); }
+void TForm::Create()
+{
+    RunGuarded([this] { FormCreate(); });
+}
 
 void TForm::Destroy()
 {

@@ -25,7 +25,12 @@ enum TModalResult : int {
     mrNo = 7,
 };
 
-enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+enum class TCloseAction {
+    caNone,
+    caHide,
+    caFree,
+    caMinimize
+};
 
 class TForm;
 

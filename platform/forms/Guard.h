@@ -18,7 +18,6 @@ void ShowException(const std::exception& e);
 template <class Sender, class Signal, class Fn>
 QMetaObject::Connection Bind(Sender* sender, Signal signal, QObject* context, Fn fn)
 {
-    return QObject::connect(sender, signal, context, [fn = std::move(fn)](auto&&... args) {
-        RunGuarded([&] { fn(args...); });
-    });
+    return QObject::connect(sender, signal, context,
+                            [fn = std::move(fn)](auto&&... args) { RunGuarded([&] { fn(args...); }); });
 }

@@ -4,10 +4,7 @@
 
 #include "platform/forms/Guard.h"
 
-TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent), buffer_(1, 1)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent), buffer_(1, 1) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 TCanvas* TPaintBox::Canvas()
 {

@@ -9,7 +9,11 @@ class QTextDocument;
 
 class PrinterService {
 public:
-    enum class Result { Printed, Cancelled, Failed };
+    enum class Result {
+        Printed,
+        Cancelled,
+        Failed
+    };
     virtual ~PrinterService() = default;
     // Asks for a printer and prints the document as one job named title.
     virtual Result PrintDocument(const QTextDocument& document, const std::string& title) = 0;

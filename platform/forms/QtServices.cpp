@@ -39,13 +39,22 @@ int QtMessageService::MessageBox(const std::string& text, const std::string& cap
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton escape;
     switch (flags & 0x0F) {
-    case MB_OKCANCEL: buttons = QMessageBox::Ok | QMessageBox::Cancel; escape = QMessageBox::Cancel; break;
+    case MB_OKCANCEL:
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        escape = QMessageBox::Cancel;
+        break;
     case MB_YESNOCANCEL:
         buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         escape = QMessageBox::Cancel;
         break;
-    case MB_YESNO: buttons = QMessageBox::Yes | QMessageBox::No; escape = QMessageBox::No; break;
-    default: buttons = QMessageBox::Ok; escape = QMessageBox::Ok; break;
+    case MB_YESNO:
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        escape = QMessageBox::No;
+        break;
+    default:
+        buttons = QMessageBox::Ok;
+        escape = QMessageBox::Ok;
+        break;
     }
     box.setStandardButtons(buttons);
     box.setEscapeButton(escape);
@@ -108,8 +117,8 @@ std::string QtDialogService::SelectFolder(const std::string& title, const std::s
 
 std::optional<TColor> QtDialogService::PickColour(TColor initial)
 {
-    QColor chosen = QColorDialog::getColor(QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)),
-                                           DialogParent());
+    QColor chosen =
+        QColorDialog::getColor(QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)), DialogParent());
     if (!chosen.isValid()) return std::nullopt;
     return RgbColor(chosen.red(), chosen.green(), chosen.blue());
 }

@@ -15,7 +15,11 @@
 
 class TStatusBar : public QWidget {
 public:
-    enum class Alignment { Left, Center, Right };
+    enum class Alignment {
+        Left,
+        Center,
+        Right
+    };
     struct Panel {
         int Width = 50;
         Alignment Align = Alignment::Left;

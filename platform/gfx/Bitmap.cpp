@@ -21,7 +21,7 @@ QImage WhiteImage(int width, int height)
     return image;
 }
 
-} // namespace
+}  // namespace
 
 QImage ToBitmapImage(const QImage& image)
 {
@@ -35,14 +35,11 @@ QImage ToBitmapImage(const QImage& image)
 
 TBitmap::TBitmap() : TBitmap(0, 0) {}
 
-TBitmap::TBitmap(int width, int height)
-    : image_(WhiteImage(width, height)), canvas_(std::make_unique<TCanvas>(&image_))
+TBitmap::TBitmap(int width, int height) : image_(WhiteImage(width, height)), canvas_(std::make_unique<TCanvas>(&image_))
 {
 }
 
-TBitmap::TBitmap(const TBitmap& other) : image_(other.image_), canvas_(std::make_unique<TCanvas>(&image_))
-{
-}
+TBitmap::TBitmap(const TBitmap& other) : image_(other.image_), canvas_(std::make_unique<TCanvas>(&image_)) {}
 
 TBitmap& TBitmap::operator=(const TBitmap& other)
 {
@@ -81,10 +78,7 @@ void TBitmap::Assign(const TGraphic& source)
     if (&source != this) Assign(source.Image());
 }
 
-void TBitmap::Assign(const QImage& image)
-{
-    image_ = ToBitmapImage(image);
-}
+void TBitmap::Assign(const QImage& image) { image_ = ToBitmapImage(image); }
 
 void TBitmap::LoadFromFile(const std::string& fileName)
 {
@@ -99,6 +93,5 @@ void TBitmap::LoadFromFile(const std::string& fileName)
 
 void TBitmap::SaveToFile(const std::string& fileName) const
 {
-    if (!image_.save(QString::fromStdString(fileName)))
-        throw Exception("Cannot write the picture " + fileName);
+    if (!image_.save(QString::fromStdString(fileName))) throw Exception("Cannot write the picture " + fileName);
 }

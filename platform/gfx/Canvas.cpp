@@ -91,7 +91,7 @@ bool InEllipse(int x, int y, int w, int h)
     return dx * dx + dy * dy <= 1.0 + 1e-9;
 }
 
-} // namespace
+}  // namespace
 
 TCanvas::TCanvas(QImage* target) : target_(target) {}
 
@@ -205,8 +205,8 @@ void TCanvas::DrawWideLine(int x0, int y0, int x1, int y1)
     painter.setPen(pen);
     painter.drawLine(QPointF(x0 + 0.5, y0 + 0.5), QPointF(x1 + 0.5, y1 + 0.5));
     const int w = Pen.Width;
-    EndPainter(painter, TRect(std::min(x0, x1) - w, std::min(y0, y1) - w, std::max(x0, x1) + w + 1,
-                              std::max(y0, y1) + w + 1));
+    EndPainter(painter,
+               TRect(std::min(x0, x1) - w, std::min(y0, y1) - w, std::max(x0, x1) + w + 1, std::max(y0, y1) + w + 1));
 }
 
 void TCanvas::LineTo(int x, int y)
@@ -318,8 +318,8 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom)
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             if (!InEllipse(x, y, w, h)) continue;
-            const bool edge = !InEllipse(x - 1, y, w, h) || !InEllipse(x + 1, y, w, h) || !InEllipse(x, y - 1, w, h)
-                              || !InEllipse(x, y + 1, w, h);
+            const bool edge = !InEllipse(x - 1, y, w, h) || !InEllipse(x + 1, y, w, h) || !InEllipse(x, y - 1, w, h) ||
+                              !InEllipse(x, y + 1, w, h);
             if (outline && edge)
                 PlotPen(r.left + x, r.top + y, pen);
             else if (Brush.Style == bsSolid)

@@ -102,7 +102,7 @@ QString StripPrefixes(const QString& text)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 QFont TCanvas::QtFont() const
 {
@@ -116,10 +116,7 @@ int TCanvas::TextWidth(const AnsiString& text) const
     return QFontMetrics(QtFont(), target_).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
-int TCanvas::TextHeight(const AnsiString&) const
-{
-    return QFontMetrics(QtFont(), target_).height();
-}
+int TCanvas::TextHeight(const AnsiString&) const { return QFontMetrics(QtFont(), target_).height(); }
 
 void TCanvas::DrawTextLine(const QString& text, int x, int y, const TRect* clip)
 {

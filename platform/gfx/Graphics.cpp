@@ -12,7 +12,7 @@ int MulDiv(int a, int b, int c)
     return static_cast<int>(p < 0 ? -q : q);
 }
 
-} // namespace
+}  // namespace
 
 TColor ColorToRGB(TColor color)
 {
@@ -63,23 +63,17 @@ std::uint32_t ApplyPenMode(TPenMode mode, std::uint32_t p, std::uint32_t d)
     return r & 0x00FFFFFF;
 }
 
-int TFont::Size() const
-{
-    return -MulDiv(Height, 72, ScreenPixelsPerInch);
-}
+int TFont::Size() const { return -MulDiv(Height, 72, ScreenPixelsPerInch); }
 
-void TFont::SetSize(int points)
-{
-    Height = -MulDiv(points, ScreenPixelsPerInch, 72);
-}
+void TFont::SetSize(int points) { Height = -MulDiv(points, ScreenPixelsPerInch, 72); }
 
 std::string MapFontName(const std::string& name)
 {
     std::string lower;
     for (char c : name) lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     if (lower == "courier new" || lower == "courier") return "DejaVu Sans Mono";
-    if (lower == "ms sans serif" || lower == "small fonts" || lower == "arial" || lower == "tahoma"
-        || lower == "ms shell dlg" || lower == "ms shell dlg 2")
+    if (lower == "ms sans serif" || lower == "small fonts" || lower == "arial" || lower == "tahoma" ||
+        lower == "ms shell dlg" || lower == "ms shell dlg 2")
         return "DejaVu Sans";
     return name;
 }

@@ -7,15 +7,9 @@
 
 TImageList::TImageList(int width, int height) : width_(std::max(width, 1)), height_(std::max(height, 1)) {}
 
-int TImageList::Add(const TBitmap* image, const TBitmap* mask)
-{
-    return AddImages(image, mask, false, 0);
-}
+int TImageList::Add(const TBitmap* image, const TBitmap* mask) { return AddImages(image, mask, false, 0); }
 
-int TImageList::AddMasked(const TBitmap* image, TColor maskColor)
-{
-    return AddImages(image, nullptr, true, maskColor);
-}
+int TImageList::AddMasked(const TBitmap* image, TColor maskColor) { return AddImages(image, nullptr, true, maskColor); }
 
 int TImageList::AddImages(const TBitmap* image, const TBitmap* mask, bool useColor, TColor maskColor)
 {

@@ -2,16 +2,12 @@
 
 #include <poll.h>
 
-TReaderThread::~TReaderThread()
-{
-    Finish();
-}
+TReaderThread::~TReaderThread() { Finish(); }
 
 void TReaderThread::Resume()
 {
     std::unique_lock lock(mutex_);
-    if (terminated_)
-        return;
+    if (terminated_) return;
     // A pause asked for while the reader never ran left the signal raised.
     paused_ = false;
     wake_.Clear();
@@ -50,8 +46,7 @@ void TReaderThread::Suspend()
 
 void TReaderThread::Sleep(int ms) const
 {
-    if (wake_.Raised())
-        return;
+    if (wake_.Raised()) return;
     pollfd p{wake_.Descriptor(), POLLIN, 0};
     ::poll(&p, 1, ms);
 }
@@ -72,6 +67,5 @@ void TReaderThread::Finish()
         wake_.Raise();
         changed_.notify_all();
     }
-    if (thread_.joinable())
-        thread_.join();
+    if (thread_.joinable()) thread_.join();
 }

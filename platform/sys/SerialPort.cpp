@@ -1,8 +1,5 @@
 #include "platform/sys/SerialPort.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -11,6 +8,9 @@
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 
 namespace {
 
@@ -49,8 +49,7 @@ bool SpeedOf(int baud, speed_t* speed)
 int BaudOf(speed_t speed)
 {
     for (const BaudRow& row : kBauds)
-        if (row.speed == speed)
-            return row.baud;
+        if (row.speed == speed) return row.baud;
     return 0;
 }
 
@@ -69,8 +68,7 @@ bool IsPseudoTerminal(int fd)
 {
     struct stat info {};
     // The terminal sides of Unix 98 pseudo-terminals, majors 136 to 143.
-    return ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && major(info.st_rdev) >= 136 &&
-           major(info.st_rdev) <= 143;
+    return ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && major(info.st_rdev) >= 136 && major(info.st_rdev) <= 143;
 }
 
 int MsLeft(Clock::time_point deadline)
@@ -79,56 +77,45 @@ int MsLeft(Clock::time_point deadline)
     return left > 0 ? int(left) : 0;
 }
 
-} // namespace
+}  // namespace
 
 bool ApplySerialLineSettings(int fd, const TSerialLineSettings& settings)
 {
     speed_t speed;
     tcflag_t size;
-    if (!SpeedOf(settings.BaudRate, &speed) || !SizeOf(settings.DataBits, &size))
-        return false;
-    if (settings.Parity != 'N' && settings.Parity != 'O' && settings.Parity != 'E')
-        return false;
-    if (settings.StopBits != 1 && settings.StopBits != 2)
-        return false;
+    if (!SpeedOf(settings.BaudRate, &speed) || !SizeOf(settings.DataBits, &size)) return false;
+    if (settings.Parity != 'N' && settings.Parity != 'O' && settings.Parity != 'E') return false;
+    if (settings.StopBits != 1 && settings.StopBits != 2) return false;
     termios tio{};
-    if (::tcgetattr(fd, &tio) != 0)
-        return false;
-    tio.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | IGNPAR | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
-                             IXANY | INPCK);
+    if (::tcgetattr(fd, &tio) != 0) return false;
+    tio.c_iflag &=
+        ~tcflag_t(IGNBRK | BRKINT | IGNPAR | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
     // A byte that fails the parity check reads as 0 rather than passing as
     // a valid character.
-    if (settings.Parity != 'N')
-        tio.c_iflag |= INPCK;
+    if (settings.Parity != 'N') tio.c_iflag |= INPCK;
     tio.c_oflag &= ~tcflag_t(OPOST);
     tio.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     // CLOCAL: the missing carrier of a three-wire cable must not block.
     tio.c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     tio.c_cflag |= size | CREAD | CLOCAL;
-    if (settings.Parity != 'N')
-        tio.c_cflag |= PARENB | (settings.Parity == 'O' ? PARODD : 0);
-    if (settings.StopBits == 2)
-        tio.c_cflag |= CSTOPB;
+    if (settings.Parity != 'N') tio.c_cflag |= PARENB | (settings.Parity == 'O' ? PARODD : 0);
+    if (settings.StopBits == 2) tio.c_cflag |= CSTOPB;
     // Reads return what is waiting; the waits are polls.
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0)
-        return false;
+    if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) return false;
     // A pseudo-terminal always carries 8 bits without parity and says so
     // (the C library then reports the change as refused); the rest of the
     // settings it keeps. Any other terminal must take them all.
     const bool pseudo = IsPseudoTerminal(fd);
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0 && !(pseudo && errno == EINVAL))
-        return false;
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0 && !(pseudo && errno == EINVAL)) return false;
     TSerialLineSettings taken;
-    if (!ReadSerialLineSettings(fd, &taken))
-        return false;
+    if (!ReadSerialLineSettings(fd, &taken)) return false;
     if (pseudo) {
         taken.DataBits = settings.DataBits;
         taken.Parity = settings.Parity;
     }
-    if (!(taken == settings))
-        return false;
+    if (!(taken == settings)) return false;
     // Pseudo-terminals and some adapters have no modem lines; that is no
     // reason to refuse the port.
     int lines = TIOCM_DTR | TIOCM_RTS;
@@ -140,8 +127,7 @@ bool ApplySerialLineSettings(int fd, const TSerialLineSettings& settings)
 bool ReadSerialLineSettings(int fd, TSerialLineSettings* settings)
 {
     termios tio{};
-    if (::tcgetattr(fd, &tio) != 0)
-        return false;
+    if (::tcgetattr(fd, &tio) != 0) return false;
     settings->BaudRate = BaudOf(::cfgetospeed(&tio));
     switch (tio.c_cflag & CSIZE) {
     case CS5: settings->DataBits = 5; break;
@@ -156,11 +142,9 @@ bool ReadSerialLineSettings(int fd, TSerialLineSettings* settings)
 
 TSerialOpenResult OpenSerialDevice(const std::string& path, const TSerialLineSettings& settings, int* fd)
 {
-    if (path.empty())
-        return TSerialOpenResult::NotOpened;
+    if (path.empty()) return TSerialOpenResult::NotOpened;
     const int opened = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (opened < 0)
-        return TSerialOpenResult::NotOpened;
+    if (opened < 0) return TSerialOpenResult::NotOpened;
     // The lock keeps out every program of ours, root included; TIOCEXCL keeps
     // out other programs that do not run as root.
     if (::flock(opened, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
@@ -178,8 +162,7 @@ TSerialOpenResult OpenSerialDevice(const std::string& path, const TSerialLineSet
 
 void CloseSerialDevice(int fd)
 {
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     [[maybe_unused]] const int shared = ::ioctl(fd, TIOCNXCL);
     ::close(fd);
 }
@@ -198,8 +181,7 @@ void TSerialPort::Close()
 
 int TSerialPort::Read(void* buffer, int count, int timeoutMs, const TWakeSignal* wake) const
 {
-    if (fd_ < 0 || buffer == nullptr || count <= 0)
-        return 0;
+    if (fd_ < 0 || buffer == nullptr || count <= 0) return 0;
     auto* bytes = static_cast<unsigned char*>(buffer);
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     int got = 0;
@@ -210,8 +192,7 @@ int TSerialPort::Read(void* buffer, int count, int timeoutMs, const TWakeSignal*
         const int left = MsLeft(deadline);
         pollfd p[2] = {{fd_, POLLIN, 0}, {wake ? wake->Descriptor() : -1, POLLIN, 0}};
         const int ready = ::poll(p, 2, std::min(left, kReadSliceMs));
-        if (ready < 0 && errno != EINTR)
-            break;
+        if (ready < 0 && errno != EINTR) break;
         if (ready > 0 && p[0].revents) {
             const ssize_t n = ::read(fd_, bytes + got, std::size_t(count - got));
             if (n > 0) {
@@ -220,19 +201,16 @@ int TSerialPort::Read(void* buffer, int count, int timeoutMs, const TWakeSignal*
             }
             // Readable yet nothing: the other end of a pseudo-terminal closed
             // or the adapter was pulled; nothing more will come.
-            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-                break;
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
         }
-        if (left == 0)
-            break;
+        if (left == 0) break;
     }
     return got;
 }
 
 int TSerialPort::Write(const void* bytes, int count) const
 {
-    if (fd_ < 0 || bytes == nullptr || count <= 0)
-        return 0;
+    if (fd_ < 0 || bytes == nullptr || count <= 0) return 0;
     const auto* data = static_cast<const unsigned char*>(bytes);
     const Clock::time_point deadline =
         Clock::now() + std::chrono::milliseconds(kWriteConstantMs + std::int64_t(kWritePerByteMs) * count);
@@ -243,19 +221,14 @@ int TSerialPort::Write(const void* bytes, int count) const
             sent += int(n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return 0;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return 0;
         const int left = MsLeft(deadline);
-        if (left == 0)
-            break;
+        if (left == 0) break;
         pollfd p{fd_, POLLOUT, 0};
         const int ready = ::poll(&p, 1, left);
-        if (ready < 0 && errno != EINTR)
-            return 0;
-        if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
-            return 0;
+        if (ready < 0 && errno != EINTR) return 0;
+        if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return 0;
     }
     return sent;
 }

@@ -34,48 +34,37 @@ bool NaturalLess(const std::string& a, const std::string& b)
     while (i < a.size() && j < b.size()) {
         if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
             std::size_t ie = i, je = j;
-            while (ie < a.size() && std::isdigit(static_cast<unsigned char>(a[ie])))
-                ++ie;
-            while (je < b.size() && std::isdigit(static_cast<unsigned char>(b[je])))
-                ++je;
+            while (ie < a.size() && std::isdigit(static_cast<unsigned char>(a[ie]))) ++ie;
+            while (je < b.size() && std::isdigit(static_cast<unsigned char>(b[je]))) ++je;
             // Compare by value without converting: skip leading zeros, then
             // the longer run is larger, then digit by digit.
             std::size_t is = i, js = j;
-            while (is + 1 < ie && a[is] == '0')
-                ++is;
-            while (js + 1 < je && b[js] == '0')
-                ++js;
-            if (ie - is != je - js)
-                return ie - is < je - js;
+            while (is + 1 < ie && a[is] == '0') ++is;
+            while (js + 1 < je && b[js] == '0') ++js;
+            if (ie - is != je - js) return ie - is < je - js;
             const int c = a.compare(is, ie - is, b, js, je - js);
-            if (c != 0)
-                return c < 0;
+            if (c != 0) return c < 0;
             i = ie;
             j = je;
             continue;
         }
-        if (a[i] != b[j])
-            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+        if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
         ++i;
         ++j;
     }
-    if (a.size() - i != b.size() - j)
-        return a.size() - i < b.size() - j;
+    if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
     return a < b;
 }
 
 // n of "COMn" (any case, n of 1 to 6 digits without sign); 0 for anything else.
 int ComNumber(const std::string& name)
 {
-    if (name.size() < 4 || name.size() > 9)
-        return 0;
+    if (name.size() < 4 || name.size() > 9) return 0;
     for (int k = 0; k < 3; ++k)
-        if (std::toupper(static_cast<unsigned char>(name[k])) != "COM"[k])
-            return 0;
+        if (std::toupper(static_cast<unsigned char>(name[k])) != "COM"[k]) return 0;
     int n = 0;
     for (std::size_t k = 3; k < name.size(); ++k) {
-        if (!std::isdigit(static_cast<unsigned char>(name[k])))
-            return 0;
+        if (!std::isdigit(static_cast<unsigned char>(name[k]))) return 0;
         n = n * 10 + (name[k] - '0');
     }
     return n;
@@ -106,29 +95,22 @@ std::string ReadFirstLine(const std::filesystem::path& file)
 template <typename RealPorts>
 std::string ResolvePath(int number, RealPorts realPorts)
 {
-    if (number < 1)
-        return {};
-    if (std::string path = EnvironmentPath(number); !path.empty())
-        return path;
-    if (std::string path = SettingsPath(number); !path.empty())
-        return path;
+    if (number < 1) return {};
+    if (std::string path = EnvironmentPath(number); !path.empty()) return path;
+    if (std::string path = SettingsPath(number); !path.empty()) return path;
     const std::vector<std::string> ports = realPorts();
-    if (std::size_t(number) <= ports.size())
-        return ports[std::size_t(number) - 1];
+    if (std::size_t(number) <= ports.size()) return ports[std::size_t(number) - 1];
     return {};
 }
 
-} // namespace
+}  // namespace
 
 std::string SerialPortPath(int number)
 {
     return ResolvePath(number, [] { return ListSerialPorts(); });
 }
 
-std::string SerialPortPath(const std::string& name)
-{
-    return SerialPortPath(ComNumber(name));
-}
+std::string SerialPortPath(const std::string& name) { return SerialPortPath(ComNumber(name)); }
 
 std::string SerialDevicePath(const std::string& nameOrPath)
 {
@@ -137,8 +119,7 @@ std::string SerialDevicePath(const std::string& nameOrPath)
 
 void SetSerialPortPath(int number, const std::string& path)
 {
-    if (number < 1)
-        return;
+    if (number < 1) return;
     std::lock_guard guard(SettingsLock());
     if (path.empty())
         SettingsPaths().erase(number);
@@ -152,35 +133,30 @@ std::vector<std::string> ListSerialPorts(const std::string& ttyClassFolder, cons
     std::vector<std::string> names;
     std::error_code ec;
     fs::directory_iterator it(ttyClassFolder, ec);
-    if (ec)
-        return {};
+    if (ec) return {};
     for (const fs::directory_entry& entry : it) {
         const fs::path folder = entry.path();
         // Virtual terminals, pseudo-terminals and the console have no device.
-        if (!fs::exists(folder / "device", ec))
-            continue;
+        if (!fs::exists(folder / "device", ec)) continue;
         // A UART slot of the platform driver exists whether or not a UART
         // answers in it; type 0 says none does.
         if (fs::exists(folder / "type", ec)) {
             const std::string type = ReadFirstLine(folder / "type");
-            if (type.empty() || std::strtol(type.c_str(), nullptr, 10) == 0)
-                continue;
+            if (type.empty() || std::strtol(type.c_str(), nullptr, 10) == 0) continue;
         }
         names.push_back(folder.filename().string());
     }
     std::sort(names.begin(), names.end(), NaturalLess);
     std::vector<std::string> paths;
     paths.reserve(names.size());
-    for (const std::string& name : names)
-        paths.push_back((fs::path(deviceFolder) / name).string());
+    for (const std::string& name : names) paths.push_back((fs::path(deviceFolder) / name).string());
     return paths;
 }
 
 std::vector<int> AvailableSerialPorts()
 {
     std::vector<int> numbers;
-    for (const TSerialPortEntry& entry : SerialPortEntries())
-        numbers.push_back(entry.Number);
+    for (const TSerialPortEntry& entry : SerialPortEntries()) numbers.push_back(entry.Number);
     return numbers;
 }
 
@@ -188,12 +164,10 @@ std::vector<TSerialPortEntry> SerialPortEntries(const std::string& ttyClassFolde
 {
     const std::vector<std::string> real = ListSerialPorts(ttyClassFolder, deviceFolder);
     std::set<int> numbers;
-    for (std::size_t n = 1; n <= real.size(); ++n)
-        numbers.insert(int(n));
+    for (std::size_t n = 1; n <= real.size(); ++n) numbers.insert(int(n));
     {
         std::lock_guard guard(SettingsLock());
-        for (const auto& [number, path] : SettingsPaths())
-            numbers.insert(number);
+        for (const auto& [number, path] : SettingsPaths()) numbers.insert(number);
     }
     const std::string prefix = kEnvironmentPrefix;
     for (char** variable = environ; variable && *variable; ++variable) {
@@ -205,7 +179,6 @@ std::vector<TSerialPortEntry> SerialPortEntries(const std::string& ttyClassFolde
             numbers.insert(n);
     }
     std::vector<TSerialPortEntry> entries;
-    for (const int n : numbers)
-        entries.push_back({n, ResolvePath(n, [&real] { return real; })});
+    for (const int n : numbers) entries.push_back({n, ResolvePath(n, [&real] { return real; })});
     return entries;
 }

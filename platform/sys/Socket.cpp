@@ -1,12 +1,12 @@
 #include "platform/sys/Socket.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -82,10 +82,7 @@ long BytesWaiting(TSocket socket)
     return ::ioctl(socket, FIONREAD, &n) == 0 ? long(n) : -1;
 }
 
-long ReceiveBytes(TSocket socket, void* buffer, std::size_t size)
-{
-    return long(::recv(socket, buffer, size, 0));
-}
+long ReceiveBytes(TSocket socket, void* buffer, std::size_t size) { return long(::recv(socket, buffer, size, 0)); }
 
 long ReceiveDatagram(TSocket socket, void* buffer, std::size_t size, TSocketAddress* from)
 {

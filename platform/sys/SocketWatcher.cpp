@@ -1,11 +1,11 @@
 #include "platform/sys/SocketWatcher.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 TSocketWatcher::TSocketWatcher()
 {
@@ -39,9 +39,9 @@ bool TSocketWatcher::Watch(TSocket socket, HWND window, std::uint32_t message, W
     ::getsockopt(socket, SOL_SOCKET, SO_TYPE, &type, &size);
     {
         std::lock_guard lock(mutex_);
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                      [&](const Entry& e) { return e.socket == socket; }),
-                       entries_.end());
+        entries_.erase(
+            std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.socket == socket; }),
+            entries_.end());
         ++generation_;
         entries_.push_back(Entry{socket, window, message, key, type == SOCK_STREAM, (events & FD_CONNECT) != 0,
                                  (events & FD_READ) != 0, (events & FD_WRITE) != 0, (events & FD_CLOSE) != 0});
@@ -54,9 +54,9 @@ void TSocketWatcher::Forget(TSocket socket)
 {
     {
         std::lock_guard lock(mutex_);
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                      [&](const Entry& e) { return e.socket == socket; }),
-                       entries_.end());
+        entries_.erase(
+            std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.socket == socket; }),
+            entries_.end());
         ++generation_;
     }
     // The thread may still sit in poll on the descriptor; it looks the entry

@@ -20,7 +20,12 @@
 #include "platform/base/WindowMessage.h"
 #include "platform/sys/Socket.h"
 
-enum : unsigned { FD_READ = 1, FD_WRITE = 2, FD_CONNECT = 16, FD_CLOSE = 32 };
+enum : unsigned {
+    FD_READ = 1,
+    FD_WRITE = 2,
+    FD_CONNECT = 16,
+    FD_CLOSE = 32
+};
 
 // The event and error of a socket message's lParam.
 constexpr unsigned SocketEvent(LPARAM lParam) { return unsigned(lParam) & 0xFFFF; }

@@ -1,15 +1,14 @@
 #include "platform/sys/WakeSignal.h"
 
-#include <cstdint>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <cstdint>
 
 TWakeSignal::TWakeSignal() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 TWakeSignal::~TWakeSignal()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void TWakeSignal::Raise()

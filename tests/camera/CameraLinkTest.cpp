@@ -7,12 +7,12 @@
 #include <QTimer>
 
 #include <arpa/inet.h>
-#include <chrono>
-#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <chrono>
+#include <functional>
 
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
@@ -304,15 +304,17 @@ TEST_F(CameraLinkTest, PartialSendsFinishWhenTheSocketTakesMore)
     EXPECT_TRUE(form->SendTag(big.data()));
     Bytes got;
     byte chunk[65536];
-    ASSERT_TRUE(WaitUntil([&] {
-        pollfd p{peer, POLLIN, 0};
-        while (::poll(&p, 1, 0) == 1) {
-            const ssize_t r = ::recv(peer, chunk, sizeof chunk, 0);
-            if (r <= 0) break;
-            got.insert(got.end(), chunk, chunk + r);
-        }
-        return got.size() >= 8 + big.size();
-    }, 10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            pollfd p{peer, POLLIN, 0};
+            while (::poll(&p, 1, 0) == 1) {
+                const ssize_t r = ::recv(peer, chunk, sizeof chunk, 0);
+                if (r <= 0) break;
+                got.insert(got.end(), chunk, chunk + r);
+            }
+            return got.size() >= 8 + big.size();
+        },
+        10000));
     // The order of the link start, then the element whole.
     EXPECT_EQ(TagGetId(got.data()), Tag::ORD_GETDEVICEPARAMS);
     EXPECT_TRUE(std::equal(big.begin(), big.end(), got.begin() + 8));

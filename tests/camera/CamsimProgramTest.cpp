@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <csignal>
-#include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
-#include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdio>
+#include <string>
 
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
@@ -39,8 +39,14 @@ TEST(CamsimProgramTest, PrintsItsPortAnswersAndLogsEachOrder)
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     char program[] = CAMSIM_PROGRAM;
-    char* argv[] = {program, const_cast<char*>("--model"), const_cast<char*>("71"), const_cast<char*>("--port"),
-                    const_cast<char*>("0"), const_cast<char*>("--size"), const_cast<char*>("64x48"), nullptr};
+    char* argv[] = {program,
+                    const_cast<char*>("--model"),
+                    const_cast<char*>("71"),
+                    const_cast<char*>("--port"),
+                    const_cast<char*>("0"),
+                    const_cast<char*>("--size"),
+                    const_cast<char*>("64x48"),
+                    nullptr};
     pid_t pid;
     ASSERT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);

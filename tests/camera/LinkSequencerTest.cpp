@@ -6,12 +6,12 @@
 #include <QCoreApplication>
 
 #include <arpa/inet.h>
-#include <cfloat>
-#include <chrono>
-#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cfloat>
+#include <chrono>
+#include <functional>
 
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
@@ -65,7 +65,10 @@ protected:
         }
         return true;
     }
-    void Pump(int ms) { WaitUntil([] { return false; }, ms); }
+    void Pump(int ms)
+    {
+        WaitUntil([] { return false; }, ms);
+    }
 
     void UseTcp(int port, bool udp)
     {
@@ -86,8 +89,9 @@ protected:
         Preferences.ConnectionPrefs.LiveAfterConnect = live;
         form->ConnOpenBtnClick();
         if (live) {
-            ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitFirstFrame && form->LiveRecord.GetCurrentFrame(); }))
-                << int(form->LinkState);
+            ASSERT_TRUE(WaitUntil([&] {
+                return form->LinkState == lsWaitFirstFrame && form->LiveRecord.GetCurrentFrame();
+            })) << int(form->LinkState);
             services.Ticks.TickNow();
             EXPECT_EQ(form->LinkState, lsWaitStreamStart);
             EXPECT_TRUE(form->Streaming);
@@ -510,15 +514,16 @@ TEST_F(LinkSequencerTest, FixedLayoutOrdersCarryTheirBytes)
     EXPECT_EQ(ReadElement(peer), Bare(ORD_GETDEVICEPARAMS));
 
     ASSERT_TRUE(form->SendDataMode(2));
-    EXPECT_EQ(ReadElement(peer), Bytes({0x8F, 0x08, 0x20, 0x00, 0x00, 0x00, 0x00, 0x1C, 0x81, 0x09, 0x80, 0x00, 0x00, 0x00,
-                                        0x00, 0x14, 0x01, 0x09, 0x81, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x02}));
+    EXPECT_EQ(ReadElement(peer),
+              Bytes({0x8F, 0x08, 0x20, 0x00, 0x00, 0x00, 0x00, 0x1C, 0x81, 0x09, 0x80, 0x00, 0x00, 0x00,
+                     0x00, 0x14, 0x01, 0x09, 0x81, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x02}));
 
     services.Clock.now = EncodeDateTime(2024, 3, 5, 14, 7, 9, 123);
     ASSERT_TRUE(form->SendRTC());
     const Bytes rtc = ReadElement(peer);
     ASSERT_EQ(rtc.size(), 32u);
-    EXPECT_EQ(Bytes(rtc.begin(), rtc.begin() + 16), Bytes({0x8F, 0x08, 0x30, 0x00, 0x00, 0x00, 0x00, 0x20, 0x81, 0x09,
-                                                           0x90, 0x00, 0x00, 0x00, 0x00, 0x18}));
+    EXPECT_EQ(Bytes(rtc.begin(), rtc.begin() + 16),
+              Bytes({0x8F, 0x08, 0x30, 0x00, 0x00, 0x00, 0x00, 0x20, 0x81, 0x09, 0x90, 0x00, 0x00, 0x00, 0x00, 0x18}));
     EXPECT_EQ(Bytes(rtc.begin() + 24, rtc.end()), Bytes({0x00, 0x7B, 0x09, 0x07, 0x0E, 0x05, 0x02, 0x7C}));
 
     // Lamp 2 always flashes for 100 ms; an unused lamp gets zeros.

@@ -85,8 +85,20 @@ TEST(AreaGeometry, HandleDrags)
         std::vector<int> values;
     };
     const Case cases[] = {
-        {"rect moved past left edge keeps its width", MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}), 0, -30, 0, true, {0, 20, 40, 60}},
-        {"rect moved past right and bottom", MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}), 0, 100, 100, true, {59, 39, 99, 79}},
+        {"rect moved past left edge keeps its width",
+         MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}),
+         0,
+         -30,
+         0,
+         true,
+         {0, 20, 40, 60}},
+        {"rect moved past right and bottom",
+         MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}),
+         0,
+         100,
+         100,
+         true,
+         {59, 39, 99, 79}},
         {"rect corner 3 clamped", MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}), 3, 100, 100, true, {10, 20, 99, 79}},
         {"rect corner 2", MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}), 2, 5, -30, true, {10, 0, 55, 60}},
         {"rect corner 4", MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}), 4, -5, 3, true, {5, 20, 50, 63}},
@@ -114,9 +126,27 @@ TEST(AreaGeometry, HandleDrags)
         {"circle diameter truncated", MakeArea(AREA_CIRCLE, {50, 50, 20}), 2, 3, -4, true, {50, 50, 28}},
         {"circle at least 2", MakeArea(AREA_CIRCLE, {50, 50, 20}), 1, 10, 0, true, {50, 50, 2}},
         {"circle at most H", MakeArea(AREA_CIRCLE, {50, 50, 20}), 4, 0, 300, true, {50, 50, 80}},
-        {"polygon vertex 3", MakeArea(AREA_POLYGON, {10, 10, 30, 10, 20, 30}), 3, 200, 5, true, {10, 10, 30, 10, 99, 35}},
-        {"polygon has no handle 4", MakeArea(AREA_POLYGON, {10, 10, 30, 10, 20, 30}), 4, 1, 1, false, {10, 10, 30, 10, 20, 30}},
-        {"polygon moved as a whole", MakeArea(AREA_POLYGON, {10, 10, 30, 10, 20, 30}), 0, -20, 60, true, {0, 59, 20, 59, 10, 79}},
+        {"polygon vertex 3",
+         MakeArea(AREA_POLYGON, {10, 10, 30, 10, 20, 30}),
+         3,
+         200,
+         5,
+         true,
+         {10, 10, 30, 10, 99, 35}},
+        {"polygon has no handle 4",
+         MakeArea(AREA_POLYGON, {10, 10, 30, 10, 20, 30}),
+         4,
+         1,
+         1,
+         false,
+         {10, 10, 30, 10, 20, 30}},
+        {"polygon moved as a whole",
+         MakeArea(AREA_POLYGON, {10, 10, 30, 10, 20, 30}),
+         0,
+         -20,
+         60,
+         true,
+         {0, 59, 20, 59, 10, 79}},
         {"full frame has no handles", MakeArea(AREA_FULLFRAME, {}), 0, 1, 1, false, {}},
     };
     for (const Case& c : cases) {
@@ -244,14 +274,10 @@ TEST(AreaGeometry, TransformsMapPointsLikeFramePixels)
 TEST(AreaGeometry, DoubleFlipAndOppositeRotationsAreTheIdentity)
 {
     const VArea areas[] = {
-        MakeArea(AREA_POINT, {3, 47}),
-        MakeArea(AREA_LINE, {0, 0, 99, 49}),
-        MakeArea(AREA_LINE, {10, 40, 10, 2}),
-        MakeArea(AREA_RECTANGLE, {10, 5, 30, 40}),
-        MakeArea(AREA_SQUARE, {60, 20, 30}),
-        MakeArea(AREA_ELLIPSE, {60, 20, 41, 12}),
-        MakeArea(AREA_CIRCLE, {5, 45, 20}),
-        MakeArea(AREA_POLYGON, {0, 0, 99, 0, 99, 49, 50, 10, 0, 49}),
+        MakeArea(AREA_POINT, {3, 47}),        MakeArea(AREA_LINE, {0, 0, 99, 49}),
+        MakeArea(AREA_LINE, {10, 40, 10, 2}), MakeArea(AREA_RECTANGLE, {10, 5, 30, 40}),
+        MakeArea(AREA_SQUARE, {60, 20, 30}),  MakeArea(AREA_ELLIPSE, {60, 20, 41, 12}),
+        MakeArea(AREA_CIRCLE, {5, 45, 20}),   MakeArea(AREA_POLYGON, {0, 0, 99, 0, 99, 49, 50, 10, 0, 49}),
         MakeArea(AREA_FULLFRAME, {}),
     };
     const byte pairs[][2] = {
@@ -263,8 +289,8 @@ TEST(AreaGeometry, DoubleFlipAndOppositeRotationsAreTheIdentity)
     for (VArea original : areas) {
         original.ClipToImage(100, 50);  // lines come back with ordered ends
         for (const auto& p : pairs) {
-            SCOPED_TRACE(testing::Message() << "kind " << int(original.Kind) << " transforms "
-                                            << int(p[0]) << "," << int(p[1]));
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << int(original.Kind) << " transforms " << int(p[0]) << "," << int(p[1]));
             VArea a = original;
             const bool turned = p[0] >= AREA_ROTATE_LEFT;
             a.Transform(p[0], 100, 50);

@@ -68,14 +68,20 @@ TEST(AreaPixels, ListingsByKind)
         {"line backwards", MakeArea(AREA_LINE, {2, 3, 0, 0}), {{2, 3}, {2, 2}, {1, 1}, {0, 0}}},
         {"line partly outside", MakeArea(AREA_LINE, {-2, 0, 1, 0}), {{0, 0}, {1, 0}}},
         {"zero-length line", MakeArea(AREA_LINE, {3, 3, 3, 3}), {{3, 3}}},
-        {"rectangle excludes right and bottom", MakeArea(AREA_RECTANGLE, {1, 2, 3, 4}), {{1, 2}, {2, 2}, {1, 3}, {2, 3}}},
+        {"rectangle excludes right and bottom",
+         MakeArea(AREA_RECTANGLE, {1, 2, 3, 4}),
+         {{1, 2}, {2, 2}, {1, 3}, {2, 3}}},
         {"unnormalised rectangle", MakeArea(AREA_RECTANGLE, {3, 4, 1, 2}), {}},
         {"rectangle over the corner", MakeArea(AREA_RECTANGLE, {-5, -5, 1, 2}), {{0, 0}, {0, 1}}},
         {"square s x s", MakeArea(AREA_SQUARE, {5, 5, 2}), {{4, 4}, {5, 4}, {4, 5}, {5, 5}}},
         {"square at the far corner", MakeArea(AREA_SQUARE, {2560, 1920, 2}), {{2559, 1919}}},
-        {"ellipse", MakeArea(AREA_ELLIPSE, {10, 10, 4, 2}), {{10, 9}, {8, 10}, {9, 10}, {10, 10}, {11, 10}, {12, 10}, {10, 11}}},
+        {"ellipse",
+         MakeArea(AREA_ELLIPSE, {10, 10, 4, 2}),
+         {{10, 9}, {8, 10}, {9, 10}, {10, 10}, {11, 10}, {12, 10}, {10, 11}}},
         {"ellipse without width", MakeArea(AREA_ELLIPSE, {10, 10, 0, 4}), {}},
-        {"triangle: top row toggled twice", MakeArea(AREA_POLYGON, {0, 0, 3, 0, 0, 3}), {{0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}}},
+        {"triangle: top row toggled twice",
+         MakeArea(AREA_POLYGON, {0, 0, 3, 0, 0, 3}),
+         {{0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}}},
         {"polygon without vertices", MakeArea(AREA_POLYGON, {}), {}},
         {"unknown kind", MakeArea(8, {1, 1}), {}},
     };
@@ -88,12 +94,9 @@ TEST(AreaPixels, ListingsByKind)
 TEST(AreaPixels, StopsAtMaxInRowOrder)
 {
     const VArea areas[] = {
-        MakeArea(AREA_LINE, {0, 0, 40, 7}),
-        MakeArea(AREA_RECTANGLE, {10, 10, 30, 30}),
-        MakeArea(AREA_SQUARE, {20, 20, 9}),
-        MakeArea(AREA_ELLIPSE, {20, 20, 15, 9}),
-        MakeArea(AREA_CIRCLE, {20, 20, 11}),
-        MakeArea(AREA_POLYGON, {5, 5, 40, 10, 20, 35}),
+        MakeArea(AREA_LINE, {0, 0, 40, 7}),  MakeArea(AREA_RECTANGLE, {10, 10, 30, 30}),
+        MakeArea(AREA_SQUARE, {20, 20, 9}),  MakeArea(AREA_ELLIPSE, {20, 20, 15, 9}),
+        MakeArea(AREA_CIRCLE, {20, 20, 11}), MakeArea(AREA_POLYGON, {5, 5, 40, 10, 20, 35}),
         MakeArea(AREA_FULLFRAME, {}),
     };
     for (const VArea& a : areas) {
@@ -120,8 +123,7 @@ TEST(AreaPixels, PolygonMaskIsColumnMajorAndClosesTheLastEdge)
     for (int y = 9; y <= 21; ++y)
         for (int x = 9; x <= 21; ++x) {
             const bool in = y >= 11 && y <= 20 && x >= 10 && x <= 20;
-            EXPECT_EQ(MaskAt(mask.get(), x, y), in ? 1 : (x >= 10 && y >= 10 ? 0 : 0x55))
-                << x << "," << y;
+            EXPECT_EQ(MaskAt(mask.get(), x, y), in ? 1 : (x >= 10 && y >= 10 ? 0 : 0x55)) << x << "," << y;
         }
     // Far away from the box the caller's bytes are left alone.
     EXPECT_EQ(MaskAt(mask.get(), 2000, 1000), 0x55);
@@ -173,17 +175,13 @@ VArea RandomArea(std::mt19937& rng)
     VArea a;
     a.Kind = static_cast<signed char>(kind);
     switch (kind) {
-    case AREA_POINT:
-        a = MakeArea(AREA_POINT, {coord(-50, 2600), coord(-50, 1960)});
-        break;
+    case AREA_POINT: a = MakeArea(AREA_POINT, {coord(-50, 2600), coord(-50, 1960)}); break;
     case AREA_LINE:
     case AREA_RECTANGLE:
         a = MakeArea(a.Kind, {coord(-300, 2800), coord(-300, 2200), coord(-300, 2800), coord(-300, 2200)});
         break;
     case AREA_SQUARE:
-    case AREA_CIRCLE:
-        a = MakeArea(a.Kind, {coord(-100, 2700), coord(-100, 2000), coord(-5, 400)});
-        break;
+    case AREA_CIRCLE: a = MakeArea(a.Kind, {coord(-100, 2700), coord(-100, 2000), coord(-5, 400)}); break;
     case AREA_ELLIPSE:
         a = MakeArea(a.Kind, {coord(-100, 2700), coord(-100, 2000), coord(-5, 400), coord(-5, 400)});
         break;
@@ -249,7 +247,8 @@ TEST(AreaPixels, PropertyTransformThenClipLeavesNoPointOutside)
         // Scale the random area onto this image size so that many are kept.
         for (int i = 0; i < a.ValueCount(); ++i) {
             const bool isSize = (a.Kind == AREA_SQUARE || a.Kind == AREA_CIRCLE || a.Kind == AREA_ELLIPSE) && i >= 2;
-            if (!isSize) a.Values[i] = int(static_cast<long long>(a.Values[i]) * (i % 2 ? h : w) / (i % 2 ? 1920 : 2560));
+            if (!isSize)
+                a.Values[i] = int(static_cast<long long>(a.Values[i]) * (i % 2 ? h : w) / (i % 2 ? 1920 : 2560));
         }
         VArea before = a;
         const bool keptBefore = before.ClipToImage(w, h);
@@ -270,9 +269,9 @@ TEST(AreaPixels, PropertyTransformThenClipLeavesNoPointOutside)
         // Clipping is stable and every defining point is inside.
         ASSERT_EQ(ValuesOf(again), ValuesOf(a));
         auto inside = [&](int x, int y) { return x >= 0 && x < w2 && y >= 0 && y < h2; };
-        const int points = a.Kind == AREA_POLYGON ? a.VertexCount()
+        const int points = a.Kind == AREA_POLYGON                              ? a.VertexCount()
                            : (a.Kind == AREA_LINE || a.Kind == AREA_RECTANGLE) ? 2
-                                                                                : 1;
+                                                                               : 1;
         for (int i = 0; i < points; ++i)
             ASSERT_TRUE(inside(a.Values[2 * i], a.Values[2 * i + 1]))
                 << a.Values[2 * i] << "," << a.Values[2 * i + 1] << " in " << w2 << "x" << h2;

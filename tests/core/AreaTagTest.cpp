@@ -68,9 +68,9 @@ TEST(AreaTag, SquareElementBytes)
     a.Visible = true;
     a.Value = 25.0f;  // never stored
     const Bytes expected = {
-        0x81, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2E,  // AREA, 46 bytes
-        0x01, 0x0B, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x03,  // AR_TYPE 3
-        0x01, 0x0B, 0x02, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x01,  // AR_VISIBLE 1
+        0x81, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2E,                                      // AREA, 46 bytes
+        0x01, 0x0B, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x03,              // AR_TYPE 3
+        0x01, 0x0B, 0x02, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x01,              // AR_VISIBLE 1
         0x01, 0x0B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x0E, 0x01, 0x02, 0xFF, 0xFE, 0x00, 0x0A,  // AR_PARAMS, unpadded
     };
     EXPECT_EQ(a.GetTagSize(), 46);
@@ -92,9 +92,9 @@ TEST(AreaTag, EmissivityElementBytes)
     a.Emissivity = 0.95f;
     const Bytes expected = {
         0x81, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3A,  // AREA, 58 bytes
-        0x01, 0x0B, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x05,
-        0x01, 0x0B, 0x02, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00,
-        0x01, 0x0B, 0x03, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x03, 0xB6,  // AR_EMIS 950
+        0x01, 0x0B, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x05, 0x01, 0x0B,
+        0x02, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x0B, 0x03, 0x00,
+        0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x03, 0xB6,  // AR_EMIS 950
         0x01, 0x0B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x14, 0x00, 0x14, 0x00, 0x0A,
     };
     EXPECT_EQ(Write(a), expected);
@@ -177,15 +177,35 @@ TEST(AreaTag, Reading)
     };
     const Case cases[] = {
         {"no children: cleared point", Container(Tag::AREA, {}), true, AREA_POINT, false, {0, 0}},
-        {"kind from the low byte", Container(Tag::AREA, {Leaf32(Tag::AR_TYPE, 0x0106)}), true, AREA_POLYGON, false, {0, 0}},
-        {"visible is any non-zero value", Container(Tag::AREA, {Leaf32(Tag::AR_VISIBLE, 0x100)}), true, AREA_POINT, true, {0, 0}},
-        {"children in any order", Container(Tag::AREA, {Params({1, 2, 3, 4}), Leaf32(Tag::AR_TYPE, 1)}), true, AREA_LINE, false, {1, 2, 3, 4}},
-        {"more than 128 values are cut", Container(Tag::AREA, {Leaf32(Tag::AR_TYPE, 6), Params(many)}), true, AREA_POLYGON, false,
-         std::vector<int>(many.begin(), many.begin() + 128)},
+        {"kind from the low byte",
+         Container(Tag::AREA, {Leaf32(Tag::AR_TYPE, 0x0106)}),
+         true,
+         AREA_POLYGON,
+         false,
+         {0, 0}},
+        {"visible is any non-zero value",
+         Container(Tag::AREA, {Leaf32(Tag::AR_VISIBLE, 0x100)}),
+         true,
+         AREA_POINT,
+         true,
+         {0, 0}},
+        {"children in any order",
+         Container(Tag::AREA, {Params({1, 2, 3, 4}), Leaf32(Tag::AR_TYPE, 1)}),
+         true,
+         AREA_LINE,
+         false,
+         {1, 2, 3, 4}},
+        {"more than 128 values are cut", Container(Tag::AREA, {Leaf32(Tag::AR_TYPE, 6), Params(many)}), true,
+         AREA_POLYGON, false, std::vector<int>(many.begin(), many.begin() + 128)},
         {"odd payload byte ignored", Container(Tag::AREA, {odd}), true, AREA_POINT, false, {7, 8}},
         {"empty params", Container(Tag::AREA, {Leaf32(Tag::AR_TYPE, 0), Params({})}), true, AREA_POINT, false, {}},
         {"wrong tag", Container(Tag::AREASLIST, {Leaf32(Tag::AR_TYPE, 1)}), false, AREA_POINT, false, {0, 0}},
-        {"grandchild not taken", Container(Tag::AREA, {Container(0x81FF0000u, {Leaf32(Tag::AR_TYPE, 2)})}), true, AREA_POINT, false, {0, 0}},
+        {"grandchild not taken",
+         Container(Tag::AREA, {Container(0x81FF0000u, {Leaf32(Tag::AR_TYPE, 2)})}),
+         true,
+         AREA_POINT,
+         false,
+         {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the area tests.
-#include <initializer_list>
 #include <array>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -17,10 +17,7 @@ inline VArea MakeArea(signed char kind, std::initializer_list<int> values)
     return a;
 }
 
-inline std::vector<int> ValuesOf(const VArea& a)
-{
-    return std::vector<int>(a.Values, a.Values + a.ValueCount());
-}
+inline std::vector<int> ValuesOf(const VArea& a) { return std::vector<int>(a.Values, a.Values + a.ValueCount()); }
 
 // Printable forms for assertions.
 inline std::pair<int, int> Pt(TPoint p) { return {p.x, p.y}; }

@@ -5,12 +5,9 @@
 
 namespace {
 
-int Luma(TColor c)
-{
-    return 299 * int(c & 0xFF) + 587 * int((c >> 8) & 0xFF) + 114 * int((c >> 16) & 0xFF);
-}
+int Luma(TColor c) { return 299 * int(c & 0xFF) + 587 * int((c >> 8) & 0xFF) + 114 * int((c >> 16) & 0xFF); }
 
-} // namespace
+}  // namespace
 
 TEST(BuiltinPalettes, ColoursRunFromColdToHot)
 {

@@ -3,8 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/thermal/Calib.h"
 #include "core/tags/Tags.h"
+#include "core/thermal/Calib.h"
 #include "platform/base/Exception.h"
 #include "tests/core/ElementBytes.h"
 
@@ -38,7 +38,7 @@ Bytes TableBytes(std::int16_t first = 0, std::int16_t second = 0, int count = 25
 
 Bytes DataElement(const Bytes& values) { return Element(CALIBDATA, {values}); }
 
-} // namespace
+}  // namespace
 
 TEST(Calib, ClearedObjectWrites536Bytes)
 {
@@ -56,25 +56,24 @@ TEST(Calib, LeavesFollowTheirWriteRulesAndScales)
     VCalib c;
     c.Model = 2;
     c.Range = 3;
-    c.TMin = -20.25f;       // half away from zero: -202.5 -> -203
+    c.TMin = -20.25f;  // half away from zero: -202.5 -> -203
     c.TMax = 1500;
     c.VFid0 = 2.5f;
-    c.AAmb = 0.25f;          // written after AFpa although its tag sorts before
+    c.AAmb = 0.25f;  // written after AFpa although its tag sorts before
     c.AFpa = -0.001f;
     c.CCal1 = 0.1234567f;
     c.DeviceType = 5;
     c.SoftVer = 0x01020304;
     c.Table[0] = -3276.8f;
     c.Table[1] = 3276.7f;
-    c.Table[2] = 3276.75f;   // beyond the 16-bit field: the nearest end, not -3276.8
+    c.Table[2] = 3276.75f;  // beyond the 16-bit field: the nearest end, not -3276.8
     c.Table[3] = -5000.0f;
     c.Table[4] = 12.34f;
 
-    Bytes info = Element(CALIBINFO, {Leaf(CI_MODEL, 2), Leaf(CI_RANGE, 3), Leaf(CI_VFID0, 2500),
-                                     Leaf(CI_TMIN, std::uint32_t(-203)), Leaf(CI_TMAX, 15000),
-                                     Leaf(CI_AFPA, std::uint32_t(-1)), Leaf(CI_AAMB, 250),
-                                     Leaf(CI_CCAL1, 123457), Leaf(CI_DEVICETYPE, 5),
-                                     Leaf(CI_SOFTVER, 0x01020304)});
+    Bytes info = Element(
+        CALIBINFO, {Leaf(CI_MODEL, 2), Leaf(CI_RANGE, 3), Leaf(CI_VFID0, 2500), Leaf(CI_TMIN, std::uint32_t(-203)),
+                    Leaf(CI_TMAX, 15000), Leaf(CI_AFPA, std::uint32_t(-1)), Leaf(CI_AAMB, 250), Leaf(CI_CCAL1, 123457),
+                    Leaf(CI_DEVICETYPE, 5), Leaf(CI_SOFTVER, 0x01020304)});
     Bytes table(512, 0);
     const std::uint8_t firstValues[] = {0x80, 0x00, 0x7F, 0xFF, 0x7F, 0xFF, 0x80, 0x00, 0x00, 0x7B};
     std::copy(std::begin(firstValues), std::end(firstValues), table.begin());
@@ -183,7 +182,7 @@ TEST(Calib, TableModelEnds)
         {128, t0 + 128 * (c.Table[1] - t0) / 256},
         {256 * 254, t254},
         {256 * 255, t255},
-        {65535, t255 + 255 * (t255 - t254) / 256},   // the last segment continues the slope
+        {65535, t255 + 255 * (t255 - t254) / 256},  // the last segment continues the slope
         {65536, c.TMax},
     };
     for (const RawCase& r : raws) EXPECT_NEAR(c.RawToTemp(r.raw), r.temp, 1e-4) << r.raw;
@@ -220,9 +219,9 @@ TEST(Calib, TableRoundTripOnARisingTable)
 TEST(Calib, TableThatDoesNotRiseNeverDividesByZero)
 {
     VCalib c;
-    for (int i = 0; i < 256; ++i) c.Table[i] = i < 100 ? float(i) : 99.0f;   // flat from 99 on
-    c.Table[200] = 50.0f;                                                    // and a dip
-    EXPECT_EQ(c.TempToRaw(99.0f), 65535);     // end = 2*99 - 99: at or above it
+    for (int i = 0; i < 256; ++i) c.Table[i] = i < 100 ? float(i) : 99.0f;  // flat from 99 on
+    c.Table[200] = 50.0f;                                                   // and a dip
+    EXPECT_EQ(c.TempToRaw(99.0f), 65535);                                   // end = 2*99 - 99: at or above it
     EXPECT_EQ(c.TempToRaw(98.5f), 98 * 256 + 128);
     EXPECT_EQ(c.RawToTemp(65535), 99.0f);
     for (float t = -1; t < 101; t += 0.37f) {
@@ -243,7 +242,7 @@ TEST(Calib, PolynomialModel)
     c.TMax = 150;
     EXPECT_EQ(c.TempToRaw(0.0f), 10931);
     EXPECT_EQ(c.TempToRaw(150.0f), 25931);
-    EXPECT_EQ(c.TempToRaw(-300.0f), -19068);   // no clamping; truncated toward zero
+    EXPECT_EQ(c.TempToRaw(-300.0f), -19068);  // no clamping; truncated toward zero
     EXPECT_EQ(c.RawToTemp(10931), 0.0f);
     EXPECT_EQ(c.RawToTemp(100), 0.0f);
     EXPECT_EQ(c.RawToTemp(25931), 150.0f);
@@ -268,7 +267,7 @@ TEST(Calib, PolynomialSearchEndsOnCurvesItCannotHit)
         const char* what;
         float ccal0, ccal1, ccal2, ccal3, tmin, tmax;
         int raw;
-        float low, high;   // where the answer must lie
+        float low, high;  // where the answer must lie
     } cases[] = {
         // About 30 codes per float step: most codes are never hit exactly.
         {"steep", FLT_MAX, 1e6f, FLT_MAX, FLT_MAX, -273.15f, -273.08f, 25001, -273.15f, -273.08f},

@@ -25,7 +25,7 @@ TEST(CameraFileSearch, NamesMatchByExtensionInAnyCase)
         const char* name;
         bool match;
     } cases[] = {{"A.QM3", true}, {"b.qm2", true}, {"x.Qm2", true}, {"c.qm22", false}, {"d.qm4", false},
-                 {"qm2", false},  {".qm2", true},  {"e.qm", false},  {"f_qm2", false}};
+                 {"qm2", false},  {".qm2", true},  {"e.qm", false}, {"f_qm2", false}};
     for (const auto& c : cases) EXPECT_EQ(IsCameraFileName(c.name), c.match) << c.name;
 }
 

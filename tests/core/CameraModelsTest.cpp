@@ -14,9 +14,12 @@ TEST(CameraModels, NamesAndUsbIds)
         const char* name;
         const char* pid;
     } cases[] = {
-        {0, "unknown", ""},          {1, "", ""},
-        {5, "BRAQcam QM6", "3630"},  {50, "BRAQcam qm2", ""},
-        {60, "BRAQcam qm3", "3630"}, {71, "BRAQcam qm4", "3731"},
+        {0, "unknown", ""},
+        {1, "", ""},
+        {5, "BRAQcam QM6", "3630"},
+        {50, "BRAQcam qm2", ""},
+        {60, "BRAQcam qm3", "3630"},
+        {71, "BRAQcam qm4", "3731"},
         {255, "", ""},
     };
     for (const Case& c : cases) {

@@ -4,14 +4,14 @@
 #include <memory>
 
 #include "core/device/Alarms.h"
-#include "core/records/Audio.h"
-#include "core/thermal/Calib.h"
-#include "core/records/Foto.h"
 #include "core/device/MeasureConfig.h"
-#include "core/thermal/MeasureParams.h"
 #include "core/device/RTCSettings.h"
-#include "core/tags/Tags.h"
+#include "core/records/Audio.h"
+#include "core/records/Foto.h"
 #include "core/records/ViewParams.h"
+#include "core/tags/Tags.h"
+#include "core/thermal/Calib.h"
+#include "core/thermal/MeasureParams.h"
 #include "platform/base/Clock.h"
 #include "tests/core/ElementBytes.h"
 
@@ -25,8 +25,8 @@ TEST(MeasureConfig, MissingLeavesStayUnsetAndAllAreWritten)
     EXPECT_EQ(m.RangeIdx, 0x7fffffff);
     EXPECT_EQ(m.LensIdx, 2);
     EXPECT_EQ(m.Resolution, 0x7fffffff);
-    Bytes expect = Element(MEASURECONFIG, {Leaf(MC_RANGEIDX, 0x7fffffff), Leaf(MC_LENSIDX, 2),
-                                           Leaf(MC_RESOLUTION, 0x7fffffff)});
+    Bytes expect =
+        Element(MEASURECONFIG, {Leaf(MC_RANGEIDX, 0x7fffffff), Leaf(MC_LENSIDX, 2), Leaf(MC_RESOLUTION, 0x7fffffff)});
     ASSERT_EQ(expect.size(), 44u);
     EXPECT_EQ(Written(m), expect);
 
@@ -40,8 +40,8 @@ TEST(MeasureConfig, MissingLeavesStayUnsetAndAllAreWritten)
 TEST(Alarms, LimitsInTenthsAndTypesAsBytes)
 {
     VAlarmsConfig a;
-    EXPECT_EQ(Written(a), Element(ALARMSCONFIG, {Leaf(ALC_LOWLIMIT, 0), Leaf(ALC_HIGHLIMIT, 1000),
-                                                 Leaf(ALC_LOWTYPE, 0), Leaf(ALC_HIGHTYPE, 0)}));
+    EXPECT_EQ(Written(a), Element(ALARMSCONFIG, {Leaf(ALC_LOWLIMIT, 0), Leaf(ALC_HIGHLIMIT, 1000), Leaf(ALC_LOWTYPE, 0),
+                                                 Leaf(ALC_HIGHTYPE, 0)}));
     a.LowLimit = -12.34f;
     a.HighLimit = 250.05f;
     a.LowType = 1;
@@ -133,17 +133,21 @@ TEST(CameraObjects, CommonContract)
         {"VAlarmsConfig", [] { return std::make_unique<VAlarmsConfig>(); }, 56},
         {"VAlarmsOutput", [] { return std::make_unique<VAlarmsOutput>(); }, 20},
         {"VRTCSettings", [] { return std::make_unique<VRTCSettings>(); }, 24},
-        {"VFoto", [] {
+        {"VFoto",
+         [] {
              auto f = std::make_unique<VFoto>();
              f->Width = f->Height = 1;
              f->Data = {0, 0, 0, 0};
              return f;
-         }, 8 + 188 + 12},
-        {"VAudio", [] {
+         },
+         8 + 188 + 12},
+        {"VAudio",
+         [] {
              auto a = std::make_unique<VAudio>();
              a->Samples = {1, 2};
              return a;
-         }, 40},
+         },
+         40},
     };
     for (const Case& c : cases) {
         std::unique_ptr<VTagObject> o = c.make();
@@ -160,7 +164,7 @@ TEST(CameraObjects, CommonContract)
         EXPECT_EQ(Written(*back), b) << c.name;
         EXPECT_FALSE(back->ReadTag(nullptr)) << c.name;
         Bytes foreign = b;
-        foreign[3] ^= 0x01;   // same layout, another tag
+        foreign[3] ^= 0x01;  // same layout, another tag
         EXPECT_FALSE(back->ReadTag(foreign.data())) << c.name;
     }
 }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/records/ChartRecords.h"
-#include "core/settings/Preferences.h"
 #include "core/records/QuirnRecord.h"
+#include "core/settings/Preferences.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ VArea Shape(signed char kind, std::vector<int> values)
     return a;
 }
 
-} // namespace
+}  // namespace
 
 TEST(HistogramRecord, WholeFrameAndArea)
 {

@@ -12,14 +12,16 @@ namespace {
 
 Bytes Measure(int range)
 {
-    return Element(MEASURECONFIG, {Leaf(MC_RANGEIDX, std::uint32_t(range)), Leaf(MC_LENSIDX, 0), Leaf(MC_RESOLUTION, 1)});
+    return Element(MEASURECONFIG,
+                   {Leaf(MC_RANGEIDX, std::uint32_t(range)), Leaf(MC_LENSIDX, 0), Leaf(MC_RESOLUTION, 1)});
 }
 
 // A correction of four pixels (no known format) with one bad pixel.
 Bytes SmallNuc()
 {
-    return Element(NUC, {Be32({NC_BPTABLE, 16, 2, 3}), Bytes{0x03, 0x10, 0x50, 0x00, 0, 0, 0, 16, 0, 1, 0, 2, 0, 3, 0, 4},
-                         Bytes{0x03, 0x10, 0x60, 0x00, 0, 0, 0, 16, 0x40, 0, 0x40, 0, 0x40, 0, 0x40, 0}});
+    return Element(NUC,
+                   {Be32({NC_BPTABLE, 16, 2, 3}), Bytes{0x03, 0x10, 0x50, 0x00, 0, 0, 0, 16, 0, 1, 0, 2, 0, 3, 0, 4},
+                    Bytes{0x03, 0x10, 0x60, 0x00, 0, 0, 0, 16, 0x40, 0, 0x40, 0, 0x40, 0, 0x40, 0}});
 }
 
 Bytes Params()
@@ -39,7 +41,7 @@ VRangeConfig RangeNumbered(int range)
     return r;
 }
 
-} // namespace
+}  // namespace
 
 TEST(RangeConfig, OnlyTheMeasureConfigurationIsRequired)
 {

@@ -23,12 +23,12 @@ Bytes Date(std::uint32_t tag, TDateTime t)
 
 Bytes Info(int lenses, int ranges, int resolutions)
 {
-    return Element(DEVICEINFO, {Leaf(DI_DEVICETYPE, 0xFFFFFF85), Leaf(DI_DEVICESERIAL, 1234), Leaf(DI_FPASERIAL, 99),
-                                Leaf(DI_SOFTVER, 0x0229), Leaf(DI_DEVICEVER, 3),
-                                Date(DI_MANUFACTDATE, EncodeDate(2019, 4, 1)), Leaf(DI_CAMX0, 10),
-                                Leaf(DI_CAMY0, 12), Leaf(DI_SHUTTERTIME, 40), Leaf(DI_LENSESCOUNT, std::uint32_t(lenses)),
-                                Leaf(DI_RANGESCOUNT, std::uint32_t(ranges)),
-                                Leaf(DI_IMGRESCOUNT, std::uint32_t(resolutions))});
+    return Element(
+        DEVICEINFO,
+        {Leaf(DI_DEVICETYPE, 0xFFFFFF85), Leaf(DI_DEVICESERIAL, 1234), Leaf(DI_FPASERIAL, 99), Leaf(DI_SOFTVER, 0x0229),
+         Leaf(DI_DEVICEVER, 3), Date(DI_MANUFACTDATE, EncodeDate(2019, 4, 1)), Leaf(DI_CAMX0, 10), Leaf(DI_CAMY0, 12),
+         Leaf(DI_SHUTTERTIME, 40), Leaf(DI_LENSESCOUNT, std::uint32_t(lenses)),
+         Leaf(DI_RANGESCOUNT, std::uint32_t(ranges)), Leaf(DI_IMGRESCOUNT, std::uint32_t(resolutions))});
 }
 
 Bytes Lens(std::uint32_t index, const std::string& name)
@@ -46,25 +46,24 @@ Bytes Range(int range, int lens, int tmin, int tmax)
 
 Bytes Resolution(int index, int w, int h)
 {
-    return Element(IMGRESINFO,
-                   {Leaf(IRI_INDEX, std::uint32_t(index)), Leaf(IRI_WIDTH, std::uint32_t(w)), Leaf(IRI_HEIGHT, std::uint32_t(h))});
+    return Element(IMGRESINFO, {Leaf(IRI_INDEX, std::uint32_t(index)), Leaf(IRI_WIDTH, std::uint32_t(w)),
+                                Leaf(IRI_HEIGHT, std::uint32_t(h))});
 }
 
-} // namespace
+}  // namespace
 
 TEST(DeviceParams, ClearedObjectWrites188Bytes)
 {
     VDeviceParams p;
-    const Bytes expected = Element(
-        DEVICEPARAMS,
-        {Element(DEVICEINFO,
-                 {Leaf(DI_DEVICETYPE, 0), Leaf(DI_DEVICESERIAL, kNone), Leaf(DI_FPASERIAL, kNone), Leaf(DI_SOFTVER, kNone),
-                  Leaf(DI_DEVICEVER, kNone),
-                  // Day 0 is 1899-12-30: day 30, month 11, year byte 1899 - 1900.
-                  Bytes{0x03, 0x21, 0x00, 0x50, 0, 0, 0, 16, 0, 0, 0, 0, 0, 30, 11, 0xFF},
-                  Leaf(DI_CAMX0, kNone), Leaf(DI_CAMY0, kNone), Leaf(DI_SHUTTERTIME, kNone), Leaf(DI_LENSESCOUNT, 0),
-                  Leaf(DI_RANGESCOUNT, 0), Leaf(DI_IMGRESCOUNT, 0)}),
-         Be32({LENSESLIST, 8}), Be32({RANGESLIST, 8}), Be32({IMGRESLIST, 8})});
+    const Bytes expected =
+        Element(DEVICEPARAMS,
+                {Element(DEVICEINFO, {Leaf(DI_DEVICETYPE, 0), Leaf(DI_DEVICESERIAL, kNone), Leaf(DI_FPASERIAL, kNone),
+                                      Leaf(DI_SOFTVER, kNone), Leaf(DI_DEVICEVER, kNone),
+                                      // Day 0 is 1899-12-30: day 30, month 11, year byte 1899 - 1900.
+                                      Bytes{0x03, 0x21, 0x00, 0x50, 0, 0, 0, 16, 0, 0, 0, 0, 0, 30, 11, 0xFF},
+                                      Leaf(DI_CAMX0, kNone), Leaf(DI_CAMY0, kNone), Leaf(DI_SHUTTERTIME, kNone),
+                                      Leaf(DI_LENSESCOUNT, 0), Leaf(DI_RANGESCOUNT, 0), Leaf(DI_IMGRESCOUNT, 0)}),
+                 Be32({LENSESLIST, 8}), Be32({RANGESLIST, 8}), Be32({IMGRESLIST, 8})});
     ASSERT_EQ(expected.size(), 188u);
     EXPECT_EQ(p.GetRangesCount(), 0);
     EXPECT_EQ(Written(p), expected);
@@ -73,10 +72,9 @@ TEST(DeviceParams, ClearedObjectWrites188Bytes)
 TEST(DeviceParams, FullElementRoundTrip)
 {
     const Bytes element = Element(
-        DEVICEPARAMS,
-        {Info(2, 3, 2), Element(LENSESLIST, {Lens(1, "Tele 12"), Lens(0, "Wide 45")}),
-         Element(RANGESLIST, {Range(0, 0, -200, 1500), Range(2, 3, 0, 100), Range(2, 1, 1000, 20000)}),
-         Element(IMGRESLIST, {Resolution(1, 320, 240), Resolution(0, 640, 480)})});
+        DEVICEPARAMS, {Info(2, 3, 2), Element(LENSESLIST, {Lens(1, "Tele 12"), Lens(0, "Wide 45")}),
+                       Element(RANGESLIST, {Range(0, 0, -200, 1500), Range(2, 3, 0, 100), Range(2, 1, 1000, 20000)}),
+                       Element(IMGRESLIST, {Resolution(1, 320, 240), Resolution(0, 640, 480)})});
     VDeviceParams p;
     ASSERT_TRUE(p.ReadTag(element.data()));
     EXPECT_EQ(p.DeviceType, std::int8_t(0x85));
@@ -102,11 +100,10 @@ TEST(DeviceParams, FullElementRoundTrip)
     EXPECT_EQ(p.GetImageResolution(-1), nullptr);
 
     // Written in index order, the valid ranges only, temperatures in tenths.
-    const Bytes expected = Element(
-        DEVICEPARAMS,
-        {Info(2, 3, 2), Element(LENSESLIST, {Lens(0, "Wide 45"), Lens(1, "Tele 12")}),
-         Element(RANGESLIST, {Range(0, 0, -200, 1500), Range(2, 1, 1000, 20000)}),
-         Element(IMGRESLIST, {Resolution(0, 640, 480), Resolution(1, 320, 240)})});
+    const Bytes expected =
+        Element(DEVICEPARAMS, {Info(2, 3, 2), Element(LENSESLIST, {Lens(0, "Wide 45"), Lens(1, "Tele 12")}),
+                               Element(RANGESLIST, {Range(0, 0, -200, 1500), Range(2, 1, 1000, 20000)}),
+                               Element(IMGRESLIST, {Resolution(0, 640, 480), Resolution(1, 320, 240)})});
     ASSERT_EQ(p.GetTagSize(), 188 + 2 * 284 + 2 * 56 + 2 * 44);
     EXPECT_EQ(Written(p), expected);
 }
@@ -154,8 +151,8 @@ TEST(DeviceParams, CountsAreCutToTheTables)
             ranges.insert(ranges.end(), r.begin(), r.end());
         }
         TagStoreU32(ranges.data() + 4, std::uint32_t(ranges.size()));
-        const Bytes element =
-            Element(DEVICEPARAMS, {Info(int(c.count), int(c.count), int(c.count)), lenses, ranges, Be32({IMGRESLIST, 8})});
+        const Bytes element = Element(
+            DEVICEPARAMS, {Info(int(c.count), int(c.count), int(c.count)), lenses, ranges, Be32({IMGRESLIST, 8})});
 
         VDeviceParams p;
         ASSERT_TRUE(p.ReadTag(element.data())) << c.count;

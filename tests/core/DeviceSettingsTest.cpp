@@ -23,22 +23,20 @@ Bytes Address(std::uint32_t tag, std::uint8_t a, std::uint8_t b, std::uint8_t c,
 // The default elements of the seven sub-settings, leaf by leaf.
 const Bytes kMeasure = Element(MEASURESETTINGS, {Leaf(MEAS_AVERAGING, 0), Leaf(MEAS_NUCPERIOD, 120),
                                                  Leaf(MEAS_DIGITALIO, 0), Leaf(MEAS_REMOTE, 0)});
-const Bytes kOsd = Element(OSDSETTINGS, {Leaf(OSDS_MAINCURSOR, 1), Leaf(OSDS_CURSORS, 1), Leaf(OSDS_MINMAX, 1),
-                                         Leaf(OSDS_PALETTE, 1), Leaf(OSDS_ICONS, 1), Leaf(OSDS_DATETIME, 1),
-                                         Leaf(OSDS_LOGO, 1), Leaf(0x05200800, 1)});
+const Bytes kOsd =
+    Element(OSDSETTINGS, {Leaf(OSDS_MAINCURSOR, 1), Leaf(OSDS_CURSORS, 1), Leaf(OSDS_MINMAX, 1), Leaf(OSDS_PALETTE, 1),
+                          Leaf(OSDS_ICONS, 1), Leaf(OSDS_DATETIME, 1), Leaf(OSDS_LOGO, 1), Leaf(0x05200800, 1)});
 const Bytes kDisplay = Element(DISPLAYSETTINGS, {Leaf(DSPS_LANGUAGE, 0), Leaf(DSPS_BRIGHTNESS, 4),
                                                  Leaf(DSPS_TVOUTPUT, 1), Leaf(DSPS_TRANSPARENCY, 0)});
-const Bytes kRecord = Element(RECORDSETTINGS, {Leaf(RECS_MODE, 0), Leaf(RECS_FPS, 20), Leaf(RECS_PHOTO, 0),
-                                               Leaf(RECS_VOICE, 0), Leaf(RECS_FILEINDEX, 1), Leaf(RECS_IMAGES, 1),
-                                               Leaf(RECS_INTERVAL, 1000), Leaf(RECS_DELAY, 60000),
-                                               Leaf(RECS_MAKENUC, 0), Leaf(RECS_ACTIVE, 0), Leaf(0x05402500, 0),
-                                               Leaf(RECS_COUNTER, 0)});
+const Bytes kRecord = Element(
+    RECORDSETTINGS, {Leaf(RECS_MODE, 0), Leaf(RECS_FPS, 20), Leaf(RECS_PHOTO, 0), Leaf(RECS_VOICE, 0),
+                     Leaf(RECS_FILEINDEX, 1), Leaf(RECS_IMAGES, 1), Leaf(RECS_INTERVAL, 1000), Leaf(RECS_DELAY, 60000),
+                     Leaf(RECS_MAKENUC, 0), Leaf(RECS_ACTIVE, 0), Leaf(0x05402500, 0), Leaf(RECS_COUNTER, 0)});
 const Bytes kIlluminator =
     Element(ILLUMINATORSETTINGS, {Leaf(ILLS_LIGHT, 0), Leaf(ILLS_ASSIST, 0), Leaf(ILLS_LEVEL, 5)});
-const Bytes kNetwork = Element(NETWORKSETTINGS, {Leaf(NETS_ENABLED, 1), Leaf(NETS_SOCKET, 4003),
-                                                 Address(NETS_ADDRESS, 192, 168, 0, 1),
-                                                 Address(NETS_MASK, 255, 255, 255, 0),
-                                                 Address(NETS_GATEWAY, 192, 168, 1, 255)});
+const Bytes kNetwork =
+    Element(NETWORKSETTINGS, {Leaf(NETS_ENABLED, 1), Leaf(NETS_SOCKET, 4003), Address(NETS_ADDRESS, 192, 168, 0, 1),
+                              Address(NETS_MASK, 255, 255, 255, 0), Address(NETS_GATEWAY, 192, 168, 1, 255)});
 const Bytes kSounds = Element(SOUNDSSETTINGS, {Leaf(SNDS_VOLUME, 8), Leaf(SNDS_MICROPHONE, 8)});
 
 class DeviceSettingsTest : public ::testing::Test {
@@ -52,7 +50,7 @@ protected:
     ManualClock clock;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DeviceSettingsTest, SubSettingsDefaultsAndContract)
 {
@@ -122,8 +120,8 @@ TEST_F(DeviceSettingsTest, FlagsAreSetByPositiveWords)
 TEST_F(DeviceSettingsTest, AddressesAreFourPayloadBytes)
 {
     VNetworkSettings n;
-    const Bytes element = Element(NETWORKSETTINGS, {Address(NETS_ADDRESS, 10, 0, 0, 7), Be32({NETS_MASK, 8}),
-                                                    Leaf(NETS_SOCKET, 80)});
+    const Bytes element =
+        Element(NETWORKSETTINGS, {Address(NETS_ADDRESS, 10, 0, 0, 7), Be32({NETS_MASK, 8}), Leaf(NETS_SOCKET, 80)});
     ASSERT_TRUE(n.ReadTag(element.data()));
     EXPECT_EQ(Bytes(n.Address, n.Address + 4), (Bytes{10, 0, 0, 7}));
     // A leaf without payload keeps the default.
@@ -136,9 +134,9 @@ TEST_F(DeviceSettingsTest, DefaultElementIsTheMembersInOrder)
 {
     VDeviceSettings s;
     const Bytes expected =
-        Element(DEVICESETTINGS, {Written(s.MeasureConfig), kMeasure, Written(s.MeasureParams), Written(s.ViewParams),
-                                 kOsd, kDisplay, kRecord, kIlluminator, Written(s.AlarmsConfig), kNetwork, kSounds,
-                                 Written(s.RTCSettings)});
+        Element(DEVICESETTINGS,
+                {Written(s.MeasureConfig), kMeasure, Written(s.MeasureParams), Written(s.ViewParams), kOsd, kDisplay,
+                 kRecord, kIlluminator, Written(s.AlarmsConfig), kNetwork, kSounds, Written(s.RTCSettings)});
     // 8 + 44 + 56 + 80 + 164 + 104 + (no areas) + 56 + 152 + 44 + 56 + 68 + 32 + 24.
     ASSERT_EQ(expected.size(), 888u);
     EXPECT_EQ(s.GetTagSize(), 888);

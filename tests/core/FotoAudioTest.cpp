@@ -27,7 +27,7 @@ VFoto Format1(int width, int height, std::initializer_list<std::uint16_t> words)
 
 Bytes FotoInfo(std::initializer_list<Bytes> leaves) { return Element(FOTOINFO, leaves); }
 
-} // namespace
+}  // namespace
 
 TEST(Foto, Format1Pixels)
 {
@@ -37,13 +37,11 @@ TEST(Foto, Format1Pixels)
         std::uint16_t stored;
         std::uint32_t rgb;
     } cases[] = {
-        {0xFFFF, 0x000000},
-        {0x0000, 0xF8FCF8},
-        {0xFFFF ^ 0x001F, 0xF80000},    // red only
-        {0xFFFF ^ 0x7C00, 0x0000F8},    // blue only
-        {0xFFFF ^ 0x03E0, 0x00F800},    // green without its low bit
-        {0xFFFF ^ 0x8000, 0x000400},    // the extra green bit alone
-        {0xFFFF ^ 0x0421, 0x080808},    // the lowest bit of each five
+        {0xFFFF, 0x000000},          {0x0000, 0xF8FCF8}, {0xFFFF ^ 0x001F, 0xF80000},  // red only
+        {0xFFFF ^ 0x7C00, 0x0000F8},                                                   // blue only
+        {0xFFFF ^ 0x03E0, 0x00F800},                                                   // green without its low bit
+        {0xFFFF ^ 0x8000, 0x000400},                                                   // the extra green bit alone
+        {0xFFFF ^ 0x0421, 0x080808},                                                   // the lowest bit of each five
     };
     for (const Case& c : cases) {
         VFoto f = Format1(1, 1, {c.stored});
@@ -79,7 +77,7 @@ TEST(Foto, ElementBytes)
     f.OffsetX = 5;
     f.OffsetY = -6;
     f.ScaleX = 0.5f;
-    f.ScaleY = 1.0625f;    // 1062.5 -> 1063
+    f.ScaleY = 1.0625f;  // 1062.5 -> 1063
     Bytes info = FotoInfo({Leaf(FOI_WIDTH, 2), Leaf(FOI_HEIGHT, 1), Leaf(FOI_LEFTTOPX, std::uint32_t(-1)),
                            Leaf(FOI_LEFTTOPY, std::uint32_t(-2)), Leaf(FOI_RIGHTTOPX, 640), Leaf(FOI_RIGHTTOPY, 0),
                            Leaf(FOI_LEFTBOTTOMX, 0), Leaf(FOI_LEFTBOTTOMY, 480), Leaf(FOI_RIGHTBOTTOMX, 2),
@@ -116,8 +114,8 @@ TEST(Foto, ElementBytes)
 TEST(Foto, ReadingKeepsDefaultsAndRefusesPhotosTheDataCannotHold)
 {
     // Only the size: every other leaf keeps its cleared value.
-    Bytes sizeOnly = Element(FOTO, {FotoInfo({Leaf(FOI_WIDTH, 2), Leaf(FOI_HEIGHT, 2)}),
-                                    Element(FOTODATA, {Bytes(8, 0)})});
+    Bytes sizeOnly =
+        Element(FOTO, {FotoInfo({Leaf(FOI_WIDTH, 2), Leaf(FOI_HEIGHT, 2)}), Element(FOTODATA, {Bytes(8, 0)})});
     VFoto f;
     ASSERT_TRUE(f.ReadTag(sizeOnly.data()));
     EXPECT_EQ(f.OffsetX, 0);
@@ -134,21 +132,20 @@ TEST(Foto, ReadingKeepsDefaultsAndRefusesPhotosTheDataCannotHold)
         {"no info", Element(FOTO, {Element(FOTODATA, {Bytes(8, 0)})})},
         {"no data", Element(FOTO, {FotoInfo({Leaf(FOI_WIDTH, 2), Leaf(FOI_HEIGHT, 2)})})},
         {"default 640 x 480 with 8 bytes", Element(FOTO, {FotoInfo({}), Element(FOTODATA, {Bytes(8, 0)})})},
-        {"3 x 2 with 8 bytes", Element(FOTO, {FotoInfo({Leaf(FOI_WIDTH, 3), Leaf(FOI_HEIGHT, 2)}),
-                                              Element(FOTODATA, {Bytes(8, 0)})})},
+        {"3 x 2 with 8 bytes",
+         Element(FOTO, {FotoInfo({Leaf(FOI_WIDTH, 3), Leaf(FOI_HEIGHT, 2)}), Element(FOTODATA, {Bytes(8, 0)})})},
         {"2 x 2 of format 2 with 8 bytes",
          Element(FOTO, {FotoInfo({Leaf(FOI_WIDTH, 2), Leaf(FOI_HEIGHT, 2), Leaf(FOI_PIXELFORMAT, 2)}),
                         Element(FOTODATA, {Bytes(8, 0)})})},
         {"unknown pixel format",
          Element(FOTO, {FotoInfo({Leaf(FOI_WIDTH, 2), Leaf(FOI_HEIGHT, 2), Leaf(FOI_PIXELFORMAT, 3)}),
                         Element(FOTODATA, {Bytes(64, 0)})})},
-        {"width 0", Element(FOTO, {FotoInfo({Leaf(FOI_WIDTH, 0), Leaf(FOI_HEIGHT, 2)}),
-                                   Element(FOTODATA, {Bytes(8, 0)})})},
+        {"width 0",
+         Element(FOTO, {FotoInfo({Leaf(FOI_WIDTH, 0), Leaf(FOI_HEIGHT, 2)}), Element(FOTODATA, {Bytes(8, 0)})})},
         {"negative height", Element(FOTO, {FotoInfo({Leaf(FOI_WIDTH, 2), Leaf(FOI_HEIGHT, std::uint32_t(-2))}),
                                            Element(FOTODATA, {Bytes(8, 0)})})},
-        {"product beyond 32 bits",
-         Element(FOTO, {FotoInfo({Leaf(FOI_WIDTH, 0x10000), Leaf(FOI_HEIGHT, 0x10000)}),
-                        Element(FOTODATA, {Bytes(8, 0)})})},
+        {"product beyond 32 bits", Element(FOTO, {FotoInfo({Leaf(FOI_WIDTH, 0x10000), Leaf(FOI_HEIGHT, 0x10000)}),
+                                                  Element(FOTODATA, {Bytes(8, 0)})})},
     };
     for (const Case& c : cases) {
         VFoto photo = Format1(1, 1, {0});
@@ -193,7 +190,7 @@ TEST(Foto, BitmapSaveAndLoadKeepPixels)
     ASSERT_TRUE(f.SaveToFile(dir.File("photo.bmp")));
     std::string bytes = dir.Read("photo.bmp");
     ASSERT_GE(bytes.size(), 54u);
-    EXPECT_EQ(bytes[28], 16);   // bits per pixel
+    EXPECT_EQ(bytes[28], 16);  // bits per pixel
 
     VFoto back;
     ASSERT_TRUE(back.LoadFromFile(dir.File("photo.bmp")));
@@ -242,8 +239,14 @@ TEST(Audio, SamplesKeepTheirUpperFifteenBits)
         std::uint16_t stored;
         std::int16_t back;
     } cases[] = {
-        {32767, 0x3FFF, 32766}, {-32768, 0x4000, -32768}, {-2, 0x7FFF, -2}, {-1, 0x7FFF, -2},
-        {0, 0, 0},              {1, 0, 0},                {2, 1, 2},        {-3, 0x7FFE, -4},
+        {32767, 0x3FFF, 32766},
+        {-32768, 0x4000, -32768},
+        {-2, 0x7FFF, -2},
+        {-1, 0x7FFF, -2},
+        {0, 0, 0},
+        {1, 0, 0},
+        {2, 1, 2},
+        {-3, 0x7FFE, -4},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(VAudio::EncodeSample(c.sample), c.stored) << c.sample;

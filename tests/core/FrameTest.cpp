@@ -48,8 +48,7 @@ Bytes Info(int w, int h, int l, int t, int r, int b, std::initializer_list<Bytes
     Bytes info = Element(FRAMEINFO, {Leaf(FRI_WIDTH, std::uint32_t(w)), Leaf(FRI_HEIGHT, std::uint32_t(h)),
                                      Leaf(FRI_LEFT, std::uint32_t(l)), Leaf(FRI_TOP, std::uint32_t(t)),
                                      Leaf(FRI_RIGHT, std::uint32_t(r)), Leaf(FRI_BOTTOM, std::uint32_t(b))});
-    for (const Bytes& m : more)
-        info.insert(info.end(), m.begin(), m.end());
+    for (const Bytes& m : more) info.insert(info.end(), m.begin(), m.end());
     TagStoreU32(info.data() + 4, std::uint32_t(info.size()));
     return info;
 }
@@ -60,7 +59,7 @@ Bytes SmallFrame(std::initializer_list<Bytes> infoMore = {}, std::uint32_t dataT
     return Element(FRAME, {Info(3, 2, 1, 0, 3, 2, infoMore), Element(dataTag, {Words16({10, 11, 12, 13})})});
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(FrameTest, ClearedFrameIs112BytesWithTheMandatoryChildrenOnly)
 {
@@ -70,8 +69,7 @@ TEST_F(FrameTest, ClearedFrameIs112BytesWithTheMandatoryChildrenOnly)
     EXPECT_EQ(frame.GetTagSize(), 112);
     const Bytes expected = Element(
         FRAME, {Element(FRAMEINFO, {DateTimeElement(clock.now), Leaf(FRI_WIDTH, 384), Leaf(FRI_HEIGHT, 288),
-                                    Leaf(FRI_LEFT, 0), Leaf(FRI_TOP, 0), Leaf(FRI_RIGHT, 384),
-                                    Leaf(FRI_BOTTOM, 288)}),
+                                    Leaf(FRI_LEFT, 0), Leaf(FRI_TOP, 0), Leaf(FRI_RIGHT, 384), Leaf(FRI_BOTTOM, 288)}),
                 Be32({FRAMEDATA, 8})});
     ASSERT_EQ(expected.size(), 112u);
     EXPECT_EQ(Written(frame), expected);
@@ -90,13 +88,12 @@ TEST_F(FrameTest, ReadingsAreStoredScaledAndOnlyWhenTheyHoldAValue)
     frame.NucLevel = -7;
     frame.TExtB = 99.994f;
     const Bytes expected = Element(
-        FRAME, {Element(FRAMEINFO, {DateTimeElement(clock.now), Leaf(FRI_WIDTH, 3), Leaf(FRI_HEIGHT, 2),
-                                    Leaf(FRI_LEFT, 1), Leaf(FRI_TOP, 0), Leaf(FRI_RIGHT, 3), Leaf(FRI_BOTTOM, 2),
-                                    Leaf(FRI_TFPA2, 2137), Leaf(FRI_TRMT2, std::uint32_t(-1235)),
-                                    Leaf(FRI_VFID, 3211), Leaf(FRI_NUCLEVEL, std::uint32_t(-7)),
-                                    Leaf(FRI_TEXTB, 9999)}),
-                Element(FRAMEDATA_RAW, {Words16({10, 11, 12, 13})}),
-                Element(FRAMEDATA_REF, {Words16({20, 21, 22, 23})})});
+        FRAME,
+        {Element(FRAMEINFO, {DateTimeElement(clock.now), Leaf(FRI_WIDTH, 3), Leaf(FRI_HEIGHT, 2), Leaf(FRI_LEFT, 1),
+                             Leaf(FRI_TOP, 0), Leaf(FRI_RIGHT, 3), Leaf(FRI_BOTTOM, 2), Leaf(FRI_TFPA2, 2137),
+                             Leaf(FRI_TRMT2, std::uint32_t(-1235)), Leaf(FRI_VFID, 3211),
+                             Leaf(FRI_NUCLEVEL, std::uint32_t(-7)), Leaf(FRI_TEXTB, 9999)}),
+         Element(FRAMEDATA_RAW, {Words16({10, 11, 12, 13})}), Element(FRAMEDATA_REF, {Words16({20, 21, 22, 23})})});
     const Bytes written = Written(frame);
     EXPECT_EQ(written, expected);
 
@@ -287,8 +284,7 @@ TEST_F(FrameTest, TransformsMoveEveryPixelAndTheReferencePlane)
     // The full 384 x 288 frame turned left: old (x, y) is found at (y, 383 - x).
     VFrame full;
     ASSERT_TRUE(full.SetGeometry(384, 288, TRect(0, 0, 384, 288)));
-    for (int i = 0; i < full.GetPixelCount(); ++i)
-        full.Samples[std::size_t(i)] = std::uint16_t(i);
+    for (int i = 0; i < full.GetPixelCount(); ++i) full.Samples[std::size_t(i)] = std::uint16_t(i);
     ASSERT_TRUE(full.Transform(ftRotateLeft));
     EXPECT_EQ(full.Width, 288);
     EXPECT_EQ(full.Height, 384);

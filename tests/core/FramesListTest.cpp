@@ -27,22 +27,20 @@ VFrame SmallFrame(std::uint16_t first)
 {
     VFrame frame;
     EXPECT_TRUE(frame.SetGeometry(3, 2, TRect(0, 0, 3, 2)));
-    for (std::size_t i = 0; i < frame.Samples.size(); ++i)
-        frame.Samples[i] = std::uint16_t(first + i);
+    for (std::size_t i = 0; i < frame.Samples.size(); ++i) frame.Samples[i] = std::uint16_t(first + i);
     return frame;
 }
 
 VFramesList ListOf(int count)
 {
     VFramesList list;
-    for (int i = 0; i < count; ++i)
-        EXPECT_EQ(list.Add(SmallFrame(std::uint16_t(100 * i))), i);
+    for (int i = 0; i < count; ++i) EXPECT_EQ(list.Add(SmallFrame(std::uint16_t(100 * i))), i);
     return list;
 }
 
 std::uint16_t FirstSample(const VFrame* frame) { return frame ? frame->Samples.at(0) : 0xFFFF; }
 
-} // namespace
+}  // namespace
 
 TEST_F(FramesListTest, NavigationStopsAtBothEnds)
 {

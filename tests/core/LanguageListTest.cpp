@@ -120,8 +120,7 @@ TEST(LanguageList, SearchFindsEveryEntry)
         dir.Write("n.lang", WithChecksum(body));
         VLanguageList list;
         ASSERT_TRUE(list.LoadFromFile(dir.File("n.lang")));
-        for (int i = 0; i < count; ++i)
-            EXPECT_EQ(std::string(list.GetText(100 + 7 * i, 0)), "t" + std::to_string(i));
+        for (int i = 0; i < count; ++i) EXPECT_EQ(std::string(list.GetText(100 + 7 * i, 0)), "t" + std::to_string(i));
         EXPECT_STREQ(list.GetText(99, 0), "");
         EXPECT_STREQ(list.GetText(101, 0), "");
         EXPECT_STREQ(list.GetText(100 + 7 * count, 0), "");

@@ -11,10 +11,7 @@
 
 namespace {
 
-std::string SourceFile()
-{
-    return std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src";
-}
+std::string SourceFile() { return std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src"; }
 
 }  // namespace
 

@@ -47,9 +47,10 @@ TEST(Log, LineHasTimeToTruncatedHundredths)
     f.clock.now = EncodeDateTime(2024, 5, 17, 9, 0, 0, 9);
     WriteLog(std::string("second"));
     WriteLog("");
-    EXPECT_EQ(f.Log(), "14:03:07.45: MDIChild->RefreshView()\r\n"
-                       "09:00:00.00: second\r\n"
-                       "09:00:00.00: \r\n");
+    EXPECT_EQ(f.Log(),
+              "14:03:07.45: MDIChild->RefreshView()\r\n"
+              "09:00:00.00: second\r\n"
+              "09:00:00.00: \r\n");
 }
 
 TEST(Log, FirstEntryOfARunEmptiesAnOldLog)

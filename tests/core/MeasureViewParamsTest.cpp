@@ -2,10 +2,10 @@
 
 #include <cfloat>
 
-#include "core/thermal/MeasureParams.h"
+#include "core/records/ViewParams.h"
 #include "core/settings/Preferences.h"
 #include "core/tags/Tags.h"
-#include "core/records/ViewParams.h"
+#include "core/thermal/MeasureParams.h"
 #include "tests/core/ElementBytes.h"
 
 using namespace Tag;
@@ -22,15 +22,15 @@ TEST(MeasureParams, ClearedObjectWrites80Bytes)
 TEST(MeasureParams, ScaledValuesRoundHalfAwayFromZero)
 {
     VMeasureParams p;
-    p.Emis = 0.9875f;     // 987.5 -> 988
-    p.TAmb = -12.25f;     // -122.5 -> -123
-    p.TAtm = -0.04f;      // -0.4 -> 0
-    p.RHum = 0.0625f;     // 62.5 -> 63
+    p.Emis = 0.9875f;  // 987.5 -> 988
+    p.TAmb = -12.25f;  // -122.5 -> -123
+    p.TAtm = -0.04f;   // -0.4 -> 0
+    p.RHum = 0.0625f;  // 62.5 -> 63
     p.Dist = 1234.5678f;
-    p.Scale = 0.0005f;    // 0.5 -> 1
-    Bytes expect = Element(MEASUREPARAMS, {Leaf(MP_EMIS, 988), Leaf(MP_DIST, 1234568),
-                                           Leaf(MP_TAMB, std::uint32_t(-123)), Leaf(MP_TATM, 0),
-                                           Leaf(MP_RHUM, 63), Leaf(MP_SCALE, 1)});
+    p.Scale = 0.0005f;  // 0.5 -> 1
+    Bytes expect =
+        Element(MEASUREPARAMS, {Leaf(MP_EMIS, 988), Leaf(MP_DIST, 1234568), Leaf(MP_TAMB, std::uint32_t(-123)),
+                                Leaf(MP_TATM, 0), Leaf(MP_RHUM, 63), Leaf(MP_SCALE, 1)});
     EXPECT_EQ(Written(p), expect);
     VMeasureParams back;
     ASSERT_TRUE(back.ReadTag(expect.data()));
@@ -67,14 +67,10 @@ TEST(MeasureParams, EqualityAtStoredPrecision)
         float a, b;
         bool equal;
     } cases[] = {
-        {&VMeasureParams::Emis, 0.9501f, 0.9504f, true},
-        {&VMeasureParams::Emis, 0.9504f, 0.9506f, false},
-        {&VMeasureParams::TAmb, 20.01f, 20.04f, true},
-        {&VMeasureParams::TAmb, 20.04f, 20.06f, false},
-        {&VMeasureParams::TAtm, -5.0f, -5.04f, true},
-        {&VMeasureParams::RHum, 0.5f, 0.5004f, true},
-        {&VMeasureParams::Dist, 2.0f, 2.001f, false},
-        {&VMeasureParams::Scale, 1.0f, 1.0006f, false},
+        {&VMeasureParams::Emis, 0.9501f, 0.9504f, true}, {&VMeasureParams::Emis, 0.9504f, 0.9506f, false},
+        {&VMeasureParams::TAmb, 20.01f, 20.04f, true},   {&VMeasureParams::TAmb, 20.04f, 20.06f, false},
+        {&VMeasureParams::TAtm, -5.0f, -5.04f, true},    {&VMeasureParams::RHum, 0.5f, 0.5004f, true},
+        {&VMeasureParams::Dist, 2.0f, 2.001f, false},    {&VMeasureParams::Scale, 1.0f, 1.0006f, false},
     };
     for (const Case& c : cases) {
         VMeasureParams a, b;
@@ -88,12 +84,11 @@ TEST(ViewParams, ClearedObjectWrites164Bytes)
 {
     VViewParams v;
     // Sub-range ends without a value saturate to 0x7fffffff.
-    Bytes expect = Element(VIEWPARAMS, {Leaf(VP_PALETTEID, 0x7fffffff), Leaf(VP_SUBRANGEAUTO, 0),
-                                        Leaf(VP_SUBRANGEMIN, 0x7fffffff), Leaf(VP_SUBRANGEMAX, 0x7fffffff),
-                                        Leaf(VP_DISPLAYMODE, 0), Leaf(VP_MIXTYPE, 0), Leaf(VP_TRANSPARENCY, 50),
-                                        Leaf(VP_LIMITLOW, 0), Leaf(VP_LIMITHIGH, 1000), Leaf(VP_ISOENABLED, 0),
-                                        Leaf(VP_ISOVALUE, 0), Leaf(VP_ISORANGE, 1000),
-                                        Leaf(VP_ISOCOLOR, 0x0000FF00)});
+    Bytes expect = Element(
+        VIEWPARAMS, {Leaf(VP_PALETTEID, 0x7fffffff), Leaf(VP_SUBRANGEAUTO, 0), Leaf(VP_SUBRANGEMIN, 0x7fffffff),
+                     Leaf(VP_SUBRANGEMAX, 0x7fffffff), Leaf(VP_DISPLAYMODE, 0), Leaf(VP_MIXTYPE, 0),
+                     Leaf(VP_TRANSPARENCY, 50), Leaf(VP_LIMITLOW, 0), Leaf(VP_LIMITHIGH, 1000), Leaf(VP_ISOENABLED, 0),
+                     Leaf(VP_ISOVALUE, 0), Leaf(VP_ISORANGE, 1000), Leaf(VP_ISOCOLOR, 0x0000FF00)});
     ASSERT_EQ(expect.size(), 164u);
     EXPECT_EQ(Written(v), expect);
 
@@ -107,10 +102,10 @@ TEST(ViewParams, ClearedObjectWrites164Bytes)
 
 TEST(ViewParams, LeavesReadAndWriteBack)
 {
-    Bytes elem = Element(VIEWPARAMS, {Leaf(VP_ISOENABLED, 7), Leaf(VP_SUBRANGEMIN, std::uint32_t(-155)),
-                                      Leaf(VP_SUBRANGEMAX, 1234), Leaf(VP_DISPLAYMODE, 0x0302),
-                                      Leaf(VP_MIXTYPE, 0xFF), Leaf(VP_TRANSPARENCY, 25), Leaf(VP_ISORANGE, 2500),
-                                      Leaf(VP_ISOCOLOR, 0x00123456), Leaf(VP_SUBRANGEAUTO, 2)});
+    Bytes elem = Element(VIEWPARAMS,
+                         {Leaf(VP_ISOENABLED, 7), Leaf(VP_SUBRANGEMIN, std::uint32_t(-155)), Leaf(VP_SUBRANGEMAX, 1234),
+                          Leaf(VP_DISPLAYMODE, 0x0302), Leaf(VP_MIXTYPE, 0xFF), Leaf(VP_TRANSPARENCY, 25),
+                          Leaf(VP_ISORANGE, 2500), Leaf(VP_ISOCOLOR, 0x00123456), Leaf(VP_SUBRANGEAUTO, 2)});
     VViewParams v;
     ASSERT_TRUE(v.ReadTag(elem.data()));
     EXPECT_TRUE(v.IsoEnabled);
@@ -140,16 +135,16 @@ TEST(ViewParams, SubRangeRules)
     struct Case {
         float low, high, tmin, tmax, wantLow, wantHigh;
     } cases[] = {
-        {10, 11, 0, 100, 9.5f, 11.5f},        // span raised to 2 around 10.5
+        {10, 11, 0, 100, 9.5f, 11.5f},  // span raised to 2 around 10.5
         {-50, 20, 0, 100, 0, 20},
         {95, 120, 0, 100, 95, 100},
-        {0, 1000, -20, 1500, 0, 1000},        // min span 15.2 is smaller than the span
-        {0, 5, -20, 1500, -5.1f, 10.1f},      // raised to 15.2 around the centre
-        {-20, -19, -20, 1500, -20, -4.8f},    // raised, then pushed inside
+        {0, 1000, -20, 1500, 0, 1000},      // min span 15.2 is smaller than the span
+        {0, 5, -20, 1500, -5.1f, 10.1f},    // raised to 15.2 around the centre
+        {-20, -19, -20, 1500, -20, -4.8f},  // raised, then pushed inside
         {1495, 1500, -20, 1500, 1484.8f, 1500},
         {-100, 300, 0, 100, 0, 100},
-        {0, 0.5f, 0, 1, 0, 1},                // span wider than the range is cut to it
-        {50, 40, 0, 100, 44, 46},             // reversed ends: the minimum span around the centre
+        {0, 0.5f, 0, 1, 0, 1},     // span wider than the range is cut to it
+        {50, 40, 0, 100, 44, 46},  // reversed ends: the minimum span around the centre
     };
     for (const Case& c : cases) {
         VViewParams v;
@@ -165,14 +160,11 @@ TEST(ViewParams, SubRangeEnds)
         bool setMin;
         float value, wantLow, wantHigh;
     } cases[] = {
-        {true, 29.5f, 28, 30},     // kept min span below the high end
-        {true, -10, 0, 30},        // raised to tmin
-        {true, 12, 12, 30},
-        {true, 150, 28, 30},       // lowered to tmax, then below the high end
-        {false, 10.5f, 10, 12},    // kept min span above the low end
-        {false, 200, 10, 100},
-        {false, 50, 10, 50},
-        {false, -5, 10, 12},
+        {true, 29.5f, 28, 30},                        // kept min span below the high end
+        {true, -10, 0, 30},                           // raised to tmin
+        {true, 12, 12, 30},     {true, 150, 28, 30},  // lowered to tmax, then below the high end
+        {false, 10.5f, 10, 12},                       // kept min span above the low end
+        {false, 200, 10, 100},  {false, 50, 10, 50}, {false, -5, 10, 12},
     };
     for (const Case& c : cases) {
         VViewParams v;

@@ -125,7 +125,7 @@ std::uint32_t Bits(float f)
     return b;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MedianFilter, NetworksSelectTheMedianOfEveryZeroOneInput)
 {
@@ -141,11 +141,16 @@ TEST(MedianFilter, NetworksSelectTheMedianOfEveryZeroOneInput)
 // sizes below, at and just above the windows and beyond one strip of columns.
 TEST(MedianFilter, SameBitsAsTheInsertionSortOnRandomImages)
 {
-    const int sizes[][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 9}, {9, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 5},
+    const int sizes[][2] = {{1, 1}, {2, 1}, {1, 2},   {2, 9},  {9, 2},  {3, 3},   {4, 4},   {5, 5},  {6, 5},
                             {5, 6}, {7, 7}, {13, 11}, {31, 3}, {3, 31}, {258, 5}, {263, 7}, {517, 6}};
-    const float specials[] = {0.0f,   -0.0f, std::numeric_limits<float>::infinity(),
-                              -std::numeric_limits<float>::infinity(), std::nanf(""), -FLT_MAX,
-                              FLT_MIN, -1.0f};
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              std::nanf(""),
+                              -FLT_MAX,
+                              FLT_MIN,
+                              -1.0f};
     std::mt19937 rng(21);
     auto src = std::make_unique<VTempBuffer>();
     auto dst = std::make_unique<VTempBuffer>();

@@ -29,11 +29,12 @@ TEST(NameTables, FollowTheLanguageAndAreCutToTheirEntries)
     ApplyLanguageToNameTables(0);
     EXPECT_STREQ(MonthNames[8], "Sep");
 
-    std::string body = "#English,Other\r\n"
-                       "201019:\r\nPoint\r\nA point name much longer than fifteen\r\n"
-                       "202099:\r\nSep\r\nSept\r\n"
-                       "202109:\r\nOct\r\n\xC3\x96kt\r\n"  // "Ökt": the cut keeps whole characters
-                       "203029:\r\nAverage 3x3\r\nMittelwert 3x3\r\n";
+    std::string body =
+        "#English,Other\r\n"
+        "201019:\r\nPoint\r\nA point name much longer than fifteen\r\n"
+        "202099:\r\nSep\r\nSept\r\n"
+        "202109:\r\nOct\r\n\xC3\x96kt\r\n"  // "Ökt": the cut keeps whole characters
+        "203029:\r\nAverage 3x3\r\nMittelwert 3x3\r\n";
     TempDir dir;
     dir.Write("QUIRN.lang", body + LanguageChecksum(body.data(), body.size()));
     ASSERT_TRUE(LanguageList.LoadFromFile(dir.File("QUIRN.lang")));

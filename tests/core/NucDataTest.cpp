@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/records/Frame.h"
 #include "core/device/NucData.h"
+#include "core/records/Frame.h"
 #include "core/tags/Tags.h"
 #include "tests/core/ElementBytes.h"
 
@@ -47,7 +47,7 @@ std::vector<std::int32_t> Indices(const VNucData& n)
     return v;
 }
 
-} // namespace
+}  // namespace
 
 TEST(NucData, ClearedObjectWritesThreeEmptyChildrenIn32Bytes)
 {
@@ -65,10 +65,10 @@ TEST(NucData, TablesAndListAreBigEndianWithoutPadding)
     VNucData n;
     ASSERT_TRUE(n.SetTables({0x4000, 0xFFFF, 0x0102}, {-2, 0, 0x0304}));
     ASSERT_TRUE(n.AddBadPixel(BadPixel{1, BadPixel::NoNeighbour}, false));
-    const Bytes expected = {0x83, 0x10, 0x00, 0x00, 0, 0, 0, 52,                          // NUC
-                            0x03, 0x10, 0x40, 0x00, 0, 0, 0, 16, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF,
-                            0x03, 0x10, 0x50, 0x00, 0, 0, 0, 14, 0xFF, 0xFE, 0, 0, 0x03, 0x04,
-                            0x03, 0x10, 0x60, 0x00, 0, 0, 0, 14, 0x40, 0x00, 0xFF, 0xFF, 0x01, 0x02};
+    const Bytes expected = {0x83, 0x10, 0x00, 0x00, 0,    0, 0, 52,  // NUC
+                            0x03, 0x10, 0x40, 0x00, 0,    0, 0, 16, 0,    0,    0,    1,    0xFF, 0xFF, 0xFF,
+                            0xFF, 0x03, 0x10, 0x50, 0x00, 0, 0, 0,  14,   0xFF, 0xFE, 0,    0,    0x03, 0x04,
+                            0x03, 0x10, 0x60, 0x00, 0,    0, 0, 14, 0x40, 0x00, 0xFF, 0xFF, 0x01, 0x02};
     EXPECT_EQ(n.GetTagSize(), 32 + 4 * 3 + 8);
     EXPECT_EQ(Written(n), expected);
 
@@ -94,13 +94,15 @@ TEST(NucData, ReadingNeedsThreeChildrenAndEqualTables)
         {"unusual count kept, no size", Nuc(twoBad, 5, 5), true, 0, 0},
         {"one gain more", Nuc({}, 76800, 76801), false, 0, 0},
         {"no gains", Nuc({}, 4, 0), false, 0, 0},
-        {"no offset child", Element(NUC, {Element(NC_BPTABLE, {}), Element(NC_GAIN, {Table16(4, [](int) { return 1; })})}),
+        {"no offset child",
+         Element(NUC, {Element(NC_BPTABLE, {}), Element(NC_GAIN, {Table16(4, [](int) { return 1; })})}), false, 0, 0},
+        {"no list child",
+         Element(NUC, {Element(NC_OFFSET, {Table16(4, [](int) { return 1; })}),
+                       Element(NC_GAIN, {Table16(4, [](int) { return 1; })})}),
          false, 0, 0},
-        {"no list child", Element(NUC, {Element(NC_OFFSET, {Table16(4, [](int) { return 1; })}),
-                                        Element(NC_GAIN, {Table16(4, [](int) { return 1; })})}),
-         false, 0, 0},
-        {"another tag", Element(NUCDONE, {Element(NC_BPTABLE, {}), Element(NC_OFFSET, {Table16(4, [](int) { return 1; })}),
-                                          Element(NC_GAIN, {Table16(4, [](int) { return 1; })})}),
+        {"another tag",
+         Element(NUCDONE, {Element(NC_BPTABLE, {}), Element(NC_OFFSET, {Table16(4, [](int) { return 1; })}),
+                           Element(NC_GAIN, {Table16(4, [](int) { return 1; })})}),
          false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -276,14 +278,16 @@ VFrame FlatFrame(F value, int w = 384, int h = 288)
     return f;
 }
 
-} // namespace
+}  // namespace
 
 TEST(NucData, GainsFromTwoFlatFields)
 {
     const VFrame cold = FlatFrame([](int) { return 3000; });
     // Pixel 0 differs by 250 (not above 1000 / 4), pixel 1 by 251, pixel 2
     // by 2000, pixel 3 not at all; the rest by 1000.
-    const VFrame warm = FlatFrame([](int i) { return i == 0 ? 3250 : i == 1 ? 3251 : i == 2 ? 5000 : i == 3 ? 3000 : 4000; });
+    const VFrame warm = FlatFrame([](int i) {
+        return i == 0 ? 3250 : i == 1 ? 3251 : i == 2 ? 5000 : i == 3 ? 3000 : 4000;
+    });
     VNucData n;
     ASSERT_TRUE(n.ComputeGains(&cold, &warm));
     ASSERT_EQ(n.GetPixelCount(), 384 * 288);

@@ -16,7 +16,7 @@ TEST(NumberFormat, FixedPointTexts)
     } cases[] = {
         {36.6f, 2, "36.60"},
         {36.6f, 0, "37"},
-        {0.125f, 2, "0.13"},   // exact binary tie: half away from zero
+        {0.125f, 2, "0.13"},  // exact binary tie: half away from zero
         {-0.125f, 2, "-0.13"},
         {2.5f, 0, "3"},
         {-2.5f, 0, "-3"},
@@ -27,7 +27,7 @@ TEST(NumberFormat, FixedPointTexts)
         {0.006f, 2, "0.01"},
         {9.996f, 2, "10.00"},
         {-999.95f, 1, "-1000.0"},
-        {1.5f, -3, "2"},       // negative decimals count as 0
+        {1.5f, -3, "2"},                     // negative decimals count as 0
         {1.0f, 25, "1.000000000000000000"},  // at most 18 decimals
         {123456.789f, 3, "123456.789"},
         {16777216.0f, 1, "16777216.0"},
@@ -58,7 +58,12 @@ TEST(NumberFormat, IntegerTexts)
         unsigned v;
         const char* expected;
     } grouped[] = {
-        {0, "0"}, {7, "7"}, {999, "999"}, {1000, "1 000"}, {12345, "12 345"}, {1000000, "1 000 000"},
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1 000"},
+        {12345, "12 345"},
+        {1000000, "1 000 000"},
         {4294967295u, "4 294 967 295"},
     };
     for (const Case& c : grouped) EXPECT_EQ(IntToGroupedStr(c.v), c.expected) << c.v;
@@ -113,7 +118,13 @@ TEST(NumberFormat, HexTexts)
         const char* text;
         int expected;
     } cases[] = {
-        {"1F", 31}, {"1 f", 31}, {"\t0a\t", 10}, {"", 0}, {"FFFFFFFF", -1}, {"7fffffff", INT_MAX}, {"123456789", 0x23456789},
+        {"1F", 31},
+        {"1 f", 31},
+        {"\t0a\t", 10},
+        {"", 0},
+        {"FFFFFFFF", -1},
+        {"7fffffff", INT_MAX},
+        {"123456789", 0x23456789},
     };
     for (const Case& c : cases) EXPECT_EQ(HexTextToInt(c.text), c.expected) << c.text;
 

@@ -14,9 +14,16 @@ TEST(NumericHelpers, RoundingHalfAwayFromZero)
         float v;
         int round, floor, ceil;
     } cases[] = {
-        {2.5f, 3, 2, 3},   {-2.5f, -3, -3, -2}, {2.0f, 2, 2, 2},    {-2.0f, -2, -2, -2},
-        {0.49f, 0, 0, 1},  {-0.49f, 0, -1, 0},  {0.0f, 0, 0, 0},    {3e9f, INT_MAX, INT_MAX, INT_MAX},
-        {-3e9f, INT_MIN, INT_MIN, INT_MIN},     {NAN, 0, 0, 0},
+        {2.5f, 3, 2, 3},
+        {-2.5f, -3, -3, -2},
+        {2.0f, 2, 2, 2},
+        {-2.0f, -2, -2, -2},
+        {0.49f, 0, 0, 1},
+        {-0.49f, 0, -1, 0},
+        {0.0f, 0, 0, 0},
+        {3e9f, INT_MAX, INT_MAX, INT_MAX},
+        {-3e9f, INT_MIN, INT_MIN, INT_MIN},
+        {NAN, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v);
@@ -70,8 +77,14 @@ TEST(NumericHelpers, CopyStringPadded)
     EXPECT_EQ(CopyStringPadded(buf, "abcdefghij", 8), buf);
     EXPECT_STREQ(buf, "abcdefg");
     // "°C" twice: the cut never leaves half of the degree sign.
-    CopyStringPadded(buf, "\xC2\xB0" "C\xC2\xB0" "C", 5);
-    EXPECT_STREQ(buf, "\xC2\xB0" "C");
+    CopyStringPadded(buf,
+                     "\xC2\xB0"
+                     "C\xC2\xB0"
+                     "C",
+                     5);
+    EXPECT_STREQ(buf,
+                 "\xC2\xB0"
+                 "C");
     EXPECT_EQ(CopyStringPadded(nullptr, "a", 4), nullptr);
     EXPECT_EQ(CopyStringPadded(buf, nullptr, 4), nullptr);
     EXPECT_EQ(CopyStringPadded(buf, "a", 0), nullptr);

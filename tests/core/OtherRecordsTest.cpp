@@ -7,8 +7,8 @@
 #include "core/records/FileLinkRecord.h"
 #include "core/records/ProjectRecord.h"
 #include "core/records/RecordFactory.h"
-#include "core/tags/Tags.h"
 #include "core/records/TextRecords.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Clock.h"
 #include "tests/core/ElementBytes.h"
 
@@ -35,24 +35,20 @@ Bytes InfoOfType(std::uint16_t type, const std::string& name = "item")
     return Written(info);
 }
 
-Bytes Blob(std::uint32_t tag, const std::string& bytes)
-{
-    return Element(tag, {Bytes(bytes.begin(), bytes.end())});
-}
+Bytes Blob(std::uint32_t tag, const std::string& bytes) { return Element(tag, {Bytes(bytes.begin(), bytes.end())}); }
 
 // Through the factory and back: the bytes of the record rebuilt from them.
 Bytes Rebuilt(const Bytes& element)
 {
     std::uint16_t type = 0;
     std::unique_ptr<VRecord> record = CreateRecordFromTag(element.data(), &type);
-    if (!record)
-        return {};
+    if (!record) return {};
     Bytes again(std::size_t(GetRecordTagSize(record.get())));
     EXPECT_EQ(MakeRecordTag(record.get(), again.data(), int(again.size())), int(again.size()));
     return again;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(OtherRecordsTest, PlainTextIsStoredInWholeWordsWithoutAZeroWhenItFits)
 {
@@ -72,10 +68,10 @@ TEST_F(OtherRecordsTest, PlainTextIsStoredInWholeWordsWithoutAZeroWhenItFits)
         record.FontColor = 0x0000FF;
         record.Text.Set(c.text);
         const Bytes expected = Element(
-            RECORD, {InfoOfType(rtPlainText),
-                     Element(PLAINTEXT, {Element(PLAINTEXTINFO, {Leaf(PTI_FONTCOLOR, 0x0000FF),
-                                                                 Leaf(PTI_BACKCOLOR, 0xFFFFFF)}),
-                                         c.data})});
+            RECORD,
+            {InfoOfType(rtPlainText),
+             Element(PLAINTEXT, {Element(PLAINTEXTINFO, {Leaf(PTI_FONTCOLOR, 0x0000FF), Leaf(PTI_BACKCOLOR, 0xFFFFFF)}),
+                                 c.data})});
         const Bytes written = Written(record);
         EXPECT_EQ(written, expected) << c.text;
         EXPECT_EQ(Rebuilt(written), written) << c.text;
@@ -128,10 +124,10 @@ TEST_F(OtherRecordsTest, RichTextSizeIsClampedSoNoWriterReadsPastTheData)
     EXPECT_EQ(record.Data[100], 0);
     EXPECT_EQ(record.BackColor, 0x123456u);
     // Written back, the blob holds the 100 bytes only.
-    const Bytes canonical =
-        Element(RECORD, {InfoOfType(rtRichText),
-                         Element(RICHTEXT, {Element(RICHTEXTINFO, {Leaf(RTI_BACKCOLOR, 0x123456), Leaf(RTI_DATASIZE, 100)}),
-                                            Blob(RICHTEXTDATA, document.substr(0, 100))})});
+    const Bytes canonical = Element(
+        RECORD, {InfoOfType(rtRichText),
+                 Element(RICHTEXT, {Element(RICHTEXTINFO, {Leaf(RTI_BACKCOLOR, 0x123456), Leaf(RTI_DATASIZE, 100)}),
+                                    Blob(RICHTEXTDATA, document.substr(0, 100))})});
     EXPECT_EQ(Rebuilt(hundred), canonical);
     EXPECT_EQ(Rebuilt(canonical), canonical);
 
@@ -157,10 +153,10 @@ TEST_F(OtherRecordsTest, RichTextSizeIsClampedSoNoWriterReadsPastTheData)
     made.Info.Name.Set("item");
     made.SetData("{\\rtf1 x}");
     EXPECT_EQ(Written(made),
-              Element(RECORD, {InfoOfType(rtRichText),
-                               Element(RICHTEXT, {Element(RICHTEXTINFO, {Leaf(RTI_BACKCOLOR, 0xFFFFFF),
-                                                                          Leaf(RTI_DATASIZE, 9)}),
-                                                  Blob(RICHTEXTDATA, std::string("{\\rtf1 x}\0\0\0", 12))})}));
+              Element(RECORD,
+                      {InfoOfType(rtRichText),
+                       Element(RICHTEXT, {Element(RICHTEXTINFO, {Leaf(RTI_BACKCOLOR, 0xFFFFFF), Leaf(RTI_DATASIZE, 9)}),
+                                          Blob(RICHTEXTDATA, std::string("{\\rtf1 x}\0\0\0", 12))})}));
 }
 
 TEST_F(OtherRecordsTest, FileLinkStoresTheWholeNameField)
@@ -170,8 +166,7 @@ TEST_F(OtherRecordsTest, FileLinkStoresTheWholeNameField)
     link.FileName.Set("/home/user/report.pdf");
     std::string field(1024, '\0');
     field.replace(0, 21, "/home/user/report.pdf");
-    const Bytes expected =
-        Element(RECORD, {InfoOfType(rtFileLink), Element(LINK, {Blob(LNK_FILENAME, field)})});
+    const Bytes expected = Element(RECORD, {InfoOfType(rtFileLink), Element(LINK, {Blob(LNK_FILENAME, field)})});
     const Bytes written = Written(link);
     EXPECT_EQ(written, expected);
     EXPECT_EQ(int(written.size()), 1048 + link.Info.GetTagSize());

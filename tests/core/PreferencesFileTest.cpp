@@ -52,8 +52,7 @@ std::vector<TColor> Ramp(TColor base)
 void ExpectDefaults(TPreferences& p)
 {
     EXPECT_EQ(p.SaveToBytes(), DefaultImage());
-    for (int i = 0; i < WindowLayoutCount; ++i)
-        EXPECT_EQ(p.WindowLayoutPrefs[i], DefaultWindowPlacement(i));
+    for (int i = 0; i < WindowLayoutCount; ++i) EXPECT_EQ(p.WindowLayoutPrefs[i], DefaultWindowPlacement(i));
 }
 
 }  // namespace
@@ -78,9 +77,9 @@ TEST(PreferencesFile, DefaultFileIs5855BytesWithTheDocumentedBlocks)
     EXPECT_EQ(Hex(f, 399, 20), "00 00 00 00 00 00 00 00 00 04 00 00 00 03 00 00 01 01 00 00");
     EXPECT_EQ(Hex(f, 419, 20), "46 00 00 00 46 00 00 00 64 00 00 00 64 00 00 00 00 00 00 00");
     EXPECT_EQ(Hex(f, 539, 20), "be 00 00 00 be 00 00 00 64 00 00 00 64 00 00 00 00 00 00 00");
-    EXPECT_EQ(Hex(f, 559, 4), "00 00 00 00");  // palette count
+    EXPECT_EQ(Hex(f, 559, 4), "00 00 00 00");             // palette count
     EXPECT_EQ(f.substr(563, 72), std::string(72, '\0'));  // SecurityPrefs
-    EXPECT_EQ(Hex(f, 635, 4), "00 00 00 00");              // language
+    EXPECT_EQ(Hex(f, 635, 4), "00 00 00 00");             // language
     EXPECT_EQ(f.substr(639, 2048 + 512), std::string(2560, '\0'));
     // PrintPrefs at 3199: option bytes, texts, page options and the A4 page.
     EXPECT_EQ(Hex(f, 3199, 16), "00 00 01 01 01 01 01 01 01 01 01 01 01 01 01 01");
@@ -204,8 +203,7 @@ TEST(PreferencesFile, AFileRejectedPartWayLeavesEveryBlockAtItsDefaults)
     std::string badCount = f;
     PutI32(badCount, 559, 4);
     std::vector<std::string> rejected = {badCount};
-    for (std::size_t size : {0u, 1u, 16u, 23u, 399u, 559u, 563u, 635u, 5854u})
-        rejected.push_back(f.substr(0, size));
+    for (std::size_t size : {0u, 1u, 16u, 23u, 399u, 559u, 563u, 635u, 5854u}) rejected.push_back(f.substr(0, size));
     for (const std::string& file : rejected) {
         TPreferences p;
         p.GeneralPrefs.DistUnit = 3;
@@ -230,9 +228,9 @@ TEST(PreferencesFile, HostilePaletteCountsAndTextFieldsStayInBounds)
     }
     // Text fields without their zero are cut inside their field.
     std::string open = f;
-    std::memset(open.data() + 639, 'A', 2048 + 512);   // recent files and report template
-    std::memset(open.data() + 563 + 8, 'p', 64);        // password field
-    std::memset(open.data() + 4531, 'S', 256);          // substance
+    std::memset(open.data() + 639, 'A', 2048 + 512);  // recent files and report template
+    std::memset(open.data() + 563 + 8, 'p', 64);      // password field
+    std::memset(open.data() + 4531, 'S', 256);        // substance
     TPreferences q;
     ASSERT_TRUE(Load(q, open));
     EXPECT_EQ(std::strlen(q.RecentFiles[7]), 255u);

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "core/text/NameTables.h"
-#include "core/settings/Preferences.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -17,10 +17,11 @@ class ThreeLanguages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string body = "#English,Deutsch,Cesky\r\n"
-                           "202019:\r\nJan\r\nJan\r\nLed\r\n"
-                           "202099:\r\nSep\r\nSept\r\nZ\xC3\xA1\xC5\x99\xC3\xAD\r\n"
-                           "203019:\r\nNone\r\nKein\r\n\xC5\xBD\xC3\xA1\x64n\xC3\xBD\r\n";
+        std::string body =
+            "#English,Deutsch,Cesky\r\n"
+            "202019:\r\nJan\r\nJan\r\nLed\r\n"
+            "202099:\r\nSep\r\nSept\r\nZ\xC3\xA1\xC5\x99\xC3\xAD\r\n"
+            "203019:\r\nNone\r\nKein\r\n\xC5\xBD\xC3\xA1\x64n\xC3\xBD\r\n";
         dir_.Write("QUIRN.lang", body + LanguageChecksum(body.data(), body.size()));
         ASSERT_TRUE(LanguageList.LoadFromFile(dir_.File("QUIRN.lang")));
         ASSERT_EQ(LanguageList.GetLangCount(), 3);

@@ -151,14 +151,18 @@ TEST(PasswordLock, PasswordIsStoredHashedAndChecked)
     EXPECT_TRUE(s.CheckPassword(""));
     EXPECT_FALSE(s.CheckPassword("x"));
 
-    std::string password = "Tr\xC3\xBC" "bung-42";  // UTF-8 text
+    std::string password =
+        "Tr\xC3\xBC"
+        "bung-42";  // UTF-8 text
     EXPECT_TRUE(s.SetPassword(password));
     EXPECT_TRUE(s.HasPassword());
     EXPECT_TRUE(s.IsPasswordHashed());
     EXPECT_EQ(std::strlen(s.Password), 63u);
     EXPECT_EQ(std::string(s.Password).find("bung"), std::string::npos);
     EXPECT_TRUE(s.CheckPassword(password));
-    EXPECT_FALSE(s.CheckPassword("tr\xC3\xBC" "bung-42"));  // case-sensitive
+    EXPECT_FALSE(
+        s.CheckPassword("tr\xC3\xBC"
+                        "bung-42"));  // case-sensitive
     EXPECT_FALSE(s.CheckPassword(""));
 
     // The same password hashes differently each time (salted).

@@ -127,9 +127,8 @@ TEST_F(ProjectDocumentTest, SampleProjectLoadsAndSavesByteForByte)
     ASSERT_GE(ui.progress.size(), 3u);
     EXPECT_EQ(ui.progress.front(), std::make_pair(0, 100));
     EXPECT_EQ(ui.progress.back(), std::make_pair(0, 0));
-    EXPECT_EQ(TreeShape(document), (Shape{"0:0:Sample project", "1:128:Boiler room", "2:2:IR000001",
-                                          "2:2:IR000002", "1:32:Inspection notes", "1:33:Findings",
-                                          "1:64:Inspection checklist"}));
+    EXPECT_EQ(TreeShape(document), (Shape{"0:0:Sample project", "1:128:Boiler room", "2:2:IR000001", "2:2:IR000002",
+                                          "1:32:Inspection notes", "1:33:Findings", "1:64:Inspection checklist"}));
     const VProjectTotals totals = document.Totals();
     EXPECT_EQ(totals.ItemCount, 7);
     EXPECT_EQ(totals.ThermogramCount, 2);
@@ -181,15 +180,15 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
          true, 1},
         {"items at level 0 or without a parent go under the project",
          Signature() + root + Text("Zero", 0) + Text("Deep", 3) + text, true, 9920429, MB_ICONEXCLAMATION, 4, true, 0},
-        {"level 300 goes under the folder of level 254", Signature() + root + nested + Text("Deep", 300), true,
-         9920429, MB_ICONEXCLAMATION, 256, true, 0},
+        {"level 300 goes under the folder of level 254", Signature() + root + nested + Text("Deep", 300), true, 9920429,
+         MB_ICONEXCLAMATION, 256, true, 0},
         {"record that cannot be built", Signature() + root + noInfo + text, true, 9920429, MB_ICONEXCLAMATION, 2, true,
          1},
         {"element cut short", Signature() + root + text.substr(0, 20), true, 9920429, MB_ICONEXCLAMATION, 1, true, 1},
         {"length below 8", Signature() + root + header(0x81000000u, 4) + text, true, 9920429, MB_ICONEXCLAMATION, 2,
          true, 1},
-        {"huge length", Signature() + root + header(0x81000000u, 0xFFFFFFF0u) + text, true, 9920429,
-         MB_ICONEXCLAMATION, 2, true, 1},
+        {"huge length", Signature() + root + header(0x81000000u, 0xFFFFFFF0u) + text, true, 9920429, MB_ICONEXCLAMATION,
+         2, true, 1},
         {"nothing readable", Signature() + header(0x81000000u, 0), false, 9920049, MB_ICONSTOP, 0, false, 1},
         {"nothing but an unknown element", Signature() + unknown, false, 9920039, MB_ICONSTOP, 0, false, 1},
     };

@@ -46,8 +46,7 @@ VFrame Frame(std::uint16_t first)
 {
     VFrame frame;
     EXPECT_TRUE(frame.SetGeometry(4, 3, TRect(0, 0, 4, 3)));
-    for (std::size_t i = 0; i < frame.Samples.size(); ++i)
-        frame.Samples[i] = std::uint16_t(first + i);
+    for (std::size_t i = 0; i < frame.Samples.size(); ++i) frame.Samples[i] = std::uint16_t(first + i);
     return frame;
 }
 
@@ -70,8 +69,7 @@ std::unique_ptr<VQuirnRecord> FullRecord()
     spot.Values[0] = 1;
     spot.Values[1] = 2;
     record->Areas.Add(spot, true);
-    for (std::uint16_t first : {10, 20, 30})
-        record->Frames.Add(Frame(first));
+    for (std::uint16_t first : {10, 20, 30}) record->Frames.Add(Frame(first));
     return record;
 }
 
@@ -89,7 +87,7 @@ Bytes ChildBytes(const Bytes& element, std::uint32_t tag)
     return c ? Bytes(c, c + TagGetLength(c)) : Bytes();
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(QuirnRecordTest, PartsInOrderAndOnlyThoseInUse)
 {
@@ -106,7 +104,7 @@ TEST_F(QuirnRecordTest, PartsInOrderAndOnlyThoseInUse)
                                                           AREASLIST, FRAMESLIST}));
     // Each part is exactly what the part itself writes.
     const VTagObject* parts[] = {&full->Info, &full->Calib, &full->MeasureParams, &full->ViewParams,
-                                 &full->Foto, &full->Audio, &full->Areas, &full->Frames};
+                                 &full->Foto, &full->Audio, &full->Areas,         &full->Frames};
     std::size_t at = 8;
     for (const VTagObject* part : parts) {
         Bytes own(std::size_t(part->GetTagSize()));
@@ -123,8 +121,7 @@ TEST_F(QuirnRecordTest, ReadingAcceptsWhatTheRulesAllow)
     auto without = [&](std::uint32_t tag) {
         Bytes kept = Be32({RECORD, 8});
         for (const byte* c = TagNextChild(full.data(), nullptr); c; c = TagNextChild(full.data(), c))
-            if (TagGetId(c) != tag)
-                kept.insert(kept.end(), c, c + TagGetLength(c));
+            if (TagGetId(c) != tag) kept.insert(kept.end(), c, c + TagGetLength(c));
         TagStoreU32(kept.data() + 4, std::uint32_t(kept.size()));
         return kept;
     };

@@ -41,10 +41,8 @@ public:
     bool ReadTag(const byte* element) override
     {
         Clear();
-        if (!element || TagGetId(element) != Tag::RECORD)
-            return false;
-        if (throwOnRead)
-            throw Exception("broken");
+        if (!element || TagGetId(element) != Tag::RECORD) return false;
+        if (throwOnRead) throw Exception("broken");
         return Info.ReadTag(TagFindChild(element, Tag::RECORDINFO, false));
     }
     int GetSize() const override { return int(sizeof(*this)); }
@@ -52,8 +50,7 @@ public:
     int MakeTag(byte* dest, int room) const override
     {
         const int size = GetTagSize();
-        if (!TagRoomFor(dest, room, size))
-            return 0;
+        if (!TagRoomFor(dest, room, size)) return 0;
         TagWriter w(dest, room);
         w.Header(Tag::RECORD, std::uint32_t(size)).Object(Info);
         return w.Finish(size, "ERROR: VInfoOnlyRecord::MakeTag()");
@@ -64,14 +61,14 @@ public:
 // A kind that lives only in memory.
 class VMemoryOnlyRecord : public VRecord {};
 
-} // namespace
+}  // namespace
 
 TEST(RecordFactory, TypeCodeReporting)
 {
     struct Case {
         const char* what;
         Bytes element;
-        std::uint16_t reported; // 0x1234: left alone
+        std::uint16_t reported;  // 0x1234: left alone
     } cases[] = {
         {"unknown kind 7", RecordOfType(7), 7},
         {"type 0x10007 reads its low 16 bits", RecordOfType(0x10007), 7},
@@ -79,7 +76,8 @@ TEST(RecordFactory, TypeCodeReporting)
         {"no RI_TYPE", Element(Tag::RECORD, Element(Tag::RECORDINFO, {})), 0x1234},
         {"no RECORDINFO", Element(Tag::RECORD, Element(Tag::RI_TYPE, Word(2))), 0x1234},
         {"RI_TYPE deeper than RECORDINFO's children",
-         Element(Tag::RECORD, Element(Tag::RECORDINFO, Element(Tag::FILEINFO, Element(Tag::RI_TYPE, Word(2))))), 0x1234},
+         Element(Tag::RECORD, Element(Tag::RECORDINFO, Element(Tag::FILEINFO, Element(Tag::RI_TYPE, Word(2))))),
+         0x1234},
         {"type 0xFFFF", RecordOfType(0xFFFF), 0x1234},
         {"not a RECORD", Element(Tag::RECORDINFO, Element(Tag::RI_TYPE, Word(2))), 0x1234},
     };
@@ -107,7 +105,7 @@ TEST(RecordFactory, ReadNewRecordKeepsOnlyReadableRecords)
     EXPECT_EQ(record->Info.Type, rtFolder);
 
     const Bytes wrongTag = Element(Tag::FILE, {});
-    EXPECT_EQ(ReadNewRecord<VInfoOnlyRecord>(wrongTag.data()), nullptr); // and nothing leaks
+    EXPECT_EQ(ReadNewRecord<VInfoOnlyRecord>(wrongTag.data()), nullptr);  // and nothing leaks
     VInfoOnlyRecord::throwOnRead = true;
     EXPECT_THROW(ReadNewRecord<VInfoOnlyRecord>(stored.data()), Exception);
     VInfoOnlyRecord::throwOnRead = false;
@@ -119,8 +117,8 @@ TEST(RecordFactory, TagSizeFollowsTheStoredType)
     struct Case {
         std::uint16_t type;
         bool stored;
-    } cases[] = {{0, true},   {1, false},  {2, true},   {32, true},   {33, true},
-                 {49, false}, {50, false}, {64, true},  {128, true},  {0xFFFF, false}};
+    } cases[] = {{0, true},   {1, false},  {2, true},  {32, true},  {33, true},
+                 {49, false}, {50, false}, {64, true}, {128, true}, {0xFFFF, false}};
     for (const Case& c : cases) {
         record.Info.Type = c.type;
         EXPECT_EQ(IsStoredRecordType(c.type), c.stored);

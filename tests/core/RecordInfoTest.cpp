@@ -45,7 +45,7 @@ struct FixedClock {
     ManualClock clock;
 };
 
-} // namespace
+}  // namespace
 
 TEST(RecordInfo, WritesTheDocumentedLayout)
 {
@@ -59,11 +59,12 @@ TEST(RecordInfo, WritesTheDocumentedLayout)
     Bytes expected{0x81, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x44,                          // RECORDINFO, 324
                    0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x02,  // RI_TYPE 2
                    0x01, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x03,  // RI_LEVEL 3
-                   0x01, 0x01, 0x04, 0x00, 0x00, 0x00, 0x01, 0x08, 'A', 'b'};               // RI_NAME, 264
+                   0x01, 0x01, 0x04, 0x00, 0x00, 0x00, 0x01, 0x08, 'A',  'b'};              // RI_NAME, 264
     expected.resize(32 + 264, 0);
-    const Bytes dateTime{0x01, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x10, 0x01, 0xC8, 0x1E, 0x14, 0x0A, 0x10, 0x01, 0x74};
+    const Bytes dateTime{0x01, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x10,
+                         0x01, 0xC8, 0x1E, 0x14, 0x0A, 0x10, 0x01, 0x74};
     expected.insert(expected.end(), dateTime.begin(), dateTime.end());
-    const Bytes params{0x01, 0x01, 0x20, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00}; // RI_PARAMS, 4 zeros
+    const Bytes params{0x01, 0x01, 0x20, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00};  // RI_PARAMS, 4 zeros
     expected.insert(expected.end(), params.begin(), params.end());
     EXPECT_EQ(Make(info), expected);
 
@@ -144,13 +145,11 @@ TEST(RecordInfo, ReadTagDefaultsAndRejects)
 
 TEST(RecordInfo, LongNamesAreCutWithoutSplittingACharacter)
 {
-    const std::string zUtf8 = "\xC5\xBE"; // ž
+    const std::string zUtf8 = "\xC5\xBE";  // ž
     std::string twoPlusZs = "ab";
-    for (int i = 0; i < 149; ++i)
-        twoPlusZs += zUtf8; // 300 bytes
+    for (int i = 0; i < 149; ++i) twoPlusZs += zUtf8;  // 300 bytes
     std::string expectedCut = "ab";
-    for (int i = 0; i < 126; ++i)
-        expectedCut += zUtf8; // 254 bytes: a 127th ž would need 256
+    for (int i = 0; i < 126; ++i) expectedCut += zUtf8;  // 254 bytes: a 127th ž would need 256
 
     struct Case {
         const char* what;
@@ -161,10 +160,10 @@ TEST(RecordInfo, LongNamesAreCutWithoutSplittingACharacter)
         {"no terminating zero", Text(std::string(256, 'n')), std::string(255, 'n')},
         {"stops at the first zero", Text(std::string("abc\0def", 7)), "abc"},
         {"UTF-8 over the field", Text(twoPlusZs), expectedCut},
-        {"Windows-1250 over the field", Bytes(300, 0x9E), [&] {
+        {"Windows-1250 over the field", Bytes(300, 0x9E),
+         [&] {
              std::string s;
-             for (int i = 0; i < 127; ++i)
-                 s += zUtf8;
+             for (int i = 0; i < 127; ++i) s += zUtf8;
              return s;
          }()},
         {"empty payload", {}, ""},
@@ -189,7 +188,7 @@ TEST(RecordInfo, IconIndex)
         bool inReport;
         int icon;
     } cases[] = {
-        {0, false, 0},  {2, false, 1},  {2, true, 10},  {33, false, 3},   {32, false, 4}, {64, false, 8},
+        {0, false, 0},   {2, false, 1},  {2, true, 10},   {33, false, 3},      {32, false, 4}, {64, false, 8},
         {128, false, 9}, {1, false, -1}, {49, false, -1}, {0xFFFF, false, -1}, {128, true, 9},
     };
     for (const Case& c : cases) {
@@ -241,7 +240,7 @@ TEST(RecordInfo, ParameterChangesThatDoNotFitChangeNothing)
 {
     VRecordInfo info;
     const std::string big(10000, 'v');
-    ASSERT_EQ(info.AddParam("a", big), 0); // 10004 bytes with its line end
+    ASSERT_EQ(info.AddParam("a", big), 0);  // 10004 bytes with its line end
     const std::string before = info.Params.Text();
     EXPECT_EQ(info.AddParam("b", std::string(300, 'w')), -1);
     EXPECT_EQ(info.Params.Text(), before);

@@ -27,21 +27,22 @@ Bytes FileInfo(const std::string& name, std::uint32_t size, TDateTime t)
     return Element(SD_FILEINFO, {NameLeaf(name), Leaf(SDFI_SIZE, size), date});
 }
 
-} // namespace
+}  // namespace
 
 TEST(SDFilesList, ThreeFilesIn188Bytes)
 {
     const TDateTime t1 = EncodeDateTime(2022, 6, 1, 9, 0, 0, 0);
     const TDateTime t2 = EncodeDateTime(2022, 6, 1, 9, 5, 30, 120);
     const TDateTime t3 = EncodeDateTime(2029, 12, 31, 23, 59, 59, 999);
-    const Bytes element = Element(SD_FILESLIST, {FileInfo("IMG0001.QM2", 614400, t1), FileInfo("SEQ0002.QM2", 0xFFFFFFF0, t2),
-                                                 FileInfo("VOICE.WAV", 12, t3)});
+    const Bytes element = Element(
+        SD_FILESLIST,
+        {FileInfo("IMG0001.QM2", 614400, t1), FileInfo("SEQ0002.QM2", 0xFFFFFFF0, t2), FileInfo("VOICE.WAV", 12, t3)});
     ASSERT_EQ(element.size(), 188u);
     // One SD_FILEINFO byte by byte: header, name field, size, date.
-    const Bytes first = {0x86, 0x01, 0x00, 0x00, 0, 0, 0, 60,
-                         0x06, 0x01, 0x10, 0x00, 0, 0, 0, 24, 'I', 'M', 'G', '0', '0', '0', '1', '.', 'Q', 'M', '2', 0, 0, 0, 0, 0,
-                         0x06, 0x01, 0x20, 0x00, 0, 0, 0, 12, 0x00, 0x09, 0x60, 0x00,
-                         0x06, 0x01, 0x30, 0x00, 0, 0, 0, 16, 0, 0, 0, 0, 9, 1, 5, 122};
+    const Bytes first = {0x86, 0x01, 0x00, 0x00, 0,    0,    0,   60,  0x06, 0x01, 0x10, 0x00, 0,    0,    0,
+                         24,   'I',  'M',  'G',  '0',  '0',  '0', '1', '.',  'Q',  'M',  '2',  0,    0,    0,
+                         0,    0,    0x06, 0x01, 0x20, 0x00, 0,   0,   0,    12,   0x00, 0x09, 0x60, 0x00, 0x06,
+                         0x01, 0x30, 0x00, 0,    0,    0,    16,  0,   0,    0,    0,    9,    1,    5,    122};
     EXPECT_EQ(Bytes(element.begin() + 8, element.begin() + 68), first);
 
     VSDFilesList list;

@@ -30,8 +30,7 @@ Bytes Leaf(std::uint32_t tag, const Bytes& payload = {})
 Bytes Box(std::uint32_t tag, std::initializer_list<Bytes> children)
 {
     Bytes body;
-    for (const Bytes& c : children)
-        body.insert(body.end(), c.begin(), c.end());
+    for (const Bytes& c : children) body.insert(body.end(), c.begin(), c.end());
     return Leaf(tag | TagContainerBit, body);
 }
 
@@ -46,7 +45,7 @@ std::vector<std::size_t> ChildOffsets(const Bytes& parent)
     return offsets;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TagElement, ByteOrder)
 {
@@ -200,7 +199,7 @@ TEST(TagElement, MalformedChildrenEndTheWalk)
     SetLength(firstPastParent, 8, 0xFFFFFFF0u);
     Bytes headerCut = Box(0x01000000, {Leaf(1, {0, 0, 0, 1}), Bytes{0, 0, 0, 2}});
     Bytes nestedPast = Box(0x01000000, {Box(0x02000000, {Leaf(3, {0, 0, 0, 3})}), Leaf(4)});
-    SetLength(nestedPast, 16, 20); // grandchild runs past its own parent, not past the root
+    SetLength(nestedPast, 16, 20);  // grandchild runs past its own parent, not past the root
     const Case cases[] = {
         {"zero-length first child", zeroFirst, {}},
         {"zero-length second child", zeroSecond, {8}},
@@ -224,10 +223,10 @@ TEST(TagElement, SalvagingWalkFindsTheWantedChildrenPastDamage)
     // Children 1, 9 (another tag), 1, 1; the third child is the damaged one.
     const Bytes a = Leaf(1, {0, 0, 0, 2}), b = Leaf(9, {0, 0, 0, 9}), c = Leaf(1, {0, 0, 0, 3}),
                 d = Leaf(1, {0, 0, 0, 4});
-    const Bytes clean = Box(0x01000000, {a, b, c, d, Bytes{0, 0, 0, 0}}); // 4 bytes of padding
+    const Bytes clean = Box(0x01000000, {a, b, c, d, Bytes{0, 0, 0, 0}});  // 4 bytes of padding
     struct Case {
         const char* what;
-        std::uint32_t length; // of the child at offset 32
+        std::uint32_t length;  // of the child at offset 32
         std::vector<std::size_t> found;
         unsigned met;
     };
@@ -235,13 +234,13 @@ TEST(TagElement, SalvagingWalkFindsTheWantedChildrenPastDamage)
         {"sound", 12, {8, 32, 44}, TagMetOtherTag},
         {"zero length", 0, {8, 44}, TagMetOtherTag | TagMetDamage},
         {"past the parent", 0x80000000u, {8, 44}, TagMetOtherTag | TagMetDamage},
-        {"short but sound", 8, {8, 32, 44}, TagMetOtherTag | TagMetDamage}, // the next is found again
-        {"swallows the next", 24, {8, 32}, TagMetOtherTag}, // a length that fits is believed
+        {"short but sound", 8, {8, 32, 44}, TagMetOtherTag | TagMetDamage},  // the next is found again
+        {"swallows the next", 24, {8, 32}, TagMetOtherTag},                  // a length that fits is believed
     };
     for (const Case& k : cases) {
         Bytes e = clean;
         SetLength(e, 32, k.length);
-        const Bytes exact = e; // ASan sees reads past the element
+        const Bytes exact = e;  // ASan sees reads past the element
         std::vector<std::size_t> found;
         unsigned met = 0;
         for (const byte* p = TagNextChildSalvaging(exact.data(), nullptr, 1, &met); p;
@@ -258,7 +257,7 @@ TEST(TagElement, SalvagingWalkFindsTheWantedChildrenPastDamage)
     EXPECT_EQ(met, unsigned(TagMetDamage));
     EXPECT_EQ(TagNextChildSalvaging(first.data(), nullptr, 0x77, nullptr), nullptr);
     EXPECT_EQ(TagNextChildSalvaging(Leaf(0x01000000, {0, 0, 0, 1, 0, 0, 0, 12}).data(), nullptr, 1, nullptr),
-              nullptr); // not a container
+              nullptr);  // not a container
 }
 
 TEST(TagElement, TopLevelMustFitItsBuffer)
@@ -270,8 +269,12 @@ TEST(TagElement, TopLevelMustFitItsBuffer)
         bool fits;
     };
     const Case cases[] = {
-        {"exact", 20, 20, true},      {"shorter than the buffer", 12, 20, true}, {"length past the end", 21, 20, false},
-        {"length below 8", 7, 20, false}, {"zero length", 0, 20, false},         {"header cut", 8, 7, false},
+        {"exact", 20, 20, true},
+        {"shorter than the buffer", 12, 20, true},
+        {"length past the end", 21, 20, false},
+        {"length below 8", 7, 20, false},
+        {"zero length", 0, 20, false},
+        {"header cut", 8, 7, false},
     };
     for (const Case& c : cases) {
         Bytes b = Leaf(0x81000000, Bytes(12, 0));
@@ -305,8 +308,7 @@ TEST(TagElement, DeepNestingIsSearchedWithinItsBound)
     // and a trailing leaf, so the search has to climb back out again.
     const int levels = TagMaxSearchDepth + 50;
     Bytes tree = Leaf(0x55);
-    for (int i = 0; i < levels; ++i)
-        tree = Box(0x01000000, {tree, Leaf(std::uint32_t(0x1000 + i))});
+    for (int i = 0; i < levels; ++i) tree = Box(0x01000000, {tree, Leaf(std::uint32_t(0x1000 + i))});
     EXPECT_NE(TagFindChild(tree.data(), 0x1000 + levels - 1, true), nullptr);
     EXPECT_NE(TagFindChild(tree.data(), 0x1000 + levels - TagMaxSearchDepth, true), nullptr);
     EXPECT_EQ(TagFindChild(tree.data(), 0x55, true), nullptr);
@@ -318,7 +320,8 @@ TEST(TagDateTime, KnownBytes)
     TDateTime t = EncodeDateTime(2016, 2, 16, 10, 20, 30, 456);
     Bytes b(16);
     ASSERT_EQ(TagPutDateTime(b.data(), 16, 0x01010300, t), 16);
-    EXPECT_EQ(b, (Bytes{0x01, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x10, 0x01, 0xC8, 0x1E, 0x14, 0x0A, 0x10, 0x01, 0x74}));
+    EXPECT_EQ(b,
+              (Bytes{0x01, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x10, 0x01, 0xC8, 0x1E, 0x14, 0x0A, 0x10, 0x01, 0x74}));
     EXPECT_EQ(TagGetDateTime(b.data()), t);
 
     Bytes untouched(16, 0xEE);
@@ -332,8 +335,8 @@ TEST(TagDateTime, RoundTripsToTheMillisecondUpTo2155)
     struct Case {
         int y, mo, d, h, mi, s, ms;
     } cases[] = {
-        {1900, 1, 1, 0, 0, 0, 0},       {2016, 2, 16, 10, 20, 30, 456}, {2027, 12, 31, 23, 59, 59, 999},
-        {2028, 1, 1, 0, 0, 0, 1},       {2030, 6, 15, 8, 9, 10, 11},    {2155, 12, 31, 23, 59, 59, 999},
+        {1900, 1, 1, 0, 0, 0, 0}, {2016, 2, 16, 10, 20, 30, 456}, {2027, 12, 31, 23, 59, 59, 999},
+        {2028, 1, 1, 0, 0, 0, 1}, {2030, 6, 15, 8, 9, 10, 11},    {2155, 12, 31, 23, 59, 59, 999},
     };
     for (const Case& c : cases) {
         TDateTime t = EncodeDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms);
@@ -370,15 +373,14 @@ TEST(TagDateTime, InvalidFieldsGiveNow)
         std::size_t offset;
         byte value;
     } cases[] = {
-        {"month 13", 14, 12},     {"month byte 0xFF", 14, 0xFF}, {"hour 24", 12, 24},     {"minute 60", 11, 60},
-        {"second 0x80", 10, 0x80}, {"day 0", 13, 0},              {"day 30 of February", 13, 30},
-        {"milliseconds 1000", 8, 0x03},
+        {"month 13", 14, 12},           {"month byte 0xFF", 14, 0xFF},  {"hour 24", 12, 24},
+        {"minute 60", 11, 60},          {"second 0x80", 10, 0x80},      {"day 0", 13, 0},
+        {"day 30 of February", 13, 30}, {"milliseconds 1000", 8, 0x03},
     };
     for (const Case& c : cases) {
         Bytes b = valid;
         b[c.offset] = c.value;
-        if (c.offset == 8)
-            b[9] = 0xE8; // 0x03E8
+        if (c.offset == 8) b[9] = 0xE8;  // 0x03E8
         EXPECT_EQ(TagGetDateTime(b.data()), clock.now) << c.what;
     }
     Bytes shortElement = valid;

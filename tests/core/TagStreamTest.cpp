@@ -41,7 +41,7 @@ public:
     int Write(const void*, int) override { throw EStreamError("Stream write error"); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(TagStream, Signature)
 {
@@ -49,7 +49,7 @@ TEST(TagStream, Signature)
         std::string bytes;
         int version;
     } cases[] = {
-        {"BRAQ QM3", 3}, {"BRAQ QM2", 1}, {"BRAQ QM5", 2},      {"BRAQ QM4", 0},
+        {"BRAQ QM3", 3}, {"BRAQ QM2", 1}, {"BRAQ QM5", 2},          {"BRAQ QM4", 0},
         {"BRAQ QM", 0},  {"", 0},         {"BRAQ QM3 and more", 3}, {"braq qm3", 0},
     };
     for (const Case& c : cases) {
@@ -69,8 +69,9 @@ TEST(TagStream, Signature)
 
 TEST(TagStream, ReadsWholeElementsInTurn)
 {
-    Bytes bytes{0x81, 0, 0, 0, 0, 0, 0, 20, 0x01, 0x01, 0x01, 0x00, 0, 0, 0, 12, 0, 0, 0, 2, // RECORD{RI_TYPE 2}
-                0x01, 0x02, 0x03, 0x04, 0, 0, 0, 8};                                          // header only
+    Bytes bytes{0x81, 0,    0,    0,    0, 0,  0, 20, 0x01, 0x01,
+                0x01, 0x00, 0,    0,    0, 12, 0, 0,  0,    2,  // RECORD{RI_TYPE 2}
+                0x01, 0x02, 0x03, 0x04, 0, 0,  0, 8};           // header only
     TMemoryStream m = StreamOf(bytes);
     byte* first = ReadTagFromStream(&m);
     ASSERT_NE(first, nullptr);
@@ -98,7 +99,7 @@ TEST(TagStream, RejectsBadLengths)
     };
     for (const Case& c : cases) {
         TMemoryStream m = StreamOf(c.bytes);
-        EXPECT_EQ(ReadTagFromStream(&m), nullptr) << c.what; // and nothing leaks
+        EXPECT_EQ(ReadTagFromStream(&m), nullptr) << c.what;  // and nothing leaks
     }
     EXPECT_EQ(ReadTagFromStream(nullptr), nullptr);
     BrokenStream broken;

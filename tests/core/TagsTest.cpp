@@ -37,8 +37,7 @@ TEST(Tags, Lookup)
         {0x05402500, "(unknown)"},
         {0x8F03A800, "(unknown)"},
     };
-    for (const Case& c : cases)
-        EXPECT_STREQ(TagName(c.tag), c.name) << std::hex << c.tag;
+    for (const Case& c : cases) EXPECT_STREQ(TagName(c.tag), c.name) << std::hex << c.tag;
     static_assert(Tag::ACK_UDPSTART == Tag::ORD_UDPSTART + 0x10);
     static_assert(Tag::RECORDINFO == 0x81010000u && Tag::CALIBDATA == 0x01062000u);
 }

@@ -75,20 +75,16 @@ float ReferencePixel(const std::vector<float>& src, int w, int h, int x, int y, 
         }
     switch (type) {
     case 3:
-    case 4:
-        std::sort(valid.begin(), valid.end());
-        return valid[valid.size() / 2];
-    case 5:
-        return *std::min_element(valid.begin(), valid.end());
-    case 6:
-        return *std::max_element(valid.begin(), valid.end());
+    case 4: std::sort(valid.begin(), valid.end()); return valid[valid.size() / 2];
+    case 5: return *std::min_element(valid.begin(), valid.end());
+    case 6: return *std::max_element(valid.begin(), valid.end());
     default:
         if (type >= 8 && weights < 1) return centre;
         return s / float(weights);
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(TempBuffer, WeightedMeansAtCornersAndInside)
 {
@@ -108,8 +104,10 @@ TEST(TempBuffer, WeightedMeansAtCornersAndInside)
         {"K7 interior", fltSharp, 1, 1, (17 * 5 - (45 - 5)) / 9.0f},
         {"K7 corner", fltSharp, 2, 2, (17 * 9 - (5 + 6 + 8)) / 14.0f},
         // K2 on a 3 x 3 image: the centre sees the inner 3 x 3 of the kernel.
-        {"K2 clipped", fltAverage5, 1, 1, (2 * 1 + 3 * 2 + 2 * 3 + 3 * 4 + 5 * 5 + 3 * 6 + 2 * 7 + 3 * 8 + 2 * 9) / 25.0f},
-        {"K2 corner", fltAverage5, 0, 0, (5 * 1 + 3 * 2 + 2 * 3 + 3 * 4 + 2 * 5 + 1 * 6 + 2 * 7 + 1 * 8 + 1 * 9) / 20.0f},
+        {"K2 clipped", fltAverage5, 1, 1,
+         (2 * 1 + 3 * 2 + 2 * 3 + 3 * 4 + 5 * 5 + 3 * 6 + 2 * 7 + 3 * 8 + 2 * 9) / 25.0f},
+        {"K2 corner", fltAverage5, 0, 0,
+         (5 * 1 + 3 * 2 + 2 * 3 + 3 * 4 + 2 * 5 + 1 * 6 + 2 * 7 + 1 * 8 + 1 * 9) / 20.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,9 +127,17 @@ TEST(TempBuffer, NeighboursWithoutValueAreLeftOut)
         int x, y;
         float expected;
     } cases[] = {
-        {"K1 centre with a hole", fltAverage3, {1, X, 3, 4, 5, 6, 7, 8, 9}, 1, 1,
+        {"K1 centre with a hole",
+         fltAverage3,
+         {1, X, 3, 4, 5, 6, 7, 8, 9},
+         1,
+         1,
          (1 + 3 + 2 * 4 + 5 * 5 + 2 * 6 + 7 + 2 * 8 + 9) / 15.0f},
-        {"K7 centre with two holes", fltSharp, {X, 2, 3, 4, 5, 6, 7, 8, X}, 1, 1,
+        {"K7 centre with two holes",
+         fltSharp,
+         {X, 2, 3, 4, 5, 6, 7, 8, X},
+         1,
+         1,
          (17 * 5 - (2 + 3 + 4 + 6 + 7 + 8)) / 11.0f},
         // Median of the four valid values 1, 2, 3, 4 is the upper middle one.
         {"median of four", fltMedian3, {1, 2, X, 3, 4, X, X, X, X}, 0, 0, 3},

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/text/NumberFormat.h"
 #include "core/records/QuirnRecord.h"
-#include "core/thermal/TempBuffer.h"
 #include "core/records/TempConversion.h"
+#include "core/text/NumberFormat.h"
+#include "core/thermal/TempBuffer.h"
 
 namespace {
 
@@ -40,8 +40,7 @@ VFrame MakeFrame(int w, int h, TRect window, const std::vector<int>& samples)
 {
     VFrame f;
     EXPECT_TRUE(f.SetGeometry(w, h, window));
-    for (std::size_t i = 0; i < samples.size() && i < f.Samples.size(); ++i)
-        f.Samples[i] = std::uint16_t(samples[i]);
+    for (std::size_t i = 0; i < samples.size() && i < f.Samples.size(); ++i) f.Samples[i] = std::uint16_t(samples[i]);
     return f;
 }
 
@@ -80,7 +79,7 @@ std::vector<float> Contents(const VTempBuffer& b)
     return std::vector<float>(b.Values(), b.Values() + b.Width * b.Height);
 }
 
-} // namespace
+}  // namespace
 
 TEST(AtmTransmission, DistanceAndCoefficients)
 {
@@ -118,11 +117,9 @@ TEST(BuildTempTable, TableModelExactCodesAndInterpolation)
     const std::vector<float> table = t.Table(1.0f);
     const VCalib& c = t.record.Calib;
     EXPECT_EQ(table[0], c.TMin);  // r = 0
-    for (int code : {16, 256, 4096, 30000 / 16 * 16, 65520})
-        EXPECT_EQ(table[code], c.RawToTemp(code)) << code;
+    for (int code : {16, 256, 4096, 30000 / 16 * 16, 65520}) EXPECT_EQ(table[code], c.RawToTemp(code)) << code;
     // Linear in between: the middle entry is the mean of its two ends.
-    for (int code : {16, 4096, 40000})
-        EXPECT_EQ(table[code + 8], (table[code] + table[code + 16]) / 2) << code;
+    for (int code : {16, 4096, 40000}) EXPECT_EQ(table[code + 8], (table[code] + table[code + 16]) / 2) << code;
     EXPECT_FLOAT_EQ(table[100], table[96] + (table[112] - table[96]) * 4 / 16);
     // The last block continues the slope of the one before.
     EXPECT_FLOAT_EQ(table[65535], table[65520] + (table[65520] - table[65504]) * 15 / 16);
@@ -145,8 +142,8 @@ TEST(BuildTempTable, TableModelRangeEnds)
         int code;
         float expected;
     } cases[] = {
-        {0, -5.0f},       // r < 0: Tmin, not the table's 10
-        {8192, -5.0f},    // r = 0
+        {0, -5.0f},     // r < 0: Tmin, not the table's 10
+        {8192, -5.0f},  // r = 0
         {8208, 10.0f + 32.0f / 256},
         {16384, 10.0f + 64.0f},
         {20480, 100.0f},  // the curve's 106 is clamped to Tmax
@@ -210,16 +207,20 @@ TEST(BuildTempTable, RefusalsLeaveTheTableAlone)
         {"negative emissivity", [](Thermogram&) {}, -0.5f, TempTableSize},
         {"emissivity without value", [](Thermogram&) {}, X, TempTableSize},
         {"no frame", [](Thermogram& t) { t.record.Frames.Clear(); }, 1.0f, TempTableSize},
-        {"PLEN 0", [](Thermogram& t) {
+        {"PLEN 0",
+         [](Thermogram& t) {
              t.record.Calib.PLen = 0.0f;
              t.record.Calib.TLen0 = 20.0f;
              t.record.Frames.GetCurrentFrame()->TLen = 25.0f;
-         }, 1.0f, TempTableSize},
-        {"detector term 1 / 0", [](Thermogram& t) {
+         },
+         1.0f, TempTableSize},
+        {"detector term 1 / 0",
+         [](Thermogram& t) {
              t.record.Calib.TFpa0 = 0.0f;
              t.record.Calib.AFpa = -0.1f;
              t.record.Frames.GetCurrentFrame()->TFpa = 10.0f;
-         }, 1.0f, TempTableSize},
+         },
+         1.0f, TempTableSize},
         {"transmission 0", [](Thermogram& t) { t.record.MeasureParams.Dist = 3e38f; }, 1.0f, TempTableSize},
     };
     for (const Case& k : cases) {
@@ -247,9 +248,12 @@ TEST(GetTempBuffer, SamplesWindowAndZero)
     ASSERT_TRUE(t.record.GetTempBuffer(&buf, dmTemp));
     EXPECT_EQ(buf.Width, 4);
     EXPECT_EQ(buf.Height, 3);
-    const std::vector<float> expected = {X, X,          X, X,  //
-                                         X, table[256], X, X,  // sample 0: no value
-                                         X, table[512], table[65535], X};
+    const std::vector<float> expected = {X, X,          X,
+                                         X,  //
+                                         X, table[256], X,
+                                         X,  // sample 0: no value
+                                         X, table[512], table[65535],
+                                         X};
     EXPECT_EQ(Contents(buf), expected);
     EXPECT_FLOAT_EQ(buf.Get(1, 1), 11.0f);
 }
@@ -262,11 +266,11 @@ TEST(GetTempBuffer, AreaEmissivityLaterAreaWins)
     const float e1 = t.Table(1.0f)[4096], e5 = t.Table(0.5f)[4096], e8 = t.Table(0.8f)[4096];
     ASSERT_NE(e1, e5);
     ASSERT_NE(e5, e8);
-    t.AddArea(0, 0, 3, 2, 0.5f);       // columns 0..2, rows 0..1
-    t.AddArea(2, 1, 5, 3, 0.8f);       // overlaps at (2, 1)
+    t.AddArea(0, 0, 3, 2, 0.5f);              // columns 0..2, rows 0..1
+    t.AddArea(2, 1, 5, 3, 0.8f);              // overlaps at (2, 1)
     VArea& plain = t.AddArea(0, 3, 6, 4, X);  // no emissivity of its own
     (void)plain;
-    t.AddArea(100, 100, 120, 120, 0.3f);     // outside the image
+    t.AddArea(100, 100, 120, 120, 0.3f);  // outside the image
     VTempBuffer buf;
     ASSERT_TRUE(t.record.GetTempBuffer(&buf, dmTemp));
     const std::vector<float> expected = {

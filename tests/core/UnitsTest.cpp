@@ -18,8 +18,8 @@ TEST(Units, TemperatureConversionsRoundEachStepToSingle)
         {0.0f, tuKelvin, tuCelsius, -273.15f},
         {-40.0f, tuFahrenheit, tuCelsius, -40.0f},
         {36.6f, tuCelsius, tuCelsius, 36.6f},
-        {20.0f, 7, tuKelvin, 293.15f},     // an unknown source counts as Celsius
-        {20.0f, tuCelsius, 9, 20.0f},      // and an unknown target too
+        {20.0f, 7, tuKelvin, 293.15f},  // an unknown source counts as Celsius
+        {20.0f, tuCelsius, 9, 20.0f},   // and an unknown target too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.v << " " << int(c.from) << "->" << int(c.to));
@@ -53,15 +53,23 @@ TEST(Units, LengthConversions)
 
 TEST(Units, TemperatureAndLengthTexts)
 {
-    EXPECT_STREQ(TemperatureUnitNames[tuCelsius], "\xC2\xB0" "C");
+    EXPECT_STREQ(TemperatureUnitNames[tuCelsius],
+                 "\xC2\xB0"
+                 "C");
     struct Case {
         AnsiString text, expected;
     } cases[] = {
-        {TemperatureToText(36.6f, tuCelsius, -1, true), "36.60 \xC2\xB0" "C"},
+        {TemperatureToText(36.6f, tuCelsius, -1, true),
+         "36.60 \xC2\xB0"
+         "C"},
         {TemperatureToText(FLT_MAX, tuCelsius, -1, true), ""},
         {TemperatureToText(-99.99f, tuCelsius, -1, false), "-99.99"},
-        {TemperatureToText(100.0f, tuCelsius, -1, true), "100.0 \xC2\xB0" "C"},
-        {TemperatureToText(100.0f, tuFahrenheit, -1, true), "212.0 \xC2\xB0" "F"},
+        {TemperatureToText(100.0f, tuCelsius, -1, true),
+         "100.0 \xC2\xB0"
+         "C"},
+        {TemperatureToText(100.0f, tuFahrenheit, -1, true),
+         "212.0 \xC2\xB0"
+         "F"},
         {TemperatureToText(1000.0f, tuCelsius, -1, false), "1000"},
         {TemperatureToText(-1500.0f, tuCelsius, -1, false), "-1500"},
         {TemperatureToText(0.0f, tuKelvin, 1, true), "273.1 K"},  // 273.15 in single precision is 273.149994

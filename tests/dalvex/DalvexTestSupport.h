@@ -2,6 +2,10 @@
 // What the connection tests share: a window that records what the library
 // posts to it, and a TCP peer on the loopback interface.
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -9,11 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 #include "dalvex/dalvex.h"
@@ -28,7 +28,7 @@ struct Posted {
     std::uint32_t message;
     std::uintptr_t wParam;
     std::intptr_t lParam;
-    Bytes data; // copy of a data buffer, taken when it was posted
+    Bytes data;  // copy of a data buffer, taken when it was posted
     std::uint32_t tick;
 };
 
@@ -44,8 +44,7 @@ public:
     ~RecordingWindow()
     {
         for (const Posted& p : posted_)
-            if (p.message == kDataMessage && !refuseData_)
-                DVX_Free(reinterpret_cast<void*>(p.wParam));
+            if (p.message == kDataMessage && !refuseData_) DVX_Free(reinterpret_cast<void*>(p.wParam));
     }
 
     DvxWindow Handle() { return DvxWindow{&RecordingWindow::Post, this}; }
@@ -58,12 +57,14 @@ public:
     }
     bool WaitForStatus(int code, int ms = 5000)
     {
-        return WaitFor([&](const std::vector<Posted>& all) {
-            for (const Posted& p : all)
-                if (p.message == kStatusMessage && int(p.wParam) == code && (code != 0 || p.lParam == 0))
-                    return true;
-            return false;
-        }, ms);
+        return WaitFor(
+            [&](const std::vector<Posted>& all) {
+                for (const Posted& p : all)
+                    if (p.message == kStatusMessage && int(p.wParam) == code && (code != 0 || p.lParam == 0))
+                        return true;
+                return false;
+            },
+            ms);
     }
     bool WaitForData(std::size_t count, int ms = 5000)
     {
@@ -79,8 +80,7 @@ public:
     {
         std::vector<Posted> out;
         for (const Posted& p : All())
-            if (p.message == kDataMessage)
-                out.push_back(p);
+            if (p.message == kDataMessage) out.push_back(p);
         return out;
     }
     // Status posts as (code, lParam) pairs in order.
@@ -88,8 +88,7 @@ public:
     {
         std::vector<std::pair<int, int>> out;
         for (const Posted& p : All())
-            if (p.message == kStatusMessage)
-                out.emplace_back(int(p.wParam), int(p.lParam));
+            if (p.message == kStatusMessage) out.emplace_back(int(p.wParam), int(p.lParam));
         return out;
     }
 
@@ -109,8 +108,7 @@ private:
     std::size_t DataCountLocked() const
     {
         std::size_t n = 0;
-        for (const Posted& p : posted_)
-            n += p.message == kDataMessage;
+        for (const Posted& p : posted_) n += p.message == kDataMessage;
         return n;
     }
 
@@ -133,16 +131,14 @@ inline int RecordingWindow::Post(void* target, std::uint32_t message, std::uintp
 {
     auto* self = static_cast<RecordingWindow*>(target);
     std::lock_guard guard(self->lock_);
-    if (self->closed_)
-        ++self->late_;
+    if (self->closed_) ++self->late_;
     Posted p{message, wParam, lParam, {}, NowMs()};
     if (message == kDataMessage) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(wParam);
         std::size_t length = std::size_t(lParam);
         if (self->raw_)
             length = std::size_t(bytes[4]) << 24 | std::size_t(bytes[5]) << 16 | std::size_t(bytes[6]) << 8 | bytes[7];
-        if (lParam < 0 || length > DVX_RECEIVE_BUFFER_SIZE)
-            length = 0;
+        if (lParam < 0 || length > DVX_RECEIVE_BUFFER_SIZE) length = 0;
         p.data.assign(bytes, bytes + length);
     }
     const bool refuse = message == kDataMessage && self->refuseData_;
@@ -189,8 +185,7 @@ public:
     bool Accept(int ms = 5000)
     {
         pollfd p{listener_, POLLIN, 0};
-        if (::poll(&p, 1, ms) != 1)
-            return false;
+        if (::poll(&p, 1, ms) != 1) return false;
         connection_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         return connection_ >= 0;
     }
@@ -200,8 +195,7 @@ public:
         std::size_t sent = 0;
         while (sent < bytes.size()) {
             const ssize_t n = ::send(connection_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
+            if (n <= 0) return false;
             sent += std::size_t(n);
         }
         return true;
@@ -215,12 +209,10 @@ public:
         while (out.size() < n) {
             const int left = ms - int(NowMs() - start);
             pollfd p{connection_, POLLIN, 0};
-            if (left <= 0 || ::poll(&p, 1, left) != 1)
-                break;
+            if (left <= 0 || ::poll(&p, 1, left) != 1) break;
             std::uint8_t buffer[4096];
             const ssize_t got = ::recv(connection_, buffer, std::min(sizeof buffer, n - out.size()), 0);
-            if (got <= 0)
-                break;
+            if (got <= 0) break;
             out.insert(out.end(), buffer, buffer + got);
         }
         return out;
@@ -228,14 +220,12 @@ public:
 
     void CloseConnection()
     {
-        if (connection_ >= 0)
-            ::close(connection_);
+        if (connection_ >= 0) ::close(connection_);
         connection_ = -1;
     }
     void CloseListener()
     {
-        if (listener_ >= 0)
-            ::close(listener_);
+        if (listener_ >= 0) ::close(listener_);
         listener_ = -1;
     }
 
@@ -249,8 +239,7 @@ inline Bytes Framed(const Bytes& payload)
 {
     Bytes out = {0xFF, 0xFF, 0x00, 0x00};
     const std::uint32_t n = std::uint32_t(payload.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(std::uint8_t(n >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(n >> shift));
     out.insert(out.end(), payload.begin(), payload.end());
     std::uint8_t a = 0, b = 0;
     for (std::uint8_t byte : payload) {
@@ -267,27 +256,21 @@ inline Bytes Framed(const Bytes& payload)
 inline Bytes Element(std::uint32_t tag, std::uint32_t length)
 {
     Bytes out(length);
-    for (std::uint32_t k = 8; k < length; ++k)
-        out[k] = std::uint8_t(k * 7 + 3);
+    for (std::uint32_t k = 8; k < length; ++k) out[k] = std::uint8_t(k * 7 + 3);
     for (int k = 0; k < 4; ++k) {
         out[std::size_t(k)] = std::uint8_t(tag >> (24 - 8 * k));
-        if (length >= 8)
-            out[std::size_t(4 + k)] = std::uint8_t(length >> (24 - 8 * k));
+        if (length >= 8) out[std::size_t(4 + k)] = std::uint8_t(length >> (24 - 8 * k));
     }
     return out;
 }
 
-inline Bytes Text(const std::string& s)
-{
-    return Bytes(s.begin(), s.end());
-}
+inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 inline Bytes Concat(std::initializer_list<Bytes> parts)
 {
     Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
-} // namespace dalvex_test
+}  // namespace dalvex_test

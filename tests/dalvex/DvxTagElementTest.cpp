@@ -13,15 +13,11 @@ using Bytes = std::vector<byte>;
 Bytes B(std::initializer_list<int> values)
 {
     Bytes out;
-    for (int v : values)
-        out.push_back(byte(v));
+    for (int v : values) out.push_back(byte(v));
     return out;
 }
 
-Bytes Of(const byte* element)
-{
-    return Bytes(element, element + TagGetLength(element));
-}
+Bytes Of(const byte* element) { return Bytes(element, element + TagGetLength(element)); }
 
 // Owns a heap element.
 struct Heap {
@@ -30,13 +26,13 @@ struct Heap {
     ~Heap() { TagFree(p); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(DvxTagElement, SixteenByteContainerHasItsChild)
 {
     const Bytes c16 = B({0x80, 0, 0, 1, 0, 0, 0, 16, 0x70, 0, 0, 2, 0, 0, 0, 8});
     EXPECT_EQ(DvxTagFirstChild(c16.data()), c16.data() + 8);
-    EXPECT_EQ(TagFirstChild(c16.data()), nullptr); // the program's rule differs here
+    EXPECT_EQ(TagFirstChild(c16.data()), nullptr);  // the program's rule differs here
     EXPECT_EQ(DvxTagNextChild(c16.data(), nullptr), c16.data() + 8);
     EXPECT_EQ(DvxTagNextChild(c16.data(), c16.data() + 8), nullptr);
     EXPECT_EQ(DvxTagFindChild(c16.data(), 0x70000002, 0), c16.data() + 8);
@@ -65,12 +61,12 @@ TEST(DvxTagElement, RecursiveFindReachesIntoSixteenByteContainers)
 {
     // Outer: [inner 16-byte container holding header-only 0x7000AAAA], then a
     // direct child 0x7000AAAA with a value.
-    const Bytes tree = B({0x80, 0, 0, 0, 0, 0, 0, 36,                           //
-                          0x81, 0, 0, 0, 0, 0, 0, 16, 0x70, 0, 0xAA, 0xAA, 0, 0, 0, 8, //
-                          0x70, 0, 0xAA, 0xAA, 0, 0, 0, 12, 0, 0, 0, 9});
+    const Bytes tree = B({0x80, 0, 0,    0,    0, 0, 0, 36,                                   //
+                          0x81, 0, 0,    0,    0, 0, 0, 16, 0x70, 0, 0xAA, 0xAA, 0, 0, 0, 8,  //
+                          0x70, 0, 0xAA, 0xAA, 0, 0, 0, 12, 0,    0, 0,    9});
     EXPECT_EQ(DvxTagFindChild(tree.data(), 0x7000AAAA, 1), tree.data() + 16);
     EXPECT_EQ(DvxTagFindChild(tree.data(), 0x7000AAAA, 0), tree.data() + 24);
-    EXPECT_EQ(DvxTagFindChild(tree.data(), 0x80000000, 1), nullptr); // never the element itself
+    EXPECT_EQ(DvxTagFindChild(tree.data(), 0x80000000, 1), nullptr);  // never the element itself
 }
 
 TEST(DvxTagElement, HeapBuilders)
@@ -82,15 +78,15 @@ TEST(DvxTagElement, HeapBuilders)
     e = DvxTagAppendBlob(e, 0x70100800, "\xAA\xBB\xCC\xDD\xEE", 5);
     byte* child = DvxTagCreate(0xF0100000);
     child = DvxTagAppendBytes(child, "\x11\x22", 2);
-    e = DvxTagAppend(e, child, true); // child released
+    e = DvxTagAppend(e, child, true);  // child released
     Heap root(e);
-    EXPECT_EQ(Of(root.p), B({0x80, 0, 0, 0, 0, 0, 0, 46,                          //
-                             0x70, 0x10, 0x01, 0x00, 0, 0, 0, 12, 1, 2, 3, 4,      //
-                             0x70, 0x10, 0x08, 0x00, 0, 0, 0, 16, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0, 0, 0, //
-                             0xF0, 0x10, 0, 0, 0, 0, 0, 10, 0x11, 0x22}));
+    EXPECT_EQ(Of(root.p), B({0x80, 0,    0,    0,    0, 0, 0, 46,                                         //
+                             0x70, 0x10, 0x01, 0x00, 0, 0, 0, 12, 1,    2,    3,    4,                    //
+                             0x70, 0x10, 0x08, 0x00, 0, 0, 0, 16, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0, 0, 0,  //
+                             0xF0, 0x10, 0,    0,    0, 0, 0, 10, 0x11, 0x22}));
     EXPECT_TRUE(DvxTagSetU32(root.p + 8, 0xCAFEF00D));
     EXPECT_EQ(TagGetU32(root.p + 8), 0xCAFEF00Du);
-    EXPECT_FALSE(DvxTagSetU32(root.p + 36, 1)); // 10 bytes: no room for a value
+    EXPECT_FALSE(DvxTagSetU32(root.p + 36, 1));  // 10 bytes: no room for a value
 
     // Failures keep what the caller holds.
     Heap keep(DvxTagCreate(0x70000001));
@@ -116,10 +112,10 @@ TEST(DvxTagElement, RemoveShrinksEveryAncestor)
     const byte* x = DvxTagFindChild(root.p, 0x70000001, 1);
     ASSERT_NE(x, nullptr);
     EXPECT_TRUE(DvxTagRemove(root.p, x));
-    EXPECT_EQ(Bytes(root.p, root.p + 48), B({0x80, 0, 0, 0, 0, 0, 0, 48,  //
-                                             0x81, 0, 0, 0, 0, 0, 0, 28,  //
-                                             0x82, 0, 0, 0, 0, 0, 0, 20,  //
-                                             0x70, 0, 0, 2, 0, 0, 0, 12, 0, 0, 0, 2, //
+    EXPECT_EQ(Bytes(root.p, root.p + 48), B({0x80, 0, 0, 0, 0, 0, 0, 48,              //
+                                             0x81, 0, 0, 0, 0, 0, 0, 28,              //
+                                             0x82, 0, 0, 0, 0, 0, 0, 20,              //
+                                             0x70, 0, 0, 2, 0, 0, 0, 12, 0, 0, 0, 2,  //
                                              0x70, 0, 0, 3, 0, 0, 0, 12, 0, 0, 0, 3}));
     EXPECT_TRUE(DvxTagValidate(root.p, TagGetLength(root.p)));
 
@@ -130,7 +126,7 @@ TEST(DvxTagElement, RemoveShrinksEveryAncestor)
     EXPECT_FALSE(DvxTagRemove(root.p, root.p));
     EXPECT_FALSE(DvxTagRemove(root.p, nullptr));
     EXPECT_FALSE(DvxTagRemove(nullptr, root.p));
-    EXPECT_FALSE(DvxTagRemove(root.p, root.p + 4)); // not at an element boundary
+    EXPECT_FALSE(DvxTagRemove(root.p, root.p + 4));  // not at an element boundary
     EXPECT_EQ(Bytes(root.p, root.p + 48), before);
 }
 
@@ -166,13 +162,11 @@ TEST(DvxTagElement, Validate)
         {"longer than the bytes", B({0x70, 0, 0, 1, 0, 0, 0, 16, 0, 0, 0, 0}), false},
         {"child of length 0", B({0x80, 0, 0, 0, 0, 0, 0, 16, 0x70, 0, 0, 1, 0, 0, 0, 0}), false},
         {"child past its parent", B({0x80, 0, 0, 0, 0, 0, 0, 16, 0x70, 0, 0, 1, 0, 0, 0, 12, 0, 0, 0, 0}), false},
-        {"bytes after the children",
-         B({0x80, 0, 0, 0, 0, 0, 0, 20, 0x70, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0, 0}), false},
-        {"bad grandchild",
-         B({0x80, 0, 0, 0, 0, 0, 0, 24, 0x81, 0, 0, 0, 0, 0, 0, 16, 0x70, 0, 0, 1, 0, 0, 0, 9}), false},
+        {"bytes after the children", B({0x80, 0, 0, 0, 0, 0, 0, 20, 0x70, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0, 0}), false},
+        {"bad grandchild", B({0x80, 0, 0, 0, 0, 0, 0, 24, 0x81, 0, 0, 0, 0, 0, 0, 16, 0x70, 0, 0, 1, 0, 0, 0, 9}),
+         false},
     };
-    for (const auto& row : table)
-        EXPECT_EQ(DvxTagValidate(row.bytes.data(), row.bytes.size()), row.valid) << row.what;
+    for (const auto& row : table) EXPECT_EQ(DvxTagValidate(row.bytes.data(), row.bytes.size()), row.valid) << row.what;
     EXPECT_FALSE(DvxTagValidate(nullptr, 100));
     const Bytes value = B({0x70, 0, 0, 1, 0, 0, 0, 12, 0, 0, 0, 1});
     EXPECT_FALSE(DvxTagValidate(value.data(), 11));
@@ -182,8 +176,8 @@ TEST(DvxTagElement, Validate)
     const int levels = TagMaxSearchDepth + 1;
     for (int i = 0; i < levels; ++i) {
         const std::uint32_t length = std::uint32_t(8 * (levels - i) + 8);
-        const Bytes head = B({0x80, 0, 0, 0, int(length >> 24), int(length >> 16 & 0xFF), int(length >> 8 & 0xFF),
-                              int(length & 0xFF)});
+        const Bytes head = B(
+            {0x80, 0, 0, 0, int(length >> 24), int(length >> 16 & 0xFF), int(length >> 8 & 0xFF), int(length & 0xFF)});
         deep.insert(deep.end(), head.begin(), head.end());
     }
     const Bytes tail = B({0x70, 0, 0, 1, 0, 0, 0, 8});

@@ -8,10 +8,7 @@
 
 namespace {
 
-int IgnorePost(void*, uint32_t, uintptr_t, intptr_t)
-{
-    return 1;
-}
+int IgnorePost(void*, uint32_t, uintptr_t, intptr_t) { return 1; }
 
 std::string ErrorDesc(int code, unsigned size)
 {
@@ -21,7 +18,7 @@ std::string ErrorDesc(int code, unsigned size)
     return std::string(buffer, strnlen(buffer, sizeof buffer));
 }
 
-} // namespace
+}  // namespace
 
 TEST(DalvexExports, VersionIs1_6_1_0AndSkipsNullPointers)
 {
@@ -62,8 +59,7 @@ TEST(DalvexExports, ErrorTexts)
         {-1, "Unknown error"},
         {111, "Unknown error"},
     };
-    for (const auto& row : table)
-        EXPECT_EQ(ErrorDesc(row.code, 120), row.text) << row.code;
+    for (const auto& row : table) EXPECT_EQ(ErrorDesc(row.code, 120), row.text) << row.code;
 }
 
 TEST(DalvexExports, ErrorTextIsCutToTheCallersSize)
@@ -98,10 +94,7 @@ TEST(DalvexExports, SetModeAnswersOneOnlyForRaw)
     EXPECT_EQ(DVX_SetMode(0), 0);
 }
 
-TEST(DalvexExports, FreeTakesNull)
-{
-    EXPECT_EQ(DVX_Free(nullptr), 0);
-}
+TEST(DalvexExports, FreeTakesNull) { EXPECT_EQ(DVX_Free(nullptr), 0); }
 
 TEST(DalvexExports, DeviceListArgumentChecks)
 {
@@ -130,12 +123,9 @@ TEST(DalvexExports, ConnectArgumentChecks)
         const DvxWindow* window;
         uint32_t data, status;
     } nulls[] = {
-        {false, &usb, &window, 0x404, 0x405},
-        {true, nullptr, &window, 0x404, 0x405},
-        {true, &usb, nullptr, 0x404, 0x405},
-        {true, &usb, &noPost, 0x404, 0x405},
-        {true, &usb, &window, 0, 0x405},
-        {true, &usb, &window, 0x404, 0},
+        {false, &usb, &window, 0x404, 0x405}, {true, nullptr, &window, 0x404, 0x405},
+        {true, &usb, nullptr, 0x404, 0x405},  {true, &usb, &noPost, 0x404, 0x405},
+        {true, &usb, &window, 0, 0x405},      {true, &usb, &window, 0x404, 0},
     };
     for (const auto& row : nulls) {
         DeviceContext* handle = marker;

@@ -20,23 +20,18 @@ namespace {
 Bytes B(std::initializer_list<int> values)
 {
     Bytes out;
-    for (int v : values)
-        out.push_back(std::uint8_t(v));
+    for (int v : values) out.push_back(std::uint8_t(v));
     return out;
 }
 
 Bytes Concat(std::initializer_list<Bytes> parts)
 {
     Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
-Bytes Text(const std::string& s)
-{
-    return Bytes(s.begin(), s.end());
-}
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // A transport that keeps every write; it can take fewer bytes than offered
 // and fail at a chosen write.
@@ -50,8 +45,7 @@ public:
     int Write(const std::uint8_t* data, std::size_t size, std::size_t* count) override
     {
         *count = 0;
-        if (int(writes.size()) == failAt)
-            return DVX_ERR_CONNECTION_LOST;
+        if (int(writes.size()) == failAt) return DVX_ERR_CONNECTION_LOST;
         const std::size_t n = std::min(size, takeAtMost);
         writes.emplace_back(data, data + n);
         *count = n;
@@ -62,15 +56,13 @@ public:
     Bytes Wire() const
     {
         Bytes out;
-        for (const Bytes& w : writes)
-            out.insert(out.end(), w.begin(), w.end());
+        for (const Bytes& w : writes) out.insert(out.end(), w.begin(), w.end());
         return out;
     }
     std::vector<std::size_t> Sizes() const
     {
         std::vector<std::size_t> out;
-        for (const Bytes& w : writes)
-            out.push_back(w.size());
+        for (const Bytes& w : writes) out.push_back(w.size());
         return out;
     }
 
@@ -90,12 +82,10 @@ Bytes Framed(const Bytes& payload)
 Bytes RawElement(std::uint32_t tag, std::size_t total)
 {
     Bytes e(total);
-    for (std::size_t i = 0; i < total; ++i)
-        e[i] = std::uint8_t(i * 7 + 1);
+    for (std::size_t i = 0; i < total; ++i) e[i] = std::uint8_t(i * 7 + 1);
     const std::uint32_t words[2] = {tag, std::uint32_t(total)};
     for (int w = 0; w < 2; ++w)
-        for (int i = 0; i < 4; ++i)
-            e[w * 4 + i] = std::uint8_t(words[w] >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i) e[w * 4 + i] = std::uint8_t(words[w] >> (24 - 8 * i));
     return e;
 }
 
@@ -132,7 +122,7 @@ Feed FeedStream(MessageReceiver& rx, const Bytes& stream, std::vector<std::size_
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(DalvexChecksum, Vectors)
 {
@@ -172,8 +162,8 @@ TEST(DalvexFrameHead, ChecksumOfAFrameInABuffer)
 {
     Bytes frame = Framed(Text("abc"));
     EXPECT_TRUE(CheckFrameChecksum(frame.data(), frame.size()));
-    EXPECT_TRUE(CheckFrameChecksum(frame.data(), 13)); // trailer padding not needed
-    EXPECT_FALSE(CheckFrameChecksum(frame.data(), 12)); // checksum B missing
+    EXPECT_TRUE(CheckFrameChecksum(frame.data(), 13));   // trailer padding not needed
+    EXPECT_FALSE(CheckFrameChecksum(frame.data(), 12));  // checksum B missing
     frame[9] ^= 1;
     EXPECT_FALSE(CheckFrameChecksum(frame.data(), frame.size()));
     // A length that runs past the bytes held, or wraps, is no frame.
@@ -184,8 +174,7 @@ TEST(DalvexFrameHead, ChecksumOfAFrameInABuffer)
 TEST(DalvexSend, FramedVectors)
 {
     EXPECT_EQ(Framed({}), B({0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(Framed(Text("abc")),
-              B({0xFF, 0xFF, 0, 0, 0, 0, 0, 3, 'a', 'b', 'c', 0x26, 0x4A, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Framed(Text("abc")), B({0xFF, 0xFF, 0, 0, 0, 0, 0, 3, 'a', 'b', 'c', 0x26, 0x4A, 0, 0, 0, 0, 0, 0}));
 
     // Head, payload in pieces of 512, trailer; a pause after each write.
     RecordingTransport wire;
@@ -205,7 +194,7 @@ TEST(DalvexSend, RawHeadAloneThenPiecesOf512)
     EXPECT_EQ(SendMessage(wire, element.data(), element.size(), true), 0);
     EXPECT_EQ(wire.Sizes(), (std::vector<std::size_t>{8, 512, 512, 168}));
     EXPECT_EQ(wire.Wire(), element);
-    EXPECT_EQ(wire.pauses, 3); // none after the head
+    EXPECT_EQ(wire.pauses, 3);  // none after the head
 
     // Shorter than a head: pieces only.
     RecordingTransport shortWire;
@@ -271,7 +260,7 @@ TEST(DalvexSend, ATransportThatTakesNothingTimesOut)
 TEST(DalvexReceive, FramedMessagesWholeAndSplitEveryWay)
 {
     const Bytes a = Text("abc");
-    const Bytes b(3000, 0xFF); // all FF: looks like a head prefix everywhere
+    const Bytes b(3000, 0xFF);  // all FF: looks like a head prefix everywhere
     const Bytes c{};
     const Bytes stream = Concat({Framed(a), Framed(b), Framed(c)});
     std::vector<std::uint8_t> buffer(kReceiveBufferSize);
@@ -327,7 +316,7 @@ TEST(DalvexReceive, HeadSplitAcrossEmptyReadsIsKept)
     std::memcpy(rx.ReadPosition(), element.data() + 8, 2);
     ASSERT_EQ(rx.Received(2), 0);
     EXPECT_EQ(Bytes(rx.Message(), rx.Message() + rx.MessageLength()), element);
-    EXPECT_EQ(rx.ReadRoom(16384, true), 0u); // until the message is taken
+    EXPECT_EQ(rx.ReadRoom(16384, true), 0u);  // until the message is taken
     EXPECT_EQ(rx.Next(), kNothingYet);
     EXPECT_EQ(rx.Fill(), 0u);
 }
@@ -335,7 +324,7 @@ TEST(DalvexReceive, HeadSplitAcrossEmptyReadsIsKept)
 TEST(DalvexReceive, RawMessagesAreWholeElements)
 {
     const Bytes e1 = RawElement(0xF0100000, 10);
-    const Bytes e2 = RawElement(0x70100100, 8); // a head alone is a message
+    const Bytes e2 = RawElement(0x70100100, 8);  // a head alone is a message
     const Bytes e3 = RawElement(0x80000000, 70000);
     const Bytes stream = Concat({e1, e2, e3, e1});
     std::vector<std::uint8_t> buffer(kReceiveBufferSize);
@@ -364,8 +353,8 @@ TEST(DalvexReceive, ImpossibleLengthsAreRefused)
         {true, kReceiveBufferSize + 1, DVX_ERR_INVALID_BUFFER},
         {true, 0xFFFFFFFF, DVX_ERR_INVALID_BUFFER},
         {false, kReceiveBufferSize - 15, DVX_ERR_INVALID_BUFFER},
-        {false, 0xFFFFFFF0, DVX_ERR_INVALID_BUFFER}, // + 16 wraps to 0 in 32 bits
-        {false, 0xFFFFFFF8, DVX_ERR_INVALID_BUFFER}, // + 16 wraps to 8
+        {false, 0xFFFFFFF0, DVX_ERR_INVALID_BUFFER},  // + 16 wraps to 0 in 32 bits
+        {false, 0xFFFFFFF8, DVX_ERR_INVALID_BUFFER},  // + 16 wraps to 8
         {false, 0xFFFFFFFF, DVX_ERR_INVALID_BUFFER},
         {true, 8, 0},
         {true, kReceiveBufferSize, kNothingYet},
@@ -375,8 +364,7 @@ TEST(DalvexReceive, ImpossibleLengthsAreRefused)
         MessageReceiver rx(buffer.data(), buffer.size(), row.raw);
         const Bytes head = row.raw ? B({0x70, 0x10, 0x01, 0x00}) : B({0xFF, 0xFF, 0, 0});
         std::memcpy(rx.ReadPosition(), head.data(), 4);
-        for (int i = 0; i < 4; ++i)
-            rx.ReadPosition()[4 + i] = std::uint8_t(row.length >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i) rx.ReadPosition()[4 + i] = std::uint8_t(row.length >> (24 - 8 * i));
         EXPECT_EQ(rx.Received(8), row.result) << row.raw << " " << row.length;
         if (row.result == DVX_ERR_INVALID_BUFFER) {
             // Failed for good: no more room, same answer.
@@ -426,7 +414,7 @@ TEST(DalvexReceive, ReadsNeverReachPastTheBuffer)
 TEST(DalvexReceive, ChecksumMismatchEndsTheStream)
 {
     Bytes frame = Framed(Text("abc"));
-    frame[12] ^= 0x01; // checksum B
+    frame[12] ^= 0x01;  // checksum B
     std::vector<std::uint8_t> buffer(256);
     MessageReceiver rx(buffer.data(), buffer.size(), false);
     const Feed feed = FeedStream(rx, Concat({frame, Framed(Text("x"))}), {4});
@@ -472,14 +460,13 @@ struct TestWindow {
     {
         auto* self = static_cast<TestWindow*>(target);
         std::lock_guard guard(self->lock);
-        if (!self->accept)
-            return 0;
+        if (!self->accept) return 0;
         self->queue.push_back({message, wParam, lParam});
         return 1;
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(DalvexDeliver, CopiesAndPostsTheMessage)
 {
@@ -496,8 +483,7 @@ TEST(DalvexDeliver, CopiesAndPostsTheMessage)
     EXPECT_EQ(Bytes(copy, copy + 3), payload);
     // An empty message still comes as a buffer of its own.
     EXPECT_NE(window.queue[1].wParam, 0u);
-    for (const Posted& p : window.queue)
-        EXPECT_EQ(DVX_Free(reinterpret_cast<void*>(p.wParam)), 0);
+    for (const Posted& p : window.queue) EXPECT_EQ(DVX_Free(reinterpret_cast<void*>(p.wParam)), 0);
 
     // A refused post leaves nothing behind (ASan checks the leak).
     window.accept = false;

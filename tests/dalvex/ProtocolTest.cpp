@@ -20,8 +20,7 @@ namespace {
 Bytes B(std::initializer_list<int> values)
 {
     Bytes out;
-    for (int v : values)
-        out.push_back(byte(v));
+    for (int v : values) out.push_back(byte(v));
     return out;
 }
 
@@ -57,7 +56,7 @@ struct Builder {
     std::size_t Size() const { return TagGetLength(p); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(DvxTagNames, Table)
 {
@@ -68,7 +67,7 @@ TEST(DvxTagNames, Table)
     EXPECT_STREQ(DvxTagName(0x80000000), "CONTAINER");
     EXPECT_STREQ(DvxTagName(0x70200900), "VP_CONTRASTLIMITS ");
     EXPECT_STREQ(DvxTagName(0xF0180100), "DS_TFPA");
-    EXPECT_STREQ(DvxTagName(0x70180100), "(unknown)"); // bit 31 is part of the id
+    EXPECT_STREQ(DvxTagName(0x70180100), "(unknown)");  // bit 31 is part of the id
     EXPECT_STREQ(DvxTagName(0), "(unknown)");
     EXPECT_EQ(DvxTagCount(), 197);
 }
@@ -92,7 +91,7 @@ TEST(DvxProtocolWriters, Sizes)
     GraphicObjectRecord graphic;
     GraphicsRecord graphics;
     graphics.width = 10;
-    graphics.height = 3; // 30 pixels: 3 bytes, sent as 4
+    graphics.height = 3;  // 30 pixels: 3 bytes, sent as 4
     graphics.data.resize(3);
     ScreenRecord screen;
     screen.width = 5;
@@ -139,7 +138,7 @@ TEST(DvxProtocolWriters, Sizes)
         ASSERT_NE(e.p, nullptr) << row.what;
         EXPECT_EQ(TagGetId(e.p), row.tag) << row.what;
         EXPECT_EQ(e.Size(), row.size) << row.what;
-        if (row.tag != DvxTag::POWERSTATE) { // its 8 zero bytes are no element
+        if (row.tag != DvxTag::POWERSTATE) {  // its 8 zero bytes are no element
             EXPECT_TRUE(DvxTagValidate(e.p, e.Size())) << row.what;
         }
     }
@@ -154,7 +153,7 @@ TEST(DvxProtocolWriters, MissingRecordsAndSizesBeyondCapacity)
 
     RawImageRecord raw;
     raw.width = 65536;
-    raw.height = 65536; // 2^32 pixels: must not wrap to 0
+    raw.height = 65536;  // 2^32 pixels: must not wrap to 0
     EXPECT_EQ(MakeRawImage(&raw), nullptr);
     raw.width = 641;
     raw.height = 480;
@@ -162,7 +161,7 @@ TEST(DvxProtocolWriters, MissingRecordsAndSizesBeyondCapacity)
     EXPECT_EQ(MakeRawImage(&raw), nullptr);
     raw.width = 4;
     raw.height = 4;
-    raw.data.resize(15); // fewer values than the image holds
+    raw.data.resize(15);  // fewer values than the image holds
     EXPECT_EQ(MakeRawImage(&raw), nullptr);
 
     ScreenRecord screen;
@@ -182,26 +181,26 @@ TEST(DvxProtocolWriters, MissingRecordsAndSizesBeyondCapacity)
 TEST(DvxProtocolWriters, ByteVectors)
 {
     Element firmware(MakeFirmware("\x01\x02\x03\x04\x05", 5));
-    EXPECT_EQ(firmware.Vector(), B({0xF0, 0xE8, 0, 0, 0, 0, 0, 24,    //
-                                    0x70, 0xE8, 0x01, 0x00, 0, 0, 0, 16, //
-                                    1, 2, 3, 4, 5, 0, 0, 0}));
+    EXPECT_EQ(firmware.Vector(), B({0xF0, 0xE8, 0,    0,    0, 0, 0, 24,  //
+                                    0x70, 0xE8, 0x01, 0x00, 0, 0, 0, 16,  //
+                                    1,    2,    3,    4,    5, 0, 0, 0}));
 
     PowerStateRecord power{7};
     Element ps(MakePowerState(&power));
-    EXPECT_EQ(ps.Vector(), B({0x70, 0x12, 0, 0, 0, 0, 0, 28,                     //
-                              0x70, 0x12, 0x01, 0x00, 0, 0, 0, 12, 0, 0, 0, 7, //
-                              0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ps.Vector(), B({0x70, 0x12, 0,    0,    0, 0, 0, 28,              //
+                              0x70, 0x12, 0x01, 0x00, 0, 0, 0, 12, 0, 0, 0, 7,  //
+                              0,    0,    0,    0,    0, 0, 0, 0}));
 
     SdSaveParamsRecord sd{3, 1234};
     Element sdElement(MakeSdSaveParams(&sd));
-    EXPECT_EQ(sdElement.Vector(), B({0xF0, 0xDC, 0, 0, 0, 0, 0, 32,                     //
-                                     0x70, 0xDC, 0x01, 0x00, 0, 0, 0, 12, 0, 0, 0, 3, //
+    EXPECT_EQ(sdElement.Vector(), B({0xF0, 0xDC, 0,    0,    0, 0, 0, 32,              //
+                                     0x70, 0xDC, 0x01, 0x00, 0, 0, 0, 12, 0, 0, 0, 3,  //
                                      0x70, 0xDC, 0x02, 0x00, 0, 0, 0, 12, 0, 0, 0, 123}));
 
     DisplayModeRecord display{0x01020304, 0xFFFFFFFF};
     Element dm(MakeDisplayMode(&display));
-    EXPECT_EQ(dm.Vector(), B({0xF0, 0x50, 0, 0, 0, 0, 0, 32,                          //
-                              0x70, 0x50, 0x01, 0x00, 0, 0, 0, 12, 1, 2, 3, 4,        //
+    EXPECT_EQ(dm.Vector(), B({0xF0, 0x50, 0,    0,    0, 0, 0, 32,                       //
+                              0x70, 0x50, 0x01, 0x00, 0, 0, 0, 12, 1,    2,    3,    4,  //
                               0x70, 0x50, 0x02, 0x00, 0, 0, 0, 12, 0xFF, 0xFF, 0xFF, 0xFF}));
 
     // Flags go out as 0 or 1; addresses as their four bytes; the raw image
@@ -307,14 +306,14 @@ TEST(DvxProtocolReaders, RoundTrips)
     EXPECT_EQ(ReadRawImage(&rb, re.p, re.Size()), 1);
     EXPECT_EQ(rb.left, 1u);
     EXPECT_EQ(rb.width, 3u);
-    EXPECT_EQ(rb.attribute, 0u); // not sent: its default
+    EXPECT_EQ(rb.attribute, 0u);  // not sent: its default
     EXPECT_EQ(rb.data, raw.data);
 
     SdSaveParamsRecord sd{4, 1000};
     Element se(MakeSdSaveParams(&sd));
     SdSaveParamsRecord sb;
     EXPECT_EQ(ReadSdSaveParams(&sb, se.p, se.Size()), 1);
-    EXPECT_EQ(sb.period, 100u); // stored as received
+    EXPECT_EQ(sb.period, 100u);  // stored as received
 
     PowerStateRecord power{3};
     Element pe(MakePowerState(&power));
@@ -452,8 +451,7 @@ TEST(DvxProtocolReaders, ImagesListAndStoredImage)
     std::fill(std::begin(lr.dateTime), std::end(lr.dateTime), 55u);
     EXPECT_EQ(ReadImagesList(&lr, list.p, list.Size()), 1);
     const std::uint32_t expected[8] = {7, 0, 1000, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(lr.dateTime[i], expected[i]) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(lr.dateTime[i], expected[i]) << i;
 
     Builder image(DvxTag::IMAGE);
     image.U32(DvxTag::IM_TYPE, 2).U32(DvxTag::IM_ATTRIBUTE, 4).U32(DvxTag::RECT_WIDTH, 320);

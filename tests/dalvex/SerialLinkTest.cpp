@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <fstream>
 #include <stdlib.h>
 #include <termios.h>
+#include <fstream>
 #include <thread>
 
 #include "tests/dalvex/DalvexTestSupport.h"
@@ -22,8 +22,7 @@ public:
     explicit PtyPort(int number) : variable_("QUIRN_COM" + std::to_string(number))
     {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
-            path_ = ::ptsname(master_);
+        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) path_ = ::ptsname(master_);
         ::setenv(variable_.c_str(), path_.c_str(), 1);
     }
     ~PtyPort()
@@ -36,12 +35,14 @@ public:
     int Master() const { return master_; }
     void CloseMaster()
     {
-        if (master_ >= 0)
-            ::close(master_);
+        if (master_ >= 0) ::close(master_);
         master_ = -1;
     }
 
-    void Write(const Bytes& bytes) const { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void Write(const Bytes& bytes) const
+    {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
 
     Bytes Read(std::size_t n, int ms = 3000) const
     {
@@ -50,12 +51,10 @@ public:
         while (out.size() < n) {
             const int left = ms - int(NowMs() - start);
             pollfd p{master_, POLLIN, 0};
-            if (left <= 0 || ::poll(&p, 1, left) != 1)
-                break;
+            if (left <= 0 || ::poll(&p, 1, left) != 1) break;
             std::uint8_t buffer[256];
             const ssize_t got = ::read(master_, buffer, std::min(sizeof buffer, n - out.size()));
-            if (got <= 0)
-                break;
+            if (got <= 0) break;
             out.insert(out.end(), buffer, buffer + got);
         }
         return out;
@@ -82,7 +81,7 @@ int Connect(RecordingWindow& window, const ConnectParams& params, DeviceContext*
     return DVX_Connect(handle, &params, &w, kDataMessage, kStatusMessage);
 }
 
-} // namespace
+}  // namespace
 
 TEST(DalvexSerial, PseudoTerminalCarriesMessagesBothWays)
 {
@@ -157,12 +156,11 @@ TEST(DalvexSerial, PortsThatCannotBeUsed)
         int baud;
         int code;
     } table[] = {
-        {934, 9600, DVX_ERR_DEVICE_NOT_FOUND}, // no such port
-        {935, 9600, DVX_ERR_DEVICE_NOT_FOUND}, // its path does not exist
-        {936, 9600, DVX_ERR_DEVICE_OPEN},      // not a serial port
-        {933, 12345, DVX_ERR_DEVICE_OPEN},     // a rate the line cannot run at
-        {933, 0, DVX_ERR_DEVICE_OPEN},
-        {0, 9600, DVX_ERR_DEVICE_NOT_FOUND},
+        {934, 9600, DVX_ERR_DEVICE_NOT_FOUND},  // no such port
+        {935, 9600, DVX_ERR_DEVICE_NOT_FOUND},  // its path does not exist
+        {936, 9600, DVX_ERR_DEVICE_OPEN},       // not a serial port
+        {933, 12345, DVX_ERR_DEVICE_OPEN},      // a rate the line cannot run at
+        {933, 0, DVX_ERR_DEVICE_OPEN},         {0, 9600, DVX_ERR_DEVICE_NOT_FOUND},
         {-2, 9600, DVX_ERR_DEVICE_NOT_FOUND},
     };
     RecordingWindow window;

@@ -41,7 +41,7 @@ protected:
 
 using Statuses = std::vector<std::pair<int, int>>;
 
-} // namespace
+}  // namespace
 
 TEST_F(DalvexTcp, FramedMessagesBothWays)
 {
@@ -50,8 +50,7 @@ TEST_F(DalvexTcp, FramedMessagesBothWays)
     DeviceContext* handle = Open(peer, window);
 
     Bytes big(40000);
-    for (std::size_t k = 0; k < big.size(); ++k)
-        big[k] = std::uint8_t(k * 13);
+    for (std::size_t k = 0; k < big.size(); ++k) big[k] = std::uint8_t(k * 13);
     // Noise before a head is skipped; messages back to back in one write
     // are cut apart.
     ASSERT_TRUE(peer.Send(Concat({Framed(Text("abc")), Text("noise"), Framed({}), Framed(big)})));
@@ -119,8 +118,7 @@ TEST_F(DalvexTcp, SlowBodyReportsProgressThenHundredAndZero)
 
     // 800 bytes of body in eight pieces, 100 ms apart.
     Bytes payload(800);
-    for (std::size_t k = 0; k < payload.size(); ++k)
-        payload[k] = std::uint8_t(k);
+    for (std::size_t k = 0; k < payload.size(); ++k) payload[k] = std::uint8_t(k);
     const Bytes frame = Framed(payload);
     ASSERT_TRUE(peer.Send(Bytes(frame.begin(), frame.begin() + 8)));
     for (int piece = 0; piece < 8; ++piece) {
@@ -243,8 +241,7 @@ TEST_F(DalvexTcp, PeerClosingEndsTheLink)
     int rc = 0;
     for (int attempt = 0; attempt < 50 && rc == 0; ++attempt) {
         rc = DVX_SendData(handle, "x", 1);
-        if (rc == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (rc == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(rc, DVX_ERR_CONNECTION_LOST);
     Close(handle, window);
@@ -270,7 +267,7 @@ TEST_F(DalvexTcp, DisconnectWhileTheConnectIsPending)
     const DvxWindow w = window.Handle();
     ASSERT_EQ(DVX_Connect(&handle, &params, &w, kDataMessage, kStatusMessage), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(window.All().empty()); // still connecting
+    EXPECT_TRUE(window.All().empty());  // still connecting
 
     const std::uint32_t start = NowMs();
     EXPECT_EQ(DVX_Disconnect(&handle), 0);
@@ -294,8 +291,7 @@ TEST_F(DalvexTcp, NoPostAfterDisconnectWhileMessagesFlow)
         std::thread sender([&] {
             const Bytes message = Framed(Bytes(300, 1));
             for (int k = 0; k < 100000 && !stop; ++k)
-                if (!peer.Send(message))
-                    break;
+                if (!peer.Send(message)) break;
         });
         EXPECT_TRUE(window.WaitForData(50));
         Close(handle, window);

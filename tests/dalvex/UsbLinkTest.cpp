@@ -2,10 +2,10 @@
 // and writes, and the worker on top of them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
 
 #include "dalvex/Connection.h"
@@ -31,10 +31,10 @@ struct FakeDevice {
     std::string name;
     int openResult = DVX_OK;
     std::deque<Step> reads;
-    std::vector<std::size_t> readSizes; // what each transfer offered
+    std::vector<std::size_t> readSizes;  // what each transfer offered
     Bytes written;
     UsbResult writeResult = UsbResult::Ok;
-    std::size_t writeTakes = SIZE_MAX; // bytes a write moves at most
+    std::size_t writeTakes = SIZE_MAX;  // bytes a write moves at most
 };
 
 class FakeBackend : public UsbBackend {
@@ -60,10 +60,8 @@ public:
     {
         std::lock_guard guard(lock);
         names->clear();
-        if (listFails)
-            return false;
-        for (const auto& d : devices)
-            names->push_back(d->name);
+        if (listFails) return false;
+        for (const auto& d : devices) names->push_back(d->name);
         return true;
     }
     int Open(const std::string& name, std::unique_ptr<UsbLink>* link) override;
@@ -90,8 +88,7 @@ public:
         Step step = std::move(device_.reads.front());
         device_.reads.pop_front();
         *count = std::min(size, step.bytes.size());
-        if (*count != 0)
-            std::memcpy(buffer, step.bytes.data(), *count);
+        if (*count != 0) std::memcpy(buffer, step.bytes.data(), *count);
         return step.result;
     }
     UsbResult BulkWrite(const std::uint8_t* data, std::size_t size, unsigned, std::size_t* count) override
@@ -112,8 +109,7 @@ int FakeBackend::Open(const std::string& name, std::unique_ptr<UsbLink>* link)
     std::lock_guard guard(lock);
     for (const auto& d : devices)
         if (d->name == name) {
-            if (d->openResult != DVX_OK)
-                return d->openResult;
+            if (d->openResult != DVX_OK) return d->openResult;
             link->reset(new FakeLink(*this, *d));
             return DVX_OK;
         }
@@ -149,7 +145,7 @@ struct Connection {
 
 using Statuses = std::vector<std::pair<int, int>>;
 
-} // namespace
+}  // namespace
 
 TEST(DalvexUsb, InterfaceNames)
 {
@@ -218,8 +214,7 @@ TEST(DalvexUsb, EnumerationOfNoneOneAndTwoCameras)
 TEST(DalvexUsb, NoUsbFileSystemMeansNoCameras)
 {
     struct stat info;
-    if (::stat("/dev/bus/usb", &info) == 0)
-        GTEST_SKIP() << "this machine has USB";
+    if (::stat("/dev/bus/usb", &info) == 0) GTEST_SKIP() << "this machine has USB";
     int count = -1;
     EXPECT_EQ(UsbGetNumDevices(&count), 0);
     EXPECT_EQ(count, 0);
@@ -253,8 +248,7 @@ TEST(DalvexUsb, ReadsAreWholeTransfersAndKeepWhatDoesNotFit)
     // Less room than a transfer: the transfer still offers 64 KiB, and what
     // does not fit comes with the next reads.
     Bytes thirty(30);
-    for (int k = 0; k < 30; ++k)
-        thirty[std::size_t(k)] = std::uint8_t(k);
+    for (int k = 0; k < 30; ++k) thirty[std::size_t(k)] = std::uint8_t(k);
     backend.Push(device, {thirty});
     Bytes got;
     std::uint8_t buffer[kUsbReadSize];

@@ -1,12 +1,12 @@
 // The calibrators' command bytes and reply recognition.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "device/BlackBodyProtocol.h"
 #include "tests/support/TempDir.h"
@@ -24,7 +24,7 @@ struct ReplyCase {
     float value;
 };
 
-} // namespace
+}  // namespace
 
 TEST(BlackBodyProtocol, TypesAndLines)
 {
@@ -80,8 +80,7 @@ TEST(BlackBodyProtocol, CommandsIgnoreTheProgramLocale)
     EXPECT_EQ(RecognizeBlackBodyReply(0, "t: 35.02 C").Value, 35.02f);
     std::setlocale(LC_NUMERIC, "C");
     ::unsetenv("LOCPATH");
-    if (!polish)
-        GTEST_SKIP() << "no Polish locale could be made; checked in the C locale only";
+    if (!polish) GTEST_SKIP() << "no Polish locale could be made; checked in the C locale only";
     EXPECT_STREQ(probe, "35,0");
 }
 
@@ -92,9 +91,9 @@ TEST(BlackBodyProtocol, OmegaValueText)
         int decimals;
         const char* text;
     } cases[] = {
-        {35, 1, " 35.0"},   {-5.5, 1, "-5.5"},  {35, 0, " 35."},   {35.96, 1, " 36.0"}, {35.94, 1, " 35.9"},
-        {35.7, 0, " 36."},  {0, 1, " 0.0"},     {-0.04, 1, " 0.0"}, {0.05, 1, " 0.1"},  {-150, 0, "-150."},
-        {1200.25, 1, " 1200.3"}, {9.999, 1, " 10.0"},
+        {35, 1, " 35.0"},    {-5.5, 1, "-5.5"},  {35, 0, " 35."},         {35.96, 1, " 36.0"},
+        {35.94, 1, " 35.9"}, {35.7, 0, " 36."},  {0, 1, " 0.0"},          {-0.04, 1, " 0.0"},
+        {0.05, 1, " 0.1"},   {-150, 0, "-150."}, {1200.25, 1, " 1200.3"}, {9.999, 1, " 10.0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MakeOmegaValueText(c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
@@ -106,11 +105,26 @@ TEST(BlackBodyProtocol, OmegaNumbers)
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"+0035.2", 35.2},   {"  -12,5", -12.5},  {"35", 35.0},     {"35.", 35.0},     {".5", 0.5},
-        {" - 3.25 ", -3.25}, {"1.2345678", 1.234567}, {"+0000.0", 0.0},
-        {"ERR", std::nullopt}, {"", std::nullopt}, {"  ", std::nullopt}, {"+", std::nullopt}, {".", std::nullopt},
-        {"12a", std::nullopt}, {"--1", std::nullopt}, {"1-", std::nullopt}, {"1.2.3", std::nullopt},
-        {"1,2.3", std::nullopt}, {"+-1", std::nullopt}, {"3 5", std::nullopt},
+        {"+0035.2", 35.2},
+        {"  -12,5", -12.5},
+        {"35", 35.0},
+        {"35.", 35.0},
+        {".5", 0.5},
+        {" - 3.25 ", -3.25},
+        {"1.2345678", 1.234567},
+        {"+0000.0", 0.0},
+        {"ERR", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"+", std::nullopt},
+        {".", std::nullopt},
+        {"12a", std::nullopt},
+        {"--1", std::nullopt},
+        {"1-", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1,2.3", std::nullopt},
+        {"+-1", std::nullopt},
+        {"3 5", std::nullopt},
     };
     for (const auto& c : cases) {
         const std::optional<double> got = ReadOmegaNumber(c.text);

@@ -2,12 +2,12 @@
 // The test's stand-in for the calibration window: a window handle whose
 // posts queue up for the test's own thread, which plays the main thread and
 // answers WM_BLACKBODYLINE as the window does.
+#include <stdlib.h>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -36,22 +36,17 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (replies.size() < count) {
             std::unique_lock lock(mutex_);
-            if (!posted_.wait_until(lock, deadline, [this] { return !messages_.empty(); }))
-                return false;
+            if (!posted_.wait_until(lock, deadline, [this] { return !messages_.empty(); })) return false;
             const unsigned message = messages_.front();
             messages_.pop_front();
             lock.unlock();
-            if (message == WM_BLACKBODYLINE)
-                thread.HandOverLine();
+            if (message == WM_BLACKBODYLINE) thread.HandOverLine();
         }
         return true;
     }
 
     // Handles what was posted within ms, expecting nothing more to come.
-    void Drain(TBlackBodyThread& thread, int ms)
-    {
-        WaitForReplies(thread, replies.size() + 1, ms);
-    }
+    void Drain(TBlackBodyThread& thread, int ms) { WaitForReplies(thread, replies.size() + 1, ms); }
 
     std::vector<std::string> replies;
     std::vector<int> lengths;

@@ -1,13 +1,13 @@
 // The calibrator link against the simulated instruments on pseudo-terminals.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
+#include <atomic>
+#include <thread>
 
-#include "device/BlackBodyProtocol.h"
 #include "device/BlackBodyProtector.h"
+#include "device/BlackBodyProtocol.h"
 #include "tests/device/BlackBodyTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tools/bbsim/BlackBodySimulator.h"
@@ -45,8 +45,7 @@ struct Link {
     {
         const std::size_t before = window.replies.size();
         Send(command);
-        if (!window.WaitForReplies(thread, before + 1))
-            return {};
+        if (!window.WaitForReplies(thread, before + 1)) return {};
         return RecognizeBlackBodyReply(type, window.replies.back());
     }
     std::string Last() const { return window.replies.empty() ? std::string() : window.replies.back(); }
@@ -63,7 +62,7 @@ struct Link {
     bool opened = false;
 };
 
-} // namespace
+}  // namespace
 
 TEST(BlackBodyLink, FlukeRepliesAndSetpoint)
 {
@@ -231,8 +230,7 @@ TEST(BlackBodyLink, CloseWhileTheReaderWaitsAndOpenAgain)
 
     for (int cycle = 0; cycle < 200; ++cycle) {
         ASSERT_TRUE(link.thread.OpenPort(link.simulator.Path(), link.type)) << cycle;
-        if (cycle % 20 == 0)
-            link.Send("#01R00\r\n");
+        if (cycle % 20 == 0) link.Send("#01R00\r\n");
         link.thread.ClosePort();
     }
     ASSERT_TRUE(link.thread.OpenPort(link.simulator.Path(), link.type));
@@ -248,8 +246,8 @@ TEST(BlackBodyLink, LongAndBrokenLines)
     // 256 bytes without a CR: dropped up to the next CR; the line after it
     // reads. The LF left from the line before counts: LF, 254 characters
     // and the CR fit, LF and 255 characters do not.
-    link.Raw(std::string(256, 'x') + "more\r\nt: 1.00 C\r\n" + std::string(254, 'y') + "\r\n" +
-             std::string(255, 'z') + "\r\nt: 2.00 C\r\n");
+    link.Raw(std::string(256, 'x') + "more\r\nt: 1.00 C\r\n" + std::string(254, 'y') + "\r\n" + std::string(255, 'z') +
+             "\r\nt: 2.00 C\r\n");
     link.window.WaitForReplies(link.thread, 3);
     ASSERT_EQ(link.window.replies.size(), 3u) << ::testing::PrintToString(link.window.replies);
     EXPECT_EQ(link.window.replies[0], "t: 1.00 C");

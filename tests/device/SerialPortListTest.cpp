@@ -17,8 +17,7 @@ namespace {
 std::vector<std::string> Lines(const TStringList& list)
 {
     std::vector<std::string> lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list[i]);
+    for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
     return lines;
 }
 
@@ -27,7 +26,7 @@ void AddTty(const TempDir& root, const std::string& name)
     fs::create_directories(fs::path(root.Path()) / name / "device");
 }
 
-} // namespace
+}  // namespace
 
 TEST(SerialPortList, NamesTheRuleResolvesWithoutBluetooth)
 {

@@ -91,8 +91,8 @@ TEST_F(ShellTest, OneHandOverToldInOneMessageWithoutItsEmptyNames)
     MainForm->HandOverText("QUIRNQM1OpenFileList\r\r" + missing1 + "\r" + a + "\r\r" + bad + "\r" + good + "\r" +
                            missing2 + "\r");
     EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{a, good}));
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123089) + a + "\n\n" + LanguageText(123099) +
-                                                   missing1 + "\n" + bad + "\n" + missing2});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123089) + a + "\n\n" + LanguageText(123099) + missing1 +
+                                                   "\n" + bad + "\n" + missing2});
     EXPECT_EQ(refreshes, 3);
 }
 

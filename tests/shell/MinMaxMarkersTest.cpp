@@ -19,7 +19,7 @@ TColor ShownAt(TMDIChild* w, TPoint p)
     return PixelToColor(shown.ScanLine(p.y)[p.x]);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ShellTest, ProjectWindowsOfTheMainWindowDrawTheMinMaxMarkers)
 {

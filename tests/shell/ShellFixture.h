@@ -8,12 +8,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/records/ProjectRecord.h"
+#include "core/settings/Preferences.h"
+#include "core/tags/TagStream.h"
 #include "core/text/Globals.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
-#include "core/settings/Preferences.h"
-#include "core/records/ProjectRecord.h"
-#include "core/tags/TagStream.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
 #include "platform/forms/ScriptedServices.h"

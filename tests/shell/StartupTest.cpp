@@ -35,7 +35,7 @@ TEST_F(ShellTest, TickOrderFollowsTheTableAndSkipsHiddenOrUnbuiltWindows)
     ASSERT_TRUE(MainForm->Started);
     EXPECT_FALSE(MainForm->FirstTickDone);
     const std::vector<std::string> splashTick = {
-        "DataTableForm(before first-tick work)", "ReportWizardForm(before first-tick work)",
+        "DataTableForm(before first-tick work)",  "ReportWizardForm(before first-tick work)",
         "ImageMergeForm(before first-tick work)", "SDFilesBrowserForm(before first-tick work)",
         "QM2ConnectForm(before first-tick work)", "AlarmMessageForm(before first-tick work)"};
     ASSERT_EQ(calls.size(), 11 * splashTick.size());
@@ -103,8 +103,10 @@ TEST_F(ShellTest, StartSplashStepsOnTicksOneSixAndElevenAndLoadsTheSettings)
         int gauge;
         bool maximise;
     } expected[] = {
-        {1, "Initialising...", true, 0, false},      {5, "Initialising...", true, 40, false},
-        {6, "Loading settings...", true, 50, true},  {10, "Loading settings...", true, 90, true},
+        {1, "Initialising...", true, 0, false},
+        {5, "Initialising...", true, 40, false},
+        {6, "Loading settings...", true, 50, true},
+        {10, "Loading settings...", true, 90, true},
         {11, "Ready", false, 90, true},
     };
     for (const auto& e : expected) {
@@ -151,9 +153,8 @@ TEST_F(ShellTest, ExitSplashSavesTheSettingsOnlyWhenAsked)
         Preferences.GeneralPrefs.SaveOnExit = saveOnExit;
 
         std::vector<std::string> comments;
-        WindowRegistry.SetTickOperation(TickWindow::AlarmMessage, nullptr, [&] {
-            comments.push_back(AboutForm->CommentLabel->text().toStdString());
-        });
+        WindowRegistry.SetTickOperation(TickWindow::AlarmMessage, nullptr,
+                                        [&] { comments.push_back(AboutForm->CommentLabel->text().toStdString()); });
         // The camera window's link ends at its first tick inside the splash.
         QM2ConnectForm->SetLinkState(lsReady);
         services.Ticks.Allow(11);
@@ -254,17 +255,22 @@ TEST_F(ShellTest, FirstTickWorkWithAndWithoutACommandLine)
     } cases[] = {
         {"no command line", {}, false, false, false, {}, 0, {}, {}, false},
         {"two files and the same one again",
-         {"a.vpr", "b.vpr", "./a.vpr"}, false, false, false, {}, 0,
-         {"a.vpr", "b.vpr"}, {{123089, "./a.vpr"}}, false},
+         {"a.vpr", "b.vpr", "./a.vpr"},
+         false,
+         false,
+         false,
+         {},
+         0,
+         {"a.vpr", "b.vpr"},
+         {{123089, "./a.vpr"}},
+         false},
         {"open lock, right password", {"a.vpr"}, false, true, true, {1}, 1, {"a.vpr"}, {}, false},
         {"open lock, cancelled", {"a.vpr"}, false, true, true, {2}, 1, {}, {}, false},
         {"open lock, wrong password", {"a.vpr"}, false, true, true, {3}, 1, {}, {{123079, ""}}, false},
         {"open lock without a password", {"a.vpr"}, false, true, false, {}, 0, {"a.vpr"}, {}, false},
-        {"both locks: asked once", {"a.vpr", "b.vpr"}, true, true, true, {1}, 1,
-         {"a.vpr", "b.vpr"}, {}, false},
+        {"both locks: asked once", {"a.vpr", "b.vpr"}, true, true, true, {1}, 1, {"a.vpr", "b.vpr"}, {}, false},
         {"run lock, wrong password", {"a.vpr"}, true, false, true, {3}, 1, {}, {{123029, ""}}, true},
-        {"run lock without a command line, cancelled", {}, true, false, true, {2}, 1, {},
-         {{123029, ""}}, true},
+        {"run lock without a command line, cancelled", {}, true, false, true, {2}, 1, {}, {{123029, ""}}, true},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,8 +329,7 @@ TEST_F(ShellTest, WindowLayoutRestoresMaximisedOverItsNormalRectangle)
     EXPECT_TRUE(MainForm->isMaximized());
     // The stored size is the outer one, frame included.
     const QRect frame = MainForm->frameGeometry(), client = MainForm->geometry();
-    EXPECT_EQ(MainForm->normalGeometry().size(),
-              QSize(700, 500) - (frame.size() - client.size()));
+    EXPECT_EQ(MainForm->normalGeometry().size(), QSize(700, 500) - (frame.size() - client.size()));
     // Saving while maximised keeps the stored rectangle.
     main = {1, 2, 333, 444, 0, 0};
     MainForm->SaveWindowLayout();

@@ -57,5 +57,8 @@ struct ProjectBytes {
         return bytes;
     }
     // A standalone copy of a record through its element.
-    static std::unique_ptr<VRecord> Copy(VRecord& record) { return CreateRecordFromTag(ElementBytes(record).data(), nullptr); }
+    static std::unique_ptr<VRecord> Copy(VRecord& record)
+    {
+        return CreateRecordFromTag(ElementBytes(record).data(), nullptr);
+    }
 };

@@ -2,13 +2,13 @@
 // them until it is told to stop.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <csignal>
 #include <poll.h>
 #include <spawn.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <csignal>
+#include <string>
 
 #include "platform/sys/SerialPort.h"
 
@@ -23,11 +23,9 @@ std::vector<std::string> ReadLines(int fd, std::size_t count)
     while (std::size_t(std::count(text.begin(), text.end(), '\n')) < count) {
         pollfd p{fd, POLLIN, 0};
         char buffer[256];
-        if (::poll(&p, 1, 5000) != 1)
-            break;
+        if (::poll(&p, 1, 5000) != 1) break;
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         text.append(buffer, std::size_t(n));
     }
     std::vector<std::string> lines;
@@ -44,7 +42,7 @@ std::string Ask(const TSerialPort& port, const std::string& command, std::size_t
     return reply;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BbsimProgram, CalibratorAndProtectorOnTheirPorts)
 {
@@ -54,8 +52,8 @@ TEST(BbsimProgram, CalibratorAndProtectorOnTheirPorts)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const char* argv[] = {BBSIM_PROGRAM, "--type", "1", "--protector", "--com", "7",
-                          "--start", "31.5", "--noise", "0", nullptr};
+    const char* argv[] = {BBSIM_PROGRAM, "--type", "1",       "--protector", "--com", "7",
+                          "--start",     "31.5",   "--noise", "0",           nullptr};
     pid_t pid;
     ASSERT_EQ(::posix_spawn(&pid, BBSIM_PROGRAM, &actions, nullptr, const_cast<char**>(argv), environ), 0);
     posix_spawn_file_actions_destroy(&actions);

@@ -9,9 +9,9 @@
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
 #include "core/records/RecordStream.h"
+#include "core/records/TextRecords.h"
 #include "core/tags/TagStream.h"
 #include "core/tags/Tags.h"
-#include "core/records/TextRecords.h"
 #include "platform/base/Files.h"
 #include "tests/support/TempDir.h"
 #include "tools/SampleProject.h"
@@ -88,7 +88,7 @@ double MeanRaw(const VFrame& frame, int x, int y)
     return sum / 25;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(SampleProjectTest, ItemsInTreeOrderWithTheirLevels)
 {
@@ -98,9 +98,12 @@ TEST_F(SampleProjectTest, ItemsInTreeOrderWithTheirLevels)
         const char* name;
     };
     const Expected expected[] = {
-        {rtProject, 0, "Sample project"}, {rtFolder, 1, "Boiler room"},
-        {rtQuirn, 2, "IR000001"},         {rtQuirn, 2, "IR000002"},
-        {rtPlainText, 1, "Inspection notes"}, {rtRichText, 1, "Findings"},
+        {rtProject, 0, "Sample project"},
+        {rtFolder, 1, "Boiler room"},
+        {rtQuirn, 2, "IR000001"},
+        {rtQuirn, 2, "IR000002"},
+        {rtPlainText, 1, "Inspection notes"},
+        {rtRichText, 1, "Findings"},
         {rtFileLink, 1, "Inspection checklist"},
     };
     ASSERT_EQ(items->size(), std::size(expected));
@@ -117,7 +120,9 @@ TEST_F(SampleProjectTest, ItemsInTreeOrderWithTheirLevels)
     EXPECT_TRUE(FileExists(link->FileName.Text()));
     const auto* notes = dynamic_cast<const VPlainTextRecord*>((*items)[4].record.get());
     ASSERT_NE(notes, nullptr);
-    EXPECT_NE(notes->Text.Text().find("62 \xC2\xB0" "C"), std::string::npos);
+    EXPECT_NE(notes->Text.Text().find("62 \xC2\xB0"
+                                      "C"),
+              std::string::npos);
 }
 
 TEST_F(SampleProjectTest, EveryRecordKindRoundTripsByteExactlyAndStreamsTheSameBytes)

@@ -46,7 +46,7 @@ struct CalibPicture : ChartPicture {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(CalibrationCurve, MarginsKeepTheCurveOffTheEdges)
 {

@@ -36,7 +36,7 @@ TEST(ClippedLineTo, CasesAgainstTheClipRectangle)
     struct Case {
         const char* what;
         TPoint from, to;
-        TRect ink; // bounding box of what is drawn
+        TRect ink;  // bounding box of what is drawn
         int pixels;
     };
     const Case cases[] = {
@@ -110,9 +110,8 @@ TEST(DrawAlignedText, OffsetsByCode)
         TPoint topLeft;
     };
     const Case cases[] = {
-        {3, 1, {50, 29}},          {5, 1, {50 - w / 2, 29}}, {4, 1, {50 - w, 29}},
-        {3, 5, {50, 29 - 4}},      {3, 2, {50, 29 - 8}},     {5, 5, {50 - w / 2, 29 - 4}},
-        {0, 0, {50, 29}},
+        {3, 1, {50, 29}},     {5, 1, {50 - w / 2, 29}},     {4, 1, {50 - w, 29}}, {3, 5, {50, 29 - 4}},
+        {3, 2, {50, 29 - 8}}, {5, 5, {50 - w / 2, 29 - 4}}, {0, 0, {50, 29}},
     };
     for (const Case& k : cases) {
         TBitmap b(100, 60);
@@ -208,7 +207,7 @@ TEST(DrawLabelBox, FramedBoxRoundTheText)
 
 TEST(ProgressBar, FillsAndPositions)
 {
-    const TRect r(0, 0, 108, 12); // inner width 100
+    const TRect r(0, 0, 108, 12);  // inner width 100
     struct Case {
         int position, maximum, filled;
     };
@@ -226,8 +225,13 @@ TEST(ProgressBar, FillsAndPositions)
     struct Pos {
         int x, maximum, expect;
     };
-    const Pos pos[] = {{-50, 100, 0}, {3, 100, 0}, {53, 100, 48}, {106, 100, 100}, {1000, 100, 100},
-                       {60, 0, 0},    {2000000000, 2000000000, 2000000000}};
+    const Pos pos[] = {{-50, 100, 0},
+                       {3, 100, 0},
+                       {53, 100, 48},
+                       {106, 100, 100},
+                       {1000, 100, 100},
+                       {60, 0, 0},
+                       {2000000000, 2000000000, 2000000000}};
     for (const Pos& k : pos) EXPECT_EQ(ProgressBarPosFromX(TRect(0, 0, 108, 12), k.x, k.maximum), k.expect) << k.x;
     EXPECT_EQ(ProgressBarPosFromX(TRect(0, 0, 5, 12), 4, 100), 0) << "too narrow";
 }
@@ -245,9 +249,9 @@ TEST(BlendCornerColours, WeightsAreSumsNotProducts)
     for (const Case& k : cases) {
         const std::uint32_t got = BlendCornerColours(k.fx, k.fy, c00, c10, c01, c11);
         for (int s : {16, 8, 0}) {
-            const int expect = int((channel(c00, s) * k.w00 + channel(c10, s) * k.w10 + channel(c01, s) * k.w01
-                                    + channel(c11, s) * k.w11)
-                                   / 4);
+            const int expect = int((channel(c00, s) * k.w00 + channel(c10, s) * k.w10 + channel(c01, s) * k.w01 +
+                                    channel(c11, s) * k.w11) /
+                                   4);
             EXPECT_EQ(channel(got, s), expect) << k.fx << "," << k.fy << " shift " << s;
         }
         EXPECT_EQ(got >> 24, 0u);

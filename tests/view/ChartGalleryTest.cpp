@@ -89,7 +89,7 @@ protected:
 
 constexpr float Background = 30.0f;  // degC below which a pixel radiates nothing
 
-} // namespace
+}  // namespace
 
 TEST_F(Gallery, HistogramAndLineProfileOfTheStillImage)
 {

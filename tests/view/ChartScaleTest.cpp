@@ -27,7 +27,7 @@ std::vector<std::string> Labels(const std::vector<ScaleTick>& ticks)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ChooseStep, FollowsTheStoredOrderOfEveryTable)
 {
@@ -38,13 +38,13 @@ TEST(ChooseStep, FollowsTheStoredOrderOfEveryTable)
         double step;
     };
     const Case cases[] = {
-        {"counts", CountSteps, 15, 25},           // 20 stands before 25: 10..19 give 25
+        {"counts", CountSteps, 15, 25},  // 20 stands before 25: 10..19 give 25
         {"counts", CountSteps, 10, 25},
-        {"counts", CountSteps, 20, 50},           // and 20..49 give 50
+        {"counts", CountSteps, 20, 50},  // and 20..49 give 50
         {"counts", CountSteps, 49, 50},
         {"counts", CountSteps, 9, 10},
         {"counts", CountSteps, 1, 2},
-        {"counts", CountSteps, 0, 1},             // the closing 0 is never chosen
+        {"counts", CountSteps, 0, 1},  // the closing 0 is never chosen
         {"counts", CountSteps, -7, 1},
         {"counts", CountSteps, 1e12, 100000},
         {"counts", CountSteps, NAN, 100000},
@@ -60,7 +60,7 @@ TEST(ChooseStep, FollowsTheStoredOrderOfEveryTable)
         {"seconds", SecondSteps, 4, 5},
         {"seconds", SecondSteps, 100000, 86400},
         {"kilowatts", KilowattSteps, 12, 25},
-        {"kilowatts", KilowattSteps, 5, 10},      // no closing 0: the last entry
+        {"kilowatts", KilowattSteps, 5, 10},  // no closing 0: the last entry
         {"kilowatts", KilowattSteps, 0, 10},
         {"kilowatts", KilowattSteps, 300, 500},
         {"empty", {}, 5, 1},
@@ -84,9 +84,9 @@ TEST(IndexScale, StartsOnAStepAndKeepsInsideThePlot)
 {
     const ChartLayout L = Plot(400, 200, 11);
     // Frames 7..130: m = 123 * 30 div 400 = 9, step 10; tick 0 lies left of the plot.
-    EXPECT_EQ(Labels(IndexScaleTicks(L, 7, 130, 30)),
-              (std::vector<std::string>{"10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "110", "120",
-                                        "130"}));
+    EXPECT_EQ(
+        Labels(IndexScaleTicks(L, 7, 130, 30)),
+        (std::vector<std::string>{"10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "110", "120", "130"}));
     // Nothing to place along a span of zero or a reversed one.
     EXPECT_TRUE(IndexScaleTicks(L, 5, 5, 15).empty());
     EXPECT_TRUE(IndexScaleTicks(L, 9, 2, 15).empty());

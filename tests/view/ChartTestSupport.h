@@ -4,17 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "core/text/LanguageList.h"
 #include "core/settings/Preferences.h"
+#include "core/text/LanguageList.h"
 #include "tests/view/DrawTestSupport.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/ChartScale.h"
 
 // Palette entry i is RGB(i, 255 - i, 128) in the framework's order.
-inline TColor TestPaletteColour(int i)
-{
-    return TColor(i) | TColor(255 - i) << 8 | TColor(128) << 16;
-}
+inline TColor TestPaletteColour(int i) { return TColor(i) | TColor(255 - i) << 8 | TColor(128) << 16; }
 
 // Installs the test palette as the only palette of the settings while alive.
 class TestPaletteScope {
@@ -53,7 +50,8 @@ struct ChartPicture {
     TBitmap Bitmap;
     TCanvas* Canvas;
     TRect Rect;
-    explicit ChartPicture(int width, int height) : Bitmap(width, height), Canvas(Bitmap.Canvas()), Rect(0, 0, width, height)
+    explicit ChartPicture(int width, int height)
+        : Bitmap(width, height), Canvas(Bitmap.Canvas()), Rect(0, 0, width, height)
     {
         Canvas->Font.Name = "Small Fonts";
         Canvas->Font.SetSize(7);

@@ -44,7 +44,7 @@ std::vector<FirePowerSample> Samples(std::initializer_list<std::pair<double, flo
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FirePowerChart, MarkerFollowsTimeAndCurveFollowsSampleNumber)
 {

@@ -18,17 +18,17 @@ TEST(HistogramRange, BoundariesOfTheRanges)
         int ranges, range;
     };
     const Case cases[] = {
-        {0.0f, 0, 100, 16, 0},          // the low end belongs to the first range
-        {6.25f, 0, 100, 16, 1},         // a boundary opens the next range
+        {0.0f, 0, 100, 16, 0},   // the low end belongs to the first range
+        {6.25f, 0, 100, 16, 1},  // a boundary opens the next range
         {6.2499f, 0, 100, 16, 0},
         {99.999f, 0, 100, 16, 15},
-        {100.0f, 0, 100, 16, -1},       // the high end is left out
-        {-0.01f, 0, 100, 16, -1},       // less than one range below the low end: still outside
+        {100.0f, 0, 100, 16, -1},  // the high end is left out
+        {-0.01f, 0, 100, 16, -1},  // less than one range below the low end: still outside
         {-50.0f, 0, 100, 16, -1},
         {FLT_MAX, 0, 100, 16, -1},
         {NAN, 0, 100, 16, -1},
         {-20.0f, -40, 0, 4, 2},
-        {5.0f, 5, 5, 16, -1},           // a range of no width counts nothing
+        {5.0f, 5, 5, 16, -1},  // a range of no width counts nothing
         {5.0f, 10, 0, 16, -1},
         {5.0f, 0, 10, 0, -1},
         {5.0f, -FLT_MAX, FLT_MAX, 16, 8},  // the float range's width is fine in double
@@ -55,9 +55,9 @@ TEST(HistogramRange, BoundaryDecimalsFollowTheRangeWidth)
         int decimals;
     };
     const Case cases[] = {
-        {6.25, 0},   // 16 ranges over 0..100
-        {0.625, 1},  // over 0..10
-        {0.0625, 2}, // over 0..1
+        {6.25, 0},    // 16 ranges over 0..100
+        {0.625, 1},   // over 0..10
+        {0.0625, 2},  // over 0..1
         {2.0, 0},    {1.96, 0},  {1.95, 1},  {1.04, 0},  {0.96, 0},  {0.95, 1},
         {0.196, 1},  {0.195, 2}, {0.104, 1}, {0.096, 1}, {0.095, 2}, {0.01, 2},
     };

@@ -31,7 +31,7 @@ std::vector<int> Ticks(int origin, int scale, int half, int step, int last)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ImageOutline, StepLadders)
 {
@@ -42,12 +42,14 @@ TEST(ImageOutline, StepLadders)
         int decimals;
     };
     const Case cases[] = {
-        {0.5f, false, 1, 0},        {1, false, 2, 0},          {9.99f, false, 10, 0},     {10, false, 20, 0},
-        {11.25f, false, 20, 0},     {79, false, 80, 0},        {80, false, 240, 0},       {5000, false, 240, 0},
-        {0.00005f, true, 0.0001f, 4}, {0.0001f, true, 0.0005f, 4}, {0.0007f, true, 0.001f, 3},
-        {0.003f, true, 0.05f, 2},   {0.007f, true, 0.01f, 2},  {0.03f, true, 0.05f, 2},   {0.07f, true, 0.1f, 1},
-        {0.15f, true, 0.2f, 1},     {0.3f, true, 0.5f, 1},     {0.7f, true, 1, 0},        {5.625f, true, 10, 0},
-        {60, true, 100, 0},         {700, true, 1000, 0},      {1e6f, true, 100000, 0},
+        {0.5f, false, 1, 0},         {1, false, 2, 0},           {9.99f, false, 10, 0},
+        {10, false, 20, 0},          {11.25f, false, 20, 0},     {79, false, 80, 0},
+        {80, false, 240, 0},         {5000, false, 240, 0},      {0.00005f, true, 0.0001f, 4},
+        {0.0001f, true, 0.0005f, 4}, {0.0007f, true, 0.001f, 3}, {0.003f, true, 0.05f, 2},
+        {0.007f, true, 0.01f, 2},    {0.03f, true, 0.05f, 2},    {0.07f, true, 0.1f, 1},
+        {0.15f, true, 0.2f, 1},      {0.3f, true, 0.5f, 1},      {0.7f, true, 1, 0},
+        {5.625f, true, 10, 0},       {60, true, 100, 0},         {700, true, 1000, 0},
+        {1e6f, true, 100000, 0},
     };
     for (const Case& k : cases) {
         int decimals = -1;

@@ -25,7 +25,7 @@ VLineGraphRecord Profile(const std::vector<float>& temps, int first, int last)
     return r;
 }
 
-} // namespace
+}  // namespace
 
 TEST(HistogramChart, ColourOfARangeByItsCentre)
 {
@@ -34,11 +34,12 @@ TEST(HistogramChart, ColourOfARangeByItsCentre)
         int index;
     };
     const Case cases[] = {
-        {12.5, 0, 100, 31}, {87.5, 0, 100, 223}, {-5, 0, 100, 0},  {150, 0, 100, 255},
-        {50, 50, 50, 255},  {49.9, 50, 50, 0},   {50, 100, 0, 0},  {0, -1e300, 1e300, 127},
+        {12.5, 0, 100, 31}, {87.5, 0, 100, 223}, {-5, 0, 100, 0}, {150, 0, 100, 255},
+        {50, 50, 50, 255},  {49.9, 50, 50, 0},   {50, 100, 0, 0}, {0, -1e300, 1e300, 127},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HistogramColourIndex(c.centre, c.low, c.high), c.index) << c.centre << " in " << c.low << ".." << c.high;
+        EXPECT_EQ(HistogramColourIndex(c.centre, c.low, c.high), c.index)
+            << c.centre << " in " << c.low << ".." << c.high;
 }
 
 TEST(HistogramChart, BarsAndBoundaryLabelsOfATemperatureHistogram)
@@ -70,8 +71,8 @@ TEST(HistogramChart, BarsAndBoundaryLabelsOfATemperatureHistogram)
     for (int i : {0, 1, 15, 16}) {
         const int x = i * L.pw() / 16 + L.P.left;
         const int y = L.P.bottom + L.fh / 3 + (i % 2 == 0 ? L.fh : 0);
-        EXPECT_TRUE(ShowsText(pic.Bitmap, pic.Canvas->Font, TemperatureToText(i * 0.625f, tuFahrenheit, 1, false), x,
-                              y, 5, 1))
+        EXPECT_TRUE(
+            ShowsText(pic.Bitmap, pic.Canvas->Font, TemperatureToText(i * 0.625f, tuFahrenheit, 1, false), x, y, 5, 1))
             << "boundary " << i;
     }
     EXPECT_EQ(TemperatureToText(0.625f, tuFahrenheit, 1, false), "33.1");
@@ -143,8 +144,8 @@ TEST(LineGraph, ShownIndicesOptionsAndSpans)
         EXPECT_EQ(ColumnRunCentres(pic.Bitmap, clYellow, pic.Rect).size(), 6u);
     }
     // A single shown entry or a flat temperature range: frame and captions only.
-    for (const auto& [first, last, low, high] : {std::tuple{3, 3, 0.0f, 100.0f}, std::tuple{4, 1, 0.0f, 100.0f},
-                                                 std::tuple{0, 5, 40.0f, 40.0f}}) {
+    for (const auto& [first, last, low, high] :
+         {std::tuple{3, 3, 0.0f, 100.0f}, std::tuple{4, 1, 0.0f, 100.0f}, std::tuple{0, 5, 40.0f, 40.0f}}) {
         VLineGraphRecord r = Profile(temps, first, last);
         r.Settings.ChartLow = low;
         r.Settings.ChartHigh = high;

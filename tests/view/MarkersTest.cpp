@@ -19,8 +19,8 @@ TEST(DrawMarker, KindsCoverExactlyTheirPixels)
         TColor fill;
     };
     const Case cases[] = {
-        {1, 2, false, 0xFF0000}, {2, 2, false, 0x00FFFF}, {3, 3, false, 0x00FF00}, {4, 3, false, 0x0000FF},
-        {5, 2, true, 0x008000},  {6, 2, true, 0x008000},  {7, 3, true, 0x00FF00},  {8, 3, true, 0x0000FF},
+        {1, 2, false, 0xFF0000}, {2, 2, false, 0x00FFFF},        {3, 3, false, 0x00FF00}, {4, 3, false, 0x0000FF},
+        {5, 2, true, 0x008000},  {6, 2, true, 0x008000},         {7, 3, true, 0x00FF00},  {8, 3, true, 0x0000FF},
         {9, 2, false, 0x000000}, {char(-1), 2, false, 0x000000},
     };
     for (const Case& k : cases) {
@@ -83,7 +83,7 @@ TRect ImageBox(const Picture& p)
     return box;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Thumbnail, PortraitFrameInTheIconIsCentredAndFramed)
 {
@@ -112,8 +112,8 @@ TEST(Thumbnail, ValuesMapThroughTheRangeAndNoValueIsGrey)
 {
     // 4 x 3 frame in the 80 x 60 area: equal ratios take the centred formula
     // on both axes.
-    std::vector<float> t = {FLT_MAX, -10.0f, 0.0f, 10.0f, //
-                            20.0f,   5.0f,   5.0f, 5.0f,  //
+    std::vector<float> t = {FLT_MAX, -10.0f, 0.0f, 10.0f,  //
+                            20.0f,   5.0f,   5.0f, 5.0f,   //
                             5.0f,    5.0f,   5.0f, 1e30f};
     const auto palette = GreyPalette();
     Picture pic(84, 64);
@@ -134,8 +134,7 @@ TEST(Thumbnail, ValuesMapThroughTheRangeAndNoValueIsGrey)
     std::vector<float> big(384 * 288, 5.0f);
     big[0] = FLT_MAX;
     Picture large(196, 148);
-    ASSERT_TRUE(
-        DrawThumbnailPicture(large.rows.data(), 192, 144, palette.data(), big.data(), 384, 288, 0.0f, 10.0f));
+    ASSERT_TRUE(DrawThumbnailPicture(large.rows.data(), 192, 144, palette.data(), big.data(), 384, 288, 0.0f, 10.0f));
     const TRect lb = ImageBox(large);
     EXPECT_GE(lb.left, 2);
     EXPECT_LE(lb.right, 194);
@@ -188,7 +187,7 @@ int IndexAt(const Picture& p, int x, int y)
     return c >= 0x100000 && c <= 0x1000FF ? int(c - 0x100000) : -1;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Thumbnail, SampleThermogramGivesTheIconThenThePreview)
 {
@@ -204,7 +203,8 @@ TEST(Thumbnail, SampleThermogramGivesTheIconThenThePreview)
         // would show under the address sanitizer.
         const int A = large ? 192 : 80, B = large ? 144 : 60;
         Picture icon(44, 34), preview(A + 4, B + 4);
-        ASSERT_TRUE(DrawThumbnail(preview.rows.data(), icon.rows.data(), palette.data(), t.data(), record.get(), large));
+        ASSERT_TRUE(
+            DrawThumbnail(preview.rows.data(), icon.rows.data(), palette.data(), t.data(), record.get(), large));
         for (const Picture* p : {&icon, &preview}) {
             SCOPED_TRACE(p == &icon ? "icon" : large ? "large preview" : "small preview");
             for (std::uint32_t w : p->words) ASSERT_NE(w, 0xDEADBEEFu) << "every word written";

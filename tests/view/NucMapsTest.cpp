@@ -29,7 +29,7 @@ VNucData Nuc(std::uint16_t (*gain)(int), std::int16_t (*offset)(int))
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST(NucMaps, GainColourRules)
 {
@@ -68,10 +68,8 @@ TEST(NucMaps, OffsetColourRules)
         int entry;
     };
     const Case cases[] = {
-        {-100, -50, 50, 0},  // clamped
-        {0, -50, 50, 127},
-        {50, -50, 50, 255},
-        {-32768, -40000, 0, 46},  // no marking of the top bit in offsets
+        {-100, -50, 50, 0},                                                  // clamped
+        {0, -50, 50, 127},     {50, -50, 50, 255}, {-32768, -40000, 0, 46},  // no marking of the top bit in offsets
         {32767, -50, 50, 255},
     };
     const std::vector<std::uint32_t> palette = Palette();

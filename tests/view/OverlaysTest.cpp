@@ -5,10 +5,10 @@
 
 #include "core/records/Area.h"
 #include "core/records/AreasList.h"
-#include "core/settings/Preferences.h"
-#include "core/thermal/Statistics.h"
-#include "core/text/Units.h"
 #include "core/records/ViewParams.h"
+#include "core/settings/Preferences.h"
+#include "core/text/Units.h"
+#include "core/thermal/Statistics.h"
 #include "platform/gfx/ImageList.h"
 #include "tests/view/DrawTestSupport.h"
 #include "view/draw/CanvasHelpers.h"
@@ -50,7 +50,7 @@ TImageList Icons()
     return icons;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ImageScreenMapping, ScalesOffsetsAndTruncation)
 {

@@ -3,10 +3,10 @@
 #include <cfloat>
 #include <vector>
 
-#include "core/thermal/Calib.h"
+#include "core/records/ViewParams.h"
 #include "core/settings/Preferences.h"
 #include "core/text/Units.h"
-#include "core/records/ViewParams.h"
+#include "core/thermal/Calib.h"
 #include "tests/view/DrawTestSupport.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/PaletteScale.h"
@@ -45,7 +45,7 @@ TBitmap Scale(const TColor* palette, const VCalib& calib, const VViewParams& vie
     return b;
 }
 
-} // namespace
+}  // namespace
 
 TEST(DrawPaletteScale, BarsShowThePaletteAndWhereTheSubRangeLies)
 {
@@ -128,13 +128,12 @@ TEST(HitTestPaletteScale, PointsTable)
         byte part;
     };
     const Case cases[] = {
-        {45, 210, psLowMarker},  {45, 203, psLowMarker},  {45, 202, psNothing},  {45, 60, psHighMarker},
-        {60, 100, psRangeBar},   {60, 220, psNothing},    {30, 260, psColourBar}, {10, 260, psLowText},
-        {10, 5, psHighText},     {30, 5, psHighText},     {10, 100, psNothing},  {80, 210 + 7, psLowLabel},
+        {45, 210, psLowMarker},   {45, 203, psLowMarker},    {45, 202, psNothing},   {45, 60, psHighMarker},
+        {60, 100, psRangeBar},    {60, 220, psNothing},      {30, 260, psColourBar}, {10, 260, psLowText},
+        {10, 5, psHighText},      {30, 5, psHighText},       {10, 100, psNothing},   {80, 210 + 7, psLowLabel},
         {80, 210 + 8, psNothing}, {80, 57 - 7, psHighLabel}, {80, 130, psNothing},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(HitTestPaletteScale(&v, 0, 255, c.x, c.y), c.part) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_EQ(HitTestPaletteScale(&v, 0, 255, c.x, c.y), c.part) << c.x << "," << c.y;
     // No measuring range: markers where the drawing puts them, no division.
     EXPECT_EQ(HitTestPaletteScale(&v, 5, 5, 45, 261), psLowMarker);
     const VViewParams unset = View(FLT_MAX, -FLT_MAX);

@@ -185,8 +185,9 @@ TEST_F(ProjectWindowTest, DamagedFramesAndLevelsCostOnlyWhatIsDamaged)
     const std::size_t folderLevel = items[1] + 8 + 8 + 12;
     ASSERT_EQ(TagGetId(bytes + folderLevel), Tag::RI_LEVEL);
 
-    const Shape shape = {"0:0:Sample project", "1:128:Boiler room", "2:2:IR000001", "2:2:IR000002",
-                         "1:32:Inspection notes", "1:33:Findings", "1:64:Inspection checklist"};
+    const Shape shape = {
+        "0:0:Sample project", "1:128:Boiler room",        "2:2:IR000001", "2:2:IR000002", "1:32:Inspection notes",
+        "1:33:Findings",      "1:64:Inspection checklist"};
     struct Case {
         const char* what;
         std::size_t at;

@@ -87,8 +87,8 @@ TEST_F(ProjectTreeTest, AddItemPlacesByTheSelectionAndTakesOwnership)
     ASSERT_TRUE(w->AddFileLinkItem("/data/deep/list.txt"));
     auto shape = TreeShape(w);
     EXPECT_EQ(Shape(shape.end() - 4, shape.end()),
-              (Shape{"1:128:" + LanguageText(9909019), "2:32:" + LanguageText(9909049),
-                     "2:33:" + LanguageText(9909059), "2:64:list.txt"}));
+              (Shape{"1:128:" + LanguageText(9909019), "2:32:" + LanguageText(9909049), "2:33:" + LanguageText(9909059),
+                     "2:64:list.txt"}));
     EXPECT_EQ(w->Notebook->currentWidget(), w->FilePage);
     auto* link = dynamic_cast<VFileLinkRecord*>(w->GetSelectedItem());
     ASSERT_TRUE(link);
@@ -134,7 +134,8 @@ TEST_F(ProjectTreeTest, SortByNameAndDateWithTheirTieBreaksAndReverse)
     Add(w, "c", rtPlainText, 45001.0);
     auto order = [&] {
         std::vector<std::string> names;
-        for (int i = 0; i < w->RootNode->childCount(); ++i) names.push_back(w->RootNode->child(i)->text(0).toStdString());
+        for (int i = 0; i < w->RootNode->childCount(); ++i)
+            names.push_back(w->RootNode->child(i)->text(0).toStdString());
         return names;
     };
     w->Modified = false;

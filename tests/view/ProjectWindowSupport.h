@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "core/records/FileLinkRecord.h"
-#include "core/text/LanguageList.h"
-#include "core/settings/Preferences.h"
 #include "core/records/ProjectRecord.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
-#include "core/tags/TagStream.h"
 #include "core/records/TextRecords.h"
+#include "core/settings/Preferences.h"
+#include "core/tags/TagStream.h"
+#include "core/text/LanguageList.h"
 #include "platform/forms/ScriptedServices.h"
 #include "tests/support/ProjectBytes.h"
 #include "tests/support/TempDir.h"

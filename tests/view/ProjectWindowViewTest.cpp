@@ -7,17 +7,17 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QRadioButton>
-#include <QToolButton>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include <cfloat>
 #include <memory>
 
+#include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
-#include "core/records/QuirnRecord.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/forms/ScriptedServices.h"
@@ -89,18 +89,19 @@ protected:
 };
 
 const Lines FullRefresh = {
-    "MDIChild->RefreshTempBuffer()", "MDIChild->RefreshImageBitmap()", "MDIChild->RefreshImageBitmap()",
-    "MDIChild->RefreshView()",       "MDIChild->RefreshPage()",        "MDIChild->RefreshThermogram()",
-    "MDIChild->RefreshMenu()",
-    "ShowParamsForm->RefreshRecord()", "FilterBrowserForm->RefreshRecord()", "MainForm->RefreshMenu()",
+    "MDIChild->RefreshTempBuffer()", "MDIChild->RefreshImageBitmap()",  "MDIChild->RefreshImageBitmap()",
+    "MDIChild->RefreshView()",       "MDIChild->RefreshPage()",         "MDIChild->RefreshThermogram()",
+    "MDIChild->RefreshMenu()",       "ShowParamsForm->RefreshRecord()", "FilterBrowserForm->RefreshRecord()",
+    "MainForm->RefreshMenu()",
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ProjectWindowView, RefreshRunsTheChosenStepsInTheFixedOrder)
 {
     // Installed in the wrong order on purpose: the refresh keeps its own.
-    WindowRegistry.SetRecordRefresh(RecordWindow::FilterBrowser, [] { WriteLog("FilterBrowserForm->RefreshRecord()"); });
+    WindowRegistry.SetRecordRefresh(RecordWindow::FilterBrowser,
+                                    [] { WriteLog("FilterBrowserForm->RefreshRecord()"); });
     WindowRegistry.SetRecordRefresh(RecordWindow::ShowParams, [] { WriteLog("ShowParamsForm->RefreshRecord()"); });
     VQuirnRecord* record = Select("IR000002");
     ASSERT_TRUE(record);
@@ -224,7 +225,7 @@ TEST_F(ProjectWindowView, PlaybackWithAHandMovedClock)
     // A fast rate (25 per second) shows one frame per tick.
     window->SeqSpeedFreqCB->setCurrentIndex(1);  // 15 per second
     window->SeqSpeedFreqCBChange();
-    window->PlaySpeedIndex = 0;                  // 25, beyond the tick rate
+    window->PlaySpeedIndex = 0;  // 25, beyond the tick rate
     window->VImageSequenceStopItemClick();
     window->VImageSequencePlayItemClick();
     for (int i = 1; i <= 5; ++i) {

@@ -19,7 +19,7 @@ std::vector<RefreshStep> Steps(unsigned flags)
 
 using S = RefreshStep;
 
-} // namespace
+}  // namespace
 
 TEST(RefreshPipeline, FlagsPickStepsInTheFixedOrder)
 {

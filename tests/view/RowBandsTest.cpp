@@ -10,13 +10,13 @@
 #include <random>
 #include <vector>
 
-#include "core/settings/BuiltinPalettes.h"
 #include "core/records/Foto.h"
-#include "core/settings/Preferences.h"
 #include "core/records/QuirnRecord.h"
+#include "core/records/ViewParams.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/settings/Preferences.h"
 #include "core/thermal/RowBands.h"
 #include "core/thermal/TempBuffer.h"
-#include "core/records/ViewParams.h"
 #include "platform/base/Numeric.h"
 #include "tools/SampleProject.h"
 #include "view/draw/Thermogram.h"
@@ -91,7 +91,7 @@ Results RunAll(int threads)
     return r;
 }
 
-} // namespace
+}  // namespace
 
 TEST(RowBands, EveryRowOnceAndSmallImagesOnTheCallingThread)
 {
@@ -134,7 +134,8 @@ TEST(RowBands, ConvertFilterAndRenderGiveTheSameBitsOnOneAndFourThreads)
             << "buffer " << i;
     }
     ASSERT_EQ(one.pictures.size(), four.pictures.size());
-    for (std::size_t i = 0; i < one.pictures.size(); ++i) EXPECT_EQ(one.pictures[i], four.pictures[i]) << "picture " << i;
+    for (std::size_t i = 0; i < one.pictures.size(); ++i)
+        EXPECT_EQ(one.pictures[i], four.pictures[i]) << "picture " << i;
 }
 
 // The photo's pixel for each bitmap pixel exactly as placed one by one:
@@ -159,9 +160,12 @@ TEST(DrawThermogram, PhotoMixingPlacesEveryPixelAsThePixelRuleDoes)
         int offsetX, offsetY;
         int cutBytes;  // bytes missing at the end of the photo data
     } cases[] = {
-        {VFoto::FormatRGB0, 1.0f, 0, 0, 0},   {VFoto::FormatRGB0, 1.0f, 13, -7, 0},
-        {VFoto::FormatRGB0, 1.0f, -30, 20, 4 * 40 * 80 + 3}, {VFoto::FormatRGB0, 0.7f, 5, 3, 0},
-        {VFoto::FormatRGB0, 1.6f, -9, 4, 2 * 80 + 1},         {VFoto::Format16Bit, 1.0f, 2, -1, 0},
+        {VFoto::FormatRGB0, 1.0f, 0, 0, 0},
+        {VFoto::FormatRGB0, 1.0f, 13, -7, 0},
+        {VFoto::FormatRGB0, 1.0f, -30, 20, 4 * 40 * 80 + 3},
+        {VFoto::FormatRGB0, 0.7f, 5, 3, 0},
+        {VFoto::FormatRGB0, 1.6f, -9, 4, 2 * 80 + 1},
+        {VFoto::Format16Bit, 1.0f, 2, -1, 0},
         {VFoto::Format16Bit, 1.3f, -4, 6, 2 * 80 * 10 + 1},
     };
     for (const Case& c : cases) {
@@ -183,14 +187,14 @@ TEST(DrawThermogram, PhotoMixingPlacesEveryPixelAsThePixelRuleDoes)
         for (int y = 0; y < h; ++y) {
             const int py = TruncToInt(float(y - h / 2) * foto.ScaleY + float(foto.OffsetY) + float(foto.Height / 2));
             for (int x = 0; x < w; ++x) {
-                const int px =
-                    TruncToInt(float(x - w / 2) * foto.ScaleX + float(foto.OffsetX) + float(foto.Width / 2));
+                const int px = TruncToInt(float(x - w / 2) * foto.ScaleX + float(foto.OffsetX) + float(foto.Width / 2));
                 const Word p = foto.GetPixel(px, py), t = thermal.ScanLine(y)[x];
                 Word want = 0;
                 for (int shift : {16, 8, 0})
                     want |= (((255 - a) * ((p >> shift) & 0xFF) + a * ((t >> shift) & 0xFF)) >> 8) << shift;
                 if (mixed.ScanLine(y)[x] != want && wrong++ < 3)
-                    ADD_FAILURE() << "(" << x << ", " << y << ") " << std::hex << mixed.ScanLine(y)[x] << " != " << want;
+                    ADD_FAILURE() << "(" << x << ", " << y << ") " << std::hex << mixed.ScanLine(y)[x]
+                                  << " != " << want;
             }
         }
     }

@@ -73,7 +73,8 @@ TEST(SampleCanvas, WritesAPictureOfEveryPrimitive)
     // Thumbnails from a small temperature field, one pixel without value.
     std::vector<float> t(64 * 48);
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) t[std::size_t(y * 64 + x)] = 20.0f + 10.0f * std::sin(x * 0.1f) * std::cos(y * 0.13f);
+        for (int x = 0; x < 64; ++x)
+            t[std::size_t(y * 64 + x)] = 20.0f + 10.0f * std::sin(x * 0.1f) * std::cos(y * 0.13f);
     t[100] = 3.4028235e38f;
     std::vector<std::uint32_t> palette(256);
     for (std::uint32_t i = 0; i < 256; ++i) palette[i] = (i << 16) | ((255 - i) / 2 << 8) | (255 - i);

@@ -40,7 +40,7 @@ struct Ticker {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(SequencePlayback, SlowFixedRateCountsFromThePlay)
 {
@@ -168,7 +168,6 @@ TEST(SequencePlayback, SpeedList)
     EXPECT_FALSE(play.ChooseSpeedItem(-1));
 
     const std::vector<std::string> texts = PlaybackSpeedTexts("Real time", "fps");
-    EXPECT_EQ(texts, (std::vector<std::string>{"Real time", "15 fps", "13 fps", "10 fps", "5 fps", "2 fps",
-                                               "1 fps", "0.5 fps", "0.2 fps", "0.1 fps", "0.05 fps",
-                                               "0.02 fps", "0.01 fps"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Real time", "15 fps", "13 fps", "10 fps", "5 fps", "2 fps", "1 fps",
+                                               "0.5 fps", "0.2 fps", "0.1 fps", "0.05 fps", "0.02 fps", "0.01 fps"}));
 }

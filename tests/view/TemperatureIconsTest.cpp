@@ -9,7 +9,12 @@
 
 namespace {
 
-enum Kind { Clear, Rim, Outline, Fill };
+enum Kind {
+    Clear,
+    Rim,
+    Outline,
+    Fill
+};
 
 struct Icon {
     Kind kind[TemperatureIconHeight][TemperatureIconWidth];
@@ -53,7 +58,7 @@ Icon Read(const TImageList& list, int index)
     return icon;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TemperatureIcons, BlueArrowDownAndRedArrowUpRingedDarkAndLight)
 {

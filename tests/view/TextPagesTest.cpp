@@ -1,21 +1,21 @@
 // The RTF codec, the plain-text and rich-text pages and the file-link page.
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
-#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <cstdio>
 #include <fstream>
 
 #include "core/text/NumberFormat.h"
-#include "platform/gfx/Canvas.h"
-#include "platform/gfx/Graphics.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/forms/Printer.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Graphics.h"
 #include "tests/view/ProjectWindowSupport.h"
 #include "view/RichTextDocument.h"
 #include "view/Rtf.h"
@@ -102,7 +102,9 @@ TEST(Rtf, ReadsTheEditorsFormatting)
     // Code page byte, \u with its fallback, a surrogate pair; skipped groups
     // and the binary bytes leave nothing.
     EXPECT_EQ(doc.Paragraphs[2].Align, RtfAlign::Right);
-    EXPECT_EQ(doc.Paragraphs[2].Text(), "\xC5\xA1\xC4\x8D\xF0\x9F\x98\x80" "end");
+    EXPECT_EQ(doc.Paragraphs[2].Text(),
+              "\xC5\xA1\xC4\x8D\xF0\x9F\x98\x80"
+              "end");
 }
 
 TEST(Rtf, HostileInputStaysBounded)

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "core/records/Area.h"
+#include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
-#include "core/records/QuirnRecord.h"
 #include "core/thermal/Statistics.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/gfx/ImageList.h"
@@ -54,7 +54,7 @@ VStatistics WholeImage(const VTempBuffer& b)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ThermogramPicture, SampleStillWithAreasScaleAndLegend)
 {

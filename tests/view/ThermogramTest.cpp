@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/settings/BuiltinPalettes.h"
 #include "core/records/Foto.h"
-#include "core/settings/Preferences.h"
 #include "core/records/ViewParams.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/settings/Preferences.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/ImageList.h"
 #include "view/draw/PaletteImages.h"
@@ -29,10 +29,7 @@ std::vector<TColor> TestPalette()
     return p;
 }
 
-Word Entry(int i)
-{
-    return Word(i) << 16 | 0x4000 | Word(255 - i);
-}
+Word Entry(int i) { return Word(i) << 16 | 0x4000 | Word(255 - i); }
 
 const std::vector<TColor> palette = TestPalette();
 
@@ -90,7 +87,7 @@ VFoto Photo()
     return foto;
 }
 
-} // namespace
+}  // namespace
 
 TEST(DrawThermogram, TemperatureMappingTable)
 {
@@ -326,7 +323,8 @@ TEST(DrawThermogram, CommonAreaOfFrameBitmapAndBuffer)
 
     const TBitmap small = Render(v, values, f, 2, 2);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x) EXPECT_EQ(small.ScanLine(y)[x], Entry((y * 4 + x) * 10)) << "stride is the frame width";
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(small.ScanLine(y)[x], Entry((y * 4 + x) * 10)) << "stride is the frame width";
 
     const TBitmap large = Render(v, values, f, 6, 5);
     for (int y = 0; y < 5; ++y)

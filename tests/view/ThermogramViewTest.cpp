@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
-#include "core/records/QuirnRecord.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/gfx/Graphics.h"
 #include "tests/view/DrawTestSupport.h"
@@ -49,7 +49,7 @@ struct ViewFixture : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 // The largest image is reserved, not touched: the bitmaps take the first
 // frame's and view's size.

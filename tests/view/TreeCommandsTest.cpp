@@ -167,8 +167,7 @@ TEST_F(TreeCommandsTest, RemoveSelectedDeletesEachChosenNodeOnceAndRefreshesOnce
     EXPECT_FALSE(asked[0].First);
     EXPECT_TRUE(asked[0].Second && asked[0].Third);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LanguageText(9923019)}));
-    EXPECT_EQ(TreeShape(w),
-              (std::vector<std::string>{"0:0:" + LanguageText(9909079), "1:128:F", "1:2:U"}));
+    EXPECT_EQ(TreeShape(w), (std::vector<std::string>{"0:0:" + LanguageText(9909079), "1:128:F", "1:2:U"}));
     EXPECT_EQ(menuRefreshes, 1);
     EXPECT_EQ(services.ProgressSeen, (std::vector<int>{0, 33, 66, 100, -1}));
     EXPECT_TRUE(w->Modified);

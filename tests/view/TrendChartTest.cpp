@@ -11,7 +11,16 @@
 
 namespace {
 
-enum { sMin, sMax, sAvg, sExtA, sExtB, sLamp1, sLamp2, sTFpa };
+enum {
+    sMin,
+    sMax,
+    sAvg,
+    sExtA,
+    sExtB,
+    sLamp1,
+    sLamp2,
+    sTFpa
+};
 constexpr double Second = 1.0 / 86400.0;
 constexpr TDateTime Base = 45000.5;
 
@@ -67,7 +76,7 @@ ChartLayout Plot(int width)
     return L;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TrendChart, FrameLayoutPlacesTheShownFramesAcrossThePlot)
 {
@@ -117,8 +126,8 @@ TEST(TrendChart, SkippedSamplesAreBridged)
     s.ShowLine = 1;
     ASSERT_TRUE(pic.Draw(samples, s));
     const int x2 = pic.FrameX(2, 0, 4);
-    EXPECT_EQ(pic.MarkColumns(), (std::vector<int>{pic.FrameX(0, 0, 4), pic.FrameX(1, 0, 4), pic.FrameX(3, 0, 4),
-                                                   pic.FrameX(4, 0, 4)}));
+    EXPECT_EQ(pic.MarkColumns(),
+              (std::vector<int>{pic.FrameX(0, 0, 4), pic.FrameX(1, 0, 4), pic.FrameX(3, 0, 4), pic.FrameX(4, 0, 4)}));
     const TColor maxColour = s.SeriesColours[sMax];
     EXPECT_EQ(RowsOf(pic.Bitmap, maxColour, x2, pic.L.P.top, pic.L.P.bottom), (std::vector<int>{pic.Y(50)}))
         << "the line joins frames 1 and 3 straight across";
@@ -135,13 +144,13 @@ TEST(TrendChart, ExternalSensorsAtAndBeyondTheirLimits)
     s.UpperLimit = 2000;
     s.ShowLine = 1;
     ASSERT_TRUE(pic.Draw(samples, s));
-    EXPECT_EQ(pic.MarkColumns(),
-              (std::vector<int>{pic.FrameX(0, 0, 5), pic.FrameX(3, 0, 5), pic.FrameX(4, 0, 5)}));
+    EXPECT_EQ(pic.MarkColumns(), (std::vector<int>{pic.FrameX(0, 0, 5), pic.FrameX(3, 0, 5), pic.FrameX(4, 0, 5)}));
     // The line runs from 1800.0 straight to -32.0 past the two skipped values.
     const int x = pic.FrameX(1, 0, 5);
     const std::vector<int> rows = RowsOf(pic.Bitmap, s.SeriesColours[sExtA], x, pic.L.P.top, pic.L.P.bottom);
     ASSERT_FALSE(rows.empty());
-    const int y0 = int(pic.L.P.bottom - 1900.0 * pic.L.ph() / 2100), y3 = int(pic.L.P.bottom - 68.0 * pic.L.ph() / 2100);
+    const int y0 = int(pic.L.P.bottom - 1900.0 * pic.L.ph() / 2100),
+              y3 = int(pic.L.P.bottom - 68.0 * pic.L.ph() / 2100);
     EXPECT_GT(rows.front(), y0);
     EXPECT_LT(rows.back(), y3);
 }
@@ -274,15 +283,19 @@ TEST(TrendTimeScale, StepsLabelsAndTenths)
         // m = 3600 s is not below the entry 3600: step 7200.
         {0, 0, 36000, 40, {"0", "2:00:00", "4:00:00", "6:00:00", "8:00:00", "10:00:00"}},
         // Ten hours, m = 3150 s: step 3600.
-        {0, 0, 36000, 35, {"0", "1:00:00", "2:00:00", "3:00:00", "4:00:00", "5:00:00", "6:00:00", "7:00:00",
-                           "8:00:00", "9:00:00", "10:00:00"}},
+        {0,
+         0,
+         36000,
+         35,
+         {"0", "1:00:00", "2:00:00", "3:00:00", "4:00:00", "5:00:00", "6:00:00", "7:00:00", "8:00:00", "9:00:00",
+          "10:00:00"}},
         {0, 10, 10, 40, {}},
         {0, 10, 5, 40, {}},
     };
     const ChartLayout L = Plot(400);
     for (const Case& c : cases) {
-        const std::vector<ScaleTick> ticks = TrendTimeTicks(L, Base + c.origin * Second, Base + c.start * Second,
-                                                            Base + c.end * Second, c.labelWidth);
+        const std::vector<ScaleTick> ticks =
+            TrendTimeTicks(L, Base + c.origin * Second, Base + c.start * Second, Base + c.end * Second, c.labelWidth);
         std::vector<std::string> labels;
         for (const ScaleTick& t : ticks) labels.push_back(t.Label);
         EXPECT_EQ(labels, c.labels) << c.start << ".." << c.end;

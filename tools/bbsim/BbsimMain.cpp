@@ -32,13 +32,13 @@ bool Number(const char* text, double* value)
     return end != text && *end == '\0';
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     static const std::map<std::string, TBlackBodySimulator::TFault> faults = {
-        {"silence", TBlackBodySimulator::TFault::Silence},  {"overlong", TBlackBodySimulator::TFault::OverlongLine},
-        {"error", TBlackBodySimulator::TFault::ErrorReply}, {"rounded", TBlackBodySimulator::TFault::RoundedEcho},
+        {"silence", TBlackBodySimulator::TFault::Silence},     {"overlong", TBlackBodySimulator::TFault::OverlongLine},
+        {"error", TBlackBodySimulator::TFault::ErrorReply},    {"rounded", TBlackBodySimulator::TFault::RoundedEcho},
         {"stale", TBlackBodySimulator::TFault::StaleSetpoint},
     };
     int type = -1;
@@ -76,8 +76,7 @@ int main(int argc, char** argv)
             return Usage(argv[0]);
         }
     }
-    if (type < 0)
-        return Usage(argv[0]);
+    if (type < 0) return Usage(argv[0]);
 
     // The signals end the program through sigwait below, not a handler.
     sigset_t stopSignals;
@@ -89,8 +88,7 @@ int main(int argc, char** argv)
 
     const auto log = [verbose](const char* who) {
         return [verbose, who](const std::string& text) {
-            if (verbose)
-                std::fprintf(stderr, "%s %s\n", who, text.c_str());
+            if (verbose) std::fprintf(stderr, "%s %s\n", who, text.c_str());
         };
     };
     TBlackBodySimulator calibrator(type, model);

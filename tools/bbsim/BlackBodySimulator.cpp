@@ -27,21 +27,15 @@ bool ParseWhole(const std::string& text, double* value)
 // exactly the model's decimals.
 bool ParseOmegaSetpoint(const std::string& text, int decimals, double* value)
 {
-    if (text.size() < 3 || (text[0] != ' ' && text[0] != '-'))
-        return false;
+    if (text.size() < 3 || (text[0] != ' ' && text[0] != '-')) return false;
     const std::size_t point = text.find('.');
-    if (point == std::string::npos || point < 2 || text.size() - point - 1 != std::size_t(decimals))
-        return false;
+    if (point == std::string::npos || point < 2 || text.size() - point - 1 != std::size_t(decimals)) return false;
     for (std::size_t i = 1; i < text.size(); ++i)
-        if (i != point && (text[i] < '0' || text[i] > '9'))
-            return false;
+        if (i != point && (text[i] < '0' || text[i] > '9')) return false;
     std::string number = text.substr(1);
-    if (number.back() == '.')
-        number.pop_back();
-    if (!ParseWhole(number, value))
-        return false;
-    if (text[0] == '-')
-        *value = -*value;
+    if (number.back() == '.') number.pop_back();
+    if (!ParseWhole(number, value)) return false;
+    if (text[0] == '-') *value = -*value;
     return true;
 }
 
@@ -56,8 +50,7 @@ std::string OmegaSetpointText(double value, int decimals)
 std::string OmegaReading(double value)
 {
     std::string digits = Fixed(std::fabs(value), 1);
-    if (digits.size() < 6)
-        digits.insert(0, 6 - digits.size(), '0');
+    if (digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
     return digits.insert(0, 1, value < 0 ? '-' : '+');
 }
 
@@ -67,23 +60,21 @@ std::function<double()> SteadySeconds()
     return [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
 }
 
-} // namespace
+}  // namespace
 
 TBlackBodySimulator::TBlackBodySimulator(int type, const TThermalModel::TParams& model, std::function<double()> clock)
-    : TInstrumentSimulator(LineSettingsOf(type)), type_(type), clock_(clock ? std::move(clock) : SteadySeconds()),
+    : TInstrumentSimulator(LineSettingsOf(type)),
+      type_(type),
+      clock_(clock ? std::move(clock) : SteadySeconds()),
       model_(model)
 {
 }
 
-TBlackBodySimulator::~TBlackBodySimulator()
-{
-    Stop();
-}
+TBlackBodySimulator::~TBlackBodySimulator() { Stop(); }
 
 TSerialLineSettings TBlackBodySimulator::LineSettingsOf(int type)
 {
-    if (type >= 2)
-        return {1200, 7, 'O', 2};
+    if (type >= 2) return {1200, 7, 'O', 2};
     return {2400, 8, 'N', 1};
 }
 
@@ -101,8 +92,7 @@ double TBlackBodySimulator::Surface() const
 
 void TBlackBodySimulator::Command(const std::string& line)
 {
-    if (fault_ == TFault::Silence)
-        return;
+    if (fault_ == TFault::Silence) return;
     if (Omega())
         OmegaCommand(line);
     else
@@ -120,8 +110,7 @@ void TBlackBodySimulator::Reply(const std::string& text, int delayMs)
 
 void TBlackBodySimulator::SetSetpoint(double value)
 {
-    if (fault_ == TFault::RoundedEcho)
-        value = std::round(value);
+    if (fault_ == TFault::RoundedEcho) value = std::round(value);
     std::lock_guard lock(modelLock_);
     previousSetpoint_ = model_.Setpoint();
     staleDue_ = fault_ == TFault::StaleSetpoint;
@@ -184,10 +173,7 @@ void TBlackBodySimulator::OmegaCommand(const std::string& line)
 
 TProtectorSimulator::TProtectorSimulator() : TInstrumentSimulator({19200, 8, 'N', 1}) {}
 
-TProtectorSimulator::~TProtectorSimulator()
-{
-    Stop();
-}
+TProtectorSimulator::~TProtectorSimulator() { Stop(); }
 
 void TProtectorSimulator::Command(const std::string& line)
 {

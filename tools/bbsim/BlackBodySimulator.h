@@ -55,7 +55,11 @@ private:
 
 class TProtectorSimulator : public TInstrumentSimulator {
 public:
-    enum class TCover { Unknown, Open, Closed };
+    enum class TCover {
+        Unknown,
+        Open,
+        Closed
+    };
     TProtectorSimulator();
     ~TProtectorSimulator() override;
     TCover Cover() const { return cover_; }

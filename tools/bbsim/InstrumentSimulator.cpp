@@ -1,12 +1,12 @@
 #include "tools/bbsim/InstrumentSimulator.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -21,30 +21,24 @@ bool LineMatches(int master, const TSerialLineSettings& expected)
 {
     TSerialLineSettings set;
     termios tio{};
-    if (!ReadSerialLineSettings(master, &set) || ::tcgetattr(master, &tio) != 0)
-        return false;
+    if (!ReadSerialLineSettings(master, &set) || ::tcgetattr(master, &tio) != 0) return false;
     const bool checked = tio.c_iflag & INPCK;
     const bool odd = tio.c_cflag & PARODD;
     return set.BaudRate == expected.BaudRate && set.StopBits == expected.StopBits &&
            checked == (expected.Parity != 'N') && odd == (expected.Parity == 'O');
 }
 
-} // namespace
+}  // namespace
 
 TInstrumentSimulator::TInstrumentSimulator(const TSerialLineSettings& line) : line_(line) {}
 
-TInstrumentSimulator::~TInstrumentSimulator()
-{
-    Stop();
-}
+TInstrumentSimulator::~TInstrumentSimulator() { Stop(); }
 
 bool TInstrumentSimulator::Start()
 {
-    if (master_ >= 0)
-        return true;
+    if (master_ >= 0) return true;
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0)
-        return false;
+    if (master < 0) return false;
     char name[128];
     if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
         ::close(master);
@@ -56,8 +50,7 @@ bool TInstrumentSimulator::Start()
     const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios tio{};
     if (slave < 0 || ::tcgetattr(slave, &tio) != 0) {
-        if (slave >= 0)
-            ::close(slave);
+        if (slave >= 0) ::close(slave);
         ::close(master);
         return false;
     }
@@ -75,12 +68,9 @@ bool TInstrumentSimulator::Start()
 void TInstrumentSimulator::Stop()
 {
     stop_.Raise();
-    if (thread_.joinable())
-        thread_.join();
-    if (slave_ >= 0)
-        ::close(slave_);
-    if (master_ >= 0)
-        ::close(master_);
+    if (thread_.joinable()) thread_.join();
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
     slave_ = master_ = -1;
 }
 
@@ -99,14 +89,12 @@ bool TInstrumentSimulator::WaitForCommands(std::size_t count, int ms) const
 void TInstrumentSimulator::Send(const std::string& bytes, int delayMs)
 {
     delayed_.emplace_back(Clock::now() + std::chrono::milliseconds(delayMs), bytes);
-    if (delayMs <= 0)
-        SendDue();
+    if (delayMs <= 0) SendDue();
 }
 
 void TInstrumentSimulator::Log(const std::string& text) const
 {
-    if (OnLog)
-        OnLog(text);
+    if (OnLog) OnLog(text);
 }
 
 void TInstrumentSimulator::Run()
@@ -121,8 +109,7 @@ void TInstrumentSimulator::Run()
         ::poll(p, 2, wait);
         char buffer[256];
         ssize_t n;
-        while ((n = ::read(master_, buffer, sizeof buffer)) > 0)
-            Take(buffer, std::size_t(n));
+        while ((n = ::read(master_, buffer, sizeof buffer)) > 0) Take(buffer, std::size_t(n));
         SendDue();
     }
 }
@@ -131,11 +118,9 @@ void TInstrumentSimulator::Take(const char* bytes, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const char c = bytes[i];
-        if (c == '\r')
-            continue;
+        if (c == '\r') continue;
         if (c != '\n') {
-            if (partial_.size() < kMaxCommand)
-                partial_ += c;
+            if (partial_.size() < kMaxCommand) partial_ += c;
             continue;
         }
         std::string line;
@@ -144,8 +129,7 @@ void TInstrumentSimulator::Take(const char* bytes, std::size_t count)
             Log("garbled (line settings differ): " + line);
             continue;
         }
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         Log("> " + line);
         {
             std::lock_guard lock(mutex_);
@@ -164,8 +148,7 @@ void TInstrumentSimulator::SendDue()
 {
     const Clock::time_point now = Clock::now();
     // In the order they fell due; a reply for a closed terminal side is lost.
-    std::stable_sort(delayed_.begin(), delayed_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(delayed_.begin(), delayed_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     auto due = delayed_.begin();
     for (; due != delayed_.end() && due->first <= now; ++due) {
         Log("< " + due->second.substr(0, due->second.find('\r')));

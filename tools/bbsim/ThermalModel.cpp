@@ -3,15 +3,17 @@
 #include <cmath>
 
 TThermalModel::TThermalModel(const TParams& params)
-    : params_(params), temperature_(params.Start), setpoint_(params.Start), random_(params.Seed),
+    : params_(params),
+      temperature_(params.Start),
+      setpoint_(params.Start),
+      random_(params.Seed),
       noise_(0.0, params.Noise > 0 ? params.Noise : 0.0)
 {
 }
 
 void TThermalModel::AdvanceTo(double now)
 {
-    if (!(now > time_))
-        return;
+    if (!(now > time_)) return;
     const double tau = params_.TimeConstant > 0 ? params_.TimeConstant : 1e-9;
     temperature_ = setpoint_ + (temperature_ - setpoint_) * std::exp(-(now - time_) / tau);
     time_ = now;

@@ -101,11 +101,16 @@ void VCamCamera::Order(const std::uint8_t* e, std::uint32_t length, std::uint32_
     const std::uint32_t due = now + ReplyDelayMs;
     // GET orders and the objects that answer them.
     static const std::map<std::uint32_t, std::uint32_t> kGets = {
-        {ORD_GETDEVICEPARAMS, DEVICEPARAMS}, {ORD_GETDEVICESETTINGS, DEVICESETTINGS},
-        {ORD_GETRECORDSETTINGS, RECORDSETTINGS}, {ORD_GETMEASUREPARAMS, MEASUREPARAMS},
-        {ORD_GETVIEWPARAMS, VIEWPARAMS}, {0x0F032800u /* ORD_GETAREAS */, AREASLIST},
-        {ORD_GETCALIB, CALIB}, {ORD_GETMEASURECONFIG, MEASURECONFIG},
-        {ORD_GETALARMSCONFIG, ALARMSCONFIG}, {ORD_GETALARMSOUTPUT, ALARMSOUTPUT},
+        {ORD_GETDEVICEPARAMS, DEVICEPARAMS},
+        {ORD_GETDEVICESETTINGS, DEVICESETTINGS},
+        {ORD_GETRECORDSETTINGS, RECORDSETTINGS},
+        {ORD_GETMEASUREPARAMS, MEASUREPARAMS},
+        {ORD_GETVIEWPARAMS, VIEWPARAMS},
+        {0x0F032800u /* ORD_GETAREAS */, AREASLIST},
+        {ORD_GETCALIB, CALIB},
+        {ORD_GETMEASURECONFIG, MEASURECONFIG},
+        {ORD_GETALARMSCONFIG, ALARMSCONFIG},
+        {ORD_GETALARMSOUTPUT, ALARMSOUTPUT},
         {ORD_GETNUC2P, NUC},
     };
     if (auto get = kGets.find(tag); get != kGets.end()) {
@@ -217,7 +222,8 @@ CamBytes VCamCamera::MakeFrame()
             double degrees = 25.0;
             if (Pattern == CamPattern::Gradient) {
                 degrees = 10.0 + 40.0 * x / std::max(1, w - 1);
-                const double hot = std::hypot(x - w / 4.0, y - h / 4.0), cold = std::hypot(x - 3 * w / 4.0, y - 3 * h / 4.0);
+                const double hot = std::hypot(x - w / 4.0, y - h / 4.0),
+                             cold = std::hypot(x - 3 * w / 4.0, y - 3 * h / 4.0);
                 if (hot < h / 10.0) degrees = 95.0;
                 if (cold < h / 10.0) degrees = -5.0;
             }

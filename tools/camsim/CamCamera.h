@@ -13,14 +13,20 @@
 #include "tools/camsim/CamProfile.h"
 
 // Where an element goes: the order's link (TCP or USB) or the UDP socket.
-enum class CamChannel { Link, Udp };
+enum class CamChannel {
+    Link,
+    Udp
+};
 
 struct VCamReply {
     CamBytes Element;
     CamChannel Channel = CamChannel::Link;
 };
 
-enum class CamPattern { Gradient, Uniform };
+enum class CamPattern {
+    Gradient,
+    Uniform
+};
 
 class VCamCamera {
 public:
@@ -29,8 +35,8 @@ public:
     // Settings; change them between calls only.
     double Fps = 10.0;
     CamPattern Pattern = CamPattern::Gradient;
-    std::uint32_t ReplyDelayMs = 0;  // before every reply
-    std::uint32_t NucDelayMs = 300;  // from ORD_MAKENUC to NUCDONE
+    std::uint32_t ReplyDelayMs = 0;        // before every reply
+    std::uint32_t NucDelayMs = 300;        // from ORD_MAKENUC to NUCDONE
     std::set<std::uint32_t> SilentOrders;  // received but never answered
     bool Stalled = false;                  // nothing answered, no frames
 
@@ -52,7 +58,11 @@ public:
     CamBytes MakeFrame();
 
 private:
-    enum class Stream { None, Link, Udp };
+    enum class Stream {
+        None,
+        Link,
+        Udp
+    };
     void Reply(std::uint32_t due, CamBytes element, CamChannel channel = CamChannel::Link);
     void Store(const CamBytes& element);
     CamBytes Stored(std::uint32_t tag) const;

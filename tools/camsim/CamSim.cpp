@@ -1,16 +1,16 @@
 #include "tools/camsim/CamSim.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
-#include <algorithm>
-#include <cstring>
-#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
 
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
@@ -194,8 +194,8 @@ bool VCamSim::SendDatagram(const CamBytes& datagram, bool foreign)
     std::lock_guard lock(mutex_);
     const sockaddr_in to = Address(clientIp_, port_);
     const int s = foreign ? foreignUdp_ : udp_;
-    return s >= 0 && ::sendto(s, datagram.data(), datagram.size(), MSG_NOSIGNAL,
-                              reinterpret_cast<const sockaddr*>(&to), sizeof to) == ssize_t(datagram.size());
+    return s >= 0 && ::sendto(s, datagram.data(), datagram.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to),
+                              sizeof to) == ssize_t(datagram.size());
 }
 
 void VCamSim::CloseConnection()
@@ -390,7 +390,6 @@ void VCamSim::Run()
             [[maybe_unused]] ssize_t n = ::read(wake_, &count, sizeof count);
         }
         if (fds[1].revents & POLLIN) Accept();
-        if (link_ >= 0 && fds[2].fd == link_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
-            ReadLink(CamNowMs());
+        if (link_ >= 0 && fds[2].fd == link_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) ReadLink(CamNowMs());
     }
 }

@@ -28,20 +28,20 @@ struct VCamSimOptions {
 // Faults; each stays on until cleared unless said otherwise.
 struct VCamFaults {
     // TCP
-    std::size_t SplitBytes = 0;  // each element written in pieces of this size
-    bool Coalesce = false;       // elements held back and written together
-    std::uint32_t BadLength = 0; // the next element announces this length (once)
+    std::size_t SplitBytes = 0;   // each element written in pieces of this size
+    bool Coalesce = false;        // elements held back and written together
+    std::uint32_t BadLength = 0;  // the next element announces this length (once)
     std::set<std::uint32_t> SilentOrders;
-    bool Stall = false;                  // no reply and no frame any more
-    std::uint32_t CloseOnOrder = 0;      // this order closes the connection at once
+    bool Stall = false;              // no reply and no frame any more
+    std::uint32_t CloseOnOrder = 0;  // this order closes the connection at once
     // UDP
-    int DropFragment = -1;       // this fragment index of every element is lost
-    bool Duplicate = false;      // every fragment sent twice
-    bool Reorder = false;        // fragments in reverse order
+    int DropFragment = -1;   // this fragment index of every element is lost
+    bool Duplicate = false;  // every fragment sent twice
+    bool Reorder = false;    // fragments in reverse order
     bool FragmentBeforeHead = false;
-    bool OversizeCount = false;  // the head announces more than fits 10 MiB
+    bool OversizeCount = false;     // the head announces more than fits 10 MiB
     bool OversizeDatagram = false;  // one datagram longer than 10,240 bytes
-    bool ForeignSender = false;  // datagrams come from 127.0.0.2
+    bool ForeignSender = false;     // datagrams come from 127.0.0.2
 };
 
 class VCamSim {

@@ -12,8 +12,7 @@ class VCamUsbBackend::Link : public dalvex::UsbLink {
 public:
     Link(VCamUsbBackend& backend, Device& device) : backend_(backend), device_(device) {}
 
-    dalvex::UsbResult BulkRead(std::uint8_t* buffer, std::size_t size, unsigned timeoutMs,
-                               std::size_t* count) override
+    dalvex::UsbResult BulkRead(std::uint8_t* buffer, std::size_t size, unsigned timeoutMs, std::size_t* count) override
     {
         *count = 0;
         std::unique_lock lock(backend_.mutex_);
@@ -22,7 +21,8 @@ public:
             if (backend_.unplugged_) return dalvex::UsbResult::Gone;
             std::vector<VCamReply> due;
             device_.camera->Due(CamNowMs(), due);
-            for (const VCamReply& r : due) device_.outbox.insert(device_.outbox.end(), r.Element.begin(), r.Element.end());
+            for (const VCamReply& r : due)
+                device_.outbox.insert(device_.outbox.end(), r.Element.begin(), r.Element.end());
             if (!device_.outbox.empty()) {
                 *count = std::min(size, device_.outbox.size());
                 std::memcpy(buffer, device_.outbox.data(), *count);

@@ -3,12 +3,12 @@
 //   camsim --model N --port P [--fps F] [--size WxH] [--pattern uniform]
 //          [--delay MS] [--nuc-delay MS] [--fault NAME[=VALUE]]...
 // Prints the port it listens on, then one line for each order received.
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "core/tags/Tags.h"
 #include "tools/camsim/CamSim.h"
@@ -34,20 +34,34 @@ bool ParseFault(const std::string& text, VCamFaults& f)
     const std::string name = text.substr(0, eq);
     const std::string value = eq == std::string::npos ? "" : text.substr(eq + 1);
     const unsigned long number = std::strtoul(value.c_str(), nullptr, name == "silent" || name == "close-on" ? 16 : 10);
-    if (name == "split") f.SplitBytes = number;
-    else if (name == "coalesce") f.Coalesce = true;
-    else if (name == "bad-length") f.BadLength = std::uint32_t(number);
-    else if (name == "silent") f.SilentOrders.insert(std::uint32_t(number));
-    else if (name == "stall") f.Stall = true;
-    else if (name == "close-on") f.CloseOnOrder = std::uint32_t(number);
-    else if (name == "udp-drop") f.DropFragment = int(number);
-    else if (name == "udp-duplicate") f.Duplicate = true;
-    else if (name == "udp-reorder") f.Reorder = true;
-    else if (name == "udp-fragment-first") f.FragmentBeforeHead = true;
-    else if (name == "udp-oversize-count") f.OversizeCount = true;
-    else if (name == "udp-oversize-datagram") f.OversizeDatagram = true;
-    else if (name == "udp-foreign") f.ForeignSender = true;
-    else return false;
+    if (name == "split")
+        f.SplitBytes = number;
+    else if (name == "coalesce")
+        f.Coalesce = true;
+    else if (name == "bad-length")
+        f.BadLength = std::uint32_t(number);
+    else if (name == "silent")
+        f.SilentOrders.insert(std::uint32_t(number));
+    else if (name == "stall")
+        f.Stall = true;
+    else if (name == "close-on")
+        f.CloseOnOrder = std::uint32_t(number);
+    else if (name == "udp-drop")
+        f.DropFragment = int(number);
+    else if (name == "udp-duplicate")
+        f.Duplicate = true;
+    else if (name == "udp-reorder")
+        f.Reorder = true;
+    else if (name == "udp-fragment-first")
+        f.FragmentBeforeHead = true;
+    else if (name == "udp-oversize-count")
+        f.OversizeCount = true;
+    else if (name == "udp-oversize-datagram")
+        f.OversizeDatagram = true;
+    else if (name == "udp-foreign")
+        f.ForeignSender = true;
+    else
+        return false;
     return true;
 }
 
@@ -61,15 +75,22 @@ int main(int argc, char** argv)
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         const bool hasValue = k + 1 < argc;
-        if (arg == "--model" && hasValue) options.Model = std::atoi(argv[++k]);
-        else if (arg == "--port" && hasValue) options.Port = std::atoi(argv[++k]), havePort = true;
-        else if (arg == "--fps" && hasValue) options.Fps = std::atof(argv[++k]);
-        else if (arg == "--size" && hasValue) std::sscanf(argv[++k], "%dx%d", &options.Width, &options.Height);
+        if (arg == "--model" && hasValue)
+            options.Model = std::atoi(argv[++k]);
+        else if (arg == "--port" && hasValue)
+            options.Port = std::atoi(argv[++k]), havePort = true;
+        else if (arg == "--fps" && hasValue)
+            options.Fps = std::atof(argv[++k]);
+        else if (arg == "--size" && hasValue)
+            std::sscanf(argv[++k], "%dx%d", &options.Width, &options.Height);
         else if (arg == "--pattern" && hasValue)
             options.Pattern = std::strcmp(argv[++k], "uniform") == 0 ? CamPattern::Uniform : CamPattern::Gradient;
-        else if (arg == "--delay" && hasValue) options.ReplyDelayMs = std::uint32_t(std::atoi(argv[++k]));
-        else if (arg == "--nuc-delay" && hasValue) options.NucDelayMs = std::uint32_t(std::atoi(argv[++k]));
-        else if (arg == "--fault" && hasValue && ParseFault(argv[++k], faults)) continue;
+        else if (arg == "--delay" && hasValue)
+            options.ReplyDelayMs = std::uint32_t(std::atoi(argv[++k]));
+        else if (arg == "--nuc-delay" && hasValue)
+            options.NucDelayMs = std::uint32_t(std::atoi(argv[++k]));
+        else if (arg == "--fault" && hasValue && ParseFault(argv[++k], faults))
+            continue;
         else {
             Usage();
             return 2;

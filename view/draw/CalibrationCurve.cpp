@@ -13,7 +13,7 @@ namespace {
 constexpr TColor OutsideColour = 0xE0E0E0;
 constexpr TColor RawGridColour = 0xC0C0C0;
 
-} // namespace
+}  // namespace
 
 bool DrawCalibrationCurve(TCanvas* canvas, const TRect* rect, const VCalib* calib)
 {

@@ -31,22 +31,13 @@ void CanvasState::Restore(TCanvas* canvas) const
 
 namespace {
 
-int HorizontalCode(const TRect& r, long long x)
-{
-    return x < r.left ? -1 : (x >= r.right ? 1 : 0);
-}
+int HorizontalCode(const TRect& r, long long x) { return x < r.left ? -1 : (x >= r.right ? 1 : 0); }
 
-int VerticalCode(const TRect& r, long long y)
-{
-    return y < r.top ? -1 : (y >= r.bottom ? 1 : 0);
-}
+int VerticalCode(const TRect& r, long long y) { return y < r.top ? -1 : (y >= r.bottom ? 1 : 0); }
 
-int ToInt(long long v)
-{
-    return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
+int ToInt(long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
-} // namespace
+}  // namespace
 
 void ClippedLineTo(TCanvas* canvas, const TRect* clip, int x, int y)
 {
@@ -157,7 +148,7 @@ bool FitTarget(const TRect& dest, int sw, int sh, TRect& target)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool CopyRectFit(TCanvas* dest, const TRect& destRect, const TCanvas* source, const TRect& sourceRect)
 {
@@ -253,9 +244,9 @@ std::uint32_t BlendCornerColours(float fx, float fy, std::uint32_t c00, std::uin
     const float w00 = (1 - fx) + (1 - fy), w01 = (1 - fx) + fy, w10 = fx + (1 - fy), w11 = fx + fy;
     std::uint32_t out = 0;
     for (int shift : {16, 8, 0}) {
-        const float v = (float((c00 >> shift) & 0xFF) * w00 + float((c01 >> shift) & 0xFF) * w01
-                         + float((c10 >> shift) & 0xFF) * w10 + float((c11 >> shift) & 0xFF) * w11)
-                        / 4.0f;
+        const float v = (float((c00 >> shift) & 0xFF) * w00 + float((c01 >> shift) & 0xFF) * w01 +
+                         float((c10 >> shift) & 0xFF) * w10 + float((c11 >> shift) & 0xFF) * w11) /
+                        4.0f;
         out |= std::uint32_t(std::clamp(TruncToInt(v), 0, 255)) << shift;
     }
     return out;

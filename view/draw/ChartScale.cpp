@@ -12,7 +12,7 @@ namespace {
 
 constexpr TColor GridColour = 0xE0E0E0;
 
-} // namespace
+}  // namespace
 
 double ChooseStep(std::span<const double> table, double minimum)
 {
@@ -22,10 +22,7 @@ double ChooseStep(std::span<const double> table, double minimum)
     return table[i];
 }
 
-int ChartLineHeight(const TCanvas* canvas)
-{
-    return std::abs(canvas->Font.Height) * 5 / 4;
-}
+int ChartLineHeight(const TCanvas* canvas) { return std::abs(canvas->Font.Height) * 5 / 4; }
 
 ChartLayout MakeChartLayout(const TCanvas* canvas, const TRect& rect, const AnsiString& labelTemplate)
 {
@@ -38,10 +35,7 @@ ChartLayout MakeChartLayout(const TCanvas* canvas, const TRect& rect, const Ansi
     return L;
 }
 
-const char* TemperatureUnitName(int unit)
-{
-    return TemperatureUnitNames[unit >= 0 && unit < 3 ? unit : 0];
-}
+const char* TemperatureUnitName(int unit) { return TemperatureUnitNames[unit >= 0 && unit < 3 ? unit : 0]; }
 
 void UsePlainPen(TCanvas* canvas)
 {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "core/text/NumberFormat.h"
-#include "core/settings/Preferences.h"
 #include "platform/base/Numeric.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/ChartScale.h"
@@ -26,10 +26,7 @@ std::uint16_t PaletteIdOf(const VViewParams* view)
 
 // Seconds from a to b in whole milliseconds, the resolution of the time
 // stamps, so that the noise of date-time differences moves no tick.
-double SecondsBetween(TDateTime a, TDateTime b)
-{
-    return std::round((b - a) * MSecsPerDay) / 1000.0;
-}
+double SecondsBetween(TDateTime a, TDateTime b) { return std::round((b - a) * MSecsPerDay) / 1000.0; }
 
 ChartLayout MakePowerLayout(const TCanvas* canvas, const TRect& rect)
 {
@@ -41,7 +38,7 @@ ChartLayout MakePowerLayout(const TCanvas* canvas, const TRect& rect)
     return L;
 }
 
-} // namespace
+}  // namespace
 
 int FluxPaletteIndex(int k, int ranges)
 {

@@ -42,8 +42,7 @@ bool DrawHeatFluxChart(TCanvas* canvas, const TRect* rect, const float* values, 
 // False under the same conditions as the heat-flux chart. Without samples,
 // without positive power or with a zero time span the parts that would
 // divide by it are left out; the frame and captions are always drawn.
-bool DrawFirePowerChart(TCanvas* canvas, const TRect* rect, const FirePowerSample* samples, int count,
-                        int current);
+bool DrawFirePowerChart(TCanvas* canvas, const TRect* rect, const FirePowerSample* samples, int count, int current);
 
 // The rectangle in the button colour with text centred in "Arial" 12; false
 // only for a missing canvas or rect.

@@ -4,8 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/text/LanguageList.h"
 #include "core/settings/Preferences.h"
+#include "core/text/LanguageList.h"
 #include "core/text/Units.h"
 #include "platform/base/Numeric.h"
 #include "view/draw/CanvasHelpers.h"
@@ -15,12 +15,9 @@ namespace {
 
 constexpr int CountCaptionId = 402019;
 
-bool ValidSpan(double low, double high)
-{
-    return std::isfinite(high - low) && high > low;
-}
+bool ValidSpan(double low, double high) { return std::isfinite(high - low) && high > low; }
 
-} // namespace
+}  // namespace
 
 int HistogramRangeOf(float v, float low, float high, int ranges)
 {
@@ -60,8 +57,8 @@ bool DrawHistogramChart(TCanvas* canvas, const TRect* rect, const HistogramChart
     const int fh = L.fh;
     const long long pw = L.pw(), ph = L.ph();
     const int ranges = int(data.Counts.size());
-    const bool bars = ranges > 0 && data.Colours.size() == data.Counts.size()
-                      && data.Boundaries.size() == data.Counts.size() + 1;
+    const bool bars =
+        ranges > 0 && data.Colours.size() == data.Counts.size() && data.Boundaries.size() == data.Counts.size() + 1;
 
     long long M = 1;
     if (bars)

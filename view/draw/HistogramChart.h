@@ -24,11 +24,11 @@ std::vector<int> CountHistogram(const float* values, int count, float low, float
 int HistogramBoundaryDecimals(double width);
 
 struct HistogramChartData {
-    std::vector<int> Counts;              // one per range; empty draws axes and count scale only
-    std::vector<TColor> Colours;          // one per range
-    std::vector<AnsiString> Boundaries;   // Counts.size() + 1 labels under the range edges
-    AnsiString UnitCaption;               // under the plot on both sides
-    AnsiString CountCaption;              // above both count axes
+    std::vector<int> Counts;             // one per range; empty draws axes and count scale only
+    std::vector<TColor> Colours;         // one per range
+    std::vector<AnsiString> Boundaries;  // Counts.size() + 1 labels under the range edges
+    AnsiString UnitCaption;              // under the plot on both sides
+    AnsiString CountCaption;             // above both count axes
     bool Grid = true;
 };
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/settings/Preferences.h"
 #include "core/text/NumberFormat.h"
 #include "core/text/NumericHelpers.h"
-#include "core/settings/Preferences.h"
 #include "core/text/Units.h"
 #include "view/draw/CanvasHelpers.h"
 
@@ -20,7 +20,7 @@ struct Axis {
     bool drawn = false;
 };
 
-} // namespace
+}  // namespace
 
 float OutlineScaleStep(float candidate, bool lengthUnits, int& decimals)
 {
@@ -37,11 +37,26 @@ float OutlineScaleStep(float candidate, bool lengthUnits, int& decimals)
     };
     // Below 0.005 the step is 0.05, as the scale has always drawn it.
     static const Rung rungs[] = {
-        {0.0001f, 0.0001f, 4}, {0.0005f, 0.0005f, 4}, {0.001f, 0.001f, 3}, {0.005f, 0.05f, 2},
-        {0.01f, 0.01f, 2},     {0.05f, 0.05f, 2},     {0.1f, 0.1f, 1},     {0.2f, 0.2f, 1},
-        {0.5f, 0.5f, 1},       {1, 1, 0},             {2, 2, 0},           {5, 5, 0},
-        {10, 10, 0},           {20, 20, 0},           {50, 50, 0},         {100, 100, 0},
-        {500, 500, 0},         {1000, 1000, 0},       {5000, 5000, 0},     {10000, 10000, 0},
+        {0.0001f, 0.0001f, 4},
+        {0.0005f, 0.0005f, 4},
+        {0.001f, 0.001f, 3},
+        {0.005f, 0.05f, 2},
+        {0.01f, 0.01f, 2},
+        {0.05f, 0.05f, 2},
+        {0.1f, 0.1f, 1},
+        {0.2f, 0.2f, 1},
+        {0.5f, 0.5f, 1},
+        {1, 1, 0},
+        {2, 2, 0},
+        {5, 5, 0},
+        {10, 10, 0},
+        {20, 20, 0},
+        {50, 50, 0},
+        {100, 100, 0},
+        {500, 500, 0},
+        {1000, 1000, 0},
+        {5000, 5000, 0},
+        {10000, 10000, 0},
         {50000, 50000, 0},
     };
     for (const Rung& r : rungs)
@@ -52,8 +67,8 @@ float OutlineScaleStep(float candidate, bool lengthUnits, int& decimals)
     return 100000;
 }
 
-void DrawImageOutline(TCanvas* canvas, const TRect* screenRect, const TRect* imageRect, float pixelPitch,
-                      byte drawUnit, byte lengthUnit)
+void DrawImageOutline(TCanvas* canvas, const TRect* screenRect, const TRect* imageRect, float pixelPitch, byte drawUnit,
+                      byte lengthUnit)
 {
     if (!canvas || !screenRect || !imageRect) return;
     const int dL = screenRect->left, dT = screenRect->top;
@@ -86,8 +101,8 @@ void DrawImageOutline(TCanvas* canvas, const TRect* screenRect, const TRect* ima
     ax.step = OutlineScaleStep(sx, lengthUnits, ax.decimals);
     ay.step = OutlineScaleStep(sy, lengthUnits, ay.decimals);
     for (Axis* a : {&ax, &ay})
-        a->drawn = iw > 0 && ih > 0 && std::isfinite(a->from) && std::isfinite(a->to) && a->to > a->from
-                   && double(a->to - a->from) / a->step <= MaxTicks;
+        a->drawn = iw > 0 && ih > 0 && std::isfinite(a->from) && std::isfinite(a->to) && a->to > a->from &&
+                   double(a->to - a->from) / a->step <= MaxTicks;
 
     canvas->Brush.SetColor(0xFFFFFF);
     canvas->FrameRect(TRect(dL - 1, dT - 1, dL + dW + 1, dT + dH + 1));

@@ -15,8 +15,8 @@ float OutlineScaleStep(float candidate, bool lengthUnits, int& decimals);
 // the font; pen and brush are handed back as they were, the font colour is
 // left black. Nothing for an empty screen rectangle; only the frame for an
 // empty image rectangle or a scale without extent.
-void DrawImageOutline(TCanvas* canvas, const TRect* screenRect, const TRect* imageRect, float pixelPitch,
-                      byte drawUnit, byte lengthUnit);
+void DrawImageOutline(TCanvas* canvas, const TRect* screenRect, const TRect* imageRect, float pixelPitch, byte drawUnit,
+                      byte lengthUnit);
 
 // The same with the drawing unit and length unit of the settings (Options
 // menu: GeneralPrefs.ImageUnit and DistUnit).

@@ -13,7 +13,7 @@ namespace {
 constexpr int SampleCaptionId = 402039;
 constexpr TColor CurveColour = 0x008000;
 
-} // namespace
+}  // namespace
 
 bool DrawLineGraph(TCanvas* canvas, const TRect* rect, VLineGraphRecord* profile)
 {

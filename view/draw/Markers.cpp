@@ -11,14 +11,14 @@ bool DrawMarker(TCanvas* canvas, int x, int y, char kind)
         TColor brush;
     };
     static const Shape shapes[] = {
-        {false, 2, 0xFF0000}, // 1 blue
-        {false, 2, 0x00FFFF}, // 2 yellow
-        {false, 3, 0x00FF00}, // 3 lime
-        {false, 3, 0x0000FF}, // 4 red
-        {true, 2, 0x008000},  // 5 green
-        {true, 2, 0x008000},  // 6 green
-        {true, 3, 0x00FF00},  // 7 lime
-        {true, 3, 0x0000FF},  // 8 red
+        {false, 2, 0xFF0000},  // 1 blue
+        {false, 2, 0x00FFFF},  // 2 yellow
+        {false, 3, 0x00FF00},  // 3 lime
+        {false, 3, 0x0000FF},  // 4 red
+        {true, 2, 0x008000},   // 5 green
+        {true, 2, 0x008000},   // 6 green
+        {true, 3, 0x00FF00},   // 7 lime
+        {true, 3, 0x0000FF},   // 8 red
     };
     const Shape s = k <= 8 ? shapes[k - 1] : Shape{false, 2, 0x000000};
     canvas->Pen.Color = clBlack;

@@ -62,7 +62,7 @@ bool DrawTableMap(TBitmap* bitmap, const VNucData* nuc, const std::vector<T>& ta
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool DrawNucGainMap(TBitmap* bitmap, const VNucData* nuc, int low, int high, const std::uint32_t* palette)
 {

@@ -8,10 +8,10 @@
 
 #include "core/records/Area.h"
 #include "core/records/AreasList.h"
-#include "core/settings/Preferences.h"
-#include "core/thermal/Statistics.h"
-#include "core/text/Units.h"
 #include "core/records/ViewParams.h"
+#include "core/settings/Preferences.h"
+#include "core/text/Units.h"
+#include "core/thermal/Statistics.h"
 #include "platform/base/Numeric.h"
 #include "platform/gfx/ImageList.h"
 #include "view/draw/CanvasHelpers.h"
@@ -49,15 +49,9 @@ private:
     TFont font_;
 };
 
-void MoveTo(TCanvas* c, TPoint p)
-{
-    c->MoveTo(p.x, p.y);
-}
+void MoveTo(TCanvas* c, TPoint p) { c->MoveTo(p.x, p.y); }
 
-void LineTo(TCanvas* c, const TRect* clip, TPoint p)
-{
-    ClippedLineTo(c, clip, p.x, p.y);
-}
+void LineTo(TCanvas* c, const TRect* clip, TPoint p) { ClippedLineTo(c, clip, p.x, p.y); }
 
 void DrawOutline(TCanvas* c, const TRect* S, const ImageScreenMapping& m, const VArea& a, int fh)
 {
@@ -111,8 +105,7 @@ void DrawOutline(TCanvas* c, const TRect* S, const ImageScreenMapping& m, const 
         LineTo(c, S, m.Map(float(v[0]), float(v[1])));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -125,9 +118,7 @@ TPoint LabelPoint(const ImageScreenMapping& m, const VArea& a, int fh)
     float x, y;
     int dx, dy;
     switch (a.Kind) {
-    case AREA_POINT:
-        x = float(v[0]), y = float(v[1]), dx = fh / 3, dy = fh / 4;
-        break;
+    case AREA_POINT: x = float(v[0]), y = float(v[1]), dx = fh / 3, dy = fh / 4; break;
     case AREA_LINE:
         if (v[0] <= v[2])
             x = float(v[0]), y = float(v[1]);
@@ -135,26 +126,17 @@ TPoint LabelPoint(const ImageScreenMapping& m, const VArea& a, int fh)
             x = float(v[2]), y = float(v[3]);
         dx = fh / 4, dy = fh / 6;
         break;
-    case AREA_RECTANGLE:
-        x = float(v[0]), y = float(v[1]), dx = fh / 4, dy = fh / 6;
-        break;
-    case AREA_SQUARE:
-        x = float(v[0] - v[2] / 2), y = float(v[1] - v[2] / 2), dx = fh / 4, dy = fh / 4;
-        break;
-    case AREA_ELLIPSE:
-        x = float(v[0] - v[2] / 2), y = float(v[1]), dx = fh / 4, dy = fh / 4;
-        break;
-    case AREA_CIRCLE:
-        x = float(v[0] - v[2] * 0.354), y = float(v[1] - v[2] * 0.354), dx = fh / 6, dy = fh / 6;
-        break;
-    default:
-        return TPoint(0, 0);
+    case AREA_RECTANGLE: x = float(v[0]), y = float(v[1]), dx = fh / 4, dy = fh / 6; break;
+    case AREA_SQUARE: x = float(v[0] - v[2] / 2), y = float(v[1] - v[2] / 2), dx = fh / 4, dy = fh / 4; break;
+    case AREA_ELLIPSE: x = float(v[0] - v[2] / 2), y = float(v[1]), dx = fh / 4, dy = fh / 4; break;
+    case AREA_CIRCLE: x = float(v[0] - v[2] * 0.354), y = float(v[1] - v[2] * 0.354), dx = fh / 6, dy = fh / 6; break;
+    default: return TPoint(0, 0);
     }
     return TPoint(TruncToInt(x * m.ScaleX() + float(m.OffsetX()) - float(dx)),
                   TruncToInt(y * m.ScaleY() + float(m.OffsetY()) - float(dy)));
 }
 
-} // namespace
+}  // namespace
 
 ImageScreenMapping::ImageScreenMapping(const TRect& screen, const TRect& image)
 {
@@ -167,25 +149,13 @@ ImageScreenMapping::ImageScreenMapping(const TRect& screen, const TRect& image)
     valid_ = true;
 }
 
-int ImageScreenMapping::X(float x) const
-{
-    return TruncToInt(x * sx_ + float(ox_));
-}
+int ImageScreenMapping::X(float x) const { return TruncToInt(x * sx_ + float(ox_)); }
 
-int ImageScreenMapping::Y(float y) const
-{
-    return TruncToInt(y * sy_ + float(oy_));
-}
+int ImageScreenMapping::Y(float y) const { return TruncToInt(y * sy_ + float(oy_)); }
 
-int ImageScreenMapping::LengthX(float a) const
-{
-    return TruncToInt(a * sx_);
-}
+int ImageScreenMapping::LengthX(float a) const { return TruncToInt(a * sx_); }
 
-int ImageScreenMapping::LengthY(float a) const
-{
-    return TruncToInt(a * sy_);
-}
+int ImageScreenMapping::LengthY(float a) const { return TruncToInt(a * sy_); }
 
 bool DrawAreas(TCanvas* canvas, const TRect* S, const TRect* I, const VAreasList* areas)
 {
@@ -308,20 +278,13 @@ bool DrawNewAreaShape(TCanvas* canvas, byte kind, int x0, int y0, int x1, int y1
         c->MoveTo(x0, y0);
         c->LineTo(x1, y1);
         break;
-    case AREA_RECTANGLE:
-        c->Polyline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
-        break;
+    case AREA_RECTANGLE: c->Polyline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}); break;
     case AREA_SQUARE:
         c->Polyline({{x0 - r, y0 - r}, {x0 + r, y0 - r}, {x0 + r, y0 + r}, {x0 - r, y0 + r}, {x0 - r, y0 - r}});
         break;
-    case AREA_ELLIPSE:
-        c->Ellipse(x0 - ax, y0 - ay, x0 + ax, y0 + ay);
-        break;
-    case AREA_CIRCLE:
-        c->Ellipse(x0 - r, y0 - r, x0 + r, y0 + r);
-        break;
-    default:
-        break;
+    case AREA_ELLIPSE: c->Ellipse(x0 - ax, y0 - ay, x0 + ax, y0 + ay); break;
+    case AREA_CIRCLE: c->Ellipse(x0 - r, y0 - r, x0 + r, y0 + r); break;
+    default: break;
     }
     return true;
 }

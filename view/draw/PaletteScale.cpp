@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/thermal/Calib.h"
-#include "core/text/NumberFormat.h"
-#include "core/settings/Preferences.h"
-#include "core/text/Units.h"
 #include "core/records/ViewParams.h"
+#include "core/settings/Preferences.h"
+#include "core/text/NumberFormat.h"
+#include "core/text/Units.h"
+#include "core/thermal/Calib.h"
 #include "platform/base/Numeric.h"
 #include "view/draw/CanvasHelpers.h"
 
@@ -21,15 +21,9 @@ namespace {
 // lie off the scale either way.
 constexpr int FarPosition = 100000;
 
-int ClampedTrunc(double v)
-{
-    return std::clamp(TruncToInt(v), -FarPosition, FarPosition);
-}
+int ClampedTrunc(double v) { return std::clamp(TruncToInt(v), -FarPosition, FarPosition); }
 
-AnsiString ValueText(float v)
-{
-    return FloatToText(v, v < 100 ? 1 : 0);
-}
+AnsiString ValueText(float v) { return FloatToText(v, v < 100 ? 1 : 0); }
 
 void Line(TCanvas* c, int x0, int y0, int x1, int y1)
 {
@@ -74,7 +68,7 @@ AnsiString EndText(float celsius, long long tenths)
     return FloatToText(float(tenths * 0.1), tenths < 10000 ? 1 : 0);
 }
 
-} // namespace
+}  // namespace
 
 bool DrawPaletteScale(TCanvas* canvas, const TColor* palette, const VCalib* calibration, const VViewParams* view,
                       byte selectedPart)

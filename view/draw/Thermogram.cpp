@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/settings/BuiltinPalettes.h"
 #include "core/records/Foto.h"
-#include "core/settings/Preferences.h"
 #include "core/records/QuirnRecord.h"
+#include "core/records/ViewParams.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/settings/Preferences.h"
 #include "core/thermal/RowBands.h"
 #include "core/thermal/TempBuffer.h"
-#include "core/records/ViewParams.h"
 #include "platform/base/Numeric.h"
 
 namespace {
@@ -25,10 +25,7 @@ constexpr Word BluePixel = 0x0000FF;
 // (0x1FFFFFFF) thereby becomes opaque white.
 constexpr Word ColourBits = 0x00FFFFFF;
 
-Word ToPixel(TColor colour)
-{
-    return (colour & 0xFF00) | ((colour & 0xFF) << 16) | ((colour >> 16) & 0xFF);
-}
+Word ToPixel(TColor colour) { return (colour & 0xFF00) | ((colour & 0xFF) << 16) | ((colour >> 16) & 0xFF); }
 
 // Entries of the converted palette past the 256 colours.
 constexpr int NoValueEntry = 256;
@@ -152,9 +149,9 @@ template <bool WithIsotherm>
 }
 
 // Vector units wider than the baseline are used where the processor has them.
-__attribute__((target_clones("avx2", "default")))
-void DrawInfrared(const Rows& rows, const float* values, int stride, int width, int y0, int y1,
-                  const PlainMapping& m, const Isotherm& iso)
+__attribute__((target_clones("avx2", "default"))) void DrawInfrared(const Rows& rows, const float* values, int stride,
+                                                                    int width, int y0, int y1, const PlainMapping& m,
+                                                                    const Isotherm& iso)
 {
     if (iso.on)
         DrawInfraredRows<true>(rows, values, stride, width, y0, y1, m, iso);
@@ -182,7 +179,8 @@ public:
         runStart_ = 0;
         while (runStart_ < width && columns_[std::size_t(runStart_)] < 0) ++runStart_;
         runEnd_ = runStart_;
-        while (runEnd_ < width && columns_[std::size_t(runEnd_)] == columns_[std::size_t(runStart_)] + (runEnd_ - runStart_))
+        while (runEnd_ < width &&
+               columns_[std::size_t(runEnd_)] == columns_[std::size_t(runStart_)] + (runEnd_ - runStart_))
             ++runEnd_;
         for (int x = runEnd_; x < width; ++x) run_ = run_ && columns_[std::size_t(x)] < 0;
         bpp_ = f.PixelFormat == VFoto::FormatRGB0 ? 4 : f.PixelFormat == VFoto::Format16Bit ? 2 : 0;
@@ -192,8 +190,8 @@ public:
     // The photo words of bitmap row y, columns 0..width-1.
     [[gnu::always_inline]] void Row(int y, int width, Word* __restrict out) const
     {
-        const int py = TruncToInt(float(y - halfHeight_) * foto_.ScaleY + float(foto_.OffsetY) +
-                                  float(foto_.Height / 2));
+        const int py =
+            TruncToInt(float(y - halfHeight_) * foto_.ScaleY + float(foto_.OffsetY) + float(foto_.Height / 2));
         if (py < 0 || py >= foto_.Height) {
             std::fill(out, out + width, VFoto::NoPixel);
             return;
@@ -274,9 +272,9 @@ private:
 
 // Photo and thermal image blended by a (0..255, the thermal share); the
 // isotherm stays opaque. Whole rows at a time: entries, photo words, blend.
-__attribute__((target_clones("avx2", "default")))
-void DrawBlended(const Rows& rows, const float* values, int stride, int width, int y0, int y1,
-                 const PlainMapping& m, const Isotherm& iso, const PhotoRows& photo, Word a)
+__attribute__((target_clones("avx2", "default"))) void DrawBlended(const Rows& rows, const float* values, int stride,
+                                                                   int width, int y0, int y1, const PlainMapping& m,
+                                                                   const Isotherm& iso, const PhotoRows& photo, Word a)
 {
     Scratch& scratch = Scratch::Get(width);
     std::int32_t* __restrict e = scratch.entries.data();
@@ -299,8 +297,8 @@ void DrawBlended(const Rows& rows, const float* values, int stride, int width, i
 // The photo where the values leave it showing: pixel(t, photoWord) -> word
 // over rows y0..y1-1.
 template <class PixelFn>
-void DrawOverPhoto(const Rows& rows, const float* values, int stride, int width, int y0, int y1,
-                   const PhotoRows& photo, PixelFn pixel)
+void DrawOverPhoto(const Rows& rows, const float* values, int stride, int width, int y0, int y1, const PhotoRows& photo,
+                   PixelFn pixel)
 {
     Word* p = Scratch::Get(width).photo.data();
     for (int y = y0; y < y1; ++y) {
@@ -354,7 +352,7 @@ void DrawCounts(const Rows& rows, const ThermogramSource& s, const PlainMapping&
     });
 }
 
-} // namespace
+}  // namespace
 
 const TColor* ThermogramPalette(const VViewParams& view)
 {

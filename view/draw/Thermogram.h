@@ -14,14 +14,14 @@ class VViewParams;
 
 // What the renderer reads of a thermogram, gathered by the caller.
 struct ThermogramSource {
-    int FrameWidth = 0;   // row stride of the values and width of the picture
+    int FrameWidth = 0;  // row stride of the values and width of the picture
     int FrameHeight = 0;
-    byte DataMode = 0;    // 2: raw detector samples (14-bit counts)
-    float TMin = 0;       // the calibration's measuring range
+    byte DataMode = 0;  // 2: raw detector samples (14-bit counts)
+    float TMin = 0;     // the calibration's measuring range
     float TMax = 0;
     const VViewParams* View = nullptr;
-    const VFoto* Foto = nullptr;        // null or empty: no photo
-    const TColor* Palette = nullptr;    // 256 colours, 0x00BBGGRR
+    const VFoto* Foto = nullptr;      // null or empty: no photo
+    const TColor* Palette = nullptr;  // 256 colours, 0x00BBGGRR
 };
 
 // The word written for a pixel without value.

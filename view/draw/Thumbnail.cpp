@@ -13,7 +13,7 @@ constexpr std::uint32_t InnerFrame = 0xFFFFFF;
 constexpr std::uint32_t OuterFrame = 0x000000;
 constexpr std::uint32_t NoValue = 0xC0C0C0;
 
-} // namespace
+}  // namespace
 
 bool DrawThumbnailPicture(std::uint32_t** rows, int areaWidth, int areaHeight, const std::uint32_t* palette,
                           const float* temperatures, int frameWidth, int frameHeight, float rangeMin, float rangeMax)
@@ -55,14 +55,15 @@ bool DrawThumbnailPicture(std::uint32_t** rows, int areaWidth, int areaHeight, c
                     c = NoValue;
                 } else {
                     // An empty range puts every value at one end.
-                    const int index = range != 0.0f ? TruncToInt((v - rangeMin) * 255.0f / range) : (v > rangeMin ? 255 : 0);
+                    const int index =
+                        range != 0.0f ? TruncToInt((v - rangeMin) * 255.0f / range) : (v > rangeMin ? 255 : 0);
                     c = palette[std::clamp(index, 0, 255)];
                 }
-            } else if (((x == x0 - 1 || x == x1) && y >= y0 - 1 && y <= y1)
-                       || ((y == y0 - 1 || y == y1) && x >= x0 - 1 && x <= x1)) {
+            } else if (((x == x0 - 1 || x == x1) && y >= y0 - 1 && y <= y1) ||
+                       ((y == y0 - 1 || y == y1) && x >= x0 - 1 && x <= x1)) {
                 c = InnerFrame;
-            } else if (((x == x0 - 2 || x == x1 + 1) && y >= y0 - 2 && y <= y1 + 1)
-                       || ((y == y0 - 2 || y == y1 + 1) && x >= x0 - 2 && x <= x1 + 1)) {
+            } else if (((x == x0 - 2 || x == x1 + 1) && y >= y0 - 2 && y <= y1 + 1) ||
+                       ((y == y0 - 2 || y == y1 + 1) && x >= x0 - 2 && x <= x1 + 1)) {
                 c = OuterFrame;
             }
             out[x] = c;

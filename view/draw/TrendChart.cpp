@@ -11,16 +11,28 @@
 namespace {
 
 // Indices into the series switches and colours of VTrendSettings.
-enum Series { sMin, sMax, sAvg, sExtA, sExtB, sLamp1, sLamp2, sTFpa, sTLen, sTOpt, sTSht, sTCas, sTPcb, sTRmt };
+enum Series {
+    sMin,
+    sMax,
+    sAvg,
+    sExtA,
+    sExtB,
+    sLamp1,
+    sLamp2,
+    sTFpa,
+    sTLen,
+    sTOpt,
+    sTSht,
+    sTCas,
+    sTPcb,
+    sTRmt
+};
 
 constexpr int FrameCaptionId = 402029;
 constexpr int TimeCaptionId = 402049;
 constexpr int StripeHeight = 8;
 
-bool ValidSpan(double low, double high)
-{
-    return std::isfinite(high - low) && high > low;
-}
+bool ValidSpan(double low, double high) { return std::isfinite(high - low) && high > low; }
 
 float SeriesValue(const TrendSample& s, int series)
 {
@@ -85,10 +97,11 @@ public:
             byTime_ ? TrendTimeTicks(L, s_.FullStart, s_.Start, s_.End, canvas_->TextWidth(" 00:00.0 "))
                     : IndexScaleTicks(L, s_.First, s_.Last, canvas_->TextWidth("000"));
         DrawBottomScale(canvas_, L, ticks, s_.ShowGrid != 0);
-        DrawSideScale(canvas_, L,
-                      TenthsScaleTicks(L, s_.LowerLimit, s_.UpperLimit, byTime_ ? std::span<const double>(TimeTenthSteps)
-                                                                                 : std::span<const double>(TenthSteps)),
-                      s_.ShowGrid != 0);
+        DrawSideScale(
+            canvas_, L,
+            TenthsScaleTicks(L, s_.LowerLimit, s_.UpperLimit,
+                             byTime_ ? std::span<const double>(TimeTenthSteps) : std::span<const double>(TenthSteps)),
+            s_.ShowGrid != 0);
 
         if (!spread_ || !values_) return;
         static constexpr int curves[] = {sMax, sAvg, sMin, sExtA, sExtB};
@@ -107,8 +120,8 @@ private:
     int X(int i) const
     {
         if (byTime_) return TruncToInt((samples_[i].Time - s_.Start) * L.pw() / (s_.End - s_.Start) + L.P.left);
-        return int((static_cast<long long>(i) - s_.First) * L.pw() / (static_cast<long long>(s_.Last) - s_.First)
-                   + L.P.left);
+        return int((static_cast<long long>(i) - s_.First) * L.pw() / (static_cast<long long>(s_.Last) - s_.First) +
+                   L.P.left);
     }
 
     int Y(float v) const { return ValueToY(L, v, s_.LowerLimit, s_.UpperLimit); }
@@ -180,7 +193,7 @@ bool DrawTrend(TCanvas* canvas, const TRect* rect, const TrendSample* samples, i
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool DrawTrendByFrame(TCanvas* canvas, const TRect* rect, const TrendSample* samples, int count,
                       const VTrendSettings* settings)

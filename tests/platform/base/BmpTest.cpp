@@ -23,8 +23,8 @@ void Le32(Bytes& b, std::uint32_t v)
 }
 
 // A file with a 40-byte info header; extra (masks, palette) and pixels follow it.
-Bytes MakeBmp(std::int32_t width, std::int32_t height, int bitCount, std::uint32_t compression,
-              const Bytes& extra, const Bytes& pixels, std::uint32_t usedColours = 0)
+Bytes MakeBmp(std::int32_t width, std::int32_t height, int bitCount, std::uint32_t compression, const Bytes& extra,
+              const Bytes& pixels, std::uint32_t usedColours = 0)
 {
     Bytes b = {'B', 'M'};
     Le32(b, std::uint32_t(54 + extra.size() + pixels.size()));
@@ -53,7 +53,7 @@ TBmpImage Decode(const Bytes& b)
     return img;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Bmp, Reads24BitBottomUpWithRowPadding)
 {
@@ -126,7 +126,7 @@ TEST(Bmp, ReadsOldCoreHeader)
     Le16(b, 1);
     Le16(b, 1);
     Le16(b, 1);
-    b.insert(b.end(), {0, 0, 0, 0x40, 0x50, 0x60});   // 3-byte palette entries
+    b.insert(b.end(), {0, 0, 0, 0x40, 0x50, 0x60});  // 3-byte palette entries
     b.insert(b.end(), {0x80, 0, 0, 0});
     EXPECT_EQ(Decode(b).Pixel(0, 0), 0x605040u);
 }
@@ -141,7 +141,7 @@ TEST(Bmp, RefusesHostileHeaders)
         return b;
     };
     Bytes masks;
-    Le32(masks, 0xF0F0);   // not contiguous
+    Le32(masks, 0xF0F0);  // not contiguous
     Le32(masks, 0);
     Le32(masks, 0);
     struct Case {
@@ -191,7 +191,7 @@ TEST(Bmp, Writes16BitWithFiveSixFiveMasks)
     Bytes out;
     ASSERT_TRUE(EncodeBmp(img, 16, out));
     Bytes expect = {'B', 'M'};
-    Le32(expect, 70);            // 14 + 40 + 12 + one row of 4
+    Le32(expect, 70);  // 14 + 40 + 12 + one row of 4
     Le32(expect, 0);
     Le32(expect, 66);
     Le32(expect, 40);
@@ -236,7 +236,7 @@ TEST(Bmp, EncodeDecodeEveryDepth)
         ASSERT_EQ(back.Height, 3);
         for (int i = 0; i < 15; ++i) {
             std::uint32_t want = img.Pixels[i];
-            if (c.bits == 16)   // reduced to 5-6-5
+            if (c.bits == 16)  // reduced to 5-6-5
                 want = want & 0xF8FCF8;
             EXPECT_EQ(back.Pixels[i], want) << c.bits << " bits, pixel " << i;
         }

@@ -7,7 +7,10 @@
 
 TEST(TextCodec, Utf8KeptElseWindows1250)
 {
-    EXPECT_EQ(DecodeText("Teplota \xC2\xB0""C"), "Teplota \xC2\xB0""C");
+    EXPECT_EQ(DecodeText("Teplota \xC2\xB0"
+                         "C"),
+              "Teplota \xC2\xB0"
+              "C");
     // "Žluť" in Windows-1250.
     EXPECT_EQ(DecodeText(std::string("\x8Elu\x9D")), "\xC5\xBDlu\xC5\xA5");
     EXPECT_EQ(DecodeText(std::string("\xB0")), "\xC2\xB0");

@@ -40,11 +40,15 @@ TEST(FileFilter, DefaultExtensionOnlyForNamesWithout)
 TEST(DesktopPolicy, ProgramsAreNeverHandedToTheDesktop)
 {
     TempDir dir;
-    dir.Write("elf", std::string("\x7f" "ELF\x02\x01", 6));
+    dir.Write("elf", std::string("\x7f"
+                                 "ELF\x02\x01",
+                                 6));
     dir.Write("script", "#!/bin/sh\necho hi\n");
     dir.Write("doc.pdf", "%PDF-1.4");
     dir.Write("shared.pdf", "%PDF-1.4");  // execute bits as on a shared drive
-    dir.Write("noexec-elf", std::string("\x7f" "ELF", 4));
+    dir.Write("noexec-elf", std::string("\x7f"
+                                        "ELF",
+                                        4));
     for (const char* f : {"elf", "script", "shared.pdf"}) ::chmod(dir.File(f).c_str(), 0755);
 
     EXPECT_TRUE(IsRunnableFile(dir.File("elf")));

@@ -12,9 +12,9 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/PaintBox.h"
+#include "platform/forms/ScriptedServices.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Graphics.h"
-#include "platform/forms/ScriptedServices.h"
 #include "tests/support/TestApplication.h"
 
 namespace {
@@ -135,10 +135,12 @@ TEST_F(FormTest, CloseRefusedByCloseQueryKeepsTheWindow)
     form.refuseClose = false;
     form.Close();
     EXPECT_FALSE(form.Visible());
-    EXPECT_THROW({
-        form.Show();
-        form.ShowModal();
-    }, Exception);
+    EXPECT_THROW(
+        {
+            form.Show();
+            form.ShowModal();
+        },
+        Exception);
 }
 
 TEST_F(FormTest, MessagesPostedFromWorkerThreadsArriveInOrderOnTheMainThread)

@@ -36,14 +36,14 @@ int CountColour(TBitmap& b, TColor c, const TRect& r)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Bitmap, NewBitmapIsWhiteWithZeroTopByte)
 {
     TBitmap b(3, 2);
     EXPECT_EQ(b.ScanLine(1)[2], 0x00FFFFFFu);
-    b.Canvas()->SetPixel(0, 0, 0x0000FF); // red, 0x00BBGGRR
-    EXPECT_EQ(b.ScanLine(0)[0], 0x00FF0000u); // 0x00RRGGBB
+    b.Canvas()->SetPixel(0, 0, 0x0000FF);      // red, 0x00BBGGRR
+    EXPECT_EQ(b.ScanLine(0)[0], 0x00FF0000u);  // 0x00RRGGBB
     EXPECT_THROW(b.ScanLine(2), Exception);
     EXPECT_THROW(b.ScanLine(-1), Exception);
     b.SetSize(4, 4);
@@ -99,14 +99,14 @@ TEST(Canvas, RectangleEllipseAndFillRectExcludeRightAndBottom)
     TBitmap e(12, 12);
     e.Canvas()->Ellipse(1, 2, 8, 9);
     EXPECT_EQ(InkBox(e, clWhite), TRect(1, 2, 8, 9));
-    e.Canvas()->Ellipse(3, 3, 3, 3); // empty box: nothing
+    e.Canvas()->Ellipse(3, 3, 3, 3);  // empty box: nothing
     EXPECT_EQ(InkBox(e, clWhite), TRect(1, 2, 8, 9));
 
     TBitmap f(6, 6);
     f.Canvas()->Brush.SetColor(clBlue);
     f.Canvas()->FillRect(TRect(1, 1, 4, 3));
     EXPECT_EQ(InkBox(f, clWhite), TRect(1, 1, 4, 3));
-    f.Canvas()->FillRect(TRect(-5, -5, 1, 1)); // partly outside: clipped
+    f.Canvas()->FillRect(TRect(-5, -5, 1, 1));  // partly outside: clipped
     EXPECT_EQ(f.Canvas()->Pixel(0, 0), clBlue);
 }
 
@@ -248,7 +248,7 @@ TEST(Canvas, FontNamesMapOntoTheSameFacesAtFixedSizes)
     c->Font.SetSize(8);
     c->Font.Name = "MS Sans Serif";
     const int sans = c->TextWidth("0000.000");
-    c->Font.Name = "Small Font"; // not installed: falls back to the same face
+    c->Font.Name = "Small Font";  // not installed: falls back to the same face
     EXPECT_EQ(c->TextWidth("0000.000"), sans);
     c->Font.Name = "Arial";
     EXPECT_EQ(c->TextWidth("0000.000"), sans);
@@ -373,7 +373,7 @@ TEST(Canvas, StretchDrawCopyRectAndImageLists)
     TBitmap target(5, 5);
     list.Draw(target.Canvas(), 1, 1, 1);
     list.Draw(target.Canvas(), -2, 0, 0);
-    list.Draw(target.Canvas(), 0, 0, 7); // no such image
+    list.Draw(target.Canvas(), 0, 0, 7);  // no such image
     EXPECT_EQ(target.Canvas()->Pixel(2, 2), clBlue);
     EXPECT_EQ(target.Canvas()->Pixel(0, 0), clWhite) << "icon 0's red pixel lies left of the canvas";
     EXPECT_EQ(CountColour(target, clWhite, TRect(0, 0, 5, 5)), 24);

@@ -19,13 +19,11 @@ void AddTty(const TempDir& root, const std::string& name, bool device, const cha
 {
     const fs::path folder = fs::path(root.Path()) / name;
     fs::create_directories(folder);
-    if (device)
-        fs::create_directories(folder / "device");
-    if (type)
-        std::ofstream(folder / "type") << type << "\n";
+    if (device) fs::create_directories(folder / "device");
+    if (type) std::ofstream(folder / "type") << type << "\n";
 }
 
-} // namespace
+}  // namespace
 
 TEST(SerialPortNames, RealPortsInNaturalOrder)
 {
@@ -34,7 +32,7 @@ TEST(SerialPortNames, RealPortsInNaturalOrder)
     AddTty(tty, "ptmx", false);
     AddTty(tty, "console", false);
     AddTty(tty, "ttyS0", true, "4");
-    AddTty(tty, "ttyS1", true, "0"); // an empty UART slot
+    AddTty(tty, "ttyS1", true, "0");  // an empty UART slot
     AddTty(tty, "ttyS10", true, "4");
     AddTty(tty, "ttyS2", true, "4");
     AddTty(tty, "ttyUSB0", true);

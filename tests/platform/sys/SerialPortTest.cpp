@@ -2,13 +2,13 @@
 // the test plays the instrument on the master side.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <thread>
 
 #include "platform/sys/SerialPort.h"
 #include "tests/support/TempDir.h"
@@ -34,8 +34,7 @@ public:
     }
     ~Pty()
     {
-        if (master_ >= 0)
-            ::close(master_);
+        if (master_ >= 0) ::close(master_);
     }
     const std::string& Path() const { return path_; }
     int Master() const { return master_; }
@@ -48,12 +47,10 @@ public:
         std::string out;
         while (out.size() < n) {
             pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 2000) != 1)
-                break;
+            if (::poll(&p, 1, 2000) != 1) break;
             char buffer[256];
             const ssize_t got = ::read(master_, buffer, std::min(sizeof buffer, n - out.size()));
-            if (got <= 0)
-                break;
+            if (got <= 0) break;
             out.append(buffer, std::size_t(got));
         }
         return out;
@@ -64,7 +61,7 @@ private:
     std::string path_;
 };
 
-} // namespace
+}  // namespace
 
 TEST(SerialPort, LineSettingsReadBackFromTheTerminal)
 {
@@ -187,8 +184,7 @@ TEST(SerialPort, WritesAndGivesUpOnAStuckLine)
     for (bool wrote = true; wrote;) {
         wrote = false;
         for (std::size_t size = block.size(); size > 0; size /= 2)
-            while (::write(fd, block.data(), size) > 0)
-                wrote = true;
+            while (::write(fd, block.data(), size) > 0) wrote = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ::close(fd);

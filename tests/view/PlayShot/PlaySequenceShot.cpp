@@ -11,10 +11,10 @@
 
 #include <cstdio>
 
-#include "core/settings/BuiltinPalettes.h"
-#include "core/text/LanguageList.h"
-#include "core/settings/Preferences.h"
 #include "core/records/QuirnRecord.h"
+#include "core/settings/BuiltinPalettes.h"
+#include "core/settings/Preferences.h"
+#include "core/text/LanguageList.h"
 #include "platform/forms/Application.h"
 #include "tools/SampleProject.h"
 #include "view/MDIChild.h"
