@@ -17,6 +17,12 @@
 
 namespace fuzzfiles {
 
+// Ends the run with a crash the fuzzer reports when a property fails.
+inline void Check(bool ok)
+{
+    if (!ok) std::abort();
+}
+
 class SilentUi : public UserInterface {
 public:
     int MessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }

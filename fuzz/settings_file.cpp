@@ -10,15 +10,6 @@
 #include "fuzz/FuzzFiles.h"
 #include "platform/base/WorkArea.h"
 
-namespace {
-
-void Check(bool ok)
-{
-    if (!ok) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::Setup();
@@ -35,18 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<TRect> screens = {TRect(0, 0, 1920, 1080), TRect(1920, -200, 3200, 824)};
     for (const WindowPlacement& p : settings.WindowLayoutPrefs) {
         const TRect placed = PlaceStoredBounds(p.Left, p.Top, p.Width, p.Height, screens);
-        Check(placed.Width() >= 1 && placed.Width() <= 1 << 15 && placed.Height() >= 1 && placed.Height() <= 1 << 15);
+        fuzzfiles::Check(placed.Width() >= 1 && placed.Width() <= 1 << 15 && placed.Height() >= 1 &&
+                         placed.Height() <= 1 << 15);
     }
 
     // A plain legacy password is hashed on saving (a deliberately slow
     // key derivation): cleared here, or it would set the pace of the run.
     if (settings.SecurityPrefs.HasPassword() && !settings.SecurityPrefs.IsPasswordHashed())
         settings.SecurityPrefs.ClearPassword();
-    Check(settings.SaveToFile(name));
+    fuzzfiles::Check(settings.SaveToFile(name));
     const std::string input(reinterpret_cast<const char*>(data), size);
-    if (!read) Check(fuzzfiles::ReadBack(name + ".bak") == input);
+    if (!read) fuzzfiles::Check(fuzzfiles::ReadBack(name + ".bak") == input);
     TPreferences again;
-    Check(again.LoadFromFile(name));
-    Check(again.SaveToBytes() == settings.SaveToBytes());
+    fuzzfiles::Check(again.LoadFromFile(name));
+    fuzzfiles::Check(again.SaveToBytes() == settings.SaveToBytes());
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamSim.h"
 #include "tools/camsim/CamUsb.h"
@@ -54,20 +55,6 @@ protected:
         form->CloseLink();
         Pump(50);
         Application->DestroyForms();
-    }
-
-    bool WaitUntil(const std::function<bool()>& pred, int ms = 5000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
-    void Pump(int ms)
-    {
-        WaitUntil([] { return false; }, ms);
     }
 
     void UseTcp(int port, bool udp)

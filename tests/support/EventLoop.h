@@ -1,0 +1,24 @@
+#pragma once
+// Waiting in tests on what arrives through the Qt event loop (posted window
+// messages, socket events), always bounded.
+#include <QCoreApplication>
+
+#include <chrono>
+#include <functional>
+
+// Runs the event loop until pred holds (true) or ms pass (false).
+inline bool WaitUntil(const std::function<bool()>& pred, int ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Runs the event loop for ms.
+inline void Pump(int ms)
+{
+    WaitUntil([] { return false; }, ms);
+}
