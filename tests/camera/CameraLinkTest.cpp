@@ -49,7 +49,8 @@ protected:
             received.push_back({TagGetId(e), n, Bytes(e, e + n)});
             // The transport tests keep the conversation out of the way: in
             // the SD-card state every element only reaches the followers.
-            if (holdAfterDeviceParams && TagGetId(e) == Tag::DEVICEPARAMS) form->SetLinkState(lsSDCard);
+            if (holdAfterDeviceParams && form->LinkState != lsClosed && TagGetId(e) == Tag::DEVICEPARAMS)
+                form->SetLinkState(lsSDCard);
         });
     }
     void TearDown() override
