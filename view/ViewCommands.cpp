@@ -99,8 +99,7 @@ std::unique_ptr<VQuirnRecord> MakeFrameRecord(const VQuirnRecord& source, int fr
     return record;
 }
 
-AverageResult AverageCurrentFrames(const std::vector<VQuirnRecord*>& records,
-                                   const std::function<void(int)>& progress)
+AverageResult AverageCurrentFrames(const std::vector<VQuirnRecord*>& records, const std::function<void(int)>& progress)
 {
     AverageResult result;
     const int count = int(records.size());
@@ -127,8 +126,8 @@ AverageResult AverageCurrentFrames(const std::vector<VQuirnRecord*>& records,
             sum.assign(std::size_t(window.Width()) * std::size_t(window.Height()), 0);
         } else {
             const TRect w = frame->GetWindow();
-            window = TRect(std::max(window.left, w.left), std::max(window.top, w.top),
-                           std::min(window.right, w.right), std::min(window.bottom, w.bottom));
+            window = TRect(std::max(window.left, w.left), std::max(window.top, w.top), std::min(window.right, w.right),
+                           std::min(window.bottom, w.bottom));
             if (window.IsEmpty()) break;
         }
         for (int y = window.top; y < window.bottom; ++y) {

@@ -67,8 +67,7 @@ struct AverageResult {
 // progress gets k * 100 / count after record k. The new record is a copy
 // of the first record that has a frame, with that frame's window and
 // samples replaced; it is neither named nor dated here.
-AverageResult AverageCurrentFrames(const std::vector<VQuirnRecord*>& records,
-                                   const std::function<void(int)>& progress);
+AverageResult AverageCurrentFrames(const std::vector<VQuirnRecord*>& records, const std::function<void(int)>& progress);
 
 // Adds offset to every sample of every frame of record, kept in 0..65535.
 void ShiftRawSamples(VQuirnRecord& record, std::int64_t offset);

@@ -85,9 +85,8 @@ TEST_F(ThermogramCommands, ZoomItemsMoveTheWindowsZoom)
     EXPECT_EQ(w->ZoomState.Zoom, 100);
     Run("VViewZoomFullItem");
     const VFrame* frame = w->GetSelectedRecord()->GetCurrentFrame();
-    EXPECT_EQ(w->ZoomState.Zoom, ZoomToFit({}, w->ScanPaintBox->Width(), w->ScanPaintBox->Height(), frame->Width,
-                                           frame->Height)
-                                     .Zoom);
+    EXPECT_EQ(w->ZoomState.Zoom,
+              ZoomToFit({}, w->ScanPaintBox->Width(), w->ScanPaintBox->Height(), frame->Width, frame->Height).Zoom);
     // The still image's first area is selected: the zoom goes to its bounds.
     ASSERT_TRUE(w->GetSelectedArea());
     Run("VViewZoomAreaItem");

@@ -142,8 +142,7 @@ TEST(ViewCommandRules, AveragingTakesTheCommonWindowAndCountsFramesOnly)
     a->Frames.GetFrame(0)->RefSamples.assign(320 * 240, 7);
     b->Frames.GetFrame(0)->SetPixel(10, 0, 65535);
     std::vector<int> progress;
-    AverageResult result =
-        AverageCurrentFrames({a.get(), &frameless, b.get()}, [&](int p) { progress.push_back(p); });
+    AverageResult result = AverageCurrentFrames({a.get(), &frameless, b.get()}, [&](int p) { progress.push_back(p); });
     ASSERT_EQ(result.Error, 0);
     ASSERT_TRUE(result.Record);
     const VFrame& frame = *result.Record->GetCurrentFrame();
