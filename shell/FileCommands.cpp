@@ -48,25 +48,6 @@ private:
 
 }  // namespace
 
-void TMainForm::BuildFileMenu()
-{
-    auto add = [this](const char* caption, QKeySequence shortcut, void (TMainForm::*handler)()) {
-        QAction* item = FileItem->addAction(caption);
-        if (!shortcut.isEmpty()) item->setShortcut(shortcut);
-        Bind(item, &QAction::triggered, this, [this, handler](bool) { (this->*handler)(); });
-        return item;
-    };
-    FileNewItem = add("New", QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm::FileNewItemClick);
-    FileOpenItem = add("Open...", QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::FileOpenItemClick);
-    FileCloseItem = add("Close", QKeySequence(), &TMainForm::FileCloseItemClick);
-    FileSaveItem = add("Save", QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::FileSaveItemClick);
-    FileSaveAsItem = add("Save as...", QKeySequence(), &TMainForm::FileSaveAsItemClick);
-    NFL0Item = FileItem->addSeparator();
-    NFL1Item = FileItem->addSeparator();
-    NFL1Item->setVisible(false);
-    FileExitItem = add("Exit", QKeySequence(Qt::ALT | Qt::Key_F4), &TMainForm::FileExitItemClick);
-}
-
 std::vector<TMDIChild*> TMainForm::ProjectWindows() const
 {
     std::vector<TMDIChild*> windows;

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/StatusBar.h"
 #include "shell/AboutForm.h"
+#include "shell/CoolBar.h"
 #include "shell/HandOver.h"
 #include "shell/ProgramIcon.h"
 #include "view/MDIChild.h"
@@ -45,16 +47,10 @@ TMainForm::TMainForm()
 
     MainMenu = new QMenuBar(this);
     layout->setMenuBar(MainMenu);
-    FileItem = MainMenu->addMenu("File");
-    BuildFileMenu();
-    DeviceItem = MainMenu->addMenu("Devices");
-    DeviceQM2WindowItem = DeviceItem->addAction("Camera");
-    DeviceQM2WindowItem->setCheckable(true);
-    OptionsItem = MainMenu->addMenu("Options");
-    OptionsLanguageItem = OptionsItem->addMenu("Language");
-    WindowItem = MainMenu->addMenu("Window");
-    HelpItem = MainMenu->addMenu("Help");
-    HelpAboutItem = HelpItem->addAction("About");
+    MainCoolBar = new TCoolBar(this);
+    MainCoolBar->setObjectName("MainCoolBar");
+    layout->addWidget(MainCoolBar);
+    BuildMenus();
 
     ClientArea = new QMdiArea(this);
     layout->addWidget(ClientArea, 1);
@@ -76,15 +72,15 @@ TMainForm::TMainForm()
     // The File menu follows the active project window, whichever road made
     // it active: an open, a close, a failed load that closed its window, a
     // click or a switch from the Window menu.
-    Bind(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { RefreshMenu(); });
-    Bind(DeviceQM2WindowItem, &QAction::triggered, this,
-         [this](bool) { RunGuarded([this] { DeviceQM2WindowItemClick(); }); });
-    Bind(HelpAboutItem, &QAction::triggered, this, [](bool) {
-        if (AboutForm) AboutForm->ShowModal();
+    Bind(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+        RefreshMenu();
+        WindowRegistry.RefreshRecordWindows();
     });
-    // Menu hints go to the first status panel.
-    for (QMenu* menu : {FileItem, DeviceItem, OptionsItem, WindowItem, HelpItem})
-        Bind(menu, &QMenu::hovered, this, [this](QAction* a) { ApplicationHint(a->statusTip().toStdString()); });
+    // Another top-level window of the program became active (a tool window,
+    // the camera window, the main window again).
+    Bind(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (window && !StartupFailed && Started) ActiveFormChange();
+    });
     StatusBar->OnDrawPanel = [this](QImage& surface, int panel, const TRect& rect) {
         if (panel == 1) DrawStatusPanel(surface, rect);
     };
@@ -216,12 +212,6 @@ void TMainForm::dropEvent(QDropEvent* e)
         if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdString());
     e->acceptProposedAction();
     RunGuarded([&] { DropFiles(names); });
-}
-
-void TMainForm::DeviceQM2WindowItemClick()
-{
-    if (QM2ConnectForm) QM2ConnectForm->SetVisible(!QM2ConnectForm->Visible());
-    RefreshMenu();
 }
 
 void TMainForm::FormCloseQuery(bool& canClose)

@@ -6,7 +6,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,10 @@
 
 class HandOverServer;
 class QAction;
+class QToolBar;
+class TCoolBar;
+struct MainItemDef;
+struct MainMenuFacts;
 class TMDIChild;
 class QLabel;
 class TStatusBar;
@@ -45,6 +51,10 @@ public:
     QMenu* WindowItem;
     QMenu* HelpItem;
     QAction* HelpAboutItem;
+    // The tool-bar area: twelve bands, one per menu, in MainBandNames order,
+    // and its pop-up menu.
+    TCoolBar* MainCoolBar;
+    QMenu* CoolbarPopupMenu;
     QMdiArea* ClientArea;
     TStatusBar* StatusBar;
     TTimer GlobalTimer;
@@ -106,8 +116,54 @@ public:
     void RefreshOpenedFile();
     std::vector<QAction*> RecentItems;
 
-    // Devices menu: shows or hides the camera window.
-    void DeviceQM2WindowItemClick();
+    // Every item, button and band of the main menu table by component name
+    // (MainMenuTable.h); null for an unknown name.
+    QAction* MenuItem(const std::string& name) const;
+    QAction* ToolButton(const std::string& name) const;
+    QToolBar* Band(int position) const;
+    QMenu* Submenu(const std::string& name) const;
+    // What RefreshMenu reads, taken afresh.
+    MainMenuFacts TakeMenuFacts() const;
+    // Runs an item's command as a click on it would (Sender's Tag = tag):
+    // forwarders reach the active project window, or nothing without one.
+    void RunMenuItem(const MainItemDef& item, int tag);
+    // The item's command can run now: it is the main window's own, its
+    // project-window command is connected, or its window installed it.
+    bool CommandPresent(const MainItemDef& item) const;
+
+    // Tool windows: index 0..6 in layout order, 7 the camera window.
+    void ToolWindowToggle(int index);
+    void DeviceQM2WindowItemClick() { ToolWindowToggle(7); }
+    void ViewArangeWindowsItemClick();
+    // The tool-window layout for a screen of that size.
+    void ArrangeToolWindows(int screenWidth, int screenHeight);
+    void AreasAddAnyBtnClick(int tag);
+    void OptionsCustomizeItemClick();
+    void OptionsShowUnitBtnClick();
+    void OptionsShowDistUnitBtnClick();
+    void OptionsShowDrawUnitBtnClick();
+    void OptionsShowUnitAnyItemClick(int tag);
+    void OptionsShowDistUnitAnyItemClick(int tag);
+    void OptionsShowDrawUnitAnyItemClick(int tag);
+    void ToolsDesktopItemClick(int tool);
+    void WindowCascadeItemClick();
+    void WindowTileItemClick();
+    void WindowArrangeItemClick();
+    void WindowMinimizeItemClick();
+    void WindowRestoreItemClick();
+    // The manual's file in the program folder.
+    std::string ManualFile() const;
+    void HelpManualItemClick();
+    void HelpHomePageItemClick();
+    void HelpContactItemClick();
+    void HelpAboutItemClick();
+    void ServiceUseDefaultSettingsItemClick();
+    void TBAnyToolbarItemClick(int tag);
+    // The four totals of every project window summed; null pointers are skipped.
+    void GetAllProjectTotals(std::int32_t* memorySize, std::int32_t* storedSize, std::int32_t* nodeCount,
+                             std::int32_t* thermogramCount) const;
+    // The active window changed: menus, the tool windows, the camera window's list.
+    void ActiveFormChange();
 
     void ApplyLanguage();
     void OptionsLanguageAnyItemClick(QAction* item);
@@ -140,7 +196,11 @@ protected:
 
 private:
     void FirstTickWork();
-    void BuildFileMenu();
+    void BuildMenus();
+    void AddBuiltinPaletteList();
+    void RefreshDynamicSubmenus(const MainMenuFacts& facts);
+    std::map<std::string, QAction*> menuItems_, buttons_;
+    std::map<std::string, QMenu*> submenus_;
     // The password gate of a File command: true when it may go on.
     bool PasswordGate(bool lockSet, int wrongPasswordText);
     void DrawStatusPanel(QImage& surface, const TRect& rect);

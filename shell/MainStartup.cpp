@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/BuiltinPalettes.h"
@@ -24,6 +25,7 @@
 #include "platform/gfx/Canvas.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
+#include "shell/MainMenuTable.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
 
@@ -67,14 +69,19 @@ void TMainForm::FormShow()
 
     if (AboutForm) AboutForm->ShowModal();
     ApplyLanguage();
+    AddBuiltinPaletteList();
+    // No project window yet: the project commands start disabled.
+    RefreshMenu();
+    Started = true;
+}
+
+void TMainForm::AddBuiltinPaletteList()
+{
     AddBuiltinPalettes(Preferences, PaletteImageList.Count(), [this](int i, TColor* colours) {
         TBitmap image;
         PaletteImageList.GetBitmap(i, &image);
         for (int k = 0; k < PaletteEntry::ColourCount; ++k) colours[k] = image.Canvas()->Pixel(k, 0);
     });
-    // No project window yet: the project commands start disabled.
-    RefreshMenu();
-    Started = true;
 }
 
 std::string TMainForm::ClockText() const { return FormatDateTime("yyyy-mm-dd, dddd, hh:nn:ss", Now()) + " "; }
@@ -180,42 +187,30 @@ void TMainForm::SaveWindowLayout()
     }
 }
 
-namespace {
-
-struct MenuText {
-    int id;
-    QMenu* TMainForm::*menu;
-    QAction* TMainForm::*action;
-};
-
-}  // namespace
-
 void TMainForm::ApplyLanguage()
 {
     int language = Preferences.Language;
     if (language < 0) return;
     ApplyLanguageToNameTables(language);
-    // Captions (K = 1) and hints (K = 2) of the menu items built so far.
-    static const MenuText texts[] = {
-        {101000, &TMainForm::FileItem, nullptr},
-        {101010, nullptr, &TMainForm::FileNewItem},
-        {101020, nullptr, &TMainForm::FileOpenItem},
-        {101030, nullptr, &TMainForm::FileCloseItem},
-        {101040, nullptr, &TMainForm::FileSaveItem},
-        {101050, nullptr, &TMainForm::FileSaveAsItem},
-        {101990, nullptr, &TMainForm::FileExitItem},
-        {108000, &TMainForm::OptionsItem, nullptr},
-        {108300, &TMainForm::OptionsLanguageItem, nullptr},
-        {111000, &TMainForm::WindowItem, nullptr},
-        {112000, &TMainForm::HelpItem, nullptr},
-        {112600, nullptr, &TMainForm::HelpAboutItem},
-    };
-    for (const auto& t : texts) {
-        QAction* action = t.menu ? (this->*t.menu)->menuAction() : this->*t.action;
-        action->setText(QString::fromStdString(Text(t.id + 1)));
-        action->setStatusTip(QString::fromStdString(Text(t.id + 2)));
+    // Captions, menu hints and button hints by the table, group by group;
+    // the recent files follow right after the File menu.
+    for (const MainItemDef& def : MainMenuItems()) {
+        if (std::strcmp(def.Name, "EditItem") == 0) RefreshOpenedFile();
+        if (def.TextId == 0) continue;
+        QAction* item = MenuItem(def.Name);
+        std::string caption = Text(def.TextId + 1);
+        // The unit items read as the unit's symbol, a blank and the text.
+        if (def.Kind == MenuKind::Radio && def.Parent && std::strncmp(def.Parent, "OptionsShow", 11) == 0)
+            caption = UnitItemSymbol(def) + " " + caption;
+        item->setText(QString::fromStdString(caption));
+        if (def.Texts & txHint) item->setStatusTip(QString::fromStdString(Text(def.TextId + 2)));
+        if (def.Texts & txHintIsCaption) item->setStatusTip(QString::fromStdString(Text(def.TextId + 1)));
+        if (QAction* button = ToolButton(ButtonName(def))) {
+            const std::string hint = Text(def.TextId + (def.Texts & txButtonHint3 ? 3 : 4));
+            button->setToolTip(QString::fromStdString(hint));
+            button->setStatusTip(QString::fromStdString(hint));
+        }
     }
-    RefreshOpenedFile();
     for (TMDIChild* window : ProjectWindows()) window->ApplyLanguage();
     if (AboutForm) AboutForm->ApplyLanguage();
 }
@@ -226,6 +221,7 @@ void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
     if (language < 0 || language >= LanguageList.GetLangCount()) return;
     Preferences.Language = language;
     ApplyLanguage();
+    RefreshAll();
     RefreshMenu();
 }
 
@@ -234,14 +230,4 @@ void TMainForm::RefreshAll()
     WriteLog("MainForm->RefreshAll()");
     WindowRegistry.RefreshRecordWindows();
     for (TMDIChild* window : ProjectWindows()) window->Refresh(rfRefreshAll);
-}
-
-void TMainForm::RefreshMenu()
-{
-    WriteLog("MainForm->RefreshMenu()");
-    const auto items = OptionsLanguageItem->actions();
-    for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == Preferences.Language);
-    bool project = ActiveProjectWindow() != nullptr;
-    for (QAction* item : {FileCloseItem, FileSaveItem, FileSaveAsItem}) item->setEnabled(project);
-    DeviceQM2WindowItem->setChecked(QM2ConnectForm && QM2ConnectForm->Visible());
 }

@@ -39,13 +39,12 @@ bool DialogPresent(MenuDialog dialog)
     return true;
 }
 
-// The item's command can run: it is connected, with the dialog it needs.
-bool CommandPresent(const MenuItemDef& item)
+}  // namespace
+
+bool MenuCommandPresent(const MenuItemDef& item)
 {
     return item.Kind == MenuKind::Submenu || (item.Command && DialogPresent(item.Needs));
 }
-
-}  // namespace
 
 void TMDIChild::BuildPopupMenus()
 {
@@ -92,7 +91,7 @@ void TMDIChild::BuildPopupMenus()
             group->addAction(action);
         }
         if (def.Command) {
-            if (!CommandPresent(def)) action->setEnabled(false);
+            if (!MenuCommandPresent(def)) action->setEnabled(false);
             const MenuCommand command = def.Command;
             const int tag = def.Tag;
             Bind(action, &QAction::triggered, this, [this, command, tag](bool) { command(*this, tag); });
@@ -185,7 +184,7 @@ void TMDIChild::RefreshMenu()
         QAction* action = MenuItem(def.Name);
         if (!action) continue;
         const MenuItemState s = EvaluateMenuItem(def, state);
-        if (def.Enabled || def.Needs != MenuDialog::None) action->setEnabled(s.Enabled && CommandPresent(def));
+        if (def.Enabled || def.Needs != MenuDialog::None) action->setEnabled(s.Enabled && MenuCommandPresent(def));
         if (def.Checked) action->setChecked(s.Checked);
     }
     if (state.Record) RefreshDynamicSubmenus(state);

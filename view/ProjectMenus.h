@@ -96,6 +96,8 @@ struct MenuItemState {
 };
 MenuItemState EvaluateMenuItem(const MenuItemDef& item, const MenuSnapshot& state);
 const MenuItemDef* FindMenuItem(const std::string& name);
+// The item's command can run: it is connected, with the dialog it needs.
+bool MenuCommandPresent(const MenuItemDef& item);
 
 // One language assignment of the window: component, property, text id.
 enum class TextProperty : std::uint8_t {

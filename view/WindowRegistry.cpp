@@ -65,4 +65,18 @@ TForm* TWindowRegistry::LayoutWindow(int entry) const
     return entry >= 1 && entry < WindowLayoutCount ? layoutWindows_[std::size_t(entry)] : nullptr;
 }
 
+void TWindowRegistry::SetMainCommand(const std::string& item, std::function<void()> command)
+{
+    if (command)
+        mainCommands_[item] = std::move(command);
+    else
+        mainCommands_.erase(item);
+}
+
+const std::function<void()>* TWindowRegistry::MainCommand(const std::string& item) const
+{
+    auto it = mainCommands_.find(item);
+    return it == mainCommands_.end() ? nullptr : &it->second;
+}
+
 void TWindowRegistry::Clear() { *this = TWindowRegistry(); }

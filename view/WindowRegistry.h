@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +111,13 @@ public:
     void SetLayoutWindow(int entry, TForm* window);
     TForm* LayoutWindow(int entry) const;
 
+    // Main-menu commands that other windows carry out (printing, exports,
+    // dialogs), by the item's component name ("FilePrintItem"). The item
+    // stays disabled until its command is installed; an empty function
+    // removes it.
+    void SetMainCommand(const std::string& item, std::function<void()> command);
+    const std::function<void()>* MainCommand(const std::string& item) const;
+
     // Forgets every entry (the main window going, a test ending).
     void Clear();
 
@@ -121,6 +129,7 @@ private:
     std::array<std::function<void()>, std::size_t(RecordWindow::Count)> recordWindows_;
     std::array<TickSlot, std::size_t(TickWindow::Count)> tickWindows_;
     std::array<TForm*, WindowLayoutCount> layoutWindows_{};
+    std::map<std::string, std::function<void()>> mainCommands_;
 };
 
 extern TWindowRegistry WindowRegistry;

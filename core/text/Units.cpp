@@ -13,6 +13,7 @@ const char TemperatureUnitNames[3][4] = {
     "\xC2\xB0"
     "F"};
 const char LengthUnitNames[6][4] = {"mm", "cm", "m", "in.", "ft", "px"};
+const char ImageUnitNames[2][3] = {"px", "dt"};
 
 float ConvertTemperature(float v, byte from, byte to)
 {

@@ -20,6 +20,8 @@ enum : byte {
 // Symbols by unit code (UTF-8; "°C" fills its 4 bytes exactly).
 extern const char TemperatureUnitNames[3][4];
 extern const char LengthUnitNames[6][4];
+// The image unit's symbols: pixels and the chosen distance unit.
+extern const char ImageUnitNames[2][3];
 
 // Through degrees Celsius, each step rounded to single precision; an unknown
 // code counts as Celsius.

@@ -1,0 +1,83 @@
+// The tool windows' layout on the screen and the return to default settings.
+#include <QWidget>
+
+#include <array>
+
+#include "core/settings/Preferences.h"
+#include "core/text/LanguageList.h"
+#include "platform/forms/Services.h"
+#include "shell/MainForm.h"
+#include "view/WindowRegistry.h"
+
+namespace {
+
+enum { Palette, SelectArea, ShowParams, FilterBrowser, Measure, FotoPreview, VoiceMemo, ToolCount };
+
+}  // namespace
+
+// The windows hug the right edge of the screen: the palette window in the
+// top right corner with the filter and measurement windows to its left, the
+// view settings below the filters, the areas window under the palette window
+// with the photo below it and the voice memo to its left. Windows not built
+// yet count as empty, so the others keep their places.
+void TMainForm::ArrangeToolWindows(int screenWidth, int screenHeight)
+{
+    const int top0 = screenHeight >= 1024 ? 130 : 20;
+    std::array<TForm*, ToolCount> windows{};
+    std::array<TRect, ToolCount> r{};
+    for (int i = 0; i < ToolCount; ++i) {
+        windows[std::size_t(i)] = WindowRegistry.LayoutWindow(i + 1);
+        if (TForm* w = windows[std::size_t(i)]) {
+            w->SetVisible(true);
+            const TRect b = w->BoundsRect();
+            r[std::size_t(i)] = TRect(0, 0, b.Width(), b.Height());
+        }
+    }
+    auto place = [&r](int i, int left, int top) {
+        TRect& b = r[std::size_t(i)];
+        b = TRect(left, top, left + b.Width(), top + b.Height());
+    };
+    place(Palette, screenWidth - r[Palette].Width() - 4, top0);
+    place(FilterBrowser, r[Palette].left - r[FilterBrowser].Width() - 2, top0);
+    place(Measure, r[FilterBrowser].left - r[Measure].Width() - 2, top0);
+    place(ShowParams, screenWidth - r[Palette].Width() - r[ShowParams].Width() - 6,
+          top0 + r[Palette].Height() - r[ShowParams].Height());
+    place(SelectArea, screenWidth - r[SelectArea].Width() - 4, top0 + r[Palette].Height() + 2);
+    // The photo window is sized so that its picture is 320 x 240.
+    if (TForm* foto = windows[FotoPreview])
+        if (auto* box = foto->findChild<QWidget*>("FotoPaintBox")) {
+            const TRect b = r[FotoPreview];
+            r[FotoPreview] = TRect(0, 0, 320 - box->width() + b.Width(), 240 - box->height() + b.Height());
+        }
+    place(FotoPreview, screenWidth - r[FotoPreview].Width() - 4, r[SelectArea].top + r[SelectArea].Height() + 2);
+    place(VoiceMemo, r[SelectArea].left - r[VoiceMemo].Width() - 2, r[SelectArea].top);
+    for (int i = 0; i < ToolCount; ++i)
+        if (TForm* w = windows[std::size_t(i)]) w->SetBounds(r[std::size_t(i)]);
+}
+
+void TMainForm::ViewArangeWindowsItemClick()
+{
+    const TPoint screen = Services().System().ScreenSize();
+    ArrangeToolWindows(screen.x, screen.y);
+    RefreshMenu();
+}
+
+void TMainForm::ServiceUseDefaultSettingsItemClick()
+{
+    // Every setting is at stake, the password among them: only the one who
+    // knows it may throw them away.
+    if (Preferences.SecurityPrefs.HasPassword()) {
+        const int answer = AskPassword();
+        if (answer == 3) Services().Messages().MessageBox(LanguageText(1304019), "QUIRN", MB_OK | MB_ICONSTOP);
+        if (answer != 1) return;
+    }
+    Preferences.SetDefaults();
+    // The built-in palettes are part of the program, not of the settings.
+    AddBuiltinPaletteList();
+    // The second language when the language file has one, else the first:
+    // an index past the file's languages would blank every text.
+    Preferences.Language = LanguageList.GetLangCount() > 1 ? 1 : 0;
+    ApplyLanguage();
+    ArrangeToolWindows(1024, 768);
+    RefreshMenu();
+}

@@ -1,0 +1,69 @@
+// Starting desktop programs from an argument vector.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "platform/sys/Process.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+class PathGuard {
+public:
+    explicit PathGuard(const std::string& path)
+    {
+        if (const char* old = std::getenv("PATH")) old_ = old;
+        ::setenv("PATH", path.c_str(), 1);
+    }
+    ~PathGuard() { ::setenv("PATH", old_.c_str(), 1); }
+
+private:
+    std::string old_;
+};
+
+void WriteScript(const TempDir& dir, const std::string& name, const std::string& body)
+{
+    dir.Write(name, "#!/bin/sh\n" + body);
+    ::chmod(dir.File(name).c_str(), 0755);
+}
+
+}  // namespace
+
+TEST(Process, FindsTheFirstExecutableOfTheListOnThePath)
+{
+    TempDir one, two;
+    WriteScript(two, "editor-b", "exit 0\n");
+    WriteScript(one, "editor-c", "exit 0\n");
+    one.Write("editor-a", "not executable");
+    ::mkdir(one.File("editor-d").c_str(), 0755);  // a folder is no program
+    PathGuard path(one.Path() + "::" + two.Path());
+    EXPECT_EQ(FindProgram({"editor-a", "editor-d", "editor-b", "editor-c"}), two.File("editor-b"));
+    EXPECT_EQ(FindProgram({"editor-c"}), one.File("editor-c"));
+    EXPECT_EQ(FindProgram({"editor-x", ""}), "");
+    EXPECT_EQ(FindProgram({two.File("editor-b")}), two.File("editor-b"));
+}
+
+TEST(Process, ArgumentsReachTheProgramAsTheyStandAndNothingIsStartedWithoutOne)
+{
+    TempDir dir;
+    WriteScript(dir, "echo-args", "for a in \"$@\"; do echo \"$a\"; done > \"$OUT.tmp\"; /bin/mv \"$OUT.tmp\" \"$OUT\"\n");
+    PathGuard path(dir.Path());
+    ::setenv("OUT", dir.File("out").c_str(), 1);
+    const std::string hostile = "x; touch " + dir.File("injected");
+    ASSERT_TRUE(StartProcess({"echo-args", hostile, "$(id)"}));
+    std::string out;
+    for (int i = 0; i < 500 && out.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(dir.File("out"));
+        out.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ::unsetenv("OUT");
+    EXPECT_EQ(out, hostile + "\n$(id)\n");
+    EXPECT_FALSE(std::ifstream(dir.File("injected")).good());
+    EXPECT_FALSE(StartProcess({}));
+    EXPECT_FALSE(StartProcess({"no-such-program-here"}));
+}
