@@ -34,6 +34,7 @@ public:
     QAction* FileCloseItem;
     QAction* FileSaveItem;
     QAction* FileSaveAsItem;
+    QAction* FileExportAviItem;
     QAction* NFL0Item;
     QAction* NFL1Item;
     QAction* FileExitItem;
@@ -96,6 +97,7 @@ public:
     void FileCloseItemClick();
     void FileSaveItemClick();
     void FileSaveAsItemClick();
+    void FileExportAviItemClick();
     void FileRecentItemClick(QAction* item);
     void FileExitItemClick();
     // Rebuilds the recent-file items between NFL0Item and NFL1Item.
