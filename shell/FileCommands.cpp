@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/records/QuirnRecord.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"

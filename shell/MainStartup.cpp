@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "camera/QM2ConnectForm.h"
+#include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
 #include "core/text/Globals.h"
