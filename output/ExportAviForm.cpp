@@ -79,7 +79,7 @@ TExportAviForm::TExportAviForm()
     QualityBestLabel = new QLabel("best", this);
     QualityBestLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     PreviewPaintBox = new TPaintBox(this);
-    PreviewPaintBox->setFixedSize(96, 72);
+    PreviewPaintBox->setFixedSize(128, 96);
     ExportBtn = new QPushButton("Export", this);
     ExportBtn->setDefault(true);
     CancelBtn = new QPushButton("Cancel", this);
@@ -116,6 +116,7 @@ TExportAviForm::TExportAviForm()
     buttons->addWidget(CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addStretch(1);
     layout->addLayout(buttons);
     resize(470, 200);
 
@@ -239,9 +240,12 @@ void TExportAviForm::QualityScrollBarChange()
 
 void TExportAviForm::PreviewPaintBoxPaint()
 {
+    // Dark grey, and the frame being written while an export runs.
     TCanvas* canvas = PreviewPaintBox->Canvas();
-    canvas->Brush.SetColor(Exporting ? RgbColor(0x10, 0x30, 0x60) : RgbColor(0x40, 0x40, 0x40));
-    canvas->FillRect(TRect(0, 0, PreviewPaintBox->Width(), PreviewPaintBox->Height()));
+    const TRect box(0, 0, PreviewPaintBox->Width(), PreviewPaintBox->Height());
+    canvas->Brush.SetColor(RgbColor(0x40, 0x40, 0x40));
+    canvas->FillRect(box);
+    if (Exporting && preview_) StretchDrawFit(canvas, box, preview_, false);
 }
 
 void TExportAviForm::FormCloseQuery(bool& canClose)
@@ -313,6 +317,12 @@ int TExportAviForm::Export(TMDIChild* child, VQuirnRecord* record)
     TBitmap picture(width, height);
     VDibSection frame(width, height, 24);
     VAviCreator avi;
+    // The preview shows the picture only while it lives.
+    preview_ = &picture;
+    struct ClearPreview {
+        const TBitmap*& link;
+        ~ClearPreview() { link = nullptr; }
+    } clearPreview{preview_};
     if (!avi.Open(OutFileName, AviMicroSecPerFrame)) return TextOpenFailed;
     if (!avi.SetFormat(&frame, entry)) return TextFormatFailed;
 
@@ -333,6 +343,7 @@ int TExportAviForm::Export(TMDIChild* child, VQuirnRecord* record)
             DrawMinMaxMarkers(picture.Canvas(), &whole, &whole, &statistics, 3, WindowRegistry.Main.TempIcons);
             frame.Assign(picture);
             rendered = k;
+            PreviewPaintBox->Invalidate();
         }
         if (!avi.AddFrame(&frame)) return TextFrameFailed;
         ProgressBar->setValue(int(j * 100 / n));

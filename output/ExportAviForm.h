@@ -15,6 +15,7 @@
 #include "output/VideoCompressors.h"
 #include "platform/forms/Form.h"
 
+class TBitmap;
 class TMDIChild;
 class TPaintBox;
 class VQuirnRecord;
@@ -78,6 +79,7 @@ private:
     int Export(TMDIChild* child, VQuirnRecord* record);
     bool stopRequested_ = false;
     bool closeAfterExport_ = false;
+    const TBitmap* preview_ = nullptr;
 };
 
 extern TExportAviForm* ExportAviForm;
