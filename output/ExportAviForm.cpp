@@ -143,9 +143,11 @@ void TExportAviForm::FormCreate()
     CompressorIndex = 0;
     Quality = 100;
     OutFileName.clear();
+    // English until the language is applied.
     FrameRateCB->clear();
-    FrameRateCB->addItem(QString());
-    for (int i = 0; AviFrameRates[i] != 0; ++i) FrameRateCB->addItem(QString());
+    FrameRateCB->addItem("Recorded timing");
+    for (int i = 0; AviFrameRates[i] != 0; ++i)
+        FrameRateCB->addItem(QString::fromStdString(RateText(AviFrameRates[i]) + " fps"));
     ApplyLanguage();
 }
 
