@@ -24,6 +24,8 @@
 #include "platform/gfx/Canvas.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
+#include "shell/ScanDetailsForm.h"
+#include "shell/SelectRecordForm.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
 
@@ -218,6 +220,8 @@ void TMainForm::ApplyLanguage()
     RefreshOpenedFile();
     for (TMDIChild* window : ProjectWindows()) window->ApplyLanguage();
     if (AboutForm) AboutForm->ApplyLanguage();
+    if (SelectRecordForm) SelectRecordForm->ApplyLanguage();
+    if (ScanDetailsForm) ScanDetailsForm->ApplyLanguage();
 }
 
 void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
