@@ -61,10 +61,15 @@ std::vector<std::string> DetailTexts(const VQuirnRecord& r)
             r.Audio.HasSamples() ? SamplesToTimeText(r.Audio.GetSampleCount(), r.Audio.GetSampleRate())
                                  : LanguageText(1405019),
             std::to_string(r.Areas.Count),
-            KiloBytes(r.GetSize()) + " / " + KiloBytes(r.GetTagSize())};
+            TSelectRecordForm::SizeText(r.GetSize(), r.GetTagSize())};
 }
 
 }  // namespace
+
+std::string TSelectRecordForm::SizeText(int memoryBytes, int storedBytes)
+{
+    return KiloBytes(memoryBytes) + " / " + KiloBytes(storedBytes);
+}
 
 TSelectRecordForm::TSelectRecordForm()
 {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/forms/Form.h"
@@ -81,6 +82,9 @@ public:
     void ShowTreeCBClick();
     void VeryLargeCBClick();
     void OkBtnClick();
+
+    // The size column: memory and stored size in whole kilobytes.
+    static std::string SizeText(int memoryBytes, int storedBytes);
 
     // The list's items: selection state and image index by row.
     bool ItemSelected(int row) const;

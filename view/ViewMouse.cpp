@@ -193,13 +193,8 @@ void TMDIChild::ScanPaintBoxMouseMove(int x, int y)
                 DragStartPosition.y + (long long)(y - DownScreenPoint.y) * 100 / freeHeight, 0, 100));
         Refresh(rfViewBitmap | rfView | rfOverlays | rfToolWindows);
     } else if (WindowState == wsIdle) {
-        int area = -1, handle = -1;
-        HitTestAreas(TPoint(x, y), area, handle);
-        if (area != HoverArea || handle != HoverHandle) {
-            HoverArea = area;
-            HoverHandle = handle;
-            Refresh(rfView | rfOverlays);
-        }
+        // The read-out's refresh below shows the handles of the area found.
+        HitTestAreas(TPoint(x, y), HoverArea, HoverHandle);
     }
     const float value = GetTemperature(p.x, p.y);
     Cursor.Valid = Inside(p, size) && value != FLT_MAX;
