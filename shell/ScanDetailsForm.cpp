@@ -15,6 +15,7 @@
 #include "core/text/NumberFormat.h"
 #include "core/text/Units.h"
 #include "platform/base/Numeric.h"
+#include "platform/forms/Guard.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/gfx/Canvas.h"
 #include "view/WindowRegistry.h"
@@ -110,7 +111,7 @@ TScanDetailsForm::TScanDetailsForm()
 
     PaintBox1->OnPaint = [this] { PaintBox1Paint(); };
     PaintBox2->OnPaint = [this] { PaintBox2Paint(); };
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    Bind(CloseBtn, &QPushButton::clicked, this, [this](auto&&...) { SetModalResult(mrCancel); });
 }
 
 void TScanDetailsForm::FormCreate()

@@ -15,6 +15,7 @@
 #include "core/text/Log.h"
 #include "core/text/NumberFormat.h"
 #include "platform/base/Clock.h"
+#include "platform/forms/Guard.h"
 #include "platform/gfx/Canvas.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
@@ -106,7 +107,7 @@ TSelectRecordForm::TSelectRecordForm()
         v->setStyleSheet("background-color: #E8F8E8;");
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->addWidget(v, 1);
-        connect(v, &QAbstractItemView::doubleClicked, this, [this] { ListViewDblClick(); });
+        Bind(v, &QAbstractItemView::doubleClicked, this, [this](auto&&...) { ListViewDblClick(); });
     }
     StyleTabSet = new QTabBar(View2Panel);
     StyleTabSet->setObjectName("StyleTabSet");
@@ -145,21 +146,21 @@ TSelectRecordForm::TSelectRecordForm()
     bottom->addWidget(Bottom2Panel);
     layout->addWidget(BottomPanel);
 
-    connect(TreeView, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* node) { TreeViewChange(node); });
-    connect(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    Bind(TreeView, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* node, QTreeWidgetItem*) { TreeViewChange(node); });
+    Bind(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](auto&&...) {
         if (!UpdatingButtons) RefreshButtons();
     });
-    connect(AllBtn, &QPushButton::clicked, this, [this] { AllBtnClick(); });
-    connect(InvertBtn, &QPushButton::clicked, this, [this] { InvertBtnClick(); });
-    connect(OkBtn, &QPushButton::clicked, this, [this] {
+    Bind(AllBtn, &QPushButton::clicked, this, [this](auto&&...) { AllBtnClick(); });
+    Bind(InvertBtn, &QPushButton::clicked, this, [this](auto&&...) { InvertBtnClick(); });
+    Bind(OkBtn, &QPushButton::clicked, this, [this](auto&&...) {
         OkBtnClick();
         SetModalResult(mrOk);
     });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    connect(ShowTreeCB, &QCheckBox::clicked, this, [this] { ShowTreeCBClick(); });
-    connect(VeryLargeCB, &QCheckBox::clicked, this, [this] { VeryLargeCBClick(); });
-    connect(StyleTabSet, &QTabBar::currentChanged, this, [this](int tab) { StyleTabSetChange(tab); });
+    Bind(CancelBtn, &QPushButton::clicked, this, [this](auto&&...) { SetModalResult(mrCancel); });
+    Bind(ShowTreeCB, &QCheckBox::clicked, this, [this](auto&&...) { ShowTreeCBClick(); });
+    Bind(VeryLargeCB, &QCheckBox::clicked, this, [this](auto&&...) { VeryLargeCBClick(); });
+    Bind(StyleTabSet, &QTabBar::currentChanged, this, [this](int tab) { StyleTabSetChange(tab); });
 }
 
 void TSelectRecordForm::FormCreate()
