@@ -241,8 +241,8 @@ void TScanDetailsForm::GetLine(int line, std::string& caption, std::string& valu
     case 18: value = T(measure.TAtm, 1, true); break;
     case 19: value = Fixed(double(measure.RHum * 100.0f), 0) + " %RH"; break;
     case 21:
-        value = r->Foto.HasData() ? std::to_string(r->Foto.Width) + " x " + std::to_string(r->Foto.Height)
-                                  : "not found";
+        value =
+            r->Foto.HasData() ? std::to_string(r->Foto.Width) + " x " + std::to_string(r->Foto.Height) : "not found";
         break;
     case 22:
         // A scale of 0 (or none) gives no length per pixel.

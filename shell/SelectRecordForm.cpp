@@ -36,10 +36,11 @@ struct Column {
     int Width;
 };
 constexpr Column kColumns[TSelectRecordForm::ColumnCount] = {
-    {1403105, "Name", 164},      {1403115, "Date", 68},        {1403125, "Time", 56},
-    {1403135, "Detector", 64},   {1403145, "Rectangle", 100},  {1403155, "Frames", 48},
-    {1403165, "Photo", 64},      {1403175, "Voice Memo", 80},  {1403185, "Areas", 52},
-    {1403195, "Size: memory / file", 136}};
+    {1403105, "Name", 164},      {1403115, "Date", 68},
+    {1403125, "Time", 56},       {1403135, "Detector", 64},
+    {1403145, "Rectangle", 100}, {1403155, "Frames", 48},
+    {1403165, "Photo", 64},      {1403175, "Voice Memo", 80},
+    {1403185, "Areas", 52},      {1403195, "Size: memory / file", 136}};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -147,7 +148,7 @@ TSelectRecordForm::TSelectRecordForm()
     layout->addWidget(BottomPanel);
 
     Bind(TreeView, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* node, QTreeWidgetItem*) { TreeViewChange(node); });
+         [this](QTreeWidgetItem* node, QTreeWidgetItem*) { TreeViewChange(node); });
     Bind(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](auto&&...) {
         if (!UpdatingButtons) RefreshButtons();
     });
@@ -207,8 +208,8 @@ void TSelectRecordForm::ApplyLanguage()
     const struct {
         QAbstractButton* button;
         int id;
-    } buttons[] = {{OkBtn, 1401013},      {CancelBtn, 1401023}, {AllBtn, 1401033},
-                   {InvertBtn, 1401043},  {ShowTreeCB, 1401113}, {VeryLargeCB, 1401123}};
+    } buttons[] = {{OkBtn, 1401013},     {CancelBtn, 1401023},  {AllBtn, 1401033},
+                   {InvertBtn, 1401043}, {ShowTreeCB, 1401113}, {VeryLargeCB, 1401123}};
     for (const auto& b : buttons) {
         b.button->setText(Q(LanguageText(b.id)));
         b.button->setToolTip(Q(LanguageText(b.id + 1)));
@@ -415,8 +416,8 @@ bool TSelectRecordForm::ItemSelected(int row) const
 void TSelectRecordForm::SetItemSelected(int row, bool selected)
 {
     const QModelIndex index = ListItems->index(row, 0);
-    ListView->selectionModel()->select(index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                                  QItemSelectionModel::Rows);
+    ListView->selectionModel()->select(
+        index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
 
 void TSelectRecordForm::RefreshButtons()

@@ -25,8 +25,8 @@
 #include "platform/forms/PaintBox.h"
 #include "platform/forms/Services.h"
 #include "view/MDIChild.h"
-#include "view/draw/Overlays.h"
 #include "view/WindowRegistry.h"
+#include "view/draw/Overlays.h"
 
 namespace {
 

@@ -119,8 +119,7 @@ void TMDIChild::ScanPaintBoxMouseDown(int x, int y)
     if (!record) return;
     const TPoint p = ScreenToImage(TPoint(x, y));
     const TPoint size = FrameSize(record);
-    const VArea* hovered =
-        WindowState == wsIdle && HoverHandle >= 0 ? record->Areas.GetArea(HoverArea) : nullptr;
+    const VArea* hovered = WindowState == wsIdle && HoverHandle >= 0 ? record->Areas.GetArea(HoverArea) : nullptr;
     if (hovered) {
         WorkingArea = *hovered;
         WindowState = wsEditingArea;
@@ -319,8 +318,8 @@ void TMDIChild::SeqPaintBoxMouseDown(int x)
     }
     const int count = record->Frames.GetCount();
     // A box 5 pixels wide or less gives frame 0 rather than a division.
-    const int frame = std::min(
-        ProgressBarPosFromX(TRect(0, 0, SeqPaintBox->Width(), SeqPaintBox->Height()), x, count), count - 1);
+    const int frame =
+        std::min(ProgressBarPosFromX(TRect(0, 0, SeqPaintBox->Width(), SeqPaintBox->Height()), x, count), count - 1);
     if (frame >= 0 && frame != record->Frames.GetCurrentIndex()) {
         record->Frames.SetCurrentIndex(frame);
         Refresh(rfAll);

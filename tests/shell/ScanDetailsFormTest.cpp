@@ -86,7 +86,8 @@ TEST_F(ScanDetailsTest, LineTexts)
     for (int line = 30; line <= 36; ++line)
         if (record->GetCurrentFrame()->*std::vector<double VFrame::*>{&VFrame::TFpa, &VFrame::TLen, &VFrame::TOpt,
                                                                       &VFrame::TSht, &VFrame::TCas, &VFrame::TPcb,
-                                                                      &VFrame::TRmt}[std::size_t(line - 30)] != FLT_MAX)
+                                                                      &VFrame::TRmt}[std::size_t(line - 30)] !=
+            FLT_MAX)
             temperatures.push_back(line);
     for (int line = 47; line <= 56; ++line) temperatures.push_back(line);
     EXPECT_EQ(changed, temperatures);

@@ -73,8 +73,8 @@ protected:
               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent e(type, at, window->ScanPaintBox->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
-                      held, modifiers);
+        QMouseEvent e(type, at, window->ScanPaintBox->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, modifiers);
         QApplication::sendEvent(window->ScanPaintBox, &e);
     }
     void Press(QPoint at) { Send(QEvent::MouseButtonPress, at); }
@@ -189,9 +189,10 @@ TEST_F(ViewMouse, AllSevenKindsDrawnWithTheMouseAreSavedWithTheProject)
         {AREA_CIRCLE, {10, 10}, {13, 14}, {10, 10, 10}},
     };
     for (const auto& s : shapes) {
-        window->MenuItem(std::string(std::vector<const char*>{"VAreasAddPointItem", "VAreasAddLineItem",
-                                                              "VAreasAddRectangleItem", "VAreasAddSquareItem",
-                                                              "VAreasAddEllipseItem", "VAreasAddCircleItem"}[s.kind]))
+        window
+            ->MenuItem(std::string(std::vector<const char*>{"VAreasAddPointItem", "VAreasAddLineItem",
+                                                            "VAreasAddRectangleItem", "VAreasAddSquareItem",
+                                                            "VAreasAddEllipseItem", "VAreasAddCircleItem"}[s.kind]))
             ->trigger();
         EXPECT_EQ(window->WindowState, wsCreatingArea);
         Drag(s.from, s.to);
@@ -319,7 +320,8 @@ TEST_F(ViewMouse, FrameSliderScrubsTheSequence)
     const int count = sequence->Frames.GetCount();
     auto send = [&](QEvent::Type type, int x) {
         const QPoint at(x, 5);
-        QMouseEvent e(type, at, window->SeqPaintBox->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+        QMouseEvent e(type, at, window->SeqPaintBox->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window->SeqPaintBox, &e);
     };

@@ -39,7 +39,8 @@ void Mouse(TMDIChild* window, QEvent::Type type, TPoint image)
 {
     const TPoint s = window->ImageToScreen(image);
     const QPoint at(s.x, s.y);
-    QMouseEvent e(type, at, window->ScanPaintBox->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+    QMouseEvent e(type, at, window->ScanPaintBox->mapToGlobal(at),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                   type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window->ScanPaintBox, &e);
 }
