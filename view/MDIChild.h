@@ -405,7 +405,7 @@ public:
     void VAreasAddAnyItemClick(int kind);
     void ScanPaintBoxMouseDown(int x, int y);
     void ScanPaintBoxMouseMove(int x, int y);
-    void ScanPaintBoxMouseUp(int x, int y, bool shift);
+    void ScanPaintBoxMouseUp(int x, int y);
     void ACompleteItemClick();
     void ABackItemClick();
     void ACancelItemClick();

@@ -286,8 +286,7 @@ bool TMDIChild::eventFilter(QObject* watched, QEvent* e)
         auto* m = static_cast<QMouseEvent*>(e);
         if (m->button() == Qt::LeftButton) {
             const QPoint p = m->position().toPoint();
-            const bool shift = m->modifiers().testFlag(Qt::ShiftModifier);
-            RunGuarded([&] { ScanPaintBoxMouseUp(p.x(), p.y(), shift); });
+            RunGuarded([&] { ScanPaintBoxMouseUp(p.x(), p.y()); });
         }
         return true;
     }

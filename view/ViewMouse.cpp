@@ -210,12 +210,10 @@ void TMDIChild::ScanPaintBoxMouseMove(int x, int y)
     LastImagePoint = p;
 }
 
-void TMDIChild::ScanPaintBoxMouseUp(int x, int y, bool shift)
+void TMDIChild::ScanPaintBoxMouseUp(int x, int y)
 {
     VQuirnRecord* record = GetSelectedRecord();
     if (!record || !ButtonDown) return;
-    // Shift at the release is for the area editor, which is not connected here.
-    (void)shift;
     const TPoint q = ScreenToImage(TPoint(x, y));
     const TPoint d = DownImagePoint;
     const TPoint size = FrameSize(record);
@@ -280,6 +278,7 @@ void TMDIChild::ACompleteItemClick()
 void TMDIChild::ABackItemClick()
 {
     VArea& a = WorkingArea;
+    if (WindowState != wsCreatingArea || a.Kind != AREA_POLYGON) return;
     if (a.Count < 4) {
         Beep();
         return;
