@@ -67,6 +67,7 @@ enum class MenuDialog : std::uint8_t {
     None,
     RecordChoice,
     CameraFilesChoice,
+    UserCorrection,
     ScanDetails
 };
 
