@@ -26,6 +26,8 @@
 #include "platform/gfx/Canvas.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
+#include "shell/ScanDetailsForm.h"
+#include "shell/SelectRecordForm.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
 
@@ -222,6 +224,8 @@ void TMainForm::ApplyLanguage()
     for (TMDIChild* window : ProjectWindows()) window->ApplyLanguage();
     if (AboutForm) AboutForm->ApplyLanguage();
     if (ExportAviForm) ExportAviForm->ApplyLanguage();
+    if (SelectRecordForm) SelectRecordForm->ApplyLanguage();
+    if (ScanDetailsForm) ScanDetailsForm->ApplyLanguage();
 }
 
 void TMainForm::OptionsLanguageAnyItemClick(QAction* item)

@@ -6,11 +6,15 @@
 #include "platform/forms/Application.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
+#include "shell/ScanDetailsForm.h"
+#include "shell/SelectRecordForm.h"
 
 void CreateStartupForms()
 {
     Application->CreateForm(MainForm);             // 1
     Application->CreateForm(AboutForm);            // 3
+    Application->CreateForm(SelectRecordForm);     // 15
+    Application->CreateForm(ScanDetailsForm);      // 21
     Application->CreateForm(ExportAviForm);        // 37
     Application->CreateForm(ChooseUsbDeviceForm);  // 59
     Application->CreateForm(QM2ConnectForm);       // 67

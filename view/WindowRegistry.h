@@ -15,9 +15,12 @@
 class TForm;
 class TImageList;
 class TMDIChild;
+class VQuirnRecord;
 class VRecord;
 
-// The three option switches of the record-choice dialog.
+// The three option switches of the record-choice dialog: Second lets the
+// user choose several records, Third shows the project's folders and lists
+// one folder; First changes nothing in the dialog.
 struct RecordChoiceFlags {
     bool First = false, Second = false, Third = false;
 };
@@ -75,6 +78,9 @@ struct TMainWindowHooks {
     // the dialog's order (the project keeps owning them), or nothing when
     // cancelled. Without it every choice counts as cancelled.
     std::function<std::optional<std::vector<VRecord*>>(TMDIChild& window, RecordChoiceFlags flags)> SelectRecords;
+    // The read-only details of one thermogram, shown modally. Without it the
+    // details command does nothing.
+    std::function<void(const VQuirnRecord& record)> ShowScanDetails;
     // The camera-file choice over what a folder search found: leaves in names
     // the files to add; false when cancelled. Without it a search adds nothing.
     std::function<bool(const std::string& folder, std::vector<std::string>& names)> SelectCameraFiles;
