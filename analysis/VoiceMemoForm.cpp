@@ -256,34 +256,32 @@ void TVoiceMemoForm::PreviewPaintBoxPaint()
 {
     TCanvas* canvas = PreviewPaintBox->Canvas();
     const int w = PreviewPaintBox->Width(), h = PreviewPaintBox->Height();
-    if (!Audio.HasSamples()) {
-        DrawSunkenFrame(canvas, w, h);
-        return;
-    }
-    if (!Player.IsPlaying()) {
+    // A sound that plays is drawn from the player's own samples: the
+    // selected record and the panel's copy may be another memo by now.
+    if (Player.IsPlaying()) {
+        DrawFramedBox(canvas, w, h, clWhite);
+        const std::int16_t* samples = nullptr;
+        int size = 0, rate = 0, position = 0;
+        if (!Player.GetData(&samples) || !Player.GetSize(&size) || !Player.GetSampleRate(&rate) ||
+            !Player.GetPosition(&position))
+            return;
+        const std::vector<TPoint> points = ScopePoints(samples, size / 2, position / 2, rate, w, h);
+        if (points.empty()) return;
+        canvas->Pen.Color = clRed;
+        canvas->MoveTo(points[0].x, points[0].y);
+        for (std::size_t i = 1; i < points.size(); ++i) canvas->LineTo(points[i].x, points[i].y);
+    } else if (Audio.HasSamples()) {
         DrawFramedBox(canvas, w, h, clGray);
-        return;
+    } else {
+        DrawSunkenFrame(canvas, w, h);
     }
-    DrawFramedBox(canvas, w, h, clWhite);
-    // The samples that play, which are the player's own: the selected
-    // record and the panel's copy may be another memo by now.
-    const std::int16_t* samples = nullptr;
-    int size = 0, rate = 0, position = 0;
-    if (!Player.GetData(&samples) || !Player.GetSize(&size) || !Player.GetSampleRate(&rate) ||
-        !Player.GetPosition(&position))
-        return;
-    const std::vector<TPoint> points = ScopePoints(samples, size / 2, position / 2, rate, w, h);
-    if (points.empty()) return;
-    canvas->Pen.Color = clRed;
-    canvas->MoveTo(points[0].x, points[0].y);
-    for (std::size_t i = 1; i < points.size(); ++i) canvas->LineTo(points[i].x, points[i].y);
 }
 
 void TVoiceMemoForm::PositionPaintBoxPaint()
 {
     TCanvas* canvas = PositionPaintBox->Canvas();
     const int w = PositionPaintBox->Width(), h = PositionPaintBox->Height();
-    if (!Audio.HasSamples()) {
+    if (!Player.IsPlaying() && !Audio.HasSamples()) {
         DrawSunkenFrame(canvas, w, h);
         return;
     }
