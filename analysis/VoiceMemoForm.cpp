@@ -145,7 +145,7 @@ void TVoiceMemoForm::ApplyLanguage()
 {
     SetCaption(LanguageText(5900005));
     const std::pair<QWidget*, int> hints[] = {
-        {PlayBtn, 5901014}, {PauseBtn, 5901024},    {StopBtn, 5901034},          {RecordBtn, 5901044},
+        {PlayBtn, 5901014},   {PauseBtn, 5901024},   {StopBtn, 5901034},          {RecordBtn, 5901044},
         {RemoveBtn, 5901054}, {AudioLabel, 5901106}, {PositionPaintBox, 5901116},
     };
     for (const auto& [control, id] : hints) control->setToolTip(QString::fromStdString(LanguageText(id)));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "analysis/VoiceMemoForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
 #include "core/text/Globals.h"
@@ -23,7 +24,6 @@
 #include "shell/AboutForm.h"
 #include "shell/HandOver.h"
 #include "shell/ProgramIcon.h"
-#include "analysis/VoiceMemoForm.h"
 #include "view/MDIChild.h"
 #include "view/draw/PaletteImages.h"
 

@@ -35,8 +35,7 @@ VAudio Tone(int rate, int count, int amplitude)
     VAudio audio;
     audio.SampleRate = rate;
     audio.Samples.resize(std::size_t(count));
-    for (int i = 0; i < count; ++i)
-        audio.Samples[std::size_t(i)] = std::int16_t(amplitude * std::sin(i * 0.05));
+    for (int i = 0; i < count; ++i) audio.Samples[std::size_t(i)] = std::int16_t(amplitude * std::sin(i * 0.05));
     return audio;
 }
 
