@@ -1,7 +1,8 @@
 #include "analysis/VoiceMemoForm.h"
 
 #include <QLabel>
-#include <QStyle>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 
 #include <climits>
@@ -46,6 +47,48 @@ void DrawSunkenFrame(TCanvas* canvas, int w, int h)
     canvas->LineTo(w - 1, 0);
 }
 
+enum class ButtonPicture {
+    Play,
+    Pause,
+    Stop,
+    Record,
+    Remove
+};
+
+// The buttons' pictures, drawn here so every machine shows the same ones.
+QIcon DrawButtonPicture(ButtonPicture kind)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    const QColor ink(40, 40, 40);
+    p.setPen(ink);
+    p.setBrush(ink);
+    switch (kind) {
+    case ButtonPicture::Play:  // a triangle pointing right
+        p.setBrush(QColor(30, 130, 40));
+        p.drawPolygon(QPolygon({{4, 2}, {13, 8}, {4, 14}}));
+        break;
+    case ButtonPicture::Pause:  // two bars
+        p.drawRect(4, 3, 2, 10);
+        p.drawRect(10, 3, 2, 10);
+        break;
+    case ButtonPicture::Stop:  // a square
+        p.drawRect(3, 3, 10, 10);
+        break;
+    case ButtonPicture::Record:  // a red dot
+        p.setBrush(QColor(200, 30, 30));
+        p.drawEllipse(3, 3, 10, 10);
+        break;
+    case ButtonPicture::Remove:  // a red cross
+        p.setPen(QPen(QColor(190, 30, 30), 2));
+        p.drawLine(4, 4, 12, 12);
+        p.drawLine(12, 4, 4, 12);
+        break;
+    }
+    return QIcon(pixmap);
+}
+
 // A black frame around a filled inside.
 void DrawFramedBox(TCanvas* canvas, int w, int h, TColor fill)
 {
@@ -86,23 +129,23 @@ TVoiceMemoForm::TVoiceMemoForm()
     PositionPaintBox->setObjectName("PositionPaintBox");
     PositionPaintBox->setGeometry(4, 50, 104, 10);
 
-    auto button = [this](const char* name, QStyle::StandardPixmap icon, int x) {
+    auto button = [this](const char* name, ButtonPicture picture, int x) {
         auto* b = new QToolButton(AllPanel);
         b->setObjectName(name);
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(DrawButtonPicture(picture));
         b->setAutoRaise(true);
         b->setGeometry(x, 64, 24, 22);
         return b;
     };
-    PlayBtn = button("PlayBtn", QStyle::SP_MediaPlay, 4);
-    PauseBtn = button("PauseBtn", QStyle::SP_MediaPause, 28);
+    PlayBtn = button("PlayBtn", ButtonPicture::Play, 4);
+    PauseBtn = button("PauseBtn", ButtonPicture::Pause, 28);
     PauseBtn->setCheckable(true);
-    StopBtn = button("StopBtn", QStyle::SP_MediaStop, 52);
+    StopBtn = button("StopBtn", ButtonPicture::Stop, 52);
     // Recording is not offered.
-    RecordBtn = button("RecordBtn", QStyle::SP_DialogYesButton, 76);
+    RecordBtn = button("RecordBtn", ButtonPicture::Record, 76);
     RecordBtn->setVisible(false);
     RecordBtn->setEnabled(false);
-    RemoveBtn = button("RemoveBtn", QStyle::SP_TrashIcon, 84);
+    RemoveBtn = button("RemoveBtn", ButtonPicture::Remove, 84);
     AllPanel->setGeometry(0, 0, 113, 90);
 
     PreviewPaintBox->OnPaint = [this] { PreviewPaintBoxPaint(); };
