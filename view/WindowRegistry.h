@@ -36,10 +36,12 @@ enum class RecordWindow {
 };
 
 // The orders in which the record windows refresh: a project window's
-// refresh, and the main window when the active window changes.
+// refresh, the main window when the active window changes, and the main
+// window's refresh of everything.
 enum class RecordRefreshOrder {
     ProjectWindow,
-    ActiveWindowChange
+    ActiveWindowChange,
+    RefreshAll
 };
 
 // Windows with periodic work on the main window's global timer, in tick order.
@@ -88,6 +90,12 @@ struct TMainWindowHooks {
     // The active project window, null when there is none or the active
     // child is no project window. Without it no window is active.
     std::function<TMDIChild*()> ActiveProjectWindow;
+    // Refreshes the tool windows and then every project window with
+    // rfRefreshAll, after a change that other windows may show.
+    std::function<void()> RefreshAll;
+    // The user-correction dialog: the signed offset for raw samples, or
+    // nothing when cancelled.
+    std::function<std::optional<int>()> UserCorrection;
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;
