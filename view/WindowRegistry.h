@@ -99,6 +99,9 @@ struct TMainWindowHooks {
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;
+    // The main window's icon list (view/draw/MainIcons.h); none before the
+    // main window exists.
+    const TImageList* Icons = nullptr;
 };
 
 class TWindowRegistry {
