@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "analysis/VoiceMemoForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
@@ -209,6 +210,8 @@ void TMainForm::ApplyLanguage()
         {101050, nullptr, &TMainForm::FileSaveAsItem},
         {101810, nullptr, &TMainForm::FileExportAviItem},
         {101990, nullptr, &TMainForm::FileExitItem},
+        {103000, &TMainForm::ViewItem, nullptr},
+        {103470, nullptr, &TMainForm::ViewVoiceMemoItem},
         {108000, &TMainForm::OptionsItem, nullptr},
         {108300, &TMainForm::OptionsLanguageItem, nullptr},
         {111000, &TMainForm::WindowItem, nullptr},
@@ -226,6 +229,7 @@ void TMainForm::ApplyLanguage()
     if (ExportAviForm) ExportAviForm->ApplyLanguage();
     if (SelectRecordForm) SelectRecordForm->ApplyLanguage();
     if (ScanDetailsForm) ScanDetailsForm->ApplyLanguage();
+    if (VoiceMemoForm) VoiceMemoForm->ApplyLanguage();
 }
 
 void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
@@ -240,7 +244,7 @@ void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
 void TMainForm::RefreshAll()
 {
     WriteLog("MainForm->RefreshAll()");
-    WindowRegistry.RefreshRecordWindows();
+    WindowRegistry.RefreshRecordWindows(RecordRefreshOrder::RefreshAll);
     for (TMDIChild* window : ProjectWindows()) window->Refresh(rfRefreshAll);
 }
 
@@ -253,5 +257,6 @@ void TMainForm::RefreshMenu()
     for (QAction* item : {FileCloseItem, FileSaveItem, FileSaveAsItem}) item->setEnabled(project);
     const VQuirnRecord* selected = project ? ActiveProjectWindow()->GetSelectedRecord() : nullptr;
     FileExportAviItem->setEnabled(selected && selected->Frames.GetCount() >= 2);
+    ViewVoiceMemoItem->setChecked(VoiceMemoForm && VoiceMemoForm->Visible());
     DeviceQM2WindowItem->setChecked(QM2ConnectForm && QM2ConnectForm->Visible());
 }

@@ -1,5 +1,6 @@
 #include "shell/StartupForms.h"
 
+#include "analysis/VoiceMemoForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "output/ExportAviForm.h"
@@ -15,6 +16,7 @@ void CreateStartupForms()
     Application->CreateForm(AboutForm);            // 3
     Application->CreateForm(SelectRecordForm);     // 15
     Application->CreateForm(ScanDetailsForm);      // 21
+    Application->CreateForm(VoiceMemoForm);        // 35
     Application->CreateForm(ExportAviForm);        // 37
     Application->CreateForm(ChooseUsbDeviceForm);  // 59
     Application->CreateForm(QM2ConnectForm);       // 67

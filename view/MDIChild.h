@@ -387,6 +387,8 @@ public:
     void PlaySequenceStep();
     void VImageSequencePlayItemClick();
     void VImageSequenceStopItemClick();
+    // Plays the selected thermogram's voice memo in the voice-memo panel.
+    void VImageAudioPlayItemClick();
     void SeqSpeedFreqCBChange();
     void ImageDisplayTypeRBClick(int tag);
     // The selected thermogram's details dialog.
