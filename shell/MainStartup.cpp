@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "camera/AlarmMessageForm.h"
+#include "camera/AlarmsForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
@@ -218,6 +220,8 @@ void TMainForm::ApplyLanguage()
     RefreshOpenedFile();
     for (TMDIChild* window : ProjectWindows()) window->ApplyLanguage();
     if (AboutForm) AboutForm->ApplyLanguage();
+    if (AlarmsForm) AlarmsForm->ApplyLanguage();
+    if (AlarmMessageForm) AlarmMessageForm->ApplyLanguage();
 }
 
 void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
