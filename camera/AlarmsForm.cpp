@@ -128,8 +128,8 @@ void TAlarmsForm::RefreshControls()
     const byte unit = Unit();
     const float low = CameraAlarms ? CameraConfig.LowLimit : ProgramLimits.Low;
     const float high = CameraAlarms ? CameraConfig.HighLimit : ProgramLimits.High;
-    AlarmsLowLimitEdit->setText(QString::fromStdString(TemperatureToText(low, unit, -1, false)));
-    AlarmsHighLimitEdit->setText(QString::fromStdString(TemperatureToText(high, unit, -1, false)));
+    AlarmsLowLimitEdit->setText(QString::fromStdString(TemperatureToText(low, unit, 1, false)));
+    AlarmsHighLimitEdit->setText(QString::fromStdString(TemperatureToText(high, unit, 1, false)));
     const QString symbol = QString::fromUtf8(TemperatureUnitNames[unit < 3 ? unit : 0]);
     AlarmsLowLimitUnitLabel->setText(symbol);
     AlarmsHighLimitUnitLabel->setText(symbol);

@@ -62,7 +62,11 @@ VCamCamera::VCamCamera(const VCamProfile& profile) : profile_(profile)
     alarms.HighLimit = 80;
     Store(CamElement(alarms));
     Store(CamElement(VAlarmsOutput()));
+    // A display range round the pattern's temperatures that follows the scene.
     VViewParams view;
+    view.SubRangeAuto = true;
+    view.SubRangeMin = 0;
+    view.SubRangeMax = 100;
     Store(CamElement(view));
     Store(CamElement(VAreasList()));
     Store(CamElement(VDeviceSettings()));
