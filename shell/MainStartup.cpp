@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "analysis/VoiceMemoForm.h"
+#include "camera/AlarmMessageForm.h"
+#include "camera/AlarmsForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
@@ -230,6 +232,8 @@ void TMainForm::ApplyLanguage()
     if (SelectRecordForm) SelectRecordForm->ApplyLanguage();
     if (ScanDetailsForm) ScanDetailsForm->ApplyLanguage();
     if (VoiceMemoForm) VoiceMemoForm->ApplyLanguage();
+    if (AlarmsForm) AlarmsForm->ApplyLanguage();
+    if (AlarmMessageForm) AlarmMessageForm->ApplyLanguage();
 }
 
 void TMainForm::OptionsLanguageAnyItemClick(QAction* item)

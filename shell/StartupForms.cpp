@@ -1,6 +1,8 @@
 #include "shell/StartupForms.h"
 
 #include "analysis/VoiceMemoForm.h"
+#include "camera/AlarmMessageForm.h"
+#include "camera/AlarmsForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "output/ExportAviForm.h"
@@ -18,6 +20,8 @@ void CreateStartupForms()
     Application->CreateForm(ScanDetailsForm);      // 21
     Application->CreateForm(VoiceMemoForm);        // 35
     Application->CreateForm(ExportAviForm);        // 37
+    Application->CreateForm(AlarmsForm);           // 57
     Application->CreateForm(ChooseUsbDeviceForm);  // 59
     Application->CreateForm(QM2ConnectForm);       // 67
+    Application->CreateForm(AlarmMessageForm);     // 68, the last
 }
