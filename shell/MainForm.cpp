@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "analysis/VoiceMemoForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
 #include "core/text/Globals.h"
@@ -69,12 +70,12 @@ TMainForm::TMainForm()
     GlobalTimer.SetInterval(50);
     GlobalTimer.OnTimer = [this] { GlobalTimerTimer(); };
 
-    // The File menu follows the active project window, whichever road made
-    // it active: an open, a close, a failed load that closed its window, a
-    // click or a switch from the Window menu.
+    // The menus and the tool windows follow the active project window,
+    // whichever road made it active: an open, a close, a failed load that
+    // closed its window, a click or a switch from the Window menu.
     Bind(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
         RefreshMenu();
-        WindowRegistry.RefreshRecordWindows();
+        WindowRegistry.RefreshRecordWindows(RecordRefreshOrder::ActiveWindowChange);
     });
     // Another top-level window of the program became active (a tool window,
     // the camera window, the main window again).
@@ -116,6 +117,7 @@ void TMainForm::FormCreate()
     WindowRegistry.Main.RefreshAll = [this] { RefreshAll(); };
     WindowRegistry.Main.SetStatusText = [this](const std::string& text) { SetStatusText(text); };
     WindowRegistry.Main.TempIcons = &TempImageList;
+    WindowRegistry.Main.ActiveProjectWindow = [this] { return ActiveProjectWindow(); };
     WindowRegistry.Main.Icons = &IconsImageList;
     handOver_ = std::make_unique<HandOverServer>([this](const std::string& text) { HandOverText(text); });
     if (!handOver_->Listen()) WriteLog("MainForm: the hand-over socket could not be opened");

@@ -41,9 +41,12 @@ public:
     QAction* FileCloseItem;
     QAction* FileSaveItem;
     QAction* FileSaveAsItem;
+    QAction* FileExportAviItem;
     QAction* NFL0Item;
     QAction* NFL1Item;
     QAction* FileExitItem;
+    QMenu* ViewItem;
+    QAction* ViewVoiceMemoItem;
     QMenu* DeviceItem;
     QAction* DeviceQM2WindowItem;
     QMenu* OptionsItem;
@@ -110,6 +113,7 @@ public:
     void FileCloseItemClick();
     void FileSaveItemClick();
     void FileSaveAsItemClick();
+    void FileExportAviItemClick();
     void FileRecentItemClick(QAction* item);
     void FileExitItemClick();
     // Rebuilds the recent-file items between NFL0Item and NFL1Item.
@@ -133,6 +137,7 @@ public:
 
     // Tool windows: index 0..6 in layout order, 7 the camera window.
     void ToolWindowToggle(int index);
+    void ViewVoiceMemoItemClick() { ToolWindowToggle(6); }
     void DeviceQM2WindowItemClick() { ToolWindowToggle(7); }
     void ViewArangeWindowsItemClick();
     // The tool-window layout for a screen of that size.

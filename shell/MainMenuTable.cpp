@@ -90,7 +90,7 @@ const std::vector<MainItemDef>& MainMenuItems()
         {"", "FileItem", Mn, Sep, "", 0, N, 0, nullptr, nullptr, nullptr, nullptr},
         {"FilePrintItem", "FileItem", Mn, It, "&Print...", 101700, HB, 0, nullptr, nullptr, R, nullptr},
         {"FileExportTextItem", "FileItem", Mn, It, "Export to &text...", 101800, HB, 0, nullptr, nullptr, R, nullptr},
-        {"FileExportAviItem", "FileItem", Mn, It, "Export to A&VI...", 101810, HB, 0, nullptr, nullptr, Seq, nullptr},
+        {"FileExportAviItem", "FileItem", Mn, It, "Export to A&VI file...", 101810, HB, 0, nullptr, CMD(FileExportAviItemClick), Seq, nullptr},
         {"FileExportBitmapItem", "FileItem", Mn, Sub, "Export &pictures", 101900, H, 0, nullptr, nullptr, W, nullptr},
         {"FileExportBitmapSFItem", "FileExportBitmapItem", Mn, It, "Selected &frames...", 101910, H, 0, nullptr, nullptr, R, nullptr},
         {"FileExportBitmapSAItem", "FileExportBitmapItem", Mn, It, "Selected &area...", 101920, H, 0, nullptr, nullptr, A, nullptr},

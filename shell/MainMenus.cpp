@@ -124,6 +124,8 @@ void TMainForm::BuildMenus()
     MenuItem("FileOpenItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     MenuItem("FileSaveItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     MenuItem("FileExitItem")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    MenuItem("FileExportAviItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    MenuItem("ViewVoiceMemoItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F7));
     NFL1Item = MenuItem("NFL1Item");
     NFL1Item->setVisible(false);
 
@@ -133,8 +135,11 @@ void TMainForm::BuildMenus()
     FileCloseItem = MenuItem("FileCloseItem");
     FileSaveItem = MenuItem("FileSaveItem");
     FileSaveAsItem = MenuItem("FileSaveAsItem");
+    FileExportAviItem = MenuItem("FileExportAviItem");
     NFL0Item = MenuItem("NFL0Item");
     FileExitItem = MenuItem("FileExitItem");
+    ViewItem = Submenu("ViewItem");
+    ViewVoiceMemoItem = MenuItem("ViewVoiceMemoItem");
     DeviceItem = Submenu("DeviceItem");
     DeviceQM2WindowItem = MenuItem("DeviceQM2WindowItem");
     OptionsItem = Submenu("OptionsItem");

@@ -6,13 +6,18 @@
 #include <cstdint>
 #include <cstring>
 
+#include "analysis/VoiceMemoForm.h"
+#include "camera/AlarmMessageForm.h"
+#include "camera/AlarmsForm.h"
 #include "camera/QM2ConnectForm.h"
+#include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
 #include "core/text/Globals.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
 #include "core/text/NameTables.h"
+#include "output/ExportAviForm.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
@@ -26,6 +31,8 @@
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenuTable.h"
+#include "shell/ScanDetailsForm.h"
+#include "shell/SelectRecordForm.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
 
@@ -213,6 +220,12 @@ void TMainForm::ApplyLanguage()
     }
     for (TMDIChild* window : ProjectWindows()) window->ApplyLanguage();
     if (AboutForm) AboutForm->ApplyLanguage();
+    if (ExportAviForm) ExportAviForm->ApplyLanguage();
+    if (SelectRecordForm) SelectRecordForm->ApplyLanguage();
+    if (ScanDetailsForm) ScanDetailsForm->ApplyLanguage();
+    if (VoiceMemoForm) VoiceMemoForm->ApplyLanguage();
+    if (AlarmsForm) AlarmsForm->ApplyLanguage();
+    if (AlarmMessageForm) AlarmMessageForm->ApplyLanguage();
 }
 
 void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
@@ -228,6 +241,6 @@ void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
 void TMainForm::RefreshAll()
 {
     WriteLog("MainForm->RefreshAll()");
-    WindowRegistry.RefreshRecordWindows();
+    WindowRegistry.RefreshRecordWindows(RecordRefreshOrder::RefreshAll);
     for (TMDIChild* window : ProjectWindows()) window->Refresh(rfRefreshAll);
 }
