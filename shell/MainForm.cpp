@@ -118,6 +118,7 @@ void TMainForm::FormCreate()
     WindowRegistry.Main.RefreshMenu = [this] { RefreshMenu(); };
     WindowRegistry.Main.SetStatusText = [this](const std::string& text) { SetStatusText(text); };
     WindowRegistry.Main.TempIcons = &TempImageList;
+    WindowRegistry.Main.ActiveProjectWindow = [this] { return ActiveProjectWindow(); };
     handOver_ = std::make_unique<HandOverServer>([this](const std::string& text) { HandOverText(text); });
     if (!handOver_->Listen()) WriteLog("MainForm: the hand-over socket could not be opened");
 }

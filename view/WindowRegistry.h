@@ -78,6 +78,8 @@ struct TMainWindowHooks {
     // The camera-file choice over what a folder search found: leaves in names
     // the files to add; false when cancelled. Without it a search adds nothing.
     std::function<bool(const std::string& folder, std::vector<std::string>& names)> SelectCameraFiles;
+    // The main window's active project window; none without it.
+    std::function<TMDIChild*()> ActiveProjectWindow;
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;
