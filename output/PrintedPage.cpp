@@ -1,6 +1,10 @@
 #include "output/PrintedPage.h"
 
+#include <QPaintDevice>
+#include <QPainter>
+
 #include <cstring>
+#include <functional>
 
 #include "core/records/ChartRecords.h"
 #include "core/records/QuirnRecord.h"
@@ -101,6 +105,26 @@ PageContent GatherContent(TMDIChild* window, VQuirnRecord* record, const PrintPr
     return c;
 }
 
+// The drawing routines size their labels, icons and ticks in screen pixels.
+// On a printer they draw at screen scale, enlarged as vectors, so that they
+// keep their size on paper; draw gets the rectangle and the factor in use.
+void DrawAtScreenScale(TCanvas* canvas, const TRect& rect,
+                       const std::function<void(TCanvas*, const TRect&, double)>& draw)
+{
+    QPainter* painter = canvas->DevicePainter();
+    const double s = painter ? painter->device()->logicalDpiY() / double(ScreenPixelsPerInch) : 1.0;
+    if (s <= 1.0) {
+        draw(canvas, rect, 1.0);
+        return;
+    }
+    painter->save();
+    painter->scale(s, s);
+    TCanvas scaled(painter, int(canvas->Width() / s), int(canvas->Height() / s));
+    scaled.Brush = canvas->Brush;
+    draw(&scaled, TRect(int(rect.left / s), int(rect.top / s), int(rect.right / s), int(rect.bottom / s)), s);
+    painter->restore();
+}
+
 void DrawTable(TCanvas* canvas, const PageLayout& page)
 {
     const TRect& box = *page.Table;
@@ -142,19 +166,24 @@ void DrawPicture(TCanvas* canvas, const PageLayout& page, TMDIChild* window, VQu
     }
     if (!page.PictureDest || !source || !record) return;
     const TRect dest = *page.PictureDest;
-    if (prefs.Coordinates) {
-        UseFont(canvas, H >> 6, clBlack);
-        DrawImageOutline(canvas, &dest, &*source, record->MeasureParams.Scale);
-    }
-    canvas->CopyRect(dest, window->ImageBitmap->Canvas(), *source);
-    if (prefs.AreasOutlines) {
-        UseFont(canvas, H / 48, clBlack);
-        DrawAreas(canvas, &dest, &*source, &record->Areas);
-    }
+    const TRect src = *source;
+    if (prefs.Coordinates)
+        DrawAtScreenScale(canvas, dest, [&](TCanvas* c, const TRect& d, double s) {
+            UseFont(c, int((H >> 6) / s), clBlack);
+            DrawImageOutline(c, &d, &src, record->MeasureParams.Scale);
+        });
+    canvas->CopyRect(dest, window->ImageBitmap->Canvas(), src);
+    if (prefs.AreasOutlines)
+        DrawAtScreenScale(canvas, dest, [&](TCanvas* c, const TRect& d, double s) {
+            UseFont(c, int(H / 48 / s), clBlack);
+            DrawAreas(c, &d, &src, &record->Areas);
+        });
     if (prefs.ExtremeMarkers) {
         VStatistics st;
         if (window->CalcStatistics(nullptr, window->GetSelectedArea(), st))
-            DrawMinMaxMarkers(canvas, &dest, &*source, &st, 3, window->TempIcons);
+            DrawAtScreenScale(canvas, dest, [&](TCanvas* c, const TRect& d, double) {
+                DrawMinMaxMarkers(c, &d, &src, &st, 3, window->TempIcons);
+            });
     }
 }
 
@@ -200,9 +229,11 @@ bool DrawPage(TCanvas* canvas, const TRect& rect)
         DrawTextInRect(canvas, t.Rect, t.Text, t.Flags);
     }
     if (page->Palette) {
-        UseFont(canvas, H / 48, clBlack);
         const PaletteEntry* palette = Preferences.GetPalette(std::uint16_t(view.PaletteId));
-        DrawTemperatureLegend(canvas, &*page->Palette, palette ? palette->Colours : nullptr, &view);
+        DrawAtScreenScale(canvas, *page->Palette, [&](TCanvas* c, const TRect& box, double s) {
+            UseFont(c, int(H / 48 / s), clBlack);
+            DrawTemperatureLegend(c, &box, palette ? palette->Colours : nullptr, &view);
+        });
     }
     if (page->PictureBox) DrawPicture(canvas, *page, window, record, prefs, content.Source);
     return true;

@@ -175,16 +175,24 @@ PrinterService::Result ScriptedPrinter::PrintDocument(const QTextDocument& docum
     return Print(document, printer);
 }
 
+std::unique_ptr<QPrinter> ScriptedPrinter::MakePrinter() const
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(PdfFile));
+    printer->setFullPage(true);
+    printer->setResolution(Resolution);
+    printer->setPageSize(QPageSize(QSizeF(PaperWidth, PaperHeight), QPageSize::Millimeter));
+    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer->setCreator("QUIRN");
+    return printer;
+}
+
 std::optional<PrinterCaps> ScriptedPrinter::CurrentPrinter()
 {
     if (NoPrinter) return std::nullopt;
-    PrinterCaps caps;
-    caps.Name = Name;
-    caps.HorzSize = PaperWidth;
-    caps.VertSize = PaperHeight;
-    caps.HorzRes = int(std::lround(PaperWidth * Resolution / 25.4));
-    caps.VertRes = int(std::lround(PaperHeight * Resolution / 25.4));
-    return caps;
+    // The sheet as the PDF will have it (its size in whole points).
+    return CapsOf(*MakePrinter(), Name);
 }
 
 bool ScriptedPrinter::PrintDialog()
@@ -206,15 +214,8 @@ TCanvas* ScriptedPrinter::BeginDoc(const std::string& title)
 {
     if (job_ || NoPrinter) return nullptr;
     Jobs.push_back(title);
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setOutputFileName(QString::fromStdString(PdfFile));
-    printer_->setFullPage(true);
-    printer_->setResolution(Resolution);
-    printer_->setPageSize(QPageSize(QSizeF(PaperWidth, PaperHeight), QPageSize::Millimeter));
-    printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer_ = MakePrinter();
     printer_->setDocName(QString::fromStdString(title));
-    printer_->setCreator("QUIRN");
     job_ = std::make_unique<PrinterJob>(*printer_);
     if (!job_->Active()) job_.reset();
     return job_ ? job_->Canvas() : nullptr;

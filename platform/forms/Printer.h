@@ -129,6 +129,7 @@ public:
     int SetupsShown = 0;
 
 private:
+    std::unique_ptr<QPrinter> MakePrinter() const;
     PrinterService* previous_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<PrinterJob> job_;

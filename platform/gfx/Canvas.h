@@ -50,6 +50,8 @@ public:
     TRect ClipRect() const { return TRect(0, 0, Width(), Height()); }
     // The image drawn on; null for a canvas on a device.
     QImage* Target() const { return target_; }
+    // The painter of a canvas on a device; null for an image.
+    QPainter* DevicePainter() const { return device_; }
 
     TPoint PenPos() const { return penPos_; }
     void SetPenPos(TPoint p) { MoveTo(p.x, p.y); }

@@ -36,7 +36,7 @@ TEST_F(PrintedPageTest, TheSampleThermogramPrintsAsOneA4PageWithItsTexts)
     ASSERT_EQ(printer.Jobs.size(), 1u);
     EXPECT_EQ(printer.Jobs[0], "QUIRN \"" + file + "\"");
     const std::string info = RunTool("pdfinfo", printer.PdfFile);
-    EXPECT_NE(info.find("Pages:          1"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
     EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
     const std::string text = RunTool("pdftotext", printer.PdfFile);
     EXPECT_NE(text.find("File name:"), std::string::npos) << text;
@@ -44,6 +44,8 @@ TEST_F(PrintedPageTest, TheSampleThermogramPrintsAsOneA4PageWithItsTexts)
     EXPECT_NE(text.find("Thermogram"), std::string::npos) << text;
     EXPECT_NE(text.find("IR000001"), std::string::npos) << text;
     EXPECT_NE(text.find("2026-03-14, Saturday, 09:26"), std::string::npos) << text;
+    std::filesystem::copy_file(printer.PdfFile, std::string(QUIRN_BUILD_DIR) + "/quirn-printed-page.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(PrintedPageTest, WithoutAProjectWindowOrPrinterNoJobStarts)

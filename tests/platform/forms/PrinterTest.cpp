@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/forms/Printer.h"
+#include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/ImageList.h"
 #include "tests/support/TempDir.h"
@@ -24,15 +25,17 @@ TEST(Printer, APageJobDrawsTextAndShapesIntoThePdf)
     const std::optional<PrinterCaps> caps = printer.CurrentPrinter();
     ASSERT_TRUE(caps);
     EXPECT_EQ(caps->HorzSize, 100);
-    EXPECT_EQ(caps->HorzRes, 1000);
-    EXPECT_EQ(caps->VertRes, 1500);
+    EXPECT_EQ(caps->VertSize, 150);
+    // The PDF sheet is a whole number of points: about 10 pixels per mm.
+    EXPECT_NEAR(caps->HorzRes, 1000, 5);
+    EXPECT_NEAR(caps->VertRes, 1500, 5);
 
     EXPECT_FALSE(printer.EndDoc());
     TCanvas* canvas = printer.BeginDoc("QUIRN \"job\"");
     ASSERT_TRUE(canvas);
     EXPECT_FALSE(canvas->Target());
-    EXPECT_EQ(canvas->Width(), 1000);
-    EXPECT_EQ(canvas->Height(), 1500);
+    EXPECT_EQ(canvas->Width(), caps->HorzRes);
+    EXPECT_EQ(canvas->Height(), caps->VertRes);
     // One job at a time.
     EXPECT_FALSE(printer.BeginDoc("second"));
     // The page cannot be read back.
