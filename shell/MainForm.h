@@ -34,6 +34,7 @@ public:
     QAction* FileCloseItem;
     QAction* FileSaveItem;
     QAction* FileSaveAsItem;
+    QAction* FilePrintItem;
     QAction* NFL0Item;
     QAction* NFL1Item;
     QAction* FileExitItem;
@@ -96,6 +97,11 @@ public:
     void FileCloseItemClick();
     void FileSaveItemClick();
     void FileSaveAsItemClick();
+    // Print options, then the print dialog (cancelling it goes back to the
+    // options), then the page of the selected thermogram.
+    void FilePrintItemClick();
+    // The print options dialog, modally: its modal result.
+    int ShowPrintProperties();
     void FileRecentItemClick(QAction* item);
     void FileExitItemClick();
     // Rebuilds the recent-file items between NFL0Item and NFL1Item.

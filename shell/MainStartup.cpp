@@ -12,6 +12,8 @@
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
 #include "core/text/NameTables.h"
+#include "output/PicturePropertiesForm.h"
+#include "output/PrintPropertiesForm.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
@@ -197,17 +199,12 @@ void TMainForm::ApplyLanguage()
     ApplyLanguageToNameTables(language);
     // Captions (K = 1) and hints (K = 2) of the menu items built so far.
     static const MenuText texts[] = {
-        {101000, &TMainForm::FileItem, nullptr},
-        {101010, nullptr, &TMainForm::FileNewItem},
-        {101020, nullptr, &TMainForm::FileOpenItem},
-        {101030, nullptr, &TMainForm::FileCloseItem},
-        {101040, nullptr, &TMainForm::FileSaveItem},
-        {101050, nullptr, &TMainForm::FileSaveAsItem},
-        {101990, nullptr, &TMainForm::FileExitItem},
-        {108000, &TMainForm::OptionsItem, nullptr},
-        {108300, &TMainForm::OptionsLanguageItem, nullptr},
-        {111000, &TMainForm::WindowItem, nullptr},
-        {112000, &TMainForm::HelpItem, nullptr},
+        {101000, &TMainForm::FileItem, nullptr},      {101010, nullptr, &TMainForm::FileNewItem},
+        {101020, nullptr, &TMainForm::FileOpenItem},  {101030, nullptr, &TMainForm::FileCloseItem},
+        {101040, nullptr, &TMainForm::FileSaveItem},  {101050, nullptr, &TMainForm::FileSaveAsItem},
+        {101070, nullptr, &TMainForm::FilePrintItem}, {101990, nullptr, &TMainForm::FileExitItem},
+        {108000, &TMainForm::OptionsItem, nullptr},   {108300, &TMainForm::OptionsLanguageItem, nullptr},
+        {111000, &TMainForm::WindowItem, nullptr},    {112000, &TMainForm::HelpItem, nullptr},
         {112600, nullptr, &TMainForm::HelpAboutItem},
     };
     for (const auto& t : texts) {
@@ -218,6 +215,8 @@ void TMainForm::ApplyLanguage()
     RefreshOpenedFile();
     for (TMDIChild* window : ProjectWindows()) window->ApplyLanguage();
     if (AboutForm) AboutForm->ApplyLanguage();
+    if (PrintPropertiesForm) PrintPropertiesForm->ApplyLanguage();
+    if (PicturePropertiesForm) PicturePropertiesForm->ApplyLanguage();
 }
 
 void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
@@ -236,5 +235,6 @@ void TMainForm::RefreshMenu()
     for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == Preferences.Language);
     bool project = ActiveProjectWindow() != nullptr;
     for (QAction* item : {FileCloseItem, FileSaveItem, FileSaveAsItem}) item->setEnabled(project);
+    FilePrintItem->setEnabled(project && ActiveProjectWindow()->GetSelectedRecord());
     DeviceQM2WindowItem->setChecked(QM2ConnectForm && QM2ConnectForm->Visible());
 }

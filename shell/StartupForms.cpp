@@ -2,14 +2,18 @@
 
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
+#include "output/PicturePropertiesForm.h"
+#include "output/PrintPropertiesForm.h"
 #include "platform/forms/Application.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
 
 void CreateStartupForms()
 {
-    Application->CreateForm(MainForm);             // 1
-    Application->CreateForm(AboutForm);            // 3
-    Application->CreateForm(ChooseUsbDeviceForm);  // 59
-    Application->CreateForm(QM2ConnectForm);       // 67
+    Application->CreateForm(MainForm);               // 1
+    Application->CreateForm(AboutForm);              // 3
+    Application->CreateForm(PrintPropertiesForm);    // 13
+    Application->CreateForm(PicturePropertiesForm);  // 20
+    Application->CreateForm(ChooseUsbDeviceForm);    // 59
+    Application->CreateForm(QM2ConnectForm);         // 67
 }
