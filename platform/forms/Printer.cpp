@@ -152,6 +152,8 @@ bool QtPrinterService::EndDoc()
     if (!job_) return false;
     const bool ok = job_->End();
     job_.reset();
+    // The next job into a file asks for its own file.
+    if (printer_->outputFormat() == QPrinter::PdfFormat) printer_->setOutputFileName(QString());
     return ok;
 }
 

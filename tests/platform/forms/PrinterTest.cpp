@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPrinterInfo>
 #include <QProcess>
 
 #include <filesystem>
 
 #include "platform/forms/Printer.h"
+#include "platform/forms/ScriptedServices.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/ImageList.h"
@@ -87,4 +89,33 @@ TEST(Printer, WithoutAPrinterNoJobStarts)
     EXPECT_FALSE(printer.PrintDialog());
     EXPECT_TRUE(printer.PrintDialog());
     EXPECT_EQ(printer.DialogsShown, 2);
+}
+
+TEST(Printer, TheQtServiceWithoutASystemPrinterPrintsIntoAPdfFileChosenForEachJob)
+{
+    TestApplication();
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a system printer is installed";
+    ScriptedServices services;
+    TempDir dir;
+    QtPrinterService service;
+    const std::optional<PrinterCaps> caps = service.CurrentPrinter();
+    ASSERT_TRUE(caps);
+    EXPECT_EQ(caps->Name, "PDF file");
+    EXPECT_GT(caps->HorzSize, 200);
+    EXPECT_GT(caps->HorzRes, caps->HorzSize * 10);
+
+    // A cancelled file choice starts no job.
+    EXPECT_FALSE(service.BeginDoc("QUIRN \"a\""));
+    ASSERT_EQ(services.FileDialogsAsked.size(), 1u);
+    EXPECT_EQ(services.FileDialogsAsked[0].Filter, "PDF files (*.pdf)|*.pdf");
+
+    for (const char* name : {"first.pdf", "second.pdf"}) {
+        services.FileAnswers.push_back(FileDialogResult{{dir.File(name)}, 1});
+        TCanvas* canvas = service.BeginDoc("QUIRN \"a\"");
+        ASSERT_TRUE(canvas);
+        canvas->TextOut(100, 100, name);
+        EXPECT_TRUE(service.EndDoc());
+        EXPECT_GT(std::filesystem::file_size(dir.File(name)), 500u);
+    }
+    EXPECT_EQ(services.FileDialogsAsked.size(), 3u);
 }
