@@ -33,6 +33,7 @@
 #include "platform/gfx/Graphics.h"
 #include "view/MDIChild.h"
 #include "view/RichTextDocument.h"
+#include "view/ToolIcons.h"
 
 namespace {
 
@@ -126,6 +127,13 @@ QToolButton* ToolButton(QWidget* bar, QBoxLayout* layout, const char* name, cons
     return button;
 }
 
+QToolButton* ToolButton(QWidget* bar, QBoxLayout* layout, const char* name, ToolIcon icon)
+{
+    QToolButton* button = ToolButton(bar, layout, name, QString());
+    button->setIcon(DrawnToolIcon(icon));
+    return button;
+}
+
 template <class R>
 R* NodeRecord(TTreeNode* node, std::uint16_t type)
 {
@@ -172,12 +180,12 @@ void TMDIChild::BuildTextPage()
     auto* bar = new QHBoxLayout(PlainTextPanel);
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(1);
-    PlainTextOpenBtn = ToolButton(PlainTextPanel, bar, "PlainTextOpenBtn", "\U0001F4C2");
-    PlainTextSaveBtn = ToolButton(PlainTextPanel, bar, "PlainTextSaveBtn", "\U0001F4BE");
+    PlainTextOpenBtn = ToolButton(PlainTextPanel, bar, "PlainTextOpenBtn", ToolIcon::Open);
+    PlainTextSaveBtn = ToolButton(PlainTextPanel, bar, "PlainTextSaveBtn", ToolIcon::Save);
     bar->addSpacing(6);
     PlainTextCutBtn = ToolButton(PlainTextPanel, bar, "PlainTextCutBtn", "\u2702");
-    PlainTextCopyBtn = ToolButton(PlainTextPanel, bar, "PlainTextCopyBtn", "\u2398");
-    PlainTextPasteBtn = ToolButton(PlainTextPanel, bar, "PlainTextPasteBtn", "\U0001F4CB");
+    PlainTextCopyBtn = ToolButton(PlainTextPanel, bar, "PlainTextCopyBtn", ToolIcon::Copy);
+    PlainTextPasteBtn = ToolButton(PlainTextPanel, bar, "PlainTextPasteBtn", ToolIcon::Paste);
     bar->addSpacing(6);
     PlainTextFontColorBtn = ToolButton(PlainTextPanel, bar, "PlainTextFontColorBtn", "A");
     PlainTextBackColorBtn = ToolButton(PlainTextPanel, bar, "PlainTextBackColorBtn", "\u25A7");
@@ -224,14 +232,14 @@ void TMDIChild::BuildRichTextPage()
     auto* bar = new QHBoxLayout(RichTextSpeedBar);
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(1);
-    RichTextOpenBtn = ToolButton(RichTextSpeedBar, bar, "RichTextOpenBtn", "\U0001F4C2");
-    RichTextSaveBtn = ToolButton(RichTextSpeedBar, bar, "RichTextSaveBtn", "\U0001F4BE");
-    RichTextPrintBtn = ToolButton(RichTextSpeedBar, bar, "RichTextPrintBtn", "\U0001F5B6");
+    RichTextOpenBtn = ToolButton(RichTextSpeedBar, bar, "RichTextOpenBtn", ToolIcon::Open);
+    RichTextSaveBtn = ToolButton(RichTextSpeedBar, bar, "RichTextSaveBtn", ToolIcon::Save);
+    RichTextPrintBtn = ToolButton(RichTextSpeedBar, bar, "RichTextPrintBtn", ToolIcon::Print);
     bar->addSpacing(6);
     RichTextUndoBtn = ToolButton(RichTextSpeedBar, bar, "RichTextUndoBtn", "\u21B6");
     RichTextCutBtn = ToolButton(RichTextSpeedBar, bar, "RichTextCutBtn", "\u2702");
-    RichTextCopyBtn = ToolButton(RichTextSpeedBar, bar, "RichTextCopyBtn", "\u2398");
-    RichTextPasteBtn = ToolButton(RichTextSpeedBar, bar, "RichTextPasteBtn", "\U0001F4CB");
+    RichTextCopyBtn = ToolButton(RichTextSpeedBar, bar, "RichTextCopyBtn", ToolIcon::Copy);
+    RichTextPasteBtn = ToolButton(RichTextSpeedBar, bar, "RichTextPasteBtn", ToolIcon::Paste);
     bar->addSpacing(6);
     RichTextFontNamesCB = new QComboBox(RichTextSpeedBar);
     RichTextFontNamesCB->setObjectName("RichTextFontNamesCB");
@@ -730,7 +738,10 @@ void TMDIChild::RichTextSelectionChange()
         RichTextFontSizeEdit->setText(QString::number(int(std::lround(points))));
         const QStringList families = f.fontFamilies().toStringList();
         const QString family = families.isEmpty() ? RichTextEdit->font().family() : families.front();
-        RichTextFontNamesCB->setCurrentIndex(RichTextFontNamesCB->findText(family));
+        // A document names its fonts as written on Windows; the list holds the faces they map onto.
+        int font = RichTextFontNamesCB->findText(family);
+        if (font < 0) font = RichTextFontNamesCB->findText(Q(MapFontName(family.toStdString())));
+        RichTextFontNamesCB->setCurrentIndex(font);
         const Qt::Alignment a = RichTextEdit->alignment();
         (a & Qt::AlignHCenter ? RichTextCenterAlignBtn
          : a & Qt::AlignRight ? RichTextRightAlignBtn

@@ -80,6 +80,12 @@ struct TMainWindowHooks {
     std::function<bool(const std::string& folder, std::vector<std::string>& names)> SelectCameraFiles;
     // The main window's active project window; none without it.
     std::function<TMDIChild*()> ActiveProjectWindow;
+    // Refreshes the tool windows and then every project window with
+    // rfRefreshAll, after a change that other windows may show.
+    std::function<void()> RefreshAll;
+    // The user-correction dialog: the signed offset for raw samples, or
+    // nothing when cancelled.
+    std::function<std::optional<int>()> UserCorrection;
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;
