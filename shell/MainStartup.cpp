@@ -6,12 +6,14 @@
 #include <cstdint>
 
 #include "camera/QM2ConnectForm.h"
+#include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
 #include "core/text/Globals.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
 #include "core/text/NameTables.h"
+#include "output/ExportAviForm.h"
 #include "output/PicturePropertiesForm.h"
 #include "output/PrintPropertiesForm.h"
 #include "platform/base/Clock.h"
@@ -199,12 +201,19 @@ void TMainForm::ApplyLanguage()
     ApplyLanguageToNameTables(language);
     // Captions (K = 1) and hints (K = 2) of the menu items built so far.
     static const MenuText texts[] = {
-        {101000, &TMainForm::FileItem, nullptr},      {101010, nullptr, &TMainForm::FileNewItem},
-        {101020, nullptr, &TMainForm::FileOpenItem},  {101030, nullptr, &TMainForm::FileCloseItem},
-        {101040, nullptr, &TMainForm::FileSaveItem},  {101050, nullptr, &TMainForm::FileSaveAsItem},
-        {101070, nullptr, &TMainForm::FilePrintItem}, {101990, nullptr, &TMainForm::FileExitItem},
-        {108000, &TMainForm::OptionsItem, nullptr},   {108300, &TMainForm::OptionsLanguageItem, nullptr},
-        {111000, &TMainForm::WindowItem, nullptr},    {112000, &TMainForm::HelpItem, nullptr},
+        {101000, &TMainForm::FileItem, nullptr},
+        {101010, nullptr, &TMainForm::FileNewItem},
+        {101020, nullptr, &TMainForm::FileOpenItem},
+        {101030, nullptr, &TMainForm::FileCloseItem},
+        {101040, nullptr, &TMainForm::FileSaveItem},
+        {101050, nullptr, &TMainForm::FileSaveAsItem},
+        {101070, nullptr, &TMainForm::FilePrintItem},
+        {101810, nullptr, &TMainForm::FileExportAviItem},
+        {101990, nullptr, &TMainForm::FileExitItem},
+        {108000, &TMainForm::OptionsItem, nullptr},
+        {108300, &TMainForm::OptionsLanguageItem, nullptr},
+        {111000, &TMainForm::WindowItem, nullptr},
+        {112000, &TMainForm::HelpItem, nullptr},
         {112600, nullptr, &TMainForm::HelpAboutItem},
     };
     for (const auto& t : texts) {
@@ -217,6 +226,7 @@ void TMainForm::ApplyLanguage()
     if (AboutForm) AboutForm->ApplyLanguage();
     if (PrintPropertiesForm) PrintPropertiesForm->ApplyLanguage();
     if (PicturePropertiesForm) PicturePropertiesForm->ApplyLanguage();
+    if (ExportAviForm) ExportAviForm->ApplyLanguage();
 }
 
 void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
@@ -242,6 +252,8 @@ void TMainForm::RefreshMenu()
     for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == Preferences.Language);
     bool project = ActiveProjectWindow() != nullptr;
     for (QAction* item : {FileCloseItem, FileSaveItem, FileSaveAsItem}) item->setEnabled(project);
-    FilePrintItem->setEnabled(project && ActiveProjectWindow()->GetSelectedRecord());
+    const VQuirnRecord* selected = project ? ActiveProjectWindow()->GetSelectedRecord() : nullptr;
+    FilePrintItem->setEnabled(selected != nullptr);
+    FileExportAviItem->setEnabled(selected && selected->Frames.GetCount() >= 2);
     DeviceQM2WindowItem->setChecked(QM2ConnectForm && QM2ConnectForm->Visible());
 }

@@ -2,6 +2,7 @@
 
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
+#include "output/ExportAviForm.h"
 #include "output/PicturePropertiesForm.h"
 #include "output/PrintPropertiesForm.h"
 #include "platform/forms/Application.h"
@@ -14,6 +15,7 @@ void CreateStartupForms()
     Application->CreateForm(AboutForm);              // 3
     Application->CreateForm(PrintPropertiesForm);    // 13
     Application->CreateForm(PicturePropertiesForm);  // 20
+    Application->CreateForm(ExportAviForm);          // 37
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
     Application->CreateForm(QM2ConnectForm);         // 67
 }
