@@ -5,6 +5,7 @@
 
 #include <cfloat>
 
+#include "camera/AlarmMessageForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "core/settings/Preferences.h"
 #include "core/tags/Tags.h"
@@ -48,6 +49,7 @@ TQM2ConnectForm::TQM2ConnectForm()
     QObject::connect(ConnOpenBtn, &QPushButton::clicked, [this] { RunGuarded([this] { ConnOpenBtnClick(); }); });
     QObject::connect(ConnCloseBtn, &QPushButton::clicked, [this] { RunGuarded([this] { ConnCloseBtnClick(); }); });
     ExtSensorValues[0] = ExtSensorValues[1] = FLT_MAX;
+    BuildLiveView();
 }
 
 TQM2ConnectForm::~TQM2ConnectForm() = default;
@@ -67,6 +69,7 @@ void TQM2ConnectForm::FormCreate()
     LinkState = lsClosed;
     ReceivedCounter = SentCounter = 0;
     Streaming = false;
+    CreateLiveView();
     // The socket watcher stands for the socket service: without it no TCP
     // link can open.
     watcher_ = std::make_unique<TSocketWatcher>();
@@ -93,6 +96,9 @@ void TQM2ConnectForm::FormDestroy()
     UdpDatagram.reset();
     TcpMessage.reset();
     UdpMessage.reset();
+    ScaleBitmap.reset();
+    PreviewBitmap.reset();
+    TempBuffer.reset();
 }
 
 bool TQM2ConnectForm::WindowMessage(unsigned message, WPARAM wParam, LPARAM lParam)
@@ -160,10 +166,11 @@ void TQM2ConnectForm::ConnCloseBtnClick()
     if (Streaming) {
         StopStream();
         SetLinkState(lsStopForClose);
-        return;
+    } else {
+        CloseLink();
+        SetLinkState(lsClosed, 5510019, StatusBlack);
     }
-    CloseLink();
-    SetLinkState(lsClosed, 5510019, StatusBlack);
+    if (AlarmMessageForm) AlarmMessageForm->Clear();
 }
 
 void TQM2ConnectForm::SetLinkState(TLinkState state, int textId, std::uint32_t colour)

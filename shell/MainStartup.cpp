@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "analysis/VoiceMemoForm.h"
+#include "camera/AlarmMessageForm.h"
+#include "camera/AlarmsForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
@@ -28,6 +31,8 @@
 #include "platform/gfx/Canvas.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
+#include "shell/ScanDetailsForm.h"
+#include "shell/SelectRecordForm.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
 
@@ -210,6 +215,8 @@ void TMainForm::ApplyLanguage()
         {101070, nullptr, &TMainForm::FilePrintItem},
         {101810, nullptr, &TMainForm::FileExportAviItem},
         {101990, nullptr, &TMainForm::FileExitItem},
+        {103000, &TMainForm::ViewItem, nullptr},
+        {103470, nullptr, &TMainForm::ViewVoiceMemoItem},
         {108000, &TMainForm::OptionsItem, nullptr},
         {108300, &TMainForm::OptionsLanguageItem, nullptr},
         {111000, &TMainForm::WindowItem, nullptr},
@@ -227,6 +234,11 @@ void TMainForm::ApplyLanguage()
     if (PrintPropertiesForm) PrintPropertiesForm->ApplyLanguage();
     if (PicturePropertiesForm) PicturePropertiesForm->ApplyLanguage();
     if (ExportAviForm) ExportAviForm->ApplyLanguage();
+    if (SelectRecordForm) SelectRecordForm->ApplyLanguage();
+    if (ScanDetailsForm) ScanDetailsForm->ApplyLanguage();
+    if (VoiceMemoForm) VoiceMemoForm->ApplyLanguage();
+    if (AlarmsForm) AlarmsForm->ApplyLanguage();
+    if (AlarmMessageForm) AlarmMessageForm->ApplyLanguage();
 }
 
 void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
@@ -241,7 +253,7 @@ void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
 void TMainForm::RefreshAll()
 {
     WriteLog("MainForm->RefreshAll()");
-    WindowRegistry.RefreshRecordWindows();
+    WindowRegistry.RefreshRecordWindows(RecordRefreshOrder::RefreshAll);
     for (TMDIChild* window : ProjectWindows()) window->Refresh(rfRefreshAll);
 }
 
@@ -255,5 +267,6 @@ void TMainForm::RefreshMenu()
     const VQuirnRecord* selected = project ? ActiveProjectWindow()->GetSelectedRecord() : nullptr;
     FilePrintItem->setEnabled(selected != nullptr);
     FileExportAviItem->setEnabled(selected && selected->Frames.GetCount() >= 2);
+    ViewVoiceMemoItem->setChecked(VoiceMemoForm && VoiceMemoForm->Visible());
     DeviceQM2WindowItem->setChecked(QM2ConnectForm && QM2ConnectForm->Visible());
 }

@@ -15,9 +15,12 @@
 class TForm;
 class TImageList;
 class TMDIChild;
+class VQuirnRecord;
 class VRecord;
 
-// The three option switches of the record-choice dialog.
+// The three option switches of the record-choice dialog: Second lets the
+// user choose several records, Third shows the project's folders and lists
+// one folder; First changes nothing in the dialog.
 struct RecordChoiceFlags {
     bool First = false, Second = false, Third = false;
 };
@@ -33,6 +36,15 @@ enum class RecordWindow {
     SelectArea,
     FilterBrowser,
     Count
+};
+
+// The orders in which the record windows refresh: a project window's
+// refresh, the main window when the active window changes, and the main
+// window's refresh of everything.
+enum class RecordRefreshOrder {
+    ProjectWindow,
+    ActiveWindowChange,
+    RefreshAll
 };
 
 // Windows with periodic work on the main window's global timer, in tick order.
@@ -75,10 +87,14 @@ struct TMainWindowHooks {
     // the dialog's order (the project keeps owning them), or nothing when
     // cancelled. Without it every choice counts as cancelled.
     std::function<std::optional<std::vector<VRecord*>>(TMDIChild& window, RecordChoiceFlags flags)> SelectRecords;
+    // The read-only details of one thermogram, shown modally. Without it the
+    // details command does nothing.
+    std::function<void(const VQuirnRecord& record)> ShowScanDetails;
     // The camera-file choice over what a folder search found: leaves in names
     // the files to add; false when cancelled. Without it a search adds nothing.
     std::function<bool(const std::string& folder, std::vector<std::string>& names)> SelectCameraFiles;
-    // The active project window; none without one (or without a main window).
+    // The active project window, null when there is none or the active
+    // child is no project window. Without it no window is active.
     std::function<TMDIChild*()> ActiveProjectWindow;
     // Refreshes the tool windows and then every project window with
     // rfRefreshAll, after a change that other windows may show.
@@ -100,7 +116,11 @@ public:
 
     // An empty function removes the window's entry.
     void SetRecordRefresh(RecordWindow window, std::function<void()> refreshRecord);
-    void RefreshRecordWindows();
+    void RefreshRecordWindows(RecordRefreshOrder order = RecordRefreshOrder::ProjectWindow);
+
+    // The voice-memo panel's play command: shows the panel when hidden and
+    // plays the selected record's memo. Installed by the panel.
+    std::function<void()> PlayVoiceMemo;
 
     // `window` decides visibility for the windows ticked only while visible;
     // an empty operation removes the entry.
