@@ -4,12 +4,14 @@
 #include "camera/QM2ConnectForm.h"
 #include "platform/forms/Application.h"
 #include "shell/AboutForm.h"
+#include "shell/FileViewForm.h"
 #include "shell/MainForm.h"
 
 void CreateStartupForms()
 {
     Application->CreateForm(MainForm);             // 1
     Application->CreateForm(AboutForm);            // 3
+    Application->CreateForm(FileViewForm);         // 36
     Application->CreateForm(ChooseUsbDeviceForm);  // 59
     Application->CreateForm(QM2ConnectForm);       // 67
 }
