@@ -160,3 +160,47 @@ TEST_F(ShellTest, FileViewSavesTheTreeTextToAChosenFile)
     });
     EXPECT_EQ(services.FileDialogsAsked[1].Filter, "Text files (*.txt)|*.txt|All files|*");
 }
+
+TEST_F(ShellTest, FileViewDrawsMalformedFilesFromTheirOwnBytesOnly)
+{
+    Start(12);
+    // A truncated top element, an odd-sized project whose last word is cut,
+    // a zero-length child and nesting deeper than the tree goes.
+    const std::string truncated = Element(Tag::RECORD, Element(Tag::RI_TYPE, "abcd") + Element(Tag::RI_LEVEL, "efgh"));
+    files.Write("truncated.bin", truncated.substr(0, 27));
+    files.Write("odd.vpr", std::string("BRAQ\0\1\0\0", 8) + Element(Tag::RECORD, "") + "xyz");
+    std::string zero = Element(Tag::RECORD, Element(Tag::RI_TYPE, "abcd") + std::string(12, '\0'));
+    files.Write("zero.bin", zero);
+    std::string deep;
+    for (int i = 0; i < TagFileMaxDepth + 20; ++i) deep = Element(Tag::RECORD, deep);
+    files.Write("deep.bin", deep);
+    struct Case {
+        const char* name;
+        int nodes;
+    };
+    for (const Case c :
+         {Case{"truncated.bin", 2}, Case{"odd.vpr", 2}, Case{"zero.bin", 2}, Case{"deep.bin", TagFileMaxDepth + 1}})
+        ShowFile(services, files.File(c.name), [&] {
+            QTreeWidget* tree = FileViewForm->FileTreeView;
+            int count = 0;
+            QTreeWidgetItem* last = nullptr;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                ++count;
+                last = *it;
+            }
+            EXPECT_EQ(count, c.nodes) << c.name;
+            // Every node of the small files, the deepest of the nested one.
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                if (c.nodes > 2 && *it != last) continue;
+                tree->setCurrentItem(*it);
+                for (int wordSize = 0; wordSize < 3; ++wordSize)
+                    for (QRadioButton* base :
+                         {FileViewForm->HexRadioButton, FileViewForm->UDecRadioButton, FileViewForm->SDecRadioButton}) {
+                        FileViewForm->WordSizeTabSet->setCurrentIndex(wordSize);
+                        base->click();
+                        EXPECT_FALSE(FileViewForm->DrawGrid->Picture().isNull());
+                    }
+            }
+        });
+    EXPECT_TRUE(services.Boxes.empty());
+}
