@@ -120,6 +120,7 @@ void TMainForm::FormCreate()
     WindowRegistry.Main.AskPassword = [this] { return AskPassword(); };
     WindowRegistry.Main.RefreshOpenedFile = [this] { RefreshOpenedFile(); };
     WindowRegistry.Main.RefreshMenu = [this] { RefreshMenu(); };
+    WindowRegistry.Main.RefreshAll = [this] { RefreshAll(); };
     WindowRegistry.Main.SetStatusText = [this](const std::string& text) { SetStatusText(text); };
     WindowRegistry.Main.TempIcons = &TempImageList;
     handOver_ = std::make_unique<HandOverServer>([this](const std::string& text) { HandOverText(text); });

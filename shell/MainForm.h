@@ -114,6 +114,9 @@ public:
     void ApplyLanguage();
     void OptionsLanguageAnyItemClick(QAction* item);
     void RefreshMenu();
+    // The tool windows, then every project window, after a change they may
+    // all show; the menus are left to RefreshMenu.
+    void RefreshAll();
 
     // The start-up password question; installed by the password window. With
     // none installed a stored password cannot be confirmed: the answer is

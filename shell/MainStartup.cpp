@@ -231,6 +231,13 @@ void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
     RefreshMenu();
 }
 
+void TMainForm::RefreshAll()
+{
+    WriteLog("MainForm->RefreshAll()");
+    WindowRegistry.RefreshRecordWindows();
+    for (TMDIChild* window : ProjectWindows()) window->Refresh(rfRefreshAll);
+}
+
 void TMainForm::RefreshMenu()
 {
     WriteLog("MainForm->RefreshMenu()");

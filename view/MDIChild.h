@@ -396,6 +396,38 @@ public:
     void FormResize();
     void FormKeyDown(int key);
 
+    // Thermogram view commands (ThermogramCommands.cpp).
+    void VViewZoomInItemClick();
+    void VViewZoomOutItemClick();
+    void VViewZoom100ItemClick();
+    void VViewZoomFullItemClick();
+    void VViewZoomCenterItemClick();
+    void VViewZoomAreaItemClick();
+    void VPaletteSelectAnyItemClick(int paletteId);
+    void VPalettePreviousItemClick();
+    void VPaletteNextItemClick();
+    void VPaletteAutoItemClick();
+    void VPaletteAutoGroupItemClick();
+    void VPaletteCopyItemClick();
+    void VImageMeasureParamsCopyItemClick();
+    void VImageSequencePreviousItemClick();
+    void VImageSequenceNextItemClick();
+    void VImageSequenceCopySelItemClick();
+    void VImageSequenceCopyAllItemClick();
+    void VImageSequenceRemoveItemClick();
+    void VImageFotoLoadItemClick();
+    void VImageFotoSaveItemClick();
+    void VImageFotoRemoveItemClick();
+    void VImageAudioRemoveItemClick();
+    void VImageTransformFlipHItemClick();
+    void VImageTransformFlipVItemClick();
+    void VImageTransformRotateLItemClick();
+    void VImageTransformRotateRItemClick();
+    void VImageDataAverageItemClick();
+    void VImageRawCorrectionItemClick();
+    // The photo's bitmap files.
+    FileDialogOptions OpenPictureDialog, ExportSavePictureDialog;
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -409,6 +441,14 @@ protected:
 
 private:
     void BuildScanPage();
+    // The current frame's size, or the largest image without one.
+    TPoint ZoomFrameSize() const;
+    void StepPalette(int step);
+    // A thermogram of the frame added unselected; false, destroying it,
+    // when the tree does not take it.
+    bool AddFrameRecord(const VQuirnRecord& source, int frameIndex);
+    void TransformImage(byte kind);
+    void ApplyCommandTexts();
     void CreateView();
     void ApplyViewLanguage();
     // The image pixel under a view point; false off the image.

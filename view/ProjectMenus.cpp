@@ -32,6 +32,8 @@ bool DialogPresent(MenuDialog dialog)
     switch (dialog) {
     case MenuDialog::RecordChoice: return bool(WindowRegistry.Main.SelectRecords);
     case MenuDialog::CameraFilesChoice: return bool(WindowRegistry.Main.SelectCameraFiles);
+    case MenuDialog::UserCorrection:
+        return WindowRegistry.Main.SelectRecords && WindowRegistry.Main.UserCorrection;
     case MenuDialog::None: break;
     }
     return true;
@@ -284,4 +286,5 @@ void TMDIChild::ApplyTexts()
         }
     }
     ApplyViewLanguage();
+    ApplyCommandTexts();
 }

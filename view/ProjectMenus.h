@@ -66,7 +66,8 @@ enum class MenuPlace : std::uint8_t {
 enum class MenuDialog : std::uint8_t {
     None,
     RecordChoice,
-    CameraFilesChoice
+    CameraFilesChoice,
+    UserCorrection
 };
 
 struct MenuItemDef {

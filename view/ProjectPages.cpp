@@ -35,11 +35,15 @@ struct SequenceButton {
 
 const SequenceButton kSequenceButtons[] = {
     {&TMDIChild::SeqPrevBtn, "SeqPrevBtn", "\u25C0",
-     [](const MenuSnapshot& s) { return !s.Playing() && s.CurrentFrame > 0; }, nullptr},
+     [](const MenuSnapshot& s) { return !s.Playing() && s.CurrentFrame > 0; },
+     [](TMDIChild& w, int) { w.VImageSequencePreviousItemClick(); }},
     {&TMDIChild::SeqNextBtn, "SeqNextBtn", "\u25B6",
-     [](const MenuSnapshot& s) { return !s.Playing() && s.CurrentFrame < s.FrameCount - 1; }, nullptr},
-    {&TMDIChild::SeqDeleteBtn, "SeqDeleteBtn", "\u2715", [](const MenuSnapshot& s) { return !s.Playing(); }, nullptr},
-    {&TMDIChild::SeqCopyBtn, "SeqCopyBtn", "\u2398", [](const MenuSnapshot& s) { return !s.Playing(); }, nullptr},
+     [](const MenuSnapshot& s) { return !s.Playing() && s.CurrentFrame < s.FrameCount - 1; },
+     [](TMDIChild& w, int) { w.VImageSequenceNextItemClick(); }},
+    {&TMDIChild::SeqDeleteBtn, "SeqDeleteBtn", "\u2715", [](const MenuSnapshot& s) { return !s.Playing(); },
+     [](TMDIChild& w, int) { w.VImageSequenceRemoveItemClick(); }},
+    {&TMDIChild::SeqCopyBtn, "SeqCopyBtn", "\u2398", [](const MenuSnapshot& s) { return !s.Playing(); },
+     [](TMDIChild& w, int) { w.VImageSequenceCopySelItemClick(); }},
 };
 
 }  // namespace

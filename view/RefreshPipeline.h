@@ -23,6 +23,9 @@ enum RefreshFlag : unsigned {
     rfToolWindows = 0x2000,
     rfMainMenu = 0x4000,
     rfAll = 0xFFFF,
+    // The steps the main window's refresh of every window asks for: no tool
+    // windows, no main menu.
+    rfRefreshAll = 0x1737,
 };
 
 // The steps in the order they run, which is not the order of their bits:

@@ -78,6 +78,12 @@ struct TMainWindowHooks {
     // The camera-file choice over what a folder search found: leaves in names
     // the files to add; false when cancelled. Without it a search adds nothing.
     std::function<bool(const std::string& folder, std::vector<std::string>& names)> SelectCameraFiles;
+    // Refreshes the tool windows and then every project window with
+    // rfRefreshAll, after a change that other windows may show.
+    std::function<void()> RefreshAll;
+    // The user-correction dialog: the signed offset for raw samples, or
+    // nothing when cancelled.
+    std::function<std::optional<int>()> UserCorrection;
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;

@@ -280,7 +280,7 @@ TEST_F(ProjectWindowTest, MenusFollowTheSelectionCommandsAndPalettes)
     EXPECT_TRUE(w->PRenameItem->isEnabled());
     EXPECT_TRUE(w->PCutItem->isEnabled());
     // A rule that holds does not enable an item whose command is not connected.
-    EXPECT_FALSE(w->MenuItem("VViewZoomInItem")->isEnabled());
+    EXPECT_FALSE(w->MenuItem("VImageDataTableItem")->isEnabled());
     EXPECT_TRUE(w->MenuItem("VImageItem")->isEnabled());
 
     // One radio item per palette, "n) name", tagged with the id.
