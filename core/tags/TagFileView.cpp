@@ -49,7 +49,7 @@ void TagFileView::Load(std::string bytes)
     std::vector<Level> levels;
     nodes_.push_back({0, 0});
     if (const byte* first = TagFirstChild(top)) levels.push_back({top, first});
-    while (!levels.empty()) {
+    while (!levels.empty() && nodes_.size() < TagFileMaxNodes) {
         Level& level = levels.back();
         const byte* child = level.next;
         if (!child) {

@@ -7,7 +7,8 @@
 // The file's bytes are hostile. Children are found only through the bounded
 // walkers; the tree is built with an explicit stack and stops descending at
 // TagFileMaxDepth; a top element longer than the file shows and dumps only
-// the bytes loaded; a word cut by the end of a payload shows the bytes there.
+// the bytes loaded; a word cut by the end of a payload shows the bytes there;
+// the tree holds at most TagFileMaxNodes elements.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,9 @@
 constexpr std::int64_t TagFileMaxSize = 0x7FFFFFFF;
 // Elements nested deeper than this below the top element are left out.
 constexpr int TagFileMaxDepth = 256;
+// The tree ends after this many elements: a file of millions of tiny
+// elements would otherwise cost a window node each.
+constexpr std::size_t TagFileMaxNodes = std::size_t(1) << 20;
 
 struct TagFileNode {
     std::size_t Offset;  // of the element in the loaded copy

@@ -225,3 +225,19 @@ TEST(TagFileView, DeepNestingStopsAtTheDepthLimit)
     ASSERT_EQ(view.Nodes().size(), std::size_t(TagFileMaxDepth) + 1);
     EXPECT_EQ(view.Nodes().back().Level, TagFileMaxDepth);
 }
+
+TEST(TagFileView, TreeEndsAfterTheMostNodes)
+{
+    const std::size_t leaves = TagFileMaxNodes + 5;
+    Bytes file(8 + leaves * 8);
+    TagStoreU32(file.data(), Tag::RECORD);
+    TagStoreU32(file.data() + 4, std::uint32_t(file.size()));
+    for (std::size_t i = 0; i < leaves; ++i) {
+        TagStoreU32(file.data() + 8 + i * 8, Tag::RI_TYPE);
+        TagStoreU32(file.data() + 12 + i * 8, 8);
+    }
+    TagFileView view;
+    view.Load(Str(file));
+    ASSERT_EQ(view.Nodes().size(), TagFileMaxNodes);
+    EXPECT_EQ(view.Nodes().back().Offset, 8 + (TagFileMaxNodes - 2) * 8);
+}
