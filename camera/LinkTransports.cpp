@@ -176,6 +176,8 @@ void TQM2ConnectForm::CloseUdpSocket()
 
 bool TQM2ConnectForm::CloseLink()
 {
+    ++linkSerial_;
+    if (ExtSensThread) ExtSensThread->ClosePort();
     CloseUdpSocket();
     CloseTcpLink();
     CloseUsbLink();
@@ -333,6 +335,11 @@ void TQM2ConnectForm::UsbMessage(unsigned message, WPARAM wParam, LPARAM lParam)
     if (message == WM_USER + 4) {
         auto* buffer = reinterpret_cast<byte*>(wParam);
         const std::uint32_t tick = std::uint32_t(lParam);
+        // A message posted before the link closed belongs to no link.
+        if (!LibraryHandle) {
+            DVX_Free(buffer);
+            return;
+        }
         ++ReceivedCounter;
         RFramesLabel->setText(QString::number(ReceivedCounter));
         if (buffer) {

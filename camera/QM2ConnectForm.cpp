@@ -75,6 +75,8 @@ void TQM2ConnectForm::FormCreate()
     streamStartTimer_ = Services().Ticks().CreateTimer();
     streamStartTimer_->SetInterval(kStreamStartDelayMs);
     streamStartTimer_->OnTimer = [this] { StreamStartDue(); };
+    ExtSensThread = std::make_unique<TExtSensThread>(
+        Handle(), [this](const float* values, int count) { SetExternalValues(values, count); });
     WindowRegistry.SetTickOperation(TickWindow::QM2Connect, this, [this] { TimerTick(); });
 }
 
@@ -83,6 +85,7 @@ void TQM2ConnectForm::FormDestroy()
     WindowRegistry.SetTickOperation(TickWindow::QM2Connect, nullptr, {});
     streamStartTimer_.reset();
     CloseLink();
+    ExtSensThread.reset();
     watcher_.reset();
     SocketsReady = false;
     TcpStream.Free();
@@ -100,6 +103,9 @@ bool TQM2ConnectForm::WindowMessage(unsigned message, WPARAM wParam, LPARAM lPar
     case WM_USER + 4:
     case WM_USER + 5: UsbMessage(message, wParam, lParam); return true;
     case WM_USER + 8: FirmwareStep(); return true;
+    case WM_EXTSENSLINE:
+        if (ExtSensThread) ExtSensThread->HandOver();
+        return true;
     case WM_USER + 24:
         if (HandOvers.ShowDeviceSettings) HandOvers.ShowDeviceSettings();
         return true;
@@ -124,6 +130,7 @@ void TQM2ConnectForm::ConnOpenBtnClick()
             SetLinkState(lsClosed, 5511019, StatusRed);
             return;
         }
+        StartExtSensors();
         SetLinkState(lsTcpConnecting, 5510029, StatusNavy);
     } else if (prefs.LinkType == 0) {
         int count = 0;
@@ -140,6 +147,7 @@ void TQM2ConnectForm::ConnOpenBtnClick()
             SetLinkState(lsClosed, 5510309, StatusRed);
             return;
         }
+        StartExtSensors();
         SendOrder(Tag::ORD_GETDEVICEPARAMS);
         SetLinkState(lsWaitDeviceParams, 5510049, StatusNavy);
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/ExtSensThread.h"
 #include "camera/LinkHandOvers.h"
 #include "camera/LinkState.h"
 #include "camera/TcpStream.h"
@@ -82,6 +83,9 @@ public:
     // being read and the indices requested from the camera.
     VDeviceConfig ReadoutConfig;
     VRangeConfig ReadoutRange;
+    // The external sensors: the module's reader and its last readings,
+    // channels A and B (FLT_MAX: none).
+    std::unique_ptr<TExtSensThread> ExtSensThread;
     float ExtSensorValues[2];
     bool LaserOn = false;
     bool ShutdownRequest = false;
@@ -111,6 +115,11 @@ public:
     void CloseUsbLink();
     bool CloseLink();
     void SocketMessage(unsigned message, WPARAM wParam, LPARAM lParam);
+    // Opens and configures the external sensors' module with the settings of
+    // this moment; the link goes on without them when that fails.
+    void StartExtSensors();
+    // The readings of the external sensors (count values, A first).
+    void SetExternalValues(const float* values, int count);
     void UsbMessage(unsigned message, WPARAM wParam, LPARAM lParam);
 
     // Senders of a data object: sent only when the object fills exactly the
@@ -200,6 +209,9 @@ private:
     std::uint32_t lastFrameTick_ = 0;
     bool haveFrameTick_ = false;
     int dispatchDepth_ = 0;
+    // Counts the links closed, so a dispatch can tell that its element's link
+    // closed under it.
+    unsigned linkSerial_ = 0;
     int nuc2pFrameCounter_ = 0;
     // The stream starts a moment after the first frame, on this timer.
     std::unique_ptr<TickTimer> streamStartTimer_;

@@ -69,6 +69,7 @@ TMainForm::TMainForm()
     layout->addWidget(StatusBar);
 
     AddBuiltinPaletteImages(&PaletteImageList);
+    AddMainIcons(IconsImageList);
     AddTemperatureIcons(TempImageList);
 
     GlobalTimer.SetEnabled(false);
@@ -123,6 +124,8 @@ void TMainForm::FormCreate()
     WindowRegistry.Main.RefreshAll = [this] { RefreshAll(); };
     WindowRegistry.Main.SetStatusText = [this](const std::string& text) { SetStatusText(text); };
     WindowRegistry.Main.TempIcons = &TempImageList;
+    WindowRegistry.Main.ActiveProjectWindow = [this] { return ActiveProjectWindow(); };
+    WindowRegistry.Main.Icons = &IconsImageList;
     handOver_ = std::make_unique<HandOverServer>([this](const std::string& text) { HandOverText(text); });
     if (!handOver_->Listen()) WriteLog("MainForm: the hand-over socket could not be opened");
 }

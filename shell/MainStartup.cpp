@@ -6,12 +6,14 @@
 #include <cstdint>
 
 #include "camera/QM2ConnectForm.h"
+#include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
 #include "core/text/Globals.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
 #include "core/text/NameTables.h"
+#include "output/ExportAviForm.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
@@ -203,6 +205,7 @@ void TMainForm::ApplyLanguage()
         {101030, nullptr, &TMainForm::FileCloseItem},
         {101040, nullptr, &TMainForm::FileSaveItem},
         {101050, nullptr, &TMainForm::FileSaveAsItem},
+        {101810, nullptr, &TMainForm::FileExportAviItem},
         {101990, nullptr, &TMainForm::FileExitItem},
         {108000, &TMainForm::OptionsItem, nullptr},
         {108300, &TMainForm::OptionsLanguageItem, nullptr},
@@ -220,6 +223,7 @@ void TMainForm::ApplyLanguage()
     RefreshOpenedFile();
     for (TMDIChild* window : ProjectWindows()) window->ApplyLanguage();
     if (AboutForm) AboutForm->ApplyLanguage();
+    if (ExportAviForm) ExportAviForm->ApplyLanguage();
 }
 
 void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
@@ -245,5 +249,7 @@ void TMainForm::RefreshMenu()
     for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == Preferences.Language);
     bool project = ActiveProjectWindow() != nullptr;
     for (QAction* item : {FileCloseItem, FileSaveItem, FileSaveAsItem}) item->setEnabled(project);
+    const VQuirnRecord* selected = project ? ActiveProjectWindow()->GetSelectedRecord() : nullptr;
+    FileExportAviItem->setEnabled(selected && selected->Frames.GetCount() >= 2);
     DeviceQM2WindowItem->setChecked(QM2ConnectForm && QM2ConnectForm->Visible());
 }

@@ -78,6 +78,8 @@ struct TMainWindowHooks {
     // The camera-file choice over what a folder search found: leaves in names
     // the files to add; false when cancelled. Without it a search adds nothing.
     std::function<bool(const std::string& folder, std::vector<std::string>& names)> SelectCameraFiles;
+    // The active project window; none without one (or without a main window).
+    std::function<TMDIChild*()> ActiveProjectWindow;
     // Refreshes the tool windows and then every project window with
     // rfRefreshAll, after a change that other windows may show.
     std::function<void()> RefreshAll;
@@ -87,6 +89,9 @@ struct TMainWindowHooks {
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;
+    // The main window's icon list (view/draw/MainIcons.h); none before the
+    // main window exists.
+    const TImageList* Icons = nullptr;
 };
 
 class TWindowRegistry {
