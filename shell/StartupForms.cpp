@@ -8,6 +8,7 @@
 #include "output/ExportAviForm.h"
 #include "platform/forms/Application.h"
 #include "shell/AboutForm.h"
+#include "shell/FileViewForm.h"
 #include "shell/MainForm.h"
 #include "shell/ScanDetailsForm.h"
 #include "shell/SelectRecordForm.h"
@@ -19,6 +20,7 @@ void CreateStartupForms()
     Application->CreateForm(SelectRecordForm);     // 15
     Application->CreateForm(ScanDetailsForm);      // 21
     Application->CreateForm(VoiceMemoForm);        // 35
+    Application->CreateForm(FileViewForm);         // 36
     Application->CreateForm(ExportAviForm);        // 37
     Application->CreateForm(AlarmsForm);           // 57
     Application->CreateForm(ChooseUsbDeviceForm);  // 59
