@@ -49,6 +49,8 @@ public:
     QMenu* WindowItem;
     QMenu* HelpItem;
     QAction* HelpAboutItem;
+    QMenu* ServiceItem;
+    QAction* ServiceShowFileItem;
     QMdiArea* ClientArea;
     TStatusBar* StatusBar;
     TTimer GlobalTimer;
@@ -120,6 +122,10 @@ public:
     void ViewVoiceMemoItemClick();
     // Devices menu: shows or hides the camera window.
     void DeviceQM2WindowItemClick();
+
+    // Service menu: a file chosen in the open dialog shown in the file
+    // structure viewer.
+    void ServiceShowFileItemClick();
 
     void ApplyLanguage();
     void OptionsLanguageAnyItemClick(QAction* item);

@@ -222,6 +222,8 @@ void TMainForm::ApplyLanguage()
         {111000, &TMainForm::WindowItem, nullptr},
         {112000, &TMainForm::HelpItem, nullptr},
         {112600, nullptr, &TMainForm::HelpAboutItem},
+        {113000, &TMainForm::ServiceItem, nullptr},
+        {113500, nullptr, &TMainForm::ServiceShowFileItem},
     };
     for (const auto& t : texts) {
         QAction* action = t.menu ? (this->*t.menu)->menuAction() : this->*t.action;

@@ -10,6 +10,7 @@
 #include "output/PrintPropertiesForm.h"
 #include "platform/forms/Application.h"
 #include "shell/AboutForm.h"
+#include "shell/FileViewForm.h"
 #include "shell/MainForm.h"
 #include "shell/ScanDetailsForm.h"
 #include "shell/SelectRecordForm.h"
@@ -23,6 +24,7 @@ void CreateStartupForms()
     Application->CreateForm(PicturePropertiesForm);  // 20
     Application->CreateForm(ScanDetailsForm);        // 21
     Application->CreateForm(VoiceMemoForm);          // 35
+    Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37
     Application->CreateForm(AlarmsForm);             // 57
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
