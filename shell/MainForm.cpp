@@ -24,6 +24,7 @@
 #include "platform/forms/StatusBar.h"
 #include "shell/AboutForm.h"
 #include "shell/CoolBar.h"
+#include "shell/FileViewForm.h"
 #include "shell/HandOver.h"
 #include "shell/ProgramIcon.h"
 #include "view/MDIChild.h"
@@ -214,6 +215,17 @@ void TMainForm::dropEvent(QDropEvent* e)
         if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdString());
     e->acceptProposedAction();
     RunGuarded([&] { DropFiles(names); });
+}
+
+void TMainForm::ServiceShowFileItemClick()
+{
+    FileDialogOptions options;
+    options.Title = Text(122507);
+    options.Filter = Text(122517);
+    FileDialogResult result = Services().Dialogs().OpenFiles(options);
+    if (!result.Accepted() || !FileViewForm) return;
+    FileViewForm->FileName = result.Files.front();
+    FileViewForm->ShowModal();
 }
 
 void TMainForm::FormCloseQuery(bool& canClose)

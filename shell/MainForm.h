@@ -41,6 +41,7 @@ public:
     QAction* FileCloseItem;
     QAction* FileSaveItem;
     QAction* FileSaveAsItem;
+    QAction* FilePrintItem;
     QAction* FileExportAviItem;
     QAction* NFL0Item;
     QAction* NFL1Item;
@@ -58,6 +59,8 @@ public:
     // and its pop-up menu.
     TCoolBar* MainCoolBar;
     QMenu* CoolbarPopupMenu;
+    QMenu* ServiceItem;
+    QAction* ServiceShowFileItem;
     QMdiArea* ClientArea;
     TStatusBar* StatusBar;
     TTimer GlobalTimer;
@@ -113,6 +116,11 @@ public:
     void FileCloseItemClick();
     void FileSaveItemClick();
     void FileSaveAsItemClick();
+    // Print options, then the print dialog (cancelling it goes back to the
+    // options), then the page of the selected thermogram.
+    void FilePrintItemClick();
+    // The print options dialog, modally: its modal result.
+    int ShowPrintProperties();
     void FileExportAviItemClick();
     void FileRecentItemClick(QAction* item);
     void FileExitItemClick();
@@ -169,6 +177,10 @@ public:
                              std::int32_t* thermogramCount) const;
     // The active window changed: menus, the tool windows, the camera window's list.
     void ActiveFormChange();
+
+    // Service menu: a file chosen in the open dialog shown in the file
+    // structure viewer.
+    void ServiceShowFileItemClick();
 
     void ApplyLanguage();
     void OptionsLanguageAnyItemClick(QAction* item);

@@ -88,7 +88,7 @@ const std::vector<MainItemDef>& MainMenuItems()
         {"FileSaveItem", "FileItem", Mn, It, "&Save", 101400, HB, 0, nullptr, CMD(FileSaveItemClick), W, nullptr},
         {"FileSaveAsItem", "FileItem", Mn, It, "Save &as...", 101500, H, 0, nullptr, CMD(FileSaveAsItemClick), W, nullptr},
         {"", "FileItem", Mn, Sep, "", 0, N, 0, nullptr, nullptr, nullptr, nullptr},
-        {"FilePrintItem", "FileItem", Mn, It, "&Print...", 101700, HB, 0, nullptr, nullptr, R, nullptr},
+        {"FilePrintItem", "FileItem", Mn, It, "&Print...", 101700, HB, 0, nullptr, CMD(FilePrintItemClick), R, nullptr},
         {"FileExportTextItem", "FileItem", Mn, It, "Export to &text...", 101800, HB, 0, nullptr, nullptr, R, nullptr},
         {"FileExportAviItem", "FileItem", Mn, It, "Export to A&VI file...", 101810, HB, 0, nullptr, CMD(FileExportAviItemClick), Seq, nullptr},
         {"FileExportBitmapItem", "FileItem", Mn, Sub, "Export &pictures", 101900, H, 0, nullptr, nullptr, W, nullptr},
@@ -300,7 +300,7 @@ const std::vector<MainItemDef>& MainMenuItems()
         {"ServiceAreasItem", "ServiceItem", Mn, Sub, "&Areas", 113200, H, 0, nullptr, nullptr, nullptr, nullptr},
         {"ServiceAreasCalcNETDItem", "ServiceAreasItem", Mn, It, "Calculate NETD", 113310, H, 0, "VServiceAreasCalcNETDItem", nullptr, A, nullptr},
         {"", "ServiceItem", Mn, Sep, "", 0, N, 0, nullptr, nullptr, nullptr, nullptr},
-        {"ServiceShowFileItem", "ServiceItem", Mn, It, "Show file structure...", 113500, H, 0, nullptr, nullptr, nullptr, nullptr},
+        {"ServiceShowFileItem", "ServiceItem", Mn, It, "Show file structure...", 113500, H, 0, nullptr, CMD(ServiceShowFileItemClick), nullptr, nullptr},
         {"ServiceDeviceConfigItem", "ServiceItem", Mn, It, "Device configuration...", 113600, H, 0, nullptr, nullptr, nullptr, nullptr},
         {"ServiceUseDefaultSettingsItem", "ServiceItem", Mn, It, "Use default settings", 0, N, 0, nullptr, CMD(ServiceUseDefaultSettingsItemClick), nullptr, nullptr},
 

@@ -124,6 +124,7 @@ void TMainForm::BuildMenus()
     MenuItem("FileOpenItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     MenuItem("FileSaveItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     MenuItem("FileExitItem")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    MenuItem("FilePrintItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     MenuItem("FileExportAviItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     MenuItem("ViewVoiceMemoItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F7));
     NFL1Item = MenuItem("NFL1Item");
@@ -135,6 +136,7 @@ void TMainForm::BuildMenus()
     FileCloseItem = MenuItem("FileCloseItem");
     FileSaveItem = MenuItem("FileSaveItem");
     FileSaveAsItem = MenuItem("FileSaveAsItem");
+    FilePrintItem = MenuItem("FilePrintItem");
     FileExportAviItem = MenuItem("FileExportAviItem");
     NFL0Item = MenuItem("NFL0Item");
     FileExitItem = MenuItem("FileExitItem");
@@ -147,6 +149,8 @@ void TMainForm::BuildMenus()
     WindowItem = Submenu("WindowItem");
     HelpItem = Submenu("HelpItem");
     HelpAboutItem = MenuItem("HelpAboutItem");
+    ServiceItem = Submenu("ServiceItem");
+    ServiceShowFileItem = MenuItem("ServiceShowFileItem");
 }
 
 QAction* TMainForm::MenuItem(const std::string& name) const

@@ -68,9 +68,9 @@ const StateCase kCases[] = {
      {"FileCloseItem", "ProjectRenameRItem", "ProjectEditParamsItem", "WindowTileItem", "AreasRemoveAllFromImagesItem",
       "ImageDataAverageItem"},
      {"EditCopyItem", "EditCutItem", "ProjectRemoveRItem", "ViewScanViewZoomInItem", "ProjectShowImagesItem",
-      "FilePrintItem"}},
+      "FileExportTextItem"}},
     {"still thermogram", [](MainMenuFacts& f) { Thermogram(f, 1, 0); },
-     {"EditCopyItem", "ViewScanViewZoomInItem", "AreasAddPolygonItem", "FilePrintItem", "ProjectShowImagesItem",
+     {"EditCopyItem", "ViewScanViewZoomInItem", "AreasAddPolygonItem", "FileExportTextItem", "ProjectShowImagesItem",
       "ImageDetailsItem"},
      {"FileExportAviItem", "ImageSequenceItem", "ImageSequencePlayItem", "AreasSelectItem", "AreasUnselectItem",
       "ImageFotoSaveItem", "ImageAudioPlayItem", "ServiceImageSequenceNETDItem"}},
@@ -328,17 +328,17 @@ TEST_F(MainMenuTest, CommandsOfOtherWindowsRunOnceInstalled)
 {
     TMDIChild* w = OpenSample();
     Select(w, "IR000001");
-    EXPECT_FALSE(Enabled("FilePrintItem"));
+    EXPECT_FALSE(Enabled("FileExportTextItem"));
     int printed = 0;
-    WindowRegistry.SetMainCommand("FilePrintItem", [&printed] { ++printed; });
+    WindowRegistry.SetMainCommand("FileExportTextItem", [&printed] { ++printed; });
     MainForm->RefreshMenu();
-    EXPECT_TRUE(Enabled("FilePrintItem"));
-    EXPECT_TRUE(MainForm->ToolButton("FilePrintBtn")->isEnabled());
-    MainForm->ToolButton("FilePrintBtn")->trigger();
+    EXPECT_TRUE(Enabled("FileExportTextItem"));
+    EXPECT_TRUE(MainForm->ToolButton("FileExportTextBtn")->isEnabled());
+    MainForm->ToolButton("FileExportTextBtn")->trigger();
     EXPECT_EQ(printed, 1);
-    WindowRegistry.SetMainCommand("FilePrintItem", nullptr);
+    WindowRegistry.SetMainCommand("FileExportTextItem", nullptr);
     MainForm->RefreshMenu();
-    EXPECT_FALSE(Enabled("FilePrintItem"));
+    EXPECT_FALSE(Enabled("FileExportTextItem"));
 }
 
 TEST_F(MainMenuTest, UnitButtonsCycleAndUnitItemsTakeOnlyTheirRange)
