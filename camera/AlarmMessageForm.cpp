@@ -94,7 +94,15 @@ void TAlarmMessageForm::TimerTick()
 {
     const std::uint32_t now = GetTickCount();
     if (now - LastTick < kStepMs) return;
-    if (AlarmOn) AlarmLabel->setHidden(!AlarmLabel->isHidden());
+    if (AlarmOn) {
+        if (!Player.IsPlaying() || Player.IsDone()) {
+            Player.Close();
+            // A player opened but refusing to play is closed, or it would
+            // refuse every later Open.
+            if (Player.Open(AlarmSound.data(), SoundBytesPlayed, SoundRate) && !Player.Play()) Player.Close();
+        }
+        AlarmLabel->setHidden(!AlarmLabel->isHidden());
+    }
     LastTick = now;
 }
 

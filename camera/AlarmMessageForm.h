@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "output/WavePlayer.h"
 #include "platform/forms/Form.h"
 
 class TAlarmMessageForm : public TForm {
@@ -27,6 +28,10 @@ public:
     static constexpr int SoundRate = 22100;
     std::array<std::int16_t, SoundSamples> AlarmSound{};
 
+    // Plays the sound; without a sound output it stays closed and the next
+    // step tries again, the blinking goes on without sound.
+    VWavePlayer Player;
+
     bool AlarmOn = false;
     std::uint32_t LastTick = 0;
 
@@ -35,8 +40,9 @@ public:
     void Raise(int kind, float value);
     void Clear();
     void CloseBitBtnClick();
-    // On every tick of the global timer, shown or not: every 500 ms the
-    // label blinks while the alarm is on.
+    // On every tick of the global timer, shown or not: every 500 ms, while
+    // the alarm is on, the sound starts again once the last play is over and
+    // the label blinks.
     void TimerTick();
     void ApplyLanguage();
 

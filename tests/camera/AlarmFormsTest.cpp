@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "camera/AlarmMessageForm.h"
 #include "camera/AlarmsForm.h"
@@ -47,10 +48,8 @@ TEST_F(AlarmFormsTest, LimitsAreConvertedFromTheUnitClampedAndShownAgain)
         float stored;
         const char* shown;
     } cases[] = {
-        {tuCelsius, false, "2000", 1800.0f, "1800.0"},
-        {tuCelsius, true, "-40", -32.0f, "-32.0"},
-        {tuCelsius, true, " 12,5 ", 12.5f, "12.5"},
-        {tuFahrenheit, false, "212", 100.0f, "212.0"},
+        {tuCelsius, false, "2000", 1800.0f, "1800.0"}, {tuCelsius, true, "-40", -32.0f, "-32.0"},
+        {tuCelsius, true, " 12,5 ", 12.5f, "12.5"},    {tuFahrenheit, false, "212", 100.0f, "212.0"},
         {tuKelvin, true, "273.15", 0.0f, "273.1"},
     };
     for (const Case& c : cases) {
@@ -94,8 +93,8 @@ TEST_F(AlarmFormsTest, OutputBoxesSetTheCameraTypesAndTheProgramOutputs)
     f.ProgramLimits.HighType = 1;
     f.RefreshControls();
     // Without the camera flag the camera boxes are off whatever it holds.
-    for (QCheckBox* b : {f.AlarmsLowLimitRelayCB, f.AlarmsLowLimitSoundCB, f.AlarmsHighLimitRelayCB,
-                         f.AlarmsHighLimitSoundCB}) {
+    for (QCheckBox* b :
+         {f.AlarmsLowLimitRelayCB, f.AlarmsLowLimitSoundCB, f.AlarmsHighLimitRelayCB, f.AlarmsHighLimitSoundCB}) {
         EXPECT_FALSE(b->isEnabled());
         EXPECT_FALSE(b->isChecked());
     }
@@ -147,6 +146,44 @@ TEST_F(AlarmFormsTest, AlarmBlinksEveryHalfSecondUntilClosed)
         WindowRegistry.RunTickOperations();
     }
     EXPECT_TRUE(a.AlarmLabel->isHidden());
+}
+
+TEST_F(AlarmFormsTest, SoundStartsAgainOnlyAfterThePlayEndedAndNeverWithoutADevice)
+{
+    TAlarmMessageForm& a = *AlarmMessageForm;
+    a.Raise(0, 12.0f);
+    // 232 ms of sound every 500 ms step: one play per step, none queued.
+    for (int tick = 0; tick < 40; ++tick) {
+        services.Clock.Advance(50);
+        WindowRegistry.RunTickOperations();
+    }
+    ASSERT_EQ(services.Sound.Played.size(), 4u);
+    for (const auto& sound : services.Sound.Played) {
+        EXPECT_EQ(sound.Rate, 22100);
+        ASSERT_EQ(sound.Bytes.size(), 10240u);
+        EXPECT_EQ(std::memcmp(sound.Bytes.data(), a.AlarmSound.data(), 10240), 0);
+    }
+    a.CloseBitBtn->click();
+    for (int tick = 0; tick < 20; ++tick) {
+        services.Clock.Advance(50);
+        WindowRegistry.RunTickOperations();
+    }
+    EXPECT_EQ(services.Sound.Played.size(), 4u);
+
+    // Without a sound output the window still blinks, and each step tries again.
+    services.Sound.DeviceAvailable = false;
+    const int opens = services.Sound.Opens;
+    a.Raise(1, 99.0f);
+    std::string pattern;
+    for (int tick = 0; tick < 20; ++tick) {
+        services.Clock.Advance(50);
+        WindowRegistry.RunTickOperations();
+        if (tick % 5 == 4) pattern += a.AlarmLabel->isHidden() ? '-' : '#';
+    }
+    EXPECT_EQ(pattern, "#--#");
+    EXPECT_EQ(services.Sound.Opens - opens, 2);
+    EXPECT_EQ(services.Sound.Played.size(), 4u);
+    EXPECT_FALSE(a.Player.IsPlaying());
 }
 
 TEST_F(AlarmFormsTest, AlarmSoundIsTwoBeepsOf1105Hz)
