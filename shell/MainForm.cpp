@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "analysis/VoiceMemoForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
 #include "core/text/Globals.h"
@@ -47,6 +48,10 @@ TMainForm::TMainForm()
     layout->setMenuBar(MainMenu);
     FileItem = MainMenu->addMenu("File");
     BuildFileMenu();
+    ViewItem = MainMenu->addMenu("View");
+    ViewVoiceMemoItem = ViewItem->addAction("Voice memo");
+    ViewVoiceMemoItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F7));
+    ViewVoiceMemoItem->setCheckable(true);
     DeviceItem = MainMenu->addMenu("Devices");
     DeviceQM2WindowItem = DeviceItem->addAction("Camera");
     DeviceQM2WindowItem->setCheckable(true);
@@ -72,17 +77,22 @@ TMainForm::TMainForm()
     GlobalTimer.SetInterval(50);
     GlobalTimer.OnTimer = [this] { GlobalTimerTimer(); };
 
-    // The File menu follows the active project window, whichever road made
-    // it active: an open, a close, a failed load that closed its window, a
-    // click or a switch from the Window menu.
-    Bind(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { RefreshMenu(); });
+    // The File menu and the tool windows follow the active project window,
+    // whichever road made it active: an open, a close, a failed load that
+    // closed its window, a click or a switch from the Window menu.
+    Bind(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+        RefreshMenu();
+        WindowRegistry.RefreshRecordWindows(RecordRefreshOrder::ActiveWindowChange);
+    });
+    Bind(ViewVoiceMemoItem, &QAction::triggered, this,
+         [this](bool) { RunGuarded([this] { ViewVoiceMemoItemClick(); }); });
     Bind(DeviceQM2WindowItem, &QAction::triggered, this,
          [this](bool) { RunGuarded([this] { DeviceQM2WindowItemClick(); }); });
     Bind(HelpAboutItem, &QAction::triggered, this, [](bool) {
         if (AboutForm) AboutForm->ShowModal();
     });
     // Menu hints go to the first status panel.
-    for (QMenu* menu : {FileItem, DeviceItem, OptionsItem, WindowItem, HelpItem})
+    for (QMenu* menu : {FileItem, ViewItem, DeviceItem, OptionsItem, WindowItem, HelpItem})
         Bind(menu, &QMenu::hovered, this, [this](QAction* a) { ApplicationHint(a->statusTip().toStdString()); });
     StatusBar->OnDrawPanel = [this](QImage& surface, int panel, const TRect& rect) {
         if (panel == 1) DrawStatusPanel(surface, rect);
@@ -119,6 +129,7 @@ void TMainForm::FormCreate()
     WindowRegistry.Main.RefreshAll = [this] { RefreshAll(); };
     WindowRegistry.Main.SetStatusText = [this](const std::string& text) { SetStatusText(text); };
     WindowRegistry.Main.TempIcons = &TempImageList;
+    WindowRegistry.Main.ActiveProjectWindow = [this] { return ActiveProjectWindow(); };
     handOver_ = std::make_unique<HandOverServer>([this](const std::string& text) { HandOverText(text); });
     if (!handOver_->Listen()) WriteLog("MainForm: the hand-over socket could not be opened");
 }
@@ -214,6 +225,12 @@ void TMainForm::dropEvent(QDropEvent* e)
         if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdString());
     e->acceptProposedAction();
     RunGuarded([&] { DropFiles(names); });
+}
+
+void TMainForm::ViewVoiceMemoItemClick()
+{
+    if (VoiceMemoForm) VoiceMemoForm->SetVisible(!VoiceMemoForm->Visible());
+    RefreshMenu();
 }
 
 void TMainForm::DeviceQM2WindowItemClick()

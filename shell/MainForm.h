@@ -37,6 +37,8 @@ public:
     QAction* NFL0Item;
     QAction* NFL1Item;
     QAction* FileExitItem;
+    QMenu* ViewItem;
+    QAction* ViewVoiceMemoItem;
     QMenu* DeviceItem;
     QAction* DeviceQM2WindowItem;
     QMenu* OptionsItem;
@@ -102,6 +104,8 @@ public:
     void RefreshOpenedFile();
     std::vector<QAction*> RecentItems;
 
+    // View menu: shows or hides a tool window.
+    void ViewVoiceMemoItemClick();
     // Devices menu: shows or hides the camera window.
     void DeviceQM2WindowItemClick();
 

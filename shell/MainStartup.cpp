@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "analysis/VoiceMemoForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
@@ -204,6 +205,8 @@ void TMainForm::ApplyLanguage()
         {101040, nullptr, &TMainForm::FileSaveItem},
         {101050, nullptr, &TMainForm::FileSaveAsItem},
         {101990, nullptr, &TMainForm::FileExitItem},
+        {103000, &TMainForm::ViewItem, nullptr},
+        {103470, nullptr, &TMainForm::ViewVoiceMemoItem},
         {108000, &TMainForm::OptionsItem, nullptr},
         {108300, &TMainForm::OptionsLanguageItem, nullptr},
         {111000, &TMainForm::WindowItem, nullptr},
@@ -218,6 +221,7 @@ void TMainForm::ApplyLanguage()
     RefreshOpenedFile();
     for (TMDIChild* window : ProjectWindows()) window->ApplyLanguage();
     if (AboutForm) AboutForm->ApplyLanguage();
+    if (VoiceMemoForm) VoiceMemoForm->ApplyLanguage();
 }
 
 void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
@@ -243,5 +247,6 @@ void TMainForm::RefreshMenu()
     for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == Preferences.Language);
     bool project = ActiveProjectWindow() != nullptr;
     for (QAction* item : {FileCloseItem, FileSaveItem, FileSaveAsItem}) item->setEnabled(project);
+    ViewVoiceMemoItem->setChecked(VoiceMemoForm && VoiceMemoForm->Visible());
     DeviceQM2WindowItem->setChecked(QM2ConnectForm && QM2ConnectForm->Visible());
 }

@@ -387,6 +387,10 @@ public:
     void PlaySequenceStep();
     void VImageSequencePlayItemClick();
     void VImageSequenceStopItemClick();
+    // The selected thermogram's voice memo: played in the voice-memo panel,
+    // or removed after a question.
+    void VImageAudioPlayItemClick();
+    void VImageAudioRemoveItemClick();
     void SeqSpeedFreqCBChange();
     void ImageDisplayTypeRBClick(int tag);
     void ScanPaintBoxPaint();

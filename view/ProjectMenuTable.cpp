@@ -158,7 +158,11 @@ const std::vector<MenuItemDef>& ProjectMenuItems()
         {"VImageFotoSaveItem", "VImageFotoItem", V, I, "Save to file...", 9913871, 0, CMD(VImageFotoSaveItemClick), Foto, nullptr},
         {"VImageFotoRemoveItem", "VImageFotoItem", V, I, "Remove", 9913881, 0, CMD(VImageFotoRemoveItemClick), Foto, nullptr},
         {"VImageAudioItem", "VImageItem", V, M, "Voice memo", 9913801, 0, nullptr, Always, nullptr},
+<<<<<<< HEAD
         {"VImageAudioPlayItem", "VImageAudioItem", V, I, "Play", 9913811, 0, nullptr, Audio, nullptr},
+=======
+        {"VImageAudioPlayItem", "VImageAudioItem", V, I, "Play", 9913811, 0, CMD(VImageAudioPlayItemClick), Audio, nullptr},
+>>>>>>> issue39
         {"VImageAudioRemoveItem", "VImageAudioItem", V, I, "Remove", 9913821, 0, CMD(VImageAudioRemoveItemClick), Audio, nullptr},
         {"", "VImageItem", V, Sep, "", 0, 0, nullptr, nullptr, nullptr},
         {"VImageHistogramItem", "VImageItem", V, M, "Histogram", 9913101, 0, nullptr, Always, nullptr},

@@ -32,11 +32,17 @@ void TWindowRegistry::SetRecordRefresh(RecordWindow window, std::function<void()
     recordWindows_[std::size_t(window)] = std::move(refreshRecord);
 }
 
-void TWindowRegistry::RefreshRecordWindows()
+void TWindowRegistry::RefreshRecordWindows(RecordRefreshOrder order)
 {
-    // A copy of each entry: a window may remove itself while it refreshes.
-    for (std::size_t i = 0; i < recordWindows_.size(); ++i)
-        if (const std::function<void()> refresh = recordWindows_[i]) refresh();
+    using W = RecordWindow;
+    static constexpr W kActiveWindowChange[] = {W::Palette, W::SelectArea,  W::ShowParams, W::FilterBrowser,
+                                                W::Measure, W::FotoPreview, W::VoiceMemo};
+    static_assert(std::size(kActiveWindowChange) == std::size_t(W::Count));
+    for (std::size_t i = 0; i < recordWindows_.size(); ++i) {
+        const W window = order == RecordRefreshOrder::ActiveWindowChange ? kActiveWindowChange[i] : W(i);
+        // A copy of the entry: a window may remove itself while it refreshes.
+        if (const std::function<void()> refresh = recordWindows_[std::size_t(window)]) refresh();
+    }
 }
 
 void TWindowRegistry::SetTickOperation(TickWindow window, TForm* form, std::function<void()> operation)

@@ -35,6 +35,13 @@ enum class RecordWindow {
     Count
 };
 
+// The orders in which the record windows refresh: a project window's
+// refresh, and the main window when the active window changes.
+enum class RecordRefreshOrder {
+    ProjectWindow,
+    ActiveWindowChange
+};
+
 // Windows with periodic work on the main window's global timer, in tick order.
 enum class TickWindow {
     DataTable,
@@ -84,6 +91,9 @@ struct TMainWindowHooks {
     // The user-correction dialog: the signed offset for raw samples, or
     // nothing when cancelled.
     std::function<std::optional<int>()> UserCorrection;
+    // The active project window, null when there is none or the active
+    // child is no project window. Without it no window is active.
+    std::function<TMDIChild*()> ActiveProjectWindow;
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;
@@ -95,7 +105,11 @@ public:
 
     // An empty function removes the window's entry.
     void SetRecordRefresh(RecordWindow window, std::function<void()> refreshRecord);
-    void RefreshRecordWindows();
+    void RefreshRecordWindows(RecordRefreshOrder order = RecordRefreshOrder::ProjectWindow);
+
+    // The voice-memo panel's play command: shows the panel when hidden and
+    // plays the selected record's memo. Installed by the panel.
+    std::function<void()> PlayVoiceMemo;
 
     // `window` decides visibility for the windows ticked only while visible;
     // an empty operation removes the entry.

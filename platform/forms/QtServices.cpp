@@ -250,6 +250,7 @@ QtServices::QtServices() : previous_(Services().Save()), previousUi_(&CurrentUse
     r.SetDesktop(&Desktop);
     r.SetSystem(&System);
     r.SetTicks(&Ticks);
+    r.SetWaveOut(&Sound);
     previousPrinter_ = SetPrinter(&Printing);
     SetUserInterface(&ServicesUserInterface());
 }

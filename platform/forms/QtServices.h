@@ -1,8 +1,9 @@
 #pragma once
 // The production services over Qt: the only place where the program's
 // windows meet QMessageBox, QFileDialog, QColorDialog, QClipboard,
-// QDesktopServices and QTimer.
+// QDesktopServices, QTimer and QAudioSink.
 #include "platform/forms/Printer.h"
+#include "platform/forms/QtWaveOut.h"
 #include "platform/forms/Services.h"
 
 class QtMessageService : public MessageService {
@@ -64,6 +65,7 @@ public:
     QtDesktopService Desktop;
     QtSystemService System;
     QtTickSource Ticks;
+    QtWaveOutService Sound;
     QtPrinterService Printing;
 
 private:

@@ -84,6 +84,7 @@ ScriptedServices::ScriptedServices() : previous_(Services().Save()), previousUi_
     r.SetDesktop(this);
     r.SetSystem(this);
     r.SetTicks(&Ticks);
+    r.SetWaveOut(&Sound);
     r.SetClock(&Clock);
     r.SetProgressHandler([this](int percent) { ProgressSeen.push_back(percent); });
     SetUserInterface(&ServicesUserInterface());

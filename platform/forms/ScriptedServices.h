@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/ScriptedWaveOut.h"
 #include "platform/forms/Services.h"
 
 class ScriptedTickSource;
@@ -120,6 +121,8 @@ public:
 
     ScriptedTickSource Ticks;
     ManualClock Clock;
+    // Sound plays in the time of Clock.
+    ScriptedWaveOut Sound;
     std::vector<int> ProgressSeen;
 
 private:

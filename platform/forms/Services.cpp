@@ -44,10 +44,11 @@ ClipboardService& ServiceRegistry::Clipboard() { return Require(clipboard_, "cli
 DesktopService& ServiceRegistry::Desktop() { return Require(desktop_, "desktop"); }
 SystemService& ServiceRegistry::System() { return Require(system_, "system"); }
 TickSource& ServiceRegistry::Ticks() { return Require(ticks_, "tick"); }
+WaveOutService& ServiceRegistry::WaveOut() { return Require(waveOut_, "wave output"); }
 
 ServiceRegistry::Snapshot ServiceRegistry::Save() const
 {
-    return {messages_, dialogs_, clipboard_, desktop_, system_, ticks_, progress_};
+    return {messages_, dialogs_, clipboard_, desktop_, system_, ticks_, waveOut_, progress_};
 }
 
 void ServiceRegistry::Restore(const Snapshot& s)
@@ -58,6 +59,7 @@ void ServiceRegistry::Restore(const Snapshot& s)
     desktop_ = s.desktop;
     system_ = s.system;
     ticks_ = s.ticks;
+    waveOut_ = s.waveOut;
     progress_ = s.progress;
 }
 

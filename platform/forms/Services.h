@@ -113,6 +113,33 @@ public:
     virtual std::unique_ptr<TickTimer> CreateTimer() = 0;
 };
 
+// One opened sound output: 16-bit mono samples at the rate it was opened
+// for. Closing is destroying it. No call waits on the device.
+class WaveOutput {
+public:
+    virtual ~WaveOutput() = default;
+    // Starts playing size bytes from data, which the caller keeps unchanged
+    // and alive until Stop or the output goes. One buffer per output.
+    virtual bool Start(const void* data, int size) = 0;
+    virtual bool Suspend() = 0;
+    virtual bool Resume() = 0;
+    // Bytes played since Start; nothing when the device cannot tell.
+    virtual std::optional<std::int64_t> Position() = 0;
+    // True once the whole buffer has played.
+    virtual bool Drained() = 0;
+    // Stops playing and lets go of the buffer.
+    virtual bool Stop() = 0;
+};
+
+class WaveOutService {
+public:
+    virtual ~WaveOutService() = default;
+    // An output for 16-bit mono samples at rate per second, or null with the
+    // reason in why (no output device, no sound server, a rate the device
+    // refuses). Answers at once.
+    virtual std::unique_ptr<WaveOutput> Open(int rate, std::string& why) = 0;
+};
+
 // Progress of long operations as the program shows it (the main window's
 // status bar); percent -1 ends it.
 using ProgressHandler = std::function<void(int percent)>;
@@ -125,6 +152,7 @@ public:
     DesktopService& Desktop();
     SystemService& System();
     TickSource& Ticks();
+    WaveOutService& WaveOut();
 
     // Each setter installs an implementation that the caller keeps alive;
     // null uninstalls. The clock goes to platform/base's clock source.
@@ -134,6 +162,7 @@ public:
     void SetDesktop(DesktopService* s) { desktop_ = s; }
     void SetSystem(SystemService* s) { system_ = s; }
     void SetTicks(TickSource* s) { ticks_ = s; }
+    void SetWaveOut(WaveOutService* s) { waveOut_ = s; }
     void SetClock(ClockSource* clock) { SetClockSource(clock); }
     void SetProgressHandler(ProgressHandler handler) { progress_ = std::move(handler); }
     const ProgressHandler& Progress() const { return progress_; }
@@ -145,6 +174,7 @@ public:
         DesktopService* desktop;
         SystemService* system;
         TickSource* ticks;
+        WaveOutService* waveOut;
         ProgressHandler progress;
     };
     Snapshot Save() const;
@@ -157,6 +187,7 @@ private:
     DesktopService* desktop_ = nullptr;
     SystemService* system_ = nullptr;
     TickSource* ticks_ = nullptr;
+    WaveOutService* waveOut_ = nullptr;
     ProgressHandler progress_;
 };
 

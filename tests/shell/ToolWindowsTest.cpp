@@ -1,0 +1,57 @@
+// The voice-memo panel inside the program: created at start-up, shown and
+// hidden from the View menu, following the active project window and played
+// on by the global timer.
+#include <QApplication>
+#include <QLabel>
+
+#include "analysis/VoiceMemoForm.h"
+#include "core/records/QuirnRecord.h"
+#include "tests/shell/ShellFixture.h"
+#include "tools/SampleProject.h"
+
+TEST_F(ShellTest, VoiceMemoPanelFollowsTheActiveWindowAndTheGlobalTimer)
+{
+    Start(12);
+    ASSERT_TRUE(VoiceMemoForm);
+    EXPECT_EQ(WindowRegistry.LayoutWindow(7), VoiceMemoForm);
+    EXPECT_EQ(MainForm->ViewVoiceMemoItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F7));
+    EXPECT_EQ(MainForm->ViewVoiceMemoItem->text().toStdString(), LanguageText(103471));
+    EXPECT_EQ(VoiceMemoForm->Caption(), LanguageText(5900005));
+
+    MainForm->ViewVoiceMemoItem->trigger();
+    EXPECT_TRUE(VoiceMemoForm->Visible());
+    EXPECT_TRUE(MainForm->ViewVoiceMemoItem->isChecked());
+
+    const std::string name = files.File("sample.vpr");
+    ASSERT_TRUE(SampleProject::Write(name));
+    MainForm->OpenFile(name, false);
+    QApplication::processEvents();
+    TMDIChild* window = MainForm->ActiveProjectWindow();
+    ASSERT_TRUE(window);
+    for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
+        if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") window->TreeView->setCurrentItem(n);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->GetSelectedRecord());
+    EXPECT_EQ(VoiceMemoForm->Child, window);
+    EXPECT_EQ(VoiceMemoForm->AudioLabel->text().toStdString(), "0:01.2");
+
+    VoiceMemoForm->PlayBtnClick();
+    ASSERT_TRUE(VoiceMemoForm->Player.IsPlaying());
+    services.Clock.Advance(1300);
+    services.Ticks.Run(1);
+    EXPECT_FALSE(VoiceMemoForm->Player.IsPlaying()) << "the global timer's tick closed the played sound";
+
+    // The last project window gone, the panel is empty and holds nothing.
+    window->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_FALSE(MainForm->ActiveProjectWindow());
+    EXPECT_FALSE(VoiceMemoForm->Child);
+    EXPECT_FALSE(VoiceMemoForm->RecordSelected);
+    EXPECT_EQ(VoiceMemoForm->AudioLabel->text().toStdString(), "");
+
+    // The close box only hides it, and the menu follows.
+    VoiceMemoForm->Close();
+    EXPECT_FALSE(VoiceMemoForm->Visible());
+    EXPECT_FALSE(MainForm->ViewVoiceMemoItem->isChecked());
+}
