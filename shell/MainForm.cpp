@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "analysis/PaletteForm.h"
+#include "analysis/ShowParamsForm.h"
 #include "analysis/VoiceMemoForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
@@ -49,9 +51,15 @@ TMainForm::TMainForm()
     FileItem = MainMenu->addMenu("File");
     BuildFileMenu();
     ViewItem = MainMenu->addMenu("View");
-    ViewVoiceMemoItem = ViewItem->addAction("Voice memo");
-    ViewVoiceMemoItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F7));
-    ViewVoiceMemoItem->setCheckable(true);
+    auto toolWindowItem = [this](const char* caption, Qt::Key key) {
+        QAction* item = ViewItem->addAction(caption);
+        item->setShortcut(QKeySequence(Qt::CTRL | key));
+        item->setCheckable(true);
+        return item;
+    };
+    ViewPaletteItem = toolWindowItem("Colour palette", Qt::Key_F1);
+    ViewShowParamsItem = toolWindowItem("Image view", Qt::Key_F3);
+    ViewVoiceMemoItem = toolWindowItem("Voice memo", Qt::Key_F7);
     DeviceItem = MainMenu->addMenu("Devices");
     DeviceQM2WindowItem = DeviceItem->addAction("Camera");
     DeviceQM2WindowItem->setCheckable(true);
@@ -84,6 +92,8 @@ TMainForm::TMainForm()
         RefreshMenu();
         WindowRegistry.RefreshRecordWindows(RecordRefreshOrder::ActiveWindowChange);
     });
+    Bind(ViewPaletteItem, &QAction::triggered, this, [this](bool) { ToggleToolWindow(PaletteForm); });
+    Bind(ViewShowParamsItem, &QAction::triggered, this, [this](bool) { ToggleToolWindow(ShowParamsForm); });
     Bind(ViewVoiceMemoItem, &QAction::triggered, this,
          [this](bool) { RunGuarded([this] { ViewVoiceMemoItemClick(); }); });
     Bind(DeviceQM2WindowItem, &QAction::triggered, this,
@@ -227,11 +237,15 @@ void TMainForm::dropEvent(QDropEvent* e)
     RunGuarded([&] { DropFiles(names); });
 }
 
-void TMainForm::ViewVoiceMemoItemClick()
+void TMainForm::ToggleToolWindow(TForm* window)
 {
-    if (VoiceMemoForm) VoiceMemoForm->SetVisible(!VoiceMemoForm->Visible());
-    RefreshMenu();
+    RunGuarded([this, window] {
+        if (window) window->SetVisible(!window->Visible());
+        RefreshMenu();
+    });
 }
+
+void TMainForm::ViewVoiceMemoItemClick() { ToggleToolWindow(VoiceMemoForm); }
 
 void TMainForm::DeviceQM2WindowItemClick()
 {

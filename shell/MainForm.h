@@ -38,6 +38,8 @@ public:
     QAction* NFL1Item;
     QAction* FileExitItem;
     QMenu* ViewItem;
+    QAction* ViewPaletteItem;
+    QAction* ViewShowParamsItem;
     QAction* ViewVoiceMemoItem;
     QMenu* DeviceItem;
     QAction* DeviceQM2WindowItem;
@@ -106,6 +108,8 @@ public:
 
     // View menu: shows or hides a tool window.
     void ViewVoiceMemoItemClick();
+    // Inverts a tool window's visibility, then the menu ticks it.
+    void ToggleToolWindow(TForm* window);
     // Devices menu: shows or hides the camera window.
     void DeviceQM2WindowItemClick();
 

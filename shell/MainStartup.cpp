@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "analysis/GetTempForm.h"
+#include "analysis/PaletteForm.h"
+#include "analysis/SetDistanceSampleForm.h"
+#include "analysis/ShowParamsForm.h"
 #include "analysis/VoiceMemoForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/BuiltinPalettes.h"
@@ -206,6 +210,8 @@ void TMainForm::ApplyLanguage()
         {101050, nullptr, &TMainForm::FileSaveAsItem},
         {101990, nullptr, &TMainForm::FileExitItem},
         {103000, &TMainForm::ViewItem, nullptr},
+        {103410, nullptr, &TMainForm::ViewPaletteItem},
+        {103430, nullptr, &TMainForm::ViewShowParamsItem},
         {103470, nullptr, &TMainForm::ViewVoiceMemoItem},
         {108000, &TMainForm::OptionsItem, nullptr},
         {108300, &TMainForm::OptionsLanguageItem, nullptr},
@@ -221,6 +227,10 @@ void TMainForm::ApplyLanguage()
     RefreshOpenedFile();
     for (TMDIChild* window : ProjectWindows()) window->ApplyLanguage();
     if (AboutForm) AboutForm->ApplyLanguage();
+    if (PaletteForm) PaletteForm->ApplyLanguage();
+    if (ShowParamsForm) ShowParamsForm->ApplyLanguage();
+    if (GetTempForm) GetTempForm->ApplyLanguage();
+    if (SetDistanceSampleForm) SetDistanceSampleForm->ApplyLanguage();
     if (VoiceMemoForm) VoiceMemoForm->ApplyLanguage();
 }
 
@@ -236,7 +246,7 @@ void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
 void TMainForm::RefreshAll()
 {
     WriteLog("MainForm->RefreshAll()");
-    WindowRegistry.RefreshRecordWindows();
+    WindowRegistry.RefreshRecordWindows(RecordRefreshOrder::RefreshAll);
     for (TMDIChild* window : ProjectWindows()) window->Refresh(rfRefreshAll);
 }
 
@@ -247,6 +257,8 @@ void TMainForm::RefreshMenu()
     for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == Preferences.Language);
     bool project = ActiveProjectWindow() != nullptr;
     for (QAction* item : {FileCloseItem, FileSaveItem, FileSaveAsItem}) item->setEnabled(project);
+    ViewPaletteItem->setChecked(PaletteForm && PaletteForm->Visible());
+    ViewShowParamsItem->setChecked(ShowParamsForm && ShowParamsForm->Visible());
     ViewVoiceMemoItem->setChecked(VoiceMemoForm && VoiceMemoForm->Visible());
     DeviceQM2WindowItem->setChecked(QM2ConnectForm && QM2ConnectForm->Visible());
 }

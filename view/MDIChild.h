@@ -387,10 +387,8 @@ public:
     void PlaySequenceStep();
     void VImageSequencePlayItemClick();
     void VImageSequenceStopItemClick();
-    // The selected thermogram's voice memo: played in the voice-memo panel,
-    // or removed after a question.
+    // The selected thermogram's voice memo, played in the voice-memo panel.
     void VImageAudioPlayItemClick();
-    void VImageAudioRemoveItemClick();
     void SeqSpeedFreqCBChange();
     void ImageDisplayTypeRBClick(int tag);
     void ScanPaintBoxPaint();

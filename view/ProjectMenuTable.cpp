@@ -135,7 +135,7 @@ const std::vector<MenuItemDef>& ProjectMenuItems()
         {"VAreasRemoveAllFromImagesItem", "VAreasItem", V, I, "Remove all from images...", 9912711, 0, nullptr, AnyNode, nullptr},
         {"", "VAreasItem", V, Sep, "", 0, 0, nullptr, nullptr, nullptr},
         {"VAreasCalibrateItem", "VAreasItem", V, I, "Area calibration ...", 9912901, 0, nullptr, Area, nullptr},
-        {"VAreasSampleItem", "VAreasItem", V, I, "Set line length...", 9912931, 0, nullptr, LineArea, nullptr},
+        {"VAreasSampleItem", "VAreasItem", V, I, "Set line length...", 9912931, 0, nullptr, LineArea, nullptr, true, MenuDialog::LineLength},
         {"VAreasReduceImageItem", "VAreasItem", V, I, "Reduce image to area", 9912951, 0, nullptr, RectangleArea, nullptr},
         // Tools.
         {"VToolsItem", nullptr, V, M, "Tools", 9914201, 0, nullptr, nullptr, nullptr},
@@ -158,11 +158,7 @@ const std::vector<MenuItemDef>& ProjectMenuItems()
         {"VImageFotoSaveItem", "VImageFotoItem", V, I, "Save to file...", 9913871, 0, CMD(VImageFotoSaveItemClick), Foto, nullptr},
         {"VImageFotoRemoveItem", "VImageFotoItem", V, I, "Remove", 9913881, 0, CMD(VImageFotoRemoveItemClick), Foto, nullptr},
         {"VImageAudioItem", "VImageItem", V, M, "Voice memo", 9913801, 0, nullptr, Always, nullptr},
-<<<<<<< HEAD
-        {"VImageAudioPlayItem", "VImageAudioItem", V, I, "Play", 9913811, 0, nullptr, Audio, nullptr},
-=======
         {"VImageAudioPlayItem", "VImageAudioItem", V, I, "Play", 9913811, 0, CMD(VImageAudioPlayItemClick), Audio, nullptr},
->>>>>>> issue39
         {"VImageAudioRemoveItem", "VImageAudioItem", V, I, "Remove", 9913821, 0, CMD(VImageAudioRemoveItemClick), Audio, nullptr},
         {"", "VImageItem", V, Sep, "", 0, 0, nullptr, nullptr, nullptr},
         {"VImageHistogramItem", "VImageItem", V, M, "Histogram", 9913101, 0, nullptr, Always, nullptr},

@@ -67,7 +67,8 @@ enum class MenuDialog : std::uint8_t {
     None,
     RecordChoice,
     CameraFilesChoice,
-    UserCorrection
+    UserCorrection,
+    LineLength
 };
 
 struct MenuItemDef {

@@ -37,9 +37,14 @@ void TWindowRegistry::RefreshRecordWindows(RecordRefreshOrder order)
     using W = RecordWindow;
     static constexpr W kActiveWindowChange[] = {W::Palette, W::SelectArea,  W::ShowParams, W::FilterBrowser,
                                                 W::Measure, W::FotoPreview, W::VoiceMemo};
+    static constexpr W kRefreshAll[] = {W::Palette, W::ShowParams,  W::SelectArea, W::FilterBrowser,
+                                        W::Measure, W::FotoPreview, W::VoiceMemo};
     static_assert(std::size(kActiveWindowChange) == std::size_t(W::Count));
+    static_assert(std::size(kRefreshAll) == std::size_t(W::Count));
     for (std::size_t i = 0; i < recordWindows_.size(); ++i) {
-        const W window = order == RecordRefreshOrder::ActiveWindowChange ? kActiveWindowChange[i] : W(i);
+        W window = W(i);
+        if (order == RecordRefreshOrder::ActiveWindowChange) window = kActiveWindowChange[i];
+        if (order == RecordRefreshOrder::RefreshAll) window = kRefreshAll[i];
         // A copy of the entry: a window may remove itself while it refreshes.
         if (const std::function<void()> refresh = recordWindows_[std::size_t(window)]) refresh();
     }

@@ -36,10 +36,12 @@ enum class RecordWindow {
 };
 
 // The orders in which the record windows refresh: a project window's
-// refresh, and the main window when the active window changes.
+// refresh, the main window when the active window changes, and the main
+// window's refresh of every window.
 enum class RecordRefreshOrder {
     ProjectWindow,
-    ActiveWindowChange
+    ActiveWindowChange,
+    RefreshAll
 };
 
 // Windows with periodic work on the main window's global timer, in tick order.
@@ -91,6 +93,9 @@ struct TMainWindowHooks {
     // The user-correction dialog: the signed offset for raw samples, or
     // nothing when cancelled.
     std::function<std::optional<int>()> UserCorrection;
+    // The line-length dialog, opened on a length in millimetres: the length
+    // the user confirmed (0.1..100000 mm), or nothing when cancelled.
+    std::function<std::optional<float>(float millimetres)> LineLength;
     // The active project window, null when there is none or the active
     // child is no project window. Without it no window is active.
     std::function<TMDIChild*()> ActiveProjectWindow;
