@@ -8,6 +8,7 @@
 
 #include "platform/base/Types.h"
 
+class TBitmap;
 class VDeviceConfig;
 class VDeviceSettings;
 class VFrame;
@@ -17,6 +18,10 @@ struct TLinkHandOvers {
     // Live measurement of the current frame and the live view's repaint.
     std::function<bool()> UpdateMeasurement;
     std::function<void()> RefreshLive;
+    // The full-screen preview window: whether it is visible, and the live
+    // image with the zoom code for it to show.
+    std::function<bool()> ScreenPreviewVisible;
+    std::function<void(const TBitmap& image, byte zoomCode)> ScreenPreviewShow;
 
     // The capture: its next step, its trigger and what it keeps of a frame.
     std::function<void(std::uint32_t now)> RecordStep;

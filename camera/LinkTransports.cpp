@@ -19,6 +19,9 @@ constexpr int kDefaultPort = 4003;
 constexpr int kDatagramsPerEvent = 64;
 // TCP output the socket has not taken yet, beyond which the link counts as dead.
 constexpr std::size_t kMaxPendingOutput = 64u << 20;
+// A large frame comes as a burst of datagrams; the system's default queue
+// holds less than one 640 x 480 frame, so the rest would be lost.
+constexpr int kUdpReceiveQueue = 8 << 20;
 
 int LinkPort()
 {
@@ -151,6 +154,7 @@ bool TQM2ConnectForm::OpenUdpSocket()
     CloseUdpSocket();
     const TSocket s = ::OpenUdpSocket();
     if (s == InvalidSocket) return false;
+    SetReceiveBuffer(s, kUdpReceiveQueue);
     TSocketAddress any;
     any.Port = LinkPort();
     const WPARAM key = ++nextKey_;
@@ -176,6 +180,8 @@ void TQM2ConnectForm::CloseUdpSocket()
 
 bool TQM2ConnectForm::CloseLink()
 {
+    ++linkSerial_;
+    if (ExtSensThread) ExtSensThread->ClosePort();
     CloseUdpSocket();
     CloseTcpLink();
     CloseUsbLink();
@@ -333,6 +339,11 @@ void TQM2ConnectForm::UsbMessage(unsigned message, WPARAM wParam, LPARAM lParam)
     if (message == WM_USER + 4) {
         auto* buffer = reinterpret_cast<byte*>(wParam);
         const std::uint32_t tick = std::uint32_t(lParam);
+        // A message posted before the link closed belongs to no link.
+        if (!LibraryHandle) {
+            DVX_Free(buffer);
+            return;
+        }
         ++ReceivedCounter;
         RFramesLabel->setText(QString::number(ReceivedCounter));
         if (buffer) {

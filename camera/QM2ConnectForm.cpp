@@ -5,6 +5,7 @@
 
 #include <cfloat>
 
+#include "camera/AlarmMessageForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "core/settings/Preferences.h"
 #include "core/tags/Tags.h"
@@ -48,6 +49,7 @@ TQM2ConnectForm::TQM2ConnectForm()
     QObject::connect(ConnOpenBtn, &QPushButton::clicked, [this] { RunGuarded([this] { ConnOpenBtnClick(); }); });
     QObject::connect(ConnCloseBtn, &QPushButton::clicked, [this] { RunGuarded([this] { ConnCloseBtnClick(); }); });
     ExtSensorValues[0] = ExtSensorValues[1] = FLT_MAX;
+    BuildLiveView();
 }
 
 TQM2ConnectForm::~TQM2ConnectForm() = default;
@@ -67,6 +69,7 @@ void TQM2ConnectForm::FormCreate()
     LinkState = lsClosed;
     ReceivedCounter = SentCounter = 0;
     Streaming = false;
+    CreateLiveView();
     // The socket watcher stands for the socket service: without it no TCP
     // link can open.
     watcher_ = std::make_unique<TSocketWatcher>();
@@ -75,6 +78,8 @@ void TQM2ConnectForm::FormCreate()
     streamStartTimer_ = Services().Ticks().CreateTimer();
     streamStartTimer_->SetInterval(kStreamStartDelayMs);
     streamStartTimer_->OnTimer = [this] { StreamStartDue(); };
+    ExtSensThread = std::make_unique<TExtSensThread>(
+        Handle(), [this](const float* values, int count) { SetExternalValues(values, count); });
     WindowRegistry.SetTickOperation(TickWindow::QM2Connect, this, [this] { TimerTick(); });
 }
 
@@ -83,6 +88,7 @@ void TQM2ConnectForm::FormDestroy()
     WindowRegistry.SetTickOperation(TickWindow::QM2Connect, nullptr, {});
     streamStartTimer_.reset();
     CloseLink();
+    ExtSensThread.reset();
     watcher_.reset();
     SocketsReady = false;
     TcpStream.Free();
@@ -90,6 +96,9 @@ void TQM2ConnectForm::FormDestroy()
     UdpDatagram.reset();
     TcpMessage.reset();
     UdpMessage.reset();
+    ScaleBitmap.reset();
+    PreviewBitmap.reset();
+    TempBuffer.reset();
 }
 
 bool TQM2ConnectForm::WindowMessage(unsigned message, WPARAM wParam, LPARAM lParam)
@@ -100,6 +109,9 @@ bool TQM2ConnectForm::WindowMessage(unsigned message, WPARAM wParam, LPARAM lPar
     case WM_USER + 4:
     case WM_USER + 5: UsbMessage(message, wParam, lParam); return true;
     case WM_USER + 8: FirmwareStep(); return true;
+    case WM_EXTSENSLINE:
+        if (ExtSensThread) ExtSensThread->HandOver();
+        return true;
     case WM_USER + 24:
         if (HandOvers.ShowDeviceSettings) HandOvers.ShowDeviceSettings();
         return true;
@@ -124,6 +136,7 @@ void TQM2ConnectForm::ConnOpenBtnClick()
             SetLinkState(lsClosed, 5511019, StatusRed);
             return;
         }
+        StartExtSensors();
         SetLinkState(lsTcpConnecting, 5510029, StatusNavy);
     } else if (prefs.LinkType == 0) {
         int count = 0;
@@ -140,6 +153,7 @@ void TQM2ConnectForm::ConnOpenBtnClick()
             SetLinkState(lsClosed, 5510309, StatusRed);
             return;
         }
+        StartExtSensors();
         SendOrder(Tag::ORD_GETDEVICEPARAMS);
         SetLinkState(lsWaitDeviceParams, 5510049, StatusNavy);
     }
@@ -152,10 +166,11 @@ void TQM2ConnectForm::ConnCloseBtnClick()
     if (Streaming) {
         StopStream();
         SetLinkState(lsStopForClose);
-        return;
+    } else {
+        CloseLink();
+        SetLinkState(lsClosed, 5510019, StatusBlack);
     }
-    CloseLink();
-    SetLinkState(lsClosed, 5510019, StatusBlack);
+    if (AlarmMessageForm) AlarmMessageForm->Clear();
 }
 
 void TQM2ConnectForm::SetLinkState(TLinkState state, int textId, std::uint32_t colour)

@@ -3,8 +3,10 @@
 // TCP with frames optionally over UDP), its buffers and its state, and
 // hands every element received to ProcessTag on the main thread. Transports
 // and the window's own work reach it only as posted messages.
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <cstdint>
 #include <functional>
@@ -12,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "camera/ExtSensThread.h"
 #include "camera/LinkHandOvers.h"
 #include "camera/LinkState.h"
+#include "camera/LiveMeasurement.h"
 #include "camera/TcpStream.h"
 #include "camera/UdpReassembly.h"
 #include "core/device/Alarms.h"
@@ -23,8 +27,12 @@
 #include "core/device/MeasureConfig.h"
 #include "core/device/NucData.h"
 #include "core/records/QuirnRecord.h"
+#include "core/thermal/TempBuffer.h"
 #include "dalvex/dalvex.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/PaintBox.h"
+#include "platform/gfx/ImageList.h"
+#include "view/draw/TemperatureIcons.h"
 #include "platform/forms/Services.h"
 #include "platform/sys/Socket.h"
 #include "platform/sys/SocketWatcher.h"
@@ -82,6 +90,9 @@ public:
     // being read and the indices requested from the camera.
     VDeviceConfig ReadoutConfig;
     VRangeConfig ReadoutRange;
+    // The external sensors: the module's reader and its last readings,
+    // channels A and B (FLT_MAX: none).
+    std::unique_ptr<TExtSensThread> ExtSensThread;
     float ExtSensorValues[2];
     bool LaserOn = false;
     bool ShutdownRequest = false;
@@ -91,6 +102,44 @@ public:
     std::uint32_t RecNextImageTime = 0;
     bool RecSingleShot = false;
     TLinkHandOvers HandOvers;
+
+    // The live view (LiveView.cpp, LiveMeasurement.cpp).
+    QWidget* PreviewPanel;
+    TPaintBox* PreviewPaintBox;  // the live image, 640 x 480
+    TPaintBox* PalettePaintBox;  // the palette bar beside it
+    QToolButton* PalettePrevBtn;
+    QToolButton* PaletteNextBtn;
+    QToolButton* PaletteAutoBtn;
+    QToolButton* ViewZoomX1Btn;  // zoom codes 0, 1, 2
+    QToolButton* ViewZoomX2Btn;
+    QToolButton* ViewZoomX4Btn;
+    QToolButton* ViewFullScreenBtn;
+    QToolButton* MeasureCursorsBtn;
+    QLabel* PaletteIdxLabel;
+    QComboBox* RecFPSCB;  // capture frame rates
+    std::unique_ptr<VTempBuffer> TempBuffer;
+    std::unique_ptr<TBitmap> PreviewBitmap;
+    std::unique_ptr<TBitmap> ScaleBitmap;  // the palette bar's picture
+    TPoint PreviewSize;
+    byte ZoomCode = 0;
+    byte PaletteMarker = 0;  // the part of the palette bar under the mouse
+    VLiveMeasurement Measurement;
+    std::int32_t CursorX = -1, CursorY = -1;  // image pixels
+    float CursorValue;
+    float PointValues[VAreasList::MaxAreas];
+    // Image 0: what the live image shows without a frame.
+    TImageList CameraImageList{96, 72};
+    // The camera model's capability test for alarm outputs.
+    bool (*CameraHasAlarms)(byte model);
+
+    bool UpdateMeasurement();
+    void RefreshLive();
+    void RefreshPreview();
+    void RefreshPaletteBar();
+    void PreviewPaintBoxPaint();
+    void PalettePaintBoxPaint();
+    TPoint ImageToPreview(int x, int y) const;
+    TPoint PreviewToImage(int x, int y) const;
 
     // Buttons.
     void ConnOpenBtnClick();
@@ -111,6 +160,11 @@ public:
     void CloseUsbLink();
     bool CloseLink();
     void SocketMessage(unsigned message, WPARAM wParam, LPARAM lParam);
+    // Opens and configures the external sensors' module with the settings of
+    // this moment; the link goes on without them when that fails.
+    void StartExtSensors();
+    // The readings of the external sensors (count values, A first).
+    void SetExternalValues(const float* values, int count);
     void UsbMessage(unsigned message, WPARAM wParam, LPARAM lParam);
 
     // Senders of a data object: sent only when the object fills exactly the
@@ -161,6 +215,8 @@ public:
 protected:
     void FormCreate() override;
     void FormDestroy() override;
+    void BuildLiveView();
+    void CreateLiveView();
     bool WindowMessage(unsigned message, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -200,6 +256,9 @@ private:
     std::uint32_t lastFrameTick_ = 0;
     bool haveFrameTick_ = false;
     int dispatchDepth_ = 0;
+    // Counts the links closed, so a dispatch can tell that its element's link
+    // closed under it.
+    unsigned linkSerial_ = 0;
     int nuc2pFrameCounter_ = 0;
     // The stream starts a moment after the first frame, on this timer.
     std::unique_ptr<TickTimer> streamStartTimer_;
@@ -210,6 +269,11 @@ private:
     };
     std::vector<Follower> followers_;
     int nextFollower_ = 1;
+    // The min/max markers as last drawn and when: they move at most twice a second.
+    VLiveMeasurement shownMeasurement_;
+    std::uint32_t shownMeasurementTime_ = 0;
+    bool previewPainted_ = false;
+    TImageList tempIcons_{TemperatureIconWidth, TemperatureIconHeight};
 };
 
 extern TQM2ConnectForm* QM2ConnectForm;

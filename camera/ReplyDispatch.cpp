@@ -50,6 +50,7 @@ void TQM2ConnectForm::ProcessTag(const byte* element, std::uint32_t tick)
         int& depth;
         ~Leave() { --depth; }
     } leave{dispatchDepth_};
+    const unsigned serial = linkSerial_;
     const std::uint32_t tag = TagGetId(element);
     const std::uint32_t now = GetTickCount();
     const byte model = byte(DeviceParams.DeviceType);
@@ -296,9 +297,13 @@ void TQM2ConnectForm::ProcessTag(const byte* element, std::uint32_t tick)
         // The link is not open yet, or the state takes no reply.
         break;
     }
+    // Followers see elements of an open link only: an element whose link
+    // closed while it was dispatched is not theirs any more.
+    if (linkSerial_ != serial) return;
     // A follower may remove itself (or another) while it runs.
     const std::vector<Follower> followers = followers_;
-    for (const Follower& f : followers) f.call(element, tick);
+    for (const Follower& f : followers)
+        if (linkSerial_ == serial) f.call(element, tick);
 }
 
 void TQM2ConnectForm::AfterAreas()

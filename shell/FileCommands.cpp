@@ -9,9 +9,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/records/QuirnRecord.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
+#include "output/ExportAviForm.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
@@ -61,6 +63,9 @@ void TMainForm::BuildFileMenu()
     FileCloseItem = add("Close", QKeySequence(), &TMainForm::FileCloseItemClick);
     FileSaveItem = add("Save", QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::FileSaveItemClick);
     FileSaveAsItem = add("Save as...", QKeySequence(), &TMainForm::FileSaveAsItemClick);
+    FileItem->addSeparator();
+    FileExportAviItem =
+        add("Export to AVI file...", QKeySequence(Qt::CTRL | Qt::Key_A), &TMainForm::FileExportAviItemClick);
     NFL0Item = FileItem->addSeparator();
     NFL1Item = FileItem->addSeparator();
     NFL1Item->setVisible(false);
@@ -212,4 +217,14 @@ void TMainForm::RefreshOpenedFile()
         RecentItems.push_back(item);
     }
     NFL1Item->setVisible(!RecentItems.empty());
+}
+
+void TMainForm::FileExportAviItemClick()
+{
+    TMDIChild* window = ActiveProjectWindow();
+    VQuirnRecord* record = window ? window->GetSelectedRecord() : nullptr;
+    if (!record || record->Frames.GetCount() < 2 || !ExportAviForm) return;
+    // A video is an export like any other: the export lock guards it too.
+    if (!PasswordGate(Preferences.SecurityPrefs.AskOnExport, 123129)) return;
+    ExportAviForm->ShowModal();
 }

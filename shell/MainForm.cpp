@@ -79,6 +79,7 @@ TMainForm::TMainForm()
     layout->addWidget(StatusBar);
 
     AddBuiltinPaletteImages(&PaletteImageList);
+    AddMainIcons(IconsImageList);
     AddTemperatureIcons(TempImageList);
 
     GlobalTimer.SetEnabled(false);
@@ -140,6 +141,7 @@ void TMainForm::FormCreate()
     WindowRegistry.Main.SetStatusText = [this](const std::string& text) { SetStatusText(text); };
     WindowRegistry.Main.TempIcons = &TempImageList;
     WindowRegistry.Main.ActiveProjectWindow = [this] { return ActiveProjectWindow(); };
+    WindowRegistry.Main.Icons = &IconsImageList;
     handOver_ = std::make_unique<HandOverServer>([this](const std::string& text) { HandOverText(text); });
     if (!handOver_->Listen()) WriteLog("MainForm: the hand-over socket could not be opened");
 }

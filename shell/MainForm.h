@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/forms/Form.h"
+#include "view/draw/MainIcons.h"
 #include "view/draw/PaletteImages.h"
 #include "view/draw/TemperatureIcons.h"
 
@@ -34,6 +35,7 @@ public:
     QAction* FileCloseItem;
     QAction* FileSaveItem;
     QAction* FileSaveAsItem;
+    QAction* FileExportAviItem;
     QAction* NFL0Item;
     QAction* NFL1Item;
     QAction* FileExitItem;
@@ -53,6 +55,9 @@ public:
     TTimer GlobalTimer;
     // One 256 x 8 picture per built-in palette, colour k in column k.
     TImageList PaletteImageList{PaletteImageWidth, PaletteImageHeight};
+    // The cursor, minimum, maximum and average icons and the external
+    // supply's, for the camera and palette windows.
+    TImageList IconsImageList{MainIconSize, MainIconSize};
     // The min/max markers of the project windows: 0 the minimum, 1 the maximum.
     TImageList TempImageList{TemperatureIconWidth, TemperatureIconHeight};
 
@@ -100,6 +105,7 @@ public:
     void FileCloseItemClick();
     void FileSaveItemClick();
     void FileSaveAsItemClick();
+    void FileExportAviItemClick();
     void FileRecentItemClick(QAction* item);
     void FileExitItemClick();
     // Rebuilds the recent-file items between NFL0Item and NFL1Item.

@@ -10,13 +10,17 @@
 #include "analysis/SetDistanceSampleForm.h"
 #include "analysis/ShowParamsForm.h"
 #include "analysis/VoiceMemoForm.h"
+#include "camera/AlarmMessageForm.h"
+#include "camera/AlarmsForm.h"
 #include "camera/QM2ConnectForm.h"
+#include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
 #include "core/text/Globals.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
 #include "core/text/NameTables.h"
+#include "output/ExportAviForm.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
@@ -29,6 +33,8 @@
 #include "platform/gfx/Canvas.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
+#include "shell/ScanDetailsForm.h"
+#include "shell/SelectRecordForm.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
 
@@ -208,6 +214,7 @@ void TMainForm::ApplyLanguage()
         {101030, nullptr, &TMainForm::FileCloseItem},
         {101040, nullptr, &TMainForm::FileSaveItem},
         {101050, nullptr, &TMainForm::FileSaveAsItem},
+        {101810, nullptr, &TMainForm::FileExportAviItem},
         {101990, nullptr, &TMainForm::FileExitItem},
         {103000, &TMainForm::ViewItem, nullptr},
         {103410, nullptr, &TMainForm::ViewPaletteItem},
@@ -231,7 +238,12 @@ void TMainForm::ApplyLanguage()
     if (ShowParamsForm) ShowParamsForm->ApplyLanguage();
     if (GetTempForm) GetTempForm->ApplyLanguage();
     if (SetDistanceSampleForm) SetDistanceSampleForm->ApplyLanguage();
+    if (ExportAviForm) ExportAviForm->ApplyLanguage();
+    if (SelectRecordForm) SelectRecordForm->ApplyLanguage();
+    if (ScanDetailsForm) ScanDetailsForm->ApplyLanguage();
     if (VoiceMemoForm) VoiceMemoForm->ApplyLanguage();
+    if (AlarmsForm) AlarmsForm->ApplyLanguage();
+    if (AlarmMessageForm) AlarmMessageForm->ApplyLanguage();
 }
 
 void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
@@ -259,6 +271,8 @@ void TMainForm::RefreshMenu()
     for (QAction* item : {FileCloseItem, FileSaveItem, FileSaveAsItem}) item->setEnabled(project);
     ViewPaletteItem->setChecked(PaletteForm && PaletteForm->Visible());
     ViewShowParamsItem->setChecked(ShowParamsForm && ShowParamsForm->Visible());
+    const VQuirnRecord* selected = project ? ActiveProjectWindow()->GetSelectedRecord() : nullptr;
+    FileExportAviItem->setEnabled(selected && selected->Frames.GetCount() >= 2);
     ViewVoiceMemoItem->setChecked(VoiceMemoForm && VoiceMemoForm->Visible());
     DeviceQM2WindowItem->setChecked(QM2ConnectForm && QM2ConnectForm->Visible());
 }

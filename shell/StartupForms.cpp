@@ -5,11 +5,16 @@
 #include "analysis/SetDistanceSampleForm.h"
 #include "analysis/ShowParamsForm.h"
 #include "analysis/VoiceMemoForm.h"
+#include "camera/AlarmMessageForm.h"
+#include "camera/AlarmsForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
+#include "output/ExportAviForm.h"
 #include "platform/forms/Application.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
+#include "shell/ScanDetailsForm.h"
+#include "shell/SelectRecordForm.h"
 
 void CreateStartupForms()
 {
@@ -17,9 +22,14 @@ void CreateStartupForms()
     Application->CreateForm(AboutForm);              // 3
     Application->CreateForm(PaletteForm);            // 5
     Application->CreateForm(ShowParamsForm);         // 7
+    Application->CreateForm(SelectRecordForm);       // 15
+    Application->CreateForm(ScanDetailsForm);        // 21
     Application->CreateForm(GetTempForm);            // 24
     Application->CreateForm(SetDistanceSampleForm);  // 27
     Application->CreateForm(VoiceMemoForm);          // 35
+    Application->CreateForm(ExportAviForm);          // 37
+    Application->CreateForm(AlarmsForm);             // 57
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
     Application->CreateForm(QM2ConnectForm);         // 67
+    Application->CreateForm(AlarmMessageForm);       // 68, the last
 }

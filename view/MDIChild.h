@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/project/ProjectDocument.h"
+#include "core/records/Area.h"
 #include "core/records/Record.h"
 #include "platform/base/StringList.h"
 #include "platform/forms/Form.h"
@@ -42,7 +43,6 @@ class QSplitter;
 class QStackedWidget;
 class TImageList;
 class TMDIChild;
-class VArea;
 class VQuirnRecord;
 
 // A node of the project tree: it shows one item of the window's project
@@ -387,14 +387,47 @@ public:
     void PlaySequenceStep();
     void VImageSequencePlayItemClick();
     void VImageSequenceStopItemClick();
-    // The selected thermogram's voice memo, played in the voice-memo panel.
+    // Plays the selected thermogram's voice memo in the voice-memo panel.
     void VImageAudioPlayItemClick();
     void SeqSpeedFreqCBChange();
     void ImageDisplayTypeRBClick(int tag);
+    // The selected thermogram's details dialog.
+    void VImageDetailsItemClick();
     void ScanPaintBoxPaint();
+
+    // Mouse tools (ViewMouse.cpp): the view's screen pixels against image
+    // pixels through the zoom and the image origin.
+    static constexpr int HitTolerance = 8;
+    TPoint ScreenToImage(TPoint screen) const;
+    TPoint ImageToScreen(TPoint image) const;
+    // The area handle nearest to a screen point within HitTolerance, the
+    // first of equal distances; -1 and false when none is near.
+    bool HitTestAreas(TPoint screen, int& areaIndex, int& handleIndex) const;
+    // Starts drawing a new area of kind 0..6 with the mouse.
+    void VAreasAddAnyItemClick(int kind);
     void ScanPaintBoxMouseDown(int x, int y);
     void ScanPaintBoxMouseMove(int x, int y);
-    void ScanPaintBoxMouseUp();
+    void ScanPaintBoxMouseUp(int x, int y);
+    void ACompleteItemClick();
+    void ABackItemClick();
+    void ACancelItemClick();
+    void SeqPaintBoxMouseDown(int x);
+    void SeqPaintBoxMouseMove(int x);
+    void SeqPaintBoxMouseUp();
+    // While a polygon is being drawn the view's pop-up menu is AreaPopupMenu.
+    bool PolygonPopupActive() const;
+
+    bool ButtonDown = false;
+    // Image pixels of the last button-down (for a polygon its last vertex)
+    // and of the previous mouse position; the button-down in view pixels.
+    TPoint DownImagePoint, LastImagePoint, DownScreenPoint;
+    // The view position (x, y) when a view drag started.
+    TPoint DragStartPosition;
+    // The area handle under the mouse, or -1.
+    int HoverArea = -1, HoverHandle = -1;
+    // The area being drawn or edited.
+    VArea WorkingArea;
+    bool SliderDragging = false;
     void FormResize();
     void FormKeyDown(int key);
 
@@ -453,10 +486,11 @@ private:
     void ApplyCommandTexts();
     void CreateView();
     void ApplyViewLanguage();
-    // The image pixel under a view point; false off the image.
-    bool ViewToImage(int x, int y, TPoint& pixel) const;
-    TPoint dragStartPos_;
-    int dragStartXPos_ = 0, dragStartYPos_ = 0;
+    bool SeqPaintBoxEvent(QEvent* e);
+    double ZoomFactor() const;
+    void EnablePolygonItems(bool complete, bool back);
+    // The rubber band of WorkingArea's kind between two image points, in xor.
+    void DrawRubberBand(TPoint from, TPoint to);
     void BuildForm();
     void BuildPopupMenus();
     void RefreshDynamicSubmenus(const MenuSnapshot& state);

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cfloat>
 
 #include "core/records/QuirnRecord.h"
 #include "core/text/LanguageList.h"
@@ -27,6 +26,7 @@
 #include "platform/forms/Services.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
+#include "view/draw/Overlays.h"
 
 namespace {
 
@@ -112,6 +112,7 @@ void TMDIChild::BuildScanPage()
     frames->addWidget(SeqPosPanel);
     frames->addWidget(SeqTimePanel);
     BuildSequenceScroll(Panel2);
+    SeqPaintBox->installEventFilter(this);
     bar->addWidget(SeqButtonsPanel);
     bar->addWidget(SeqScrollPanel, 1);
     bar->addWidget(SeqFramePanel);
@@ -154,7 +155,18 @@ void TMDIChild::RefreshViewBitmap()
 
 void TMDIChild::RefreshView() { TThermogramView::RefreshView(GetSelectedRecord(), ScanPaintBox->Canvas()); }
 
-void TMDIChild::RefreshOverlays() { TThermogramView::RefreshOverlays(GetSelectedRecord(), ScanPaintBox->Canvas()); }
+void TMDIChild::RefreshOverlays()
+{
+    VQuirnRecord* record = GetSelectedRecord();
+    TThermogramView::RefreshOverlays(record, ScanPaintBox->Canvas());
+    // The handles of the area under the mouse, the one nearest marked.
+    const VArea* hovered = record && WindowState == wsIdle ? record->Areas.GetArea(HoverArea) : nullptr;
+    if (hovered && record->GetCurrentFrame()) {
+        const ViewGeometry g = Geometry(record);
+        DrawArea(ScanPaintBox->Canvas(), &g.Dest, &g.Source, hovered, std::to_string(HoverArea + 1),
+                 HoverArea == record->Areas.Selected, HoverHandle);
+    }
+}
 
 void TMDIChild::RefreshToolWindows() { WindowRegistry.RefreshRecordWindows(); }
 
@@ -236,6 +248,12 @@ void TMDIChild::ImageDisplayTypeRBClick(int tag)
     Refresh(rfAll);
 }
 
+void TMDIChild::VImageDetailsItemClick()
+{
+    const VQuirnRecord* record = GetSelectedRecord();
+    if (record && WindowRegistry.Main.ShowScanDetails) WindowRegistry.Main.ShowScanDetails(*record);
+}
+
 void TMDIChild::SeqSpeedFreqCBChange()
 {
     if (ChooseSpeedItem(SeqSpeedFreqCB->currentIndex())) Refresh(rfAll);
@@ -245,72 +263,10 @@ void TMDIChild::SeqSpeedFreqCBChange()
 
 void TMDIChild::ScanPaintBoxPaint() { Refresh(rfViewBitmap | rfView | rfOverlays); }
 
-bool TMDIChild::ViewToImage(int x, int y, TPoint& pixel) const
-{
-    const VQuirnRecord* record = GetSelectedRecord();
-    const VFrame* frame = record ? record->GetCurrentFrame() : nullptr;
-    if (!frame) return false;
-    const ViewGeometry g = Geometry(record);
-    const int dw = g.Dest.right - g.Dest.left, dh = g.Dest.bottom - g.Dest.top;
-    if (dw <= 0 || dh <= 0) return false;
-    pixel.x = FloorToInt(double(x - g.Dest.left) * frame->Width / dw);
-    pixel.y = FloorToInt(double(y - g.Dest.top) * frame->Height / dh);
-    return pixel.x >= 0 && pixel.y >= 0 && pixel.x < frame->Width && pixel.y < frame->Height;
-}
-
-void TMDIChild::ScanPaintBoxMouseDown(int x, int y)
-{
-    VQuirnRecord* record = GetSelectedRecord();
-    // Area creation and handle dragging belong to the area tools; every other
-    // press picks the isotherm centre when asked and drags the view.
-    if (!record || WindowState == wsCreatingArea) return;
-    VViewParams& view = record->ViewParams;
-    if (view.IsoEnabled && Cursor.Valid) {
-        view.IsoValue = Cursor.Value;
-        view.IsoPoint = Cursor.Pos;
-        Refresh(rfAll);
-    }
-    dragStartPos_ = TPoint(x, y);
-    dragStartXPos_ = ZoomState.XPos;
-    dragStartYPos_ = ZoomState.YPos;
-    WindowState = wsDragging;
-}
-
-void TMDIChild::ScanPaintBoxMouseMove(int x, int y)
-{
-    VQuirnRecord* record = GetSelectedRecord();
-    if (!record) return;
-    if (WindowState == wsDragging) {
-        // The position is a share of the free space beside the image, so a
-        // drag by d pixels moves it by d / free.
-        const ViewGeometry g = Geometry(record);
-        const int freeWidth = ScanPaintBox->Width() - 64 - (g.Dest.right - g.Dest.left);
-        const int freeHeight = ScanPaintBox->Height() - 64 - (g.Dest.bottom - g.Dest.top);
-        if (freeWidth != 0)
-            ZoomState.XPos = std::clamp(dragStartXPos_ + (x - dragStartPos_.x) * 100 / freeWidth, 0, 100);
-        if (freeHeight != 0)
-            ZoomState.YPos = std::clamp(dragStartYPos_ + (y - dragStartPos_.y) * 100 / freeHeight, 0, 100);
-        Refresh(rfViewBitmap | rfView | rfOverlays | rfToolWindows);
-    } else if (WindowState == wsIdle) {
-        // Read-out only: the temperatures stay as computed.
-        TPoint pixel;
-        const bool on = ViewToImage(x, y, pixel);
-        const float value = on ? GetTemperature(pixel.x, pixel.y) : FLT_MAX;
-        Cursor.Valid = on && value != FLT_MAX;
-        Cursor.Pos = pixel;
-        Cursor.Value = value;
-        Refresh(rfView | rfOverlays);
-    }
-}
-
-void TMDIChild::ScanPaintBoxMouseUp()
-{
-    if (WindowState == wsEditingArea || WindowState == wsDragging) WindowState = wsIdle;
-}
-
 bool TMDIChild::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == SeqScrollPanel && e->type() == QEvent::Resize) SeqScrollPanelResize();
+    if (watched == SeqPaintBox) return SeqPaintBoxEvent(e) || TForm::eventFilter(watched, e);
     if (watched != ScanPaintBox) return TForm::eventFilter(watched, e);
     switch (e->type()) {
     case QEvent::MouseButtonPress: {
@@ -326,10 +282,38 @@ bool TMDIChild::eventFilter(QObject* watched, QEvent* e)
         RunGuarded([&] { ScanPaintBoxMouseMove(p.x(), p.y()); });
         return true;
     }
-    case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) RunGuarded([&] { ScanPaintBoxMouseUp(); });
+    case QEvent::MouseButtonRelease: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() == Qt::LeftButton) {
+            const QPoint p = m->position().toPoint();
+            RunGuarded([&] { ScanPaintBoxMouseUp(p.x(), p.y()); });
+        }
         return true;
+    }
     default: return TForm::eventFilter(watched, e);
+    }
+}
+
+bool TMDIChild::SeqPaintBoxEvent(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() != Qt::LeftButton) return false;
+        const int x = m->position().toPoint().x();
+        RunGuarded([&] { SeqPaintBoxMouseDown(x); });
+        return true;
+    }
+    case QEvent::MouseMove: {
+        const int x = static_cast<QMouseEvent*>(e)->position().toPoint().x();
+        RunGuarded([&] { SeqPaintBoxMouseMove(x); });
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
+        RunGuarded([&] { SeqPaintBoxMouseUp(); });
+        return true;
+    default: return false;
     }
 }
 
@@ -346,8 +330,10 @@ void TMDIChild::FormKeyDown(int key)
 {
     if (key != 27) return;
     // Esc abandons an area or a drag; playback goes on.
-    if (WindowState == wsCreatingArea || WindowState == wsEditingArea || WindowState == wsDragging)
+    if (WindowState == wsCreatingArea || WindowState == wsEditingArea || WindowState == wsDragging) {
         WindowState = wsIdle;
+        ButtonDown = false;
+    }
     Refresh(rfAll);
 }
 

@@ -46,6 +46,7 @@ bool AddingKind(S s)
 }
 
 #define CMD(handler) [](TMDIChild& w, int) { w.handler(); }
+#define ADD_AREA [](TMDIChild& w, int kind) { w.VAreasAddAnyItemClick(kind); }
 
 constexpr MenuPlace T = MenuPlace::Tree, V = MenuPlace::View, A = MenuPlace::Area;
 constexpr MenuKind I = MenuKind::Item, M = MenuKind::Submenu, C = MenuKind::Check, R = MenuKind::Radio,
@@ -116,13 +117,13 @@ const std::vector<MenuItemDef>& ProjectMenuItems()
         {"VAreasShowAllItem", "VAreasVisibilityItem", V, I, "Show all", 9912271, 0, nullptr, Areas, nullptr},
         {"VAreasHideAllItem", "VAreasVisibilityItem", V, I, "Hide all", 9912281, 0, nullptr, Areas, nullptr},
         {"VAreasAddItem", "VAreasItem", V, M, "Add", 9912301, 0, nullptr, Always, nullptr},
-        {"VAreasAddPointItem", "VAreasAddItem", V, R, "Point", 9912311, AREA_POINT, nullptr, nullptr, AddingKind<AREA_POINT>},
-        {"VAreasAddLineItem", "VAreasAddItem", V, R, "Line", 9912321, AREA_LINE, nullptr, nullptr, AddingKind<AREA_LINE>},
-        {"VAreasAddRectangleItem", "VAreasAddItem", V, R, "Rectangle", 9912331, AREA_RECTANGLE, nullptr, nullptr, AddingKind<AREA_RECTANGLE>},
-        {"VAreasAddSquareItem", "VAreasAddItem", V, R, "Square", 9912341, AREA_SQUARE, nullptr, nullptr, AddingKind<AREA_SQUARE>},
-        {"VAreasAddEllipseItem", "VAreasAddItem", V, R, "Ellipse", 9912351, AREA_ELLIPSE, nullptr, nullptr, AddingKind<AREA_ELLIPSE>},
-        {"VAreasAddCircleItem", "VAreasAddItem", V, R, "Circle", 9912361, AREA_CIRCLE, nullptr, nullptr, AddingKind<AREA_CIRCLE>},
-        {"VAreasAddPolygonItem", "VAreasAddItem", V, R, "Polygon", 9912371, AREA_POLYGON, nullptr, nullptr, AddingKind<AREA_POLYGON>},
+        {"VAreasAddPointItem", "VAreasAddItem", V, R, "Point", 9912311, AREA_POINT, ADD_AREA, nullptr, AddingKind<AREA_POINT>},
+        {"VAreasAddLineItem", "VAreasAddItem", V, R, "Line", 9912321, AREA_LINE, ADD_AREA, nullptr, AddingKind<AREA_LINE>},
+        {"VAreasAddRectangleItem", "VAreasAddItem", V, R, "Rectangle", 9912331, AREA_RECTANGLE, ADD_AREA, nullptr, AddingKind<AREA_RECTANGLE>},
+        {"VAreasAddSquareItem", "VAreasAddItem", V, R, "Square", 9912341, AREA_SQUARE, ADD_AREA, nullptr, AddingKind<AREA_SQUARE>},
+        {"VAreasAddEllipseItem", "VAreasAddItem", V, R, "Ellipse", 9912351, AREA_ELLIPSE, ADD_AREA, nullptr, AddingKind<AREA_ELLIPSE>},
+        {"VAreasAddCircleItem", "VAreasAddItem", V, R, "Circle", 9912361, AREA_CIRCLE, ADD_AREA, nullptr, AddingKind<AREA_CIRCLE>},
+        {"VAreasAddPolygonItem", "VAreasAddItem", V, R, "Polygon", 9912371, AREA_POLYGON, ADD_AREA, nullptr, AddingKind<AREA_POLYGON>},
         {"VAreasCopyItem", "VAreasItem", V, M, "Copy", 9912801, 0, nullptr, nullptr, nullptr},
         {"VAreasCopySelectedItem", "VAreasCopyItem", V, I, "Selected area...", 9912811, 0, nullptr, Area, nullptr},
         {"VAreasCopyAllItem", "VAreasCopyItem", V, I, "All areas...", 9912821, 0, nullptr, Areas, nullptr},
@@ -172,7 +173,7 @@ const std::vector<MenuItemDef>& ProjectMenuItems()
         {"VImageTrendSequenceAreaItem", "VImageTrendSequenceItem", V, I, "Selected Area...", 9914121, 0, nullptr, SeqIdleArea, nullptr},
         {"VImageShowLineItem", "VImageItem", V, I, "Line graph...", 9913301, 0, nullptr, LineArea, nullptr},
         {"VImageDataTableItem", "VImageItem", V, I, "Data table...", 9913501, 0, nullptr, Always, nullptr},
-        {"VImageDetailsItem", "VImageItem", V, I, "Details...", 9913401, 0, nullptr, Always, nullptr},
+        {"VImageDetailsItem", "VImageItem", V, I, "Details...", 9913401, 0, CMD(VImageDetailsItemClick), Always, nullptr, true, MenuDialog::ScanDetails},
         {"", "VImageItem", V, Sep, "", 0, 0, nullptr, nullptr, nullptr},
         {"VImageTransformItem", "VImageItem", V, M, "Transformation", 9913521, 0, nullptr, Always, nullptr},
         {"VImageTransformFlipItem", "VImageTransformItem", V, M, "Flip", 9913531, 0, nullptr, nullptr, nullptr},
@@ -204,15 +205,16 @@ const std::vector<MenuItemDef>& ProjectMenuItems()
         {"VServiceFunc5Item", "VServiceItem", V, I, "Func.5", 0, 0, nullptr, nullptr, nullptr},
 
         // Area pop-up menu (while an area is being drawn).
-        {"ACompleteItem", nullptr, A, I, "Complete", 9916011, 0, nullptr, nullptr, nullptr},
-        {"ABackItem", nullptr, A, I, "Back", 9916021, 0, nullptr, nullptr, nullptr},
-        {"ACancelItem", nullptr, A, I, "Cancel", 9916031, 0, nullptr, nullptr, nullptr},
+        {"ACompleteItem", nullptr, A, I, "Complete", 9916011, 0, CMD(ACompleteItemClick), nullptr, nullptr},
+        {"ABackItem", nullptr, A, I, "Back", 9916021, 0, CMD(ABackItemClick), nullptr, nullptr},
+        {"ACancelItem", nullptr, A, I, "Cancel", 9916031, 0, CMD(ACancelItemClick), nullptr, nullptr},
     };
     // clang-format on
     return items;
 }
 
 #undef CMD
+#undef ADD_AREA
 
 const std::vector<WindowText>& ProjectWindowTexts()
 {

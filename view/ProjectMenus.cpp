@@ -33,6 +33,7 @@ bool DialogPresent(MenuDialog dialog)
     case MenuDialog::RecordChoice: return bool(WindowRegistry.Main.SelectRecords);
     case MenuDialog::CameraFilesChoice: return bool(WindowRegistry.Main.SelectCameraFiles);
     case MenuDialog::UserCorrection: return WindowRegistry.Main.SelectRecords && WindowRegistry.Main.UserCorrection;
+    case MenuDialog::ScanDetails: return bool(WindowRegistry.Main.ShowScanDetails);
     case MenuDialog::LineLength: return bool(WindowRegistry.Main.LineLength);
     case MenuDialog::None: break;
     }
@@ -131,7 +132,7 @@ void TMDIChild::BuildPopupMenus()
     Bind(Notebook, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (!GetSelectedRecord()) return;
         Refresh(rfMenu);
-        ViewPopupMenu->popup(Notebook->mapToGlobal(at));
+        (PolygonPopupActive() ? AreaPopupMenu : ViewPopupMenu)->popup(Notebook->mapToGlobal(at));
     });
 }
 
@@ -148,6 +149,7 @@ MenuSnapshot TMDIChild::TakeMenuSnapshot() const
     s.ItemType = node && node->Record() ? node->Type() : 0xFFFF;
     s.NodeCount = TreeView->NodeCount();
     s.WindowState = WindowState;
+    if (WindowState == wsCreatingArea) s.WorkAreaKind = WorkingArea.Kind;
     s.SortType = SortType;
     s.SortReverse = SortReverse;
     s.ClipboardRecord = Services().Clipboard().HasRecordBlock();

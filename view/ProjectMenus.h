@@ -68,6 +68,7 @@ enum class MenuDialog : std::uint8_t {
     RecordChoice,
     CameraFilesChoice,
     UserCorrection,
+    ScanDetails,
     LineLength
 };
 

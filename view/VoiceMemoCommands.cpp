@@ -1,7 +1,6 @@
-// The voice-memo commands of the thermogram view's pop-up menu.
+// Playing the voice memo from the thermogram view's pop-up menu.
 #include "core/records/QuirnRecord.h"
 #include "view/MDIChild.h"
-#include "view/WindowRegistry.h"
 
 void TMDIChild::VImageAudioPlayItemClick()
 {

@@ -42,9 +42,9 @@ void TWindowRegistry::RefreshRecordWindows(RecordRefreshOrder order)
     static_assert(std::size(kActiveWindowChange) == std::size_t(W::Count));
     static_assert(std::size(kRefreshAll) == std::size_t(W::Count));
     for (std::size_t i = 0; i < recordWindows_.size(); ++i) {
-        W window = W(i);
-        if (order == RecordRefreshOrder::ActiveWindowChange) window = kActiveWindowChange[i];
-        if (order == RecordRefreshOrder::RefreshAll) window = kRefreshAll[i];
+        const W window = order == RecordRefreshOrder::ActiveWindowChange ? kActiveWindowChange[i]
+                         : order == RecordRefreshOrder::RefreshAll       ? kRefreshAll[i]
+                                                                         : W(i);
         // A copy of the entry: a window may remove itself while it refreshes.
         if (const std::function<void()> refresh = recordWindows_[std::size_t(window)]) refresh();
     }

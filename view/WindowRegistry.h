@@ -15,9 +15,12 @@
 class TForm;
 class TImageList;
 class TMDIChild;
+class VQuirnRecord;
 class VRecord;
 
-// The three option switches of the record-choice dialog.
+// The three option switches of the record-choice dialog: Second lets the
+// user choose several records, Third shows the project's folders and lists
+// one folder; First changes nothing in the dialog.
 struct RecordChoiceFlags {
     bool First = false, Second = false, Third = false;
 };
@@ -37,7 +40,7 @@ enum class RecordWindow {
 
 // The orders in which the record windows refresh: a project window's
 // refresh, the main window when the active window changes, and the main
-// window's refresh of every window.
+// window's refresh of everything.
 enum class RecordRefreshOrder {
     ProjectWindow,
     ActiveWindowChange,
@@ -84,9 +87,15 @@ struct TMainWindowHooks {
     // the dialog's order (the project keeps owning them), or nothing when
     // cancelled. Without it every choice counts as cancelled.
     std::function<std::optional<std::vector<VRecord*>>(TMDIChild& window, RecordChoiceFlags flags)> SelectRecords;
+    // The read-only details of one thermogram, shown modally. Without it the
+    // details command does nothing.
+    std::function<void(const VQuirnRecord& record)> ShowScanDetails;
     // The camera-file choice over what a folder search found: leaves in names
     // the files to add; false when cancelled. Without it a search adds nothing.
     std::function<bool(const std::string& folder, std::vector<std::string>& names)> SelectCameraFiles;
+    // The active project window, null when there is none or the active
+    // child is no project window. Without it no window is active.
+    std::function<TMDIChild*()> ActiveProjectWindow;
     // Refreshes the tool windows and then every project window with
     // rfRefreshAll, after a change that other windows may show.
     std::function<void()> RefreshAll;
@@ -96,12 +105,12 @@ struct TMainWindowHooks {
     // The line-length dialog, opened on a length in millimetres: the length
     // the user confirmed (0.1..100000 mm), or nothing when cancelled.
     std::function<std::optional<float>(float millimetres)> LineLength;
-    // The active project window, null when there is none or the active
-    // child is no project window. Without it no window is active.
-    std::function<TMDIChild*()> ActiveProjectWindow;
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;
+    // The main window's icon list (view/draw/MainIcons.h); none before the
+    // main window exists.
+    const TImageList* Icons = nullptr;
 };
 
 class TWindowRegistry {

@@ -44,6 +44,11 @@ void CloseSocket(TSocket socket)
     if (socket >= 0) ::close(socket);
 }
 
+bool SetReceiveBuffer(TSocket socket, int bytes)
+{
+    return ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
+}
+
 int ConnectSocket(TSocket socket, const TSocketAddress& to)
 {
     const sockaddr_in s = ToSockaddr(to);

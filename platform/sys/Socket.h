@@ -26,6 +26,8 @@ int ConnectSocket(TSocket socket, const TSocketAddress& to);
 // Binds to the port on every interface (ip 0.0.0.0) or on the given address,
 // not sharing it with another socket; 0 or the errno.
 int BindSocket(TSocket socket, const TSocketAddress& at);
+// Asks for a receive queue of about bytes (the system caps it); false when refused.
+bool SetReceiveBuffer(TSocket socket, int bytes);
 // The local address a socket is bound to (port 0 when it is not).
 TSocketAddress LocalAddress(TSocket socket);
 

@@ -5,6 +5,8 @@
 #include "platform/gfx/Graphics.h"
 #include "tests/shell/ShellFixture.h"
 #include "tools/SampleProject.h"
+#include "view/WindowRegistry.h"
+#include "view/draw/MainIcons.h"
 #include "view/draw/Overlays.h"
 #include "view/draw/TemperatureIcons.h"
 
@@ -25,6 +27,9 @@ TEST_F(ShellTest, ProjectWindowsOfTheMainWindowDrawTheMinMaxMarkers)
 {
     Start(12);
     ASSERT_EQ(MainForm->TempImageList.Count(), 2);
+    // Its other icons are lent the same way.
+    EXPECT_EQ(MainForm->IconsImageList.Count(), MainIconCount);
+    EXPECT_EQ(WindowRegistry.Main.Icons, &MainForm->IconsImageList);
     const std::string name = files.File("sample.vpr");
     ASSERT_TRUE(SampleProject::Write(name));
     MainForm->OpenFile(name, false);

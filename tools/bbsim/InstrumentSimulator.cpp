@@ -30,7 +30,10 @@ bool LineMatches(int master, const TSerialLineSettings& expected)
 
 }  // namespace
 
-TInstrumentSimulator::TInstrumentSimulator(const TSerialLineSettings& line) : line_(line) {}
+TInstrumentSimulator::TInstrumentSimulator(const TSerialLineSettings& line, char lineEnd)
+    : line_(line), lineEnd_(lineEnd)
+{
+}
 
 TInstrumentSimulator::~TInstrumentSimulator() { Stop(); }
 
@@ -118,8 +121,8 @@ void TInstrumentSimulator::Take(const char* bytes, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const char c = bytes[i];
-        if (c == '\r') continue;
-        if (c != '\n') {
+        if (c == (lineEnd_ == '\n' ? '\r' : '\n')) continue;
+        if (c != lineEnd_) {
             if (partial_.size() < kMaxCommand) partial_ += c;
             continue;
         }

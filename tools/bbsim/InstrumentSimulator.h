@@ -2,7 +2,8 @@
 // An instrument on the far end of a serial line, played on a pseudo-terminal
 // pair: the program opens the terminal side (Path, reachable as "COMn"
 // through QUIRN_COMn), the simulator reads and answers on the master side in
-// a thread of its own. Commands are lines ended by LF (CRs are dropped). A
+// a thread of its own. Commands are lines ended by LF (CRs are dropped), or
+// by CR (LFs dropped) for instruments that end their lines so. A
 // command that arrives while the line is set otherwise than the instrument
 // expects is garbage to it and goes unanswered, as on a real line.
 #include <chrono>
@@ -42,7 +43,7 @@ public:
     std::function<void(const std::string&)> OnLog;
 
 protected:
-    explicit TInstrumentSimulator(const TSerialLineSettings& line);
+    explicit TInstrumentSimulator(const TSerialLineSettings& line, char lineEnd = '\n');
 
     // A command line, on the simulator's thread.
     virtual void Command(const std::string& line) = 0;
@@ -58,6 +59,7 @@ private:
     void SendDue();
 
     TSerialLineSettings line_;
+    char lineEnd_;
     int master_ = -1;
     int slave_ = -1;
     std::string path_;

@@ -62,7 +62,11 @@ VCamCamera::VCamCamera(const VCamProfile& profile) : profile_(profile)
     alarms.HighLimit = 80;
     Store(CamElement(alarms));
     Store(CamElement(VAlarmsOutput()));
+    // A display range round the pattern's temperatures that follows the scene.
     VViewParams view;
+    view.SubRangeAuto = true;
+    view.SubRangeMin = 0;
+    view.SubRangeMax = 100;
     Store(CamElement(view));
     Store(CamElement(VAreasList()));
     Store(CamElement(VDeviceSettings()));
@@ -215,20 +219,29 @@ CamBytes VCamCamera::MakeFrame()
     f.Sync = std::int32_t(frameNumber_);
     f.Lamp1State = lampOnMs_[0] != 0 && (frameNumber_ / 10) % 2 == 0;
     f.Lamp2State = lampOnMs_[1] != 0 && (frameNumber_ / 10) % 2 == 1;
-    // Mode 2 carries the detector's 14 bits; the others calibrated codes.
-    const double scale = f.DataMode == fdmRaw ? 0.25 : 1.0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            double degrees = 25.0;
-            if (Pattern == CamPattern::Gradient) {
-                degrees = 10.0 + 40.0 * x / std::max(1, w - 1);
-                const double hot = std::hypot(x - w / 4.0, y - h / 4.0),
-                             cold = std::hypot(x - 3 * w / 4.0, y - 3 * h / 4.0);
-                if (hot < h / 10.0) degrees = 95.0;
-                if (cold < h / 10.0) degrees = -5.0;
+    // The picture stays the same from frame to frame: it is made once for
+    // each pattern and data mode, so the simulator keeps up high frame rates.
+    if (plane_.empty() || planeMode_ != f.DataMode || planePattern_ != Pattern) {
+        // Mode 2 carries the detector's 14 bits; the others calibrated codes.
+        const double scale = f.DataMode == fdmRaw ? 0.25 : 1.0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                double degrees = 25.0;
+                if (Pattern == CamPattern::Gradient) {
+                    degrees = 10.0 + 40.0 * x / std::max(1, w - 1);
+                    const double hot = std::hypot(x - w / 4.0, y - h / 4.0),
+                                 cold = std::hypot(x - 3 * w / 4.0, y - 3 * h / 4.0);
+                    if (hot < h / 10.0) degrees = 95.0;
+                    if (cold < h / 10.0) degrees = -5.0;
+                }
+                const double raw = (kRawAtZero + degrees * kRawPerDegree) * scale;
+                f.SetPixel(x, y, std::uint16_t(std::clamp(raw, 0.0, 65535.0)));
             }
-            const double raw = (kRawAtZero + degrees * kRawPerDegree) * scale;
-            f.SetPixel(x, y, std::uint16_t(std::clamp(raw, 0.0, 65535.0)));
-        }
+        plane_ = f.Samples;
+        planeMode_ = f.DataMode;
+        planePattern_ = Pattern;
+    } else {
+        f.Samples = plane_;
+    }
     return CamElement(f);
 }

@@ -78,4 +78,8 @@ private:
     std::int32_t nucLevel_ = 1;
     std::uint32_t lampOnMs_[2] = {0, 0};
     bool disconnect_ = false;
+    // The samples of the last frame made, with what they were made for.
+    std::vector<std::uint16_t> plane_;
+    int planeMode_ = -1;
+    CamPattern planePattern_ = CamPattern::Gradient;
 };

@@ -291,6 +291,7 @@ void VCamSim::ReadLink(std::uint32_t now)
 void VCamSim::Deliver(std::vector<VCamReply>& replies, std::uint32_t now)
 {
     for (VCamReply& r : replies) {
+        if (r.Element.size() >= 8 && TagGetId(r.Element.data()) == Tag::FRAME) ++framesSent_;
         if (r.Channel == CamChannel::Udp) {
             SendElementUdp(r.Element);
             continue;

@@ -4,6 +4,7 @@
 // sends the frames of a UDP stream to the client's port in head and
 // fragment datagrams. Faults can be switched on while it runs; every order
 // received is recorded. One thread serves the one connection at a time.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -70,6 +71,8 @@ public:
     bool WaitForOrder(std::uint32_t order, int ms = 5000) const;
     bool WaitForConnection(int ms = 5000) const;
     bool Connected() const;
+    // FRAME elements sent so far, over TCP and UDP.
+    std::uint64_t FramesSent() const { return framesSent_; }
 
     // Bytes written to the client as they stand (split, bad or coalesced
     // elements made by hand); false without a connection.
@@ -106,6 +109,7 @@ private:
     std::uint32_t heldSince_ = 0;
     std::vector<std::uint32_t> orders_;
     bool stop_ = false;
+    std::atomic<std::uint64_t> framesSent_{0};
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::thread thread_;

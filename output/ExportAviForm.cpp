@@ -1,0 +1,358 @@
+#include "output/ExportAviForm.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <vector>
+
+#include "core/records/QuirnRecord.h"
+#include "core/settings/Preferences.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "core/thermal/Statistics.h"
+#include "core/thermal/TempBuffer.h"
+#include "output/AviSchedule.h"
+#include "output/AviWriter.h"
+#include "output/DibSection.h"
+#include "platform/base/UserInterface.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/PaintBox.h"
+#include "platform/gfx/Canvas.h"
+#include "view/MDIChild.h"
+#include "view/WindowRegistry.h"
+#include "view/draw/CanvasHelpers.h"
+#include "view/draw/Overlays.h"
+#include "view/draw/Thermogram.h"
+
+TExportAviForm* ExportAviForm = nullptr;
+
+namespace {
+
+std::string Text(int id) { return LanguageText(id); }
+
+// The rate as the user reads it: the shortest text that gives the float back.
+std::string RateText(float rate)
+{
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, rate);
+    return std::string(buffer, result.ptr);
+}
+
+constexpr int TextNoOutputFile = 6004019;
+constexpr int TextOpenFailed = 6004029;
+constexpr int TextFormatFailed = 6004039;
+constexpr int TextFrameFailed = 6004049;
+constexpr int TextTooLarge = 6004059;
+
+}  // namespace
+
+TExportAviForm::TExportAviForm()
+{
+    setObjectName("ExportAviForm");
+    SetCaption("Export to AVI file");
+    OutFileLabel = new QLabel("Output file:", this);
+    OutFilePanel = new QPushButton(this);
+    OutFilePanel->setStyleSheet("text-align: left; padding: 2px 6px;");
+    OutFileBtn = new QPushButton("...", this);
+    OutFileBtn->setFixedWidth(32);
+    CompressorLabel = new QLabel("Encoder:", this);
+    CompressorCB = new QComboBox(this);
+    CompressorPanel = new QLabel("- - -", this);
+    CompressorPanel->setFrameShape(QFrame::Panel);
+    CompressorPanel->setFrameShadow(QFrame::Sunken);
+    CompressorPanel->setAlignment(Qt::AlignCenter);
+    CompressorPanel->setMinimumWidth(56);
+    FreqLabel = new QLabel("Frame rate:", this);
+    FrameRateCB = new QComboBox(this);
+    QualityLabel = new QLabel("Image quality:", this);
+    QualityScrollBar = new QScrollBar(Qt::Horizontal, this);
+    QualityScrollBar->setRange(0, 100);
+    QualityScrollBar->setPageStep(10);
+    QualityScrollBar->setValue(100);
+    QualityWorstLabel = new QLabel("worst", this);
+    QualityMediumLabel = new QLabel("medium", this);
+    QualityMediumLabel->setAlignment(Qt::AlignCenter);
+    QualityBestLabel = new QLabel("best", this);
+    QualityBestLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PreviewPaintBox = new TPaintBox(this);
+    PreviewPaintBox->setFixedSize(128, 96);
+    ExportBtn = new QPushButton("Export", this);
+    ExportBtn->setDefault(true);
+    CancelBtn = new QPushButton("Cancel", this);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setVisible(false);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(OutFileLabel, 0, 0);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(OutFilePanel, 1);
+    fileRow->addWidget(OutFileBtn);
+    grid->addLayout(fileRow, 0, 1, 1, 2);
+    grid->addWidget(CompressorLabel, 1, 0);
+    grid->addWidget(CompressorCB, 1, 1);
+    grid->addWidget(CompressorPanel, 1, 2);
+    grid->addWidget(FreqLabel, 2, 0);
+    grid->addWidget(FrameRateCB, 2, 1, 1, 2);
+    grid->addWidget(QualityLabel, 3, 0);
+    grid->addWidget(QualityScrollBar, 3, 1, 1, 2);
+    auto* scale = new QHBoxLayout;
+    scale->addWidget(QualityWorstLabel);
+    scale->addWidget(QualityMediumLabel, 1);
+    scale->addWidget(QualityBestLabel);
+    grid->addLayout(scale, 4, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(PreviewPaintBox, 0, Qt::AlignTop);
+    top->addLayout(grid, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ProgressBar, 1);
+    buttons->addStretch();
+    buttons->addWidget(ExportBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    resize(470, 200);
+
+    AviSaveDialog.Title = "Select AVI file";
+    AviSaveDialog.Filter = "AVI Files|*.avi";
+    AviSaveDialog.DefaultExt = "avi";
+    AviSaveDialog.OverwritePrompt = true;
+
+    PreviewPaintBox->OnPaint = [this] { PreviewPaintBoxPaint(); };
+    Bind(OutFileBtn, &QPushButton::clicked, this, [this](bool) { OutFileBtnClick(); });
+    Bind(OutFilePanel, &QPushButton::clicked, this, [this](bool) { OutFilePanelClick(); });
+    Bind(CompressorCB, &QComboBox::activated, this, [this](int) { CompressorCBChange(); });
+    Bind(FrameRateCB, &QComboBox::activated, this, [this](int) { FrameRateCBChange(); });
+    Bind(QualityScrollBar, &QScrollBar::valueChanged, this, [this](int) { QualityScrollBarChange(); });
+    Bind(ExportBtn, &QPushButton::clicked, this, [this](bool) { ExportBtnClick(); });
+    Bind(CancelBtn, &QPushButton::clicked, this, [this](bool) { SetModalResult(mrCancel); });
+}
+
+void TExportAviForm::FormCreate()
+{
+    Exporting = false;
+    RecordedTiming = true;
+    FrameRateIndex = 0;
+    CompressorIndex = 0;
+    Quality = 100;
+    OutFileName.clear();
+    // English until the language is applied.
+    FrameRateCB->clear();
+    FrameRateCB->addItem("Recorded timing");
+    for (int i = 0; AviFrameRates[i] != 0; ++i)
+        FrameRateCB->addItem(QString::fromStdString(RateText(AviFrameRates[i]) + " fps"));
+    ApplyLanguage();
+}
+
+void TExportAviForm::ApplyLanguage()
+{
+    if (Preferences.Language < 0) return;
+    SetCaption(Text(6000005));
+    ExportBtn->setText(QString::fromStdString(Text(6001013)));
+    CancelBtn->setText(QString::fromStdString(Text(6001023)));
+    CompressorLabel->setText(QString::fromStdString(Text(6002105)));
+    CompressorCB->setToolTip(QString::fromStdString(Text(6002106)));
+    CompressorPanel->setToolTip(QString::fromStdString(Text(6002116)));
+    QualityLabel->setText(QString::fromStdString(Text(6002205)));
+    QualityScrollBar->setToolTip(QString::fromStdString(Text(6002206)));
+    QualityWorstLabel->setText(QString::fromStdString(Text(6002215)));
+    QualityMediumLabel->setText(QString::fromStdString(Text(6002225)));
+    QualityBestLabel->setText(QString::fromStdString(Text(6002235)));
+    OutFileLabel->setText(QString::fromStdString(Text(6002305)));
+    OutFilePanel->setToolTip(QString::fromStdString(Text(6002306)));
+    OutFileBtn->setToolTip(QString::fromStdString(Text(6002316)));
+    FreqLabel->setText(QString::fromStdString(Text(6002405)));
+    FrameRateCB->setToolTip(QString::fromStdString(Text(6002406)));
+    AviSaveDialog.Title = Text(6003017);
+    AviSaveDialog.Filter = Text(6003027);
+    AviSaveDialog.DefaultExt = Text(6003037);
+    if (FrameRateCB->count() > 0) FrameRateCB->setItemText(0, QString::fromStdString(Text(6004109)));
+    for (int i = 0; i < AviFrameRateCount && i + 1 < FrameRateCB->count(); ++i)
+        FrameRateCB->setItemText(i + 1, QString::fromStdString(RateText(AviFrameRates[i]) + " " + Text(6004119)));
+    Refresh();
+}
+
+void TExportAviForm::FormShow()
+{
+    CompressorList.Build();
+    CompressorCB->clear();
+    for (int i = 0; i < CompressorList.Count(); ++i)
+        CompressorCB->addItem(QString::fromStdString(CompressorList.GetItem(i)->Description));
+    if (CompressorIndex >= CompressorList.Count()) CompressorIndex = CompressorList.Count() - 1;
+    if (CompressorIndex < 0) CompressorIndex = 0;
+    Refresh();
+}
+
+void TExportAviForm::Refresh()
+{
+    WriteLog("ExportAviForm->Refresh()");
+    OutFilePanel->setText(QString::fromStdString(OutFileName.empty() ? Text(TextNoOutputFile) : OutFileName));
+    const VVideoCompressor* entry = CompressorList.GetItem(CompressorIndex);
+    CompressorPanel->setText(entry ? QString::fromStdString(FourCCText(entry->Handler)) : QString("- - -"));
+    if (CompressorIndex < CompressorCB->count()) CompressorCB->setCurrentIndex(CompressorIndex);
+    FrameRateCB->setCurrentIndex(RecordedTiming ? 0 : FrameRateIndex + 1);
+    {
+        const QSignalBlocker quiet(QualityScrollBar);
+        QualityScrollBar->setValue(Quality);
+    }
+    const bool idle = !Exporting;
+    for (QWidget* w : std::initializer_list<QWidget*>{OutFilePanel, OutFileBtn, CompressorCB, FrameRateCB, ExportBtn})
+        w->setEnabled(idle);
+    QualityScrollBar->setEnabled(idle && entry && (entry->Flags & VIDCF_QUALITY));
+    ProgressBar->setVisible(Exporting);
+    PreviewPaintBox->Invalidate();
+}
+
+void TExportAviForm::OutFileBtnClick()
+{
+    if (Exporting) return;
+    FileDialogOptions options = AviSaveDialog;
+    options.FileName = OutFileName;
+    FileDialogResult result = Services().Dialogs().SaveFile(options);
+    if (result.Accepted()) OutFileName = result.Files.front();
+    Refresh();
+}
+
+void TExportAviForm::CompressorCBChange()
+{
+    CompressorIndex = std::max(CompressorCB->currentIndex(), 0);
+    Refresh();
+}
+
+void TExportAviForm::FrameRateCBChange()
+{
+    const int item = FrameRateCB->currentIndex();
+    RecordedTiming = item <= 0;
+    if (item > 0) FrameRateIndex = std::min(item - 1, AviFrameRateCount - 1);
+    Refresh();
+}
+
+void TExportAviForm::QualityScrollBarChange()
+{
+    Quality = QualityScrollBar->value();
+    Refresh();
+}
+
+void TExportAviForm::PreviewPaintBoxPaint()
+{
+    // Dark grey, and the frame being written while an export runs.
+    TCanvas* canvas = PreviewPaintBox->Canvas();
+    const TRect box(0, 0, PreviewPaintBox->Width(), PreviewPaintBox->Height());
+    canvas->Brush.SetColor(RgbColor(0x40, 0x40, 0x40));
+    canvas->FillRect(box);
+    if (Exporting && preview_) StretchDrawFit(canvas, box, preview_, false);
+}
+
+void TExportAviForm::FormCloseQuery(bool& canClose)
+{
+    // A running export is asked to stop; the window closes when it has.
+    if (!Exporting) return;
+    stopRequested_ = true;
+    closeAfterExport_ = true;
+    canClose = false;
+}
+
+void TExportAviForm::ExportBtnClick()
+{
+    if (Exporting) return;
+    TMDIChild* child = WindowRegistry.Main.ActiveProjectWindow ? WindowRegistry.Main.ActiveProjectWindow() : nullptr;
+    VQuirnRecord* record = child ? child->GetSelectedRecord() : nullptr;
+    if (!record || record->Frames.GetCount() < 2) return;
+    WriteLog("ExportAviForm->ExportBtnClick()");
+
+    const int previous = record->Frames.GetCurrentIndex();
+    Exporting = true;
+    stopRequested_ = closeAfterExport_ = false;
+    ProgressBar->setValue(0);
+    Refresh();
+    ProcessMessages();
+    int failure = 0;
+    try {
+        failure = Export(child, record);
+    } catch (const std::bad_alloc&) {
+        failure = TextOpenFailed;
+    }
+    // The record shows the frame it showed before, whatever happened.
+    record->Frames.SetCurrentIndex(previous);
+    Exporting = false;
+    Refresh();
+    if (failure) Services().Messages().MessageBox(Text(failure), "QUIRN", MB_OK | MB_ICONSTOP);
+    if (closeAfterExport_) {
+        closeAfterExport_ = false;
+        SetModalResult(mrCancel);
+        if (!Modal()) Close();
+    }
+}
+
+int TExportAviForm::Export(TMDIChild* child, VQuirnRecord* record)
+{
+    VVideoCompressor* entry = CompressorList.GetItem(CompressorIndex);
+    if (entry) entry->Quality = Quality;
+
+    VAviSchedule schedule;
+    if (RecordedTiming) {
+        std::vector<TDateTime> stamps;
+        stamps.reserve(std::size_t(record->Frames.GetCount()));
+        for (int i = 0; i < record->Frames.GetCount(); ++i) stamps.push_back(record->Frames.GetFrame(i)->DateTime);
+        schedule = VAviSchedule::RecordedTiming(stamps);
+    } else {
+        schedule = VAviSchedule::FixedRate(record->Frames.GetCount(), AviFrameRates[FrameRateIndex]);
+    }
+    const std::int64_t n = schedule.VideoFrames();
+    if (n < 1) return 0;
+
+    const VFrame* first = record->GetCurrentFrame();
+    const int width = first ? first->Width : 0, height = first ? first->Height : 0;
+    // An uncompressed video's size is known now: too large a file is
+    // refused before anything is written.
+    if (IsUncompressed(entry) && VAviCreator::UncompressedFileSize(width, height, n) > VAviCreator::MaxFileSize)
+        return TextTooLarge;
+
+    auto buffer = std::make_unique<VTempBuffer>();
+    TBitmap picture(width, height);
+    VDibSection frame(width, height, 24);
+    VAviCreator avi;
+    // The preview shows the picture only while it lives.
+    preview_ = &picture;
+    struct ClearPreview {
+        const TBitmap*& link;
+        ~ClearPreview() { link = nullptr; }
+    } clearPreview{preview_};
+    if (!avi.Open(OutFileName, AviMicroSecPerFrame)) return TextOpenFailed;
+    if (!avi.SetFormat(&frame, entry)) return TextFormatFailed;
+
+    const TRect whole(0, 0, width, height);
+    int k = 0, rendered = -1;
+    for (std::int64_t j = 0; j < n; ++j) {
+        k = schedule.FrameAt(j, k);
+        if (k != rendered) {
+            record->Frames.SetCurrentIndex(k);
+            VStatistics statistics;
+            if (record->GetTempBuffer(buffer.get(), 0)) {
+                child->CalcStatistics(record, record->Areas.GetSelected(), statistics);
+                DrawThermogram(&picture, record, buffer.get(), 0);
+            } else {
+                ClearBitmap(&picture, TColor(NoValuePixel));
+            }
+            DrawAreas(picture.Canvas(), &whole, &whole, &record->Areas);
+            DrawMinMaxMarkers(picture.Canvas(), &whole, &whole, &statistics, 3, WindowRegistry.Main.TempIcons);
+            frame.Assign(picture);
+            rendered = k;
+            PreviewPaintBox->Invalidate();
+        }
+        if (!avi.AddFrame(&frame)) return TextFrameFailed;
+        ProgressBar->setValue(int(j * 100 / n));
+        if (OnVideoFrame) OnVideoFrame(j, n);
+        ProcessMessages();
+        // A stop asked for keeps nothing: the target stays as it was.
+        if (stopRequested_) return 0;
+    }
+    return avi.Close() ? 0 : TextFrameFailed;
+}

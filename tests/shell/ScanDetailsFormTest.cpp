@@ -1,0 +1,148 @@
+// The scan details dialog: the value texts of its lines in both temperature
+// units, the lines of fields without value, the boxes' height, and the
+// details command of a project window reaching it.
+#include <QApplication>
+
+#include <cfloat>
+
+#include "core/records/QuirnRecord.h"
+#include "platform/forms/PaintBox.h"
+#include "shell/ScanDetailsForm.h"
+#include "tests/shell/ShellFixture.h"
+#include "tools/SampleProject.h"
+
+namespace {
+
+class ScanDetailsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(LanguageList.LoadFromFile(program.File("lang/QUIRN.lang.src"), false));
+        auto records = SampleProject::MakeRecords("/nowhere/list.txt");
+        record.reset(dynamic_cast<VQuirnRecord*>(records[2].release()));
+        ASSERT_TRUE(record && record->GetCurrentFrame());
+        VCalib& c = record->Calib;
+        c.Range = 0;
+        c.TMin = -20;
+        c.TMax = 120;
+        c.TLenC = c.TOptC = c.TShtC = c.TCasC = 0.5f;
+        record->ViewParams.Transparency = 0.5f;
+        record->MeasureParams.RHum = 0.456f;
+        record->GetCurrentFrame()->NucLevel = 300;
+        record->Foto.Data.clear();
+        ScanDetailsForm->Record = record.get();
+    }
+    void TearDown() override
+    {
+        ScanDetailsForm->Record = nullptr;
+        ShellTest::TearDown();
+    }
+
+    std::string Value(int line) const
+    {
+        std::string caption, value;
+        ScanDetailsForm->GetLine(line, caption, value);
+        return value;
+    }
+    std::vector<std::string> Values() const
+    {
+        std::vector<std::string> all;
+        for (int line = 0; line < TScanDetailsForm::LineCount; ++line) all.push_back(Value(line));
+        return all;
+    }
+
+    std::unique_ptr<VQuirnRecord> record;
+};
+
+}  // namespace
+
+TEST_F(ScanDetailsTest, LineTexts)
+{
+    EXPECT_EQ(Value(5), "1 (-20.0..120.0 °C)");
+    EXPECT_EQ(Value(12), "50 %");
+    record->ViewParams.Transparency = 0.999f;
+    EXPECT_EQ(Value(12), "99 %");
+    EXPECT_EQ(Value(19), "46 %RH");
+    EXPECT_EQ(Value(43), "300 (0x012C)");
+    EXPECT_EQ(Value(21), "not found");
+    EXPECT_EQ(Value(7), "384 x 288");
+    EXPECT_EQ(Value(47), "-20.0 °C");
+    std::string caption, value;
+    ScanDetailsForm->GetLine(0, caption, value);
+    EXPECT_EQ(caption, LanguageText(4211009));
+    EXPECT_TRUE(value.empty());
+    ScanDetailsForm->GetLine(42, caption, value);
+    EXPECT_EQ(caption, "VBus");
+
+    // Kelvin changes every temperature line and nothing else.
+    const std::vector<std::string> celsius = Values();
+    Preferences.GeneralPrefs.TempUnit = 1;
+    const std::vector<std::string> kelvin = Values();
+    std::vector<int> changed;
+    for (int line = 0; line < TScanDetailsForm::LineCount; ++line)
+        if (celsius[std::size_t(line)] != kelvin[std::size_t(line)]) changed.push_back(line);
+    std::vector<int> temperatures = {5, 10, 13, 17, 18};
+    for (int line = 30; line <= 36; ++line)
+        if (record->GetCurrentFrame()->*std::vector<double VFrame::*>{&VFrame::TFpa, &VFrame::TLen, &VFrame::TOpt,
+                                                                      &VFrame::TSht, &VFrame::TCas, &VFrame::TPcb,
+                                                                      &VFrame::TRmt}[std::size_t(line - 30)] !=
+            FLT_MAX)
+            temperatures.push_back(line);
+    for (int line = 47; line <= 56; ++line) temperatures.push_back(line);
+    EXPECT_EQ(changed, temperatures);
+    EXPECT_EQ(Value(5), "1 (253.1..393.1 K)");
+}
+
+TEST_F(ScanDetailsTest, FieldsWithoutValueShowDashes)
+{
+    record->Calib.Range = 2147483647;
+    record->MeasureParams.Scale = 0;
+    record->Calib.SoftVer = 2147483647;
+    record->Calib.ALen = FLT_MAX;
+    EXPECT_EQ(Value(5), "---");
+    EXPECT_EQ(Value(22), "---");
+    EXPECT_EQ(Value(25), "---");
+    EXPECT_EQ(Value(58), "---");
+    // A record without frames: every line of the current frame.
+    record->Frames.Clear();
+    for (int line : {7, 8, 30, 31, 36, 37, 42, 43}) EXPECT_EQ(Value(line), "---") << line;
+    // The form draws them all without a record too.
+    ScanDetailsForm->Record = nullptr;
+    EXPECT_EQ(Value(5), "");
+}
+
+TEST_F(ScanDetailsTest, DetailsCommandShowsTheSelectedThermogramWithBoxesOf36Lines)
+{
+    Start(12);
+    const std::string file = files.File("sample.vpr");
+    ASSERT_TRUE(SampleProject::Write(file));
+    auto* window = new TMDIChild(false, file);
+    window->Create();
+    window->Show();
+    QApplication::processEvents();
+    for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
+        if (n->Record() && n->Record()->Info.Name.Text() == "IR000002") window->TreeView->setCurrentItem(n);
+    ASSERT_TRUE(window->GetSelectedRecord());
+    window->RefreshMenu();
+    ASSERT_TRUE(window->MenuItem("VImageDetailsItem")->isEnabled());
+
+    bool seen = false;
+    WindowRegistry.SetTickOperation(TickWindow::AlarmMessage, nullptr, [&] {
+        if (!ScanDetailsForm->Visible() || seen) return;
+        seen = true;
+        EXPECT_EQ(ScanDetailsForm->Record, window->GetSelectedRecord());
+        EXPECT_EQ(ScanDetailsForm->PaintBox1->height(), 36 * 14);
+        EXPECT_EQ(ScanDetailsForm->PaintBox2->height(), 36 * 14);
+        // Below the left box's 29 lines: the silver background.
+        const TBitmap& box = ScanDetailsForm->PaintBox1->Buffer();
+        EXPECT_EQ(box.ScanLine(30 * 14)[5], 0xC0C0C0u);
+        EXPECT_EQ(box.ScanLine(14 + 2)[2], 0xE0E0E0u);
+        ScanDetailsForm->CloseBtn->click();
+    });
+    services.Ticks.Allow(10);
+    window->MenuItem("VImageDetailsItem")->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(ScanDetailsForm->Visible());
+    delete window;
+}
