@@ -36,7 +36,7 @@ TEST(ImageViewMaths, OverviewAndDrag)
 
     // The image exactly as wide as the view: x stays.
     EXPECT_EQ(DragPosition(37, 25, 0.25, 640, 640), 37);
-    EXPECT_EQ(DragPosition(50, 10, 0.25, 640, 320), 55);
+    EXPECT_EQ(DragPosition(50, 10, 0.25, 640, 320), 63);  // 50 + 40 / 320 * 100, rounded
     EXPECT_EQ(DragPosition(50, 10000, 0.25, 640, 320), 100);
     EXPECT_EQ(DragPosition(50, -10000, 0.25, 640, 320), 0);
     EXPECT_EQ(DragPosition(50, 10000, 0.25, 640, 1280), 0);
