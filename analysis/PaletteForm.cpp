@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QSlider>
@@ -24,6 +23,7 @@
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/gfx/ImageList.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
 #include "view/draw/CanvasHelpers.h"
@@ -49,22 +49,17 @@ bool RangeUsable(const VCalib& c) { return HasValue(c.TMin) && HasValue(c.TMax) 
 // Degrees Fahrenheit are 1.8 times finer; a kelvin is a degree Celsius.
 float DifferenceFactor(byte unit) { return unit == tuFahrenheit ? 1.8f : 1.0f; }
 
-// The 16 x 16 pictures beside the limit edits: an arrow up (high) in red,
-// down (low) in blue.
+// Images 2 (high) and 1 (low) of the main window's icon list beside the
+// limit edits; none before the main window exists.
 QPixmap LimitPicture(bool high)
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    const QColor colour = high ? QColor(220, 0, 0) : QColor(0, 0, 220);
-    p.setPen(colour);
-    p.setBrush(colour);
-    if (high)
-        p.drawPolygon(QPolygon({{8, 2}, {14, 9}, {2, 9}}));
-    else
-        p.drawPolygon(QPolygon({{8, 14}, {14, 7}, {2, 7}}));
-    p.drawRect(6, high ? 9 : 2, 4, 5);
-    return pixmap;
+    const TImageList* icons = WindowRegistry.Main.Icons;
+    const int index = high ? 2 : 1;
+    if (!icons || index >= icons->Count()) return {};
+    TBitmap bitmap(icons->Width(), icons->Height());
+    ClearBitmap(&bitmap, clBtnFace);
+    icons->Draw(bitmap.Canvas(), 0, 0, index);
+    return QPixmap::fromImage(bitmap.Image());
 }
 
 void SetPanelColour(QLabel* panel, TColor colour)

@@ -47,9 +47,10 @@ QPixmap OutlinePicture()
     return pixmap;
 }
 
+// Image index of the main window's icon list; none before it exists.
 QPixmap IconPicture(int index)
 {
-    const TImageList* icons = WindowRegistry.Main.TempIcons;
+    const TImageList* icons = WindowRegistry.Main.Icons;
     if (!icons || index >= icons->Count()) return {};
     TBitmap bitmap(icons->Width(), icons->Height());
     ClearBitmap(&bitmap, clBtnFace);
@@ -255,8 +256,8 @@ void TShowParamsForm::RefreshShowParams()
     IconMinCB->setChecked((Zoom.MinMaxMarkers & 1) != 0);
     IconMaxCB->setChecked((Zoom.MinMaxMarkers & 2) != 0);
     OutlineImage->setPixmap(r ? OutlinePicture() : QPixmap());
-    IconMinImage->setPixmap(r ? IconPicture(0) : QPixmap());
-    IconMaxImage->setPixmap(r ? IconPicture(1) : QPixmap());
+    IconMinImage->setPixmap(r ? IconPicture(1) : QPixmap());
+    IconMaxImage->setPixmap(r ? IconPicture(2) : QPixmap());
     RefreshGraphics();
 }
 
