@@ -24,6 +24,7 @@
 #include "platform/forms/Services.h"
 #include "platform/forms/StatusBar.h"
 #include "shell/AboutForm.h"
+#include "shell/FileViewForm.h"
 #include "shell/HandOver.h"
 #include "shell/ProgramIcon.h"
 #include "view/MDIChild.h"
@@ -68,6 +69,8 @@ TMainForm::TMainForm()
     WindowItem = MainMenu->addMenu("Window");
     HelpItem = MainMenu->addMenu("Help");
     HelpAboutItem = HelpItem->addAction("About");
+    ServiceItem = MainMenu->addMenu("Service");
+    ServiceShowFileItem = ServiceItem->addAction("Show file structure...");
 
     ClientArea = new QMdiArea(this);
     layout->addWidget(ClientArea, 1);
@@ -102,8 +105,9 @@ TMainForm::TMainForm()
     Bind(HelpAboutItem, &QAction::triggered, this, [](bool) {
         if (AboutForm) AboutForm->ShowModal();
     });
+    Bind(ServiceShowFileItem, &QAction::triggered, this, [this](bool) { ServiceShowFileItemClick(); });
     // Menu hints go to the first status panel.
-    for (QMenu* menu : {FileItem, ViewItem, DeviceItem, OptionsItem, WindowItem, HelpItem})
+    for (QMenu* menu : {FileItem, ViewItem, DeviceItem, OptionsItem, WindowItem, HelpItem, ServiceItem})
         Bind(menu, &QMenu::hovered, this, [this](QAction* a) { ApplicationHint(a->statusTip().toStdString()); });
     StatusBar->OnDrawPanel = [this](QImage& surface, int panel, const TRect& rect) {
         if (panel == 1) DrawStatusPanel(surface, rect);
@@ -253,6 +257,17 @@ void TMainForm::DeviceQM2WindowItemClick()
 {
     if (QM2ConnectForm) QM2ConnectForm->SetVisible(!QM2ConnectForm->Visible());
     RefreshMenu();
+}
+
+void TMainForm::ServiceShowFileItemClick()
+{
+    FileDialogOptions options;
+    options.Title = Text(122507);
+    options.Filter = Text(122517);
+    FileDialogResult result = Services().Dialogs().OpenFiles(options);
+    if (!result.Accepted() || !FileViewForm) return;
+    FileViewForm->FileName = result.Files.front();
+    FileViewForm->ShowModal();
 }
 
 void TMainForm::FormCloseQuery(bool& canClose)

@@ -35,6 +35,7 @@ public:
     QAction* FileCloseItem;
     QAction* FileSaveItem;
     QAction* FileSaveAsItem;
+    QAction* FilePrintItem;
     QAction* FileExportAviItem;
     QAction* NFL0Item;
     QAction* NFL1Item;
@@ -50,6 +51,8 @@ public:
     QMenu* WindowItem;
     QMenu* HelpItem;
     QAction* HelpAboutItem;
+    QMenu* ServiceItem;
+    QAction* ServiceShowFileItem;
     QMdiArea* ClientArea;
     TStatusBar* StatusBar;
     TTimer GlobalTimer;
@@ -105,6 +108,11 @@ public:
     void FileCloseItemClick();
     void FileSaveItemClick();
     void FileSaveAsItemClick();
+    // Print options, then the print dialog (cancelling it goes back to the
+    // options), then the page of the selected thermogram.
+    void FilePrintItemClick();
+    // The print options dialog, modally: its modal result.
+    int ShowPrintProperties();
     void FileExportAviItemClick();
     void FileRecentItemClick(QAction* item);
     void FileExitItemClick();
@@ -118,6 +126,10 @@ public:
     void ToggleToolWindow(TForm* window);
     // Devices menu: shows or hides the camera window.
     void DeviceQM2WindowItemClick();
+
+    // Service menu: a file chosen in the open dialog shown in the file
+    // structure viewer.
+    void ServiceShowFileItemClick();
 
     void ApplyLanguage();
     void OptionsLanguageAnyItemClick(QAction* item);

@@ -21,6 +21,8 @@
 #include "core/text/Log.h"
 #include "core/text/NameTables.h"
 #include "output/ExportAviForm.h"
+#include "output/PicturePropertiesForm.h"
+#include "output/PrintPropertiesForm.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
@@ -214,6 +216,7 @@ void TMainForm::ApplyLanguage()
         {101030, nullptr, &TMainForm::FileCloseItem},
         {101040, nullptr, &TMainForm::FileSaveItem},
         {101050, nullptr, &TMainForm::FileSaveAsItem},
+        {101070, nullptr, &TMainForm::FilePrintItem},
         {101810, nullptr, &TMainForm::FileExportAviItem},
         {101990, nullptr, &TMainForm::FileExitItem},
         {103000, &TMainForm::ViewItem, nullptr},
@@ -225,6 +228,8 @@ void TMainForm::ApplyLanguage()
         {111000, &TMainForm::WindowItem, nullptr},
         {112000, &TMainForm::HelpItem, nullptr},
         {112600, nullptr, &TMainForm::HelpAboutItem},
+        {113000, &TMainForm::ServiceItem, nullptr},
+        {113500, nullptr, &TMainForm::ServiceShowFileItem},
     };
     for (const auto& t : texts) {
         QAction* action = t.menu ? (this->*t.menu)->menuAction() : this->*t.action;
@@ -238,6 +243,8 @@ void TMainForm::ApplyLanguage()
     if (ShowParamsForm) ShowParamsForm->ApplyLanguage();
     if (GetTempForm) GetTempForm->ApplyLanguage();
     if (SetDistanceSampleForm) SetDistanceSampleForm->ApplyLanguage();
+    if (PrintPropertiesForm) PrintPropertiesForm->ApplyLanguage();
+    if (PicturePropertiesForm) PicturePropertiesForm->ApplyLanguage();
     if (ExportAviForm) ExportAviForm->ApplyLanguage();
     if (SelectRecordForm) SelectRecordForm->ApplyLanguage();
     if (ScanDetailsForm) ScanDetailsForm->ApplyLanguage();
@@ -272,6 +279,7 @@ void TMainForm::RefreshMenu()
     ViewPaletteItem->setChecked(PaletteForm && PaletteForm->Visible());
     ViewShowParamsItem->setChecked(ShowParamsForm && ShowParamsForm->Visible());
     const VQuirnRecord* selected = project ? ActiveProjectWindow()->GetSelectedRecord() : nullptr;
+    FilePrintItem->setEnabled(selected != nullptr);
     FileExportAviItem->setEnabled(selected && selected->Frames.GetCount() >= 2);
     ViewVoiceMemoItem->setChecked(VoiceMemoForm && VoiceMemoForm->Visible());
     DeviceQM2WindowItem->setChecked(QM2ConnectForm && QM2ConnectForm->Visible());

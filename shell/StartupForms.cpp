@@ -10,8 +10,11 @@
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "output/ExportAviForm.h"
+#include "output/PicturePropertiesForm.h"
+#include "output/PrintPropertiesForm.h"
 #include "platform/forms/Application.h"
 #include "shell/AboutForm.h"
+#include "shell/FileViewForm.h"
 #include "shell/MainForm.h"
 #include "shell/ScanDetailsForm.h"
 #include "shell/SelectRecordForm.h"
@@ -22,11 +25,14 @@ void CreateStartupForms()
     Application->CreateForm(AboutForm);              // 3
     Application->CreateForm(PaletteForm);            // 5
     Application->CreateForm(ShowParamsForm);         // 7
+    Application->CreateForm(PrintPropertiesForm);    // 13
     Application->CreateForm(SelectRecordForm);       // 15
+    Application->CreateForm(PicturePropertiesForm);  // 20
     Application->CreateForm(ScanDetailsForm);        // 21
     Application->CreateForm(GetTempForm);            // 24
     Application->CreateForm(SetDistanceSampleForm);  // 27
     Application->CreateForm(VoiceMemoForm);          // 35
+    Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37
     Application->CreateForm(AlarmsForm);             // 57
     Application->CreateForm(ChooseUsbDeviceForm);    // 59

@@ -73,6 +73,7 @@ std::string MapFontName(const std::string& name)
     std::string lower;
     for (char c : name) lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     if (lower == "courier new" || lower == "courier") return "DejaVu Sans Mono";
+    if (lower == "arial narrow") return "DejaVu Sans Condensed";
     if (lower == "ms sans serif" || lower == "small fonts" || lower == "arial" || lower == "tahoma" ||
         lower == "ms shell dlg" || lower == "ms shell dlg 2")
         return "DejaVu Sans";

@@ -154,8 +154,9 @@ struct TFont {
 };
 
 // The installed face that stands in for a font name of the program:
-// "Courier New" and "Courier" map onto "DejaVu Sans Mono", the sans-serif
-// names ("MS Sans Serif", "Small Fonts", "Arial", "Tahoma") onto "DejaVu Sans".
+// "Courier New" and "Courier" map onto "DejaVu Sans Mono", "Arial Narrow"
+// onto "DejaVu Sans Condensed", the sans-serif names ("MS Sans Serif",
+// "Small Fonts", "Arial", "Tahoma") onto "DejaVu Sans".
 // Any other name is returned unchanged; the canvas falls back to DejaVu Sans
 // when no installed face has it.
 std::string MapFontName(const std::string& name);

@@ -216,7 +216,8 @@ TEST_F(LinkSequencerTest, WatchdogClosesAfterTheLimitNotAtIt)
         services.Clock.ticks = start;
         UseTcp(sim.Port(), false);
         form->ConnOpenBtnClick();
-        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitDeviceParams; }));
+        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitDeviceParams; }))
+            << "state " << int(form->LinkState) << ", status " << form->StatusId << ", start " << start;
         TickAfter(10000);
         EXPECT_EQ(form->LinkState, lsWaitDeviceParams);
         TickAfter(1);

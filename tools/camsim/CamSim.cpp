@@ -238,10 +238,17 @@ void VCamSim::Accept()
     socklen_t n = sizeof peer;
     const int s = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &n, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (s < 0) return;
-    // One client at a time, as the camera serves one.
+    // One client at a time, as the camera serves one; a link whose client
+    // has gone (end of stream with nothing unread) no longer counts.
     if (link_ >= 0) {
-        ::close(s);
-        return;
+        std::uint8_t byte;
+        const ssize_t r = ::recv(link_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            DropLink();
+        } else {
+            ::close(s);
+            return;
+        }
     }
     link_ = s;
     std::memcpy(clientIp_, &peer.sin_addr.s_addr, 4);
@@ -390,7 +397,9 @@ void VCamSim::Run()
             std::uint64_t count;
             [[maybe_unused]] ssize_t n = ::read(wake_, &count, sizeof count);
         }
-        if (fds[1].revents & POLLIN) Accept();
+        // The old link's end is seen before a new client is taken, so a
+        // client that closes and reconnects at once is not turned away.
         if (link_ >= 0 && fds[2].fd == link_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) ReadLink(CamNowMs());
+        if (fds[1].revents & POLLIN) Accept();
     }
 }

@@ -252,6 +252,8 @@ TEST(Canvas, FontNamesMapOntoTheSameFacesAtFixedSizes)
     EXPECT_EQ(c->TextWidth("0000.000"), sans);
     c->Font.Name = "Arial";
     EXPECT_EQ(c->TextWidth("0000.000"), sans);
+    c->Font.Name = "Arial Narrow";
+    EXPECT_LT(c->TextWidth("0000.000"), sans) << "the condensed face";
     c->Font.Name = "Courier New";
     EXPECT_EQ(c->TextWidth("iiii"), c->TextWidth("MMMM")) << "monospaced";
     EXPECT_EQ(c->QtFont().family(), QString("DejaVu Sans Mono"));
