@@ -4,8 +4,10 @@
 // showing it refreshes it, so a window that is shown is always current; it
 // keeps no lasting reference to a project window but asks the main window
 // for the active one at every refresh.
+#include "platform/base/Types.h"
 #include "platform/forms/Form.h"
 
+class QLineEdit;
 class TMDIChild;
 
 class TToolForm : public TForm {
@@ -18,9 +20,18 @@ public:
     // sets every control from them, or the empty state without them.
     virtual void RefreshRecord() = 0;
 
-protected:
     // The main window's active project window; null without one.
     static TMDIChild* ActiveProjectWindow();
+
+    // Colours of a control with data and without: an edit with data is
+    // clWindowText on clWindow, without clGrayText on cl3DLight.
+    static void SetFontColour(QWidget* control, TColor colour);
+    static void SetEditState(QLineEdit* edit, bool enabled);
+
+protected:
+    // After a change: the project window's refresh with the window's own
+    // steps, then the main menu when asked.
+    static void RefreshProjectWindow(TMDIChild* child, unsigned flags, bool mainMenu);
 
     void FormShow() override { RefreshRecord(); }
     // The main menu ticks the items of the visible tool windows.

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "analysis/PaletteForm.h"
+#include "analysis/ShowParamsForm.h"
 #include "analysis/VoiceMemoForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"

@@ -47,6 +47,8 @@ public:
     QAction* NFL1Item;
     QAction* FileExitItem;
     QMenu* ViewItem;
+    QAction* ViewPaletteParamsItem;
+    QAction* ViewShowParamsItem;
     QAction* ViewVoiceMemoItem;
     QMenu* DeviceItem;
     QAction* DeviceQM2WindowItem;

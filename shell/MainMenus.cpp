@@ -126,7 +126,11 @@ void TMainForm::BuildMenus()
     MenuItem("FileExitItem")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     MenuItem("FilePrintItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     MenuItem("FileExportAviItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    MenuItem("ViewVoiceMemoItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F7));
+    // The tool windows, Ctrl+F1..F7 in layout order.
+    const char* toolItems[] = {"ViewPaletteParamsItem", "ViewSelectedAreaItem", "ViewShowParamsItem",
+                               "ViewFilterBrowserItem", "ViewMeasureItem",      "ViewFotoPreviewItem",
+                               "ViewVoiceMemoItem"};
+    for (int i = 0; i < 7; ++i) MenuItem(toolItems[i])->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_F1 + i)));
     NFL1Item = MenuItem("NFL1Item");
     NFL1Item->setVisible(false);
 
@@ -141,6 +145,8 @@ void TMainForm::BuildMenus()
     NFL0Item = MenuItem("NFL0Item");
     FileExitItem = MenuItem("FileExitItem");
     ViewItem = Submenu("ViewItem");
+    ViewPaletteParamsItem = MenuItem("ViewPaletteParamsItem");
+    ViewShowParamsItem = MenuItem("ViewShowParamsItem");
     ViewVoiceMemoItem = MenuItem("ViewVoiceMemoItem");
     DeviceItem = Submenu("DeviceItem");
     DeviceQM2WindowItem = MenuItem("DeviceQM2WindowItem");
@@ -240,9 +246,12 @@ void TMainForm::RefreshMenu()
             if (action->isCheckable()) action->setChecked(state.Checked);
         }
     }
-    ToolButton("OptionsShowUnitBtn")->setText(Q(facts.TemperatureUnit < 3 ? Symbol(TemperatureUnitNames[facts.TemperatureUnit]) : ""));
-    ToolButton("OptionsShowDistUnitBtn")->setText(Q(facts.DistanceUnit < 5 ? Symbol(LengthUnitNames[facts.DistanceUnit]) : ""));
-    ToolButton("OptionsShowDrawUnitBtn")->setText(Q(facts.ImageUnit < 2 ? Symbol(ImageUnitNames[facts.ImageUnit]) : ""));
+    ToolButton("OptionsShowUnitBtn")
+        ->setText(Q(facts.TemperatureUnit < 3 ? Symbol(TemperatureUnitNames[facts.TemperatureUnit]) : ""));
+    ToolButton("OptionsShowDistUnitBtn")
+        ->setText(Q(facts.DistanceUnit < 5 ? Symbol(LengthUnitNames[facts.DistanceUnit]) : ""));
+    ToolButton("OptionsShowDrawUnitBtn")
+        ->setText(Q(facts.ImageUnit < 2 ? Symbol(ImageUnitNames[facts.ImageUnit]) : ""));
     const auto languages = OptionsLanguageItem->actions();
     for (int i = 0; i < languages.size(); ++i) languages[i]->setChecked(i == Preferences.Language);
     RefreshDynamicSubmenus(facts);
@@ -259,7 +268,8 @@ void TMainForm::RefreshDynamicSubmenus(const MainMenuFacts& facts)
     while (palettes->actions().size() < n) {
         QAction* entry = palettes->addAction("");
         entry->setCheckable(true);
-        Bind(entry, &QAction::triggered, this, [this, entry](bool) { RunMenuItem(paletteFamily, entry->data().toInt()); });
+        Bind(entry, &QAction::triggered, this,
+             [this, entry](bool) { RunMenuItem(paletteFamily, entry->data().toInt()); });
     }
     while (palettes->actions().size() > n) delete palettes->actions().back();
     const bool present = CommandPresent(paletteFamily);
@@ -320,8 +330,8 @@ void TMainForm::ToolWindowToggle(int index)
 
 void TMainForm::AreasAddAnyBtnClick(int tag)
 {
-    static const char* const items[] = {"AreasAddPointItem",   "AreasAddLineItem",   "AreasAddRectangleItem",
-                                        "AreasAddSquareItem",  "AreasAddEllipseItem", "AreasAddCircleItem",
+    static const char* const items[] = {"AreasAddPointItem",  "AreasAddLineItem",    "AreasAddRectangleItem",
+                                        "AreasAddSquareItem", "AreasAddEllipseItem", "AreasAddCircleItem",
                                         "AreasAddPolygonItem"};
     if (tag < 1 || tag > 7) return;
     const MainItemDef& item = *FindMainItem(items[tag - 1]);

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "analysis/GetTempForm.h"
+#include "analysis/PaletteForm.h"
+#include "analysis/SetDistanceSampleForm.h"
+#include "analysis/ShowParamsForm.h"
 #include "analysis/VoiceMemoForm.h"
 #include "camera/AlarmMessageForm.h"
 #include "camera/AlarmsForm.h"
@@ -222,6 +226,10 @@ void TMainForm::ApplyLanguage()
     }
     for (TMDIChild* window : ProjectWindows()) window->ApplyLanguage();
     if (AboutForm) AboutForm->ApplyLanguage();
+    if (PaletteForm) PaletteForm->ApplyLanguage();
+    if (ShowParamsForm) ShowParamsForm->ApplyLanguage();
+    if (GetTempForm) GetTempForm->ApplyLanguage();
+    if (SetDistanceSampleForm) SetDistanceSampleForm->ApplyLanguage();
     if (PrintPropertiesForm) PrintPropertiesForm->ApplyLanguage();
     if (PicturePropertiesForm) PicturePropertiesForm->ApplyLanguage();
     if (ExportAviForm) ExportAviForm->ApplyLanguage();

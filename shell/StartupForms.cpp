@@ -1,5 +1,9 @@
 #include "shell/StartupForms.h"
 
+#include "analysis/GetTempForm.h"
+#include "analysis/PaletteForm.h"
+#include "analysis/SetDistanceSampleForm.h"
+#include "analysis/ShowParamsForm.h"
 #include "analysis/VoiceMemoForm.h"
 #include "camera/AlarmMessageForm.h"
 #include "camera/AlarmsForm.h"
@@ -19,10 +23,14 @@ void CreateStartupForms()
 {
     Application->CreateForm(MainForm);               // 1
     Application->CreateForm(AboutForm);              // 3
+    Application->CreateForm(PaletteForm);            // 5
+    Application->CreateForm(ShowParamsForm);         // 7
     Application->CreateForm(PrintPropertiesForm);    // 13
     Application->CreateForm(SelectRecordForm);       // 15
     Application->CreateForm(PicturePropertiesForm);  // 20
     Application->CreateForm(ScanDetailsForm);        // 21
+    Application->CreateForm(GetTempForm);            // 24
+    Application->CreateForm(SetDistanceSampleForm);  // 27
     Application->CreateForm(VoiceMemoForm);          // 35
     Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37

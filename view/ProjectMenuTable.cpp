@@ -136,7 +136,7 @@ const std::vector<MenuItemDef>& ProjectMenuItems()
         {"VAreasRemoveAllFromImagesItem", "VAreasItem", V, I, "Remove all from images...", 9912711, 0, nullptr, AnyNode, nullptr},
         {"", "VAreasItem", V, Sep, "", 0, 0, nullptr, nullptr, nullptr},
         {"VAreasCalibrateItem", "VAreasItem", V, I, "Area calibration ...", 9912901, 0, nullptr, Area, nullptr},
-        {"VAreasSampleItem", "VAreasItem", V, I, "Set line length...", 9912931, 0, nullptr, LineArea, nullptr},
+        {"VAreasSampleItem", "VAreasItem", V, I, "Set line length...", 9912931, 0, nullptr, LineArea, nullptr, true, MenuDialog::LineLength},
         {"VAreasReduceImageItem", "VAreasItem", V, I, "Reduce image to area", 9912951, 0, nullptr, RectangleArea, nullptr},
         // Tools.
         {"VToolsItem", nullptr, V, M, "Tools", 9914201, 0, nullptr, nullptr, nullptr},

@@ -32,9 +32,9 @@ bool DialogPresent(MenuDialog dialog)
     switch (dialog) {
     case MenuDialog::RecordChoice: return bool(WindowRegistry.Main.SelectRecords);
     case MenuDialog::CameraFilesChoice: return bool(WindowRegistry.Main.SelectCameraFiles);
-    case MenuDialog::UserCorrection:
-        return WindowRegistry.Main.SelectRecords && WindowRegistry.Main.UserCorrection;
+    case MenuDialog::UserCorrection: return WindowRegistry.Main.SelectRecords && WindowRegistry.Main.UserCorrection;
     case MenuDialog::ScanDetails: return bool(WindowRegistry.Main.ShowScanDetails);
+    case MenuDialog::LineLength: return bool(WindowRegistry.Main.LineLength);
     case MenuDialog::None: break;
     }
     return true;

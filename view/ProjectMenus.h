@@ -68,7 +68,8 @@ enum class MenuDialog : std::uint8_t {
     RecordChoice,
     CameraFilesChoice,
     UserCorrection,
-    ScanDetails
+    ScanDetails,
+    LineLength
 };
 
 struct MenuItemDef {

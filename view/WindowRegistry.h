@@ -103,6 +103,9 @@ struct TMainWindowHooks {
     // The user-correction dialog: the signed offset for raw samples, or
     // nothing when cancelled.
     std::function<std::optional<int>()> UserCorrection;
+    // The line-length dialog, opened on a length in millimetres: the length
+    // the user confirmed (0.1..100000 mm), or nothing when cancelled.
+    std::function<std::optional<float>(float millimetres)> LineLength;
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;

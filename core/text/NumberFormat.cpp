@@ -122,6 +122,25 @@ AnsiString FloatToText(float v, int digits)
     return s;
 }
 
+bool TryTextToFloat(const AnsiString& text, float& value)
+{
+    std::size_t first = text.find_first_not_of(" \t");
+    std::size_t last = text.find_last_not_of(" \t");
+    if (first == std::string::npos) return false;
+    std::string digits = text.substr(first, last - first + 1);
+    const char point = DecimalPoint();
+    if (point != '.')
+        for (char& c : digits)
+            if (c == point) c = '.';
+    if (!digits.empty() && digits[0] == '+') digits.erase(0, 1);
+    double v = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, v, std::chars_format::general);
+    if (error != std::errc() || stop != end || !std::isfinite(v) || std::fabs(v) > FLT_MAX) return false;
+    value = float(v);
+    return true;
+}
+
 AnsiString IntToGroupedStr(unsigned v)
 {
     std::string digits = std::to_string(v);

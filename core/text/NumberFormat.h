@@ -13,6 +13,12 @@ AnsiString IntToZeroPaddedStr(int v, int digits);
 // Empty for the no-value marker FLT_MAX.
 AnsiString FloatToText(float v, int digits);
 
+// A decimal number as typed into an edit: blanks around it allowed, the
+// locale's decimal point or "." (also "," where the locale uses it), an
+// optional exponent. False, value unchanged, for anything else and for a
+// value a float cannot hold.
+bool TryTextToFloat(const AnsiString& text, float& value);
+
 // Decimal digits in groups of three separated by a blank: 4 294 967 295.
 AnsiString IntToGroupedStr(unsigned v);
 

@@ -32,6 +32,7 @@ TColor ColorToRGB(TColor color)
     case clGrayText: return 0x6D6D6D;
     case clBtnText: return 0x000000;
     case clBtnHighlight: return 0xFFFFFF;
+    case cl3DLight: return 0xE3E3E3;
     case clInfoText: return 0x000000;
     case clInfoBk: return 0xE1FFFF;
     default: return 0x000000;

@@ -42,6 +42,7 @@ constexpr TColor clBtnShadow = 0x80000010;
 constexpr TColor clGrayText = 0x80000011;
 constexpr TColor clBtnText = 0x80000012;
 constexpr TColor clBtnHighlight = 0x80000014;
+constexpr TColor cl3DLight = 0x80000016;
 constexpr TColor clInfoText = 0x80000017;
 constexpr TColor clInfoBk = 0x80000018;
 

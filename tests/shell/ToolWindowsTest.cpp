@@ -1,9 +1,14 @@
-// The voice-memo panel inside the program: created at start-up, shown and
-// hidden from the View menu, following the active project window and played
-// on by the global timer.
+// The tool windows inside the program: created at start-up, shown and
+// hidden from the View menu, following the active project window; the
+// voice-memo panel played on by the global timer.
 #include <QApplication>
 #include <QLabel>
+#include <QRadioButton>
 
+#include "analysis/GetTempForm.h"
+#include "analysis/PaletteForm.h"
+#include "analysis/SetDistanceSampleForm.h"
+#include "analysis/ShowParamsForm.h"
 #include "analysis/VoiceMemoForm.h"
 #include "core/records/QuirnRecord.h"
 #include "tests/shell/ShellFixture.h"
@@ -54,4 +59,51 @@ TEST_F(ShellTest, VoiceMemoPanelFollowsTheActiveWindowAndTheGlobalTimer)
     VoiceMemoForm->Close();
     EXPECT_FALSE(VoiceMemoForm->Visible());
     EXPECT_FALSE(MainForm->ViewVoiceMemoItem->isChecked());
+}
+
+TEST_F(ShellTest, PaletteAndImageViewFromTheViewMenu)
+{
+    Start(12);
+    ASSERT_TRUE(PaletteForm && ShowParamsForm && GetTempForm && SetDistanceSampleForm);
+    EXPECT_EQ(WindowRegistry.LayoutWindow(1), PaletteForm);
+    EXPECT_EQ(WindowRegistry.LayoutWindow(3), ShowParamsForm);
+    EXPECT_TRUE(WindowRegistry.Main.LineLength);
+    EXPECT_EQ(MainForm->ViewPaletteParamsItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F1));
+    EXPECT_EQ(MainForm->ViewShowParamsItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F3));
+    EXPECT_EQ(MainForm->ViewPaletteParamsItem->text().toStdString(), LanguageText(103101));
+    EXPECT_EQ(PaletteForm->Caption(), LanguageText(900005));
+    EXPECT_EQ(ShowParamsForm->Caption(), LanguageText(1100005));
+
+    for (QAction* item : {MainForm->ViewPaletteParamsItem, MainForm->ViewShowParamsItem}) {
+        item->trigger();
+        EXPECT_TRUE(item->isChecked());
+    }
+    EXPECT_TRUE(PaletteForm->Visible());
+    EXPECT_TRUE(ShowParamsForm->Visible());
+
+    const std::string name = files.File("sample.vpr");
+    ASSERT_TRUE(SampleProject::Write(name));
+    MainForm->OpenFile(name, false);
+    QApplication::processEvents();
+    TMDIChild* window = MainForm->ActiveProjectWindow();
+    ASSERT_TRUE(window);
+    for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
+        if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") window->TreeView->setCurrentItem(n);
+    QApplication::processEvents();
+    EXPECT_EQ(ShowParamsForm->Child, window);
+    EXPECT_EQ(ShowParamsForm->ZoomLabel->text().toStdString(), "100%");
+    EXPECT_TRUE(PaletteForm->InfraredRB->isEnabled());
+
+    window->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_FALSE(ShowParamsForm->Child);
+    EXPECT_FALSE(PaletteForm->InfraredRB->isEnabled());
+
+    // The close box only hides; the item follows.
+    PaletteForm->Close();
+    EXPECT_FALSE(PaletteForm->Visible());
+    EXPECT_FALSE(MainForm->ViewPaletteParamsItem->isChecked());
+    MainForm->ViewShowParamsItem->trigger();
+    EXPECT_FALSE(ShowParamsForm->Visible());
 }

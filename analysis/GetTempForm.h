@@ -1,0 +1,38 @@
+#pragma once
+// The temperature entry popup: a borderless box with one edit that opens
+// where the user asked for it (a double click on a palette scale) and takes
+// one temperature in the display unit. The caller sets the requested place
+// and the value (degrees Celsius), shows it modally and, on mrOk, reads the
+// new value; Esc gives mrCancel, text that is not a number mrAbort.
+#include "platform/base/Types.h"
+#include "platform/forms/Form.h"
+
+class QLineEdit;
+
+// Where a popup of width x height goes for a requested top-left corner on a
+// screen of the given size: never past 2 pixels inside the right and bottom
+// edges.
+TPoint PopupPosition(TPoint requested, TPoint screen, int width, int height);
+
+class TGetTempForm : public TForm {
+public:
+    TGetTempForm();
+
+    QWidget* VPanel;
+    QLineEdit* VEdit;
+
+    // Set by the caller before each showing; screen pixels.
+    int RequestedLeft = 0, RequestedTop = 0;
+    // Degrees Celsius, in and out.
+    float Value = 0;
+
+    void ApplyLanguage();
+    // Esc, Enter or Return in the edit.
+    void VEditKeyPress(int key);
+
+protected:
+    void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+extern TGetTempForm* GetTempForm;
