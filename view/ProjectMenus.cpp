@@ -35,6 +35,10 @@ bool DialogPresent(MenuDialog dialog)
     case MenuDialog::UserCorrection:
         return WindowRegistry.Main.SelectRecords && WindowRegistry.Main.UserCorrection;
     case MenuDialog::ScanDetails: return bool(WindowRegistry.Main.ShowScanDetails);
+    case MenuDialog::EditArea: return bool(WindowRegistry.Main.EditArea);
+    case MenuDialog::SetDistanceSample: return bool(WindowRegistry.Main.SetDistanceSample);
+    case MenuDialog::AreaCalibrate: return bool(WindowRegistry.Main.AreaCalibrate);
+    case MenuDialog::FireAnalysis: return bool(WindowRegistry.Main.FireAnalysis);
     case MenuDialog::None: break;
     }
     return true;

@@ -68,7 +68,11 @@ enum class MenuDialog : std::uint8_t {
     RecordChoice,
     CameraFilesChoice,
     UserCorrection,
-    ScanDetails
+    ScanDetails,
+    EditArea,
+    SetDistanceSample,
+    AreaCalibrate,
+    FireAnalysis
 };
 
 struct MenuItemDef {
