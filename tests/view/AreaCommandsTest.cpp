@@ -44,7 +44,9 @@ TEST(AreaCommandMath, ReducedWindowCutsToTheFrameAndRefusesSmallOrOtherAreas)
     for (const Case& c : cases) {
         TRect window(-1, -1, -1, -1);
         EXPECT_EQ(ReducedWindow(c.area, frame, window), c.error) << c.area.GetDescription();
-        if (!c.error) EXPECT_EQ(window, c.window) << c.area.GetDescription();
+        if (!c.error) {
+            EXPECT_EQ(window, c.window) << c.area.GetDescription();
+        }
     }
 }
 
@@ -156,7 +158,6 @@ protected:
         EXPECT_TRUE(w->AddItem(item, false));
         return added;
     }
-    VQuirnRecord* Sequence() const { return static_cast<VQuirnRecord*>(sequence); }
 
     std::string file;
     TMDIChild* w = nullptr;
@@ -186,17 +187,17 @@ TEST_F(AreaCommands, SelectUnselectAndVisibility)
 
 TEST_F(AreaCommands, CopyingToAFullListBeepsAndGoesOn)
 {
+    VQuirnRecord* other = AddThermogram("Other", 2);
     AddThermogram("Full", VAreasList::MaxAreas);
     VQuirnRecord* empty = AddThermogram("Empty", 0);
     Select("IR000001");
     const VArea area = *w->GetSelectedArea();
-    const int sequenceAreas = Sequence()->Areas.Count;
 
     // A cancelled choice asks nothing; Cancel in the warning copies nothing.
     Choose({}, true);
     Run("VAreasCopySelectedItem");
     EXPECT_TRUE(services.Boxes.empty());
-    Choose({"IR000002", "Full", "Empty"});
+    Choose({"Other", "Full", "Empty"});
     services.Answers.push_back(IDCANCEL);
     Run("VAreasCopySelectedItem");
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920239)});
@@ -205,7 +206,7 @@ TEST_F(AreaCommands, CopyingToAFullListBeepsAndGoesOn)
 
     w->Modified = false;
     Run("VAreasCopySelectedItem");
-    EXPECT_EQ(Sequence()->Areas.Count, sequenceAreas + 1);
+    EXPECT_EQ(other->Areas.Count, 3);
     ASSERT_EQ(empty->Areas.Count, 1);
     EXPECT_TRUE(empty->Areas.Areas[0] == area);
     EXPECT_EQ(empty->Areas.Selected, 0);
