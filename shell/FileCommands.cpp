@@ -14,8 +14,11 @@
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
 #include "output/ExportAviForm.h"
+#include "output/PrintPropertiesForm.h"
+#include "output/PrintedPage.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/Printer.h"
 #include "platform/forms/Services.h"
 #include "shell/MainForm.h"
 #include "view/MDIChild.h"
@@ -63,6 +66,8 @@ void TMainForm::BuildFileMenu()
     FileCloseItem = add("Close", QKeySequence(), &TMainForm::FileCloseItemClick);
     FileSaveItem = add("Save", QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::FileSaveItemClick);
     FileSaveAsItem = add("Save as...", QKeySequence(), &TMainForm::FileSaveAsItemClick);
+    FileItem->addSeparator();
+    FilePrintItem = add("Print...", QKeySequence(Qt::CTRL | Qt::Key_P), &TMainForm::FilePrintItemClick);
     FileItem->addSeparator();
     FileExportAviItem =
         add("Export to AVI file...", QKeySequence(Qt::CTRL | Qt::Key_A), &TMainForm::FileExportAviItemClick);
@@ -152,6 +157,27 @@ void TMainForm::FileOpenItemClick()
     OpenFile(name, false);
     RefreshMenu();
     if (UpdateOutputList) UpdateOutputList();
+}
+
+int TMainForm::ShowPrintProperties() { return PrintPropertiesForm ? PrintPropertiesForm->ShowModal() : mrCancel; }
+
+void TMainForm::FilePrintItemClick()
+{
+    TMDIChild* window = ActiveProjectWindow();
+    if (!window || !window->GetSelectedRecord()) return;
+    if (!PasswordGate(Preferences.SecurityPrefs.AskOnPrint, 123109)) return;
+    Preferences.PrintPrefs.PrintType = 1;
+    Preferences.PrintPrefs.Recompute = 1;
+    while (ShowPrintProperties() == mrOk) {
+        if (!Printer().PrintDialog()) continue;
+        bool printed;
+        {
+            HourGlass hourGlass(this);
+            printed = PrintPage();
+        }
+        if (!printed) Services().Messages().MessageBox(Text(3311029), "QUIRN", MB_OK | MB_ICONSTOP);
+        return;
+    }
 }
 
 void TMainForm::FileRecentItemClick(QAction* item)

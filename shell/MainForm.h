@@ -35,6 +35,7 @@ public:
     QAction* FileCloseItem;
     QAction* FileSaveItem;
     QAction* FileSaveAsItem;
+    QAction* FilePrintItem;
     QAction* FileExportAviItem;
     QAction* NFL0Item;
     QAction* NFL1Item;
@@ -105,6 +106,11 @@ public:
     void FileCloseItemClick();
     void FileSaveItemClick();
     void FileSaveAsItemClick();
+    // Print options, then the print dialog (cancelling it goes back to the
+    // options), then the page of the selected thermogram.
+    void FilePrintItemClick();
+    // The print options dialog, modally: its modal result.
+    int ShowPrintProperties();
     void FileExportAviItemClick();
     void FileRecentItemClick(QAction* item);
     void FileExitItemClick();

@@ -17,6 +17,8 @@
 #include "core/text/Log.h"
 #include "core/text/NameTables.h"
 #include "output/ExportAviForm.h"
+#include "output/PicturePropertiesForm.h"
+#include "output/PrintPropertiesForm.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
@@ -210,6 +212,7 @@ void TMainForm::ApplyLanguage()
         {101030, nullptr, &TMainForm::FileCloseItem},
         {101040, nullptr, &TMainForm::FileSaveItem},
         {101050, nullptr, &TMainForm::FileSaveAsItem},
+        {101070, nullptr, &TMainForm::FilePrintItem},
         {101810, nullptr, &TMainForm::FileExportAviItem},
         {101990, nullptr, &TMainForm::FileExitItem},
         {103000, &TMainForm::ViewItem, nullptr},
@@ -230,6 +233,8 @@ void TMainForm::ApplyLanguage()
     RefreshOpenedFile();
     for (TMDIChild* window : ProjectWindows()) window->ApplyLanguage();
     if (AboutForm) AboutForm->ApplyLanguage();
+    if (PrintPropertiesForm) PrintPropertiesForm->ApplyLanguage();
+    if (PicturePropertiesForm) PicturePropertiesForm->ApplyLanguage();
     if (ExportAviForm) ExportAviForm->ApplyLanguage();
     if (SelectRecordForm) SelectRecordForm->ApplyLanguage();
     if (ScanDetailsForm) ScanDetailsForm->ApplyLanguage();
@@ -262,6 +267,7 @@ void TMainForm::RefreshMenu()
     bool project = ActiveProjectWindow() != nullptr;
     for (QAction* item : {FileCloseItem, FileSaveItem, FileSaveAsItem}) item->setEnabled(project);
     const VQuirnRecord* selected = project ? ActiveProjectWindow()->GetSelectedRecord() : nullptr;
+    FilePrintItem->setEnabled(selected != nullptr);
     FileExportAviItem->setEnabled(selected && selected->Frames.GetCount() >= 2);
     ViewVoiceMemoItem->setChecked(VoiceMemoForm && VoiceMemoForm->Visible());
     DeviceQM2WindowItem->setChecked(QM2ConnectForm && QM2ConnectForm->Visible());

@@ -6,6 +6,8 @@
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "output/ExportAviForm.h"
+#include "output/PicturePropertiesForm.h"
+#include "output/PrintPropertiesForm.h"
 #include "platform/forms/Application.h"
 #include "shell/AboutForm.h"
 #include "shell/FileViewForm.h"
@@ -15,15 +17,17 @@
 
 void CreateStartupForms()
 {
-    Application->CreateForm(MainForm);             // 1
-    Application->CreateForm(AboutForm);            // 3
-    Application->CreateForm(SelectRecordForm);     // 15
-    Application->CreateForm(ScanDetailsForm);      // 21
-    Application->CreateForm(VoiceMemoForm);        // 35
-    Application->CreateForm(FileViewForm);         // 36
-    Application->CreateForm(ExportAviForm);        // 37
-    Application->CreateForm(AlarmsForm);           // 57
-    Application->CreateForm(ChooseUsbDeviceForm);  // 59
-    Application->CreateForm(QM2ConnectForm);       // 67
-    Application->CreateForm(AlarmMessageForm);     // 68, the last
+    Application->CreateForm(MainForm);               // 1
+    Application->CreateForm(AboutForm);              // 3
+    Application->CreateForm(PrintPropertiesForm);    // 13
+    Application->CreateForm(SelectRecordForm);       // 15
+    Application->CreateForm(PicturePropertiesForm);  // 20
+    Application->CreateForm(ScanDetailsForm);        // 21
+    Application->CreateForm(VoiceMemoForm);          // 35
+    Application->CreateForm(FileViewForm);           // 36
+    Application->CreateForm(ExportAviForm);          // 37
+    Application->CreateForm(AlarmsForm);             // 57
+    Application->CreateForm(ChooseUsbDeviceForm);    // 59
+    Application->CreateForm(QM2ConnectForm);         // 67
+    Application->CreateForm(AlarmMessageForm);       // 68, the last
 }

@@ -1,10 +1,17 @@
 #include "platform/forms/Printer.h"
 
+#include <QPageSetupDialog>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTextDocument>
 
+#include <cmath>
+
 #include "platform/base/Exception.h"
+#include "platform/forms/Services.h"
+#include "platform/gfx/Canvas.h"
 
 namespace {
 
@@ -24,6 +31,19 @@ PrinterService::Result Print(const QTextDocument& document, QPrinter& printer)
                : PrinterService::Result::Printed;
 }
 
+PrinterCaps CapsOf(const QPrinter& printer, std::string name)
+{
+    const QRectF mm = printer.paperRect(QPrinter::Millimeter);
+    const QRectF px = printer.paperRect(QPrinter::DevicePixel);
+    PrinterCaps caps;
+    caps.Name = std::move(name);
+    caps.HorzSize = int(std::lround(mm.width()));
+    caps.VertSize = int(std::lround(mm.height()));
+    caps.HorzRes = int(std::lround(px.width()));
+    caps.VertRes = int(std::lround(px.height()));
+    return caps;
+}
+
 }  // namespace
 
 PrinterService& Printer()
@@ -39,6 +59,41 @@ PrinterService* SetPrinter(PrinterService* service)
     return previous;
 }
 
+PrinterJob::PrinterJob(QPrinter& printer) : printer_(printer), painter_(std::make_unique<QPainter>())
+{
+    if (!painter_->begin(&printer_)) return;
+    const QRectF sheet = printer_.paperRect(QPrinter::DevicePixel);
+    canvas_ = std::make_unique<TCanvas>(painter_.get(), int(sheet.width()), int(sheet.height()));
+}
+
+PrinterJob::~PrinterJob()
+{
+    if (painter_->isActive()) painter_->end();
+}
+
+bool PrinterJob::Active() const { return canvas_ != nullptr; }
+
+bool PrinterJob::End()
+{
+    if (!painter_->isActive()) return false;
+    canvas_.reset();
+    painter_->end();
+    return printer_.printerState() != QPrinter::Error && printer_.printerState() != QPrinter::Aborted;
+}
+
+QtPrinterService::QtPrinterService() = default;
+QtPrinterService::~QtPrinterService() = default;
+
+QPrinter& QtPrinterService::Current()
+{
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setFullPage(true);
+        if (QPrinterInfo::availablePrinters().isEmpty()) printer_->setOutputFormat(QPrinter::PdfFormat);
+    }
+    return *printer_;
+}
+
 PrinterService::Result QtPrinterService::PrintDocument(const QTextDocument& document, const std::string& title)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -48,9 +103,67 @@ PrinterService::Result QtPrinterService::PrintDocument(const QTextDocument& docu
     return Print(document, printer);
 }
 
+std::optional<PrinterCaps> QtPrinterService::CurrentPrinter()
+{
+    QPrinter& printer = Current();
+    if (printer.outputFormat() == QPrinter::PdfFormat) return CapsOf(printer, "PDF file");
+    if (!printer.isValid()) return std::nullopt;
+    return CapsOf(printer, printer.printerName().toStdString());
+}
+
+bool QtPrinterService::PrintDialog()
+{
+    QPrintDialog dialog(&Current());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void QtPrinterService::PrinterSetupDialog()
+{
+    QPrinter& printer = Current();
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.isValid())
+        throw Exception("The printer cannot be set up");
+    QPageSetupDialog dialog(&printer);
+    dialog.exec();
+    printer.setFullPage(true);
+}
+
+TCanvas* QtPrinterService::BeginDoc(const std::string& title)
+{
+    if (job_) return nullptr;
+    QPrinter& printer = Current();
+    printer.setDocName(QString::fromStdString(title));
+    printer.setCreator("QUIRN");
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
+        FileDialogOptions options;
+        options.Title = "Print to PDF file";
+        options.Filter = "PDF files (*.pdf)|*.pdf";
+        options.DefaultExt = "pdf";
+        FileDialogResult chosen = Services().Dialogs().SaveFile(options);
+        if (!chosen.Accepted()) return nullptr;
+        printer.setOutputFileName(QString::fromStdString(chosen.Files.front()));
+    }
+    job_ = std::make_unique<PrinterJob>(printer);
+    if (!job_->Active()) job_.reset();
+    return job_ ? job_->Canvas() : nullptr;
+}
+
+bool QtPrinterService::EndDoc()
+{
+    if (!job_) return false;
+    const bool ok = job_->End();
+    job_.reset();
+    // The next job into a file asks for its own file.
+    if (printer_->outputFormat() == QPrinter::PdfFormat) printer_->setOutputFileName(QString());
+    return ok;
+}
+
 ScriptedPrinter::ScriptedPrinter(std::string pdfFile) : PdfFile(std::move(pdfFile)), previous_(SetPrinter(this)) {}
 
-ScriptedPrinter::~ScriptedPrinter() { SetPrinter(previous_); }
+ScriptedPrinter::~ScriptedPrinter()
+{
+    job_.reset();
+    SetPrinter(previous_);
+}
 
 PrinterService::Result ScriptedPrinter::PrintDocument(const QTextDocument& document, const std::string& title)
 {
@@ -62,4 +175,58 @@ PrinterService::Result ScriptedPrinter::PrintDocument(const QTextDocument& docum
     printer.setDocName(QString::fromStdString(title));
     printer.setCreator("QUIRN");
     return Print(document, printer);
+}
+
+std::unique_ptr<QPrinter> ScriptedPrinter::MakePrinter() const
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(PdfFile));
+    printer->setFullPage(true);
+    printer->setResolution(Resolution);
+    printer->setPageSize(QPageSize(QSizeF(PaperWidth, PaperHeight), QPageSize::Millimeter));
+    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer->setCreator("QUIRN");
+    return printer;
+}
+
+std::optional<PrinterCaps> ScriptedPrinter::CurrentPrinter()
+{
+    if (NoPrinter) return std::nullopt;
+    // The sheet as the PDF will have it (its size in whole points).
+    return CapsOf(*MakePrinter(), Name);
+}
+
+bool ScriptedPrinter::PrintDialog()
+{
+    ++DialogsShown;
+    if (DialogAnswers.empty()) return true;
+    const bool answer = DialogAnswers.front();
+    DialogAnswers.pop_front();
+    return answer;
+}
+
+void ScriptedPrinter::PrinterSetupDialog()
+{
+    ++SetupsShown;
+    if (SetupFails) throw Exception("The printer cannot be set up");
+}
+
+TCanvas* ScriptedPrinter::BeginDoc(const std::string& title)
+{
+    if (job_ || NoPrinter) return nullptr;
+    Jobs.push_back(title);
+    printer_ = MakePrinter();
+    printer_->setDocName(QString::fromStdString(title));
+    job_ = std::make_unique<PrinterJob>(*printer_);
+    if (!job_->Active()) job_.reset();
+    return job_ ? job_->Canvas() : nullptr;
+}
+
+bool ScriptedPrinter::EndDoc()
+{
+    if (!job_) return false;
+    const bool ok = job_->End();
+    job_.reset();
+    return ok;
 }

@@ -1,11 +1,29 @@
 #pragma once
-// Printing documents. The program's printer service asks for a printer with
-// the print dialog; tests install the scripted one, which prints to a PDF
-// file without asking. Reached through Printer(), like the other services.
+// Printing. The program's printer service keeps a current printer (the
+// system's default one at start, changed in the set-up and print dialogs;
+// without any printer it offers a PDF file) and runs print jobs on it:
+// a rich-text document as a whole, or pages drawn on a canvas between
+// BeginDoc and EndDoc. Tests install the scripted one, which prints to a
+// PDF file without asking. Reached through Printer(), like the other
+// services.
+#include <deque>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+class QPainter;
+class QPrinter;
 class QTextDocument;
+class TCanvas;
+
+// The current printer as the system's device capabilities report it, for
+// the whole sheet of paper (not its printable area).
+struct PrinterCaps {
+    std::string Name;
+    int HorzSize = 0, VertSize = 0;  // paper size in whole millimetres
+    int HorzRes = 0, VertRes = 0;    // paper size in device pixels
+};
 
 class PrinterService {
 public:
@@ -17,6 +35,20 @@ public:
     virtual ~PrinterService() = default;
     // Asks for a printer and prints the document as one job named title.
     virtual Result PrintDocument(const QTextDocument& document, const std::string& title) = 0;
+
+    // The current printer; nothing when there is none to print on.
+    virtual std::optional<PrinterCaps> CurrentPrinter() = 0;
+    // The print dialog for the current printer, which may choose another
+    // one: true when confirmed.
+    virtual bool PrintDialog() = 0;
+    // The printer set-up dialog; throws Exception when the printer cannot be
+    // set up.
+    virtual void PrinterSetupDialog() = 0;
+    // Starts a job named title on the current printer and gives a canvas
+    // over the whole sheet, valid until EndDoc; null when no job started.
+    virtual TCanvas* BeginDoc(const std::string& title) = 0;
+    // Ends the job begun last: false when it failed or none was running.
+    virtual bool EndDoc() = 0;
 };
 
 // The installed service; throws Exception when there is none.
@@ -25,14 +57,50 @@ PrinterService& Printer();
 // the one it replaces.
 PrinterService* SetPrinter(PrinterService* service);
 
-// Qt PrintSupport: the print dialog, then the chosen printer.
-class QtPrinterService : public PrinterService {
+// One page job on a QPrinter: the painter and the canvas over the sheet.
+class PrinterJob {
 public:
-    Result PrintDocument(const QTextDocument& document, const std::string& title) override;
+    // Begins painting on printer; Active() tells whether it started.
+    explicit PrinterJob(QPrinter& printer);
+    ~PrinterJob();
+    PrinterJob(const PrinterJob&) = delete;
+    PrinterJob& operator=(const PrinterJob&) = delete;
+
+    bool Active() const;
+    TCanvas* Canvas() { return canvas_.get(); }
+    // Ends painting: false when the printer reports an error.
+    bool End();
+
+private:
+    QPrinter& printer_;
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<TCanvas> canvas_;
 };
 
-// Prints every job into PdfFile without a dialog and records the job titles;
-// Cancel answers the next jobs as cancelled. Installed for its life.
+// Qt PrintSupport at high resolution over the full sheet, on the system's
+// print queue; "PDF file" when the system has no printer.
+class QtPrinterService : public PrinterService {
+public:
+    QtPrinterService();
+    ~QtPrinterService() override;
+    Result PrintDocument(const QTextDocument& document, const std::string& title) override;
+    std::optional<PrinterCaps> CurrentPrinter() override;
+    bool PrintDialog() override;
+    void PrinterSetupDialog() override;
+    TCanvas* BeginDoc(const std::string& title) override;
+    bool EndDoc() override;
+
+private:
+    QPrinter& Current();
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<PrinterJob> job_;
+};
+
+// Prints every job into PdfFile without a dialog and records the job
+// titles; Cancel answers the next documents as cancelled. Its printer is a
+// sheet of PaperWidth x PaperHeight mm at Resolution dots per inch, or none
+// with NoPrinter; print dialogs take their answers from DialogAnswers
+// (confirmed when empty) and count in DialogsShown. Installed for its life.
 class ScriptedPrinter : public PrinterService {
 public:
     explicit ScriptedPrinter(std::string pdfFile);
@@ -41,10 +109,28 @@ public:
     ScriptedPrinter& operator=(const ScriptedPrinter&) = delete;
 
     Result PrintDocument(const QTextDocument& document, const std::string& title) override;
+    std::optional<PrinterCaps> CurrentPrinter() override;
+    bool PrintDialog() override;
+    void PrinterSetupDialog() override;
+    TCanvas* BeginDoc(const std::string& title) override;
+    bool EndDoc() override;
+
     std::string PdfFile;
     bool Cancel = false;
     std::vector<std::string> Jobs;
+    std::string Name = "Scripted PDF printer";
+    int PaperWidth = 210, PaperHeight = 297;
+    int Resolution = 300;
+    bool NoPrinter = false;
+    // The set-up dialog throws when set.
+    bool SetupFails = false;
+    std::deque<bool> DialogAnswers;
+    int DialogsShown = 0;
+    int SetupsShown = 0;
 
 private:
+    std::unique_ptr<QPrinter> MakePrinter() const;
     PrinterService* previous_;
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<PrinterJob> job_;
 };

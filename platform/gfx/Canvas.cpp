@@ -95,6 +95,11 @@ bool InEllipse(int x, int y, int w, int h)
 
 TCanvas::TCanvas(QImage* target) : target_(target) {}
 
+TCanvas::TCanvas(QPainter* painter, int width, int height)
+    : device_(painter), deviceWidth_(std::max(width, 0)), deviceHeight_(std::max(height, 0))
+{
+}
+
 void TCanvas::MoveTo(int x, int y)
 {
     penPos_ = TPoint(x, y);
@@ -212,7 +217,9 @@ void TCanvas::DrawWideLine(int x0, int y0, int x1, int y1)
 void TCanvas::LineTo(int x, int y)
 {
     if (Pen.Style != psClear) {
-        if (Pen.Width > 1)
+        if (device_)
+            DeviceLine(penPos_.x, penPos_.y, x, y);
+        else if (Pen.Width > 1)
             DrawWideLine(penPos_.x, penPos_.y, x, y);
         else
             DrawThinLine(penPos_.x, penPos_.y, x, y, false);
@@ -234,6 +241,10 @@ void TCanvas::Polyline(const std::vector<TPoint>& points)
 void TCanvas::Polygon(const std::vector<TPoint>& points)
 {
     if (points.size() < 2) return;
+    if (device_) {
+        DevicePolygon(points);
+        return;
+    }
     if (Brush.Style == bsSolid && Pen.Mode != pmNop) {
         QPainter painter;
         BeginPainter(painter, true);
@@ -257,6 +268,10 @@ void TCanvas::Polygon(const std::vector<TPoint>& points)
 void TCanvas::Rectangle(int left, int top, int right, int bottom)
 {
     const TRect r = Normalised(left, top, right, bottom);
+    if (device_) {
+        DeviceRectangle(r);
+        return;
+    }
     const bool outline = Pen.Style != psClear;
     const int inset = outline ? std::max(Pen.Width, 1) : 0;
     if (Brush.Style == bsSolid) {
@@ -296,6 +311,10 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom)
 {
     const TRect r = Normalised(left, top, right, bottom);
     if (r.IsEmpty()) return;
+    if (device_) {
+        DeviceEllipse(r);
+        return;
+    }
     const bool outline = Pen.Style != psClear;
     if (outline && Pen.Width > 1) {
         QPainter painter;
@@ -332,6 +351,10 @@ void TCanvas::FillRect(const TRect& rect)
 {
     if (Brush.Style != bsSolid) return;
     const TRect r = Intersect(rect, ClipRect());
+    if (device_) {
+        DeviceFill(r, Brush.Color());
+        return;
+    }
     const std::uint32_t c = ColorToPixel(Brush.Color());
     for (int y = r.top; y < r.bottom; ++y) FillSpan(y, r.left, r.right, c, false);
 }
@@ -347,7 +370,7 @@ void TCanvas::FrameRect(const TRect& r)
 
 TColor TCanvas::Pixel(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= Width() || y >= Height()) return TColor(0xFFFFFFFF);
+    if (device_ || x < 0 || y < 0 || x >= Width() || y >= Height()) return TColor(0xFFFFFFFF);
     const auto* row = reinterpret_cast<const std::uint32_t*>(target_->constScanLine(y));
     return PixelToColor(row[x]);
 }
@@ -355,6 +378,10 @@ TColor TCanvas::Pixel(int x, int y) const
 void TCanvas::SetPixel(int x, int y, TColor color)
 {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+    if (device_) {
+        DeviceFill(TRect(x, y, x + 1, y + 1), color);
+        return;
+    }
     reinterpret_cast<std::uint32_t*>(target_->scanLine(y))[x] = ColorToPixel(color);
 }
 
@@ -373,14 +400,20 @@ void TCanvas::StretchDraw(const TRect& rect, const TGraphic* graphic)
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas* source, const TRect& sourceRect)
 {
-    if (!source) return;
+    if (!source || !source->target_) return;
     // Copy first: the source may be this canvas.
     const QImage copy = *source->target_;
     StretchImage(dest, copy, sourceRect);
 }
 
+void TCanvas::DrawImage(const TRect& dest, const QImage& image, const TRect& src) { StretchImage(dest, image, src); }
+
 void TCanvas::StretchImage(const TRect& dest, const QImage& source, const TRect& src)
 {
+    if (device_) {
+        DeviceImage(dest, source, src);
+        return;
+    }
     // Nearest source pixel for each destination pixel; negative sizes mirror.
     const int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
     const int sw = src.right - src.left, sh = src.bottom - src.top;

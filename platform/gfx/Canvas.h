@@ -11,6 +11,10 @@
 //   next and paint the gaps with the brush colour when the brush is solid;
 // - TextOut places the top-left of the text cell and fills the cell with the
 //   brush colour unless the brush is clear; text ignores the pen mode.
+// A canvas can also draw through a painter on a device that cannot be read
+// back, such as a printer page: the same calls with the same geometry, text
+// stays text; pen modes other than copy draw as copy there, and the device's
+// pixels cannot be read (Pixel reports -1).
 // Fonts need a QGuiApplication.
 #include <cstdint>
 #include <vector>
@@ -20,6 +24,7 @@
 #include "platform/base/Types.h"
 #include "platform/gfx/Graphics.h"
 
+class QPaintDevice;
 class QPainter;
 class QFont;
 class QString;
@@ -29,6 +34,9 @@ class TCanvas {
 public:
     // Draws on target, which must outlive the canvas and stay Format_RGB32.
     explicit TCanvas(QImage* target);
+    // Draws through painter, which is active on a device of width x height
+    // pixels and outlives the canvas.
+    TCanvas(QPainter* painter, int width, int height);
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
@@ -36,11 +44,14 @@ public:
     TBrush Brush;
     TFont Font;
 
-    int Width() const { return target_->width(); }
-    int Height() const { return target_->height(); }
+    int Width() const { return device_ ? deviceWidth_ : target_->width(); }
+    int Height() const { return device_ ? deviceHeight_ : target_->height(); }
     // The whole drawing surface.
     TRect ClipRect() const { return TRect(0, 0, Width(), Height()); }
+    // The image drawn on; null for a canvas on a device.
     QImage* Target() const { return target_; }
+    // The painter of a canvas on a device; null for an image.
+    QPainter* DevicePainter() const { return device_; }
 
     TPoint PenPos() const { return penPos_; }
     void SetPenPos(TPoint p) { MoveTo(p.x, p.y); }
@@ -81,6 +92,9 @@ public:
     void Draw(int x, int y, const TGraphic* graphic);
     void StretchDraw(const TRect& rect, const TGraphic* graphic);
     void CopyRect(const TRect& dest, const TCanvas* source, const TRect& sourceRect);
+    // Part src of image stretched into dest by nearest pixel; pixels whose
+    // alpha is below one half are left out.
+    void DrawImage(const TRect& dest, const QImage& image, const TRect& src);
 
     // The Qt font that stands for Font.
     QFont QtFont() const;
@@ -95,8 +109,21 @@ private:
     void BeginPainter(QPainter& painter, bool penMode);
     void EndPainter(QPainter& painter, const TRect& touched);
     void DrawTextLine(const QString& text, int x, int y, const TRect* clip);
+    // What text is measured against: the image or the device.
+    const QPaintDevice* Surface() const;
 
-    QImage* target_;
+    // Drawing through the device painter (CanvasDevice.cpp).
+    void DeviceLine(int x0, int y0, int x1, int y1);
+    void DevicePolygon(const std::vector<TPoint>& points);
+    void DeviceRectangle(const TRect& r);
+    void DeviceEllipse(const TRect& r);
+    void DeviceFill(const TRect& r, TColor color);
+    void DeviceImage(const TRect& dest, const QImage& source, const TRect& src);
+    void DeviceText(const QString& text, int x, int y, int ascent, const TRect* clip);
+
+    QImage* target_ = nullptr;
+    QPainter* device_ = nullptr;
+    int deviceWidth_ = 0, deviceHeight_ = 0;
     TPoint penPos_;
     int patternPos_ = 0;
 };

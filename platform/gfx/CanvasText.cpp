@@ -104,6 +104,12 @@ QString StripPrefixes(const QString& text)
 
 }  // namespace
 
+const QPaintDevice* TCanvas::Surface() const
+{
+    if (device_) return device_->device();
+    return target_;
+}
+
 QFont TCanvas::QtFont() const
 {
     QFont f = BaseFont(Font);
@@ -113,15 +119,15 @@ QFont TCanvas::QtFont() const
 
 int TCanvas::TextWidth(const AnsiString& text) const
 {
-    return QFontMetrics(QtFont(), target_).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    return QFontMetrics(QtFont(), Surface()).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
-int TCanvas::TextHeight(const AnsiString&) const { return QFontMetrics(QtFont(), target_).height(); }
+int TCanvas::TextHeight(const AnsiString&) const { return QFontMetrics(QtFont(), Surface()).height(); }
 
 void TCanvas::DrawTextLine(const QString& text, int x, int y, const TRect* clip)
 {
     const QFont font = QtFont();
-    const QFontMetrics fm(font, target_);
+    const QFontMetrics fm(font, Surface());
     const int w = fm.horizontalAdvance(text), h = fm.height();
     const TRect cell(x, y, x + w, y + h);
     if (Brush.Style == bsSolid) {
@@ -131,6 +137,10 @@ void TCanvas::DrawTextLine(const QString& text, int x, int y, const TRect* clip)
         FillRect(fill);
     }
     if (text.isEmpty()) return;
+    if (device_) {
+        DeviceText(text, x, y, fm.ascent(), clip);
+        return;
+    }
     QPainter painter;
     BeginPainter(painter, false);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -146,7 +156,7 @@ void TCanvas::TextOut(int x, int y, const AnsiString& text)
 {
     const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
     DrawTextLine(s, x, y, nullptr);
-    penPos_ = TPoint(x + QFontMetrics(QtFont(), target_).horizontalAdvance(s), y);
+    penPos_ = TPoint(x + QFontMetrics(QtFont(), Surface()).horizontalAdvance(s), y);
 }
 
 int TCanvas::DrawText(const AnsiString& text, TRect& rect, unsigned flags)
@@ -160,7 +170,7 @@ int TCanvas::DrawText(const AnsiString& text, TRect& rect, unsigned flags)
     }
     QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
     if (!(flags & DT_NOPREFIX)) s = StripPrefixes(s);
-    const QFontMetrics fm(QtFont(), target_);
+    const QFontMetrics fm(QtFont(), Surface());
     const int width = rect.right - rect.left;
 
     QStringList lines;

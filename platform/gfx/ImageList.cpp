@@ -43,6 +43,10 @@ void TImageList::Draw(TCanvas* canvas, int x, int y, int index) const
     if (!canvas || index < 0 || index >= Count()) return;
     const QImage& icon = images_[std::size_t(index)];
     QImage* target = canvas->Target();
+    if (!target) {
+        canvas->DrawImage(TRect(x, y, x + width_, y + height_), icon, TRect(0, 0, width_, height_));
+        return;
+    }
     for (int iy = 0; iy < height_; ++iy) {
         const int ty = y + iy;
         if (ty < 0 || ty >= target->height()) continue;
