@@ -460,6 +460,25 @@ public:
     void VImageTransformRotateRItemClick();
     void VImageDataAverageItemClick();
     void VImageRawCorrectionItemClick();
+
+    // Area commands (AreaCommands.cpp).
+    void VAreasSelectAnyItemClick(int index);
+    void VAreasUnselectItemClick();
+    void VAreasVisibleItemClick();
+    void VAreasShowAllItemClick();
+    void VAreasHideAllItemClick();
+    void VAreasCopySelectedItemClick();
+    void VAreasCopyAllItemClick();
+    void VAreasEnterAreaItemClick();
+    void VAreasEditSelectedItemClick();
+    void VAreasRemoveItemClick();
+    void VAreasRemoveFromImagesItemClick();
+    void VAreasRemoveAllItemClick();
+    void VAreasRemoveAllFromImagesItemClick();
+    void VAreasReduceImageItemClick();
+    void VAreasSampleItemClick();
+    void VAreasCalibrateItemClick();
+    void VToolsFireAnalysysItemClick();
     // The photo's bitmap files.
     FileDialogOptions OpenPictureDialog, ExportSavePictureDialog;
 

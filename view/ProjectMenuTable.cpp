@@ -46,6 +46,7 @@ bool AddingKind(S s)
 }
 
 #define CMD(handler) [](TMDIChild& w, int) { w.handler(); }
+#define SELECT_AREA [](TMDIChild& w, int index) { w.VAreasSelectAnyItemClick(index); }
 #define ADD_AREA [](TMDIChild& w, int kind) { w.VAreasAddAnyItemClick(kind); }
 
 constexpr MenuPlace T = MenuPlace::Tree, V = MenuPlace::View, A = MenuPlace::Area;
@@ -110,12 +111,12 @@ const std::vector<MenuItemDef>& ProjectMenuItems()
         // Areas.
         {"VAreasItem", nullptr, V, M, "Areas", 9912001, 0, nullptr, Always, nullptr},
         {"VAreasSelectItem", "VAreasItem", V, M, "Select", 9912101, 0, nullptr, Areas, nullptr},
-        {"VAreasSelectAnyItem", "VAreasSelectItem", V, MenuKind::Family, "", 0, 0, nullptr, nullptr, nullptr},
-        {"VAreasUnselectItem", "VAreasItem", V, I, "Unselect", 9912201, 0, nullptr, Area, nullptr},
+        {"VAreasSelectAnyItem", "VAreasSelectItem", V, MenuKind::Family, "", 0, 0, SELECT_AREA, nullptr, nullptr},
+        {"VAreasUnselectItem", "VAreasItem", V, I, "Unselect", 9912201, 0, CMD(VAreasUnselectItemClick), Area, nullptr},
         {"VAreasVisibilityItem", "VAreasItem", V, M, "Visibility", 9912251, 0, nullptr, Areas, nullptr},
-        {"VAreasVisibleItem", "VAreasVisibilityItem", V, C, "Selected", 9912261, 0, nullptr, Area, VisibleArea},
-        {"VAreasShowAllItem", "VAreasVisibilityItem", V, I, "Show all", 9912271, 0, nullptr, Areas, nullptr},
-        {"VAreasHideAllItem", "VAreasVisibilityItem", V, I, "Hide all", 9912281, 0, nullptr, Areas, nullptr},
+        {"VAreasVisibleItem", "VAreasVisibilityItem", V, C, "Selected", 9912261, 0, CMD(VAreasVisibleItemClick), Area, VisibleArea},
+        {"VAreasShowAllItem", "VAreasVisibilityItem", V, I, "Show all", 9912271, 0, CMD(VAreasShowAllItemClick), Areas, nullptr},
+        {"VAreasHideAllItem", "VAreasVisibilityItem", V, I, "Hide all", 9912281, 0, CMD(VAreasHideAllItemClick), Areas, nullptr},
         {"VAreasAddItem", "VAreasItem", V, M, "Add", 9912301, 0, nullptr, Always, nullptr},
         {"VAreasAddPointItem", "VAreasAddItem", V, R, "Point", 9912311, AREA_POINT, ADD_AREA, nullptr, AddingKind<AREA_POINT>},
         {"VAreasAddLineItem", "VAreasAddItem", V, R, "Line", 9912321, AREA_LINE, ADD_AREA, nullptr, AddingKind<AREA_LINE>},
@@ -125,22 +126,22 @@ const std::vector<MenuItemDef>& ProjectMenuItems()
         {"VAreasAddCircleItem", "VAreasAddItem", V, R, "Circle", 9912361, AREA_CIRCLE, ADD_AREA, nullptr, AddingKind<AREA_CIRCLE>},
         {"VAreasAddPolygonItem", "VAreasAddItem", V, R, "Polygon", 9912371, AREA_POLYGON, ADD_AREA, nullptr, AddingKind<AREA_POLYGON>},
         {"VAreasCopyItem", "VAreasItem", V, M, "Copy", 9912801, 0, nullptr, nullptr, nullptr},
-        {"VAreasCopySelectedItem", "VAreasCopyItem", V, I, "Selected area...", 9912811, 0, nullptr, Area, nullptr},
-        {"VAreasCopyAllItem", "VAreasCopyItem", V, I, "All areas...", 9912821, 0, nullptr, Areas, nullptr},
-        {"VAreasEnterAreaItem", "VAreasItem", V, I, "Enter area...", 9912401, 0, nullptr, Always, nullptr},
-        {"VAreasEditSelectedItem", "VAreasItem", V, I, "Edit selected...", 9912501, 0, nullptr, Area, nullptr},
+        {"VAreasCopySelectedItem", "VAreasCopyItem", V, I, "Selected area...", 9912811, 0, CMD(VAreasCopySelectedItemClick), Area, nullptr, true, MenuDialog::RecordChoice},
+        {"VAreasCopyAllItem", "VAreasCopyItem", V, I, "All areas...", 9912821, 0, CMD(VAreasCopyAllItemClick), Areas, nullptr, true, MenuDialog::RecordChoice},
+        {"VAreasEnterAreaItem", "VAreasItem", V, I, "Enter area...", 9912401, 0, CMD(VAreasEnterAreaItemClick), Always, nullptr, true, MenuDialog::EditArea},
+        {"VAreasEditSelectedItem", "VAreasItem", V, I, "Edit selected...", 9912501, 0, CMD(VAreasEditSelectedItemClick), Area, nullptr, true, MenuDialog::EditArea},
         {"", "VAreasItem", V, Sep, "", 0, 0, nullptr, nullptr, nullptr},
-        {"VAreasRemoveItem", "VAreasItem", V, I, "Remove", 9912601, 0, nullptr, Area, nullptr},
-        {"VAreasRemoveFromImagesItem", "VAreasItem", V, I, "Remove from images...", 9912611, 0, nullptr, Area, nullptr},
-        {"VAreasRemoveAllItem", "VAreasItem", V, I, "Remove all", 9912701, 0, nullptr, Areas, nullptr},
-        {"VAreasRemoveAllFromImagesItem", "VAreasItem", V, I, "Remove all from images...", 9912711, 0, nullptr, AnyNode, nullptr},
+        {"VAreasRemoveItem", "VAreasItem", V, I, "Remove", 9912601, 0, CMD(VAreasRemoveItemClick), Area, nullptr},
+        {"VAreasRemoveFromImagesItem", "VAreasItem", V, I, "Remove from images...", 9912611, 0, CMD(VAreasRemoveFromImagesItemClick), Area, nullptr, true, MenuDialog::RecordChoice},
+        {"VAreasRemoveAllItem", "VAreasItem", V, I, "Remove all", 9912701, 0, CMD(VAreasRemoveAllItemClick), Areas, nullptr},
+        {"VAreasRemoveAllFromImagesItem", "VAreasItem", V, I, "Remove all from images...", 9912711, 0, CMD(VAreasRemoveAllFromImagesItemClick), AnyNode, nullptr, true, MenuDialog::RecordChoice},
         {"", "VAreasItem", V, Sep, "", 0, 0, nullptr, nullptr, nullptr},
-        {"VAreasCalibrateItem", "VAreasItem", V, I, "Area calibration ...", 9912901, 0, nullptr, Area, nullptr},
-        {"VAreasSampleItem", "VAreasItem", V, I, "Set line length...", 9912931, 0, nullptr, LineArea, nullptr, true, MenuDialog::LineLength},
-        {"VAreasReduceImageItem", "VAreasItem", V, I, "Reduce image to area", 9912951, 0, nullptr, RectangleArea, nullptr},
+        {"VAreasCalibrateItem", "VAreasItem", V, I, "Area calibration ...", 9912901, 0, CMD(VAreasCalibrateItemClick), Area, nullptr, true, MenuDialog::AreaCalibrate},
+        {"VAreasSampleItem", "VAreasItem", V, I, "Set line length...", 9912931, 0, CMD(VAreasSampleItemClick), LineArea, nullptr, true, MenuDialog::LineLength},
+        {"VAreasReduceImageItem", "VAreasItem", V, I, "Reduce image to area", 9912951, 0, CMD(VAreasReduceImageItemClick), RectangleArea, nullptr},
         // Tools.
         {"VToolsItem", nullptr, V, M, "Tools", 9914201, 0, nullptr, nullptr, nullptr},
-        {"VToolsFireAnalysysItem", "VToolsItem", V, I, "Fire Analysys", 9914211, 0, nullptr, SeqIdle, nullptr},
+        {"VToolsFireAnalysysItem", "VToolsItem", V, I, "Fire Analysys", 9914211, 0, CMD(VToolsFireAnalysysItemClick), SeqIdle, nullptr, true, MenuDialog::FireAnalysis},
         // Image.
         {"VImageItem", nullptr, V, M, "Image", 9913001, 0, nullptr, Always, nullptr},
         {"VImageMeasureParamsItem", "VImageItem", V, M, "Measure params", 9913051, 0, nullptr, Always, nullptr},

@@ -35,6 +35,9 @@ bool DialogPresent(MenuDialog dialog)
     case MenuDialog::UserCorrection: return WindowRegistry.Main.SelectRecords && WindowRegistry.Main.UserCorrection;
     case MenuDialog::ScanDetails: return bool(WindowRegistry.Main.ShowScanDetails);
     case MenuDialog::LineLength: return bool(WindowRegistry.Main.LineLength);
+    case MenuDialog::EditArea: return bool(WindowRegistry.Main.EditArea);
+    case MenuDialog::AreaCalibrate: return bool(WindowRegistry.Main.AreaCalibrate);
+    case MenuDialog::FireAnalysis: return bool(WindowRegistry.Main.FireAnalysis);
     case MenuDialog::None: break;
     }
     return true;

@@ -69,7 +69,10 @@ enum class MenuDialog : std::uint8_t {
     CameraFilesChoice,
     UserCorrection,
     ScanDetails,
-    LineLength
+    LineLength,
+    EditArea,
+    AreaCalibrate,
+    FireAnalysis
 };
 
 struct MenuItemDef {

@@ -16,8 +16,17 @@
 class TForm;
 class TImageList;
 class TMDIChild;
+class VArea;
 class VQuirnRecord;
 class VRecord;
+struct TRect;
+
+// What the area-calibration dialog answers: the signed offset of the raw
+// samples and whether a corrected copy is to be made.
+struct AreaCalibration {
+    int Offset = 0;
+    bool MakeCopy = false;
+};
 
 // The three option switches of the record-choice dialog: Second lets the
 // user choose several records, Third shows the project's folders and lists
@@ -106,6 +115,14 @@ struct TMainWindowHooks {
     // The line-length dialog, opened on a length in millimetres: the length
     // the user confirmed (0.1..100000 mm), or nothing when cancelled.
     std::function<std::optional<float>(float millimetres)> LineLength;
+    // The area editor over an image rectangle: a new area (edit false) or
+    // a change of area; false when cancelled, area then unchanged.
+    std::function<bool(VArea& area, const TRect& image, bool edit)> EditArea;
+    // The area-calibration dialog for record and the area's measured
+    // temperature, or nothing when cancelled.
+    std::function<std::optional<AreaCalibration>(VQuirnRecord& record, float measured)> AreaCalibrate;
+    // The fire analysis of a sequence, shown modally.
+    std::function<void(VQuirnRecord& record)> FireAnalysis;
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;

@@ -1,9 +1,9 @@
 // The main window's menus and tool bars: the state rules over a matrix of
 // situations, routing to the active project window, the unit commands, the
 // tool-window layout and the tool-bar bands.
+#include <sys/stat.h>
 #include <QMenu>
 #include <QToolBar>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <set>
@@ -50,7 +50,8 @@ void WithArea(MainMenuFacts& f, int kind)
 }
 
 const StateCase kCases[] = {
-    {"no project window", [](MainMenuFacts&) {},
+    {"no project window",
+     [](MainMenuFacts&) {},
      {"FileItem", "EditItem", "ImageItem", "ServiceItem", "FileNewItem", "FileOpenItem", "FileExitItem",
       "OptionsShowUnit2Item", "OptionsShowDistUnitItem", "ViewArangeWindowsItem", "HelpAboutItem"},
      {"FileCloseItem", "FileSaveItem", "EditCopyItem", "EditPasteItem", "ViewScanViewZoomInItem", "ProjectRenameRItem",
@@ -69,18 +70,22 @@ const StateCase kCases[] = {
       "ImageDataAverageItem"},
      {"EditCopyItem", "EditCutItem", "ProjectRemoveRItem", "ViewScanViewZoomInItem", "ProjectShowImagesItem",
       "FileExportTextItem"}},
-    {"still thermogram", [](MainMenuFacts& f) { Thermogram(f, 1, 0); },
+    {"still thermogram",
+     [](MainMenuFacts& f) { Thermogram(f, 1, 0); },
      {"EditCopyItem", "ViewScanViewZoomInItem", "AreasAddPolygonItem", "FileExportTextItem", "ProjectShowImagesItem",
       "ImageDetailsItem"},
      {"FileExportAviItem", "ImageSequenceItem", "ImageSequencePlayItem", "AreasSelectItem", "AreasUnselectItem",
       "ImageFotoSaveItem", "ImageAudioPlayItem", "ServiceImageSequenceNETDItem"}},
-    {"two frames at the first, stopped", [](MainMenuFacts& f) { Thermogram(f, 2, 0); },
+    {"two frames at the first, stopped",
+     [](MainMenuFacts& f) { Thermogram(f, 2, 0); },
      {"FileExportAviItem", "ImageSequenceItem", "ImageSequencePlayItem", "ImageSequenceNextItem",
       "ToolsFireAnalysysItem"},
      {"ImageSequenceStopItem", "ImageSequencePreviousItem", "ServiceImageSequenceNETDItem",
       "ImageTrendSequenceAreaItem"}},
-    {"three frames at the last, stopped", [](MainMenuFacts& f) { Thermogram(f, 3, 2); },
-     {"ImageSequencePreviousItem", "ServiceImageSequenceNETDItem"}, {"ImageSequenceNextItem", "ImageSequenceStopItem"}},
+    {"three frames at the last, stopped",
+     [](MainMenuFacts& f) { Thermogram(f, 3, 2); },
+     {"ImageSequencePreviousItem", "ServiceImageSequenceNETDItem"},
+     {"ImageSequenceNextItem", "ImageSequenceStopItem"}},
     {"three frames playing",
      [](MainMenuFacts& f) {
          Thermogram(f, 3, 1);
@@ -89,18 +94,23 @@ const StateCase kCases[] = {
      {"ImageSequenceStopItem", "ImageSequenceItem"},
      {"ImageSequencePlayItem", "ImageSequencePreviousItem", "ImageSequenceNextItem", "ImageSequenceRemoveItem",
       "ToolsFireAnalysysItem"}},
-    {"line area", [](MainMenuFacts& f) { WithArea(f, AREA_LINE); },
+    {"line area",
+     [](MainMenuFacts& f) { WithArea(f, AREA_LINE); },
      {"AreasSampleItem", "ImageShowLineItem", "AreasSelectItem", "AreasRemoveAllItem", "ImageHistogramAreaItem",
       "FileExportBitmapSAItem"},
-     {"AreasReduceImageItem"}, {"AreasVisibleItem"}},
-    {"rectangle area", [](MainMenuFacts& f) { WithArea(f, AREA_RECTANGLE); }, {"AreasReduceImageItem"},
+     {"AreasReduceImageItem"},
+     {"AreasVisibleItem"}},
+    {"rectangle area",
+     [](MainMenuFacts& f) { WithArea(f, AREA_RECTANGLE); },
+     {"AreasReduceImageItem"},
      {"AreasSampleItem", "ImageShowLineItem"}},
     {"photo and memo",
      [](MainMenuFacts& f) {
          Thermogram(f, 1, 0);
          f.Project.FotoData = f.Project.AudioSamples = f.Project.InReport = true;
      },
-     {"ImageFotoSaveItem", "ImageFotoRemoveItem", "ImageAudioPlayItem", "ImageAudioRemoveItem"}, {},
+     {"ImageFotoSaveItem", "ImageFotoRemoveItem", "ImageAudioPlayItem", "ImageAudioRemoveItem"},
+     {},
      {"ProjectAddToReportItem"}},
     {"palette 999",
      [](MainMenuFacts& f) {
@@ -108,32 +118,37 @@ const StateCase kCases[] = {
          f.Project.PaletteId = 999;
          f.Project.PaletteExists = true;
      },
-     {}, {"ViewPaletteEditItem"}},
+     {},
+     {"ViewPaletteEditItem"}},
     {"palette 1000",
      [](MainMenuFacts& f) {
          Thermogram(f, 1, 0);
          f.Project.PaletteId = 1000;
          f.Project.PaletteExists = true;
      },
-     {"ViewPaletteEditItem"}, {}},
+     {"ViewPaletteEditItem"},
+     {}},
     {"missing user palette",
      [](MainMenuFacts& f) {
          Thermogram(f, 1, 0);
          f.Project.PaletteId = 1500;
      },
-     {}, {"ViewPaletteEditItem"}},
+     {},
+     {"ViewPaletteEditItem"}},
     {"password and clipboard, no window",
      [](MainMenuFacts& f) {
          f.PasswordSet = true;
          f.Project.ClipboardRecord = true;
      },
-     {"SecurityApplicationPasswordItem", "SecurityApplicationDeleteItem"}, {"EditPasteItem"}},
+     {"SecurityApplicationPasswordItem", "SecurityApplicationDeleteItem"},
+     {"EditPasteItem"}},
     {"record block on the clipboard",
      [](MainMenuFacts& f) {
          f.Window = true;
          f.Project.ClipboardRecord = true;
      },
-     {"EditPasteItem"}, {}},
+     {"EditPasteItem"},
+     {}},
     {"drawing a rectangle, units and bands",
      [](MainMenuFacts& f) {
          Thermogram(f, 1, 0);
@@ -145,7 +160,8 @@ const StateCase kCases[] = {
          f.BandVisible[5] = true;
          f.ToolVisible[6] = true;
      },
-     {}, {},
+     {},
+     {},
      {"AreasAddRectangleItem", "OptionsShowUnit3Item", "OptionsShowDistUnit4Item", "OptionsShowDrawUnit2Item",
       "TBAreasToolbarItem", "ViewVoiceMemoItem"},
      {"AreasAddPointItem", "OptionsShowUnit1Item", "OptionsShowDistUnit1Item", "TBImageToolbarItem",
@@ -265,8 +281,10 @@ TEST_F(MainMenuTest, RefreshFollowsTheSelectedThermogramAndItsSubmenus)
     EXPECT_TRUE(Enabled("EditCopyItem"));
     EXPECT_TRUE(Enabled("ViewScanViewZoomInItem"));
     EXPECT_TRUE(MainForm->ToolButton("ViewScanViewZoomInBtn")->isEnabled());
-    // Area commands whose project-window command is not built yet stay off.
-    EXPECT_FALSE(Enabled("AreasUnselectItem"));
+    // Area commands follow the project window's; one whose dialog is not
+    // built yet stays off.
+    EXPECT_TRUE(Enabled("AreasUnselectItem"));
+    EXPECT_FALSE(Enabled("AreasEnterAreaItem"));
     QMenu* areas = MainForm->Submenu("AreasSelectItem");
     ASSERT_EQ(areas->actions().size(), still->Areas.Count);
     EXPECT_EQ(areas->actions()[0]->text().toStdString(), "1) " + still->Areas.GetArea(0)->GetDescription());
@@ -469,8 +487,8 @@ TEST_F(MainMenuTest, DesktopToolsStartTheFirstProgramFoundAndAreOffWithoutOne)
     EXPECT_FALSE(Enabled("ToolsNotepadItem"));
     EXPECT_FALSE(MainForm->ToolButton("ToolsWordPadBtn")->isEnabled());
     // A second choice of the list, as a script that leaves its arguments behind.
-    bin.Write("libreoffice", "#!/bin/sh\necho \"$@\" > \"" + bin.File("ran.tmp") + "\"; /bin/mv \"" + bin.File("ran.tmp") +
-                                 "\" \"" + bin.File("ran") + "\"\n");
+    bin.Write("libreoffice", "#!/bin/sh\necho \"$@\" > \"" + bin.File("ran.tmp") + "\"; /bin/mv \"" +
+                                 bin.File("ran.tmp") + "\" \"" + bin.File("ran") + "\"\n");
     ::chmod(bin.File("libreoffice").c_str(), 0755);
     MainForm->RefreshMenu();
     EXPECT_TRUE(Enabled("ToolsWordPadItem"));
