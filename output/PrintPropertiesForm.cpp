@@ -200,11 +200,11 @@ TPrintPropertiesForm::TPrintPropertiesForm()
     // clicked, not toggled: filling the controls fires nothing.
     const std::pair<QRadioButton*, int> types[] = {
         {PrintTypeImageRB, 1}, {PrintTypeHistogramRB, 2}, {PrintTypeTrendGraphRB, 3}, {PrintTypeLineGraphRB, 4}};
-    for (auto [button, tag] : types)
-        Bind(button, &QRadioButton::clicked, this, [this, tag](bool) { PrintTypeAnyGBClick(tag); });
+    for (const auto& type : types)
+        Bind(type.first, &QRadioButton::clicked, this, [this, tag = type.second](bool) { PrintTypeAnyGBClick(tag); });
     const std::pair<QRadioButton*, int> ranges[] = {{DataRangeFullRB, 1}, {DataRangeRectRB, 2}, {DataRangeAreaRB, 3}};
-    for (auto [button, tag] : ranges)
-        Bind(button, &QRadioButton::clicked, this, [this, tag](bool) { DataRangeAnyGBClick(tag); });
+    for (const auto& range : ranges)
+        Bind(range.first, &QRadioButton::clicked, this, [this, tag = range.second](bool) { DataRangeAnyGBClick(tag); });
     for (int flag = FirstContentFlag; flag <= LastContentFlag; ++flag)
         Bind(ContentBox(flag), &QCheckBox::clicked, this, [this, flag](bool on) { ContensAnyCBClick(flag, on); });
     Bind(ContentsSelectAllBtn, &QPushButton::clicked, this, [this](bool) { ContentsSelectAllBtnClick(); });
