@@ -162,7 +162,7 @@ TPaletteForm::TPaletteForm() : ScaleBitmap(kScaleWidth, kScaleHeight)
     PalettePaintBox->OnPaint = [this] { PalettePaintBox->Canvas()->Draw(0, 0, &ScaleBitmap); };
 
     const int x = kScaleWidth + 10;
-    auto radio = [this, x](const char* name, const char* text, int y) {
+    auto radio = [this](const char* name, const char* text, int y) {
         auto* b = new QRadioButton(text, this);
         b->setObjectName(name);
         b->setGeometry(x, y, 92, 18);
@@ -189,7 +189,7 @@ TPaletteForm::TPaletteForm() : ScaleBitmap(kScaleWidth, kScaleHeight)
     Transparency0Label->setObjectName("Transparency0Label");
     Transparency0Label->setGeometry(x + 24, 168, 40, 14);
 
-    auto edit = [this, x](const char* name, int y) {
+    auto edit = [this](const char* name, int y) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
         e->setGeometry(x + 20, y, 46, 20);
@@ -201,7 +201,7 @@ TPaletteForm::TPaletteForm() : ScaleBitmap(kScaleWidth, kScaleHeight)
         l->setGeometry(x0, y + 2, 26, 16);
         return l;
     };
-    auto picture = [this, x](const char* name, int y) {
+    auto picture = [this](const char* name, int y) {
         auto* l = new QLabel(this);
         l->setObjectName(name);
         l->setAutoFillBackground(true);

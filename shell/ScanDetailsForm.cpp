@@ -25,6 +25,16 @@ TScanDetailsForm* ScanDetailsForm = nullptr;
 
 namespace {
 
+// "(left,top)->(right,bottom)", appended piece by piece: GCC 12 misreads a
+// literal-first concatenation as an overlapping copy.
+std::string FrameWindowText(const VFrame& f)
+{
+    std::string text("(");
+    text.append(std::to_string(f.Left)).append(",").append(std::to_string(f.Top)).append(")->(");
+    text.append(std::to_string(f.Right)).append(",").append(std::to_string(f.Bottom)).append(")");
+    return text;
+}
+
 constexpr std::int32_t NoInt = 2147483647;
 const std::string NoValue = "---";
 
@@ -225,11 +235,7 @@ void TScanDetailsForm::GetLine(int line, std::string& caption, std::string& valu
         break;
     case 6: value = I(calib.Lens); break;
     case 7: value = f ? std::to_string(f->Width) + " x " + std::to_string(f->Height) : NoValue; break;
-    case 8:
-        value = f ? "(" + std::to_string(f->Left) + "," + std::to_string(f->Top) + ")->(" + std::to_string(f->Right) +
-                        "," + std::to_string(f->Bottom) + ")"
-                  : NoValue;
-        break;
+    case 8: value = f ? FrameWindowText(*f) : NoValue; break;
     case 9: value = std::to_string(view.PaletteId); break;
     case 10: value = T(view.SubRangeMin, 1, false) + ".." + T(view.SubRangeMax, 1, true); break;
     case 11: value = std::to_string(view.MixType) + " (" + LanguageText(4212209 + 10 * view.MixType) + ")"; break;

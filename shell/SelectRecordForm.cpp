@@ -51,9 +51,14 @@ std::vector<std::string> DetailTexts(const VQuirnRecord& r)
 {
     const VFrame* f = r.GetCurrentFrame();
     const std::string detector = f ? std::to_string(f->Width) + " x " + std::to_string(f->Height) : "";
-    const std::string window = f ? "(" + std::to_string(f->Left) + "," + std::to_string(f->Top) + ")->(" +
-                                       std::to_string(f->Right) + "," + std::to_string(f->Bottom) + ")"
-                                 : "";
+    std::string window;
+    if (f) {
+        // Appended piece by piece: GCC 12 misreads a literal-first
+        // concatenation as an overlapping copy.
+        window.append("(").append(std::to_string(f->Left)).append(",").append(std::to_string(f->Top));
+        window.append(")->(").append(std::to_string(f->Right)).append(",").append(std::to_string(f->Bottom));
+        window.append(")");
+    }
     return {DateTimeToText(r.Info.DateTime, 2),
             DateTimeToText(r.Info.DateTime, 3),
             detector,

@@ -96,7 +96,8 @@ void TDconSimulator::Command(const std::string& line)
         ++polls_;
         const TFault fault = fault_;
         if (fault == TFault::Silence) return;
-        std::string reply = ">" + Reading(0);
+        std::string reply(">");
+        reply += Reading(0);
         if (fault == TFault::NonDigit) reply[3] = 'x';
         if (fault != TFault::OneField) reply += Reading(1);
         if (fault == TFault::NoCR && !overlongSent_) {
