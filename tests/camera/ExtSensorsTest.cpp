@@ -133,8 +133,10 @@ TEST_F(ExtSensorsTest, ConnectConfiguresTheModuleAndItsReadingsReachTheFrames)
         EXPECT_EQ(form->LinkState, lsClosed);
         EXPECT_FALSE(form->ExtSensThread->PortOpen());
         EXPECT_EQ(form->ExtSensorValues[0], FLT_MAX);
+        // A poll written just before the close may still be on its way.
+        Pump(100);
         const int closedAt = module.Polls();
-        Pump(150);
+        Pump(200);
         EXPECT_EQ(module.Polls(), closedAt);
         EXPECT_EQ(form->ExtSensorValues[0], FLT_MAX);
     }
