@@ -11,6 +11,7 @@
 #include "core/text/NumericHelpers.h"
 #include "core/text/Units.h"
 #include "platform/forms/Guard.h"
+#include "view/WindowRegistry.h"
 
 TGetTempForm* GetTempForm = nullptr;
 
@@ -29,6 +30,7 @@ TPoint PopupPosition(TPoint requested, TPoint screen, int width, int height)
 
 TGetTempForm::TGetTempForm()
 {
+    WindowRegistry.SetLanguageWindow(LanguageWindow::GetTemp, this, [this] { ApplyLanguage(); });
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     VPanel = new QWidget(this);
     VPanel->setObjectName("VPanel");

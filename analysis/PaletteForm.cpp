@@ -248,6 +248,7 @@ TPaletteForm::TPaletteForm() : ScaleBitmap(kScaleWidth, kScaleHeight)
 
 void TPaletteForm::FormCreate()
 {
+    WindowRegistry.SetLanguageWindow(LanguageWindow::Palette, this, [this] { ApplyLanguage(); });
     ClearBitmap(&ScaleBitmap, clBtnFace);
     WindowRegistry.SetRecordRefresh(RecordWindow::Palette, [this] { RefreshRecord(); });
     WindowRegistry.SetLayoutWindow(kLayoutEntry, this);

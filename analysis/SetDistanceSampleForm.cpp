@@ -64,6 +64,7 @@ TSetDistanceSampleForm::TSetDistanceSampleForm()
 
 void TSetDistanceSampleForm::FormCreate()
 {
+    WindowRegistry.SetLanguageWindow(LanguageWindow::SetDistanceSample, this, [this] { ApplyLanguage(); });
     WindowRegistry.Main.LineLength = [this](float millimetres) -> std::optional<float> {
         Length = millimetres;
         if (ShowModal() != mrOk) return std::nullopt;

@@ -171,6 +171,7 @@ TShowParamsForm::TShowParamsForm()
 
 void TShowParamsForm::FormCreate()
 {
+    WindowRegistry.SetLanguageWindow(LanguageWindow::ShowParams, this, [this] { ApplyLanguage(); });
     OverviewBitmap.SetSize(PaintBox->width(), PaintBox->height());
     ClearBitmap(&OverviewBitmap, clBtnFace);
     WindowRegistry.SetRecordRefresh(RecordWindow::ShowParams, [this] { RefreshRecord(); });

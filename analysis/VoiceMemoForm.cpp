@@ -161,6 +161,7 @@ TVoiceMemoForm::~TVoiceMemoForm() = default;
 
 void TVoiceMemoForm::FormCreate()
 {
+    WindowRegistry.SetLanguageWindow(LanguageWindow::VoiceMemo, this, [this] { ApplyLanguage(); });
     // The client area is as wide as the preview and its margins.
     const int width = PreviewPaintBox->width() + 9;
     AllPanel->resize(width, AllPanel->height());

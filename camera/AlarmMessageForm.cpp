@@ -56,6 +56,7 @@ TAlarmMessageForm::TAlarmMessageForm()
 
 void TAlarmMessageForm::FormCreate()
 {
+    WindowRegistry.SetLanguageWindow(LanguageWindow::AlarmMessage, this, [this] { ApplyLanguage(); });
     for (int i = 0; i < SoundSamples; ++i) AlarmSound[std::size_t(i)] = AlarmSoundSample(i);
     AlarmOn = false;
     LastTick = GetTickCount();

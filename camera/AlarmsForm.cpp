@@ -15,6 +15,7 @@
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
+#include "view/WindowRegistry.h"
 
 TAlarmsForm* AlarmsForm = nullptr;
 
@@ -68,6 +69,7 @@ std::optional<float> ParseLimitText(const std::string& text)
 
 TAlarmsForm::TAlarmsForm()
 {
+    WindowRegistry.SetLanguageWindow(LanguageWindow::Alarms, this, [this] { ApplyLanguage(); });
     setObjectName("AlarmsForm");
     SetCaption("Alarms");
     AlarmsLowLimitLabel = new QLabel("Low Limit:", this);

@@ -137,6 +137,7 @@ TExportAviForm::TExportAviForm()
 
 void TExportAviForm::FormCreate()
 {
+    WindowRegistry.SetLanguageWindow(LanguageWindow::ExportAvi, this, [this] { ApplyLanguage(); });
     Exporting = false;
     RecordedTiming = true;
     FrameRateIndex = 0;

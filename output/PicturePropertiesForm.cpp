@@ -20,6 +20,7 @@
 #include "platform/base/Numeric.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
+#include "view/WindowRegistry.h"
 
 TPicturePropertiesForm* PicturePropertiesForm = nullptr;
 
@@ -107,6 +108,7 @@ TPicturePropertiesForm::~TPicturePropertiesForm() { *alive_ = false; }
 
 void TPicturePropertiesForm::FormCreate()
 {
+    WindowRegistry.SetLanguageWindow(LanguageWindow::PictureProperties, this, [this] { ApplyLanguage(); });
     for (int i = 0; i < PictureSizeCount; ++i) PictureSizeTypeCB->addItem(QString());
     ApplyLanguage();
 }

@@ -95,6 +95,7 @@ unsigned char& PrintContentFlag(PrintPrefs& p, int flag)
 
 TPrintPropertiesForm::TPrintPropertiesForm()
 {
+    WindowRegistry.SetLanguageWindow(LanguageWindow::PrintProperties, this, [this] { ApplyLanguage(); });
     setObjectName("PrintPropertiesForm");
     SetCaption("Print properties");
 

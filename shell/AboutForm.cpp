@@ -14,6 +14,7 @@
 #include "platform/base/Files.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
+#include "view/WindowRegistry.h"
 
 TAboutForm* AboutForm = nullptr;
 
@@ -95,6 +96,7 @@ TAboutForm::TAboutForm()
 
 void TAboutForm::FormCreate()
 {
+    WindowRegistry.SetLanguageWindow(LanguageWindow::About, this, [this] { ApplyLanguage(); });
     StartDone = false;
     StepsEnabled = true;
     TickCount = 0;

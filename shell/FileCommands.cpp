@@ -123,10 +123,7 @@ void TMainForm::FileNewItemClick()
 void TMainForm::FileOpenItemClick()
 {
     if (!PasswordGate(Preferences.SecurityPrefs.AskOnOpen, 123079)) return;
-    FileDialogOptions options;
-    options.Title = Text(122107);
-    options.Filter = Text(122117);
-    FileDialogResult result = Services().Dialogs().OpenFiles(options);
+    FileDialogResult result = Services().Dialogs().OpenFiles(OpenDialog);
     if (!result.Accepted()) return;
     const std::string& name = result.Files.front();
     if (IsFileOpen(name)) return;

@@ -221,10 +221,7 @@ void TMainForm::dropEvent(QDropEvent* e)
 
 void TMainForm::ServiceShowFileItemClick()
 {
-    FileDialogOptions options;
-    options.Title = Text(122507);
-    options.Filter = Text(122517);
-    FileDialogResult result = Services().Dialogs().OpenFiles(options);
+    FileDialogResult result = Services().Dialogs().OpenFiles(OpenFileDialog);
     if (!result.Accepted() || !FileViewForm) return;
     FileViewForm->FileName = result.Files.front();
     FileViewForm->ShowModal();

@@ -64,6 +64,13 @@ public:
     QMenu* ServiceItem;
     QAction* ServiceShowFileItem;
     QMdiArea* ClientArea;
+    // The file dialogs; ApplyLanguage sets their titles and filters.
+    FileDialogOptions OpenDialog;
+    FileDialogOptions SaveDialog;
+    FileDialogOptions ExportSaveDialog;
+    FileDialogOptions ExportSavePictureDialog;
+    FileDialogOptions OpenFileDialog;
+    FileDialogOptions ConfigOpenDialog;
     TStatusBar* StatusBar;
     TTimer GlobalTimer;
     // One 256 x 8 picture per built-in palette, colour k in column k.
@@ -153,6 +160,8 @@ public:
     // The tool-window layout for a screen of that size.
     void ArrangeToolWindows(int screenWidth, int screenHeight);
     void AreasAddAnyBtnClick(int tag);
+    // The settings dialog; on OK the new language, if any, then a refresh of all.
+    void OptionsSettingsItemClick();
     void OptionsCustomizeItemClick();
     void OptionsShowUnitBtnClick();
     void OptionsShowDistUnitBtnClick();

@@ -234,7 +234,7 @@ const std::vector<MainItemDef>& MainMenuItems()
 
         // Options.
         {"OptionsItem", nullptr, Mn, Sub, "&Options", 108000, H, 0, nullptr, nullptr, nullptr, nullptr},
-        {"OptionsSettingsItem", "OptionsItem", Mn, It, "&Settings...", 108100, HB, 0, nullptr, nullptr, nullptr, nullptr},
+        {"OptionsSettingsItem", "OptionsItem", Mn, It, "&Settings...", 108100, HB, 0, nullptr, CMD(OptionsSettingsItemClick), nullptr, nullptr},
         {"OptionsCustomizeItem", "OptionsItem", Mn, It, "&Customize...", 108200, HB, 0, nullptr, CMD(OptionsCustomizeItemClick), nullptr, nullptr},
         {"OptionsLanguageItem", "OptionsItem", Mn, Sub, "&Language", 108300, H, 0, nullptr, nullptr, nullptr, nullptr},
         {"OptionsShowUnitItem", "OptionsItem", Mn, Sub, "&Temperature unit", 108400, HB, 0, nullptr, CMD(OptionsShowUnitBtnClick), nullptr, nullptr},
@@ -326,6 +326,19 @@ const std::vector<MainItemDef>& MainMenuItems()
 
 #undef CMD
 #undef TAGGED
+
+const std::vector<MainDialogDef>& MainFileDialogs()
+{
+    static const std::vector<MainDialogDef> dialogs = {
+        {"OpenDialog", &TMainForm::OpenDialog, 122100},
+        {"SaveDialog", &TMainForm::SaveDialog, 122200},
+        {"ExportSaveDialog", &TMainForm::ExportSaveDialog, 122300},
+        {"ExportSavePictureDialog", &TMainForm::ExportSavePictureDialog, 122400},
+        {"OpenFileDialog", &TMainForm::OpenFileDialog, 122500},
+        {"ConfigOpenDialog", &TMainForm::ConfigOpenDialog, 122600},
+    };
+    return dialogs;
+}
 
 const MainItemDef* FindMainItem(const std::string& name)
 {

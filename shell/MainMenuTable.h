@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/Services.h"
 #include "view/ProjectMenus.h"
 
 class TMainForm;
@@ -78,6 +79,15 @@ struct MainItemDef {
     // Set for the two items that keep their state but have no command at all.
     bool Inert = false;
 };
+
+// The main window's file dialogs, each with its base text id: the title is
+// id + 7, the filter id + 17.
+struct MainDialogDef {
+    const char* Name;
+    FileDialogOptions TMainForm::*Dialog;
+    int TextId;
+};
+const std::vector<MainDialogDef>& MainFileDialogs();
 
 // Every item of the main menu and the tool-bar pop-up menu, each after its submenu.
 const std::vector<MainItemDef>& MainMenuItems();

@@ -6,13 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "analysis/GetTempForm.h"
-#include "analysis/PaletteForm.h"
-#include "analysis/SetDistanceSampleForm.h"
-#include "analysis/ShowParamsForm.h"
-#include "analysis/VoiceMemoForm.h"
-#include "camera/AlarmMessageForm.h"
-#include "camera/AlarmsForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
@@ -21,9 +14,6 @@
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
 #include "core/text/NameTables.h"
-#include "output/ExportAviForm.h"
-#include "output/PicturePropertiesForm.h"
-#include "output/PrintPropertiesForm.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
@@ -35,10 +25,9 @@
 #include "platform/forms/StatusBar.h"
 #include "platform/gfx/Canvas.h"
 #include "shell/AboutForm.h"
+#include "shell/EnvironmentForm.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenuTable.h"
-#include "shell/ScanDetailsForm.h"
-#include "shell/SelectRecordForm.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
 
@@ -219,25 +208,21 @@ void TMainForm::ApplyLanguage()
         if (def.Texts & txHint) item->setStatusTip(QString::fromStdString(Text(def.TextId + 2)));
         if (def.Texts & txHintIsCaption) item->setStatusTip(QString::fromStdString(Text(def.TextId + 1)));
         if (QAction* button = ToolButton(ButtonName(def))) {
+            // The caption shows where a band is too narrow for its buttons.
+            button->setText(QString::fromStdString(caption));
             const std::string hint = Text(def.TextId + (def.Texts & txButtonHint3 ? 3 : 4));
             button->setToolTip(QString::fromStdString(hint));
             button->setStatusTip(QString::fromStdString(hint));
         }
     }
-    for (TMDIChild* window : ProjectWindows()) window->ApplyLanguage();
-    if (AboutForm) AboutForm->ApplyLanguage();
-    if (PaletteForm) PaletteForm->ApplyLanguage();
-    if (ShowParamsForm) ShowParamsForm->ApplyLanguage();
-    if (GetTempForm) GetTempForm->ApplyLanguage();
-    if (SetDistanceSampleForm) SetDistanceSampleForm->ApplyLanguage();
-    if (PrintPropertiesForm) PrintPropertiesForm->ApplyLanguage();
-    if (PicturePropertiesForm) PicturePropertiesForm->ApplyLanguage();
-    if (ExportAviForm) ExportAviForm->ApplyLanguage();
-    if (SelectRecordForm) SelectRecordForm->ApplyLanguage();
-    if (ScanDetailsForm) ScanDetailsForm->ApplyLanguage();
-    if (VoiceMemoForm) VoiceMemoForm->ApplyLanguage();
-    if (AlarmsForm) AlarmsForm->ApplyLanguage();
-    if (AlarmMessageForm) AlarmMessageForm->ApplyLanguage();
+    for (const MainDialogDef& def : MainFileDialogs()) {
+        FileDialogOptions& dialog = this->*def.Dialog;
+        dialog.Title = Text(def.TextId + 7);
+        dialog.Filter = Text(def.TextId + 17);
+    }
+    WindowRegistry.ApplyLanguageWindows();
+    // Counted anew at every step: a window's routine may open or close one.
+    for (std::size_t i = 0; i < ProjectWindows().size(); ++i) ProjectWindows()[i]->ApplyLanguage();
 }
 
 void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
@@ -247,6 +232,17 @@ void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
     Preferences.Language = language;
     ApplyLanguage();
     RefreshAll();
+    RefreshMenu();
+}
+
+void TMainForm::OptionsSettingsItemClick()
+{
+    if (!EnvironmentForm) return;
+    const int language = Preferences.Language;
+    if (EnvironmentForm->ShowModal() != mrOk) return;
+    if (Preferences.Language != language) ApplyLanguage();
+    RefreshAll();
+    // The dialog may have changed the units that the menu ticks.
     RefreshMenu();
 }
 

@@ -126,6 +126,7 @@ TScanDetailsForm::TScanDetailsForm()
 
 void TScanDetailsForm::FormCreate()
 {
+    WindowRegistry.SetLanguageWindow(LanguageWindow::ScanDetails, this, [this] { ApplyLanguage(); });
     resize(519, 400);
     Splitter1->setSizes({256, 519 - 256 - 3});
     ApplyLanguage();

@@ -171,6 +171,7 @@ TSelectRecordForm::TSelectRecordForm()
 
 void TSelectRecordForm::FormCreate()
 {
+    WindowRegistry.SetLanguageWindow(LanguageWindow::SelectRecord, this, [this] { ApplyLanguage(); });
     LgImageList = std::make_unique<TImageList>(LargeWidth, LargeHeight);
     SmImageList = std::make_unique<TImageList>(SmallWidth, SmallHeight);
     LargeBitmap.SetSize(LargeWidth, LargeHeight);

@@ -14,6 +14,7 @@
 #include "output/PrintPropertiesForm.h"
 #include "platform/forms/Application.h"
 #include "shell/AboutForm.h"
+#include "shell/EnvironmentForm.h"
 #include "shell/FileViewForm.h"
 #include "shell/MainForm.h"
 #include "shell/ScanDetailsForm.h"
@@ -22,6 +23,7 @@
 void CreateStartupForms()
 {
     Application->CreateForm(MainForm);               // 1
+    Application->CreateForm(EnvironmentForm);        // 2
     Application->CreateForm(AboutForm);              // 3
     Application->CreateForm(PaletteForm);            // 5
     Application->CreateForm(ShowParamsForm);         // 7

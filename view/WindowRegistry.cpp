@@ -65,6 +65,23 @@ void TWindowRegistry::RunTickOperations()
     }
 }
 
+void TWindowRegistry::SetLanguageWindow(LanguageWindow window, TForm* form, std::function<void()> applyLanguage)
+{
+    languageWindows_[std::size_t(window)] = {form, std::move(applyLanguage)};
+    if (!form) return;
+    // The registry is the program's one global: it outlives every form.
+    QObject::connect(form, &QObject::destroyed, [this, window, form] {
+        TickSlot& slot = languageWindows_[std::size_t(window)];
+        if (slot.form == form) slot = {};
+    });
+}
+
+void TWindowRegistry::ApplyLanguageWindows()
+{
+    for (std::size_t i = 0; i < languageWindows_.size(); ++i)
+        if (const std::function<void()> apply = languageWindows_[i].operation) apply();
+}
+
 void TWindowRegistry::SetLayoutWindow(int entry, TForm* window)
 {
     if (entry < 1 || entry >= WindowLayoutCount) throw Exception("No layout entry " + std::to_string(entry));

@@ -77,6 +77,61 @@ const char* TickWindowName(TickWindow window);
 // False for the windows ticked while hidden too.
 bool TickOnlyWhileVisible(TickWindow window);
 
+// The windows with texts of their own, in the order the main window has
+// them re-text themselves after a language change (project windows follow).
+// Windows without texts of their own have no entry.
+enum class LanguageWindow {
+    Environment,
+    About,
+    EditPalette,
+    Palette,
+    SelectArea,
+    ShowParams,
+    EditArea,
+    Security,
+    SelectRecord,
+    FilterBrowser,
+    EditFilter,
+    PictureProperties,
+    Histogram,
+    ShowLine,
+    TrendGraph,
+    PrintPreview,
+    PrintProperties,
+    CustomToolBar,
+    ScanDetails,
+    ExportText,
+    DataTable,
+    UserCorrection,
+    GetTemp,
+    AreaCalibrate,
+    Shortcuts,
+    SetDistanceSample,
+    ReportWizard,
+    QM2Connect,
+    MeasureParams,
+    Measure,
+    FotoPreview,
+    VoiceMemo,
+    ExportAvi,
+    FireAnalysys,
+    CamFilesSelect,
+    ImageMerge,
+    RecordName,
+    ImageAdjust,
+    WorkspaceSize,
+    RecordParams,
+    RecordParamEdit,
+    Alarms,
+    DeviceSettings,
+    Cursors,
+    SDFilesBrowser,
+    ChooseOutput,
+    Recording,
+    AlarmMessage,
+    Count
+};
+
 // What a project window asks of the main window. Without them a stored
 // password cannot be confirmed (the answer is "cancelled") and the refreshes
 // do nothing.
@@ -121,6 +176,13 @@ struct TMainWindowHooks {
     // The area-calibration dialog for record and the area's measured
     // temperature, or nothing when cancelled.
     std::function<std::optional<AreaCalibration>(VQuirnRecord& record, float measured)> AreaCalibrate;
+    // The palette editor over a copy of one palette: true on OK, the entry
+    // then holding the edited colours, name and id. Without it the settings
+    // dialog's New, Copy and Edit buttons stay disabled.
+    std::function<bool(PaletteEntry& entry)> EditPalette;
+    // The filter editor over the three user filters: true on OK, the kernels
+    // then edited. Without it the settings dialog's filter button stays disabled.
+    std::function<bool(std::array<FilterKernel, 3>& kernels)> EditUserFilters;
     // The fire analysis of a sequence, shown modally.
     std::function<void(VQuirnRecord& record)> FireAnalysis;
     // The icons of the min/max markers that each new window draws with;
@@ -148,6 +210,13 @@ public:
     void SetTickOperation(TickWindow window, TForm* form, std::function<void()> operation);
     void RunTickOperations();
 
+    // A window joins the language change with one call when it is built:
+    // SetLanguageWindow(LanguageWindow::X, this, [this] { ApplyLanguage(); }).
+    // The entry goes by itself when the form is destroyed.
+    void SetLanguageWindow(LanguageWindow window, TForm* form, std::function<void()> applyLanguage);
+    // Every installed window's language routine, in LanguageWindow order.
+    void ApplyLanguageWindows();
+
     // The windows whose position the settings keep, layout entries
     // 1..WindowLayoutCount - 1 (entry 0 is the main window).
     void SetLayoutWindow(int entry, TForm* window);
@@ -170,6 +239,7 @@ private:
     };
     std::array<std::function<void()>, std::size_t(RecordWindow::Count)> recordWindows_;
     std::array<TickSlot, std::size_t(TickWindow::Count)> tickWindows_;
+    std::array<TickSlot, std::size_t(LanguageWindow::Count)> languageWindows_;
     std::array<TForm*, WindowLayoutCount> layoutWindows_{};
     std::map<std::string, std::function<void()>> mainCommands_;
 };

@@ -1,0 +1,80 @@
+// The settings dialog on a real display in both languages of the marked
+// language fixture, each saved as a picture of the screen for a person to
+// look at: usage quirn_settings_shot <out folder> <language source>.
+// Fails when a picture could not be saved.
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "core/settings/BuiltinPalettes.h"
+#include "core/settings/Preferences.h"
+#include "core/text/LanguageList.h"
+#include "platform/forms/Application.h"
+#include "shell/EnvironmentForm.h"
+#include "tools/LanguageFixture.h"
+
+namespace {
+
+bool Grab(const std::string& file)
+{
+    QApplication::processEvents();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage image = screen ? screen->grabWindow(0).toImage() : QImage();
+    const bool saved = !image.isNull() && image.save(QString::fromStdString(file));
+    std::printf("%s: %s\n", saved ? "screenshot" : "not saved", file.c_str());
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <out folder> <language source>\n", argv[0]);
+        return 2;
+    }
+    const std::string out = argv[1];
+    std::ifstream in(argv[2], std::ios::binary);
+    const std::string english((std::istreambuf_iterator<char>(in)), {});
+    const std::string fixture = out + "/quirn-settings-languages.src";
+    std::ofstream(fixture, std::ios::binary) << AddMarkedLanguage(english);
+
+    TApplication app(argc, argv);
+    Preferences.SetDefaults();
+    AddBuiltinPalettes(Preferences);
+    std::snprintf(Preferences.DeviceConfigFolder, sizeof Preferences.DeviceConfigFolder, "%s", "/srv/quirn/devices");
+    FollowSettingsLanguage();
+    if (!LanguageList.LoadFromFile(fixture, false) || LanguageList.GetLangCount() != 2) return 1;
+    Application->CreateForm(EnvironmentForm);
+    EnvironmentForm->move(20, 20);
+
+    int failures = 0;
+    QTimer::singleShot(500, [&] {
+        const struct {
+            int language;
+            QWidget* page;
+            const char* name;
+        } shots[] = {{0, EnvironmentForm->PreferencesSheet, "general"},
+                     {0, EnvironmentForm->VisualisationSheet, "palettes"},
+                     {1, EnvironmentForm->PreferencesSheet, "general-marked"},
+                     {1, EnvironmentForm->ServiceSheet, "service-marked"}};
+        for (const auto& shot : shots) {
+            Preferences.Language = shot.language;
+            EnvironmentForm->ApplyLanguage();
+            EnvironmentForm->PageControl->setCurrentWidget(shot.page);
+            EnvironmentForm->Show();
+            failures += !Grab(out + "/quirn-settings-" + shot.name + ".png");
+            EnvironmentForm->Hide();
+        }
+        QCoreApplication::exit(0);
+    });
+    app.exec();
+    Application->DestroyForms();
+    return failures == 0 ? 0 : 1;
+}
