@@ -249,14 +249,13 @@ TEST_F(MainMenuTest, WithoutAProjectWindowOnlyTheWindowFreeCommandsAreOn)
 {
     MainForm->RefreshMenu();
     for (const char* name : {"FileItem", "ProjectItem", "FileNewItem", "FileOpenItem", "FileExitItem",
-                             "OptionsCustomizeItem", "HelpAboutItem", "HelpHomePageItem"})
+                             "OptionsSettingsItem", "OptionsCustomizeItem", "HelpAboutItem", "HelpHomePageItem"})
         EXPECT_TRUE(Enabled(name)) << name;
     for (const char* name : {"FileCloseItem", "EditCopyItem", "ImageSequencePlayItem", "WindowCascadeItem"})
         EXPECT_FALSE(Enabled(name)) << name;
     EXPECT_TRUE(MainForm->ToolButton("FileNewBtn")->isEnabled());
     EXPECT_FALSE(MainForm->ToolButton("FileSaveBtn")->isEnabled());
     // Commands of windows that are not built stay off, whatever the rules say.
-    EXPECT_FALSE(Enabled("OptionsSettingsItem"));
     EXPECT_FALSE(Enabled("ViewFilterBrowserItem"));
     // The manual is not in the program folder.
     EXPECT_FALSE(Enabled("HelpManualItem"));
