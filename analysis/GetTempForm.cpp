@@ -42,6 +42,13 @@ TGetTempForm::TGetTempForm()
     setFixedSize(VPanel->size());
 }
 
+void TGetTempForm::FormCreate()
+{
+    WindowRegistry.SetTickOperation(TickWindow::GetTemp, this, [this] { TimerTick(); });
+}
+
+void TGetTempForm::FormDestroy() { WindowRegistry.SetTickOperation(TickWindow::GetTemp, nullptr, {}); }
+
 void TGetTempForm::ApplyLanguage() { setToolTip(QString::fromStdString(LanguageText(4900006))); }
 
 void TGetTempForm::FormShow()
