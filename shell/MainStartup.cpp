@@ -35,11 +35,16 @@
 #include "platform/forms/StatusBar.h"
 #include "platform/gfx/Canvas.h"
 #include "shell/AboutForm.h"
+#include "shell/CustomToolBarForm.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenuTable.h"
+#include "shell/PasswordForm.h"
 #include "shell/ScanDetailsForm.h"
+#include "shell/SecurityForm.h"
 #include "shell/SelectRecordForm.h"
+#include "shell/ShortcutsForm.h"
 #include "view/MDIChild.h"
+#include "view/PasswordGate.h"
 #include "view/WindowRegistry.h"
 
 namespace {
@@ -122,20 +127,19 @@ void TMainForm::FirstTickWork()
     const auto& security = Preferences.SecurityPrefs;
     if (general.LoadToolWinPos) LoadWindowLayout();
     if (general.AlwaysMaximize) showMaximized();
-    if (security.AskOnRun && security.HasPassword()) {
+    if (AsksForPassword(security, GuardedAction::Run)) {
+        // A cancelled question ends the program as a wrong password does.
         if (AskPassword() != 1) {
-            Services().Messages().MessageBox(Text(123029), "QUIRN", MB_OK | MB_ICONSTOP);
+            Services().Messages().MessageBox(Text(GuardOf(GuardedAction::Run).WrongPasswordText), "QUIRN",
+                                             MB_OK | MB_ICONSTOP);
             Close();
             return;
         }
     }
     if (CommandLine.empty()) return;
-    int result = 1;
-    if (!security.AskOnRun && security.AskOnOpen && security.HasPassword()) {
-        result = AskPassword();
-        if (result == 3) Services().Messages().MessageBox(Text(123079), "QUIRN", MB_OK | MB_ICONSTOP);
-    }
-    if (result == 1) OpenFileList(CommandLine);
+    // The start-up question already covered the files named on the command line.
+    if (AsksForPassword(security, GuardedAction::Run) || PassPasswordGate(GuardedAction::Open))
+        OpenFileList(CommandLine);
 }
 
 int TMainForm::AskPassword()
@@ -231,6 +235,10 @@ void TMainForm::ApplyLanguage()
     if (GetTempForm) GetTempForm->ApplyLanguage();
     if (SetDistanceSampleForm) SetDistanceSampleForm->ApplyLanguage();
     if (PrintPropertiesForm) PrintPropertiesForm->ApplyLanguage();
+    if (SecurityForm) SecurityForm->ApplyLanguage();
+    if (PasswordForm) PasswordForm->ApplyLanguage();
+    if (CustomToolBarForm) CustomToolBarForm->ApplyLanguage();
+    if (ShortcutsForm) ShortcutsForm->ApplyLanguage();
     if (PicturePropertiesForm) PicturePropertiesForm->ApplyLanguage();
     if (ExportAviForm) ExportAviForm->ApplyLanguage();
     if (SelectRecordForm) SelectRecordForm->ApplyLanguage();
