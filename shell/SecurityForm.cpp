@@ -32,14 +32,14 @@ TSecurityForm::TSecurityForm()
     SetCaption("Security");
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
-    Panel1->setGeometry(0, 0, 280, 164);
+    Panel1->setGeometry(0, 0, 380, 164);
     Notebook = new QWidget(Panel1);
     Notebook->setObjectName("Notebook");
-    Notebook->setGeometry(8, 8, 264, 150);
+    Notebook->setGeometry(8, 8, 364, 150);
     for (int i = 0; i < 7; ++i) {
         boxes_[i] = new QCheckBox(Notebook);
         boxes_[i]->setObjectName(kBoxNames[i]);
-        boxes_[i]->setGeometry(8, 6 + 20 * i, 248, 18);
+        boxes_[i]->setGeometry(8, 6 + 20 * i, 348, 18);
         QCheckBox* box = boxes_[i];
         Bind(box, &QCheckBox::clicked, this, [this, box](bool) { AnyCBClick(box); });
     }
@@ -52,15 +52,15 @@ TSecurityForm::TSecurityForm()
     StartScan1CB = boxes_[6];
     Panel2 = new QWidget(this);
     Panel2->setObjectName("Panel2");
-    Panel2->setGeometry(0, 164, 280, 38);
+    Panel2->setGeometry(0, 164, 380, 38);
     OkBtn = new QPushButton("OK", Panel2);
     OkBtn->setObjectName("OkBtn");
-    OkBtn->setGeometry(110, 6, 75, 25);
+    OkBtn->setGeometry(210, 6, 75, 25);
     OkBtn->setDefault(true);
     CancelBtn = new QPushButton("Cancel", Panel2);
     CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setGeometry(193, 6, 75, 25);
-    setFixedSize(280, 202);
+    CancelBtn->setGeometry(293, 6, 75, 25);
+    setFixedSize(380, 202);
 
     Bind(OkBtn, &QPushButton::clicked, this, [this](bool) { OkBtnClick(); });
     Bind(CancelBtn, &QPushButton::clicked, this, [this](bool) { SetModalResult(mrCancel); });

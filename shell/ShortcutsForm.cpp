@@ -25,6 +25,17 @@ constexpr Shortcut kRows[TShortcutsForm::RowCount] = {
 
 constexpr int kItemHeight = 13;
 
+// A menu caption as plain text: "&" marks the access key, "&&" is an "&".
+QString WithoutAccessKeys(const std::string& caption)
+{
+    std::string text;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        text += caption[i];
+    }
+    return QString::fromStdString(text);
+}
+
 QListWidget* List(QWidget* parent, const char* name)
 {
     auto* list = new QListWidget(parent);
@@ -89,7 +100,7 @@ void TShortcutsForm::ApplyLanguage()
     CloseBtn->setText(QString::fromStdString(LanguageText(5101003)));
     DescListBox->clear();
     for (const Shortcut& row : kRows) {
-        auto* item = new QListWidgetItem(QString::fromStdString(LanguageText(row.description)), DescListBox);
+        auto* item = new QListWidgetItem(WithoutAccessKeys(LanguageText(row.description)), DescListBox);
         item->setSizeHint(QSize(267, kItemHeight));
     }
 }

@@ -280,7 +280,8 @@ TEST_F(ShellTest, ShortcutsMirrorTheSelectionAndReuseTheMenuTexts)
     EXPECT_EQ(ShortcutsForm->ShortListBox->item(16)->text().toStdString(), "Ctrl + R");
     EXPECT_EQ(ShortcutsForm->DescListBox->item(16)->text().toStdString(), LanguageText(101932));
     EXPECT_EQ(ShortcutsForm->DescListBox->item(16)->text(), MainForm->MenuItem("FileGenerateReportItem")->statusTip());
-    EXPECT_EQ(ShortcutsForm->DescListBox->item(7)->text().toStdString(), LanguageText(103451));
+    // A caption loses its access-key marks.
+    EXPECT_EQ(ShortcutsForm->DescListBox->item(7)->text().toStdString(), "Measurements");
 
     std::vector<int> selected;
     QTimer::singleShot(0, [&] {
