@@ -27,6 +27,7 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ImageList.h"
 #include "shell/MainForm.h"
+#include "view/PasswordGate.h"
 #include "view/WindowRegistry.h"
 
 TEnvironmentForm* EnvironmentForm = nullptr;
@@ -738,13 +739,7 @@ void TEnvironmentForm::DatabaseCheckBtnClick()
 
 void TEnvironmentForm::LoadBtnClick()
 {
-    // Loading replaces every setting, the password among them: only the one
-    // who knows the password may do it.
-    if (Preferences.SecurityPrefs.HasPassword()) {
-        const int answer = WindowRegistry.Main.AskPassword ? WindowRegistry.Main.AskPassword() : 2;
-        if (answer == 3) Services().Messages().MessageBox(LanguageText(1304019), "QUIRN", MB_OK | MB_ICONSTOP);
-        if (answer != 1) return;
-    }
+    if (!PassPasswordGate(GuardedAction::LoadSettings)) return;
     const FileDialogResult chosen = Services().Dialogs().OpenFiles(PrefsOpenDialog);
     if (!chosen.Accepted()) return;
     // Read into a separate object: a file that fails leaves the working copy as it was.

@@ -23,6 +23,7 @@
 #include "platform/forms/Services.h"
 #include "shell/MainForm.h"
 #include "view/MDIChild.h"
+#include "view/PasswordGate.h"
 
 namespace {
 
@@ -90,17 +91,9 @@ void TMainForm::OpenFile(const std::string& fileName, bool isNew)
     }
 }
 
-bool TMainForm::PasswordGate(bool lockSet, int wrongPasswordText)
-{
-    if (!lockSet || !Preferences.SecurityPrefs.HasPassword()) return true;
-    int result = AskPassword();
-    if (result == 3) Services().Messages().MessageBox(Text(wrongPasswordText), "QUIRN", MB_OK | MB_ICONSTOP);
-    return result == 1;
-}
-
 void TMainForm::FileNewItemClick()
 {
-    if (!PasswordGate(Preferences.SecurityPrefs.AskOnNew, 123059)) return;
+    if (!PassPasswordGate(GuardedAction::New)) return;
     ++NewFileCounter;
     OpenFile(Text(123069) + std::to_string(NewFileCounter), true);
     RefreshMenu();
@@ -109,7 +102,7 @@ void TMainForm::FileNewItemClick()
 
 void TMainForm::FileOpenItemClick()
 {
-    if (!PasswordGate(Preferences.SecurityPrefs.AskOnOpen, 123079)) return;
+    if (!PassPasswordGate(GuardedAction::Open)) return;
     FileDialogResult result = Services().Dialogs().OpenFiles(OpenDialog);
     if (!result.Accepted()) return;
     const std::string& name = result.Files.front();
@@ -125,7 +118,7 @@ void TMainForm::FilePrintItemClick()
 {
     TMDIChild* window = ActiveProjectWindow();
     if (!window || !window->GetSelectedRecord()) return;
-    if (!PasswordGate(Preferences.SecurityPrefs.AskOnPrint, 123109)) return;
+    if (!PassPasswordGate(GuardedAction::Print)) return;
     Preferences.PrintPrefs.PrintType = 1;
     Preferences.PrintPrefs.Recompute = 1;
     while (ShowPrintProperties() == mrOk) {
@@ -147,7 +140,7 @@ void TMainForm::FileRecentItemClick(QAction* item)
     const std::string name(Preferences.RecentFiles[index],
                            strnlen(Preferences.RecentFiles[index], TPreferences::RecentFileSize));
     if (name.empty()) return;
-    if (!PasswordGate(Preferences.SecurityPrefs.AskOnOpen, 123079)) return;
+    if (!PassPasswordGate(GuardedAction::Open)) return;
     bool exists;
     {
         THourglass hourglass(this);
@@ -210,7 +203,6 @@ void TMainForm::FileExportAviItemClick()
     TMDIChild* window = ActiveProjectWindow();
     VQuirnRecord* record = window ? window->GetSelectedRecord() : nullptr;
     if (!record || record->Frames.GetCount() < 2 || !ExportAviForm) return;
-    // A video is an export like any other: the export lock guards it too.
-    if (!PasswordGate(Preferences.SecurityPrefs.AskOnExport, 123129)) return;
+    if (!PassPasswordGate(GuardedAction::ExportAvi)) return;
     ExportAviForm->ShowModal();
 }

@@ -30,6 +30,7 @@
 #include "shell/HandOver.h"
 #include "shell/ProgramIcon.h"
 #include "view/MDIChild.h"
+#include "view/PasswordGate.h"
 #include "view/draw/PaletteImages.h"
 
 TMainForm* MainForm = nullptr;
@@ -144,27 +145,17 @@ void TMainForm::HandOverText(const std::string& text)
     activateWindow();
     if (lines.empty() || lines[0] != kOpenFileListHeader) return;
     // Another process may hand over files only past the password lock.
-    const auto& security = Preferences.SecurityPrefs;
-    if (security.AskOnOpen && security.HasPassword()) {
-        int result = AskPassword();
-        if (result == 3) Services().Messages().MessageBox(Text(123079), "QUIRN", MB_OK | MB_ICONSTOP);
-        if (result != 1) {
-            AfterFilesOpened();
-            return;
-        }
+    if (!PassPasswordGate(GuardedAction::Open)) {
+        AfterFilesOpened();
+        return;
     }
     OpenFileList(std::vector<std::string>(lines.begin() + 1, lines.end()));
 }
 
 void TMainForm::DropFiles(const std::vector<std::string>& names)
 {
-    int result = 1;
-    const auto& security = Preferences.SecurityPrefs;
-    if (security.AskOnOpen && security.HasPassword()) {
-        result = AskPassword();
-        if (result == 3) Services().Messages().MessageBox(Text(123079), "QUIRN", MB_OK | MB_ICONSTOP);
-    }
-    if (result == 1)
+    // One question for the whole set.
+    if (PassPasswordGate(GuardedAction::Open))
         OpenFileList(names);
     else
         AfterFilesOpened();

@@ -181,6 +181,11 @@ public:
     void HelpHomePageItemClick();
     void HelpContactItemClick();
     void HelpAboutItemClick();
+    void HelpShortcutsItemClick();
+    // Security menu: the lock's switches, the password itself.
+    void SecurityApplicationLevelItemClick();
+    void SecurityApplicationPasswordItemClick();
+    void SecurityApplicationDeleteItemClick();
     void ServiceUseDefaultSettingsItemClick();
     void TBAnyToolbarItemClick(int tag);
     // The four totals of every project window summed; null pointers are skipped.
@@ -229,8 +234,6 @@ private:
     void RefreshDynamicSubmenus(const MainMenuFacts& facts);
     std::map<std::string, QAction*> menuItems_, buttons_;
     std::map<std::string, QMenu*> submenus_;
-    // The password gate of a File command: true when it may go on.
-    bool PasswordGate(bool lockSet, int wrongPasswordText);
     void DrawStatusPanel(QImage& surface, const TRect& rect);
     void AfterFilesOpened();
     void OpenFileList(const std::vector<std::string>& names);

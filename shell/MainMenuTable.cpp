@@ -254,9 +254,9 @@ const std::vector<MainItemDef>& MainMenuItems()
         // Security.
         {"SecurityItem", nullptr, Mn, Sub, "&Security", 109000, H, 0, nullptr, nullptr, nullptr, nullptr},
         {"SecurityApplicationItem", "SecurityItem", Mn, Sub, "&Application", 109100, H, 0, nullptr, nullptr, nullptr, nullptr},
-        {"SecurityApplicationLevelItem", "SecurityApplicationItem", Mn, It, "&Level...", 109110, H, 0, nullptr, nullptr, nullptr, nullptr},
-        {"SecurityApplicationPasswordItem", "SecurityApplicationItem", Mn, It, "&Change password...", 109120, H, 0, nullptr, nullptr, Password, nullptr},
-        {"SecurityApplicationDeleteItem", "SecurityApplicationItem", Mn, It, "&Delete password", 109130, H, 0, nullptr, nullptr, Password, nullptr},
+        {"SecurityApplicationLevelItem", "SecurityApplicationItem", Mn, It, "&Level...", 109110, H, 0, nullptr, CMD(SecurityApplicationLevelItemClick), nullptr, nullptr},
+        {"SecurityApplicationPasswordItem", "SecurityApplicationItem", Mn, It, "&Change password...", 109120, H, 0, nullptr, CMD(SecurityApplicationPasswordItemClick), Password, nullptr},
+        {"SecurityApplicationDeleteItem", "SecurityApplicationItem", Mn, It, "&Delete password", 109130, H, 0, nullptr, CMD(SecurityApplicationDeleteItemClick), Password, nullptr},
         {"SecurityFileItem", "SecurityItem", Mn, Sub, "&File", 109200, H, 0, nullptr, nullptr, nullptr, nullptr},
         {"SecurityFileLevelItem", "SecurityFileItem", Mn, It, "&Level...", 109210, H, 0, nullptr, nullptr, nullptr, nullptr},
         {"SecurityFilePasswordItem", "SecurityFileItem", Mn, It, "&Change password...", 109220, H, 0, nullptr, nullptr, nullptr, nullptr},
@@ -282,7 +282,7 @@ const std::vector<MainItemDef>& MainMenuItems()
         // Help.
         {"HelpItem", nullptr, Mn, Sub, "&Help", 112000, H, 0, nullptr, nullptr, nullptr, nullptr},
         {"HelpManualItem", "HelpItem", Mn, It, "&Manual", 112100, HB, 0, nullptr, CMD(HelpManualItemClick), Manual, nullptr},
-        {"HelpShortcutsItem", "HelpItem", Mn, It, "&Keyboard shortcuts...", 112700, H, 0, nullptr, nullptr, nullptr, nullptr},
+        {"HelpShortcutsItem", "HelpItem", Mn, It, "&Keyboard shortcuts...", 112700, H, 0, nullptr, CMD(HelpShortcutsItemClick), nullptr, nullptr},
         {"HelpHomePageItem", "HelpItem", Mn, It, "&Home page", 112400, HB, 0, nullptr, CMD(HelpHomePageItemClick), nullptr, nullptr},
         {"HelpContactItem", "HelpItem", Mn, It, "&Contact", 112500, HB, 0, nullptr, CMD(HelpContactItemClick), nullptr, nullptr},
         {"HelpAboutItem", "HelpItem", Mn, It, "&About...", 112600, H, 0, nullptr, CMD(HelpAboutItemClick), nullptr, nullptr},

@@ -133,6 +133,8 @@ void TMainForm::BuildMenus()
     for (int i = 0; i < 7; ++i) MenuItem(toolItems[i])->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_F1 + i)));
     NFL1Item = MenuItem("NFL1Item");
     NFL1Item->setVisible(false);
+    // A lock per project file is not offered.
+    Submenu("SecurityFileItem")->menuAction()->setVisible(false);
 
     FileItem = Submenu("FileItem");
     FileNewItem = MenuItem("FileNewItem");

@@ -29,6 +29,7 @@
 #include "shell/MainForm.h"
 #include "shell/MainMenuTable.h"
 #include "view/MDIChild.h"
+#include "view/PasswordGate.h"
 #include "view/WindowRegistry.h"
 
 namespace {
@@ -111,20 +112,19 @@ void TMainForm::FirstTickWork()
     const auto& security = Preferences.SecurityPrefs;
     if (general.LoadToolWinPos) LoadWindowLayout();
     if (general.AlwaysMaximize) showMaximized();
-    if (security.AskOnRun && security.HasPassword()) {
+    if (AsksForPassword(security, GuardedAction::Run)) {
+        // A cancelled question ends the program as a wrong password does.
         if (AskPassword() != 1) {
-            Services().Messages().MessageBox(Text(123029), "QUIRN", MB_OK | MB_ICONSTOP);
+            Services().Messages().MessageBox(Text(GuardOf(GuardedAction::Run).WrongPasswordText), "QUIRN",
+                                             MB_OK | MB_ICONSTOP);
             Close();
             return;
         }
     }
     if (CommandLine.empty()) return;
-    int result = 1;
-    if (!security.AskOnRun && security.AskOnOpen && security.HasPassword()) {
-        result = AskPassword();
-        if (result == 3) Services().Messages().MessageBox(Text(123079), "QUIRN", MB_OK | MB_ICONSTOP);
-    }
-    if (result == 1) OpenFileList(CommandLine);
+    // The start-up question already covered the files named on the command line.
+    if (AsksForPassword(security, GuardedAction::Run) || PassPasswordGate(GuardedAction::Open))
+        OpenFileList(CommandLine);
 }
 
 int TMainForm::AskPassword()

@@ -14,11 +14,16 @@
 #include "output/PrintPropertiesForm.h"
 #include "platform/forms/Application.h"
 #include "shell/AboutForm.h"
+#include "shell/CustomToolBarForm.h"
 #include "shell/EnvironmentForm.h"
 #include "shell/FileViewForm.h"
+#include "shell/FramesRangeForm.h"
 #include "shell/MainForm.h"
+#include "shell/PasswordForm.h"
 #include "shell/ScanDetailsForm.h"
+#include "shell/SecurityForm.h"
 #include "shell/SelectRecordForm.h"
+#include "shell/ShortcutsForm.h"
 
 void CreateStartupForms()
 {
@@ -28,14 +33,19 @@ void CreateStartupForms()
     Application->CreateForm(PaletteForm);            // 5
     Application->CreateForm(ShowParamsForm);         // 7
     Application->CreateForm(PrintPropertiesForm);    // 13
+    Application->CreateForm(SecurityForm);           // 14
     Application->CreateForm(SelectRecordForm);       // 15
+    Application->CreateForm(PasswordForm);           // 16
+    Application->CreateForm(CustomToolBarForm);      // 19
     Application->CreateForm(PicturePropertiesForm);  // 20
     Application->CreateForm(ScanDetailsForm);        // 21
     Application->CreateForm(GetTempForm);            // 24
+    Application->CreateForm(ShortcutsForm);          // 26
     Application->CreateForm(SetDistanceSampleForm);  // 27
     Application->CreateForm(VoiceMemoForm);          // 35
     Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37
+    Application->CreateForm(FramesRangeForm);        // 45
     Application->CreateForm(AlarmsForm);             // 57
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
     Application->CreateForm(QM2ConnectForm);         // 67

@@ -7,6 +7,7 @@
 #include "core/text/LanguageList.h"
 #include "platform/forms/Services.h"
 #include "shell/MainForm.h"
+#include "view/PasswordGate.h"
 #include "view/WindowRegistry.h"
 
 namespace {
@@ -64,13 +65,7 @@ void TMainForm::ViewArangeWindowsItemClick()
 
 void TMainForm::ServiceUseDefaultSettingsItemClick()
 {
-    // Every setting is at stake, the password among them: only the one who
-    // knows it may throw them away.
-    if (Preferences.SecurityPrefs.HasPassword()) {
-        const int answer = AskPassword();
-        if (answer == 3) Services().Messages().MessageBox(LanguageText(1304019), "QUIRN", MB_OK | MB_ICONSTOP);
-        if (answer != 1) return;
-    }
+    if (!PassPasswordGate(GuardedAction::DefaultSettings)) return;
     Preferences.SetDefaults();
     // The built-in palettes are part of the program, not of the settings.
     AddBuiltinPaletteList();

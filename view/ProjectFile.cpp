@@ -4,6 +4,7 @@
 #include "core/text/LanguageList.h"
 #include "platform/forms/Services.h"
 #include "view/MDIChild.h"
+#include "view/PasswordGate.h"
 
 bool TMDIChild::LoadProject(std::string& fileName)
 {
@@ -61,12 +62,7 @@ bool TMDIChild::CreateProjectRoot()
 bool TMDIChild::SaveProject(const std::string& fileName)
 {
     if (Loading) return false;
-    const auto& security = Preferences.SecurityPrefs;
-    if (security.AskOnSave && security.HasPassword()) {
-        int answer = WindowRegistry.Main.AskPassword ? WindowRegistry.Main.AskPassword() : 2;
-        if (answer == 3) Services().Messages().MessageBox(LanguageText(9920069), "QUIRN", MB_OK | MB_ICONSTOP);
-        if (answer != 1) return false;
-    }
+    if (!PassPasswordGate(GuardedAction::Save)) return false;
     bool saved = Document.Save(fileName);
     if (saved) {
         FileName = fileName;

@@ -19,6 +19,7 @@
 #include "camera/QM2ConnectForm.h"
 #include "core/text/NameTables.h"
 #include "tests/shell/ShellFixture.h"
+#include "shell/FramesRangeForm.h"
 #include "shell/MainMenuTable.h"
 #include "tools/LanguageFixture.h"
 
@@ -29,8 +30,8 @@ bool Exempt(const QWidget* top, const QObject* o)
 {
     // Qt's own window menus of the project windows: Qt translates them.
     if (qobject_cast<const QAction*>(o) && o->objectName().isEmpty()) return true;
-    // A window without texts of its own.
-    if (top == ChooseUsbDeviceForm) return true;
+    // Windows without texts of their own.
+    if (top == ChooseUsbDeviceForm || top == FramesRangeForm) return true;
     // The line-length dialog's OK button has no text id.
     if (top == SetDistanceSampleForm && o == SetDistanceSampleForm->OkBtn) return true;
     // The splash's comment line follows the state at every showing.

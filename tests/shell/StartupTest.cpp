@@ -317,6 +317,8 @@ TEST_F(ShellTest, WithoutAPasswordWindowAStoredPasswordKeepsTheLockShut)
 {
     AnsiString password = "pw";
     Preferences.SecurityPrefs.SetPassword(password);
+    // As when the password window is gone.
+    MainForm->PasswordQuestion = nullptr;
     EXPECT_EQ(MainForm->AskPassword(), 2);
 }
 

@@ -1,0 +1,111 @@
+#include "shell/FramesRangeForm.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <charconv>
+#include <string>
+
+#include "platform/forms/EditCommit.h"
+#include "platform/forms/Guard.h"
+
+TFramesRangeForm* FramesRangeForm = nullptr;
+
+namespace {
+
+// A whole number as the framework converts it: optional sign, digits, blanks
+// around; false for anything else or a value out of 32 bits.
+bool TextToInt(const std::string& text, std::int32_t& value)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return false;
+    const std::size_t last = text.find_last_not_of(' ');
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    if (*begin == '+') ++begin;
+    std::int32_t v = 0;
+    const auto [at, error] = std::from_chars(begin, end, v);
+    if (error != std::errc() || at != end) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+TFramesRangeForm::TFramesRangeForm()
+{
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    SetCaption("FramesRangeForm");
+    ClientPanel = new QWidget(this);
+    ClientPanel->setObjectName("ClientPanel");
+    ClientPanel->setGeometry(0, 0, 232, 72);
+    FirstLabel = new QLabel("First Frame:", ClientPanel);
+    FirstLabel->setGeometry(12, 14, 72, 16);
+    CountLabel = new QLabel("Count:", ClientPanel);
+    CountLabel->setGeometry(12, 42, 72, 16);
+    FirstEdit = new QLineEdit(ClientPanel);
+    FirstEdit->setObjectName("FirstEdit");
+    FirstEdit->setGeometry(88, 10, 64, 22);
+    CountEdit = new QLineEdit(ClientPanel);
+    CountEdit->setObjectName("CountEdit");
+    CountEdit->setGeometry(88, 38, 64, 22);
+    FirstRangeLabel = new QLabel(ClientPanel);
+    FirstRangeLabel->setObjectName("FirstRangeLabel");
+    FirstRangeLabel->setGeometry(160, 14, 68, 16);
+    CountRangeLabel = new QLabel(ClientPanel);
+    CountRangeLabel->setObjectName("CountRangeLabel");
+    CountRangeLabel->setGeometry(160, 42, 68, 16);
+    BottomPanel = new QWidget(this);
+    BottomPanel->setObjectName("BottomPanel");
+    BottomPanel->setGeometry(0, 72, 232, 37);
+    OkBtn = new QPushButton("OK", BottomPanel);
+    OkBtn->setObjectName("OkBtn");
+    OkBtn->setGeometry(62, 6, 75, 25);
+    CancelBtn = new QPushButton("Cancel", BottomPanel);
+    CancelBtn->setObjectName("CancelBtn");
+    CancelBtn->setGeometry(145, 6, 75, 25);
+    setFixedSize(232, 109);
+
+    OnCommit(FirstEdit, [this] { AnyEditExit(FirstEdit); });
+    OnCommit(CountEdit, [this] { AnyEditExit(CountEdit); });
+    Bind(OkBtn, &QPushButton::clicked, this, [this](bool) { SetModalResult(mrOk); });
+    Bind(CancelBtn, &QPushButton::clicked, this, [this](bool) { SetModalResult(mrCancel); });
+}
+
+void TFramesRangeForm::FormCreate()
+{
+    First = 0;
+    Count = 2;
+    FrameCount = 2;
+}
+
+void TFramesRangeForm::ShowValues()
+{
+    FirstEdit->setText(QString::number(std::int64_t(First) + 1));
+    CountEdit->setText(QString::number(Count));
+    FirstRangeLabel->setText("1 .. " + QString::number(std::int64_t(FrameCount) - 1));
+    CountRangeLabel->setText("2 .. " + QString::number(FrameCount));
+}
+
+void TFramesRangeForm::AnyEditExit(QLineEdit* sender)
+{
+    std::int32_t v = 0;
+    if ((sender == FirstEdit || sender == CountEdit) && TextToInt(sender->text().toStdString(), v)) {
+        if (sender == FirstEdit) {
+            std::int64_t first = std::int64_t(v) - 1;
+            // Upper bound first, so a sequence of fewer than two frames
+            // still gives no negative index.
+            if (first > std::int64_t(FrameCount) - 2) first = std::int64_t(FrameCount) - 2;
+            if (first < 0) first = 0;
+            if (Count + first > FrameCount) Count = std::int32_t(FrameCount - first);
+            First = std::int32_t(first);
+        } else {
+            if (v < 2) v = 2;
+            if (v > FrameCount) v = FrameCount;
+            if (std::int64_t(First) + v > FrameCount) First = FrameCount - v;
+            Count = v;
+        }
+    }
+    ShowValues();
+}
