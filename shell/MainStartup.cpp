@@ -108,6 +108,7 @@ void TMainForm::GlobalTimerTimer()
         // Set first: a tick arriving inside a dialog of the work must not repeat it.
         FirstTickDone = true;
         FirstTickWork();
+        if (UpdateOutputList) UpdateOutputList();
     }
     // Playback has no timer of its own: the active project window steps here.
     if (TMDIChild* window = ActiveProjectWindow()) window->PlaySequenceStep();
@@ -238,6 +239,7 @@ void TMainForm::ApplyLanguage()
     if (VoiceMemoForm) VoiceMemoForm->ApplyLanguage();
     if (AlarmsForm) AlarmsForm->ApplyLanguage();
     if (AlarmMessageForm) AlarmMessageForm->ApplyLanguage();
+    if (QM2ConnectForm) QM2ConnectForm->ApplyLanguage();
 }
 
 void TMainForm::OptionsLanguageAnyItemClick(QAction* item)
