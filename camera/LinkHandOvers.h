@@ -23,13 +23,6 @@ struct TLinkHandOvers {
     std::function<bool()> ScreenPreviewVisible;
     std::function<void(const TBitmap& image, byte zoomCode)> ScreenPreviewShow;
 
-    // The capture: its next step, its trigger and what it keeps of a frame.
-    std::function<void(std::uint32_t now)> RecordStep;
-    std::function<bool()> IsTriggerMet;
-    std::function<void()> TakeReferenceFrame;
-    std::function<void()> StoreImage;
-    std::function<void(const byte* element)> AppendSequenceFrame;
-
     // Dialogs that take replies while the link is in their state; each is
     // called only while its dialog is visible, so it answers whether it is.
     std::function<bool(const byte* element)> SDFilesProcessTag;

@@ -96,17 +96,17 @@ void TQM2ConnectForm::TimerTick()
         }
         break;
     case lsRecLamp:
-        if (HandOvers.RecordStep) HandOvers.RecordStep(now);
+        RecordStep(now);
         break;
     case lsRecRunning:
         if (RecImageCount != 0 && std::int32_t(RecNextImageTime - now) > 0)
             RecInfo3VLabel->setText(QString::number((RecNextImageTime - now) * 0.001, 'f', 1));
-        else if (HandOvers.RecordStep)
-            HandOvers.RecordStep(now);
+        else
+            RecordStep(now);
         break;
     case lsRecShutterClose:
     case lsRecShutterOpen:
-        if (reached && HandOvers.RecordStep) HandOvers.RecordStep(now);
+        if (reached) RecordStep(now);
         break;
     default:
         if (reached) CloseOnTimeOut();

@@ -2,8 +2,6 @@
 // into the preview bitmap, painted with zoom, min/max markers, cursor value
 // and point areas, and the colour scale beside it with the buttons that act
 // on both.
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include <cfloat>
 #include <cmath>
@@ -84,7 +82,6 @@ void TQM2ConnectForm::BuildLiveView()
     PreviewPaintBox = new TPaintBox(PreviewPanel);
     PreviewPaintBox->setObjectName("PreviewPaintBox");
     PreviewPaintBox->setFixedSize(kPreviewWidth, kPreviewHeight);
-    (new QVBoxLayout(PreviewPanel))->addWidget(PreviewPaintBox);
     PalettePaintBox = new TPaintBox(this);
     PalettePaintBox->setObjectName("PalettePaintBox");
     PalettePaintBox->setFixedSize(kScaleWidth, kScaleHeight);
@@ -100,24 +97,6 @@ void TQM2ConnectForm::BuildLiveView()
     PaletteIdxLabel->setObjectName("PaletteIdxLabel");
     RecFPSCB = new QComboBox(this);
     RecFPSCB->setObjectName("RecFPSCB");
-
-    auto* paletteButtons = new QHBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(PalettePrevBtn), static_cast<QWidget*>(PaletteIdxLabel),
-                       static_cast<QWidget*>(PaletteNextBtn), static_cast<QWidget*>(PaletteAutoBtn)})
-        paletteButtons->addWidget(w);
-    auto* viewButtons = new QHBoxLayout;
-    for (QToolButton* b : {ViewZoomX1Btn, ViewZoomX2Btn, ViewZoomX4Btn, ViewFullScreenBtn, MeasureCursorsBtn})
-        viewButtons->addWidget(b);
-    auto* side = new QVBoxLayout;
-    side->addWidget(PalettePaintBox);
-    side->addLayout(paletteButtons);
-    side->addLayout(viewButtons);
-    side->addWidget(RecFPSCB);
-    side->addStretch();
-    auto* live = new QHBoxLayout;
-    live->addWidget(PreviewPanel);
-    live->addLayout(side);
-    static_cast<QVBoxLayout*>(layout())->addLayout(live);
 
     PreviewPaintBox->OnPaint = [this] { PreviewPaintBoxPaint(); };
     PalettePaintBox->OnPaint = [this] { PalettePaintBoxPaint(); };
@@ -150,6 +129,10 @@ void TQM2ConnectForm::RefreshLive()
 {
     RefreshPreview();
     RefreshPaletteBar();
+    RefreshMeasure();
+    PaintBattery();
+    RefreshExternal();
+    if (ServiceView) RefreshService();
 }
 
 void TQM2ConnectForm::RefreshPreview()

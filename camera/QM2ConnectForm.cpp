@@ -1,7 +1,5 @@
 #include "camera/QM2ConnectForm.h"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include <cfloat>
 
@@ -28,7 +26,7 @@ constexpr int kStreamStartDelayMs = 50;
 TQM2ConnectForm::TQM2ConnectForm()
 {
     setObjectName("QM2ConnectForm");
-    SetCaption("Camera");
+    SetCaption("-");
     ConnOpenBtn = new QPushButton("Connect", this);
     ConnCloseBtn = new QPushButton("Disconnect", this);
     StatusLabel = new QLabel(this);
@@ -38,24 +36,25 @@ TQM2ConnectForm::TQM2ConnectForm()
     RLastFrameLabel = new QLabel(this);
     SLastFrameLabel = new QLabel(this);
     RecInfo3VLabel = new QLabel(this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ConnOpenBtn);
-    buttons->addWidget(ConnCloseBtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(buttons);
-    for (QLabel* label :
-         {StatusLabel, RStatusLabel, RFramesLabel, SFramesLabel, RLastFrameLabel, SLastFrameLabel, RecInfo3VLabel})
-        layout->addWidget(label);
     QObject::connect(ConnOpenBtn, &QPushButton::clicked, [this] { RunGuarded([this] { ConnOpenBtnClick(); }); });
     QObject::connect(ConnCloseBtn, &QPushButton::clicked, [this] { RunGuarded([this] { ConnCloseBtnClick(); }); });
     ExtSensorValues[0] = ExtSensorValues[1] = FLT_MAX;
     BuildLiveView();
+    BuildLayout();
+    QObject::connect(SpeedButton2, &QToolButton::clicked, [this] { RunGuarded([this] { SpeedButton2Click(); }); });
+    QObject::connect(ConnServiceBtn, &QPushButton::clicked, [this] {
+        RunGuarded([this] {
+            ServiceView = !ServiceView;
+            RefreshAll();
+        });
+    });
 }
 
 TQM2ConnectForm::~TQM2ConnectForm() = default;
 
 void TQM2ConnectForm::FormCreate()
 {
+    WindowRegistry.SetLanguageWindow(LanguageWindow::QM2Connect, this, [this] { ApplyLanguage(); });
     LibraryHandle = nullptr;
     TcpSocket = UdpSocket = InvalidSocket;
     // The five buffers live as long as the window; they are reserved here
@@ -109,6 +108,7 @@ bool TQM2ConnectForm::WindowMessage(unsigned message, WPARAM wParam, LPARAM lPar
     case WM_USER + 4:
     case WM_USER + 5: UsbMessage(message, wParam, lParam); return true;
     case WM_USER + 8: FirmwareStep(); return true;
+    case WM_USER + 16: WriteOutput(); return true;
     case WM_EXTSENSLINE:
         if (ExtSensThread) ExtSensThread->HandOver();
         return true;
@@ -187,6 +187,7 @@ void TQM2ConnectForm::SetLinkState(TLinkState state, int textId, std::uint32_t c
         StatusId = textId;
         StatusColour = colour;
     }
+    RefreshAll();
 }
 
 void TQM2ConnectForm::ClearLinkData()

@@ -3,13 +3,20 @@
 // TCP with frames optionally over UDP), its buffers and its state, and
 // hands every element received to ProcessTag on the main thread. Transports
 // and the window's own work reach it only as posted messages.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QToolButton>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +39,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/gfx/ImageList.h"
+#include "view/MDIChild.h"
 #include "view/draw/TemperatureIcons.h"
 #include "platform/forms/Services.h"
 #include "platform/sys/Socket.h"
@@ -42,16 +50,84 @@ public:
     TQM2ConnectForm();
     ~TQM2ConnectForm() override;
 
-    // Components.
+    // Components (CameraLayout.cpp places them).
+    QWidget* MainPanel;
     QPushButton* ConnOpenBtn;
     QPushButton* ConnCloseBtn;
-    QLabel* StatusLabel;      // the status line: a language text in its colour
+    QLabel* StatusLabel;      // the status line (StatePanel): a language text in its colour
     QLabel* RStatusLabel;     // last transport event
     QLabel* RFramesLabel;     // elements or read events received
     QLabel* SFramesLabel;     // elements sent
     QLabel* RLastFrameLabel;  // time and tag of the last element received
     QLabel* SLastFrameLabel;  // time and tag of the last element sent
     QLabel* RecInfo3VLabel;   // seconds to the capture's next image
+    QToolButton* SpeedButton2;  // resets the statistics
+
+    QGroupBox *ConnectionGroupBox, *DeviceGroupBox, *RecordingGroupBox, *MeasureGroupBox, *ParamsGroupBox,
+        *CameraGroupBox, *LampsGroupBox, *ExternalGroupBox, *GroupBox1, *ServiceStateGroupBox, *ServiceParamsInfoBox,
+        *ServiceCalibGroupBox, *ServiceModeGroupBox;
+    QWidget *PalettePanel, *BatteryPanel;
+    // Connection and device.
+    QRadioButton *ConnTypeUSBRB, *ConnTypeNetworkRB;
+    QLabel *ConnAddressLabel, *ConnPortLabel;
+    QLineEdit *ConnAddr1Edit, *ConnAddr2Edit, *ConnAddr3Edit, *ConnAddr4Edit, *ConnPortEdit;
+    QCheckBox *ConnDefPortCB, *ConnUseUDPCB, *ConnLiveCB;
+    QPushButton* ConnServiceBtn;
+    QLabel *DeviceTypeLabel, *DeviceTypePanel, *DeviceSerialLabel, *DeviceSerialPanel;
+    QPushButton *DeviceSettingsBtn, *DeviceAutosaveBtn, *DeviceAlarmsBtn, *DeviceFilesBtn;
+    // Recording.
+    QRadioButton *RecSingleModeRB, *RecSequenceModeRB;
+    QLabel *RecIntervalLabel, *RecIntervalUnitLabel, *RecImagesLabel;
+    QCheckBox *RecIntervalCB, *RecImagesCB;
+    QLineEdit *RecIntervalEdit, *RecImagesEdit;
+    QLabel *RecFreqLabel, *RecLengthLabel, *RecLengthUnitLabel;
+    QLineEdit* RecLengthEdit;
+    QLabel *RecTriggerLabel, *RecTriggerLowUnitLabel, *RecTriggerHighUnitLabel;
+    QCheckBox *RecTriggerLowCB, *RecTriggerHighCB;
+    QLineEdit *RecTriggerLowEdit, *RecTriggerHighEdit;
+    QStackedWidget* RecNotebook;
+    QLabel* RecOutputLabel;
+    QComboBox* RecOutputCB;
+    QCheckBox *RecMakeNUCCB, *RecAddPhotoCB;
+    QWidget* RecordingPanel;
+    QLabel *RecInfo1DLabel, *RecInfo1VLabel, *RecInfo2DLabel, *RecInfo2VLabel, *RecInfo3DLabel;
+    QPushButton *RecStartBtn, *RecStopBtn, *RecSingleBtn;
+    // Measure.
+    QLabel *MeasureTCursPanel, *MeasureTMinPanel, *MeasureTMaxPanel, *MeasureTAvgPanel, *MeasureXCursPanel,
+        *MeasureYCursPanel;
+    QLabel* MeasureUnitLabels[4];  // cursor, minimum, maximum, average
+    QLabel* MeasureIcons[4];
+    // Parameters.
+    QLabel *ParamsEmisLabel, *ParamsDistLabel, *ParamsTAmbLabel, *ParamsTAtmLabel, *ParamsRHumLabel;
+    QLineEdit *ParamsEmisEdit, *ParamsDistEdit, *ParamsTAmbEdit, *ParamsTAtmEdit, *ParamsRHumEdit;
+    QLabel *ParamsDistUnitLabel, *ParamsTAmbUnitLabel, *ParamsTAtmUnitLabel, *ParamsRHumUnitLabel;
+    // Camera and battery.
+    QLabel *CameraRangeLabel, *CameraLensLabel, *CameraResLabel;
+    QComboBox *CameraRangeCB, *CameraLensCB, *CameraImgResCB;
+    QPushButton *CameraNUCBtn, *CameraLaserBtn;
+    QLabel* CameraBatteryLabel;
+    QWidget* CameraBatteryPanel;
+    TPaintBox* CameraBatteryImage;
+    // Lamps.
+    QLabel *Lamp1ALabel, *Lamp1BLabel, *Lamp2ALabel, *Lamp2BLabel, *LampUseLabel, *LampOnTimeLabel, *LampDelayLabel,
+        *LampSwitchLabel;
+    QCheckBox *Lamp1UseCB, *Lamp2UseCB;
+    QLineEdit *Lamp1OnTimeEdit, *Lamp2OnTimeEdit, *Lamp1DelayEdit, *Lamp2DelayEdit;
+    QPushButton *Lamp1SwitchBtn, *Lamp2SwitchBtn;  // down while the lamp is switched on
+    QLabel *Lamp1Shape, *Lamp2Shape;             // drawn from the colours below
+    std::uint32_t LampShapePen = 0x808080;
+    // External sensors.
+    QLabel *ExternalTExtALabel, *ExternalTExtBLabel, *ExternalTExtAPanel, *ExternalTExtBPanel,
+        *ExternalTExtAUnitLabel, *ExternalTExtBUnitLabel;
+    QCheckBox* ExternalRecordCB;
+    // Service tools.
+    QPushButton *DeviceEditBtn, *CalibEditBtn, *ModeN2PBtn, *ModeN1PBtn, *ModeRAWBtn, *ShutterOpenBtn,
+        *ShutterCloseBtn, *GetDeviceConfigBtn, *MakeNUC2PBtn, *SaveDeviceInfoBtn, *SaveNucInfoBtn, *SetFPABtn,
+        *AutoCalibBtn, *UpgradeBtn;
+    // A value panel of the service groups by its name ("VOprPanel"); null
+    // for another name.
+    QLabel* ServicePanel(const std::string& name) const;
+    bool ServiceView = false;  // the service column is shown
     // The lamp states of the last frame read: red lit, grey dark.
     std::uint32_t Lamp1StateShape = 0x808080;
     std::uint32_t Lamp2StateShape = 0x808080;
@@ -101,6 +177,11 @@ public:
     std::uint32_t RecImageCount = 0;
     std::uint32_t RecNextImageTime = 0;
     bool RecSingleShot = false;
+    // The project window the capture hands its records to; it clears
+    // itself when the window closes.
+    QPointer<TMDIChild> OutputWindow;
+    std::uint32_t RecordNumber = 0;  // names of the records made here
+    std::string SequenceFileName;
     TLinkHandOvers HandOvers;
 
     // The live view (LiveView.cpp, LiveMeasurement.cpp).
@@ -144,6 +225,39 @@ public:
     // Buttons.
     void ConnOpenBtnClick();
     void ConnCloseBtnClick();
+
+    // The capture (Capture.cpp).
+    void StartRecording(bool single);
+    void RecordStep(std::uint32_t tick);
+    bool IsTriggerMet() const;
+    bool IsRecording() const { return LinkState >= lsRecWaitTrigger && LinkState <= lsRecStopping; }
+    bool TakeReferenceFrame();
+    bool StoreImage();
+    bool CreateSequenceFile();
+    bool AppendSequenceFrame(const byte* element);
+    void WriteOutput();
+    // Ends a recording at once: single images end here, a sequence keeps
+    // the frames taken so far.
+    void StopRecording();
+    // A click on the live image: a point area at the cursor.
+    void PreviewPaintBoxClick();
+    void SpeedButton2Click();
+
+    // Showing, refreshing and the texts of the window (CameraLayout.cpp,
+    // CameraPanels.cpp).
+    void FormShow() override;
+    void RefreshAll();
+    void UpdateOutputList();
+    void ApplyLanguage();
+    void RefreshConnection();
+    void RefreshRecording();
+    void RefreshParams();
+    void RefreshCamera();
+    void RefreshMeasure();
+    void PaintBattery();
+    void RefreshLamps();
+    void RefreshExternal();
+    void RefreshService();
 
     // State.
     void SetLinkState(TLinkState state, int textId = 0, std::uint32_t colour = StatusBlack);
@@ -216,6 +330,7 @@ protected:
     void FormCreate() override;
     void FormDestroy() override;
     void BuildLiveView();
+    void BuildLayout();
     void CreateLiveView();
     bool WindowMessage(unsigned message, WPARAM wParam, LPARAM lParam) override;
 
@@ -240,6 +355,12 @@ private:
     bool NextReadoutIndices();
     void FinishReadout();
     void DefaultAreaAndGoOn();
+    TLinkState PreparationState() const;
+    TLinkState AfterImage(std::uint32_t tick);
+    TLinkState AfterSequenceFrame(std::uint32_t tick);
+    void EnterRecordState(TLinkState state);
+    void ShowStatus(const std::string& text, std::uint32_t colour);
+    void EndCapture(int textId, std::uint32_t colour);
     std::string TimeText() const;
 
     std::unique_ptr<TSocketWatcher> watcher_;
@@ -274,6 +395,13 @@ private:
     std::uint32_t shownMeasurementTime_ = 0;
     bool previewPainted_ = false;
     TImageList tempIcons_{TemperatureIconWidth, TemperatureIconHeight};
+    std::map<std::string, QLabel*> servicePanels_;
+    // The main window's icons while it has not lent its own.
+    TImageList mainIcons_{16, 16};
+    bool refreshing_ = false;
+    // An output was chosen; it stays so after its window closed until the
+    // next list update finds it gone.
+    bool outputChosen_ = false;
 };
 
 extern TQM2ConnectForm* QM2ConnectForm;

@@ -179,16 +179,16 @@ void TQM2ConnectForm::ProcessTag(const byte* element, std::uint32_t tick)
         if (tag != FRAME) break;
         ReadFrame(element);
         Call(HandOvers.UpdateMeasurement);
-        if (Ask(HandOvers.IsTriggerMet))
-            Call(HandOvers.RecordStep, now);
+        if (IsTriggerMet())
+            RecordStep(now);
         else
             Call(HandOvers.RefreshLive);
         break;
     case lsRecWaitNuc:
-        if (tag == NUCDONE || tag == NUC) Call(HandOvers.RecordStep, now);
+        if (tag == NUCDONE || tag == NUC) RecordStep(now);
         break;
     case lsRecWaitPhoto:
-        if (tag == FOTO && ReadFoto(element)) Call(HandOvers.RecordStep, now);
+        if (tag == FOTO && ReadFoto(element)) RecordStep(now);
         break;
     case lsRecFrames:
         if (tag == FRAME) CaptureFrame(element, tick, now);
@@ -197,7 +197,7 @@ void TQM2ConnectForm::ProcessTag(const byte* element, std::uint32_t tick)
         if (tag != FRAME) break;
         ReadFrame(element);
         ReferenceRecord = LiveRecord;
-        Call(HandOvers.RecordStep, now);
+        RecordStep(now);
         break;
     case lsStopForClose:
         if (!IsStopAck(tag)) break;
@@ -361,17 +361,19 @@ void TQM2ConnectForm::CaptureFrame(const byte* element, std::uint32_t tick, std:
     if (prefs.RecordMode == 1 || RecSingleShot) {
         ReadFrame(element);
         Call(HandOvers.UpdateMeasurement);
-        if (prefs.MakeNuc) Call(HandOvers.TakeReferenceFrame);
-        Call(HandOvers.StoreImage);
+        if (prefs.MakeNuc) TakeReferenceFrame();
+        StoreImage();
+        // Without an output the capture has ended under the hand-over.
+        if (LinkState != lsRecFrames) return;
         ++RecImageCount;
-        Call(HandOvers.RecordStep, now);
+        RecordStep(now);
         return;
     }
     if (prefs.RecordMode != 0) return;
     if (RecImageCount == 0 || std::int32_t(tick - RecNextImageTime) >= 0) {
-        Call(HandOvers.AppendSequenceFrame, element);
+        if (!AppendSequenceFrame(element)) return;
         ++RecImageCount;
-        Call(HandOvers.RecordStep, tick);
+        RecordStep(tick);
     }
     if (now - tick < kFreshFrameMs) {
         ReadFrame(element);

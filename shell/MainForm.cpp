@@ -122,6 +122,10 @@ void TMainForm::FormCreate()
     WindowRegistry.Main.SetStatusText = [this](const std::string& text) { SetStatusText(text); };
     WindowRegistry.Main.TempIcons = &TempImageList;
     WindowRegistry.Main.ActiveProjectWindow = [this] { return ActiveProjectWindow(); };
+    WindowRegistry.Main.ProjectWindows = [this] { return ProjectWindows(); };
+    UpdateOutputList = [] {
+        if (QM2ConnectForm) QM2ConnectForm->UpdateOutputList();
+    };
     WindowRegistry.Main.Icons = &IconsImageList;
     handOver_ = std::make_unique<HandOverServer>([this](const std::string& text) { HandOverText(text); });
     if (!handOver_->Listen()) WriteLog("MainForm: the hand-over socket could not be opened");

@@ -98,6 +98,7 @@ void TMainForm::GlobalTimerTimer()
         // Set first: a tick arriving inside a dialog of the work must not repeat it.
         FirstTickDone = true;
         FirstTickWork();
+        if (UpdateOutputList) UpdateOutputList();
     }
     // Playback has no timer of its own: the active project window steps here.
     if (TMDIChild* window = ActiveProjectWindow()) window->PlaySequenceStep();

@@ -2,7 +2,9 @@
 // blocks as the program meets them: quirn_fuzz_seeds <corpus folder>
 // (fuzz/corpus). Small on purpose: the sample project's items with tiny
 // frames and no photo or memo, so that every seed runs fast.
+#include <cfloat>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,22 @@ std::vector<std::unique_ptr<VRecord>> SmallRecords()
 }
 
 std::string Bytes(const std::vector<byte>& v) { return std::string(v.begin(), v.end()); }
+
+std::string Element(const VTagObject& object)
+{
+    std::vector<byte> bytes(std::size_t(object.GetTagSize()));
+    object.MakeTag(bytes.data(), int(bytes.size()));
+    return Bytes(bytes);
+}
+
+// Two little-endian floats, as a recorded sequence keeps its external values.
+std::string ExternalValues(float a, float b)
+{
+    std::string out(8, '\0');
+    std::memcpy(out.data(), &a, 4);
+    std::memcpy(out.data() + 4, &b, 4);
+    return out;
+}
 
 bool Put(const std::string& folder, const std::string& name, const std::string& bytes)
 {
@@ -87,5 +105,16 @@ int main(int argc, char** argv)
     settings.AddPalette(colours, "Grey", 1000);
     settings.WindowLayoutPrefs[0] = {-40, 30, 5000, 700, 0, 1};
     ok &= Put(corpus + "/settings_file", "palette.cfg", settings.SaveToBytes());
+    // Recorded sequences: two small frames with external values in and out
+    // of range, and one with a non-frame element between frames.
+    VFrame frame;
+    frame.SetGeometry(6, 4, TRect(0, 0, 6, 4));
+    for (std::size_t k = 0; k < frame.Samples.size(); ++k) frame.Samples[k] = std::uint16_t(7000 + 50 * k);
+    const std::string marker = "BRAQ TMP";
+    const std::string frameBytes = Element(frame);
+    ok &= Put(corpus + "/sequence_file", "two_frames",
+              marker + frameBytes + ExternalValues(21.5f, FLT_MAX) + frameBytes + ExternalValues(2000.0f, -32.0f));
+    ok &= Put(corpus + "/sequence_file", "foreign_element",
+              marker + frameBytes + ExternalValues(1.0f, 2.0f) + Element(VRecordInfo()) + ExternalValues(3.0f, 4.0f));
     return ok ? 0 : 1;
 }

@@ -161,6 +161,9 @@ struct TMainWindowHooks {
     // The active project window, null when there is none or the active
     // child is no project window. Without it no window is active.
     std::function<TMDIChild*()> ActiveProjectWindow;
+    // The open project windows in the main window's order. Without it no
+    // project is open.
+    std::function<std::vector<TMDIChild*>()> ProjectWindows;
     // Refreshes the tool windows and then every project window with
     // rfRefreshAll, after a change that other windows may show.
     std::function<void()> RefreshAll;

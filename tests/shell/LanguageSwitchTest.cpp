@@ -36,7 +36,8 @@ bool Exempt(const QWidget* top, const QObject* o)
     if (top == SetDistanceSampleForm && o == SetDistanceSampleForm->OkBtn) return true;
     // The splash's comment line follows the state at every showing.
     if (top == AboutForm && o == AboutForm->CommentLabel) return true;
-    // The camera window gets its language routine with the rest of its texts.
+    // The camera window's service panels keep design texts the language
+    // table does not name yet.
     return top == QM2ConnectForm;
 }
 

@@ -25,6 +25,7 @@ namespace {
 // Raw code of a temperature in the simulated calibration.
 constexpr double kRawAtZero = 4000.0;
 constexpr double kRawPerDegree = 100.0;
+constexpr double kShutterDegrees = 20.0;
 
 VCalib SimulatedCalib(const VCamProfile& profile)
 {
@@ -159,8 +160,10 @@ void VCamCamera::Order(const std::uint8_t* e, std::uint32_t length, std::uint32_
         Reply(due + NucDelayMs, CamBareElement(NUCDONE));
         ++nucLevel_;
     } else if (tag == ORD_SHUTTERCLOSE) {
+        shutterClosed_ = true;
         Reply(due, CamBareElement(SHUTTERCLOSED));
     } else if (tag == ORD_SHUTTEROPEN) {
+        shutterClosed_ = false;
         Reply(due, CamBareElement(SHUTTEROPEN));
     } else if (tag == ORD_DISCONNECT) {
         disconnect_ = true;
@@ -200,6 +203,7 @@ void VCamCamera::LinkClosed()
     stream_ = Stream::None;
     pending_.clear();
     disconnect_ = false;
+    shutterClosed_ = false;
 }
 
 CamBytes VCamCamera::MakeFrame()
@@ -221,13 +225,14 @@ CamBytes VCamCamera::MakeFrame()
     f.Lamp2State = lampOnMs_[1] != 0 && (frameNumber_ / 10) % 2 == 1;
     // The picture stays the same from frame to frame: it is made once for
     // each pattern and data mode, so the simulator keeps up high frame rates.
-    if (plane_.empty() || planeMode_ != f.DataMode || planePattern_ != Pattern) {
+    if (plane_.empty() || planeMode_ != f.DataMode || planePattern_ != Pattern || planeShutter_ != shutterClosed_) {
         // Mode 2 carries the detector's 14 bits; the others calibrated codes.
         const double scale = f.DataMode == fdmRaw ? 0.25 : 1.0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                double degrees = 25.0;
-                if (Pattern == CamPattern::Gradient) {
+                // The closed shutter: its own even temperature.
+                double degrees = shutterClosed_ ? kShutterDegrees : 25.0;
+                if (Pattern == CamPattern::Gradient && !shutterClosed_) {
                     degrees = 10.0 + 40.0 * x / std::max(1, w - 1);
                     const double hot = std::hypot(x - w / 4.0, y - h / 4.0),
                                  cold = std::hypot(x - 3 * w / 4.0, y - 3 * h / 4.0);
@@ -240,6 +245,7 @@ CamBytes VCamCamera::MakeFrame()
         plane_ = f.Samples;
         planeMode_ = f.DataMode;
         planePattern_ = Pattern;
+        planeShutter_ = shutterClosed_;
     } else {
         f.Samples = plane_;
     }

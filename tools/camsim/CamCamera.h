@@ -3,7 +3,9 @@
 // camera does (GET with the object, SET with the object echoed, saves and
 // stream start/stop with the order's acknowledgement, ORD_MAKENUC with
 // NUCDONE after a delay between shutter notices, ORD_SETDATAMODE with
-// DATAMODE) and sends frames at its rate while a stream runs. It keeps no
+// DATAMODE, ORD_SHUTTERCLOSE and ORD_SHUTTEROPEN with the shutter's notice;
+// while the shutter is closed every frame shows its even surface) and sends
+// frames at its rate while a stream runs. It keeps no
 // clock of its own: callers pass the millisecond time.
 #include <cstdint>
 #include <map>
@@ -53,6 +55,7 @@ public:
     bool DisconnectRequested() const { return disconnect_; }
     bool Streaming() const { return stream_ != Stream::None; }
     int DataMode() const { return dataMode_; }
+    bool ShutterClosed() const { return shutterClosed_; }
 
     // One FRAME element in the current data mode.
     CamBytes MakeFrame();
@@ -78,8 +81,10 @@ private:
     std::int32_t nucLevel_ = 1;
     std::uint32_t lampOnMs_[2] = {0, 0};
     bool disconnect_ = false;
+    bool shutterClosed_ = false;
     // The samples of the last frame made, with what they were made for.
     std::vector<std::uint16_t> plane_;
     int planeMode_ = -1;
     CamPattern planePattern_ = CamPattern::Gradient;
+    bool planeShutter_ = false;
 };

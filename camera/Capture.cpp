@@ -1,0 +1,307 @@
+// The capture: single images and sequences taken from the camera into the
+// project window chosen as output, as a step machine over the recording
+// link states. Sequences go frame by frame into a temporary file that
+// becomes one record when the sequence ends.
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "camera/FrameRates.h"
+#include "camera/QM2ConnectForm.h"
+#include "camera/SequenceFile.h"
+#include "core/device/CameraModels.h"
+#include "core/records/Area.h"
+#include "core/settings/Preferences.h"
+#include "core/tags/Tags.h"
+#include "core/text/Globals.h"
+#include "core/text/LanguageList.h"
+#include "core/text/NumberFormat.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Files.h"
+#include "platform/base/Stream.h"
+#include "platform/forms/Services.h"
+
+using namespace Tag;
+
+namespace {
+
+constexpr std::uint32_t kNoStatusColour = 0x1FFFFFFF;
+
+bool TriggerOn(const ConnectionPrefs& p) { return p.TriggerLowOn || p.TriggerHighOn; }
+
+bool SingleImages(const ConnectionPrefs& p, bool singleShot) { return p.RecordMode == 1 || singleShot; }
+
+// "<text> 00042", cut to what a record name holds.
+std::string RecordName(int textId, std::uint32_t number)
+{
+    std::string name = LanguageText(textId);
+    name += ' ';
+    name += IntToZeroPaddedStr(int(number), 5);
+    if (name.size() > 255) name.resize(255);
+    return name;
+}
+
+}  // namespace
+
+void TQM2ConnectForm::StartRecording(bool single)
+{
+    RecImageCount = 0;
+    RecSingleShot = single;
+    LiveRecord.Foto.Clear();
+    if (!single && Preferences.ConnectionPrefs.RecordMode == 0 && !CreateSequenceFile()) {
+        EndCapture(5511059, StatusRed);
+        return;
+    }
+    RecordStep(GetTickCount());
+}
+
+bool TQM2ConnectForm::IsTriggerMet() const
+{
+    if (!LiveRecord.GetCurrentFrame()) return false;
+    const ConnectionPrefs& p = Preferences.ConnectionPrefs;
+    if (!TriggerOn(p)) return true;
+    return (p.TriggerLowOn && Measurement.TMin < p.TriggerLow) || (p.TriggerHighOn && Measurement.TMax > p.TriggerHigh);
+}
+
+TLinkState TQM2ConnectForm::PreparationState() const
+{
+    const ConnectionPrefs& p = Preferences.ConnectionPrefs;
+    if (p.MakeNuc) {
+        const VFrame* frame = LiveRecord.GetCurrentFrame();
+        return frame && frame->DataMode == fdmRaw ? lsRecShutterClose : lsRecWaitNuc;
+    }
+    return p.AddPhoto && HasPhotoCamera(byte(DeviceParams.DeviceType)) ? lsRecWaitPhoto : lsRecLamp;
+}
+
+TLinkState TQM2ConnectForm::AfterImage(std::uint32_t tick)
+{
+    const ConnectionPrefs& p = Preferences.ConnectionPrefs;
+    if (RecSingleShot) return lsReady;
+    if (p.LimitImageCount && std::int64_t(RecImageCount) >= std::int64_t(p.ImageCount)) return lsReady;
+    if (p.RecordAtInterval) {
+        const std::uint32_t base = RecImageCount == 1 ? tick : RecNextImageTime;
+        RecNextImageTime = base + std::uint32_t(std::max(0.0, std::trunc(1000.0 * p.RecordInterval)));
+        return lsRecRunning;
+    }
+    return TriggerOn(p) ? lsRecWaitTrigger : PreparationState();
+}
+
+TLinkState TQM2ConnectForm::AfterSequenceFrame(std::uint32_t tick)
+{
+    const ConnectionPrefs& p = Preferences.ConnectionPrefs;
+    if (std::int64_t(RecImageCount) >= std::int64_t(p.SequenceLength)) return lsRecStopping;
+    RecInfo1VLabel->setText(QString::number(RecImageCount));
+    RecInfo2VLabel->setText(QString::number(std::int64_t(p.SequenceLength) - std::int64_t(RecImageCount)));
+    const std::uint32_t base = RecImageCount == 1 ? tick : RecNextImageTime;
+    // Whole milliseconds from the previous due time: 66 ms at 15 frames a
+    // second, so late frames do not push the later ones back.
+    const int index = std::clamp(int(p.FrameRateIndex), 0, CaptureFrameRateCount() - 1);
+    RecNextImageTime = base + std::uint32_t(std::trunc(1000.0 / CaptureFrameRates[index]));
+    return lsRecFrames;
+}
+
+void TQM2ConnectForm::RecordStep(std::uint32_t tick)
+{
+    const ConnectionPrefs& p = Preferences.ConnectionPrefs;
+    const bool photo = p.AddPhoto && HasPhotoCamera(byte(DeviceParams.DeviceType));
+    TLinkState next = lsReady;
+    switch (LinkState) {
+    case lsReady: next = !RecSingleShot && TriggerOn(p) ? lsRecWaitTrigger : PreparationState(); break;
+    case lsRecWaitTrigger: next = PreparationState(); break;
+    case lsRecWaitNuc:
+    case lsRecShutterOpen: next = photo ? lsRecWaitPhoto : lsRecLamp; break;
+    case lsRecWaitPhoto: next = lsRecLamp; break;
+    case lsRecLamp: next = lsRecFrames; break;
+    case lsRecFrames: next = SingleImages(p, RecSingleShot) ? AfterImage(tick) : AfterSequenceFrame(tick); break;
+    case lsRecRunning: next = TriggerOn(p) ? lsRecWaitTrigger : PreparationState(); break;
+    case lsRecShutterClose: next = lsRecDarkFrame; break;
+    case lsRecDarkFrame: next = lsRecShutterOpen; break;
+    default: next = lsReady; break;
+    }
+    EnterRecordState(next);
+}
+
+void TQM2ConnectForm::ShowStatus(const std::string& text, std::uint32_t colour)
+{
+    StatusLabel->setText(QString::fromStdString(text));
+    StatusLabel->setStyleSheet(QString("color: #%1%2%3")
+                                   .arg(colour & 0xFF, 2, 16, QChar('0'))
+                                   .arg((colour >> 8) & 0xFF, 2, 16, QChar('0'))
+                                   .arg((colour >> 16) & 0xFF, 2, 16, QChar('0')));
+    StatusId = 0;
+    StatusColour = colour;
+}
+
+void TQM2ConnectForm::EndCapture(int textId, std::uint32_t colour)
+{
+    if (Streaming && !Preferences.ConnectionPrefs.LiveAfterConnect) StopStream();
+    SetLinkState(lsReady, textId, colour);
+}
+
+void TQM2ConnectForm::EnterRecordState(TLinkState state)
+{
+    const ConnectionPrefs& p = Preferences.ConnectionPrefs;
+    switch (state) {
+    case lsReady: EndCapture(5510089, StatusGreen); break;
+    case lsRecWaitTrigger: SetLinkState(state, 5510189, StatusNavy); break;
+    case lsRecWaitNuc:
+        SendOrder(ORD_MAKENUC);
+        SetLinkState(state, 5510159, StatusNavy);
+        break;
+    case lsRecWaitPhoto:
+        SendOrder(ORD_GETPHOTO);
+        SetLinkState(state, 5510169, StatusNavy);
+        break;
+    case lsRecLamp:
+        SendLampControl();
+        SetLinkState(state);
+        ShowStatus("", kNoStatusColour);
+        break;
+    case lsRecFrames:
+        if (LinkState == lsRecFrames) break;
+        if (!Streaming) {
+            if (SingleImages(p, RecSingleShot))
+                SendOrder(ORD_GETFRAME);
+            else
+                StartStream();
+        }
+        SetLinkState(state, 5510179, StatusNavy);
+        break;
+    case lsRecRunning: SetLinkState(state, 5510069, StatusNavy); break;
+    case lsRecShutterClose:
+        SendOrder(ORD_SHUTTERCLOSE);
+        SetLinkState(state);
+        ShowStatus("Zamykanie", StatusNavy);
+        break;
+    case lsRecDarkFrame:
+        if (LinkState == lsRecDarkFrame) break;
+        SetLinkState(state);
+        ShowStatus("Pobieranie", StatusNavy);
+        break;
+    case lsRecShutterOpen:
+        SendOrder(ORD_SHUTTEROPEN);
+        SetLinkState(state);
+        ShowStatus("Otwieranie", StatusNavy);
+        break;
+    case lsRecStopping:
+        if (Streaming && !p.LiveAfterConnect) StopStream();
+        SetLinkState(state, 5510079, StatusNavy);
+        Post(WM_USER + 16);
+        break;
+    default: break;
+    }
+}
+
+bool TQM2ConnectForm::TakeReferenceFrame()
+{
+    VFrame* live = LiveRecord.GetCurrentFrame();
+    const VFrame* dark = ReferenceRecord.GetCurrentFrame();
+    if (!live || !dark) return false;
+    // Only a dark frame of the live frame's size can stand for its reference.
+    if (dark->Samples.size() != live->Samples.size()) return false;
+    live->RefSamples = dark->Samples;
+    return true;
+}
+
+bool TQM2ConnectForm::StoreImage()
+{
+    const VFrame* frame = LiveRecord.GetCurrentFrame();
+    if (!frame) return false;
+    if (!OutputWindow) {
+        // Images nobody keeps are not taken: the capture ends here.
+        EndCapture(5511059, StatusRed);
+        return false;
+    }
+    auto record = std::make_unique<VQuirnRecord>(LiveRecord);
+    if (record->Areas.Count > 0) record->Areas.Delete(0);
+    ++RecordNumber;
+    record->Info.Name.Set(RecordName(5512019, RecordNumber));
+    record->Info.DateTime = frame->DateTime;
+    std::unique_ptr<VRecord> item = std::move(record);
+    return OutputWindow->AddItem(item, true);
+}
+
+bool TQM2ConnectForm::CreateSequenceFile()
+{
+    SequenceFileName = MakeTempFileName();
+    return StartSequenceFile(SequenceFileName);
+}
+
+bool TQM2ConnectForm::AppendSequenceFrame(const byte* element)
+{
+    if (!element) return false;
+    if (AppendSequenceElement(SequenceFileName, element, ExtSensorValues[0], ExtSensorValues[1])) return true;
+    // A frame that cannot be kept ends the sequence; what is on file stays.
+    EndCapture(5511059, StatusRed);
+    return false;
+}
+
+void TQM2ConnectForm::WriteOutput()
+{
+    if (LinkState != lsRecStopping) return;
+    if (!OutputWindow || SequenceFileName.empty() || !FileExists(SequenceFileName)) {
+        EndCapture(5511059, StatusRed);
+        return;
+    }
+    auto record = std::make_unique<VQuirnRecord>(LiveRecord);
+    if (record->Areas.Count > 0) record->Areas.Delete(0);
+    record->Frames.Clear();
+    bool read = false;
+    try {
+        TFileStream file(SequenceFileName, fmOpenRead);
+        read = ReadSequenceFrames(file, Preferences.ConnectionPrefs.ExternalRecord != 0, record->Frames);
+    } catch (const Exception&) {
+        read = false;
+    }
+    if (!read) {
+        // The file stays for a look at what went wrong.
+        Services().Messages().MessageBox(LanguageText(5511389), "QUIRN", MB_OK | MB_ICONSTOP);
+        EndCapture(5511059, StatusRed);
+        return;
+    }
+    DeleteFile(SequenceFileName);
+    SequenceFileName.clear();
+    if (record->Frames.GetCount() < 1) {
+        EndCapture(5511059, StatusRed);
+        return;
+    }
+    ++RecordNumber;
+    record->Info.Name.Set(RecordName(5512029, RecordNumber));
+    record->Frames.SetCurrentIndex(0);
+    record->Info.DateTime = record->GetCurrentFrame()->DateTime;
+    std::unique_ptr<VRecord> item = std::move(record);
+    if (OutputWindow) OutputWindow->AddItem(item, true);
+    EndCapture(5510089, StatusGreen);
+}
+
+void TQM2ConnectForm::StopRecording()
+{
+    if (!IsRecording()) return;
+    if (SingleImages(Preferences.ConnectionPrefs, RecSingleShot))
+        SetLinkState(lsReady, 5510089, StatusGreen);
+    else
+        EnterRecordState(lsRecStopping);
+}
+
+void TQM2ConnectForm::PreviewPaintBoxClick()
+{
+    if (LinkState != lsReady || LiveRecord.Areas.Count >= VAreasList::MaxAreas) return;
+    VArea point(AREA_POINT);
+    point.Visible = true;
+    point.Count = 2;
+    point.Values[0] = CursorX;
+    point.Values[1] = CursorY;
+    LiveRecord.Areas.Add(point, true);
+    if (HasCursors(byte(DeviceParams.DeviceType))) SendAreas(LiveRecord.Areas);
+    UpdateMeasurement();
+    RefreshLive();
+}
+
+void TQM2ConnectForm::SpeedButton2Click()
+{
+    ReceivedCounter = SentCounter = 0;
+    for (QLabel* label : {RStatusLabel, RFramesLabel, RLastFrameLabel, SFramesLabel, SLastFrameLabel}) label->clear();
+}

@@ -1,0 +1,336 @@
+// The camera window's groups, layout, output list and texts: enabling by
+// link state and camera model, the values each group shows, and screenshots
+// of the whole window on the camera simulator.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+
+#include <cfloat>
+
+#include "camera/AlarmMessageForm.h"
+#include "camera/ChooseUsbDeviceForm.h"
+#include "camera/QM2ConnectForm.h"
+#include "core/device/CameraModels.h"
+#include "tests/support/EventLoop.h"
+#include "tests/view/ProjectWindowSupport.h"
+#include "tools/camsim/CamSim.h"
+#include "view/WindowRegistry.h"
+
+namespace {
+
+class CameraWindowTest : public ProjectWindowTest {
+protected:
+    void SetUp() override
+    {
+        ProjectWindowTest::SetUp();
+        Application->CreateForm(ChooseUsbDeviceForm);
+        Application->CreateForm(QM2ConnectForm);
+        Application->CreateForm(AlarmMessageForm);
+        form = QM2ConnectForm;
+        form->ApplyLanguage();
+        WindowRegistry.Main.ProjectWindows = [this] {
+            std::vector<TMDIChild*> list;
+            for (auto& w : projects)
+                if (w) list.push_back(w.data());
+            return list;
+        };
+    }
+    void TearDown() override
+    {
+        form->CloseLink();
+        Pump(20);
+        Application->DestroyForms();
+        ProjectWindowTest::TearDown();
+    }
+
+    TMDIChild* NewProject(const std::string& name)
+    {
+        TMDIChild* w = Open(dir.File(name), true);
+        EXPECT_EQ(w->WindowState, wsIdle);
+        projects.emplace_back(w);
+        return w;
+    }
+
+    void SetFrame(double vext, double vopr, byte mode = fdmNormal)
+    {
+        VFrame f;
+        f.SetGeometry(4, 3, TRect(0, 0, 4, 3));
+        f.VExt = vext;
+        f.VOpr = vopr;
+        f.DataMode = mode;
+        form->LiveRecord.Frames.Clear();
+        form->LiveRecord.Frames.Add(f);
+    }
+
+    std::uint32_t BatteryPixel(int x, int y) const
+    {
+        return form->CameraBatteryImage->Buffer().ScanLine(y)[x] & 0xFFFFFF;
+    }
+
+    static QColor FontColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+    TQM2ConnectForm* form = nullptr;
+    std::vector<QPointer<TMDIChild>> projects;
+};
+
+TEST_F(CameraWindowTest, ControlsFollowTheLinkStateAndTheCameraModel)
+{
+    NewProject("a.vpr");
+    form->UpdateOutputList();
+    ConnectionPrefs& p = Preferences.ConnectionPrefs;
+    const struct {
+        const char* what;
+        TLinkState state;
+        byte model, linkType, defaultPort;
+        bool open, close, address, port, live, settings, files, laser, start, stop;
+    } rows[] = {
+        {"closed, network", lsClosed, 0, 1, 0, true, false, true, true, true, false, false, false, false, false},
+        {"closed, default port", lsClosed, 0, 1, 1, true, false, true, false, true, false, false, false, false, false},
+        {"closed, USB", lsClosed, 0, 0, 0, true, false, false, false, true, false, false, false, false, false},
+        {"setting up", lsWaitCalib, cmQM4, 1, 0, false, false, false, false, false, false, false, false, false, false},
+        {"ready qm4", lsReady, cmQM4, 1, 0, false, true, false, false, true, true, true, false, true, false},
+        {"ready qm3", lsReady, cmQM3, 0, 0, false, true, false, false, true, false, false, true, true, false},
+        {"recording", lsRecFrames, cmQM4, 1, 0, false, false, false, false, false, false, false, false, false, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        p.LinkType = r.linkType;
+        p.UseDefaultPort = r.defaultPort;
+        p.TcpPort = 4711;
+        form->DeviceParams.DeviceType = std::int8_t(r.model);
+        form->SetLinkState(r.state);
+        EXPECT_EQ(form->ConnOpenBtn->isEnabled(), r.open);
+        EXPECT_EQ(form->ConnCloseBtn->isEnabled(), r.close);
+        EXPECT_EQ(form->ConnAddr1Edit->isEnabled(), r.address);
+        EXPECT_EQ(form->ConnAddressLabel->isEnabled(), r.address);
+        EXPECT_EQ(form->ConnPortEdit->isEnabled(), r.port);
+        EXPECT_EQ(form->ConnPortEdit->text().isEmpty(), r.defaultPort == 1);
+        EXPECT_EQ(form->ConnLiveCB->isEnabled(), r.live);
+        EXPECT_EQ(form->DeviceSettingsBtn->isEnabled(), r.settings);
+        EXPECT_EQ(form->DeviceFilesBtn->isEnabled(), r.files);
+        EXPECT_EQ(form->DeviceAutosaveBtn->isEnabled(), r.files);
+        EXPECT_EQ(form->CameraLaserBtn->isEnabled(), r.laser);
+        EXPECT_EQ(form->RecStartBtn->isEnabled(), r.start);
+        EXPECT_EQ(form->RecSingleBtn->isEnabled(), r.start);
+        EXPECT_EQ(form->RecStopBtn->isEnabled(), r.stop);
+        EXPECT_EQ(form->ParamsEmisEdit->isEnabled(), r.state == lsReady);
+        EXPECT_EQ(form->RecNotebook->currentIndex(), r.stop ? 1 : 0);
+        EXPECT_EQ(form->DeviceTypePanel->text().isEmpty(), r.state < lsReady);
+    }
+}
+
+TEST_F(CameraWindowTest, ResolutionLimitsTheSequenceLength)
+{
+    ConnectionPrefs& p = Preferences.ConnectionPrefs;
+    form->DeviceParams.ImgResCount = 1;
+    form->DeviceParams.ImgRes[0] = {640, 480};
+    form->MeasureConfig.Resolution = 0;
+    p.SequenceLength = 1000;
+    form->RefreshAll();
+    EXPECT_EQ(p.SequenceLength, 873);
+    EXPECT_EQ(form->RecLengthEdit->text(), "873");
+    EXPECT_EQ(form->CameraImgResCB->itemText(0), "1: 640 x 480");
+    // Without an entry for the resolution nothing is changed.
+    form->MeasureConfig.Resolution = 3;
+    p.SequenceLength = 1000;
+    form->RefreshAll();
+    EXPECT_EQ(p.SequenceLength, 1000);
+    form->DeviceParams.ImgResCount = 0;
+    form->RefreshCamera();
+    ASSERT_EQ(form->CameraImgResCB->count(), 1);
+    EXPECT_EQ(form->CameraImgResCB->itemText(0), "default");
+}
+
+TEST_F(CameraWindowTest, BatteryGauge)
+{
+    ASSERT_EQ(form->CameraBatteryImage->Width(), 54);
+    form->LiveRecord.Frames.Clear();
+    form->PaintBattery();
+    const std::uint32_t panel = BatteryPixel(30, 8);
+    const struct {
+        double vext, vopr;
+        int bar;
+        std::uint32_t colour;
+    } rows[] = {{5.0, 6.5, 21, 0x008000}, {5.0, 6.125, 5, 0xFF0000}, {5.0, 6.0, 0, 0}, {5.0, 9.0, 54, 0x008000}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.vopr);
+        SetFrame(r.vext, r.vopr);
+        form->PaintBattery();
+        if (r.bar > 0) {
+            EXPECT_EQ(BatteryPixel(0, 8), r.colour);
+            EXPECT_EQ(BatteryPixel(r.bar - 1, 8), r.colour);
+        }
+        if (r.bar < 54) {
+            EXPECT_EQ(BatteryPixel(r.bar, 8), panel);
+        }
+    }
+    // External supply: the yellow picture whatever the charge.
+    SetFrame(12.0, 6.125);
+    form->PaintBattery();
+    EXPECT_EQ(BatteryPixel(0, 0), 0xFFFF00u);
+    EXPECT_EQ(BatteryPixel(53, 15), 0xFFFF00u);
+    bool icon = false;
+    for (int x = 19; x < 35; ++x)
+        for (int y = 2; y < 16; ++y) icon |= BatteryPixel(x, y) != 0xFFFF00u;
+    EXPECT_TRUE(icon);
+}
+
+TEST_F(CameraWindowTest, ExternalSensorsAndMeasureValues)
+{
+    form->SetLinkState(lsReady);
+    const struct {
+        float value;
+        const char* text;
+    } sensors[] = {{-32.0f, "-32.0"}, {-32.1f, "? ? ?"}, {1800.0f, "1800.0"}, {1800.1f, "? ? ?"}, {FLT_MAX, "- - - -"}};
+    for (const auto& s : sensors) {
+        form->ExtSensorValues[0] = s.value;
+        form->RefreshExternal();
+        EXPECT_EQ(form->ExternalTExtAPanel->text().toStdString(), s.text);
+    }
+    form->SetLinkState(lsClosed);
+    EXPECT_TRUE(form->ExternalTExtAPanel->text().isEmpty());
+
+    // Temperatures against the calibration's range; counts in navy.
+    SetFrame(5, 7);
+    form->LiveRecord.Calib.TMin = -20;
+    form->LiveRecord.Calib.TMax = 120;
+    form->Measurement.Valid = true;
+    form->Measurement.TMin = -20;
+    form->Measurement.TMax = 120;
+    form->Measurement.TAvg = 1000;
+    form->CursorValue = 30.3f;
+    form->RefreshMeasure();
+    EXPECT_EQ(FontColour(form->MeasureTMaxPanel), QColor(255, 0, 0));
+    EXPECT_EQ(FontColour(form->MeasureTMinPanel), QColor(0, 0, 128));
+    EXPECT_EQ(FontColour(form->MeasureTCursPanel), QApplication::palette().color(QPalette::WindowText));
+    EXPECT_EQ(form->MeasureTCursPanel->text(), "30.3");
+    EXPECT_EQ(form->MeasureTAvgPanel->text(), "1000");
+    SetFrame(5, 7, fdmRaw);
+    form->CursorValue = 4321.9f;
+    form->RefreshMeasure();
+    EXPECT_EQ(form->MeasureTCursPanel->text(), "4321");
+    EXPECT_EQ(FontColour(form->MeasureTCursPanel), QColor(0, 0, 128));
+}
+
+TEST_F(CameraWindowTest, OutputFollowsTheOpenProjects)
+{
+    form->UpdateOutputList();
+    EXPECT_EQ(form->RecOutputCB->count(), 0);
+    EXPECT_FALSE(form->OutputWindow);
+    TMDIChild* a = NewProject("a.vpr");
+    form->UpdateOutputList();
+    EXPECT_EQ(form->OutputWindow.data(), a);
+    TMDIChild* b = NewProject("b.vpr");
+    form->UpdateOutputList();
+    EXPECT_EQ(form->OutputWindow.data(), a);
+    ASSERT_EQ(form->RecOutputCB->count(), 2);
+    EXPECT_EQ(form->RecOutputCB->itemText(1).toStdString(), b->FileName);
+    // Closing the chosen project clears the output at the next update, and
+    // the update after chooses the first remaining project.
+    delete a;
+    form->UpdateOutputList();
+    EXPECT_FALSE(form->OutputWindow);
+    EXPECT_EQ(form->RecOutputCB->currentIndex(), -1);
+    EXPECT_EQ(form->RecOutputCB->count(), 1);
+    form->UpdateOutputList();
+    EXPECT_EQ(form->OutputWindow.data(), b);
+    EXPECT_EQ(form->RecOutputCB->currentIndex(), 0);
+}
+
+TEST_F(CameraWindowTest, ShowingSizingAndTexts)
+{
+    EXPECT_EQ(form->Caption(), "Camera");
+    EXPECT_EQ(form->ConnOpenBtn->text(), "Connect");
+    EXPECT_EQ(form->RecMakeNUCCB->text(), "Make NUC before record");
+    EXPECT_EQ(form->ConnAddr3Edit->toolTip(), form->ConnAddr1Edit->toolTip());
+    EXPECT_FALSE(form->ConnAddr3Edit->toolTip().isEmpty());
+    EXPECT_EQ(form->Lamp1BLabel->text(), form->Lamp1ALabel->text());
+    form->Show();
+    EXPECT_EQ(form->StatusId, 5510019);
+    EXPECT_EQ(form->focusWidget(), form->ConnOpenBtn);
+    EXPECT_TRUE(form->LampsGroupBox->isVisible());
+    EXPECT_EQ(form->width(), 958);
+    EXPECT_EQ(form->height(), 688);
+    form->ConnServiceBtn->click();
+    EXPECT_EQ(form->width(), 1162);
+    EXPECT_EQ(form->height(), 688);
+    EXPECT_EQ(form->ConnServiceBtn->text(), "<<");
+    form->ConnServiceBtn->click();
+    EXPECT_EQ(form->width(), 958);
+    // A link that is open keeps its status text when the window shows again.
+    form->Hide();
+    form->SetLinkState(lsReady, 5510059, StatusGreen);
+    form->Show();
+    EXPECT_EQ(form->StatusId, 5510059);
+}
+
+TEST_F(CameraWindowTest, ClickOnTheLiveImageAddsAPointOnlyWhenReady)
+{
+    SetFrame(5, 7);
+    form->CursorX = 2;
+    form->CursorY = 1;
+    form->SetLinkState(lsRecFrames);
+    form->PreviewPaintBoxClick();
+    EXPECT_EQ(form->LiveRecord.Areas.Count, 0);
+    form->SetLinkState(lsReady);
+    for (int i = 0; i < VAreasList::MaxAreas + 1; ++i) {
+        form->CursorX = i;
+        form->PreviewPaintBoxClick();
+    }
+    EXPECT_EQ(form->LiveRecord.Areas.Count, VAreasList::MaxAreas);
+    const VArea* last = form->LiveRecord.Areas.GetSelected();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->Kind, AREA_POINT);
+    EXPECT_EQ(last->Values[0], VAreasList::MaxAreas - 1);
+    EXPECT_EQ(last->Values[1], 1);
+}
+
+TEST_F(CameraWindowTest, ScreenshotsOnTheSimulator)
+{
+    NewProject("inspection.vpr");
+    VCamSimOptions o;
+    o.Fps = 10;
+    VCamSim sim(o);
+    ASSERT_TRUE(sim.Start());
+    ConnectionPrefs& p = Preferences.ConnectionPrefs;
+    p.LinkType = 1;
+    p.CameraIp[0] = 127;
+    p.CameraIp[1] = p.CameraIp[2] = 0;
+    p.CameraIp[3] = 1;
+    p.UseDefaultPort = 0;
+    p.TcpPort = sim.Port();
+    p.UseUdp = 0;
+    p.LiveAfterConnect = 1;
+    form->Show();
+    form->ConnOpenBtnClick();
+    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitFirstFrame && form->LiveRecord.GetCurrentFrame(); }));
+    services.Ticks.TickNow();
+    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+    form->CursorX = 100;
+    form->CursorY = 80;
+    form->ExtSensorValues[0] = 23.4f;
+    const std::uint32_t seen = form->ReceivedCounter;
+    ASSERT_TRUE(WaitUntil([&] { return form->ReceivedCounter > seen + 2; }));
+    for (bool service : {false, true}) {
+        if (service) form->ConnServiceBtn->click();
+        Pump(50);
+        EXPECT_EQ(form->width(), service ? 1162 : 958);
+        if (service) {
+            EXPECT_EQ(form->ServicePanel("TypePanel")->text().toStdString(), GetCameraModelName(cmQM4));
+            EXPECT_FALSE(form->ServicePanel("VOprPanel")->text().isEmpty());
+            EXPECT_FALSE(form->ServicePanel("TFpaPanel")->text().isEmpty());
+        }
+        const QImage shot = form->grab().toImage();
+        const std::string file =
+            QDir::current().filePath(service ? "camera-window-service.png" : "camera-window.png").toStdString();
+        EXPECT_TRUE(shot.save(QString::fromStdString(file)));
+        std::printf("camera window on the simulator: %s\n", file.c_str());
+    }
+    EXPECT_TRUE(form->RecStartBtn->isEnabled());
+    EXPECT_EQ(form->ExternalTExtAPanel->text(), "23.4");
+    form->ConnCloseBtnClick();
+    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsClosed; }));
+}
+
+}  // namespace
