@@ -7,10 +7,14 @@
 #include <cstring>
 
 #include "analysis/GetTempForm.h"
+#include "analysis/ImageAdjustForm.h"
+#include "analysis/ImageMergeForm.h"
 #include "analysis/PaletteForm.h"
+#include "analysis/RecordNameForm.h"
 #include "analysis/SetDistanceSampleForm.h"
 #include "analysis/ShowParamsForm.h"
 #include "analysis/VoiceMemoForm.h"
+#include "analysis/WorkspaceSizeForm.h"
 #include "camera/AlarmMessageForm.h"
 #include "camera/AlarmsForm.h"
 #include "camera/QM2ConnectForm.h"
@@ -236,6 +240,10 @@ void TMainForm::ApplyLanguage()
     if (SelectRecordForm) SelectRecordForm->ApplyLanguage();
     if (ScanDetailsForm) ScanDetailsForm->ApplyLanguage();
     if (VoiceMemoForm) VoiceMemoForm->ApplyLanguage();
+    if (ImageMergeForm) ImageMergeForm->ApplyLanguage();
+    if (RecordNameForm) RecordNameForm->ApplyLanguage();
+    if (ImageAdjustForm) ImageAdjustForm->ApplyLanguage();
+    if (WorkspaceSizeForm) WorkspaceSizeForm->ApplyLanguage();
     if (AlarmsForm) AlarmsForm->ApplyLanguage();
     if (AlarmMessageForm) AlarmMessageForm->ApplyLanguage();
 }

@@ -123,6 +123,8 @@ struct TMainWindowHooks {
     std::function<std::optional<AreaCalibration>(VQuirnRecord& record, float measured)> AreaCalibrate;
     // The fire analysis of a sequence, shown modally.
     std::function<void(VQuirnRecord& record)> FireAnalysis;
+    // The image merge window over the active project window, shown modally.
+    std::function<void()> ImageMerge;
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;
