@@ -100,10 +100,9 @@ void TImageAdjustForm::ApplyLanguage()
         {ScaleLabel, 6501005}, {RotateLabel, 6502005}, {CorrectionLabel, 6503005}, {PositionLabel, 6504005}};
     for (const auto& [l, id] : labels) l->setText(QString::fromStdString(LanguageText(id)));
     const std::pair<QWidget*, int> hints[] = {
-        {ScaleScrollBar, 6501016},      {ScaleEdit, 6501026},      {RotateScrollBar, 6502016},
-        {RotateEdit, 6502026},          {CorrectionScrollBar, 6503016}, {CorrectionEdit, 6503026},
-        {MoveUpBtn, 6504014},           {MoveRightBtn, 6504024},   {MoveDownBtn, 6504034},
-        {MoveLeftBtn, 6504044},
+        {ScaleScrollBar, 6501016},      {ScaleEdit, 6501026},      {RotateScrollBar, 6502016}, {RotateEdit, 6502026},
+        {CorrectionScrollBar, 6503016}, {CorrectionEdit, 6503026}, {MoveUpBtn, 6504014},       {MoveRightBtn, 6504024},
+        {MoveDownBtn, 6504034},         {MoveLeftBtn, 6504044},
     };
     for (const auto& [w, id] : hints) w->setToolTip(QString::fromStdString(LanguageText(id)));
     PreviewCB->setText(QString::fromStdString(LanguageText(6505005)));

@@ -241,11 +241,10 @@ TImageMergeForm::TImageMergeForm() : Workspace(2560, 1920, 0), ScaleBitmap(kScal
     Bind(paletteAdjust, &QAction::triggered, this, [this](bool) { PaletteAutoBtnClick(); });
     QMenu* zoom = PopupMenu->addMenu("Zoom");
     zoom->setObjectName("ZoomItem");
-    const std::pair<const char*, void (TImageMergeForm::*)()> zooms[] = {
-        {"In", &TImageMergeForm::ZoomInClick},
-        {"Out", &TImageMergeForm::ZoomOutClick},
-        {"100%", &TImageMergeForm::Zoom100Click},
-        {"Fit", &TImageMergeForm::ZoomFitClick}};
+    const std::pair<const char*, void (TImageMergeForm::*)()> zooms[] = {{"In", &TImageMergeForm::ZoomInClick},
+                                                                         {"Out", &TImageMergeForm::ZoomOutClick},
+                                                                         {"100%", &TImageMergeForm::Zoom100Click},
+                                                                         {"Fit", &TImageMergeForm::ZoomFitClick}};
     for (const auto& [caption, handler] : zooms) {
         QAction* a = zoom->addAction(caption);
         Bind(a, &QAction::triggered, this, [this, h = handler](bool) { (this->*h)(); });
@@ -319,8 +318,8 @@ void TImageMergeForm::ApplyLanguage()
         {SourceGroupBox, 6301005}, {WorkspaceGroupBox, 6303005}, {ResultGroupBox, 6304005}};
     for (const auto& [b, id] : boxes) b->setTitle(Q(LanguageText(id)));
     const std::pair<QPushButton*, int> buttons[] = {
-        {AddBtn, 6301013},     {DeleteBtn, 6301023}, {RemoveAllBtn, 6301033}, {FrontBtn, 6302013},
-        {UpBtn, 6302023},      {DownBtn, 6302033},   {BackBtn, 6302043},      {CenterBtn, 6302053},
+        {AddBtn, 6301013},     {DeleteBtn, 6301023}, {RemoveAllBtn, 6301033},  {FrontBtn, 6302013},
+        {UpBtn, 6302023},      {DownBtn, 6302033},   {BackBtn, 6302043},       {CenterBtn, 6302053},
         {RestoreBtn, 6302063}, {AdjustBtn, 6302073}, {ChangeSizeBtn, 6303113}, {CreateBtn, 6305003},
         {CloseBtn, 6305013},   {LoadBtn, 6305023},   {SaveBtn, 6305033},
     };
@@ -337,15 +336,13 @@ void TImageMergeForm::ApplyLanguage()
                                 std::pair{Zoom100Btn, 6303233}, std::pair{ZoomFitBtn, 6303243}})
         b->setText(Q(LanguageText(id)));
     const std::pair<QLabel*, int> labels[] = {
-        {SelectedLabel, 6302005}, {DimensionsLabel, 6303105},  {ZoomLabel, 6303205},
-        {CursorLabel, 6303405},   {TemperatureLabel, 6303505}, {ResultWidthLabel, 6304015},
-        {ResultHeightLabel, 6304025},
+        {SelectedLabel, 6302005},    {DimensionsLabel, 6303105},  {ZoomLabel, 6303205},         {CursorLabel, 6303405},
+        {TemperatureLabel, 6303505}, {ResultWidthLabel, 6304015}, {ResultHeightLabel, 6304025},
     };
     for (const auto& [l, id] : labels) l->setText(Q(LanguageText(id)));
     const std::pair<QWidget*, int> hints[] = {
-        {ImagesListView, 6301016},   {PalettePaintBox, 6303016},  {PaletteLabel, 6303026},
-        {ZoomScrollBar, 6303256},    {BordersCB, 6303306},        {ResultWidthEdit, 6304016},
-        {ResultHeightEdit, 6304026}, {ViewPaintBox, 6300016},
+        {ImagesListView, 6301016}, {PalettePaintBox, 6303016}, {PaletteLabel, 6303026},     {ZoomScrollBar, 6303256},
+        {BordersCB, 6303306},      {ResultWidthEdit, 6304016}, {ResultHeightEdit, 6304026}, {ViewPaintBox, 6300016},
     };
     for (const auto& [w, id] : hints) w->setToolTip(Q(LanguageText(id)));
     BordersCB->setText(Q(LanguageText(6303305)));
@@ -494,9 +491,8 @@ void TImageMergeForm::UpdateControls()
 void TImageMergeForm::DrawPaletteBitmap()
 {
     ClearBitmap(&ScaleBitmap, clBtnFace);
-    const int index = View.PaletteId >= 0 && View.PaletteId <= 0xFFFF
-                          ? Preferences.FindPalette(std::uint16_t(View.PaletteId))
-                          : -1;
+    const int index =
+        View.PaletteId >= 0 && View.PaletteId <= 0xFFFF ? Preferences.FindPalette(std::uint16_t(View.PaletteId)) : -1;
     const bool shown = !Images.empty() && index >= 0;
     if (shown)
         DrawPaletteScale(ScaleBitmap.Canvas(), Preferences.Palettes[std::size_t(index)].Colours, &Calib, &View,
@@ -534,8 +530,9 @@ void TImageMergeForm::RenderWorkspace()
         viewRows_ = RowsOf(ViewBitmap);
     }
     std::uint32_t palette[PaletteEntry::ColourCount] = {};
-    const PaletteEntry* entry =
-        View.PaletteId >= 0 && View.PaletteId <= 0xFFFF ? Preferences.GetPalette(std::uint16_t(View.PaletteId)) : nullptr;
+    const PaletteEntry* entry = View.PaletteId >= 0 && View.PaletteId <= 0xFFFF
+                                    ? Preferences.GetPalette(std::uint16_t(View.PaletteId))
+                                    : nullptr;
     if (entry) ScanLinePalette(*entry, palette);
     MergeRenderInput in;
     in.Rows = viewRows_.data();
@@ -571,16 +568,15 @@ void TImageMergeForm::DrawQuad(TCanvas* canvas, const MergeCorners& corners)
 {
     const TRect ws = WorkspaceRectOnScreen();
     MergeCorners s;
-    for (int i = 0; i < 4; ++i) s[std::size_t(i)] = MergeToScreen(ws, Workspace.Width, Workspace.Height, corners[std::size_t(i)]);
+    for (int i = 0; i < 4; ++i)
+        s[std::size_t(i)] = MergeToScreen(ws, Workspace.Width, Workspace.Height, corners[std::size_t(i)]);
     if (Borders) {
         canvas->Polyline({s[mcTopLeft], s[mcTopRight], s[mcBottomRight], s[mcBottomLeft], s[mcTopLeft]});
         return;
     }
     // Strokes from each corner toward its two neighbours.
-    const int neighbours[4][2] = {{mcTopRight, mcBottomLeft},
-                                  {mcTopLeft, mcBottomRight},
-                                  {mcTopLeft, mcBottomRight},
-                                  {mcTopRight, mcBottomLeft}};
+    const int neighbours[4][2] = {
+        {mcTopRight, mcBottomLeft}, {mcTopLeft, mcBottomRight}, {mcTopLeft, mcBottomRight}, {mcTopRight, mcBottomLeft}};
     for (int c = 0; c < 4; ++c)
         for (int n : neighbours[c]) {
             const TPoint a = s[std::size_t(c)], b = s[std::size_t(n)];

@@ -109,8 +109,7 @@ TEST(MergeHandles, NearestWithinSixteenScreenPixels)
     const MergeCorners dot = {TPoint{5, 5}, TPoint{5, 5}, TPoint{5, 5}, TPoint{5, 5}};
     EXPECT_EQ(MergeHandleAt(dot, {5, 5}, {5, 6}, 1.0f), 1);
 
-    const std::vector<MergeCorners> quads = {
-        {TPoint{10, 10}, TPoint{20, 10}, TPoint{10, 20}, TPoint{20, 20}}, kVga};
+    const std::vector<MergeCorners> quads = {{TPoint{10, 10}, TPoint{20, 10}, TPoint{10, 20}, TPoint{20, 20}}, kVga};
     EXPECT_EQ(MergeImageAt(quads, {20, 20}), 0);
     EXPECT_EQ(MergeImageAt(quads, {21, 20}), 1);
     EXPECT_EQ(MergeImageAt(quads, {641, 0}), -1);

@@ -209,7 +209,7 @@ TEST(MergeRender, PaletteEndsChequerOutsideTheResultAndNoValueGrey)
 {
     View v(8, 8);
     VMergeData ws(4, 4, 0);
-    ws.Buffer = {10.0f, 20.0f, NV, 15.0f,  //
+    ws.Buffer = {10.0f, 20.0f, NV,    15.0f,  //
                  9.0f,  25.0f, 11.0f, 12.0f,  //
                  10.0f, 10.0f, 10.0f, 10.0f,  //
                  10.0f, 10.0f, 10.0f, 10.0f};
