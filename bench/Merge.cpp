@@ -1,7 +1,8 @@
 // Image merge: composing two 640 x 480 thermograms (one turned by 30
 // degrees) on a 2560 x 1920 workspace and rendering a 1280 x 960 view of
 // it, beside a memory copy of the float workspace. Run in Release; the
-// ratio of ComposeAndRender to CopyWorkspace should stay within 3 x.
+// ratio of Merge/ComposeAndRender to CopyWorkspace should stay within 3 x;
+// the two parts and the reset of the workspace are timed on their own too.
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
@@ -41,7 +42,8 @@ void CopyWorkspace(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(source.size() * sizeof(float)));
 }
 
-void ComposeAndRender(benchmark::State& state)
+// What a composition and a rendering take: 0 both, 1 composition only, 2 rendering only.
+void Merge(benchmark::State& state, int part)
 {
     VMergeData workspace(kW, kH, 0);
     VMergeData upright = Scene(300, 200, 18.0f);
@@ -65,16 +67,30 @@ void ComposeAndRender(benchmark::State& state)
     in.Palette = palette.data();
     in.Lower = 18.0f;
     in.Upper = 48.0f;
+    ComposeMerge(workspace, images);
     for (auto _ : state) {
-        ComposeMerge(workspace, images);
-        RenderMerge(in);
+        if (part != 2) ComposeMerge(workspace, images);
+        if (part != 1) RenderMerge(in);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kW) * kH * 4);
 }
 
+// The composition's first step alone: every workspace value reset.
+void FillOnly(benchmark::State& state)
+{
+    VMergeData workspace(kW, kH, 0);
+    for (auto _ : state) {
+        ComposeMerge(workspace, {});
+        benchmark::ClobberMemory();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(CopyWorkspace)->Unit(benchmark::kMillisecond);
-BENCHMARK(ComposeAndRender)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Merge, ComposeAndRender, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Merge, ComposeOnly, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Merge, RenderOnly, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(FillOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

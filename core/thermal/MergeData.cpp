@@ -13,13 +13,16 @@ constexpr float kNoValue = FLT_MAX;
 inline float Step(float i, float a, float b, float r) { return i * b * r - i * a * r + a; }
 
 // The workspace index of a mapped coordinate (rounded by +0.5 and
-// truncation toward zero), or -1 when it falls outside 0..size-1.
-inline int Cell(float c, int size)
+// truncation toward zero), or -1 when it falls outside 0..size-1. Written
+// without branches so that a column's indices are computed side by side.
+inline int Cell(float c, float size)
 {
     const float rounded = c + 0.5f;
-    if (!(rounded > -1.0f && rounded < float(size))) return -1;
-    return int(rounded);
+    return int(rounded > -1.0f && rounded < size ? rounded : -1.0f);
 }
+
+// Rows of one column mapped at a time.
+constexpr int kChunk = 64;
 
 }  // namespace
 
@@ -56,25 +59,33 @@ void ComposeMerge(VMergeData& workspace, const std::vector<const VMergeData*>& i
         const float blx = float(c[mcBottomLeft].x), bly = float(c[mcBottomLeft].y);
         const float brx = float(c[mcBottomRight].x), bry = float(c[mcBottomRight].y);
         const float offset = image->Offset;
+        const float fW = float(W), fH = float(H);
+        int cellX[kChunk], cellY[kChunk];
         for (int i = 0; i < w; ++i) {
             const float fi = float(i);
             const float tx = Step(fi, tlx, trx, rw), ty = Step(fi, tly, try_, rw);
             const float bx = Step(fi, blx, brx, rw), by = Step(fi, bly, bry, rw);
-            for (int j = 0; j < h; ++j) {
-                const float fj = float(j);
-                const int X = Cell(Step(fj, tx, bx, rh), W);
-                const int Y = Cell(Step(fj, ty, by, rh), H);
-                if (X < 0 || Y < 0) continue;
-                const float s = image->Row(j)[i];
-                const float v = s == kNoValue ? kNoValue : s + offset;
-                float* row = workspace.Row(Y);
-                const bool right = X < W - 1, below = Y < H - 1;
-                row[X] = v;
-                if (right) row[X + 1] = v;
-                if (below) {
-                    float* next = row + W;
-                    next[X] = v;
-                    if (right) next[X + 1] = v;
+            for (int j0 = 0; j0 < h; j0 += kChunk) {
+                const int n = std::min(kChunk, h - j0);
+                for (int k = 0; k < n; ++k) {
+                    const float fj = float(j0 + k);
+                    cellX[k] = Cell(Step(fj, tx, bx, rh), fW);
+                    cellY[k] = Cell(Step(fj, ty, by, rh), fH);
+                }
+                for (int k = 0; k < n; ++k) {
+                    const int X = cellX[k], Y = cellY[k];
+                    if (X < 0 || Y < 0) continue;
+                    const float s = image->Row(j0 + k)[i];
+                    const float v = s == kNoValue ? kNoValue : s + offset;
+                    float* row = workspace.Row(Y);
+                    const bool right = X < W - 1, below = Y < H - 1;
+                    row[X] = v;
+                    if (right) row[X + 1] = v;
+                    if (below) {
+                        float* next = row + W;
+                        next[X] = v;
+                        if (right) next[X + 1] = v;
+                    }
                 }
             }
         }
@@ -150,35 +161,49 @@ void RenderMerge(const MergeRenderInput& in)
     } else {
         const float lower = in.Lower, upper = in.Upper;
         const float scale = 255.0f / (upper - lower);
+        // The palette with "no value" grey as entry 256.
+        std::uint32_t colours[257];
+        std::copy(in.Palette, in.Palette + 256, colours);
+        colours[256] = MergeNoValueColour;
+        const bool ordered = upper > lower && std::isfinite(scale);
+        const auto index = [=](float v) {
+            int i;
+            if (ordered) {
+                // The same index as the comparisons below, without branches.
+                float t = (v - lower) * scale;
+                t = t > 0.0f ? t : 0.0f;
+                t = t < 255.0f ? t : 255.0f;
+                i = v >= upper ? 255 : int(t);
+            } else {
+                i = v <= lower ? 0 : 255;
+            }
+            return v == kNoValue ? 256 : i;
+        };
         const TRect& rr = in.ResultRect;
         const int rectWidth = ws.Width(), rectHeight = ws.Height();
         // Source column of every visible screen column.
         std::vector<int> columns(std::size_t(x1 > x0 ? x1 - x0 : 0));
         for (int x = x0; x < x1; ++x)
             columns[std::size_t(x - x0)] = int(std::int64_t(x - ws.left) * W->Width / rectWidth);
+        const int* column = columns.data() - x0;
         for (int y = y0; y < y1; ++y) {
             const int ry = y - ws.top;
             const float* src = W->Row(int(std::int64_t(ry) * W->Height / rectHeight));
             std::uint32_t* row = in.Rows[y];
-            const bool rowOutside = y < rr.top || y > rr.bottom;
-            for (int x = x0; x < x1; ++x) {
-                const int rx = x - ws.left;
-                if ((rowOutside || x < rr.left || x > rr.right) && ((rx + ry) & 1)) {
-                    row[x] = MergeNoValueColour;
-                    continue;
-                }
-                const float v = src[columns[std::size_t(x - x0)]];
-                std::uint32_t c;
-                if (v == kNoValue)
-                    c = MergeNoValueColour;
-                else if (v <= lower)
-                    c = in.Palette[0];
-                else if (v >= upper)
-                    c = in.Palette[255];
-                else
-                    c = in.Palette[std::clamp(int((v - lower) * scale), 0, 255)];
-                row[x] = c;
+            // The columns inside the result rectangle (its edges included);
+            // outside it every pixel with an odd sum is grey.
+            int inside0 = x1, inside1 = x1;
+            if (y >= rr.top && y <= rr.bottom) {
+                inside0 = std::clamp(rr.left, x0, x1);
+                inside1 = std::clamp(rr.right + 1, inside0, x1);
             }
+            const auto outside = [&](int from, int to) {
+                for (int x = from; x < to; ++x)
+                    row[x] = ((x - ws.left + ry) & 1) ? MergeNoValueColour : colours[index(src[column[x]])];
+            };
+            outside(x0, inside0);
+            for (int x = inside0; x < inside1; ++x) row[x] = colours[index(src[column[x]])];
+            outside(inside1, x1);
         }
     }
 
