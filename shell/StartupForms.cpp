@@ -1,10 +1,14 @@
 #include "shell/StartupForms.h"
 
 #include "analysis/GetTempForm.h"
+#include "analysis/ImageAdjustForm.h"
+#include "analysis/ImageMergeForm.h"
 #include "analysis/PaletteForm.h"
+#include "analysis/RecordNameForm.h"
 #include "analysis/SetDistanceSampleForm.h"
 #include "analysis/ShowParamsForm.h"
 #include "analysis/VoiceMemoForm.h"
+#include "analysis/WorkspaceSizeForm.h"
 #include "camera/AlarmMessageForm.h"
 #include "camera/AlarmsForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
@@ -46,6 +50,10 @@ void CreateStartupForms()
     Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37
     Application->CreateForm(FramesRangeForm);        // 45
+    Application->CreateForm(ImageMergeForm);         // 49
+    Application->CreateForm(RecordNameForm);         // 50
+    Application->CreateForm(ImageAdjustForm);        // 51
+    Application->CreateForm(WorkspaceSizeForm);      // 52
     Application->CreateForm(AlarmsForm);             // 57
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
     Application->CreateForm(QM2ConnectForm);         // 67

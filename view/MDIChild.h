@@ -459,6 +459,8 @@ public:
     void VImageTransformRotateLItemClick();
     void VImageTransformRotateRItemClick();
     void VImageDataAverageItemClick();
+    // Opens the image merge window (installed by it) over this window.
+    void VImageMergeItemClick();
     void VImageRawCorrectionItemClick();
 
     // Area commands (AreaCommands.cpp).

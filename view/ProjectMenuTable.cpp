@@ -185,7 +185,7 @@ const std::vector<MenuItemDef>& ProjectMenuItems()
         {"VImageTransformRotateRItem", "VImageTransformRotateItem", V, I, "Right", 9913581, 0, CMD(VImageTransformRotateRItemClick), nullptr, nullptr},
         {"VImageRawCorrectionItem", "VImageItem", V, I, "Raw data correction...", 9913601, 0, CMD(VImageRawCorrectionItemClick), Always, nullptr, false, MenuDialog::UserCorrection},
         {"VImageDataAverageItem", "VImageItem", V, I, "Image averaging...", 9913701, 0, CMD(VImageDataAverageItemClick), Always, nullptr, true, MenuDialog::RecordChoice},
-        {"VImageMergeItem", "VImageItem", V, I, "Image merge...", 9913751, 0, nullptr, Always, nullptr},
+        {"VImageMergeItem", "VImageItem", V, I, "Image merge...", 9913751, 0, CMD(VImageMergeItemClick), Always, nullptr, true, MenuDialog::ImageMerge},
         // Service.
         {"VServiceItem", nullptr, V, M, "Service", 9913901, 0, nullptr, nullptr, nullptr},
         {"VServiceImageItem", "VServiceItem", V, M, "Image", 9913911, 0, nullptr, nullptr, nullptr},

@@ -351,6 +351,11 @@ void TMDIChild::VImageTransformRotateRItemClick() { TransformImage(ftRotateRight
 
 // ---- averaging and raw correction
 
+void TMDIChild::VImageMergeItemClick()
+{
+    if (WindowRegistry.Main.ImageMerge) WindowRegistry.Main.ImageMerge();
+}
+
 void TMDIChild::VImageDataAverageItemClick()
 {
     const std::optional<std::vector<VRecord*>> chosen = SelectRecords(true);

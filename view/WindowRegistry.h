@@ -188,6 +188,8 @@ struct TMainWindowHooks {
     std::function<bool(std::array<FilterKernel, 3>& kernels)> EditUserFilters;
     // The fire analysis of a sequence, shown modally.
     std::function<void(VQuirnRecord& record)> FireAnalysis;
+    // The image merge window over the active project window, shown modally.
+    std::function<void()> ImageMerge;
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;

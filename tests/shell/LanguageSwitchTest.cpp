@@ -14,6 +14,7 @@
 #include <cstring>
 #include <set>
 
+#include "analysis/PaletteForm.h"
 #include "analysis/SetDistanceSampleForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
@@ -34,6 +35,8 @@ bool Exempt(const QWidget* top, const QObject* o)
     if (top == ChooseUsbDeviceForm || top == FramesRangeForm) return true;
     // The line-length dialog's OK button has no text id.
     if (top == SetDistanceSampleForm && o == SetDistanceSampleForm->OkBtn) return true;
+    // A fixed scale mark that reads the same in every language.
+    if (top == PaletteForm && o == PaletteForm->Transparency1Label) return true;
     // The splash's comment line follows the state at every showing.
     if (top == AboutForm && o == AboutForm->CommentLabel) return true;
     // The camera window's service panels keep design texts the language
