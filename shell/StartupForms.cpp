@@ -1,5 +1,7 @@
 #include "shell/StartupForms.h"
 
+#include "analysis/FireAnalysysForm.h"
+#include "analysis/FireCalculateForm.h"
 #include "analysis/GetTempForm.h"
 #include "analysis/PaletteForm.h"
 #include "analysis/SetDistanceSampleForm.h"
@@ -34,6 +36,8 @@ void CreateStartupForms()
     Application->CreateForm(VoiceMemoForm);          // 35
     Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37
+    Application->CreateForm(FireAnalysysForm);       // 39
+    Application->CreateForm(FireCalculateForm);      // 40
     Application->CreateForm(AlarmsForm);             // 57
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
     Application->CreateForm(QM2ConnectForm);         // 67
