@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "core/records/QuirnRecord.h"
 #include "core/records/TempConversion.h"
@@ -34,6 +35,26 @@ double IntervalSeconds(const std::vector<TDateTime>& times, std::size_t i)
 }
 
 AnsiString Cell(double v) { return FloatToGeneralText(v); }
+
+// One line of cells: TAB between them, CR LF after the last.
+void AddLine(std::string& text, std::initializer_list<std::string> cells)
+{
+    bool first = true;
+    for (const std::string& cell : cells) {
+        if (!first) text += '\t';
+        text += cell;
+        first = false;
+    }
+    text += "\r\n";
+}
+
+std::string Bracketed(const std::string& unit)
+{
+    std::string s(1, '[');
+    s += unit;
+    s += ']';
+    return s;
+}
 
 }  // namespace
 
@@ -101,14 +122,18 @@ bool FireAnalysis::ComputeAverages(int frameCount, int window, const FireFrameRe
             std::fill(sum.begin(), sum.end(), 0.0f);
             std::fill(count.begin(), count.end(), 0);
             // In frame order, so every average is the same single-precision
-            // sum whichever frames are held.
+            // sum whichever frames are held. Without a branch the loop runs
+            // in vector registers; adding 0 to a sum that started at +0
+            // changes no bit.
+            float* __restrict s = sum.data();
+            int* __restrict c = count.data();
             for (int k = 0; k < window; ++k) {
                 const float* t = sources[std::size_t((j + k) % window)]->Temp;
-                for (int p = 0; p < FireImagePixels; ++p)
-                    if (t[p] != FireNoValue) {
-                        sum[std::size_t(p)] += t[p];
-                        ++count[std::size_t(p)];
-                    }
+                for (int p = 0; p < FireImagePixels; ++p) {
+                    const bool has = t[p] != FireNoValue;
+                    s[p] += has ? t[p] : 0.0f;
+                    c[p] += has;
+                }
             }
             VTempTableEx& result = *averages[std::size_t(j)];
             for (int p = 0; p < FireImagePixels; ++p)
@@ -203,23 +228,23 @@ std::string FireHistogramText(const VTempTableEx& image, const FireParams& param
     const std::vector<int> counts = FireHistogramCounts(values, low, high, m);
 
     std::string text;
+    const std::string area = Bracketed(length + "^2");
     if (file.Type == 1) {
-        text += "PMin\tPMax\tPixels\tArea\r\n";
-        text += "[W/m^2]\t[W/m^2]\t\t[" + length + "^2]\r\n";
+        AddLine(text, {"PMin", "PMax", "Pixels", "Area"});
+        AddLine(text, {"[W/m^2]", "[W/m^2]", "", area});
     } else {
-        const std::string u = TemperatureUnitNames[unit];
-        text += "TMin\tTMax\tPixels\tArea\r\n";
-        text += "[" + u + "]\t[" + u + "]\t\t[" + length + "^2]\r\n";
+        const std::string u = Bracketed(TemperatureUnitNames[unit]);
+        AddLine(text, {"TMin", "TMax", "Pixels", "Area"});
+        AddLine(text, {u, u, "", area});
     }
     for (int q = 0; q < int(counts.size()); ++q) {
         const double a = low + q * (high - low) / m;
         const double b = low + (q + 1) * (high - low) / m;
-        if (file.Type == 1)
-            text += FloatToText(float(a), 2) + "\t" + FloatToText(float(b), 2);
-        else
-            text += TemperatureToText(float(a), unit, 2, false) + "\t" + TemperatureToText(float(b), unit, 2, false);
+        const bool flux = file.Type == 1;
         const int c = counts[std::size_t(q)];
-        text += "\t" + std::to_string(c) + "\t" + Cell(c * pixelArea) + "\r\n";
+        AddLine(text, {flux ? FloatToText(float(a), 2) : TemperatureToText(float(a), unit, 2, false),
+                       flux ? FloatToText(float(b), 2) : TemperatureToText(float(b), unit, 2, false),
+                       std::to_string(c), Cell(c * pixelArea)});
     }
     return text;
 }
@@ -229,12 +254,14 @@ std::string FirePowerText(const std::vector<FirePowerSample>& samples)
     std::vector<TDateTime> times;
     times.reserve(samples.size());
     for (const FirePowerSample& s : samples) times.push_back(s.Time);
-    std::string text = "Date\tTime\tPower\tEnergy\r\n\t\t[kW]\t[MJ]\r\n";
+    std::string text;
+    AddLine(text, {"Date", "Time", "Power", "Energy"});
+    AddLine(text, {"", "", "[kW]", "[MJ]"});
     double energy = 0;  // kJ
     for (std::size_t i = 0; i < samples.size(); ++i) {
         energy += IntervalSeconds(times, i) * double(samples[i].Power);
-        text += LocaleShortDate(samples[i].Time) + "\t" + LocaleLongTime(samples[i].Time) + "\t" +
-                Cell(samples[i].Power) + "\t" + Cell(0.001 * energy) + "\r\n";
+        AddLine(text, {LocaleShortDate(samples[i].Time), LocaleLongTime(samples[i].Time), Cell(samples[i].Power),
+                       Cell(0.001 * energy)});
     }
     return text;
 }
