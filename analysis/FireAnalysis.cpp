@@ -137,8 +137,8 @@ bool FireAnalysis::ComputeAverages(int frameCount, int window, const FireFrameRe
             }
             VTempTableEx& result = *averages[std::size_t(j)];
             for (int p = 0; p < FireImagePixels; ++p)
-                result.Temp[p] = count[std::size_t(p)] > 0 ? sum[std::size_t(p)] / float(count[std::size_t(p)])
-                                                           : FireNoValue;
+                result.Temp[p] =
+                    count[std::size_t(p)] > 0 ? sum[std::size_t(p)] / float(count[std::size_t(p)]) : FireNoValue;
             const TDateTime first = sources[std::size_t(j % window)]->DateTime;
             const TDateTime last = sources[std::size_t((j + window - 1) % window)]->DateTime;
             result.DateTime = 0.5 * last + 0.5 * first;
@@ -243,8 +243,8 @@ std::string FireHistogramText(const VTempTableEx& image, const FireParams& param
         const bool flux = file.Type == 1;
         const int c = counts[std::size_t(q)];
         AddLine(text, {flux ? FloatToText(float(a), 2) : TemperatureToText(float(a), unit, 2, false),
-                       flux ? FloatToText(float(b), 2) : TemperatureToText(float(b), unit, 2, false),
-                       std::to_string(c), Cell(c * pixelArea)});
+                       flux ? FloatToText(float(b), 2) : TemperatureToText(float(b), unit, 2, false), std::to_string(c),
+                       Cell(c * pixelArea)});
     }
     return text;
 }

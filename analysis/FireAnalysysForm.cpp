@@ -51,8 +51,9 @@ constexpr int kFewestRanges = 2, kMostRanges = 100;
 constexpr float kRadiationLowest = 1.0f, kRadiationHighest = 100.0f;  // per cent
 constexpr float kScaleLowest = 0.001f, kScaleHighest = 1000.0f;
 const char kNoData[] = "BRAK DANYCH";
-const char kMemoryMessage[] = "Błąd podczas rezerwacji pamięci dla wykonania obliczeń !\n"
-                              "Za mało dostęnej pamięci lub zbyt dużo obrazów w sekwencji";
+const char kMemoryMessage[] =
+    "Błąd podczas rezerwacji pamięci dla wykonania obliczeń !\n"
+    "Za mało dostęnej pamięci lub zbyt dużo obrazów w sekwencji";
 constexpr int kSaveFailedText = 6109029;
 
 bool HasValue(float v) { return v != FLT_MAX; }
@@ -220,8 +221,8 @@ TFireAnalysysForm::TFireAnalysysForm()
 
     // Only typed text is read back: the shown values are rounded. An edit
     // losing its focus while it is destroyed is no QLineEdit any more.
-    for (QLineEdit* e : {HistTMinEdit, HistTMaxEdit, HistRangesEdit, AvgWindowEdit, BackTempEdit, RadiationEdit,
-                         ScaleEdit})
+    for (QLineEdit* e :
+         {HistTMinEdit, HistTMaxEdit, HistRangesEdit, AvgWindowEdit, BackTempEdit, RadiationEdit, ScaleEdit})
         OnCommit(e, [this, e] {
             if (qobject_cast<QLineEdit*>(e) && e->isModified()) AnyEditExit(e);
         });
@@ -254,29 +255,27 @@ void TFireAnalysysForm::FormDestroy() { WindowRegistry.Main.FireAnalysis = nullp
 void TFireAnalysysForm::ApplyLanguage()
 {
     SetCaption(LanguageText(6100005));
-    const std::pair<QGroupBox*, int> groups[] = {
-        {ThermogramGroupBox, 6101005}, {HistogramGroupBox, 6102005}, {PaletteGroupBox, 6103005},
-        {GraphGroupBox, 6104005},      {FrameGroupBox, 6105005},     {AvgGroupBox, 6106005},
-        {HistParamsGroupBox, 6107005}, {PowerGroupBox, 6108005}};
+    const std::pair<QGroupBox*, int> groups[] = {{ThermogramGroupBox, 6101005}, {HistogramGroupBox, 6102005},
+                                                 {PaletteGroupBox, 6103005},    {GraphGroupBox, 6104005},
+                                                 {FrameGroupBox, 6105005},      {AvgGroupBox, 6106005},
+                                                 {HistParamsGroupBox, 6107005}, {PowerGroupBox, 6108005}};
     for (const auto& [g, id] : groups) g->setTitle(Text(LanguageText(id)));
     const std::pair<QWidget*, int> hints[] = {
-        {PalettePrevBtn, 6103024}, {PaletteNextBtn, 6103034}, {FrameIdxScrollBar, 6105016},
-        {FrameIdxLabel, 6105026},  {AvgWindowEdit, 6106026},  {AvgWindowPanel, 6106036},
-        {HistTMinEdit, 6107026},   {HistTMaxEdit, 6107046},   {HistRangesEdit, 6107066},
-        {HistTypeComboBox, 6107076}, {BackTempEdit, 6108126}, {BackTempPanel, 6108136},
-        {RadiationEdit, 6108226},  {RadiationPanel, 6108236}, {ScaleEdit, 6108326},
-        {ScalePanel, 6108336},     {EnergyPanel, 6108426}};
+        {PalettePrevBtn, 6103024}, {PaletteNextBtn, 6103034},   {FrameIdxScrollBar, 6105016}, {FrameIdxLabel, 6105026},
+        {AvgWindowEdit, 6106026},  {AvgWindowPanel, 6106036},   {HistTMinEdit, 6107026},      {HistTMaxEdit, 6107046},
+        {HistRangesEdit, 6107066}, {HistTypeComboBox, 6107076}, {BackTempEdit, 6108126},      {BackTempPanel, 6108136},
+        {RadiationEdit, 6108226},  {RadiationPanel, 6108236},   {ScaleEdit, 6108326},         {ScalePanel, 6108336},
+        {EnergyPanel, 6108426}};
     for (const auto& [w, id] : hints) w->setToolTip(Text(LanguageText(id)));
     const std::pair<QLabel*, int> labels[] = {
-        {AvgWindowLabel, 6106015}, {AvgNewLabel, 6106045},     {AvgCurrentLabel, 6106055},
-        {HistTMinLabel, 6107015},  {HistTMaxLabel, 6107035},   {HistRangesLabel, 6107055},
-        {HistTypeLabel, 6107075},  {PowerNewLabel, 6108015},   {PowerCurrentLabel, 6108025},
-        {BackTempLabel, 6108115},  {RadiationLabel, 6108215},  {ScaleLabel, 6108315},
+        {AvgWindowLabel, 6106015},    {AvgNewLabel, 6106045},     {AvgCurrentLabel, 6106055}, {HistTMinLabel, 6107015},
+        {HistTMaxLabel, 6107035},     {HistRangesLabel, 6107055}, {HistTypeLabel, 6107075},   {PowerNewLabel, 6108015},
+        {PowerCurrentLabel, 6108025}, {BackTempLabel, 6108115},   {RadiationLabel, 6108215},  {ScaleLabel, 6108315},
         {EnergyLabel, 6108415}};
     for (const auto& [l, id] : labels) l->setText(Text(LanguageText(id)));
-    const std::pair<QPushButton*, int> buttons[] = {
-        {AvgRecalcBtn, 6106113}, {HistSaveBtn, 6107115},  {FireCalculateBtn, 6108515},
-        {PowerSaveBtn, 6108525}, {PowerRecalcBtn, 6108535}, {CloseBtn, 6109013}};
+    const std::pair<QPushButton*, int> buttons[] = {{AvgRecalcBtn, 6106113},     {HistSaveBtn, 6107115},
+                                                    {FireCalculateBtn, 6108515}, {PowerSaveBtn, 6108525},
+                                                    {PowerRecalcBtn, 6108535},   {CloseBtn, 6109013}};
     for (const auto& [b, id] : buttons) b->setText(Text(LanguageText(id)));
     const QSignalBlocker quiet(HistTypeComboBox);
     const int type = HistTypeComboBox->currentIndex();
@@ -458,16 +457,16 @@ void TFireAnalysysForm::AnyEditExit(QLineEdit* edit)
             if (flux)
                 FluxHistogram.Low = std::min(ClampFloat(typed, 0.0f, kFluxHighest), FluxHistogram.High - kFluxGap);
             else
-                TempHistogram.RangeLow = std::min(
-                    ClampFloat(celsius, TempHistogram.ColorRangeLow, TempHistogram.ColorRangeHigh),
-                    TempHistogram.RangeHigh - kTempGap);
+                TempHistogram.RangeLow =
+                    std::min(ClampFloat(celsius, TempHistogram.ColorRangeLow, TempHistogram.ColorRangeHigh),
+                             TempHistogram.RangeHigh - kTempGap);
         } else if (edit == HistTMaxEdit) {
             if (flux)
                 FluxHistogram.High = std::max(ClampFloat(typed, 0.0f, kFluxHighest), FluxHistogram.Low + kFluxGap);
             else
-                TempHistogram.RangeHigh = std::max(
-                    ClampFloat(celsius, TempHistogram.ColorRangeLow, TempHistogram.ColorRangeHigh),
-                    TempHistogram.RangeLow + kTempGap);
+                TempHistogram.RangeHigh =
+                    std::max(ClampFloat(celsius, TempHistogram.ColorRangeLow, TempHistogram.ColorRangeHigh),
+                             TempHistogram.RangeLow + kTempGap);
         } else if (edit == BackTempEdit) {
             New.BackTemp = ClampFloat(celsius, tmin, tmax);
         } else if (edit == RadiationEdit) {
@@ -494,9 +493,8 @@ void TFireAnalysysForm::PaletteAnyBtnClick(bool next)
 {
     const int count = Preferences.PaletteCount();
     if (count == 0) return;
-    const int at = View.PaletteId >= 0 && View.PaletteId <= 0xFFFF
-                       ? Preferences.FindPalette(std::uint16_t(View.PaletteId))
-                       : -1;
+    const int at =
+        View.PaletteId >= 0 && View.PaletteId <= 0xFFFF ? Preferences.FindPalette(std::uint16_t(View.PaletteId)) : -1;
     const int index = next ? (at + 1) % count : (at <= 0 ? count - 1 : at - 1);
     View.PaletteId = Preferences.Palettes[std::size_t(index)].Id;
     RefreshControls();

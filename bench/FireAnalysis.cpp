@@ -88,9 +88,8 @@ void FireAnalysisFromRecord(benchmark::State& state)
 {
     const VQuirnRecord& record = Sequence();
     auto buffer = std::make_unique<VTempBuffer>();
-    Measure(state, [&] {
-        Analyse([&](int i, VTempTableEx& table) { return ReadFireFrame(record, i, *buffer, table); });
-    });
+    Measure(state,
+            [&] { Analyse([&](int i, VTempTableEx& table) { return ReadFireFrame(record, i, *buffer, table); }); });
 }
 
 void FireAnalysisFromTemperatures(benchmark::State& state)

@@ -142,20 +142,20 @@ AnsiString FloatToGeneralText(double v)
     if (exp10 >= kPrecision || exp10 < -5) {
         s += ds[0];
         if (ds.size() > 1) {
-            s += DecimalPoint();
+            s += LocaleDecimalPoint();
             s += ds.substr(1);
         }
         return s + "E" + std::to_string(exp10);
     }
     if (exp10 < 0) {
         s += '0';
-        s += DecimalPoint();
+        s += LocaleDecimalPoint();
         s.append(size_t(-exp10 - 1), '0');
         return s + ds;
     }
     const size_t intDigits = size_t(exp10) + 1;
     if (ds.size() <= intDigits) return s + ds + std::string(intDigits - ds.size(), '0');
-    return s + ds.substr(0, intDigits) + DecimalPoint() + ds.substr(intDigits);
+    return s + ds.substr(0, intDigits) + LocaleDecimalPoint() + ds.substr(intDigits);
 }
 
 AnsiString FloatToExponentText(double v, int precision, int expDigits)
@@ -171,7 +171,7 @@ AnsiString FloatToExponentText(double v, int precision, int expDigits)
     const size_t e = sci.find('e');
     AnsiString s = sci.substr(0, e);
     const size_t point = s.find('.');
-    if (point != std::string::npos) s[point] = DecimalPoint();
+    if (point != std::string::npos) s[point] = LocaleDecimalPoint();
     const int exp10 = std::stoi(sci.substr(e + 1));
     std::string digits = std::to_string(exp10 < 0 ? -exp10 : exp10);
     if (int(digits.size()) < expDigits) digits.insert(0, size_t(expDigits) - digits.size(), '0');

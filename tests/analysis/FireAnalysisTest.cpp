@@ -10,6 +10,7 @@
 #include "analysis/FireAnalysis.h"
 #include "core/text/Units.h"
 #include "platform/base/DateTime.h"
+#include "tests/support/TextCompare.h"
 
 namespace {
 
@@ -102,10 +103,8 @@ TEST(FireAnalysisTest, AveragingKeepsFrameOrderAndMissingValues)
                                                     {FireNoValue, FireNoValue, 4.0f, 5.0f, 9.0f},
                                                     {FireNoValue, FireNoValue, 4.0f, 5.0f, 12.0f}};
     FireAnalysis analysis;
-    ASSERT_TRUE(analysis.ComputeAverages(5, 3, Sequence([&](int f, int p) {
-                                             return p < 5 ? frames[std::size_t(f)][std::size_t(p)] : 20.0f;
-                                         }),
-                                         {}));
+    ASSERT_TRUE(analysis.ComputeAverages(
+        5, 3, Sequence([&](int f, int p) { return p < 5 ? frames[std::size_t(f)][std::size_t(p)] : 20.0f; }), {}));
     ASSERT_EQ(analysis.Averages.size(), 3u);
     const VTempTableEx& first = *analysis.Averages[0];
     EXPECT_EQ(first.Temp[0], FireNoValue);
@@ -128,7 +127,9 @@ TEST(FireAnalysisTest, PowerCountsPixelsFromTbAndScalesWithRadiationRate)
     FireAnalysis analysis;
     // Every pixel at Tb but one at 130 degrees; the pixels at Tb add nothing.
     ASSERT_TRUE(analysis.ComputeAverages(
-        3, 2, Sequence([](int, int p) { return p == 77 ? 130.0f : p == 78 ? FireNoValue : 30.0f; }), {}));
+        3, 2, Sequence([](int, int p) { return p == 77   ? 130.0f
+                                               : p == 78 ? FireNoValue
+                                                         : 30.0f; }), {}));
     FireParams params{2, 30.0f, 1.0f, 1.0f};
     ASSERT_TRUE(analysis.ComputePower(params, 1e-6, {}));
     const float full = analysis.Power[0].Power;
@@ -209,13 +210,14 @@ TEST(FireAnalysisTest, GoldenHistogramFiles)
     flux.High = 10000.0f;
     flux.Ranges = 4;
     flux.ScaleMillimetres = 0.5f;
-    EXPECT_EQ(FireHistogramText(*image, params, flux),
-              "PMin\tPMax\tPixels\tArea\r\n"
-              "[W/m^2]\t[W/m^2]\t\t[mm^2]\r\n"
-              "0.00\t2500.00\t2\t0.5\r\n"
-              "2500.00\t5000.00\t0\t0\r\n"
-              "5000.00\t7500.00\t0\t0\r\n"
-              "7500.00\t10000.00\t0\t0\r\n");
+    EXPECT_EQ(FirstTextDifference("PMin\tPMax\tPixels\tArea\r\n"
+                                  "[W/m^2]\t[W/m^2]\t\t[mm^2]\r\n"
+                                  "0.00\t2500.00\t2\t0.5\r\n"
+                                  "2500.00\t5000.00\t0\t0\r\n"
+                                  "5000.00\t7500.00\t0\t0\r\n"
+                                  "7500.00\t10000.00\t0\t0\r\n",
+                                  FireHistogramText(*image, params, flux)),
+              "");
 
     FireHistogramFile temp;
     temp.Type = 0;
@@ -225,22 +227,24 @@ TEST(FireAnalysisTest, GoldenHistogramFiles)
     temp.TempUnit = tuKelvin;
     temp.LengthUnit = luMetre;
     temp.ScaleMillimetres = 1000.0f;
-    EXPECT_EQ(FireHistogramText(*image, params, temp),
-              "TMin\tTMax\tPixels\tArea\r\n"
-              "[K]\t[K]\t\t[m^2]\r\n"
-              "273.15\t298.15\t0\t0\r\n"
-              "298.15\t323.15\t1\t1\r\n"
-              "323.15\t348.15\t0\t0\r\n"
-              "348.15\t373.15\t0\t0\r\n");
+    EXPECT_EQ(FirstTextDifference("TMin\tTMax\tPixels\tArea\r\n"
+                                  "[K]\t[K]\t\t[m^2]\r\n"
+                                  "273.15\t298.15\t0\t0\r\n"
+                                  "298.15\t323.15\t1\t1\r\n"
+                                  "323.15\t348.15\t0\t0\r\n"
+                                  "348.15\t373.15\t0\t0\r\n",
+                                  FireHistogramText(*image, params, temp)),
+              "");
 }
 
 TEST(FireAnalysisTest, GoldenPowerFile)
 {
     const std::vector<FirePowerSample> samples = {{1.5f, kStart}, {2.5f, kStart + kStep}};
     // 84.375 s apart: 1.5 kW over the step forward, 2.5 kW over the step back.
-    EXPECT_EQ(FirePowerText(samples),
-              "Date\tTime\tPower\tEnergy\r\n"
-              "\t\t[kW]\t[MJ]\r\n"
-              "12/31/26\t12:00:00\t1.5\t0.1265625\r\n"
-              "12/31/26\t12:01:24\t2.5\t0.3375\r\n");
+    EXPECT_EQ(FirstTextDifference("Date\tTime\tPower\tEnergy\r\n"
+                                  "\t\t[kW]\t[MJ]\r\n"
+                                  "12/31/26\t12:00:00\t1.5\t0.1265625\r\n"
+                                  "12/31/26\t12:01:24\t2.5\t0.3375\r\n",
+                                  FirePowerText(samples)),
+              "");
 }
