@@ -1,5 +1,7 @@
 #include "shell/StartupForms.h"
 
+#include "analysis/FireAnalysysForm.h"
+#include "analysis/FireCalculateForm.h"
 #include "analysis/GetTempForm.h"
 #include "analysis/ImageAdjustForm.h"
 #include "analysis/ImageMergeForm.h"
@@ -49,6 +51,8 @@ void CreateStartupForms()
     Application->CreateForm(VoiceMemoForm);          // 35
     Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37
+    Application->CreateForm(FireAnalysysForm);       // 39
+    Application->CreateForm(FireCalculateForm);      // 40
     Application->CreateForm(FramesRangeForm);        // 45
     Application->CreateForm(ImageMergeForm);         // 49
     Application->CreateForm(RecordNameForm);         // 50

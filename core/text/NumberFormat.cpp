@@ -1,5 +1,6 @@
 #include "core/text/NumberFormat.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -114,6 +115,67 @@ AnsiString FloatToText(float v, int digits)
         for (int i = 0; i < digits; ++i) s += digit(intDigits + i);
     }
     return s;
+}
+
+AnsiString FloatToGeneralText(double v)
+{
+    if (v == double(FLT_MAX)) return {};
+    if (std::isnan(v)) return "NAN";
+    if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+    if (v == 0.0) return "0";
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 17);
+    std::string sci(buf, res.ptr);
+    const size_t e = sci.find('e');
+    int exp10 = std::stoi(sci.substr(e + 1));
+    std::string ds;
+    for (char c : sci.substr(0, e))
+        if (c != '.') ds += c;
+    if (RoundDigits(ds, kPrecision)) {
+        ds.insert(ds.begin(), '1');
+        ++exp10;
+    }
+    ds.resize(std::min<size_t>(ds.size(), kPrecision));
+    while (ds.size() > 1 && ds.back() == '0') ds.pop_back();
+
+    AnsiString s = v < 0 ? "-" : "";
+    if (exp10 >= kPrecision || exp10 < -5) {
+        s += ds[0];
+        if (ds.size() > 1) {
+            s += LocaleDecimalPoint();
+            s += ds.substr(1);
+        }
+        return s + "E" + std::to_string(exp10);
+    }
+    if (exp10 < 0) {
+        s += '0';
+        s += LocaleDecimalPoint();
+        s.append(size_t(-exp10 - 1), '0');
+        return s + ds;
+    }
+    const size_t intDigits = size_t(exp10) + 1;
+    if (ds.size() <= intDigits) return s + ds + std::string(intDigits - ds.size(), '0');
+    return s + ds.substr(0, intDigits) + LocaleDecimalPoint() + ds.substr(intDigits);
+}
+
+AnsiString FloatToExponentText(double v, int precision, int expDigits)
+{
+    if (v == double(FLT_MAX)) return {};
+    if (std::isnan(v)) return "NAN";
+    if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+    precision = std::clamp(precision, 1, 18);
+    expDigits = std::clamp(expDigits, 0, 4);
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
+    std::string sci(buf, res.ptr);
+    const size_t e = sci.find('e');
+    AnsiString s = sci.substr(0, e);
+    const size_t point = s.find('.');
+    if (point != std::string::npos) s[point] = LocaleDecimalPoint();
+    const int exp10 = std::stoi(sci.substr(e + 1));
+    std::string digits = std::to_string(exp10 < 0 ? -exp10 : exp10);
+    if (int(digits.size()) < expDigits) digits.insert(0, size_t(expDigits) - digits.size(), '0');
+    return s + (exp10 < 0 ? "E-" : "E+") + digits;
 }
 
 bool TryTextToFloat(const AnsiString& text, float& value)

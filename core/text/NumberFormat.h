@@ -13,6 +13,17 @@ AnsiString IntToZeroPaddedStr(int v, int digits);
 // Empty for the no-value marker FLT_MAX.
 AnsiString FloatToText(float v, int digits);
 
+// General format: the shortest text of v at 15 significant digits, fixed
+// notation while it has at most 15 integer digits and is not below 0.00001
+// in size, else mantissa "E" exponent ("1.5E-7", "2E20"); the locale's
+// decimal point. Empty for the no-value marker FLT_MAX.
+AnsiString FloatToGeneralText(double v);
+
+// Exponent format: one digit, the decimal point and precision - 1 more
+// digits, "E", the exponent's sign and at least expDigits digits
+// ("6.537E+07"); the locale's decimal point. Empty for FLT_MAX.
+AnsiString FloatToExponentText(double v, int precision, int expDigits);
+
 // A decimal number as typed into an edit: blanks around it allowed, the
 // locale's decimal point or "." (also "," where the locale uses it), an
 // optional exponent. False, value unchanged, for anything else and for a

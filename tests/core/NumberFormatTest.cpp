@@ -138,3 +138,40 @@ TEST(NumberFormat, HexTexts)
         }
     }
 }
+
+TEST(NumberFormat, GeneralAndExponentTexts)
+{
+    struct General {
+        double v;
+        const char* expected;
+    } general[] = {
+        {0.0, "0"},
+        {1.5, "1.5"},
+        {-2.0, "-2"},
+        {0.1265625, "0.1265625"},
+        {0.1 + 0.2, "0.3"},  // 15 significant digits hide the binary tail
+        {123456789012345.0, "123456789012345"},
+        {1234567890123456.0, "1.23456789012346E15"},
+        {0.00001, "0.00001"},
+        {0.0000015, "1.5E-6"},
+        {999999999999999.9, "1E15"},  // rounding carries into a new digit
+        {double(FLT_MAX), ""},
+    };
+    for (const auto& c : general) EXPECT_EQ(FloatToGeneralText(c.v), c.expected) << c.v;
+
+    struct Exponent {
+        double v;
+        const char* expected;
+    } exponent[] = {
+        {679.5, "6.795E+02"},
+        {0.002, "2.000E-03"},
+        {48100000.0, "4.810E+07"},
+        {0.735835, "7.358E-01"},
+        {-1e-12, "-1.000E-12"},
+        {3e38, "3.000E+38"},
+        {0.0, "0.000E+00"},
+        {double(FLT_MAX), ""},
+    };
+    for (const auto& c : exponent) EXPECT_EQ(FloatToExponentText(c.v, 4, 2), c.expected) << c.v;
+    EXPECT_EQ(FloatToExponentText(1e-300, 4, 2), "1.000E-300");
+}

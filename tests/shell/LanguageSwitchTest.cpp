@@ -14,6 +14,7 @@
 #include <cstring>
 #include <set>
 
+#include "analysis/FireCalculateForm.h"
 #include "analysis/PaletteForm.h"
 #include "analysis/SetDistanceSampleForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
@@ -32,7 +33,7 @@ bool Exempt(const QWidget* top, const QObject* o)
     // Qt's own window menus of the project windows: Qt translates them.
     if (qobject_cast<const QAction*>(o) && o->objectName().isEmpty()) return true;
     // Windows without texts of their own.
-    if (top == ChooseUsbDeviceForm || top == FramesRangeForm) return true;
+    if (top == ChooseUsbDeviceForm || top == FramesRangeForm || top == FireCalculateForm) return true;
     // The line-length dialog's OK button has no text id.
     if (top == SetDistanceSampleForm && o == SetDistanceSampleForm->OkBtn) return true;
     // A fixed scale mark that reads the same in every language.

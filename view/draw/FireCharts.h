@@ -4,25 +4,9 @@
 #include <cstdint>
 
 #include "core/records/ViewParams.h"
-#include "platform/base/DateTime.h"
 #include "platform/base/Types.h"
 #include "platform/gfx/Canvas.h"
-
-// Ranges of the heat-flux histogram, W/m^2.
-struct FluxRange {
-    float Low = 0;
-    float High = 10000.0f;
-    std::int32_t Ranges = 16;
-    byte Grid = 1;  // non-zero: grid lines of the count scale
-};
-// The name the fire analysis window knows the block by.
-using FluxHistogramSettings = FluxRange;
-
-// Fire power of one averaged image.
-struct FirePowerSample {
-    float Power = 0;  // kW
-    TDateTime Time = 0;
-};
+#include "view/draw/FireChartData.h"
 
 // Palette entry of range k of a heat-flux histogram: the first range takes
 // entry 0, the last 255; a single range takes the middle entry 127.
