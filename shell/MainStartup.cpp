@@ -35,6 +35,7 @@
 #include "platform/forms/StatusBar.h"
 #include "platform/gfx/Canvas.h"
 #include "shell/AboutForm.h"
+#include "shell/CamFilesSelectForm.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenuTable.h"
 #include "shell/ScanDetailsForm.h"
@@ -236,6 +237,7 @@ void TMainForm::ApplyLanguage()
     if (SelectRecordForm) SelectRecordForm->ApplyLanguage();
     if (ScanDetailsForm) ScanDetailsForm->ApplyLanguage();
     if (VoiceMemoForm) VoiceMemoForm->ApplyLanguage();
+    if (CamFilesSelectForm) CamFilesSelectForm->ApplyLanguage();
     if (AlarmsForm) AlarmsForm->ApplyLanguage();
     if (AlarmMessageForm) AlarmMessageForm->ApplyLanguage();
 }

@@ -14,6 +14,7 @@
 #include "output/PrintPropertiesForm.h"
 #include "platform/forms/Application.h"
 #include "shell/AboutForm.h"
+#include "shell/CamFilesSelectForm.h"
 #include "shell/FileViewForm.h"
 #include "shell/MainForm.h"
 #include "shell/ScanDetailsForm.h"
@@ -34,6 +35,7 @@ void CreateStartupForms()
     Application->CreateForm(VoiceMemoForm);          // 35
     Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37
+    Application->CreateForm(CamFilesSelectForm);     // 48
     Application->CreateForm(AlarmsForm);             // 57
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
     Application->CreateForm(QM2ConnectForm);         // 67
