@@ -116,7 +116,8 @@ void TCamFilesSelectForm::FormShow()
     const std::int64_t wanted = std::int64_t(ListFontHeight + 2) * n + (height() - FilesListBox->height());
     const int h = int(std::min<std::int64_t>(wanted, screenHeight * 7 / 8));
     resize(width(), h);
-    move(x(), screenHeight / 2 - h / 2);
+    // Centred as high as the window came out (a short list meets its minimum).
+    move(x(), screenHeight / 2 - height() / 2);
     FillList();
 }
 

@@ -9,6 +9,7 @@
 #include "output/PicturePropertiesForm.h"
 #include "platform/base/Bmp.h"
 #include "platform/base/Files.h"
+#include "platform/forms/Hourglass.h"
 #include "platform/forms/Services.h"
 #include "platform/gfx/Bitmap.h"
 #include "shell/MainForm.h"
@@ -79,14 +80,17 @@ void TMainForm::ExportPictures(bool fullImage)
         }
     const std::vector<std::string> files = PictureFileNames(result.Files.front(), names);
     std::vector<std::string> unwritten;
-    const int n = int(records.size());
-    ReportProgress(0);
-    for (int i = 0; i < n; ++i) {
-        const std::string& file = files[std::size_t(i)];
-        if (!window->ExportPicture(records[std::size_t(i)], file, options, fullImage)) unwritten.push_back(file);
-        ReportProgress(int(std::int64_t(i) * 100 / n));
+    {
+        THourglass hourglass(this);
+        const int n = int(records.size());
+        ReportProgress(0);
+        for (int i = 0; i < n; ++i) {
+            const std::string& file = files[std::size_t(i)];
+            if (!window->ExportPicture(records[std::size_t(i)], file, options, fullImage)) unwritten.push_back(file);
+            ReportProgress(int(std::int64_t(i) * 100 / n));
+        }
+        ReportProgress(-1);
     }
-    ReportProgress(-1);
     TellUnwritten(unwritten);
 }
 
@@ -95,11 +99,14 @@ void TMainForm::savepalettestobitmaps1Click()
     const std::string folder = Services().Dialogs().SelectFolder(LanguageText(113707), "");
     if (folder.empty()) return;
     std::vector<std::string> unwritten;
-    TBitmap bitmap;
-    for (int i = 0; i < PaletteImageList.Count(); ++i) {
-        const std::string file = IncludeTrailingPathDelimiter(folder) + "palette" + std::to_string(i + 1) + ".bmp";
-        if (!PaletteImageList.GetBitmap(i, &bitmap) || !SaveBmpFile(file, ToBmpImage(bitmap), 24))
-            unwritten.push_back(file);
+    {
+        THourglass hourglass(this);
+        TBitmap bitmap;
+        for (int i = 0; i < PaletteImageList.Count(); ++i) {
+            const std::string file = IncludeTrailingPathDelimiter(folder) + "palette" + std::to_string(i + 1) + ".bmp";
+            if (!PaletteImageList.GetBitmap(i, &bitmap) || !SaveBmpFile(file, ToBmpImage(bitmap), 24))
+                unwritten.push_back(file);
+        }
     }
     TellUnwritten(unwritten);
 }
