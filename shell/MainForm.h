@@ -131,6 +131,11 @@ public:
     // The print options dialog, modally: its modal result.
     int ShowPrintProperties();
     void FileExportAviItemClick();
+    // Pictures of chosen thermograms, one bitmap file each, named after the
+    // chosen file and the record; fullImage false: of their selected areas.
+    void ExportPictures(bool fullImage);
+    void FileExportBitmapSFItemClick() { ExportPictures(true); }
+    void FileExportBitmapSAItemClick() { ExportPictures(false); }
     void FileRecentItemClick(QAction* item);
     void FileExitItemClick();
     // Rebuilds the recent-file items between NFL0Item and NFL1Item.
@@ -197,6 +202,8 @@ public:
     // Service menu: a file chosen in the open dialog shown in the file
     // structure viewer.
     void ServiceShowFileItemClick();
+    // The built-in palettes' pictures as "palette1.bmp".. in a chosen folder.
+    void savepalettestobitmaps1Click();
 
     void ApplyLanguage();
     void OptionsLanguageAnyItemClick(QAction* item);

@@ -91,9 +91,9 @@ const std::vector<MainItemDef>& MainMenuItems()
         {"FilePrintItem", "FileItem", Mn, It, "&Print...", 101700, HB, 0, nullptr, CMD(FilePrintItemClick), R, nullptr},
         {"FileExportTextItem", "FileItem", Mn, It, "Export to &text...", 101800, HB, 0, nullptr, nullptr, R, nullptr},
         {"FileExportAviItem", "FileItem", Mn, It, "Export to A&VI file...", 101810, HB, 0, nullptr, CMD(FileExportAviItemClick), Seq, nullptr},
-        {"FileExportBitmapItem", "FileItem", Mn, Sub, "Export &pictures", 101900, H, 0, nullptr, nullptr, W, nullptr},
-        {"FileExportBitmapSFItem", "FileExportBitmapItem", Mn, It, "Selected &frames...", 101910, H, 0, nullptr, nullptr, R, nullptr},
-        {"FileExportBitmapSAItem", "FileExportBitmapItem", Mn, It, "Selected &area...", 101920, H, 0, nullptr, nullptr, A, nullptr},
+        {"FileExportBitmapItem", "FileItem", Mn, Sub, "Export to &graphic file", 101900, H, 0, nullptr, nullptr, W, nullptr},
+        {"FileExportBitmapSFItem", "FileExportBitmapItem", Mn, It, "&Full image...", 101910, H, 0, nullptr, CMD(FileExportBitmapSFItemClick), R, nullptr},
+        {"FileExportBitmapSAItem", "FileExportBitmapItem", Mn, It, "Selected &area...", 101920, H, 0, nullptr, CMD(FileExportBitmapSAItemClick), A, nullptr},
         {"FileGenerateReportItem", "FileItem", Mn, It, "&Generate report...", 101930, HB, 0, nullptr, nullptr, W, nullptr},
         {"NFL0Item", "FileItem", Mn, Sep, "", 0, N, 0, nullptr, nullptr, nullptr, nullptr},
         {"NFL1Item", "FileItem", Mn, Sep, "", 0, N, 0, nullptr, nullptr, nullptr, nullptr},
@@ -303,6 +303,7 @@ const std::vector<MainItemDef>& MainMenuItems()
         {"ServiceShowFileItem", "ServiceItem", Mn, It, "Show file structure...", 113500, H, 0, nullptr, CMD(ServiceShowFileItemClick), nullptr, nullptr},
         {"ServiceDeviceConfigItem", "ServiceItem", Mn, It, "Device configuration...", 113600, H, 0, nullptr, nullptr, nullptr, nullptr},
         {"ServiceUseDefaultSettingsItem", "ServiceItem", Mn, It, "Use default settings", 0, N, 0, nullptr, CMD(ServiceUseDefaultSettingsItemClick), nullptr, nullptr},
+        {"savepalettestobitmaps1", "ServiceItem", Mn, It, "Save palettes to bitmaps", 0, N, 0, nullptr, CMD(savepalettestobitmaps1Click), nullptr, nullptr},
 
         // Tool-bar pop-up menu: Tag is the band's position + 1.
         {"TBFileToolbarItem", nullptr, CB, Ck, "File", 120100, H, 1, nullptr, TAGGED(TBAnyToolbarItemClick), nullptr, BandShown<0>},

@@ -20,6 +20,7 @@
 #include "output/PrintPropertiesForm.h"
 #include "platform/forms/Application.h"
 #include "shell/AboutForm.h"
+#include "shell/CamFilesSelectForm.h"
 #include "shell/CustomToolBarForm.h"
 #include "shell/EnvironmentForm.h"
 #include "shell/FileViewForm.h"
@@ -54,6 +55,7 @@ void CreateStartupForms()
     Application->CreateForm(FireAnalysysForm);       // 39
     Application->CreateForm(FireCalculateForm);      // 40
     Application->CreateForm(FramesRangeForm);        // 45
+    Application->CreateForm(CamFilesSelectForm);     // 48
     Application->CreateForm(ImageMergeForm);         // 49
     Application->CreateForm(RecordNameForm);         // 50
     Application->CreateForm(ImageAdjustForm);        // 51

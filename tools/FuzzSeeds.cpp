@@ -83,8 +83,9 @@ int main(int argc, char** argv)
     // Camera data files: the header, then one thermogram.
     for (const auto& record : records)
         if (record->Info.Type == rtQuirn) {
-            ok &= Put(corpus + "/camera_file", record->Info.Name.Text() + ".qm3",
-                      std::string("BRAQ\0\0\0\0", 8) + Bytes(MakeClipboardBlock(record.get())));
+            const std::string file = std::string("BRAQ\0\0\0\0", 8) + Bytes(MakeClipboardBlock(record.get()));
+            ok &= Put(corpus + "/camera_file", record->Info.Name.Text() + ".qm3", file);
+            ok &= Put(corpus + "/file_sync", record->Info.Name.Text() + ".qm3", file);
         }
 
     // Clipboard blocks: one per kind of item.

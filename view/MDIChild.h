@@ -21,6 +21,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Services.h"
 #include "platform/gfx/Bitmap.h"
+#include "view/PictureOptions.h"
 #include "view/ProjectMenus.h"
 #include "view/RefreshPipeline.h"
 #include "view/SequencePlayback.h"
@@ -383,6 +384,25 @@ public:
     bool CalcStatistics(VQuirnRecord* record, const VArea* area, VStatistics& statistics);
     float GetTemperature(int x, int y, const VTempBuffer* buffer = nullptr) const;
     TPoint GetImageOrigin() const;
+
+    // Graph data (GraphCommands.cpp), handed to the holders the graph windows
+    // install in WindowRegistry; false, handing over nothing, without a
+    // holder, a selected record (a trend over records needs none), an area
+    // where one is needed, or values.
+    bool ShowHistogram(bool wholeImage);
+    // records null: the frames of the selected sequence, its current frame
+    // restored afterwards; else the current frames of at least two records.
+    // True when some point had values; progress 0, per entry, -1.
+    bool ShowTrend(bool wholeImage, const std::vector<VQuirnRecord*>* records);
+    // The profile along the selected line area, at least two values.
+    bool ShowLine();
+
+    // A picture of record (null: the selected one) or of the selected area
+    // of it, with the annotations of options, written as a 16-bit bitmap file
+    // (through a temporary file) or put on the clipboard for an empty name.
+    // False, leaving no file, when nothing could be drawn or written.
+    bool ExportPicture(VQuirnRecord* record, const std::string& fileName, const VPictureOptions& options,
+                       bool wholeImage);
 
     void PlaySequenceStep();
     void VImageSequencePlayItemClick();

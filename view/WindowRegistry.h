@@ -20,6 +20,9 @@ class VArea;
 class VQuirnRecord;
 class VRecord;
 struct TRect;
+struct VHistogramHolder;
+struct VLineHolder;
+struct VTrendHolder;
 
 // What the area-calibration dialog answers: the signed offset of the raw
 // samples and whether a corrected copy is to be made.
@@ -233,6 +236,13 @@ public:
     // removes it.
     void SetMainCommand(const std::string& item, std::function<void()> command);
     const std::function<void()>* MainCommand(const std::string& item) const;
+
+    // Where the histogram, trend and line-profile windows take their data
+    // (view/GraphData.h); null until the window installs its holder, and the
+    // project window's graph commands hand over nothing without one.
+    VHistogramHolder* Histogram = nullptr;
+    VTrendHolder* Trend = nullptr;
+    VLineHolder* LineProfile = nullptr;
 
     // Forgets every entry (the main window going, a test ending).
     void Clear();

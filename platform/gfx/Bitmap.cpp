@@ -5,6 +5,7 @@
 
 #include <QImageReader>
 
+#include "platform/base/Bmp.h"
 #include "platform/base/Exception.h"
 #include "platform/gfx/Canvas.h"
 
@@ -94,4 +95,15 @@ void TBitmap::LoadFromFile(const std::string& fileName)
 void TBitmap::SaveToFile(const std::string& fileName) const
 {
     if (!image_.save(QString::fromStdString(fileName))) throw Exception("Cannot write the picture " + fileName);
+}
+
+TBmpImage ToBmpImage(const TBitmap& bitmap)
+{
+    TBmpImage image;
+    image.SetSize(bitmap.Width(), bitmap.Height());
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const std::uint32_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x) image.SetPixel(x, y, row[x]);
+    }
+    return image;
 }

@@ -62,3 +62,7 @@ private:
 
 // An image in the bitmap's pixel form: 32-bit RGB words with the top byte 0.
 QImage ToBitmapImage(const QImage& image);
+
+// The bitmap's pixels for the bitmap-file writer (platform/base/Bmp.h).
+struct TBmpImage;
+TBmpImage ToBmpImage(const TBitmap& bitmap);

@@ -1,0 +1,17 @@
+#pragma once
+// The file names of a bulk picture export: the chosen file's name split at
+// its first dot, each record's name between the two parts, all in the
+// chosen file's folder.
+#include <string>
+#include <vector>
+
+// A record name as one safe file-name part: separators, control characters
+// and ".." become "_" each, a name cut to 200 bytes (not inside a
+// character); "record" for an empty name.
+std::string SafeFileNamePart(const std::string& name);
+
+// One name per record, in order: folder + base + "_" + safe record name +
+// extension, where base and extension (from the first dot on) come from the
+// chosen file's name, never from its folder. A name met before in the list
+// gets "_2", "_3", ... after the record name.
+std::vector<std::string> PictureFileNames(const std::string& chosen, const std::vector<std::string>& recordNames);

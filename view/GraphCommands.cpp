@@ -1,0 +1,224 @@
+// The project window's data for the graph windows: the histogram of the
+// image or the selected area, the trend over a sequence or a list of
+// thermograms, and the profile along a line area.
+#include <algorithm>
+#include <cfloat>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "core/records/QuirnRecord.h"
+#include "core/settings/Preferences.h"
+#include "core/text/LanguageList.h"
+#include "core/thermal/TempBuffer.h"
+#include "platform/forms/Services.h"
+#include "view/GraphData.h"
+#include "view/MDIChild.h"
+
+namespace {
+
+// The covered pixels of an area in the area's order; room for what its
+// bounds hold, never more than the largest image.
+std::vector<TPoint> AreaPixels(const VArea& area)
+{
+    const TRect b = area.GetBoundsRect();
+    const std::int64_t w = std::int64_t(b.right) - b.left + 1, h = std::int64_t(b.bottom) - b.top + 1;
+    const std::int64_t room = w > 0 && h > 0 && w * h < VArea::MaskSize ? w * h : VArea::MaskSize;
+    std::vector<TPoint> pixels(static_cast<std::size_t>(room));
+    pixels.resize(std::size_t(std::max(area.GetPixels(pixels.data(), int(room)), 0)));
+    return pixels;
+}
+
+// The limits of a value range that is not in temperatures: the sample range
+// of the frame's data mode.
+float SampleRangeHigh(const VQuirnRecord& record)
+{
+    const VFrame* frame = record.GetCurrentFrame();
+    return frame && frame->DataMode == fdmRaw ? 16383.0f : 65535.0f;
+}
+
+std::string AreaTitle(const VArea& area, const VQuirnRecord& record)
+{
+    std::string title = area.GetDescription();
+    title.append(" ").append(LanguageText(9909139)).append(" ").append(record.Info.GetTitle());
+    return title;
+}
+
+void Progress(int percent)
+{
+    if (const ProgressHandler& progress = Services().Progress()) progress(percent);
+}
+
+}  // namespace
+
+bool TMDIChild::ShowHistogram(bool wholeImage)
+{
+    VQuirnRecord* record = GetSelectedRecord();
+    const VArea* area = GetSelectedArea();
+    if (!record || (!wholeImage && !area) || !WindowRegistry.Histogram) return false;
+    const VFrame* frame = record->GetCurrentFrame();
+    if (!frame) return false;
+    std::vector<float> values;
+    std::string title;
+    try {
+        if (wholeImage) {
+            title = record->Info.GetTitle();
+            values.reserve(std::size_t(frame->Width) * std::size_t(std::max(frame->Height, 0)));
+            for (int y = 0; y < frame->Height; ++y)
+                for (int x = 0; x < frame->Width; ++x)
+                    if (const float t = GetTemperature(x, y); t != FLT_MAX) values.push_back(t);
+        } else {
+            title = AreaTitle(*area, *record);
+            for (const TPoint& p : AreaPixels(*area))
+                if (const float t = GetTemperature(p.x, p.y); t != FLT_MAX) values.push_back(t);
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (values.empty()) return false;
+
+    auto histogram = std::make_unique<VHistogramRecord>();
+    histogram->Area = wholeImage || !area ? VArea(AREA_FULLFRAME) : *area;
+    histogram->Count = std::int32_t(values.size());
+    histogram->Values = std::move(values);
+    VHistogramSettings& s = histogram->Settings;
+    s.PaletteId = record->ViewParams.PaletteId;
+    s.TempUnit = Preferences.GeneralPrefs.TempUnit;
+    if (DisplayType == 0) {
+        s.ColorRangeLow = s.RangeLow = record->Calib.TMin;
+        s.ColorRangeHigh = s.RangeHigh = record->Calib.TMax;
+    } else {
+        s.ColorRangeLow = s.RangeLow = 0.0f;
+        s.ColorRangeHigh = s.RangeHigh = SampleRangeHigh(*record);
+    }
+    WindowRegistry.Histogram->Record = std::move(histogram);
+    WindowRegistry.Histogram->Title = title;
+    return true;
+}
+
+bool TMDIChild::ShowTrend(bool wholeImage, const std::vector<VQuirnRecord*>* records)
+{
+    VQuirnRecord* selected = GetSelectedRecord();
+    const VArea* area = wholeImage ? nullptr : GetSelectedArea();
+    if (!WindowRegistry.Trend) return false;
+    if (records ? records->size() < 2 : !selected || selected->Frames.GetCount() < 2) return false;
+    // A list of records needs no selected record, a selected-area trend an area.
+    if (!wholeImage && !area) return false;
+
+    const int n = records ? int(records->size()) : selected->Frames.GetCount();
+    std::vector<VTrendPoint> points(static_cast<std::size_t>(n));
+    float lowest = FLT_MAX, highest = -FLT_MAX;
+    TDateTime earliest = DBL_MAX, latest = DBL_MIN;
+    std::int64_t validTotal = 0;
+
+    auto take = [&](VTrendPoint& point, VQuirnRecord& record, bool cameraTemperatures) {
+        VStatistics statistics;
+        point.Valid = CalcStatistics(&record, area, statistics);
+        const VFrame* frame = record.GetCurrentFrame();
+        if (frame) point.Time = frame->DateTime;
+        point.Title = record.Info.GetTitle().substr(0, 258);
+        if (!point.Valid || !frame) return;
+        point.Average = statistics.Average;
+        point.Minimum = statistics.Min;
+        point.Maximum = statistics.Max;
+        point.Lamp1On = frame->Lamp1State != 0;
+        point.Lamp2On = frame->Lamp2State != 0;
+        point.SensorA = float(frame->TExtA);
+        point.SensorB = float(frame->TExtB);
+        if (cameraTemperatures) {
+            point.TFpa = float(frame->TFpa);
+            point.TLens = float(frame->TLen);
+            point.TOptics = float(frame->TOpt);
+            point.TShutter = float(frame->TSht);
+            point.TCase = float(frame->TCas);
+            point.TPcb = float(frame->TPcb);
+            point.ShutterMinusCase = point.TShutter - point.TCase;
+        }
+        lowest = std::min(lowest, statistics.Min);
+        highest = std::max(highest, statistics.Max);
+        earliest = std::min(earliest, frame->DateTime);
+        latest = std::max(latest, frame->DateTime);
+        validTotal += statistics.ValidPoints;
+    };
+
+    Progress(0);
+    const int remembered = records ? 0 : selected->Frames.GetCurrentIndex();
+    try {
+        for (int i = 0; i < n; ++i) {
+            if (records) {
+                if (VQuirnRecord* record = (*records)[std::size_t(i)]) take(points[std::size_t(i)], *record, true);
+            } else {
+                selected->Frames.SetCurrentIndex(i);
+                take(points[std::size_t(i)], *selected, false);
+            }
+            Progress(int(std::int64_t(i) * 100 / n));
+        }
+    } catch (const std::exception&) {
+        // What was collected is handed over.
+    }
+    if (!records) selected->Frames.SetCurrentIndex(remembered);
+    Progress(-1);
+
+    VTrendHolder& holder = *WindowRegistry.Trend;
+    holder.Points = std::move(points);
+    float low = lowest, high = highest;
+    if (DisplayType == 0) {
+        const float span = highest - lowest;
+        low = lowest - 0.1f * span;
+        high = highest + 0.1f * span;
+        if (selected) {
+            low = std::max(low, selected->Calib.TMin);
+            high = std::min(high, selected->Calib.TMax);
+            holder.RangeLow = selected->Calib.TMin;
+            holder.RangeHigh = selected->Calib.TMax;
+        }
+    } else {
+        holder.RangeLow = 0.0f;
+        holder.RangeHigh = selected ? SampleRangeHigh(*selected) : 65535.0f;
+    }
+    holder.View = VViewParams();
+    holder.View.PaletteId = selected ? selected->ViewParams.PaletteId : 1;
+    holder.View.SubRangeMin = low;
+    holder.View.SubRangeMax = high;
+    holder.FirstTime = earliest;
+    holder.LastTime = latest;
+    holder.Title = wholeImage ? LanguageText(9909229) : LanguageText(9909239) + " " + area->GetDescription();
+    return validTotal > 0;
+}
+
+bool TMDIChild::ShowLine()
+{
+    VQuirnRecord* record = GetSelectedRecord();
+    const VArea* area = GetSelectedArea();
+    if (!record || !area || area->Kind != AREA_LINE || !WindowRegistry.LineProfile) return false;
+    std::unique_ptr<VLineGraphRecord> profile;
+    try {
+        const std::vector<TPoint> pixels = AreaPixels(*area);
+        profile = std::make_unique<VLineGraphRecord>(int(pixels.size()));
+        int valid = 0;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const float t = GetTemperature(pixels[i].x, pixels[i].y);
+            profile->Points[i] = VProfilePoint{t, pixels[i]};
+            if (t != FLT_MAX) ++valid;
+        }
+        if (valid < 2) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    profile->Area = *area;
+    VLineGraphSettings& s = profile->Settings;
+    if (DisplayType == 0) {
+        s.ColorRangeLow = s.ChartLow = record->Calib.TMin;
+        s.ColorRangeHigh = s.ChartHigh = record->Calib.TMax;
+    } else {
+        s.ColorRangeLow = s.ChartLow = 0.0f;
+        s.ColorRangeHigh = s.ChartHigh = SampleRangeHigh(*record);
+    }
+    s.FirstIndex = 0;
+    s.LastIndex = profile->Count - 1;
+    s.TempUnit = Preferences.GeneralPrefs.TempUnit;
+    // The profile held before goes with the hand-over.
+    WindowRegistry.LineProfile->Profile = std::move(profile);
+    WindowRegistry.LineProfile->Title = AreaTitle(*area, *record);
+    return true;
+}
