@@ -68,6 +68,7 @@ TMainForm::TMainForm()
     AddBuiltinPaletteImages(&PaletteImageList);
     AddMainIcons(IconsImageList);
     AddTemperatureIcons(TempImageList);
+    AddBoxIcons(BoxesImageList);
 
     GlobalTimer.SetEnabled(false);
     GlobalTimer.SetInterval(50);
@@ -122,6 +123,7 @@ void TMainForm::FormCreate()
     WindowRegistry.Main.TempIcons = &TempImageList;
     WindowRegistry.Main.ActiveProjectWindow = [this] { return ActiveProjectWindow(); };
     WindowRegistry.Main.Icons = &IconsImageList;
+    WindowRegistry.Main.Boxes = &BoxesImageList;
     handOver_ = std::make_unique<HandOverServer>([this](const std::string& text) { HandOverText(text); });
     if (!handOver_->Listen()) WriteLog("MainForm: the hand-over socket could not be opened");
 }

@@ -6,10 +6,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "analysis/AreaCalibrateForm.h"
+#include "analysis/EditAreaForm.h"
 #include "analysis/GetTempForm.h"
+#include "analysis/MeasureForm.h"
+#include "analysis/MeasureParamsForm.h"
 #include "analysis/PaletteForm.h"
+#include "analysis/SelectAreaForm.h"
 #include "analysis/SetDistanceSampleForm.h"
 #include "analysis/ShowParamsForm.h"
+#include "analysis/UserCorrectionForm.h"
 #include "analysis/VoiceMemoForm.h"
 #include "camera/AlarmMessageForm.h"
 #include "camera/AlarmsForm.h"
@@ -227,9 +233,15 @@ void TMainForm::ApplyLanguage()
     for (TMDIChild* window : ProjectWindows()) window->ApplyLanguage();
     if (AboutForm) AboutForm->ApplyLanguage();
     if (PaletteForm) PaletteForm->ApplyLanguage();
+    if (SelectAreaForm) SelectAreaForm->ApplyLanguage();
     if (ShowParamsForm) ShowParamsForm->ApplyLanguage();
+    if (EditAreaForm) EditAreaForm->ApplyLanguage();
+    if (UserCorrectionForm) UserCorrectionForm->ApplyLanguage();
     if (GetTempForm) GetTempForm->ApplyLanguage();
+    if (AreaCalibrateForm) AreaCalibrateForm->ApplyLanguage();
     if (SetDistanceSampleForm) SetDistanceSampleForm->ApplyLanguage();
+    if (MeasureParamsForm) MeasureParamsForm->ApplyLanguage();
+    if (MeasureForm) MeasureForm->ApplyLanguage();
     if (PrintPropertiesForm) PrintPropertiesForm->ApplyLanguage();
     if (PicturePropertiesForm) PicturePropertiesForm->ApplyLanguage();
     if (ExportAviForm) ExportAviForm->ApplyLanguage();

@@ -1,9 +1,15 @@
 #include "shell/StartupForms.h"
 
+#include "analysis/AreaCalibrateForm.h"
+#include "analysis/EditAreaForm.h"
 #include "analysis/GetTempForm.h"
+#include "analysis/MeasureForm.h"
+#include "analysis/MeasureParamsForm.h"
 #include "analysis/PaletteForm.h"
+#include "analysis/SelectAreaForm.h"
 #include "analysis/SetDistanceSampleForm.h"
 #include "analysis/ShowParamsForm.h"
+#include "analysis/UserCorrectionForm.h"
 #include "analysis/VoiceMemoForm.h"
 #include "camera/AlarmMessageForm.h"
 #include "camera/AlarmsForm.h"
@@ -24,13 +30,19 @@ void CreateStartupForms()
     Application->CreateForm(MainForm);               // 1
     Application->CreateForm(AboutForm);              // 3
     Application->CreateForm(PaletteForm);            // 5
+    Application->CreateForm(SelectAreaForm);         // 6
     Application->CreateForm(ShowParamsForm);         // 7
+    Application->CreateForm(EditAreaForm);           // 8
     Application->CreateForm(PrintPropertiesForm);    // 13
     Application->CreateForm(SelectRecordForm);       // 15
     Application->CreateForm(PicturePropertiesForm);  // 20
     Application->CreateForm(ScanDetailsForm);        // 21
+    Application->CreateForm(UserCorrectionForm);     // 23
     Application->CreateForm(GetTempForm);            // 24
+    Application->CreateForm(AreaCalibrateForm);      // 25
     Application->CreateForm(SetDistanceSampleForm);  // 27
+    Application->CreateForm(MeasureParamsForm);      // 29
+    Application->CreateForm(MeasureForm);            // 30
     Application->CreateForm(VoiceMemoForm);          // 35
     Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37

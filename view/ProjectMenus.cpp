@@ -38,6 +38,7 @@ bool DialogPresent(MenuDialog dialog)
     case MenuDialog::EditArea: return bool(WindowRegistry.Main.EditArea);
     case MenuDialog::AreaCalibrate: return bool(WindowRegistry.Main.AreaCalibrate);
     case MenuDialog::FireAnalysis: return bool(WindowRegistry.Main.FireAnalysis);
+    case MenuDialog::MeasureParams: return bool(WindowRegistry.Main.MeasureParams);
     case MenuDialog::None: break;
     }
     return true;

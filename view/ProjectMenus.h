@@ -72,7 +72,8 @@ enum class MenuDialog : std::uint8_t {
     LineLength,
     EditArea,
     AreaCalibrate,
-    FireAnalysis
+    FireAnalysis,
+    MeasureParams
 };
 
 struct MenuItemDef {
