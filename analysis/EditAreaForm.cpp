@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kKindCount = 7;  // point .. polygon
 constexpr int kFormWidth = 260;
-constexpr int kNotebookTop = 62;
+constexpr int kNotebookTop = 58;
 constexpr float kEmisLowest = 0.05f;
 constexpr float kEmisHighest = 1.0f;
 // Slot indices of the polygon page's point.
@@ -98,13 +98,13 @@ TEditAreaForm::TEditAreaForm()
     AreaTypeCB->setGeometry(84, 8, 120, 22);
     EmisCB = new QCheckBox(this);
     EmisCB->setObjectName("EmisCB");
-    EmisCB->setGeometry(8, 38, 18, 18);
+    EmisCB->setGeometry(8, 34, 18, 18);
     EmisLabel = new QLabel("Emissivity:", this);
     EmisLabel->setObjectName("EmisLabel");
-    EmisLabel->setGeometry(28, 39, 70, 16);
+    EmisLabel->setGeometry(28, 35, 70, 16);
     EmisEdit = new QLineEdit(this);
     EmisEdit->setObjectName("EmisEdit");
-    EmisEdit->setGeometry(104, 36, 64, 22);
+    EmisEdit->setGeometry(104, 32, 64, 22);
 
     Notebook = new QStackedWidget(this);
     Notebook->setObjectName("Notebook");
@@ -116,7 +116,7 @@ TEditAreaForm::TEditAreaForm()
         return p;
     };
     // Two columns of label and edit; a coordinate pair shares a row.
-    constexpr int c0 = 8, e0 = 40, c1 = 120, e1 = 152, r0 = 0, r1 = 26;
+    constexpr int c0 = 8, e0 = 40, c1 = 120, e1 = 152, r0 = 0, r1 = 24;
     QWidget* p = page("PointPage");
     label(p, "PointXLabel", "X=", c0, r0);
     PointXEdit = edit(p, "PointXEdit", e0, r0);
@@ -310,7 +310,7 @@ void TEditAreaForm::RefreshParams()
     AreaTypeCB->setEnabled(Mode == 0);
 
     const int height = ClientHeight(kind);
-    Notebook->setFixedHeight(height - kNotebookTop - 34);
+    Notebook->setFixedHeight(height - kNotebookTop - 33);
     OkBtn->setGeometry(kFormWidth - 164, height - 31, 75, 25);
     CancelBtn->setGeometry(kFormWidth - 83, height - 31, 75, 25);
     setFixedSize(kFormWidth, height);

@@ -124,17 +124,17 @@ TSelectAreaForm::TSelectAreaForm()
 {
     ClientPanel = new QWidget(this);
     ClientPanel->setObjectName("ClientPanel");
-    ClientPanel->setGeometry(0, 0, 290, 136);
+    ClientPanel->setGeometry(0, 0, 298, 136);
     AreasListBox = new QListWidget(ClientPanel);
     AreasListBox->setObjectName("AreasListBox");
-    AreasListBox->setGeometry(4, 4, 282, 128);
+    AreasListBox->setGeometry(4, 4, 290, 128);
     AreasListBox->setUniformItemSizes(true);
     AreasListBox->setItemDelegate(new RowDelegate(this));
     AreasListBox->viewport()->installEventFilter(this);
 
     RightPanel = new QWidget(this);
     RightPanel->setObjectName("RightPanel");
-    RightPanel->setGeometry(290, 0, 90, 136);
+    RightPanel->setGeometry(298, 0, 90, 136);
     auto button = [this](const char* name, const char* text, int y) {
         auto* b = new QPushButton(text, RightPanel);
         b->setObjectName(name);
@@ -149,28 +149,28 @@ TSelectAreaForm::TSelectAreaForm()
 
     DetailsPanel = new QWidget(this);
     DetailsPanel->setObjectName("DetailsPanel");
-    DetailsPanel->setGeometry(0, 136, 380, 66);
+    DetailsPanel->setGeometry(0, 136, 388, 66);
     QWidget* d = DetailsPanel;
     EmisLabel = Label(d, "EmisLabel", "Emissivity:", 4, 2, 64);
-    EmisPanel = ValuePanel(d, "EmisPanel", 70, 2, 62);
+    EmisPanel = ValuePanel(d, "EmisPanel", 70, 2, 56);
     PerimLabel = Label(d, "PerimLabel", "Perimeter:", 4, 23, 64);
-    PerimPanel = ValuePanel(d, "PerimPanel", 70, 23, 62);
-    PerimUnitLabel = Label(d, "PerimUnitLabel", "", 135, 23, 34);
+    PerimPanel = ValuePanel(d, "PerimPanel", 70, 23, 56);
+    PerimUnitLabel = Label(d, "PerimUnitLabel", "", 129, 23, 44);
     AreaLabel = Label(d, "AreaLabel", "   Area:", 4, 44, 64);
-    AreaPanel = ValuePanel(d, "AreaPanel", 70, 44, 62);
-    AreaUnitLabel = Label(d, "AreaUnitLabel", "", 135, 44, 34);
-    TMinLabel = Label(d, "TMinLabel", "Minimum:", 172, 2, 58);
-    TMinPanel = ValuePanel(d, "TMinPanel", 230, 2, 56);
-    TMinUnitLabel = Label(d, "TMinUnitLabel", "", 289, 2, 22);
-    PosMinPanel = ValuePanel(d, "PosMinPanel", 312, 2, 64);
-    TMaxLabel = Label(d, "TMaxLabel", "Maximum:", 172, 23, 58);
-    TMaxPanel = ValuePanel(d, "TMaxPanel", 230, 23, 56);
-    TMaxUnitLabel = Label(d, "TMaxUnitLabel", "", 289, 23, 22);
-    PosMaxPanel = ValuePanel(d, "PosMaxPanel", 312, 23, 64);
-    TAvgLabel = Label(d, "TAvgLabel", "Average:", 172, 44, 58);
-    TAvgPanel = ValuePanel(d, "TAvgPanel", 230, 44, 56);
-    TAvgUnitLabel = Label(d, "TAvgUnitLabel", "", 289, 44, 22);
-    setFixedSize(380, 204);
+    AreaPanel = ValuePanel(d, "AreaPanel", 70, 44, 56);
+    AreaUnitLabel = Label(d, "AreaUnitLabel", "", 129, 44, 44);
+    TMinLabel = Label(d, "TMinLabel", "Minimum:", 176, 2, 62);
+    TMinPanel = ValuePanel(d, "TMinPanel", 238, 2, 56);
+    TMinUnitLabel = Label(d, "TMinUnitLabel", "", 297, 2, 22);
+    PosMinPanel = ValuePanel(d, "PosMinPanel", 320, 2, 64);
+    TMaxLabel = Label(d, "TMaxLabel", "Maximum:", 176, 23, 62);
+    TMaxPanel = ValuePanel(d, "TMaxPanel", 238, 23, 56);
+    TMaxUnitLabel = Label(d, "TMaxUnitLabel", "", 297, 23, 22);
+    PosMaxPanel = ValuePanel(d, "PosMaxPanel", 320, 23, 64);
+    TAvgLabel = Label(d, "TAvgLabel", "Average:", 176, 44, 62);
+    TAvgPanel = ValuePanel(d, "TAvgPanel", 238, 44, 56);
+    TAvgUnitLabel = Label(d, "TAvgUnitLabel", "", 297, 44, 22);
+    setFixedSize(388, 204);
     SetCaption("Selected Areas");
 
     Bind(AreasListBox, &QListWidget::clicked, this, [this](const QModelIndex&) { AreasListBoxClick(); });

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     app.CreateForm(EditAreaForm);
     SelectAreaForm->ApplyLanguage();
     EditAreaForm->ApplyLanguage();
-    SelectAreaForm->move(900, 40);
+    SelectAreaForm->move(884, 40);
     SelectAreaForm->Show();
     for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
         if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") window->TreeView->setCurrentItem(n);
