@@ -11,7 +11,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <charconv>
 #include <memory>
 #include <new>
 
@@ -59,21 +58,6 @@ constexpr int kSaveFailedText = 6109029;
 bool HasValue(float v) { return v != FLT_MAX; }
 
 QString Text(const AnsiString& s) { return QString::fromStdString(s); }
-
-bool TryTextToInt(const std::string& text, int& value)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    const std::size_t last = text.find_last_not_of(" \t");
-    if (first == std::string::npos) return false;
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    if (*begin == '+') ++begin;
-    int v = 0;
-    const auto [ptr, ec] = std::from_chars(begin, end, v);
-    if (ec != std::errc() || ptr != end) return false;
-    value = v;
-    return true;
-}
 
 void SetPanelColour(QLabel* panel, TColor colour) { TToolForm::SetFontColour(panel, colour); }
 

@@ -4,34 +4,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <charconv>
-#include <string>
-
+#include "core/text/NumberFormat.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
 
 TFramesRangeForm* FramesRangeForm = nullptr;
-
-namespace {
-
-// A whole number as the framework converts it: optional sign, digits, blanks
-// around; false for anything else or a value out of 32 bits.
-bool TextToInt(const std::string& text, std::int32_t& value)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return false;
-    const std::size_t last = text.find_last_not_of(' ');
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    if (*begin == '+') ++begin;
-    std::int32_t v = 0;
-    const auto [at, error] = std::from_chars(begin, end, v);
-    if (error != std::errc() || at != end) return false;
-    value = v;
-    return true;
-}
-
-}  // namespace
 
 TFramesRangeForm::TFramesRangeForm()
 {
@@ -90,8 +67,8 @@ void TFramesRangeForm::ShowValues()
 
 void TFramesRangeForm::AnyEditExit(QLineEdit* sender)
 {
-    std::int32_t v = 0;
-    if ((sender == FirstEdit || sender == CountEdit) && TextToInt(sender->text().toStdString(), v)) {
+    int v = 0;
+    if ((sender == FirstEdit || sender == CountEdit) && TryTextToInt(sender->text().toStdString(), v)) {
         if (sender == FirstEdit) {
             std::int64_t first = std::int64_t(v) - 1;
             // Upper bound first, so a sequence of fewer than two frames

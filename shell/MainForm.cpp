@@ -69,6 +69,7 @@ TMainForm::TMainForm()
     AddBuiltinPaletteImages(&PaletteImageList);
     AddMainIcons(IconsImageList);
     AddTemperatureIcons(TempImageList);
+    AddBoxIcons(BoxesImageList);
 
     GlobalTimer.SetEnabled(false);
     GlobalTimer.SetInterval(50);
@@ -127,6 +128,7 @@ void TMainForm::FormCreate()
         if (QM2ConnectForm) QM2ConnectForm->UpdateOutputList();
     };
     WindowRegistry.Main.Icons = &IconsImageList;
+    WindowRegistry.Main.Boxes = &BoxesImageList;
     handOver_ = std::make_unique<HandOverServer>([this](const std::string& text) { HandOverText(text); });
     if (!handOver_->Listen()) WriteLog("MainForm: the hand-over socket could not be opened");
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/forms/Form.h"
+#include "view/draw/BoxIcons.h"
 #include "view/draw/MainIcons.h"
 #include "view/draw/PaletteImages.h"
 #include "view/draw/TemperatureIcons.h"
@@ -80,6 +81,8 @@ public:
     TImageList IconsImageList{MainIconSize, MainIconSize};
     // The min/max markers of the project windows: 0 the minimum, 1 the maximum.
     TImageList TempImageList{TemperatureIconWidth, TemperatureIconHeight};
+    // The marks of the areas list and of the report wizard's steps.
+    TImageList BoxesImageList{BoxIconSize, BoxIconSize};
 
     // Fields.
     bool CanClose = true;

@@ -1,14 +1,20 @@
 #include "shell/StartupForms.h"
 
+#include "analysis/AreaCalibrateForm.h"
+#include "analysis/EditAreaForm.h"
 #include "analysis/FireAnalysysForm.h"
 #include "analysis/FireCalculateForm.h"
 #include "analysis/GetTempForm.h"
 #include "analysis/ImageAdjustForm.h"
 #include "analysis/ImageMergeForm.h"
+#include "analysis/MeasureForm.h"
+#include "analysis/MeasureParamsForm.h"
 #include "analysis/PaletteForm.h"
 #include "analysis/RecordNameForm.h"
+#include "analysis/SelectAreaForm.h"
 #include "analysis/SetDistanceSampleForm.h"
 #include "analysis/ShowParamsForm.h"
+#include "analysis/UserCorrectionForm.h"
 #include "analysis/VoiceMemoForm.h"
 #include "analysis/WorkspaceSizeForm.h"
 #include "camera/AlarmMessageForm.h"
@@ -38,7 +44,9 @@ void CreateStartupForms()
     Application->CreateForm(EnvironmentForm);        // 2
     Application->CreateForm(AboutForm);              // 3
     Application->CreateForm(PaletteForm);            // 5
+    Application->CreateForm(SelectAreaForm);         // 6
     Application->CreateForm(ShowParamsForm);         // 7
+    Application->CreateForm(EditAreaForm);           // 8
     Application->CreateForm(PrintPropertiesForm);    // 13
     Application->CreateForm(SecurityForm);           // 14
     Application->CreateForm(SelectRecordForm);       // 15
@@ -46,9 +54,13 @@ void CreateStartupForms()
     Application->CreateForm(CustomToolBarForm);      // 19
     Application->CreateForm(PicturePropertiesForm);  // 20
     Application->CreateForm(ScanDetailsForm);        // 21
+    Application->CreateForm(UserCorrectionForm);     // 23
     Application->CreateForm(GetTempForm);            // 24
+    Application->CreateForm(AreaCalibrateForm);      // 25
     Application->CreateForm(ShortcutsForm);          // 26
     Application->CreateForm(SetDistanceSampleForm);  // 27
+    Application->CreateForm(MeasureParamsForm);      // 29
+    Application->CreateForm(MeasureForm);            // 30
     Application->CreateForm(VoiceMemoForm);          // 35
     Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37

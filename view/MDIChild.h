@@ -464,6 +464,7 @@ public:
     void VPaletteAutoItemClick();
     void VPaletteAutoGroupItemClick();
     void VPaletteCopyItemClick();
+    void VImageMeasureParamsEditItemClick();
     void VImageMeasureParamsCopyItemClick();
     void VImageSequencePreviousItemClick();
     void VImageSequenceNextItemClick();

@@ -145,7 +145,7 @@ const std::vector<MenuItemDef>& ProjectMenuItems()
         // Image.
         {"VImageItem", nullptr, V, M, "Image", 9913001, 0, nullptr, Always, nullptr},
         {"VImageMeasureParamsItem", "VImageItem", V, M, "Measure params", 9913051, 0, nullptr, Always, nullptr},
-        {"VImageMeasureParamsEditItem", "VImageMeasureParamsItem", V, I, "Edit...", 9913061, 0, nullptr, Always, nullptr},
+        {"VImageMeasureParamsEditItem", "VImageMeasureParamsItem", V, I, "Edit...", 9913061, 0, CMD(VImageMeasureParamsEditItemClick), Always, nullptr, true, MenuDialog::MeasureParams},
         {"VImageMeasureParamsCopyItem", "VImageMeasureParamsItem", V, I, "Copy...", 9913071, 0, CMD(VImageMeasureParamsCopyItemClick), Always, nullptr, true, MenuDialog::RecordChoice},
         {"VImageSequenceItem", "VImageItem", V, M, "Sequence", 9914001, 0, nullptr, Seq, nullptr},
         {"VImageSequencePlayItem", "VImageSequenceItem", V, I, "Play", 9914011, 0, CMD(VImageSequencePlayItemClick), SeqIdle, nullptr},

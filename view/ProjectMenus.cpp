@@ -39,6 +39,7 @@ bool DialogPresent(MenuDialog dialog)
     case MenuDialog::AreaCalibrate: return bool(WindowRegistry.Main.AreaCalibrate);
     case MenuDialog::FireAnalysis: return bool(WindowRegistry.Main.FireAnalysis);
     case MenuDialog::ImageMerge: return bool(WindowRegistry.Main.ImageMerge);
+    case MenuDialog::MeasureParams: return bool(WindowRegistry.Main.MeasureParams);
     case MenuDialog::None: break;
     }
     return true;

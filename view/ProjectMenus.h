@@ -73,7 +73,8 @@ enum class MenuDialog : std::uint8_t {
     EditArea,
     AreaCalibrate,
     FireAnalysis,
-    ImageMerge
+    ImageMerge,
+    MeasureParams
 };
 
 struct MenuItemDef {

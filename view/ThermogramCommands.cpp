@@ -190,6 +190,20 @@ void TMDIChild::VPaletteCopyItemClick()
 
 // ---- measurement parameters
 
+void TMDIChild::VImageMeasureParamsEditItemClick()
+{
+    VQuirnRecord* record = GetSelectedRecord();
+    if (!record || !WindowRegistry.Main.MeasureParams) return;
+    VMeasureParams params = record->MeasureParams;
+    if (!WindowRegistry.Main.MeasureParams(params)) return;
+    // The dialog may have outlived the selection.
+    record = GetSelectedRecord();
+    if (!record) return;
+    record->MeasureParams = params;
+    Modified = true;
+    Refresh(rfAll);
+}
+
 void TMDIChild::VImageMeasureParamsCopyItemClick()
 {
     const VQuirnRecord* source = GetSelectedRecord();

@@ -199,6 +199,7 @@ void TMDIChild::ScanPaintBoxMouseMove(int x, int y)
     Cursor.Valid = Inside(p, size) && value != FLT_MAX;
     Cursor.Pos = p;
     Cursor.Value = value;
+    if (WindowRegistry.RefreshCursor) WindowRegistry.RefreshCursor();
     if (WindowState == wsIdle) {
         Refresh(rfView | rfOverlays);
         if (Cursor.Valid)

@@ -17,6 +17,7 @@ class TForm;
 class TImageList;
 class TMDIChild;
 class VArea;
+class VMeasureParams;
 class VQuirnRecord;
 class VRecord;
 struct TRect;
@@ -199,6 +200,12 @@ struct TMainWindowHooks {
     // The main window's icon list (view/draw/MainIcons.h); none before the
     // main window exists.
     const TImageList* Icons = nullptr;
+    // The main window's box marks (view/draw/BoxIcons.h); none before the
+    // main window exists.
+    const TImageList* Boxes = nullptr;
+    // The measurement-parameters dialog over a copy of a record's
+    // parameters; false when cancelled, params then unchanged.
+    std::function<bool(VMeasureParams& params)> MeasureParams;
 };
 
 class TWindowRegistry {
@@ -212,6 +219,9 @@ public:
     // The voice-memo panel's play command: shows the panel when hidden and
     // plays the selected record's memo. Installed by the panel.
     std::function<void()> PlayVoiceMemo;
+    // The measurement panel's read-out of the cursor, run by a project window
+    // on every mouse move over its thermogram. Installed by the panel.
+    std::function<void()> RefreshCursor;
 
     // `window` decides visibility for the windows ticked only while visible;
     // an empty operation removes the entry.

@@ -197,6 +197,21 @@ bool TryTextToFloat(const AnsiString& text, float& value)
     return true;
 }
 
+bool TryTextToInt(const AnsiString& text, int& value)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return false;
+    const std::size_t last = text.find_last_not_of(" \t");
+    std::size_t start = first;
+    if (text[start] == '+' && start < last && text[start + 1] != '-') ++start;
+    int v = 0;
+    const char* end = text.data() + last + 1;
+    const auto [stop, error] = std::from_chars(text.data() + start, end, v);
+    if (error != std::errc() || stop != end) return false;
+    value = v;
+    return true;
+}
+
 AnsiString IntToGroupedStr(unsigned v)
 {
     std::string digits = std::to_string(v);

@@ -29,6 +29,9 @@ AnsiString FloatToExponentText(double v, int precision, int expDigits);
 // optional exponent. False, value unchanged, for anything else and for a
 // value a float cannot hold.
 bool TryTextToFloat(const AnsiString& text, float& value);
+// A whole decimal number, blanks around it and a sign allowed. False, value
+// unchanged, for anything else and for a value an int cannot hold.
+bool TryTextToInt(const AnsiString& text, int& value);
 
 // Decimal digits in groups of three separated by a blank: 4 294 967 295.
 AnsiString IntToGroupedStr(unsigned v);

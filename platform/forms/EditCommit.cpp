@@ -12,7 +12,7 @@ namespace {
 class CommitFilter : public QObject {
 public:
     CommitFilter(QWidget* edit, std::function<void()> onCommit)
-        : QObject(edit), edit_(edit), onCommit_(std::move(onCommit))
+        : QObject(edit), edit_(edit), class_(edit->metaObject()), onCommit_(std::move(onCommit))
     {
         edit->installEventFilter(this);
         // Spin boxes and combo boxes edit in an inner line edit.
@@ -21,6 +21,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        // A focused edit that is being destroyed loses the focus from the
+        // base class's destructor: no handler may touch it then.
+        if (edit_->metaObject() != class_) return false;
         if (e->type() == QEvent::FocusIn) {
             inside_ = true;
         } else if (e->type() == QEvent::FocusOut) {
@@ -42,6 +45,7 @@ public:
 
 private:
     QWidget* edit_;
+    const QMetaObject* class_;
     bool inside_ = false;
     std::function<void()> onCommit_;
 };

@@ -175,3 +175,21 @@ TEST(NumberFormat, GeneralAndExponentTexts)
     for (const auto& c : exponent) EXPECT_EQ(FloatToExponentText(c.v, 4, 2), c.expected) << c.v;
     EXPECT_EQ(FloatToExponentText(1e-300, 4, 2), "1.000E-300");
 }
+
+TEST(NumberFormat, TypedWholeNumbers)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    } cases[] = {
+        {"3000", true, 3000},     {" -5 ", true, -5}, {"+7", true, 7},     {"-2147483648", true, INT_MIN},
+        {"2147483648", false, 0}, {"1.5", false, 0},  {"1e3", false, 0},   {"", false, 0},
+        {"+", false, 0},          {"+-3", false, 0},  {"12abc", false, 0}, {"- 4", false, 0},
+    };
+    for (const Case& c : cases) {
+        int value = 42;
+        EXPECT_EQ(TryTextToInt(c.text, value), c.ok) << c.text;
+        EXPECT_EQ(value, c.ok ? c.value : 42) << c.text;
+    }
+}

@@ -281,9 +281,15 @@ TEST_F(MainMenuTest, RefreshFollowsTheSelectedThermogramAndItsSubmenus)
     EXPECT_TRUE(Enabled("ViewScanViewZoomInItem"));
     EXPECT_TRUE(MainForm->ToolButton("ViewScanViewZoomInBtn")->isEnabled());
     // Area commands follow the project window's; one whose dialog is not
-    // built yet stays off.
+    // built stays off.
     EXPECT_TRUE(Enabled("AreasUnselectItem"));
+    EXPECT_TRUE(Enabled("AreasEnterAreaItem"));
+    const auto editArea = WindowRegistry.Main.EditArea;
+    WindowRegistry.Main.EditArea = nullptr;
+    w->RefreshMenu();
+    MainForm->RefreshMenu();
     EXPECT_FALSE(Enabled("AreasEnterAreaItem"));
+    WindowRegistry.Main.EditArea = editArea;
     QMenu* areas = MainForm->Submenu("AreasSelectItem");
     ASSERT_EQ(areas->actions().size(), still->Areas.Count);
     EXPECT_EQ(areas->actions()[0]->text().toStdString(), "1) " + still->Areas.GetArea(0)->GetDescription());
