@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "analysis/EditFilterForm.h"
+#include "analysis/EditPaletteForm.h"
+#include "analysis/FilterBrowserForm.h"
+#include "analysis/FotoPreviewForm.h"
 #include "analysis/GetTempForm.h"
 #include "analysis/PaletteForm.h"
 #include "analysis/SetDistanceSampleForm.h"
@@ -235,6 +239,10 @@ void TMainForm::ApplyLanguage()
     if (ExportAviForm) ExportAviForm->ApplyLanguage();
     if (SelectRecordForm) SelectRecordForm->ApplyLanguage();
     if (ScanDetailsForm) ScanDetailsForm->ApplyLanguage();
+    if (EditPaletteForm) EditPaletteForm->ApplyLanguage();
+    if (FilterBrowserForm) FilterBrowserForm->ApplyLanguage();
+    if (EditFilterForm) EditFilterForm->ApplyLanguage();
+    if (FotoPreviewForm) FotoPreviewForm->ApplyLanguage();
     if (VoiceMemoForm) VoiceMemoForm->ApplyLanguage();
     if (AlarmsForm) AlarmsForm->ApplyLanguage();
     if (AlarmMessageForm) AlarmMessageForm->ApplyLanguage();

@@ -13,6 +13,7 @@
 
 #include "core/settings/PreferenceBlocks.h"
 
+class TBitmap;
 class TForm;
 class TImageList;
 class TMDIChild;
@@ -123,6 +124,15 @@ struct TMainWindowHooks {
     std::function<std::optional<AreaCalibration>(VQuirnRecord& record, float measured)> AreaCalibrate;
     // The fire analysis of a sequence, shown modally.
     std::function<void(VQuirnRecord& record)> FireAnalysis;
+    // The palette editor on one palette entry (colours, name, identifier),
+    // modal: true after OK with the edited entry written back, false when
+    // cancelled (entry unchanged). palettes is the list the entry belongs to
+    // (or will join); an identifier that another palette of it uses is
+    // refused. Without it no palette can be edited.
+    std::function<bool(PaletteEntry& entry, const std::vector<PaletteEntry>& palettes)> EditPalette;
+    // The filter-matrix editor on the three user kernels, modal: true after
+    // OK with the kernels written back, false when cancelled.
+    std::function<bool(FilterKernel (&kernels)[3])> EditFilterKernels;
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;
@@ -142,6 +152,13 @@ public:
     // The voice-memo panel's play command: shows the panel when hidden and
     // plays the selected record's memo. Installed by the panel.
     std::function<void()> PlayVoiceMemo;
+
+    // The full-screen preview, installed by its window: whether it is
+    // visible, and an image with its zoom code (0 whole, 1 centre half,
+    // 2 centre quarter) to fit to the screen and paint at once. The camera
+    // window hands it every live frame while it is visible.
+    std::function<bool()> ScreenPreviewVisible;
+    std::function<void(const TBitmap& image, byte zoomCode)> ScreenPreviewShow;
 
     // `window` decides visibility for the windows ticked only while visible;
     // an empty operation removes the entry.
