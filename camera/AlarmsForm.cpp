@@ -5,13 +5,13 @@
 #include <QVBoxLayout>
 
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Units.h"
+#include "platform/base/Locale.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
@@ -56,10 +56,9 @@ std::optional<float> ParseLimitText(const std::string& text)
     }
     if (digits == 0 || points > 1) return std::nullopt;
     // The C locale's point, whatever the program's locale says.
-    const lconv* lc = std::localeconv();
-    if (lc && lc->decimal_point && lc->decimal_point[0] != '.')
+    if (const char point = LocaleDecimalPoint(); point != '.')
         for (char& c : s)
-            if (c == '.') c = lc->decimal_point[0];
+            if (c == '.') c = point;
     errno = 0;
     const double v = std::strtod(s.c_str(), nullptr);
     if (errno != 0 || !std::isfinite(v)) return std::nullopt;

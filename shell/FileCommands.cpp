@@ -18,6 +18,7 @@
 #include "output/PrintedPage.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/Hourglass.h"
 #include "platform/forms/Printer.h"
 #include "platform/forms/Services.h"
 #include "shell/MainForm.h"
@@ -36,20 +37,6 @@ std::string CanonicalPath(const std::string& name)
     std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
     return error ? path.lexically_normal().string() : canonical.string();
 }
-
-// Shows the hourglass on a window and puts its own cursor back afterwards.
-class HourGlass {
-public:
-    explicit HourGlass(QWidget* window) : window_(window), previous_(window->cursor())
-    {
-        window_->setCursor(Qt::WaitCursor);
-    }
-    ~HourGlass() { window_->setCursor(previous_); }
-
-private:
-    QWidget* window_;
-    QCursor previous_;
-};
 
 }  // namespace
 
@@ -86,7 +73,7 @@ bool TMainForm::IsFileOpen(const std::string& fileName, bool tell)
 void TMainForm::OpenFile(const std::string& fileName, bool isNew)
 {
     WriteLog("MainForm->OpenFile(): " + fileName + (isNew ? " (new)" : ""));
-    HourGlass hourGlass(this);
+    THourglass hourglass(this);
     try {
         auto* window = new TMDIChild(isNew, fileName);
         window->Create();
@@ -148,7 +135,7 @@ void TMainForm::FilePrintItemClick()
         if (!Printer().PrintDialog()) continue;
         bool printed;
         {
-            HourGlass hourGlass(this);
+            THourglass hourglass(this);
             printed = PrintPage();
         }
         if (!printed) Services().Messages().MessageBox(Text(3311029), "QUIRN", MB_OK | MB_ICONSTOP);
@@ -166,7 +153,7 @@ void TMainForm::FileRecentItemClick(QAction* item)
     if (!PasswordGate(Preferences.SecurityPrefs.AskOnOpen, 123079)) return;
     bool exists;
     {
-        HourGlass hourGlass(this);
+        THourglass hourglass(this);
         exists = FileExists(name);
     }
     if (!exists) {

@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,18 +10,13 @@
 #include "core/text/LanguageList.h"
 #include "core/text/NumericHelpers.h"
 #include "platform/base/Exception.h"
+#include "platform/base/Locale.h"
 #include "platform/base/Numeric.h"
 
 namespace {
 
 // Significant digits of the framework's float formatting.
 constexpr int kPrecision = 15;
-
-char DecimalPoint()
-{
-    const std::lconv* lc = std::localeconv();
-    return lc && lc->decimal_point && lc->decimal_point[0] ? lc->decimal_point[0] : '.';
-}
 
 // Rounds a digit string half away from zero to `keep` digits (keep >= 0);
 // returns true when the rounding carried out of the first digit.
@@ -92,7 +86,7 @@ AnsiString FloatToText(float v, int digits)
         AnsiString s = negative ? "-" : "";
         s += ds[0];
         if (ds.size() > 1) {
-            s += DecimalPoint();
+            s += LocaleDecimalPoint();
             s += ds.substr(1);
         }
         return s + "E" + std::to_string(exp10);
@@ -116,7 +110,7 @@ AnsiString FloatToText(float v, int digits)
     if (intDigits <= 0) s += '0';
     for (int i = 0; i < intDigits; ++i) s += digit(i);
     if (digits > 0) {
-        s += DecimalPoint();
+        s += LocaleDecimalPoint();
         for (int i = 0; i < digits; ++i) s += digit(intDigits + i);
     }
     return s;
@@ -128,7 +122,7 @@ bool TryTextToFloat(const AnsiString& text, float& value)
     std::size_t last = text.find_last_not_of(" \t");
     if (first == std::string::npos) return false;
     std::string digits = text.substr(first, last - first + 1);
-    const char point = DecimalPoint();
+    const char point = LocaleDecimalPoint();
     if (point != '.')
         for (char& c : digits)
             if (c == point) c = '.';
