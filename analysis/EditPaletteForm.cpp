@@ -119,16 +119,16 @@ TEditPaletteForm::TEditPaletteForm()
         return b;
     };
     NameLabel = label("NameLabel", "Name:", 12, 14, 60);
-    NameEdit = edit("NameEdit", 76, 10, 220);
+    NameEdit = edit("NameEdit", 76, 10, 244);
     IdentLabel = label("IdentLabel", "Identifier:", 12, 42, 60);
     IdentEdit = edit("IdentEdit", 76, 38, 60);
     IdentValueLabel = label("IdentValueLabel", "(1001..9999)", 142, 42, 100);
-    InfoLabel = label("InfoLabel", "Drag the markers to choose colours:", 12, 70, 284);
+    InfoLabel = label("InfoLabel", "Drag the markers to choose colours:", 12, 70, 308);
 
     PalettePanel = new QFrame(this);
     PalettePanel->setObjectName("PalettePanel");
     PalettePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    PalettePanel->setGeometry(10, 88, StripWidth + 4, StripHeight + 4);
+    PalettePanel->setGeometry(22, 88, StripWidth + 4, StripHeight + 4);
     PaletteImage = new TPaintBox(PalettePanel);
     PaletteImage->setObjectName("PaletteImage");
     PaletteImage->setGeometry(2, 2, StripWidth, StripHeight);
@@ -152,15 +152,15 @@ TEditPaletteForm::TEditPaletteForm()
     markerRow(1, 146, C1Panel, Idx1Edit, R1Edit, G1Edit, B1Edit, Color1Btn);
     markerRow(2, 174, C2Panel, Idx2Edit, R2Edit, G2Edit, B2Edit, Color2Btn);
 
-    Fill1Button = button("Fill1Button", "Fill using first colour", 12, 206, 140);
-    Fill2Button = button("Fill2Button", "Fill using secound colour", 156, 206, 140);
-    Fill3Button = button("Fill3Button", "Linear filling", 12, 234, 140);
-    ReplaceBtn = button("ReplaceBtn", "Replace colours", 156, 234, 140);
-    LoadBtn = button("LoadBtn", "Load from file...", 12, 262, 140);
-    SaveBtn = button("SaveBtn", "Save to file...", 156, 262, 140);
-    OKBtn = button("OKBtn", "OK", 60, 300, 80);
-    CancelBtn = button("CancelBtn", "Cancel", 156, 300, 80);
-    setFixedSize(308, 336);
+    Fill1Button = button("Fill1Button", "Fill using first colour", 12, 206, 152);
+    Fill2Button = button("Fill2Button", "Fill using secound colour", 168, 206, 152);
+    Fill3Button = button("Fill3Button", "Linear filling", 12, 234, 152);
+    ReplaceBtn = button("ReplaceBtn", "Replace colours", 168, 234, 152);
+    LoadBtn = button("LoadBtn", "Load from file...", 12, 262, 152);
+    SaveBtn = button("SaveBtn", "Save to file...", 168, 262, 152);
+    OKBtn = button("OKBtn", "OK", 76, 300, 80);
+    CancelBtn = button("CancelBtn", "Cancel", 172, 300, 80);
+    setFixedSize(332, 336);
     SetCaption("Palette Editor");
 
     // The edits are captured themselves: they may lose the focus while the

@@ -54,6 +54,7 @@ void TScreenPreviewForm::FormCreate()
     move(0, 0);
     setWindowState(Qt::WindowMaximized);
     WindowRegistry.ScreenPreviewVisible = [this] { return Visible(); };
+    WindowRegistry.ScreenPreviewSetVisible = [this](bool visible) { SetVisible(visible); };
     WindowRegistry.ScreenPreviewShow = [this](const TBitmap& image, byte zoomCode) {
         SetImage(&image, zoomCode);
         PaintImage();
@@ -63,6 +64,7 @@ void TScreenPreviewForm::FormCreate()
 void TScreenPreviewForm::FormDestroy()
 {
     WindowRegistry.ScreenPreviewVisible = nullptr;
+    WindowRegistry.ScreenPreviewSetVisible = nullptr;
     WindowRegistry.ScreenPreviewShow = nullptr;
 }
 

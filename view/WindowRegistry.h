@@ -158,6 +158,8 @@ public:
     // 2 centre quarter) to fit to the screen and paint at once. The camera
     // window hands it every live frame while it is visible.
     std::function<bool()> ScreenPreviewVisible;
+    // Shows or hides it (the camera window's full-screen button).
+    std::function<void(bool visible)> ScreenPreviewSetVisible;
     std::function<void(const TBitmap& image, byte zoomCode)> ScreenPreviewShow;
 
     // `window` decides visibility for the windows ticked only while visible;

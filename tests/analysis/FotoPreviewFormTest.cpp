@@ -163,7 +163,8 @@ TEST(ScreenPreview, BlackMarginsLogoAndWaysOut)
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(form, &esc);
     EXPECT_FALSE(WindowRegistry.ScreenPreviewVisible());
-    form->Show();
+    WindowRegistry.ScreenPreviewSetVisible(true);
+    EXPECT_TRUE(form->Visible());
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
     QApplication::sendEvent(form, &dbl);

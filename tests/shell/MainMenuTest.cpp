@@ -257,7 +257,8 @@ TEST_F(MainMenuTest, WithoutAProjectWindowOnlyTheWindowFreeCommandsAreOn)
     EXPECT_FALSE(MainForm->ToolButton("FileSaveBtn")->isEnabled());
     // Commands of windows that are not built stay off, whatever the rules say.
     EXPECT_FALSE(Enabled("OptionsSettingsItem"));
-    EXPECT_FALSE(Enabled("ViewFilterBrowserItem"));
+    EXPECT_FALSE(Enabled("ViewMeasureItem"));
+    EXPECT_TRUE(Enabled("ViewFilterBrowserItem"));
     // The manual is not in the program folder.
     EXPECT_FALSE(Enabled("HelpManualItem"));
     QMenu* palettes = MainForm->Submenu("ViewPaletteSelectItem");
