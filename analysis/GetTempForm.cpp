@@ -11,6 +11,7 @@
 #include "core/text/NumericHelpers.h"
 #include "core/text/Units.h"
 #include "platform/forms/Guard.h"
+#include "view/WindowRegistry.h"
 
 TGetTempForm* GetTempForm = nullptr;
 
@@ -39,6 +40,13 @@ TGetTempForm::TGetTempForm()
     VEdit->installEventFilter(this);
     setFixedSize(VPanel->size());
 }
+
+void TGetTempForm::FormCreate()
+{
+    WindowRegistry.SetTickOperation(TickWindow::GetTemp, this, [this] { TimerTick(); });
+}
+
+void TGetTempForm::FormDestroy() { WindowRegistry.SetTickOperation(TickWindow::GetTemp, nullptr, {}); }
 
 void TGetTempForm::ApplyLanguage() { setToolTip(QString::fromStdString(LanguageText(4900006))); }
 

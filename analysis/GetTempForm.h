@@ -29,8 +29,13 @@ public:
     void ApplyLanguage();
     // Esc, Enter or Return in the edit.
     void VEditKeyPress(int key);
+    // The popup's turn on the global timer while it is shown: it has no
+    // periodic work, and a tick leaves the typed text and the value alone.
+    void TimerTick() {}
 
 protected:
+    void FormCreate() override;
+    void FormDestroy() override;
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -230,16 +230,16 @@ void TMDIChild::VAreasSampleItemClick()
     VQuirnRecord* record = GetSelectedRecord();
     const VArea* area = record ? GetSelectedArea() : nullptr;
     if (!area || !WindowRegistry.Main.LineLength) return;
-    if (area->Kind != AREA_LINE) {
+    const double pixels = area->Kind == AREA_LINE ? LineLength(*area) : 0.0;
+    // A line whose ends coincide has no length to scale by: it is refused
+    // like an area that is no line, before the dialog opens.
+    if (pixels <= 0) {
         Error(9920299);
         return;
     }
-    const double pixels = LineLength(*area);
     // The dialog works in millimetres, the length the line covers at the record's scale.
     const std::optional<float> length = WindowRegistry.Main.LineLength(float(record->MeasureParams.Scale * pixels));
-    if (!length) return;
-    // A line whose ends coincide has no length to scale by.
-    if (!ScaleForLineLength(*area, *length, record->MeasureParams.Scale)) return;
+    if (!length || !ScaleForLineLength(*area, *length, record->MeasureParams.Scale)) return;
     Modified = true;
     Refresh(rfAll);
 }

@@ -277,6 +277,32 @@ TEST_F(PaletteFormTest, PopupResults)
     }
 }
 
+TEST_F(PaletteFormTest, TheGlobalTimerRunsOnInsideThePopupAndLeavesItAlone)
+{
+    int alarmTicks = 0;
+    WindowRegistry.SetTickOperation(TickWindow::AlarmMessage, nullptr, [&] { ++alarmTicks; });
+    GetTempForm->Value = 50.0f;
+    bool open = false;
+    std::string typed;
+    QTimer::singleShot(0, [&] {
+        GetTempForm->VEdit->setText("61.5");
+        for (int i = 0; i < 5; ++i) WindowRegistry.RunTickOperations();
+        open = GetTempForm->Visible();
+        typed = GetTempForm->VEdit->text().toStdString();
+        GetTempForm->VEditKeyPress(Qt::Key_Return);
+    });
+    EXPECT_EQ(GetTempForm->ShowModal(), mrOk);
+    EXPECT_EQ(alarmTicks, 5);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(typed, "61.5");
+    EXPECT_FLOAT_EQ(GetTempForm->Value, 61.5f);
+
+    // Gone with the other windows, the popup is out of the timer's round.
+    Application->DestroyForms();
+    WindowRegistry.RunTickOperations();
+    EXPECT_EQ(alarmTicks, 6);
+}
+
 TEST_F(PaletteFormTest, EmptyStates)
 {
     // A record without photo: infrared only.

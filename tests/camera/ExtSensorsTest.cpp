@@ -160,8 +160,13 @@ TEST_F(ExtSensorsTest, ModuleFaultsGiveNoValueWhereAFieldIsBad)
         UseModule(module, 1, 6);
         form->StartExtSensors();
         EXPECT_EQ(RunConfiguration(module), (std::vector<int>{100, 4000}));
-        EXPECT_EQ(module.Commands(), (std::vector<std::string>{"%0000140680", "$00503", "#00"}));
         EXPECT_TRUE(ValuesAre(c.a, c.b));
+        // Each answered poll brings the next one, so more may follow by now.
+        std::vector<std::string> commands = module.Commands();
+        ASSERT_GE(commands.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 3),
+                  (std::vector<std::string>{"%0000140680", "$00503", "#00"}));
+        for (std::size_t i = 3; i < commands.size(); ++i) EXPECT_EQ(commands[i], "#00");
         form->CloseLink();
     }
 }

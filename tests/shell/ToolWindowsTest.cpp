@@ -3,6 +3,8 @@
 // voice-memo panel played on by the global timer.
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 
 #include "analysis/GetTempForm.h"
@@ -106,4 +108,48 @@ TEST_F(ShellTest, PaletteAndImageViewFromTheViewMenu)
     EXPECT_FALSE(MainForm->ViewPaletteParamsItem->isChecked());
     MainForm->ViewShowParamsItem->trigger();
     EXPECT_FALSE(ShowParamsForm->Visible());
+}
+
+TEST_F(ShellTest, ToolWindowsFollowASwitchOfProjectWindowAndEmptyForANote)
+{
+    Start(12);
+    MainForm->ViewPaletteParamsItem->trigger();
+    MainForm->ViewShowParamsItem->trigger();
+    std::vector<TMDIChild*> windows;
+    for (const char* name : {"a.vpr", "b.vpr"}) {
+        ASSERT_TRUE(SampleProject::Write(files.File(name)));
+        MainForm->OpenFile(files.File(name), false);
+        QApplication::processEvents();
+        TMDIChild* window = MainForm->ActiveProjectWindow();
+        ASSERT_TRUE(window);
+        for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
+            if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") window->TreeView->setCurrentItem(n);
+        QApplication::processEvents();
+        ASSERT_TRUE(window->GetSelectedRecord());
+        windows.push_back(window);
+    }
+    // The second window shows another palette at another zoom.
+    windows[1]->GetSelectedRecord()->ViewParams.PaletteId = 2;
+    windows[1]->ZoomState.Zoom = 400;
+
+    // Each switch shows the active window's settings with no click in a tool window.
+    for (int i : {0, 1, 0, 1}) {
+        MainForm->ClientArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(windows[i]->parentWidget()));
+        QApplication::processEvents();
+        ASSERT_EQ(MainForm->ActiveProjectWindow(), windows[i]);
+        EXPECT_EQ(ShowParamsForm->Child, windows[i]);
+        EXPECT_EQ(ShowParamsForm->ZoomLabel->text().toStdString(), i ? "400%" : "100%");
+        EXPECT_EQ(PaletteForm->PaletteLabel->text().toStdString(), i ? "2" : "1");
+    }
+
+    // A note selected: both windows empty at once, and still shown.
+    for (TTreeNode* n = windows[1]->TreeView->First(); n; n = TProjectTree::Next(n))
+        if (n->Record() && n->Record()->Info.Name.Text() == "Inspection notes") windows[1]->TreeView->setCurrentItem(n);
+    QApplication::processEvents();
+    ASSERT_FALSE(windows[1]->GetSelectedRecord());
+    EXPECT_EQ(ShowParamsForm->ZoomLabel->text().toStdString(), "---");
+    EXPECT_EQ(PaletteForm->PaletteLabel->text().toStdString(), "");
+    EXPECT_FALSE(PaletteForm->InfraredRB->isEnabled());
+    EXPECT_TRUE(PaletteForm->Visible());
+    EXPECT_TRUE(ShowParamsForm->Visible());
 }

@@ -314,10 +314,14 @@ TEST_F(AreaCommands, SetLineLengthScalesByTheLine)
     EXPECT_FLOAT_EQ(still->MeasureParams.Scale, 0.5f);
     EXPECT_TRUE(w->Modified);
 
-    // A line whose ends coincide changes nothing.
+    // A line whose ends coincide is refused as no line, before the dialog.
     w->Modified = false;
     still->Areas.Areas[0] = MakeArea(AREA_LINE, {40, 144, 40, 144});
+    const std::size_t boxes = services.Boxes.size();
     Run("VAreasSampleItem");
+    EXPECT_EQ(asked.size(), 2u);
+    ASSERT_EQ(services.Boxes.size(), boxes + 1);
+    EXPECT_EQ(services.Boxes.back().text, LanguageText(9920299));
     EXPECT_FLOAT_EQ(still->MeasureParams.Scale, 0.5f);
     EXPECT_FALSE(w->Modified);
 

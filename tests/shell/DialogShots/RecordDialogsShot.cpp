@@ -4,33 +4,22 @@
 // of the screen: usage quirn_dialogs_shot <out folder> <work folder> <language source>.
 // Fails when a picture could not be saved or the dialogs did not answer.
 #include <QApplication>
-#include <QImage>
 #include <QMouseEvent>
-#include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
 
 #include "core/records/QuirnRecord.h"
-#include "core/settings/BuiltinPalettes.h"
-#include "core/settings/Preferences.h"
-#include "core/text/LanguageList.h"
-#include "platform/forms/Application.h"
 #include "platform/forms/PaintBox.h"
 #include "shell/ScanDetailsForm.h"
 #include "shell/SelectRecordForm.h"
-#include "tools/SampleProject.h"
-#include "view/MDIChild.h"
-#include "view/WindowRegistry.h"
+#include "tests/support/ShotSetup.h"
 
 namespace {
 
 bool Grab(const std::string& file)
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage image = screen ? screen->grabWindow(0).toImage() : QImage();
-    const bool saved = !image.isNull() && image.save(QString::fromStdString(file));
+    const bool saved = Shot::GrabScreen(file);
     std::printf("%s: %s\n", saved ? "screenshot" : "not saved", file.c_str());
     return saved;
 }
@@ -49,33 +38,18 @@ void Mouse(TMDIChild* window, QEvent::Type type, TPoint image)
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <out folder> <work folder> <language source>\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1], folder = argv[2], language = argv[3];
-    TApplication app(argc, argv);
-    Preferences.SetDefaults();
-    AddBuiltinPalettes(Preferences);
-    LanguageList.LoadFromFile(language, false);
-    const std::string file = folder + "/Boiler room.vpr";
-    std::string error;
-    if (!SampleProject::Write(file, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
+    Shot::Arguments args;
+    if (!Shot::ParseArguments(argc, argv, "<out folder> <work folder> <language source>", args)) return 2;
+    Shot::TProjectShot shot(argc, argv, args.Source);
+    const std::string out = args.Out;
+    const std::string file = args.Folder + "/Boiler room.vpr";
+    if (!Shot::WriteSampleProject(file)) return 1;
     Application->CreateForm(SelectRecordForm);
     Application->CreateForm(ScanDetailsForm);
-    auto* window = new TMDIChild(false, file);
-    window->Create();
-    window->move(0, 0);
-    window->Show();
-    window->resize(1180, 720);
-    TTreeNode* still = nullptr;
-    for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") still = n;
-    if (!still) return 1;
-    window->TreeView->setCurrentItem(still);
+
+    // No min/max markers: the polygon is drawn over the plain image.
+    auto* window = shot.OpenWindow(file, 1180, 720, false);
+    if (!Shot::SelectItem(*window, "IR000001")) return 1;
     window->ZoomState.Zoom = 200;
 
     // The dialog's thumbnails come in on a 50 ms tick, as the global timer gives it.
@@ -116,8 +90,7 @@ int main(int argc, char** argv)
         window->VImageDetailsItemClick();
         QCoreApplication::exit(0);
     });
-    app.exec();
+    shot.App.exec();
     delete window;
-    WindowRegistry.Clear();
     return failures == 0 ? 0 : 1;
 }

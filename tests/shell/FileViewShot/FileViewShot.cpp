@@ -6,13 +6,9 @@
 // Fails unless the tree shows one FILE node of the file's length whose
 // first child is a RECORD at offset 8, or when the picture is not saved.
 #include <QApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "core/text/Globals.h"
 #include "platform/base/Files.h"
@@ -20,7 +16,7 @@
 #include "shell/FileViewForm.h"
 #include "shell/MainForm.h"
 #include "shell/StartupForms.h"
-#include "tools/SampleProject.h"
+#include "tests/support/ShotSetup.h"
 
 namespace {
 
@@ -50,8 +46,7 @@ bool CheckTree(const std::string& project)
 
 bool Grab(const QString& fileName)
 {
-    QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    const bool saved = !screen.isNull() && screen.save(fileName);
+    const bool saved = Shot::GrabScreen(fileName.toStdString());
     if (!saved) std::fprintf(stderr, "the picture %s could not be saved\n", qPrintable(fileName));
     return saved;
 }
@@ -60,27 +55,18 @@ bool Grab(const QString& fileName)
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <out.png> <work folder> <source folder>\n", argv[0]);
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
+    Shot::Arguments args;
+    if (!Shot::ParseArguments(argc, argv, "<out.png> <work folder> <source folder>", args)) return 2;
+    const QString out = QString::fromStdString(args.Out);
     QString signedOut = out;
     signedOut.replace(".png", "-signed.png");
-    const std::string folder = argv[2], source = argv[3];
-    ForceDirectories(folder);
-    DeleteFile(IncludeTrailingPathDelimiter(folder) + "QUIRN.cfg");
-    ::setenv("QUIRN_HOME", folder.c_str(), 1);
-    const std::string project = IncludeTrailingPathDelimiter(folder) + "Sample project.vpr";
-    std::string error;
-    if (!SampleProject::Write(project, &error)) {
-        std::fprintf(stderr, "cannot write the sample project: %s\n", error.c_str());
-        return 1;
-    }
+    Shot::FreshUserFolder(args.Folder);
+    const std::string project = IncludeTrailingPathDelimiter(args.Folder) + "Sample project.vpr";
+    if (!Shot::WriteSampleProject(project)) return 1;
 
     TApplication app(argc, argv);
     CreateStartupForms();
-    ProgramFolder = IncludeTrailingPathDelimiter(source);
+    ProgramFolder = IncludeTrailingPathDelimiter(args.Source);
 
     int result = 1;
     QTimer started;

@@ -6,9 +6,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -19,6 +16,7 @@
 #include "platform/forms/Application.h"
 #include "shell/MainForm.h"
 #include "shell/StartupForms.h"
+#include "tests/support/ShotSetup.h"
 
 namespace {
 
@@ -49,23 +47,17 @@ bool CheckFilters(QFileDialog* dialog)
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <out.png> <user folder> <source folder>\n", argv[0]);
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    const std::string home = argv[2], source = argv[3];
+    Shot::Arguments args;
+    if (!Shot::ParseArguments(argc, argv, "<out.png> <user folder> <source folder>", args)) return 2;
     // A fresh user folder, and Qt's own dialog rather than a desktop's.
-    ForceDirectories(home);
-    DeleteFile(IncludeTrailingPathDelimiter(home) + "QUIRN.cfg");
-    ::setenv("QUIRN_HOME", home.c_str(), 1);
+    Shot::FreshUserFolder(args.Folder);
     ::unsetenv("XDG_CURRENT_DESKTOP");
     ::unsetenv("QT_QPA_PLATFORMTHEME");
 
     TApplication app(argc, argv);
     CreateStartupForms();
     // The language source of the source tree stands in for the program folder's.
-    ProgramFolder = IncludeTrailingPathDelimiter(source);
+    ProgramFolder = IncludeTrailingPathDelimiter(args.Source);
 
     int result = 1;
     QTimer started;
@@ -80,8 +72,7 @@ int main(int argc, char** argv)
                 return;
             }
             bool filtersRight = CheckFilters(dialog);
-            QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            bool saved = !screen.isNull() && screen.save(out);
+            const bool saved = Shot::GrabScreen(args.Out);
             if (!saved) std::fprintf(stderr, "the picture could not be saved\n");
             result = filtersRight && saved ? 0 : 1;
             dialog->reject();
@@ -92,6 +83,6 @@ int main(int argc, char** argv)
     });
     started.start();
     app.Run();
-    if (result == 0) std::printf("screenshot: %s\n", qPrintable(out));
+    if (result == 0) std::printf("screenshot: %s\n", args.Out.c_str());
     return result;
 }

@@ -1,0 +1,133 @@
+#pragma once
+// What the screenshot programs share: their three arguments, the sample
+// project written into the work folder, a fresh user folder for the whole
+// program, the picture of the screen, and the application of a program that
+// shows project windows (default settings, built-in palettes, the language
+// of the source tree, the min/max marker icons and the main window's icon
+// list lent to its windows).
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/settings/BuiltinPalettes.h"
+#include "core/settings/Preferences.h"
+#include "core/text/LanguageList.h"
+#include "platform/base/Files.h"
+#include "platform/forms/Application.h"
+#include "platform/gfx/ImageList.h"
+#include "tools/SampleProject.h"
+#include "view/MDIChild.h"
+#include "view/WindowRegistry.h"
+#include "view/draw/MainIcons.h"
+#include "view/draw/TemperatureIcons.h"
+
+namespace Shot {
+
+// Where the picture or pictures go, a work folder, and the language source
+// or the source folder.
+struct Arguments {
+    std::string Out, Folder, Source;
+};
+
+// False, with "usage: <program> <usage>" printed, when an argument is missing.
+inline bool ParseArguments(int argc, char** argv, const char* usage, Arguments& args)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s %s\n", argv[0], usage);
+        return false;
+    }
+    args = {argv[1], argv[2], argv[3]};
+    return true;
+}
+
+// Writes the sample project to file, its folder created when missing; false
+// with the reason printed.
+inline bool WriteSampleProject(const std::string& file)
+{
+    ForceDirectories(ExtractFilePath(file));
+    std::string error;
+    if (SampleProject::Write(file, &error)) return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+}
+
+// The whole screen saved to file; false when nothing was grabbed or saved.
+inline bool GrabScreen(const std::string& file)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage image = screen ? screen->grabWindow(0).toImage() : QImage();
+    return !image.isNull() && image.save(QString::fromStdString(file));
+}
+
+// The first item of the window's tree with that name; null when none has it.
+inline TTreeNode* FindItem(TMDIChild& window, const std::string& name)
+{
+    for (TTreeNode* n = window.TreeView->First(); n; n = TProjectTree::Next(n))
+        if (n->Record() && n->Record()->Info.Name.Text() == name) return n;
+    return nullptr;
+}
+
+// Selects the item with that name; false when there is none.
+inline bool SelectItem(TMDIChild& window, const std::string& name)
+{
+    TTreeNode* node = FindItem(window, name);
+    if (node) window.TreeView->setCurrentItem(node);
+    return node;
+}
+
+// A user folder for a run of the whole program: created, without a settings
+// file, and named by QUIRN_HOME. Before the application exists.
+inline void FreshUserFolder(const std::string& folder)
+{
+    ForceDirectories(folder);
+    DeleteFile(IncludeTrailingPathDelimiter(folder) + "QUIRN.cfg");
+    ::setenv("QUIRN_HOME", folder.c_str(), 1);
+}
+
+// The application of a picture program that shows project windows without
+// the main window; the tool windows draw from the icon list it lends in the
+// main window's place. Going, it forgets what the windows installed.
+class TProjectShot {
+public:
+    TProjectShot(int& argc, char** argv, const std::string& languageSource, bool installQtServices = true)
+        : App(argc, argv, installQtServices), markerIcons_(TemperatureIconWidth, TemperatureIconHeight)
+    {
+        Preferences.SetDefaults();
+        AddBuiltinPalettes(Preferences);
+        LanguageList.LoadFromFile(languageSource, false);
+        AddTemperatureIcons(markerIcons_);
+        AddMainIcons(mainIcons_);
+        WindowRegistry.Main.Icons = &mainIcons_;
+    }
+    ~TProjectShot() { WindowRegistry.Clear(); }
+    TProjectShot(const TProjectShot&) = delete;
+    TProjectShot& operator=(const TProjectShot&) = delete;
+
+    // A project window on file at the screen's top-left corner, shown at
+    // width x height; it draws the min/max markers with the icons the main
+    // window would lend it, or none when markers is false. The caller
+    // deletes it.
+    TMDIChild* OpenWindow(const std::string& file, int width, int height, bool markers = true)
+    {
+        WindowRegistry.Main.TempIcons = markers ? &markerIcons_ : nullptr;
+        auto* window = new TMDIChild(false, file);
+        window->Create();
+        window->move(0, 0);
+        window->Show();
+        window->resize(width, height);
+        return window;
+    }
+
+    TApplication App;
+
+private:
+    TImageList markerIcons_;
+    TImageList mainIcons_{MainIconSize, MainIconSize};
+};
+
+}  // namespace Shot
