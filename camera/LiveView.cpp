@@ -123,6 +123,12 @@ void TQM2ConnectForm::CreateLiveView()
     ClearBitmap(ScaleBitmap.get(), clBtnFace);
     HandOvers.UpdateMeasurement = [this] { return UpdateMeasurement(); };
     HandOvers.RefreshLive = [this] { RefreshLive(); };
+    HandOvers.ScreenPreviewVisible = [] {
+        return WindowRegistry.ScreenPreviewVisible && WindowRegistry.ScreenPreviewVisible();
+    };
+    HandOvers.ScreenPreviewShow = [](const TBitmap& image, byte zoomCode) {
+        if (WindowRegistry.ScreenPreviewShow) WindowRegistry.ScreenPreviewShow(image, zoomCode);
+    };
 }
 
 void TQM2ConnectForm::RefreshLive()

@@ -479,7 +479,7 @@ void TEnvironmentForm::Refresh()
     PltCopyBtn->setEnabled(editor && valid);
     PltEditBtn->setEnabled(editor && user);
     PltRemBtn->setEnabled(user);
-    FilterMatrixBtn->setEnabled(bool(WindowRegistry.Main.EditUserFilters));
+    FilterMatrixBtn->setEnabled(bool(WindowRegistry.Main.EditFilterKernels));
     PaletteImage->Invalidate();
 
     const ExternalSensorPrefs& ext = WorkPrefs.ExtSensorPrefs;
@@ -590,11 +590,8 @@ void TEnvironmentForm::ExternalSensorsTypeCBChange()
 
 void TEnvironmentForm::FilterMatrixBtnClick()
 {
-    if (!WindowRegistry.Main.EditUserFilters) return;
-    std::array<FilterKernel, TPreferences::UserFilterCount> kernels;
-    std::copy(std::begin(WorkPrefs.FilterKernels), std::end(WorkPrefs.FilterKernels), kernels.begin());
-    if (WindowRegistry.Main.EditUserFilters(kernels))
-        std::copy(kernels.begin(), kernels.end(), std::begin(WorkPrefs.FilterKernels));
+    // The editor writes the kernels back only on OK.
+    if (WindowRegistry.Main.EditFilterKernels) WindowRegistry.Main.EditFilterKernels(WorkPrefs.FilterKernels);
     Refresh();
 }
 
@@ -624,7 +621,7 @@ void TEnvironmentForm::PltDownBtnClick()
 
 bool TEnvironmentForm::EditPaletteEntry(PaletteEntry& entry)
 {
-    return WindowRegistry.Main.EditPalette && WindowRegistry.Main.EditPalette(entry);
+    return WindowRegistry.Main.EditPalette && WindowRegistry.Main.EditPalette(entry, WorkPrefs.Palettes);
 }
 
 void TEnvironmentForm::AddEditedPalette(PaletteEntry entry)

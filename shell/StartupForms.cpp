@@ -2,8 +2,12 @@
 
 #include "analysis/AreaCalibrateForm.h"
 #include "analysis/EditAreaForm.h"
+#include "analysis/EditFilterForm.h"
+#include "analysis/EditPaletteForm.h"
+#include "analysis/FilterBrowserForm.h"
 #include "analysis/FireAnalysysForm.h"
 #include "analysis/FireCalculateForm.h"
+#include "analysis/FotoPreviewForm.h"
 #include "analysis/GetTempForm.h"
 #include "analysis/ImageAdjustForm.h"
 #include "analysis/ImageMergeForm.h"
@@ -11,6 +15,7 @@
 #include "analysis/MeasureParamsForm.h"
 #include "analysis/PaletteForm.h"
 #include "analysis/RecordNameForm.h"
+#include "analysis/ScreenPreviewForm.h"
 #include "analysis/SelectAreaForm.h"
 #include "analysis/SetDistanceSampleForm.h"
 #include "analysis/ShowParamsForm.h"
@@ -43,6 +48,7 @@ void CreateStartupForms()
     Application->CreateForm(MainForm);               // 1
     Application->CreateForm(EnvironmentForm);        // 2
     Application->CreateForm(AboutForm);              // 3
+    Application->CreateForm(EditPaletteForm);        // 4
     Application->CreateForm(PaletteForm);            // 5
     Application->CreateForm(SelectAreaForm);         // 6
     Application->CreateForm(ShowParamsForm);         // 7
@@ -51,6 +57,8 @@ void CreateStartupForms()
     Application->CreateForm(SecurityForm);           // 14
     Application->CreateForm(SelectRecordForm);       // 15
     Application->CreateForm(PasswordForm);           // 16
+    Application->CreateForm(FilterBrowserForm);      // 17
+    Application->CreateForm(EditFilterForm);         // 18
     Application->CreateForm(CustomToolBarForm);      // 19
     Application->CreateForm(PicturePropertiesForm);  // 20
     Application->CreateForm(ScanDetailsForm);        // 21
@@ -61,6 +69,8 @@ void CreateStartupForms()
     Application->CreateForm(SetDistanceSampleForm);  // 27
     Application->CreateForm(MeasureParamsForm);      // 29
     Application->CreateForm(MeasureForm);            // 30
+    Application->CreateForm(FotoPreviewForm);        // 31
+    Application->CreateForm(ScreenPreviewForm);      // 32
     Application->CreateForm(VoiceMemoForm);          // 35
     Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37

@@ -461,6 +461,8 @@ public:
     void VPaletteSelectAnyItemClick(int paletteId);
     void VPalettePreviousItemClick();
     void VPaletteNextItemClick();
+    // The palette editor on the record's user palette; the settings keep the result.
+    void VPaletteEditItemClick();
     void VPaletteAutoItemClick();
     void VPaletteAutoGroupItemClick();
     void VPaletteCopyItemClick();

@@ -102,7 +102,7 @@ const std::vector<MenuItemDef>& ProjectMenuItems()
         {"VPaletteItem", nullptr, V, M, "Palette", 9911701, 0, nullptr, Always, nullptr},
         {"VPaletteSelectItem", "VPaletteItem", V, M, "Select", 9911711, 0, nullptr, Always, nullptr},
         {"VPaletteSelectAnyItem", "VPaletteSelectItem", V, MenuKind::Family, "", 0, 0, [](TMDIChild& w, int tag) { w.VPaletteSelectAnyItemClick(tag); }, nullptr, nullptr},
-        {"VPaletteEditItem", "VPaletteItem", V, I, "Edit selected...", 9911721, 0, nullptr, EditablePalette, nullptr},
+        {"VPaletteEditItem", "VPaletteItem", V, I, "Edit selected...", 9911721, 0, CMD(VPaletteEditItemClick), EditablePalette, nullptr},
         {"VPaletteAutoItem", "VPaletteItem", V, I, "Adjust", 9911731, 0, CMD(VPaletteAutoItemClick), Always, nullptr},
         {"VPaletteAutoGroupItem", "VPaletteItem", V, I, "Adjust group...", 9911741, 0, CMD(VPaletteAutoGroupItemClick), Always, nullptr, true, MenuDialog::RecordChoice},
         {"VPaletteCopyItem", "VPaletteItem", V, I, "Copy...", 9911751, 0, CMD(VPaletteCopyItemClick), Always, nullptr, true, MenuDialog::RecordChoice},

@@ -16,6 +16,7 @@
 #include "platform/forms/Services.h"
 #include "view/MDIChild.h"
 #include "view/ViewCommands.h"
+#include "view/WindowRegistry.h"
 
 namespace {
 
@@ -125,6 +126,20 @@ void TMDIChild::StepPalette(int step)
 
 void TMDIChild::VPalettePreviousItemClick() { StepPalette(-1); }
 void TMDIChild::VPaletteNextItemClick() { StepPalette(+1); }
+
+void TMDIChild::VPaletteEditItemClick()
+{
+    const VQuirnRecord* record = GetSelectedRecord();
+    if (!record || !WindowRegistry.Main.EditPalette) return;
+    const std::int32_t id = record->ViewParams.PaletteId;
+    if (id < FirstUserPaletteId || id > LastUserPaletteId) return;
+    const int index = Preferences.FindPalette(std::uint16_t(id));
+    if (index < 0) return;
+    PaletteEntry entry = Preferences.Palettes[std::size_t(index)];
+    if (!WindowRegistry.Main.EditPalette(entry, Preferences.Palettes)) return;
+    Preferences.Palettes[std::size_t(index)] = entry;
+    Refresh(rfAll);
+}
 
 void TMDIChild::VPaletteAutoItemClick()
 {

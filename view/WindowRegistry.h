@@ -13,6 +13,7 @@
 
 #include "core/settings/PreferenceBlocks.h"
 
+class TBitmap;
 class TForm;
 class TImageList;
 class TMDIChild;
@@ -183,17 +184,21 @@ struct TMainWindowHooks {
     // The area-calibration dialog for record and the area's measured
     // temperature, or nothing when cancelled.
     std::function<std::optional<AreaCalibration>(VQuirnRecord& record, float measured)> AreaCalibrate;
-    // The palette editor over a copy of one palette: true on OK, the entry
-    // then holding the edited colours, name and id. Without it the settings
-    // dialog's New, Copy and Edit buttons stay disabled.
-    std::function<bool(PaletteEntry& entry)> EditPalette;
-    // The filter editor over the three user filters: true on OK, the kernels
-    // then edited. Without it the settings dialog's filter button stays disabled.
-    std::function<bool(std::array<FilterKernel, 3>& kernels)> EditUserFilters;
     // The fire analysis of a sequence, shown modally.
     std::function<void(VQuirnRecord& record)> FireAnalysis;
     // The image merge window over the active project window, shown modally.
     std::function<void()> ImageMerge;
+    // The palette editor on one palette entry (colours, name, identifier),
+    // modal: true after OK with the edited entry written back, false when
+    // cancelled (entry unchanged). palettes is the list the entry belongs to
+    // (or will join); an identifier that another palette of it uses is
+    // refused. Without it no palette can be edited and the settings dialog's
+    // New, Copy and Edit buttons stay disabled.
+    std::function<bool(PaletteEntry& entry, const std::vector<PaletteEntry>& palettes)> EditPalette;
+    // The filter-matrix editor on the three user kernels, modal: true after
+    // OK with the kernels written back, false when cancelled. Without it the
+    // settings dialog's filter button stays disabled.
+    std::function<bool(FilterKernel (&kernels)[3])> EditFilterKernels;
     // The icons of the min/max markers that each new window draws with;
     // none: the windows draw no markers.
     const TImageList* TempIcons = nullptr;
@@ -222,6 +227,15 @@ public:
     // The measurement panel's read-out of the cursor, run by a project window
     // on every mouse move over its thermogram. Installed by the panel.
     std::function<void()> RefreshCursor;
+
+    // The full-screen preview, installed by its window: whether it is
+    // visible, and an image with its zoom code (0 whole, 1 centre half,
+    // 2 centre quarter) to fit to the screen and paint at once. The camera
+    // window hands it every live frame while it is visible.
+    std::function<bool()> ScreenPreviewVisible;
+    // Shows or hides it (the camera window's full-screen button).
+    std::function<void(bool visible)> ScreenPreviewSetVisible;
+    std::function<void(const TBitmap& image, byte zoomCode)> ScreenPreviewShow;
 
     // `window` decides visibility for the windows ticked only while visible;
     // an empty operation removes the entry.

@@ -157,6 +157,10 @@ void TForm::Destroy()
     if (destroyed_) return;
     destroyed_ = true;
     handle_->Detach();
+    // A focused edit commits now, while the form is whole: when the edit
+    // lost the focus in its own destructor, its commit would run on a
+    // half-destroyed form.
+    if (QWidget* focused = focusWidget(); focused && focused->hasFocus()) focused->clearFocus();
     RunGuarded([this] { FormDestroy(); });
 }
 

@@ -215,6 +215,21 @@ TEST(TempBuffer, UserKernels)
     EXPECT_FLOAT_EQ(dst.Get(1, 1), 2.0f);
 }
 
+TEST(TempBuffer, UserKernelCountsOnlyValidNeighboursByTheirOffsets)
+{
+    // Centre 1, the right neighbour (dx +1) 2, the one below (dy +1) 3: at
+    // the border and next to a pixel without value the sum is divided by
+    // the weights of the neighbours that count.
+    UserKernels kernels;
+    kernels.Set(0, 0, 1);
+    Preferences.FilterKernels[0].Weights[5 * 2 + 3] = 2;
+    Preferences.FilterKernels[0].Weights[5 * 3 + 2] = 3;
+    auto src = MakeBuffer(2, 2, {1, 4, X, 10});
+    VTempBuffer dst;
+    ASSERT_TRUE(dst.Filter(src.get(), fltUser1));
+    EXPECT_EQ(Contents(dst), (std::vector<float>{3.0f, 8.5f, X, 10.0f}));
+}
+
 TEST(TempBuffer, NoValueStaysUnderEveryFilterAndUnknownTypeClearsAll)
 {
     UserKernels kernels;

@@ -32,7 +32,7 @@ protected:
         form = EnvironmentForm;
         ASSERT_TRUE(form);
         // The palette editor answers as the queue says: OK renames the palette.
-        WindowRegistry.Main.EditPalette = [this](PaletteEntry& entry) {
+        WindowRegistry.Main.EditPalette = [this](PaletteEntry& entry, const std::vector<PaletteEntry>&) {
             edited.push_back(entry);
             const bool ok = !editorAnswers.empty() && editorAnswers.front();
             if (!editorAnswers.empty()) editorAnswers.pop_front();
@@ -210,6 +210,7 @@ TEST_F(EnvironmentTest, PaletteButtonsFollowTheSelection)
 TEST_F(EnvironmentTest, WithoutTheEditorsTheirButtonsStayDisabled)
 {
     WindowRegistry.Main.EditPalette = nullptr;
+    WindowRegistry.Main.EditFilterKernels = nullptr;
     RunDialog(
         [&] {
             EXPECT_FALSE(form->PltNewBtn->isEnabled());

@@ -255,8 +255,8 @@ TEST_F(MainMenuTest, WithoutAProjectWindowOnlyTheWindowFreeCommandsAreOn)
         EXPECT_FALSE(Enabled(name)) << name;
     EXPECT_TRUE(MainForm->ToolButton("FileNewBtn")->isEnabled());
     EXPECT_FALSE(MainForm->ToolButton("FileSaveBtn")->isEnabled());
-    // Commands of windows that are not built stay off, whatever the rules say.
-    EXPECT_FALSE(Enabled("ViewFilterBrowserItem"));
+    // A tool window shows without a project window.
+    EXPECT_TRUE(Enabled("ViewFilterBrowserItem"));
     // The manual is not in the program folder.
     EXPECT_FALSE(Enabled("HelpManualItem"));
     QMenu* palettes = MainForm->Submenu("ViewPaletteSelectItem");
