@@ -14,6 +14,11 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/ScriptedServices.h"
 
+// Fontconfig keeps its caches for the life of the process (the window's
+// texts load fonts); the leak checker reports them. Nothing of ours is
+// suppressed.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
