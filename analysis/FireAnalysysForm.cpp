@@ -203,12 +203,11 @@ TFireAnalysysForm::TFireAnalysysForm()
     GraphPaintBox->OnPaint = [this] { GraphPaintBox->Canvas()->Draw(0, 0, &GraphBitmap); };
     PalettePaintBox->OnPaint = [this] { PalettePaintBox->Canvas()->Draw(0, 0, &PaletteBitmap); };
 
-    // Only typed text is read back: the shown values are rounded. An edit
-    // losing its focus while it is destroyed is no QLineEdit any more.
+    // Only typed text is read back: the shown values are rounded.
     for (QLineEdit* e :
          {HistTMinEdit, HistTMaxEdit, HistRangesEdit, AvgWindowEdit, BackTempEdit, RadiationEdit, ScaleEdit})
         OnCommit(e, [this, e] {
-            if (qobject_cast<QLineEdit*>(e) && e->isModified()) AnyEditExit(e);
+            if (e->isModified()) AnyEditExit(e);
         });
     Bind(HistTypeComboBox, &QComboBox::activated, this, [this](int) { HistTypeComboBoxChange(); });
     Bind(AvgRecalcBtn, &QPushButton::clicked, this, [this](bool) { AvgRecalcBtnClick(); });

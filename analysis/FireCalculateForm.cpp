@@ -87,10 +87,9 @@ TFireCalculateForm::TFireCalculateForm()
 
     // Only typed text is read back: the shown numbers keep 4 digits and
     // would round the stored ones.
-    // An edit losing its focus while it is destroyed is no QLineEdit any more.
     for (QLineEdit* e : {NameEdit, MassEdit, DensityEdit, HeatEdit, SpeedEdit, AreaEdit})
         OnCommit(e, [this, e] {
-            if (qobject_cast<QLineEdit*>(e) && e->isModified()) AnyEditExit(e);
+            if (e->isModified()) AnyEditExit(e);
         });
     // The buttons take what was typed even when no edit was left.
     Bind(CalcBtn, &QPushButton::clicked, this, [this](bool) {

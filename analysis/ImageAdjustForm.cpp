@@ -218,7 +218,3 @@ void TImageAdjustForm::OkBtnClick()
 }
 
 // The focused edit's commit must not run while the window is being deleted.
-void TImageAdjustForm::FormDestroy()
-{
-    if (QWidget* focused = focusWidget()) focused->clearFocus();
-}

@@ -305,8 +305,6 @@ void TImageMergeForm::FormCreate()
 
 void TImageMergeForm::FormDestroy()
 {
-    // The focused edit's commit must not run while the window is being deleted.
-    if (QWidget* focused = focusWidget()) focused->clearFocus();
     WindowRegistry.Main.ImageMerge = nullptr;
     WindowRegistry.SetTickOperation(TickWindow::ImageMerge, nullptr, {});
     RemoveImages();

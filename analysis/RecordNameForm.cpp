@@ -65,7 +65,3 @@ void TRecordNameForm::UpdateControls()
 }
 
 // The focused edit's commit must not run while the window is being deleted.
-void TRecordNameForm::FormDestroy()
-{
-    if (QWidget* focused = focusWidget()) focused->clearFocus();
-}

@@ -27,7 +27,6 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormDestroy() override;
 
 private:
     void UpdateControls();

@@ -141,7 +141,3 @@ void TWorkspaceSizeForm::HeightEditExit()
 }
 
 // The focused edit's commit must not run while the window is being deleted.
-void TWorkspaceSizeForm::FormDestroy()
-{
-    if (QWidget* focused = focusWidget()) focused->clearFocus();
-}

@@ -37,7 +37,6 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormDestroy() override;
 
 private:
     void UpdateControls();
