@@ -287,7 +287,9 @@ TEST_F(LiveViewTest, CameraAlarmOutputsFollowTheCameraLimitsAndGoToTheCamera)
     p.TcpPort = sim.Port();
     p.UseUdp = 0;
     form->ConnOpenBtnClick();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitDeviceParams; }));
+    // camsim may answer within the same pass of the event loop, so the
+    // conversation can already be past its first step.
+    ASSERT_TRUE(WaitUntil([&] { return form->LinkState >= lsWaitDeviceParams; }));
     form->SetLinkState(lsSDCard);  // the conversation out of the way
     form->CameraHasAlarms = [](byte) { return true; };
     SetFrame(2, 1, fdmRaw, {10, 50});
