@@ -242,6 +242,8 @@ public:
     // A click on the live image: a point area at the cursor.
     void PreviewPaintBoxClick();
     void SpeedButton2Click();
+    // Edits the live range's calibration and sends it to the camera.
+    void CalibEditBtnClick();
 
     // Showing, refreshing and the texts of the window (CameraLayout.cpp,
     // CameraPanels.cpp).

@@ -26,6 +26,10 @@
 #include "camera/AlarmsForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
+#include "device/CPointFromDeviceForm.h"
+#include "device/CalibParamsForm.h"
+#include "device/CalibPointForm.h"
+#include "device/RecalcCalibParamsForm.h"
 #include "output/ExportAviForm.h"
 #include "output/PicturePropertiesForm.h"
 #include "output/PrintPropertiesForm.h"
@@ -71,12 +75,16 @@ void CreateStartupForms()
     Application->CreateForm(MeasureForm);            // 30
     Application->CreateForm(FotoPreviewForm);        // 31
     Application->CreateForm(ScreenPreviewForm);      // 32
+    Application->CreateForm(CalibParamsForm);        // 33
     Application->CreateForm(VoiceMemoForm);          // 35
     Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37
     Application->CreateForm(FireAnalysysForm);       // 39
     Application->CreateForm(FireCalculateForm);      // 40
+    Application->CreateForm(CalibPointForm);         // 44
     Application->CreateForm(FramesRangeForm);        // 45
+    Application->CreateForm(CPointFromDeviceForm);   // 46
+    Application->CreateForm(RecalcCalibParamsForm);  // 47
     Application->CreateForm(CamFilesSelectForm);     // 48
     Application->CreateForm(ImageMergeForm);         // 49
     Application->CreateForm(RecordNameForm);         // 50

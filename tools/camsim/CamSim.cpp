@@ -161,6 +161,18 @@ std::vector<std::uint32_t> VCamSim::Orders() const
     return orders_;
 }
 
+std::vector<CamBytes> VCamSim::OrderElements() const
+{
+    std::lock_guard lock(mutex_);
+    return orderElements_;
+}
+
+void VCamSim::SetShutterLevels(std::optional<VCamShutterLevels> levels)
+{
+    std::lock_guard lock(mutex_);
+    camera_->ShutterLevels = levels;
+}
+
 bool VCamSim::WaitForOrder(std::uint32_t order, int ms) const
 {
     std::unique_lock lock(mutex_);
@@ -276,6 +288,7 @@ void VCamSim::ReadLink(std::uint32_t now)
         if (received_.size() - used < length) break;
         const std::uint32_t tag = TagGetId(e);
         orders_.push_back(tag);
+        orderElements_.emplace_back(e, e + length);
         changed_.notify_all();
         if (OnOrder) OnOrder(std::string(TagName(tag)) + " (" + std::to_string(length) + " bytes)");
         if (faults_.CloseOnOrder == tag) {
