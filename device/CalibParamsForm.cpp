@@ -202,6 +202,8 @@ TCalibParamsForm::TCalibParamsForm()
         auto* edit = new QLineEdit(parent);
         edit->setObjectName(Q(std::string(row.name) + "Edit"));
         edit->setFixedWidth(row.panel == pMethod2 ? 90 : 64);
+        // Read-only fields in the 3D light colour.
+        if (row.panel == pRange) edit->setStyleSheet("background: #e3e3e3");
         QLabel* unit = nullptr;
         if (row.unit) {
             unit = new QLabel(parent);
@@ -360,10 +362,7 @@ void TCalibParamsForm::RefreshControls()
     for (int i = 0; i < kFieldCount; ++i) {
         const FieldRow& row = kFields[i];
         QLineEdit* edit = fields_[std::size_t(i)].edit;
-        if (row.panel == pRange) {
-            edit->setEnabled(false);
-            edit->setStyleSheet("background: #e3e3e3");
-        }
+        if (row.panel == pRange) edit->setEnabled(false);
         edit->setText(Q(FieldText(Calib, row)));
         if (QLabel* unit = fields_[std::size_t(i)].unit)
             unit->setText(row.unit == kDegree ? QString::fromUtf8(TemperatureUnitNames[tuCelsius]) : row.unit);
