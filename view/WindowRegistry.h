@@ -18,7 +18,6 @@ class TForm;
 class TImageList;
 class TMDIChild;
 class VArea;
-class VCalib;
 class VMeasureParams;
 class VQuirnRecord;
 class VRecord;
@@ -212,10 +211,6 @@ struct TMainWindowHooks {
     // The measurement-parameters dialog over a copy of a record's
     // parameters; false when cancelled, params then unchanged.
     std::function<bool(VMeasureParams& params)> MeasureParams;
-    // The calibration editor over a copy of a calibration, modal: true after
-    // OK with the calibration written back and copyParams set to the
-    // editor's "Copy parameters" box; false when cancelled, both unchanged.
-    std::function<bool(VCalib& calib, bool& copyParams)> EditCalib;
 };
 
 class TWindowRegistry {
