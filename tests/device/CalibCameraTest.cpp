@@ -47,7 +47,7 @@ protected:
         Application->DestroyForms();
     }
 
-    // The camera window streaming from a 384 x 288 simulator.
+    // The camera window streaming from a small simulated camera.
     void Connect(VCamSim& sim)
     {
         ASSERT_TRUE(sim.Start());
@@ -68,9 +68,9 @@ protected:
     static VCamSimOptions Options()
     {
         VCamSimOptions o;
-        o.Width = 384;
-        o.Height = 288;
-        o.Fps = 50;
+        o.Width = 160;
+        o.Height = 120;
+        o.Fps = 20;
         return o;
     }
 
@@ -85,10 +85,26 @@ TEST_F(CalibCameraTest, PointMeasuredWithTheShutterClosedAndOpen)
     TCPointFromDeviceForm* dialog = CPointFromDeviceForm;
     const int shutter[] = {1000, 1002, 1001}, blackBody[] = {3000, 3004, 3005};
     bool stepsOk = true;
-    // The dialog's one-second timer, one tick at a time.
+    // The dialog's one-second timer, one tick at a time (the camera
+    // window's own timers are left alone).
     const auto tick = [&](int step) {
-        services.Ticks.TickNow();
+        dialog->Timer1Timer();
         stepsOk = stepsOk && dialog->Step == step;
+    };
+    // Frames as the camera window receives them.
+    int framesSeen = 0;
+    const int follower = camera->AddTagFollower([&](const byte* e, std::uint32_t) {
+        if (TagGetId(e) == Tag::FRAME) ++framesSeen;
+    });
+    // A step begins only once every frame sent before the camera took the
+    // order (and the new levels) has arrived.
+    const auto settle = [&](std::uint32_t order, long n) {
+        stepsOk = stepsOk && WaitUntil([&] {
+            const auto o = sim.Orders();
+            return std::count(o.begin(), o.end(), order) >= n;
+        });
+        const auto sent = sim.FramesSent();
+        stepsOk = stepsOk && WaitUntil([&] { return std::uint64_t(framesSeen) >= sent; }, 30000);
     };
     QTimer::singleShot(0, [&] {
         sim.SetShutterLevels(VCamShutterLevels{shutter[0], blackBody[0], 12});
@@ -96,22 +112,23 @@ TEST_F(CalibCameraTest, PointMeasuredWithTheShutterClosedAndOpen)
         tick(1);
         for (int pass = 0; pass < 3 && stepsOk; ++pass) {
             if (pass > 0) sim.SetShutterLevels(VCamShutterLevels{shutter[pass], blackBody[pass], 12});
+            settle(Tag::ORD_SHUTTERCLOSE, pass + 1);
             tick(2);
-            // More frames than a step needs: the earliest, from before the
-            // shutter moved, are not among the last 16.
-            stepsOk = stepsOk && WaitUntil([&] { return dialog->FrameCount >= 30; });
+            stepsOk = stepsOk && WaitUntil([&] { return dialog->FrameCount >= 21; }, 30000);
             tick(3);
+            settle(Tag::ORD_SHUTTEROPEN, pass + 1);
             tick(4);
-            stepsOk = stepsOk && WaitUntil([&] { return dialog->FrameCount >= 30; });
+            stepsOk = stepsOk && WaitUntil([&] { return dialog->FrameCount >= 21; }, 30000);
             tick(pass < 2 ? 1 : 5);
         }
         EXPECT_EQ(dialog->StringGrid1->item(3, 2)->text().toStdString(), "2002");
         EXPECT_EQ(dialog->InfoPanel->text().toStdString(), "Kończenie pomiaru");
-        services.Ticks.TickNow();  // closes with OK
+        dialog->Timer1Timer();  // closes with OK
         if (dialog->isVisible()) dialog->Close();
     });
     CalibPointForm->Point = {50.0f, 0};
     CalibPointForm->BitBtn1Click();
+    camera->RemoveTagFollower(follower);
     ASSERT_TRUE(stepsOk);
     EXPECT_EQ(dialog->ShutterMeans[1], 1002);
     EXPECT_EQ(dialog->BlackBodyMeans[2], 3005);
