@@ -11,6 +11,7 @@
 
 #include "analysis/GetTempForm.h"
 #include "camera/AlarmMessageForm.h"
+#include "camera/AlarmsForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/tags/TagElement.h"
@@ -181,6 +182,41 @@ TEST_F(CameraCommandsTest, LaserLampsAndTwoPointCorrectionReachTheCameraAsSent)
     ASSERT_FALSE(modes.empty());
     EXPECT_EQ(Word(modes.back(), 24), 2u);
     EXPECT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+}
+
+TEST_F(CameraCommandsTest, TheConnectionGroupReachesTheSimulatorAsTheReadmeSays)
+{
+    VCamSim sim;
+    ASSERT_TRUE(sim.Start());
+    Preferences.ConnectionPrefs.LinkType = 0;
+    form->RefreshAll();
+    form->ConnTypeNetworkRB->click();
+    QLineEdit* octets[] = {form->ConnAddr1Edit, form->ConnAddr2Edit, form->ConnAddr3Edit, form->ConnAddr4Edit};
+    const char* address[] = {"127", "0", "0", "1"};
+    for (int i = 0; i < 4; ++i) Enter(octets[i], address[i]);
+    ASSERT_TRUE(form->ConnDefPortCB->isChecked());
+    EXPECT_FALSE(form->ConnPortEdit->isEnabled());
+    form->ConnDefPortCB->click();
+    Enter(form->ConnPortEdit, std::to_string(sim.Port()).c_str());
+    // Frames over UDP and the live preview stay as they are by default.
+    ASSERT_TRUE(form->ConnUseUDPCB->isChecked());
+    ASSERT_TRUE(form->ConnLiveCB->isChecked());
+    const ConnectionPrefs& p = Preferences.ConnectionPrefs;
+    EXPECT_EQ(p.LinkType, 1);
+    EXPECT_EQ((std::vector<int>{p.CameraIp[0], p.CameraIp[1], p.CameraIp[2], p.CameraIp[3]}),
+              (std::vector<int>{127, 0, 0, 1}));
+    EXPECT_EQ(p.UseDefaultPort, 0);
+    EXPECT_EQ(p.TcpPort, sim.Port());
+    form->ConnOpenBtn->click();
+    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitFirstFrame && form->LiveRecord.GetCurrentFrame(); }));
+    services.Ticks.TickNow();
+    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+    EXPECT_EQ(form->StatusId, 5510059);
+    // Live preview off stops the stream, on starts it again.
+    form->ConnLiveCB->click();
+    EXPECT_FALSE(form->Streaming);
+    form->ConnLiveCB->click();
+    EXPECT_TRUE(form->Streaming);
 }
 
 TEST_F(CameraCommandsTest, CommandsWhoseOrderCannotGoSetNoWaitingState)
@@ -427,6 +463,39 @@ TEST_F(CameraCommandsTest, PaletteBarDragsClicksAndTypedEnds)
     EXPECT_EQ(form->PaletteMarker, 0);
 }
 
+TEST_F(CameraCommandsTest, AlarmLimitsGoToTheCameraOnlyWhenItHasAlarms)
+{
+    Application->CreateForm(AlarmsForm);
+    VCamSim sim;
+    OpenQuietLink(sim);
+    for (bool alarms : {false, true}) {
+        SCOPED_TRACE(alarms);
+        form->CameraHasAlarms = alarms ? +[](byte) { return true; } : +[](byte) { return false; };
+        form->AlarmsConfig.HighLimit = 50;
+        Preferences.AlarmLimits.High = 60;
+        bool shownForCamera = false;
+        QTimer::singleShot(0, [&] {
+            shownForCamera = AlarmsForm->CameraAlarms;
+            EXPECT_FLOAT_EQ(AlarmsForm->CameraConfig.HighLimit, 50);
+            AlarmsForm->CameraConfig.HighLimit = 70;
+            AlarmsForm->ProgramLimits.High = 80;
+            AlarmsForm->OkBtn->click();
+        });
+        const std::size_t before = sim.OrderElements(Tag::ORD_SETALARMSCONFIG).size();
+        form->DeviceAlarmsBtn->click();
+        EXPECT_EQ(shownForCamera, alarms);
+        EXPECT_FLOAT_EQ(form->AlarmsConfig.HighLimit, 70);
+        EXPECT_FLOAT_EQ(Preferences.AlarmLimits.High, 80);
+        EXPECT_EQ(form->LinkState, alarms ? lsSetAlarmsConfig : lsReady);
+        if (alarms) {
+            EXPECT_EQ(form->StatusId, 5510229);
+            ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+        }
+        Pump(50);
+        EXPECT_EQ(sim.OrderElements(Tag::ORD_SETALARMSCONFIG).size(), before + (alarms ? 1 : 0));
+    }
+}
+
 TEST_F(CameraCommandsTest, PaletteButtonsGoRoundTheList)
 {
     Preferences.Palettes.resize(3);
@@ -448,6 +517,17 @@ TEST_F(CameraCommandsTest, PaletteButtonsGoRoundTheList)
     EXPECT_EQ(form->ZoomCode, 2);
     EXPECT_TRUE(form->ViewZoomX4Btn->isChecked());
     EXPECT_FALSE(form->ViewZoomX1Btn->isChecked());
+
+    // The mouse over the live image moves the cursor, from ready on only.
+    form->ViewZoomX1Btn->click();
+    form->CursorX = form->CursorY = -1;
+    form->SetLinkState(lsWaitFirstFrame);
+    form->PreviewPaintBoxMouseMove(639, 479);
+    EXPECT_EQ(form->CursorX, -1);
+    form->SetLinkState(lsReady);
+    form->PreviewPaintBoxMouseMove(639, 479);
+    EXPECT_EQ(form->CursorX, 3);
+    EXPECT_EQ(form->CursorY, 2);
 }
 
 TEST_F(CameraCommandsTest, StartChecksTheMemoryAndCapturesIntoTheChosenProject)
