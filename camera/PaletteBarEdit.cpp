@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <functional>
 
 #include "analysis/GetTempForm.h"
 #include "camera/QM2ConnectForm.h"
