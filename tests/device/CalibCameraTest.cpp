@@ -138,15 +138,11 @@ TEST_F(CalibCameraTest, PointMeasuredWithTheShutterClosedAndOpen)
     EXPECT_FLOAT_EQ(CalibPointForm->Point.TSht, 25.0f);
     EXPECT_EQ(CalibPointForm->ADCEdit->text().toStdString(), "18386");
 
-    const std::vector<CamBytes> orders = sim.OrderElements();
     const CamBytes dataMode = {0x8F, 0x08, 0x20, 0x00, 0x00, 0x00, 0x00, 0x14, 0x81, 0x09,
                                0x80, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00};
-    EXPECT_NE(std::find(orders.begin(), orders.end(), dataMode), orders.end());
-    const auto count = [&](std::uint32_t tag) {
-        return std::count_if(orders.begin(), orders.end(), [tag](const CamBytes& e) { return TagGetId(e.data()) == tag; });
-    };
-    EXPECT_EQ(count(Tag::ORD_SHUTTERCLOSE), 3);
-    EXPECT_EQ(count(Tag::ORD_SHUTTEROPEN), 3);
+    EXPECT_EQ(sim.OrderElements(Tag::ORD_SETDATAMODE), std::vector<CamBytes>{dataMode});
+    EXPECT_EQ(sim.OrderElements(Tag::ORD_SHUTTERCLOSE).size(), 3u);
+    EXPECT_EQ(sim.OrderElements(Tag::ORD_SHUTTEROPEN).size(), 3u);
     // Closed: the camera window no longer hands frames over.
     EXPECT_FALSE(camera->HandOvers.CalibPointProcessFrame);
 }

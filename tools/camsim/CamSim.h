@@ -70,8 +70,9 @@ public:
 
     // Orders received on every link so far, in order.
     std::vector<std::uint32_t> Orders() const;
-    // The whole order elements received, in order.
-    std::vector<CamBytes> OrderElements() const;
+    // The whole elements received of one order, in order; orders longer
+    // than 1 KiB (firmware data) are recorded by tag only.
+    std::vector<CamBytes> OrderElements(std::uint32_t order) const;
     // Waits at most ms for the order; true when it came.
     bool WaitForOrder(std::uint32_t order, int ms = 5000) const;
     bool WaitForConnection(int ms = 5000) const;
