@@ -261,13 +261,14 @@ private:
     std::int64_t pixels_ = 0;
 };
 
+// Each channel (b * photo + a * thermal) >> 8. A channel's sum stays below
+// 2^16, so red and blue share one product without a carry between them.
 [[gnu::always_inline]] inline Word Blend(Word photo, Word thermal, Word a)
 {
     const Word b = 255 - a;
-    const Word r = b * (photo & 0xFF0000) + a * (thermal & 0xFF0000);
+    const Word rb = b * (photo & 0xFF00FF) + a * (thermal & 0xFF00FF);
     const Word g = b * (photo & 0xFF00) + a * (thermal & 0xFF00);
-    const Word bl = b * (photo & 0xFF) + a * (thermal & 0xFF);
-    return ((r & 0xFF000000) | (g & 0xFF0000) | (bl & 0xFF00)) >> 8;
+    return ((rb >> 8) & 0xFF00FF) | ((g >> 8) & 0xFF00);
 }
 
 // Photo and thermal image blended by a (0..255, the thermal share); the
@@ -290,7 +291,10 @@ __attribute__((target_clones("avx2", "default"))) void DrawBlended(const Rows& r
         photo.Row(y, width, p);
         for (int x = 0; x < width; ++x) t[x] = pal[e[x]];
         Word* __restrict row = rows[y];
-        for (int x = 0; x < width; ++x) row[x] = e[x] == IsothermEntry ? t[x] : Blend(p[x], t[x], a);
+        if (iso.on)
+            for (int x = 0; x < width; ++x) row[x] = e[x] == IsothermEntry ? t[x] : Blend(p[x], t[x], a);
+        else
+            for (int x = 0; x < width; ++x) row[x] = Blend(p[x], t[x], a);
     }
 }
 
