@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cfloat>
@@ -13,8 +15,12 @@
 #include "analysis/ShowLineForm.h"
 #include "analysis/TrendGraphForm.h"
 #include "core/text/NumberFormat.h"
+#include "output/PicturePropertiesForm.h"
+#include "output/PrintPropertiesForm.h"
+#include "platform/base/Bmp.h"
 #include "platform/base/Files.h"
 #include "platform/base/StringList.h"
+#include "platform/forms/Printer.h"
 #include "tests/analysis/ToolWindowSupport.h"
 #include "tools/FixtureProjects.h"
 #include "view/ProjectMenus.h"
@@ -329,4 +335,40 @@ TEST_F(GraphWindowsTest, ProjectCommandsHandOverThenOpenTheWindowOrSayWhy)
     EXPECT_EQ(trends, 1);
     window->VImageTrendSequenceFullItemClick();
     EXPECT_EQ(trends, 2);
+}
+
+TEST_F(GraphWindowsTest, HistogramPrintsItsOwnGraphAndSavesItAsABitmap)
+{
+    Application->CreateForm(PicturePropertiesForm);
+    Application->CreateForm(PrintPropertiesForm);
+    ScriptedPrinter printer(dir.File("histogram.pdf"));
+    Select("IR000001");
+    ASSERT_TRUE(window->ShowHistogram(true));
+    THistogramForm* form = HistogramForm;
+    const VHistogramRecord* shown = form->Record();
+    Preferences.PrintPrefs.GraphChanged = 1;
+    Preferences.PrintPrefs.Recompute = 1;
+    form->Show();
+    // OK in whichever dialog is shown modally.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (PrintPropertiesForm->Modal()) PrintPropertiesForm->PrintBtn->click();
+        if (PicturePropertiesForm->Modal()) PicturePropertiesForm->OkBtn->click();
+    });
+    answer.start(5);
+
+    form->PrintBtn->click();
+    EXPECT_EQ(Preferences.PrintPrefs.PrintType, 2);
+    EXPECT_EQ(Preferences.PrintPrefs.Recompute, 0) << "the page takes the window's graph as it stands";
+    EXPECT_EQ(printer.Jobs.size(), 1u);
+    EXPECT_EQ(form->Record(), shown);
+
+    const std::string file = dir.File("histogram.bmp");
+    services.FileAnswers.push_back(FileDialogResult{{file}, 1});
+    form->SavePictureBtn->click();
+    TBmpImage image;
+    ASSERT_TRUE(LoadBmpFile(file, image));
+    EXPECT_EQ(image.Width, PicturePropertiesForm->Settings.Width);
+    EXPECT_EQ(image.Height, PicturePropertiesForm->Settings.Height);
+    form->Hide();
 }
