@@ -15,6 +15,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/gfx/Bitmap.h"
+#include "view/ToolIcons.h"
 #include "view/draw/CanvasHelpers.h"
 
 QToolButton* GraphSpeedButton(QWidget* parent, const char* name, const char* glyph, bool toggle)
@@ -25,6 +26,13 @@ QToolButton* GraphSpeedButton(QWidget* parent, const char* name, const char* gly
     b->setAutoRaise(true);
     b->setCheckable(toggle);
     b->setFixedSize(25, 25);
+    return b;
+}
+
+QToolButton* GraphPrintButton(QWidget* parent)
+{
+    QToolButton* b = GraphSpeedButton(parent, "PrintBtn", "", false);
+    b->setIcon(DrawnToolIcon(ToolIcon::Print));
     return b;
 }
 

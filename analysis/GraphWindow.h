@@ -16,6 +16,8 @@ class TCanvas;
 
 // A flat 25 x 25 speed button showing glyph; checkable for the toggles.
 QToolButton* GraphSpeedButton(QWidget* parent, const char* name, const char* glyph, bool toggle);
+// The flat print button, with the printer picture.
+QToolButton* GraphPrintButton(QWidget* parent);
 
 // The edit's text as a temperature in unit, converted to degrees C; nothing
 // when it is not a number.

@@ -53,7 +53,7 @@ THistogramForm::THistogramForm()
     FullBtn = GraphSpeedButton(LeftPanel, "FullBtn", "\u2194", false);
     PaletteBtn = GraphSpeedButton(LeftPanel, "PaletteBtn", "\u25A4", false);
     GridBtn = GraphSpeedButton(LeftPanel, "GridBtn", "#", true);
-    PrintBtn = GraphSpeedButton(LeftPanel, "PrintBtn", "\u2399", false);
+    PrintBtn = GraphPrintButton(LeftPanel);
     SavePictureBtn = GraphSpeedButton(LeftPanel, "SavePictureBtn", "\u25A3", false);
     ExportBtn = GraphSpeedButton(LeftPanel, "ExportBtn", "\u21E5", false);
     for (QToolButton* b : {FullBtn, PaletteBtn, GridBtn, PrintBtn, SavePictureBtn, ExportBtn}) buttons->addWidget(b);

@@ -53,7 +53,7 @@ TShowLineForm::TShowLineForm()
     ShowLineBtn = GraphSpeedButton(LeftPanel, "ShowLineBtn", "\u223F", true);
     FullBtn = GraphSpeedButton(LeftPanel, "FullBtn", "\u2194", false);
     ShowGridBtn = GraphSpeedButton(LeftPanel, "ShowGridBtn", "#", true);
-    PrintBtn = GraphSpeedButton(LeftPanel, "PrintBtn", "\u2399", false);
+    PrintBtn = GraphPrintButton(LeftPanel);
     SavePictureBtn = GraphSpeedButton(LeftPanel, "SavePictureBtn", "\u25A3", false);
     ExportBtn = GraphSpeedButton(LeftPanel, "ExportBtn", "\u21E5", false);
     for (QToolButton* b : {ZoomInBtn, ZoomOutBtn, ShowPointBtn, ShowLineBtn, FullBtn, ShowGridBtn, PrintBtn,

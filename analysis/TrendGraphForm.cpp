@@ -78,7 +78,7 @@ TTrendGraphForm::TTrendGraphForm()
     ShowPointBtn = GraphSpeedButton(LeftPanel, "ShowPointBtn", "\u2022", true);
     ShowLineBtn = GraphSpeedButton(LeftPanel, "ShowLineBtn", "\u223F", true);
     ShowGridBtn = GraphSpeedButton(LeftPanel, "ShowGridBtn", "#", true);
-    PrintBtn = GraphSpeedButton(LeftPanel, "PrintBtn", "\u2399", false);
+    PrintBtn = GraphPrintButton(LeftPanel);
     SavePictureBtn = GraphSpeedButton(LeftPanel, "SavePictureBtn", "\u25A3", false);
     ExportTextBtn = GraphSpeedButton(LeftPanel, "ExportTextBtn", "\u21E5", false);
     for (QToolButton* b : {ZoomInBtn, ZoomOutBtn, FullBtn, ShowPointBtn, ShowLineBtn, ShowGridBtn, PrintBtn,

@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "analysis/HistogramForm.h"
+#include "core/records/QuirnRecord.h"
+#include "platform/base/DateTime.h"
 #include "output/PrintPreviewForm.h"
 #include "platform/forms/Printer.h"
 #include "platform/forms/ScriptedServices.h"
@@ -25,6 +27,7 @@ int main(int argc, char** argv)
     if (!Shot::WriteSampleProject(file)) return 1;
     Shot::TProjectShot shot(argc, argv, argv[4], false);
     ScriptedServices services;
+    services.Clock.now = EncodeDateTime(2026, 3, 14, 9, 26, 53, 0);
     ScriptedPrinter printer(folder + "/graphs.pdf");
     TMDIChild* window = shot.OpenWindow(file, 640, 480);
     if (!Shot::SelectItem(*window, "IR000001")) return 1;
