@@ -27,6 +27,7 @@
 #include "analysis/WorkspaceSizeForm.h"
 #include "camera/AlarmMessageForm.h"
 #include "camera/AlarmsForm.h"
+#include "camera/ChooseOutputForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "output/ExportAviForm.h"
@@ -92,6 +93,7 @@ void CreateStartupForms()
     Application->CreateForm(WorkspaceSizeForm);      // 52
     Application->CreateForm(AlarmsForm);             // 57
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
+    Application->CreateForm(ChooseOutputForm);       // 63
     Application->CreateForm(QM2ConnectForm);         // 67
     Application->CreateForm(AlarmMessageForm);       // 68, the last
 }

@@ -5,6 +5,7 @@
 // installed, in the fixed orders below; a window not built yet is skipped.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -219,6 +220,11 @@ struct TMainWindowHooks {
     std::function<void()> HistogramWindow;
     std::function<void()> LineWindow;
     std::function<void(VTrendSettings* settings)> TrendWindow;
+    // The File New command: a new project window, or none when the password
+    // lock refused it. Without it no project can be made.
+    std::function<TMDIChild*()> FileNew;
+    // The bytes all open project windows hold in memory. Without it: 0.
+    std::function<std::int64_t()> ProjectsMemorySize;
 };
 
 class TWindowRegistry {
