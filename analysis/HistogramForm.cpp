@@ -39,6 +39,7 @@ void CentreOn(QWidget* control, int x) { control->move(x - control->width() / 2,
 THistogramForm::THistogramForm()
 {
     setWindowFlags(Qt::Dialog);
+    setObjectName("HistogramForm");
     SetCaption("Histogram Window");
     DescPanel = new QLabel(this);
     DescPanel->setObjectName("DescPanel");

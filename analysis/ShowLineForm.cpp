@@ -36,6 +36,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 TShowLineForm::TShowLineForm()
 {
     setWindowFlags(Qt::Dialog);
+    setObjectName("ShowLineForm");
     SetCaption("Line graph");
     DescPanel = new QLabel(this);
     DescPanel->setObjectName("DescPanel");

@@ -61,6 +61,7 @@ QString ColourStyle(TColor c)
 TTrendGraphForm::TTrendGraphForm()
 {
     setWindowFlags(Qt::Dialog);
+    setObjectName("TrendGraphForm");
     SetCaption("Trend Graph");
     DescPanel = new QLabel(this);
     DescPanel->setObjectName("DescPanel");

@@ -57,6 +57,7 @@ void TakeLimits(float lower, float upper, float fullLower, float fullUpper, floa
 TPrintPreviewForm::TPrintPreviewForm()
 {
     setWindowFlags(Qt::Dialog);
+    setObjectName("PrintPreviewForm");
     SetCaption("Print preview");
     PreviewPaintBox = new TPaintBox(this);
     PreviewPaintBox->setObjectName("PreviewPaintBox");

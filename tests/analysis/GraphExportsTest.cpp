@@ -85,7 +85,7 @@ TEST_F(GraphExportsTest, ProfileExportWritesEverySampleAndKeepsTheTabsOfOneWitho
     profile.Settings.LastIndex = 1;
     EXPECT_EQ(FirstTextDifference("Line 1\r\n"
                                   "\r\n"
-                                  "No.\tX\tY\tTemperature\r\n"
+                                  "No.\tPixel x\tPixel y\tTemperature\r\n"
                                   "\t\t\t[°C]\r\n"
                                   "\r\n"
                                   "0\t1\t2\t25.50\r\n"
