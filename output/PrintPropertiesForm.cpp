@@ -20,6 +20,7 @@
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
+#include "output/PrintPreviewForm.h"
 #include "output/PrintedPage.h"
 #include "platform/base/Exception.h"
 #include "platform/base/TextCodec.h"
@@ -290,6 +291,12 @@ void TPrintPropertiesForm::ApplyLanguage()
 }
 
 void TPrintPropertiesForm::LoadLogo() { LogoLoaded = LoadPrintLogo(LogoFileName(), LogoBitmap); }
+
+void TPrintPropertiesForm::FormCreate()
+{
+    // The preview is created before this dialog and goes after it.
+    if (PrintPreviewForm) ShowPreview = [] { return PrintPreviewForm ? PrintPreviewForm->ShowModal() : int(mrCancel); };
+}
 
 void TPrintPropertiesForm::FormShow()
 {

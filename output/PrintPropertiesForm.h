@@ -100,6 +100,7 @@ public:
     void PrinterSetupBtnClick();
 
 protected:
+    void FormCreate() override;
     void FormShow() override;
 
 private:

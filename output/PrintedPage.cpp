@@ -20,6 +20,7 @@
 #include "platform/forms/Printer.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
+#include "view/GraphData.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
 #include "view/draw/CanvasHelpers.h"
@@ -148,19 +149,22 @@ void DrawPicture(TCanvas* canvas, const PageLayout& page, TMDIChild* window, VQu
     const int H = page.Height;
     switch (prefs.PrintType) {
     case 2:
-        if (!PageGraphs.Histogram) return;
+        if (!WindowRegistry.Histogram || !WindowRegistry.Histogram->Record) return;
         UseFont(canvas, H / 80, clBlack);
-        DrawHistogram(canvas, &box, PageGraphs.Histogram);
+        DrawHistogram(canvas, &box, WindowRegistry.Histogram->Record.get());
         return;
-    case 3:
-        if (!PageGraphs.Trend || !PageGraphs.TrendSettings) return;
+    case 3: {
+        if (!WindowRegistry.Trend || !PageGraphs.TrendSettings) return;
+        const std::vector<TrendSample>& entries = WindowRegistry.Trend->Entries;
+        if (entries.empty()) return;
         UseFont(canvas, H / 80, clBlack);
-        DrawTrendGraph(canvas, &box, PageGraphs.Trend, PageGraphs.TrendCount, PageGraphs.TrendSettings);
+        DrawTrendGraph(canvas, &box, entries.data(), int(entries.size()), PageGraphs.TrendSettings);
         return;
+    }
     case 4:
-        if (!PageGraphs.LineGraph) return;
+        if (!WindowRegistry.LineProfile || !WindowRegistry.LineProfile->Profile) return;
         UseFont(canvas, H / 80, clBlack);
-        DrawLineGraph(canvas, &box, PageGraphs.LineGraph);
+        DrawLineGraph(canvas, &box, WindowRegistry.LineProfile->Profile.get());
         return;
     default: break;
     }

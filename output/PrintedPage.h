@@ -7,20 +7,14 @@
 
 class TBitmap;
 class TCanvas;
-class VHistogramRecord;
-class VLineGraphRecord;
-struct TrendSample;
 struct VTrendSettings;
 
-// The graphs that the histogram, trend and line-profile windows hold for
-// printing (print types 2, 3 and 4); each window keeps its entry pointing
-// at its data while it holds some. A missing graph prints no picture.
+// The graphs of print types 2, 3 and 4 are those that the histogram, trend
+// and line-profile windows hold (WindowRegistry.Histogram, .Trend and
+// .LineProfile); the trend is drawn with the settings named here, the trend
+// window's or the print preview's own. A missing graph prints no picture.
 struct PrintGraphs {
-    VHistogramRecord* Histogram = nullptr;
-    const TrendSample* Trend = nullptr;
-    int TrendCount = 0;
     const VTrendSettings* TrendSettings = nullptr;
-    VLineGraphRecord* LineGraph = nullptr;
 };
 extern PrintGraphs PageGraphs;
 

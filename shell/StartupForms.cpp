@@ -9,6 +9,7 @@
 #include "analysis/FireCalculateForm.h"
 #include "analysis/FotoPreviewForm.h"
 #include "analysis/GetTempForm.h"
+#include "analysis/HistogramForm.h"
 #include "analysis/ImageAdjustForm.h"
 #include "analysis/ImageMergeForm.h"
 #include "analysis/MeasureForm.h"
@@ -18,7 +19,9 @@
 #include "analysis/ScreenPreviewForm.h"
 #include "analysis/SelectAreaForm.h"
 #include "analysis/SetDistanceSampleForm.h"
+#include "analysis/ShowLineForm.h"
 #include "analysis/ShowParamsForm.h"
+#include "analysis/TrendGraphForm.h"
 #include "analysis/UserCorrectionForm.h"
 #include "analysis/VoiceMemoForm.h"
 #include "analysis/WorkspaceSizeForm.h"
@@ -33,6 +36,7 @@
 #include "device/RecalcCalibParamsForm.h"
 #include "output/ExportAviForm.h"
 #include "output/PicturePropertiesForm.h"
+#include "output/PrintPreviewForm.h"
 #include "output/PrintPropertiesForm.h"
 #include "platform/forms/Application.h"
 #include "shell/AboutForm.h"
@@ -58,6 +62,10 @@ void CreateStartupForms()
     Application->CreateForm(SelectAreaForm);         // 6
     Application->CreateForm(ShowParamsForm);         // 7
     Application->CreateForm(EditAreaForm);           // 8
+    Application->CreateForm(HistogramForm);          // 9
+    Application->CreateForm(ShowLineForm);           // 10
+    Application->CreateForm(TrendGraphForm);         // 11
+    Application->CreateForm(PrintPreviewForm);       // 12
     Application->CreateForm(PrintPropertiesForm);    // 13
     Application->CreateForm(SecurityForm);           // 14
     Application->CreateForm(SelectRecordForm);       // 15

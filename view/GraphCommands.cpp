@@ -11,9 +11,11 @@
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "core/thermal/TempBuffer.h"
+#include "platform/base/UserInterface.h"
 #include "platform/forms/Services.h"
 #include "view/GraphData.h"
 #include "view/MDIChild.h"
+#include "view/WindowRegistry.h"
 
 namespace {
 
@@ -47,6 +49,18 @@ std::string AreaTitle(const VArea& area, const VQuirnRecord& record)
 void Progress(int percent)
 {
     if (const ProgressHandler& progress = Services().Progress()) progress(percent);
+}
+
+void ErrorBox(int id) { Services().Messages().MessageBox(LanguageText(id), "QUIRN", MB_OK | MB_ICONSTOP); }
+
+// The print settings learn that a graph window has something to print
+// before the window shows it.
+void MarkGraphChanged() { Preferences.PrintPrefs.GraphChanged = 1; }
+
+void ShowTrendWindow()
+{
+    MarkGraphChanged();
+    if (WindowRegistry.Main.TrendWindow) WindowRegistry.Main.TrendWindow(nullptr);
 }
 
 }  // namespace
@@ -106,33 +120,36 @@ bool TMDIChild::ShowTrend(bool wholeImage, const std::vector<VQuirnRecord*>* rec
     if (!wholeImage && !area) return false;
 
     const int n = records ? int(records->size()) : selected->Frames.GetCount();
-    std::vector<VTrendPoint> points(static_cast<std::size_t>(n));
+    std::vector<TrendSample> entries(static_cast<std::size_t>(n));
+    std::vector<std::string> titles(static_cast<std::size_t>(n));
     float lowest = FLT_MAX, highest = -FLT_MAX;
     TDateTime earliest = DBL_MAX, latest = DBL_MIN;
     std::int64_t validTotal = 0;
 
-    auto take = [&](VTrendPoint& point, VQuirnRecord& record, bool cameraTemperatures) {
+    auto take = [&](int i, VQuirnRecord& record, bool cameraTemperatures) {
+        TrendSample& entry = entries[std::size_t(i)];
         VStatistics statistics;
-        point.Valid = CalcStatistics(&record, area, statistics);
+        const bool valid = CalcStatistics(&record, area, statistics);
         const VFrame* frame = record.GetCurrentFrame();
-        if (frame) point.Time = frame->DateTime;
-        point.Title = record.Info.GetTitle().substr(0, 258);
-        if (!point.Valid || !frame) return;
-        point.Average = statistics.Average;
-        point.Minimum = statistics.Min;
-        point.Maximum = statistics.Max;
-        point.Lamp1On = frame->Lamp1State != 0;
-        point.Lamp2On = frame->Lamp2State != 0;
-        point.SensorA = float(frame->TExtA);
-        point.SensorB = float(frame->TExtB);
+        if (frame) entry.Time = frame->DateTime;
+        titles[std::size_t(i)] = record.Info.GetTitle().substr(0, 258);
+        if (!valid || !frame) return;
+        entry.Valid = 1;
+        entry.Average = statistics.Average;
+        entry.Minimum = statistics.Min;
+        entry.Maximum = statistics.Max;
+        entry.Lamp1 = frame->Lamp1State != 0;
+        entry.Lamp2 = frame->Lamp2State != 0;
+        entry.ExtSensorA = float(frame->TExtA);
+        entry.ExtSensorB = float(frame->TExtB);
         if (cameraTemperatures) {
-            point.TFpa = float(frame->TFpa);
-            point.TLens = float(frame->TLen);
-            point.TOptics = float(frame->TOpt);
-            point.TShutter = float(frame->TSht);
-            point.TCase = float(frame->TCas);
-            point.TPcb = float(frame->TPcb);
-            point.ShutterMinusCase = point.TShutter - point.TCase;
+            entry.TFpa = float(frame->TFpa);
+            entry.TLen = float(frame->TLen);
+            entry.TOpt = float(frame->TOpt);
+            entry.TSht = float(frame->TSht);
+            entry.TCas = float(frame->TCas);
+            entry.TPcb = float(frame->TPcb);
+            entry.TRmt = entry.TSht - entry.TCas;
         }
         lowest = std::min(lowest, statistics.Min);
         highest = std::max(highest, statistics.Max);
@@ -146,10 +163,10 @@ bool TMDIChild::ShowTrend(bool wholeImage, const std::vector<VQuirnRecord*>* rec
     try {
         for (int i = 0; i < n; ++i) {
             if (records) {
-                if (VQuirnRecord* record = (*records)[std::size_t(i)]) take(points[std::size_t(i)], *record, true);
+                if (VQuirnRecord* record = (*records)[std::size_t(i)]) take(i, *record, true);
             } else {
                 selected->Frames.SetCurrentIndex(i);
-                take(points[std::size_t(i)], *selected, false);
+                take(i, *selected, false);
             }
             Progress(int(std::int64_t(i) * 100 / n));
         }
@@ -160,7 +177,8 @@ bool TMDIChild::ShowTrend(bool wholeImage, const std::vector<VQuirnRecord*>* rec
     Progress(-1);
 
     VTrendHolder& holder = *WindowRegistry.Trend;
-    holder.Points = std::move(points);
+    holder.Entries = std::move(entries);
+    holder.Titles = std::move(titles);
     float low = lowest, high = highest;
     if (DisplayType == 0) {
         const float span = highest - lowest;
@@ -221,4 +239,85 @@ bool TMDIChild::ShowLine()
     WindowRegistry.LineProfile->Profile = std::move(profile);
     WindowRegistry.LineProfile->Title = AreaTitle(*area, *record);
     return true;
+}
+
+void StartTrendSettings(const VTrendHolder& trend, byte unit, VTrendSettings& settings)
+{
+    settings.FullLowerLimit = trend.RangeLow;
+    settings.FullUpperLimit = trend.RangeHigh;
+    settings.LowerLimit = trend.View.SubRangeMin;
+    settings.UpperLimit = trend.View.SubRangeMax;
+    settings.FullStart = settings.Start = trend.FirstTime;
+    settings.FullEnd = settings.End = trend.LastTime;
+    settings.First = 0;
+    settings.Last = int(trend.Entries.size()) - 1;
+    settings.Unit = unit;
+    if (!TrendTimeScalePossible(trend.Entries)) settings.TimeScale = 0;
+}
+
+bool TrendTimeScalePossible(const std::vector<TrendSample>& entries)
+{
+    const TrendSample* before = nullptr;
+    for (const TrendSample& e : entries) {
+        if (!e.Valid) continue;
+        if (before && !(e.Time > before->Time)) return false;
+        before = &e;
+    }
+    return true;
+}
+
+namespace {
+
+constexpr int kNoHistogramText = 9920139, kTooFewText = 9920189, kNoTrendText = 9920409, kNoLineText = 9920419;
+
+}  // namespace
+
+void TMDIChild::VImageHistogramFullItemClick()
+{
+    if (!ShowHistogram(true)) return ErrorBox(kNoHistogramText);
+    MarkGraphChanged();
+    if (WindowRegistry.Main.HistogramWindow) WindowRegistry.Main.HistogramWindow();
+}
+
+void TMDIChild::VImageHistogramAreaItemClick()
+{
+    if (!ShowHistogram(false)) return ErrorBox(kNoHistogramText);
+    MarkGraphChanged();
+    if (WindowRegistry.Main.HistogramWindow) WindowRegistry.Main.HistogramWindow();
+}
+
+void TMDIChild::VImageTrendFullItemClick() { TrendOverRecords(true); }
+
+void TMDIChild::VImageTrendAreaItemClick() { TrendOverRecords(false); }
+
+void TMDIChild::TrendOverRecords(bool wholeImage)
+{
+    const std::optional<std::vector<VRecord*>> chosen = SelectRecords(true);
+    if (!chosen) return;
+    std::vector<VQuirnRecord*> records;
+    for (VRecord* record : *chosen)
+        if (auto* thermogram = dynamic_cast<VQuirnRecord*>(record)) records.push_back(thermogram);
+    if (records.size() < 2) return ErrorBox(kTooFewText);
+    if (!ShowTrend(wholeImage, &records)) return ErrorBox(kNoTrendText);
+    ShowTrendWindow();
+}
+
+void TMDIChild::VImageTrendSequenceFullItemClick() { TrendOverSequence(true); }
+
+void TMDIChild::VImageTrendSequenceAreaItemClick() { TrendOverSequence(false); }
+
+void TMDIChild::TrendOverSequence(bool wholeImage)
+{
+    const VQuirnRecord* record = GetSelectedRecord();
+    if (!record) return;
+    if (record->Frames.GetCount() < 2) return ErrorBox(kTooFewText);
+    if (!ShowTrend(wholeImage, nullptr)) return ErrorBox(kNoTrendText);
+    ShowTrendWindow();
+}
+
+void TMDIChild::VImageShowLineItemClick()
+{
+    if (!ShowLine()) return ErrorBox(kNoLineText);
+    MarkGraphChanged();
+    if (WindowRegistry.Main.LineWindow) WindowRegistry.Main.LineWindow();
 }

@@ -10,28 +10,21 @@
 #include "core/records/ChartRecords.h"
 #include "core/records/ViewParams.h"
 #include "platform/base/DateTime.h"
+#include "view/draw/TrendChart.h"
 
 struct VHistogramHolder {
     std::unique_ptr<VHistogramRecord> Record;
     std::string Title;
 };
 
-// One entry of a trend: a record of a list or a frame of a sequence. Only
-// entries with Valid set carry statistics and frame values; the camera
-// temperatures are filled only over a list of records.
-struct VTrendPoint {
-    float Average = 0, Minimum = 0, Maximum = 0;
-    float SensorA = 0, SensorB = 0;
-    bool Lamp1On = false, Lamp2On = false;
-    float TFpa = 0, TLens = 0, TOptics = 0, TShutter = 0, TCase = 0, TPcb = 0;
-    float ShutterMinusCase = 0;
-    TDateTime Time = 0;
-    bool Valid = false;
-    std::string Title;
-};
-
+// The entries of a trend: one per record of a list or frame of a sequence,
+// the chart's sample and, beside it, the title of its record. Only samples
+// with Valid set carry statistics and frame values; the camera temperatures
+// are filled only over a list of records. The holder is the one owner: a
+// new trend replaces both arrays.
 struct VTrendHolder {
-    std::vector<VTrendPoint> Points;
+    std::vector<TrendSample> Entries;
+    std::vector<std::string> Titles;
     // The value range the graph may show: the calibration's measuring range,
     // or the sample range of a raw display.
     float RangeLow = 0, RangeHigh = 0;
@@ -45,3 +38,12 @@ struct VLineHolder {
     std::unique_ptr<VLineGraphRecord> Profile;
     std::string Title;
 };
+
+// The settings a trend graph starts from over the holder's entries: the
+// full limits from its range, the shown ones from its view's sub-range, the
+// time span from its first to its last stamp, every entry shown, the unit
+// given. The time scale stays as it was unless the stamps forbid it.
+void StartTrendSettings(const VTrendHolder& trend, byte unit, VTrendSettings& settings);
+// The entries with statistics can be placed by time: each one's stamp is
+// later than the one before.
+bool TrendTimeScalePossible(const std::vector<TrendSample>& entries);

@@ -396,6 +396,18 @@ public:
     bool ShowTrend(bool wholeImage, const std::vector<VQuirnRecord*>* records);
     // The profile along the selected line area, at least two values.
     bool ShowLine();
+    // The graph commands: the data handed over, the graph-changed flag of
+    // the print settings set and the graph window shown modally, or the
+    // failure told. The trends over records ask for the records first.
+    void VImageHistogramFullItemClick();
+    void VImageHistogramAreaItemClick();
+    void VImageTrendFullItemClick();
+    void VImageTrendAreaItemClick();
+    void VImageTrendSequenceFullItemClick();
+    void VImageTrendSequenceAreaItemClick();
+    void VImageShowLineItemClick();
+    void TrendOverRecords(bool wholeImage);
+    void TrendOverSequence(bool wholeImage);
 
     // A picture of record (null: the selected one) or of the selected area
     // of it, with the annotations of options, written as a 16-bit bitmap file

@@ -40,6 +40,10 @@ bool DialogPresent(MenuDialog dialog)
     case MenuDialog::FireAnalysis: return bool(WindowRegistry.Main.FireAnalysis);
     case MenuDialog::ImageMerge: return bool(WindowRegistry.Main.ImageMerge);
     case MenuDialog::MeasureParams: return bool(WindowRegistry.Main.MeasureParams);
+    case MenuDialog::HistogramWindow: return bool(WindowRegistry.Main.HistogramWindow);
+    case MenuDialog::LineWindow: return bool(WindowRegistry.Main.LineWindow);
+    case MenuDialog::TrendWindow: return bool(WindowRegistry.Main.TrendWindow);
+    case MenuDialog::TrendOverRecords: return WindowRegistry.Main.TrendWindow && WindowRegistry.Main.SelectRecords;
     case MenuDialog::None: break;
     }
     return true;

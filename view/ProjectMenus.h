@@ -74,7 +74,12 @@ enum class MenuDialog : std::uint8_t {
     AreaCalibrate,
     FireAnalysis,
     ImageMerge,
-    MeasureParams
+    MeasureParams,
+    HistogramWindow,
+    LineWindow,
+    TrendWindow,
+    // The record choice, then the trend window.
+    TrendOverRecords
 };
 
 struct MenuItemDef {

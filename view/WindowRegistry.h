@@ -26,6 +26,7 @@ struct TRect;
 struct VHistogramHolder;
 struct VLineHolder;
 struct VTrendHolder;
+struct VTrendSettings;
 
 // What the area-calibration dialog answers: the signed offset of the raw
 // samples and whether a corrected copy is to be made.
@@ -212,6 +213,13 @@ struct TMainWindowHooks {
     // The measurement-parameters dialog over a copy of a record's
     // parameters; false when cancelled, params then unchanged.
     std::function<bool(VMeasureParams& params)> MeasureParams;
+    // The histogram, line-profile and trend windows over what their holders
+    // hold, shown modally; installed by those windows. The trend window
+    // starts from settings when given (limits, entry range, switches and
+    // series, kept inside the data) and gives them back as the user left them.
+    std::function<void()> HistogramWindow;
+    std::function<void()> LineWindow;
+    std::function<void(VTrendSettings* settings)> TrendWindow;
     // The File New command: a new project window, or none when the password
     // lock refused it. Without it no project can be made.
     std::function<TMDIChild*()> FileNew;

@@ -17,6 +17,7 @@
 #include "analysis/FireCalculateForm.h"
 #include "analysis/PaletteForm.h"
 #include "analysis/SetDistanceSampleForm.h"
+#include "analysis/TrendGraphForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/text/NameTables.h"
@@ -40,6 +41,9 @@ bool Exempt(const QWidget* top, const QObject* o)
     if (top == PaletteForm && o == PaletteForm->Transparency1Label) return true;
     // The splash's comment line follows the state at every showing.
     if (top == AboutForm && o == AboutForm->CommentLabel) return true;
+    // The trend graph's camera-temperature labels keep their fixed names.
+    if (top == TrendGraphForm && qobject_cast<const QLabel*>(o) && o->parent() == TrendGraphForm->RightServicePanel)
+        return true;
     // The camera window's service panels keep design texts the language
     // table does not name yet.
     return top == QM2ConnectForm;

@@ -114,15 +114,18 @@ TEST_F(GraphData, SequenceTrendHandsOnePointPerFrameAndKeepsTheCurrentFrame)
     sequence->Frames.SetCurrentIndex(5);
     ASSERT_TRUE(w->ShowTrend(true, nullptr));
     EXPECT_EQ(sequence->Frames.GetCurrentIndex(), 5);
-    ASSERT_EQ(int(trend.Points.size()), SampleProject::SequenceFrames);
-    for (const VTrendPoint& p : trend.Points) {
-        EXPECT_TRUE(p.Valid);
-        EXPECT_EQ(p.Title, sequence->Info.GetTitle());
+    ASSERT_EQ(int(trend.Entries.size()), SampleProject::SequenceFrames);
+    ASSERT_EQ(trend.Titles.size(), trend.Entries.size());
+    for (std::size_t i = 0; i < trend.Entries.size(); ++i) {
+        EXPECT_TRUE(trend.Entries[i].Valid);
+        // A sequence has no camera temperatures of its own: none are drawn.
+        EXPECT_EQ(trend.Entries[i].TFpa, FLT_MAX);
+        EXPECT_EQ(trend.Titles[i], sequence->Info.GetTitle());
     }
     // The object heats up: the hottest pixel of the last frame is warmer.
-    EXPECT_GT(trend.Points.back().Maximum, trend.Points.front().Maximum + 30);
-    EXPECT_EQ(trend.FirstTime, trend.Points.front().Time);
-    EXPECT_EQ(trend.LastTime, trend.Points.back().Time);
+    EXPECT_GT(trend.Entries.back().Maximum, trend.Entries.front().Maximum + 30);
+    EXPECT_EQ(trend.FirstTime, trend.Entries.front().Time);
+    EXPECT_EQ(trend.LastTime, trend.Entries.back().Time);
     EXPECT_EQ(trend.Title, LanguageText(9909229));
     EXPECT_EQ(trend.RangeLow, sequence->Calib.TMin);
     EXPECT_EQ(trend.RangeHigh, sequence->Calib.TMax);
@@ -140,10 +143,10 @@ TEST_F(GraphData, SequenceTrendHandsOnePointPerFrameAndKeepsTheCurrentFrame)
     // Over a list: each record's current frame, with the camera temperatures.
     std::vector<VQuirnRecord*> two{still, sequence};
     ASSERT_TRUE(w->ShowTrend(true, &two));
-    ASSERT_EQ(trend.Points.size(), 2u);
-    EXPECT_EQ(trend.Points[1].Title, sequence->Info.GetTitle());
-    EXPECT_EQ(trend.Points[1].TFpa, float(sequence->Frames.GetCurrentFrame()->TFpa));
-    EXPECT_EQ(trend.Points[1].ShutterMinusCase, trend.Points[1].TShutter - trend.Points[1].TCase);
+    ASSERT_EQ(trend.Entries.size(), 2u);
+    EXPECT_EQ(trend.Titles[1], sequence->Info.GetTitle());
+    EXPECT_EQ(trend.Entries[1].TFpa, float(sequence->Frames.GetCurrentFrame()->TFpa));
+    EXPECT_EQ(trend.Entries[1].TRmt, trend.Entries[1].TSht - trend.Entries[1].TCas);
 }
 
 TEST_F(GraphData, ATrendBelowZeroIsWidenedByATenthOfItsSpanEachSide)
@@ -159,7 +162,7 @@ TEST_F(GraphData, ATrendBelowZeroIsWidenedByATenthOfItsSpanEachSide)
     }
     ASSERT_TRUE(w->ShowTrend(true, nullptr));
     float lowest = FLT_MAX, highest = -FLT_MAX;
-    for (const VTrendPoint& p : trend.Points) {
+    for (const TrendSample& p : trend.Entries) {
         lowest = std::min(lowest, p.Minimum);
         highest = std::max(highest, p.Maximum);
     }

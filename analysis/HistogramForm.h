@@ -1,0 +1,68 @@
+#pragma once
+// The histogram window: the temperature distribution of an image or an area
+// as bars over an interval split into equal ranges. Modal; it shows what
+// the project window's histogram command (or the print preview) handed to
+// its holder and changes only that record's settings.
+#include "platform/forms/Form.h"
+#include "platform/forms/PaintBox.h"
+#include "view/GraphData.h"
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QWidget;
+
+class THistogramForm : public TForm {
+public:
+    THistogramForm();
+
+    // Components.
+    QLabel* DescPanel;
+    QWidget* LeftPanel;
+    QToolButton* FullBtn;
+    QToolButton* PaletteBtn;
+    QToolButton* GridBtn;
+    QToolButton* PrintBtn;
+    QToolButton* SavePictureBtn;
+    QToolButton* ExportBtn;
+    TPaintBox* HistPaintBox;
+    QWidget* Panel1;
+    QLineEdit* StartEdit;
+    QLineEdit* StopEdit;
+    QLineEdit* RangesEdit;
+    QToolButton* RangesDownBtn;
+    QToolButton* RangesUpBtn;
+
+    // Where the project window hands over the record and its description;
+    // installed as WindowRegistry.Histogram while the window exists.
+    VHistogramHolder Data;
+    VHistogramRecord* Record() const { return Data.Record.get(); }
+
+    void ApplyLanguage();
+    void RefreshButtons();
+    void RefreshGraphics();
+
+    void AnyEditExit(QLineEdit* edit);
+    void FullBtnClick();
+    void PaletteBtnClick();
+    void GridBtnClick();
+    void RangesDownBtnClick();
+    void RangesUpBtnClick();
+    void PrintBtnClick();
+    void SavePictureBtnClick();
+    void ExportBtnClick();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormDestroy() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FormResize();
+    void HistPaintBoxPaint();
+    void Refresh();
+    bool updating_ = false;
+};
+
+extern THistogramForm* HistogramForm;
