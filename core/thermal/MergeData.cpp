@@ -31,11 +31,16 @@ constexpr int kColumnBlock = 16;
 // The corners of one placed image as floats with the reciprocal sizes.
 struct Placement {
     explicit Placement(const VMergeData& image)
-        : rw(1.0f / float(image.Width)), rh(1.0f / float(image.Height)),
-          tlx(float(image.Corners[mcTopLeft].x)), tly(float(image.Corners[mcTopLeft].y)),
-          trx(float(image.Corners[mcTopRight].x)), try_(float(image.Corners[mcTopRight].y)),
-          blx(float(image.Corners[mcBottomLeft].x)), bly(float(image.Corners[mcBottomLeft].y)),
-          brx(float(image.Corners[mcBottomRight].x)), bry(float(image.Corners[mcBottomRight].y))
+        : rw(1.0f / float(image.Width)),
+          rh(1.0f / float(image.Height)),
+          tlx(float(image.Corners[mcTopLeft].x)),
+          tly(float(image.Corners[mcTopLeft].y)),
+          trx(float(image.Corners[mcTopRight].x)),
+          try_(float(image.Corners[mcTopRight].y)),
+          blx(float(image.Corners[mcBottomLeft].x)),
+          bly(float(image.Corners[mcBottomLeft].y)),
+          brx(float(image.Corners[mcBottomRight].x)),
+          bry(float(image.Corners[mcBottomRight].y))
     {
     }
     float rw, rh, tlx, tly, trx, try_, blx, bly, brx, bry;

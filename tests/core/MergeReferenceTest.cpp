@@ -105,8 +105,8 @@ void ExpectSameBits(const std::vector<float>& expected, const std::vector<float>
     ASSERT_EQ(expected.size(), actual.size());
     for (std::size_t k = 0; k < expected.size(); ++k)
         if (std::memcmp(&expected[k], &actual[k], sizeof(float)) != 0) {
-            ADD_FAILURE() << what << ": cell " << k % std::size_t(width) << "," << k / std::size_t(width)
-                          << " is " << actual[k] << ", expected " << expected[k];
+            ADD_FAILURE() << what << ": cell " << k % std::size_t(width) << "," << k / std::size_t(width) << " is "
+                          << actual[k] << ", expected " << expected[k];
             return;
         }
 }
@@ -119,21 +119,21 @@ TEST(MergeReference, CompositionMatchesThePixelByPixelPainting)
 {
     // Placements of a 23 x 17 image on a 40 x 30 workspace.
     const std::vector<Corners> placements = {
-        {TPoint{3, 4}, TPoint{26, 4}, TPoint{3, 21}, TPoint{26, 21}},         // upright, unscaled
-        {TPoint{-5, -3}, TPoint{18, -3}, TPoint{-5, 14}, TPoint{18, 14}},     // over the top-left edge
-        {TPoint{30, 20}, TPoint{53, 20}, TPoint{30, 37}, TPoint{53, 37}},     // over the bottom-right edge
-        {TPoint{1, 2}, TPoint{39, 2}, TPoint{1, 29}, TPoint{39, 29}},         // scaled up, gaps between splats
-        {TPoint{0, 0}, TPoint{70, 0}, TPoint{0, 50}, TPoint{70, 50}},         // scaled up past the workspace
-        {TPoint{5, 5}, TPoint{12, 5}, TPoint{5, 9}, TPoint{12, 9}},           // scaled down
-        {TPoint{26, 21}, TPoint{3, 21}, TPoint{26, 4}, TPoint{3, 4}},         // turned by 180 degrees
-        {TPoint{30, 2}, TPoint{7, 2}, TPoint{30, 19}, TPoint{7, 19}},         // mirrored
-        {TPoint{25, 2}, TPoint{25, 25}, TPoint{8, 2}, TPoint{8, 25}},         // turned by 90 degrees
-        {TPoint{10, 0}, TPoint{30, 12}, TPoint{2, 15}, TPoint{21, 26}},       // turned by about 30 degrees
-        {TPoint{-6, 10}, TPoint{12, -8}, TPoint{8, 26}, TPoint{27, 9}},       // turned by 45 degrees, clipped
-        {TPoint{4, 3}, TPoint{35, 8}, TPoint{0, 28}, TPoint{22, 20}},         // bent quadrilateral
-        {TPoint{20, 15}, TPoint{20, 15}, TPoint{20, 15}, TPoint{20, 15}},     // collapsed to a point
-        {TPoint{39, 29}, TPoint{39, 29}, TPoint{39, 29}, TPoint{39, 29}},     // a point at the last cell
-        {TPoint{-100, 5}, TPoint{100, 5}, TPoint{-100, 6}, TPoint{100, 6}},   // one row, far wider
+        {TPoint{3, 4}, TPoint{26, 4}, TPoint{3, 21}, TPoint{26, 21}},        // upright, unscaled
+        {TPoint{-5, -3}, TPoint{18, -3}, TPoint{-5, 14}, TPoint{18, 14}},    // over the top-left edge
+        {TPoint{30, 20}, TPoint{53, 20}, TPoint{30, 37}, TPoint{53, 37}},    // over the bottom-right edge
+        {TPoint{1, 2}, TPoint{39, 2}, TPoint{1, 29}, TPoint{39, 29}},        // scaled up, gaps between splats
+        {TPoint{0, 0}, TPoint{70, 0}, TPoint{0, 50}, TPoint{70, 50}},        // scaled up past the workspace
+        {TPoint{5, 5}, TPoint{12, 5}, TPoint{5, 9}, TPoint{12, 9}},          // scaled down
+        {TPoint{26, 21}, TPoint{3, 21}, TPoint{26, 4}, TPoint{3, 4}},        // turned by 180 degrees
+        {TPoint{30, 2}, TPoint{7, 2}, TPoint{30, 19}, TPoint{7, 19}},        // mirrored
+        {TPoint{25, 2}, TPoint{25, 25}, TPoint{8, 2}, TPoint{8, 25}},        // turned by 90 degrees
+        {TPoint{10, 0}, TPoint{30, 12}, TPoint{2, 15}, TPoint{21, 26}},      // turned by about 30 degrees
+        {TPoint{-6, 10}, TPoint{12, -8}, TPoint{8, 26}, TPoint{27, 9}},      // turned by 45 degrees, clipped
+        {TPoint{4, 3}, TPoint{35, 8}, TPoint{0, 28}, TPoint{22, 20}},        // bent quadrilateral
+        {TPoint{20, 15}, TPoint{20, 15}, TPoint{20, 15}, TPoint{20, 15}},    // collapsed to a point
+        {TPoint{39, 29}, TPoint{39, 29}, TPoint{39, 29}, TPoint{39, 29}},    // a point at the last cell
+        {TPoint{-100, 5}, TPoint{100, 5}, TPoint{-100, 6}, TPoint{100, 6}},  // one row, far wider
         {TPoint{-2000000000, 5}, TPoint{2000000000, 5}, TPoint{0, 2000000000}, TPoint{7, -2000000000}},
     };
     Lcg rng{7};
@@ -199,14 +199,14 @@ TEST(MergeReference, RenderingMatchesThePixelByPixelColours)
         bool anyImage;
     };
     const Case cases[] = {
-        {TRect(5, 4, 42, 33), TRect(5, 4, 42, 33), 10.0f, 90.0f, true},        // 1:1, result everywhere
-        {TRect(3, 2, 19, 15), TRect(6, 5, 12, 11), 10.0f, 90.0f, true},         // zoomed out, result inside
-        {TRect(-30, -20, 81, 67), TRect(0, -5, 20, 70), 0.0f, 250.0f, true},    // zoomed in, off the bitmap
-        {TRect(-10, 8, 30, 40), TRect(-10, 8, 30, 40), 50.0f, 50.0f, true},     // no range: two colours
-        {TRect(2, 3, 60, 50), TRect(10, 10, 20, 20), 90.0f, 10.0f, true},       // range upside down
-        {TRect(7, 6, 30, 25), TRect(7, 6, 30, 25), -1e38f, 3e38f, true},        // range wider than floats
-        {TRect(4, 4, 44, 36), TRect(8, 8, 16, 16), 10.0f, 90.0f, false},        // no image: plain grey
-        {TRect(80, 70, 120, 100), TRect(80, 70, 120, 100), 10.0f, 90.0f, true}, // off the bitmap
+        {TRect(5, 4, 42, 33), TRect(5, 4, 42, 33), 10.0f, 90.0f, true},          // 1:1, result everywhere
+        {TRect(3, 2, 19, 15), TRect(6, 5, 12, 11), 10.0f, 90.0f, true},          // zoomed out, result inside
+        {TRect(-30, -20, 81, 67), TRect(0, -5, 20, 70), 0.0f, 250.0f, true},     // zoomed in, off the bitmap
+        {TRect(-10, 8, 30, 40), TRect(-10, 8, 30, 40), 50.0f, 50.0f, true},      // no range: two colours
+        {TRect(2, 3, 60, 50), TRect(10, 10, 20, 20), 90.0f, 10.0f, true},        // range upside down
+        {TRect(7, 6, 30, 25), TRect(7, 6, 30, 25), -1e38f, 3e38f, true},         // range wider than floats
+        {TRect(4, 4, 44, 36), TRect(8, 8, 16, 16), 10.0f, 90.0f, false},         // no image: plain grey
+        {TRect(80, 70, 120, 100), TRect(80, 70, 120, 100), 10.0f, 90.0f, true},  // off the bitmap
     };
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         const Case& c = cases[k];
