@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "core/records/QuirnRecord.h"
@@ -34,6 +35,85 @@ double IntervalSeconds(const std::vector<TDateTime>& times, std::size_t i)
     return (times[n - 1] - times[n - 2]) * kSecondsPerDay;
 }
 
+// Pixels averaged side by side, a group of kParts vectors at a time: the
+// group's sums stay in registers while the frames are walked, so each frame
+// is read once per image.
+constexpr int kLanes = 4;
+constexpr int kParts = 4;
+constexpr int kGroup = kLanes * kParts;
+static_assert(FireImagePixels % kGroup == 0);
+// How far ahead of the group the frames are fetched: a few cache lines.
+constexpr int kPrefetchPixels = 8 * kGroup;
+typedef float FloatLanes __attribute__((vector_size(kLanes * sizeof(float))));
+typedef std::int32_t IntLanes __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
+
+// Every pixel of the frames averaged: its values summed in single
+// precision in frame order from +0 and divided by their count, or no value
+// without any. A missing value adds +0 (which changes no bit of a sum that
+// started at +0), so the lanes take no branch and every sum is the one the
+// frames give one pixel at a time.
+void AverageFrames(const float* const* frames, int count, float* out)
+{
+    const FloatLanes noValue = FloatLanes{} + FireNoValue;
+    for (int p = 0; p < FireImagePixels; p += kGroup) {
+        FloatLanes s[kParts] = {};
+        IntLanes c[kParts] = {};
+        // Each frame is a stream of its own; the hardware would follow only
+        // a few of them.
+        const int ahead = std::min(p + kPrefetchPixels, FireImagePixels - kGroup);
+        for (int k = 0; k < count; ++k) {
+            __builtin_prefetch(frames[k] + ahead);
+            for (int g = 0; g < kParts; ++g) {
+                FloatLanes t;
+                std::memcpy(&t, frames[k] + p + g * kLanes, sizeof t);
+                const IntLanes has = t != noValue;  // -1 where a value is
+                s[g] += (FloatLanes)(has & (IntLanes)t);
+                c[g] -= has;
+            }
+        }
+        for (int g = 0; g < kParts; ++g) {
+            const FloatLanes a = s[g] / __builtin_convertvector(c[g], FloatLanes);
+            const IntLanes some = c[g] > 0;
+            const FloatLanes v = (FloatLanes)((some & (IntLanes)a) | (~some & (IntLanes)noValue));
+            std::memcpy(out + p + g * kLanes, &v, sizeof v);
+        }
+    }
+}
+
+// The sum S of the pixels at or above tb, in pixel order as a double sum
+// must be to give the same bits. Groups with no such pixel, or only such
+// pixels, are told apart in vector registers first, so that the branch on
+// each pixel is left for the groups at the edge of a hot region.
+double PowerSum(const float* t, float tb, const RadiativeHeatFluxTo& flux, double pixelArea)
+{
+    const FloatLanes noValue = FloatLanes{} + FireNoValue, back = FloatLanes{} + tb;
+    double s = 0;
+    for (int p = 0; p < FireImagePixels; p += kGroup) {
+        IntLanes any{}, all = ~IntLanes{};
+        for (int g = 0; g < kParts; ++g) {
+            FloatLanes v;
+            std::memcpy(&v, t + p + g * kLanes, sizeof v);
+            const IntLanes hot = (v != noValue) & (v >= back);
+            any |= hot;
+            all &= hot;
+        }
+        bool some = false, every = true;
+        for (int l = 0; l < kLanes; ++l) {
+            some = some || any[l];
+            every = every && all[l];
+        }
+        if (!some) continue;
+        const float* group = t + p;
+        if (every) {
+            for (int q = 0; q < kGroup; ++q) s += double(flux(group[q])) * pixelArea;
+        } else {
+            for (int q = 0; q < kGroup; ++q)
+                if (group[q] != FireNoValue && group[q] >= tb) s += double(flux(group[q])) * pixelArea;
+        }
+    }
+    return s;
+}
+
 AnsiString Cell(double v) { return FloatToGeneralText(v); }
 
 // One line of cells: TAB between them, CR LF after the last.
@@ -64,15 +144,20 @@ bool ReadFireFrame(const VQuirnRecord& record, int index, VTempBuffer& buffer, V
 {
     const VFrame* frame = record.Frames.GetFrame(index);
     table.DateTime = frame ? frame->DateTime : 0;
-    std::fill(std::begin(table.Temp), std::end(table.Temp), FireNoValue);
-    if (!frame) return false;
     const VTempSource source{&record.Calib, &record.MeasureParams, &record.Areas, frame};
-    if (!ConvertFrame(source, &buffer, dmTemp)) return false;
-    const int width = std::min(buffer.Width, FireImageWidth);
-    const int height = std::min(buffer.Height, FireImageHeight);
+    if (!frame || !ConvertFrame(source, &buffer, dmTemp)) {
+        std::fill(std::begin(table.Temp), std::end(table.Temp), FireNoValue);
+        return false;
+    }
+    const int width = std::clamp(buffer.Width, 0, FireImageWidth);
+    const int height = std::clamp(buffer.Height, 0, FireImageHeight);
     const float* values = buffer.Values();
-    for (int y = 0; y < height; ++y)
-        std::copy_n(values + std::size_t(y) * std::size_t(buffer.Width), width, table.Temp + y * FireImageWidth);
+    for (int y = 0; y < height; ++y) {
+        float* row = table.Temp + y * FireImageWidth;
+        std::copy_n(values + std::size_t(y) * std::size_t(buffer.Width), width, row);
+        std::fill(row + width, row + FireImageWidth, FireNoValue);
+    }
+    std::fill(table.Temp + height * FireImageWidth, std::end(table.Temp), FireNoValue);
     return true;
 }
 
@@ -100,13 +185,12 @@ bool FireAnalysis::ComputeAverages(int frameCount, int window, const FireFrameRe
     if (window < 1 || n < 1 || !read) return false;
     std::vector<std::unique_ptr<VTempTableEx>> averages;
     {
-        std::vector<float> sum(FireImagePixels);
-        std::vector<int> count(FireImagePixels);
         // The frames of the window now summed: frame f sits in slot f % window.
         std::vector<std::unique_ptr<VTempTableEx>> sources(static_cast<std::size_t>(window));
         for (auto& s : sources) s = NewTable();
         averages.reserve(std::size_t(n));
         for (int j = 0; j < n; ++j) averages.push_back(NewTable());
+        std::vector<const float*> ordered(static_cast<std::size_t>(window));
 
         // One step per frame read and per image made.
         const long long steps = (long long)frameCount + n;
@@ -119,26 +203,9 @@ bool FireAnalysis::ComputeAverages(int frameCount, int window, const FireFrameRe
         for (int f = 0; f < window - 1; ++f) readFrame(f);
         for (int j = 0; j < n; ++j) {
             readFrame(j + window - 1);
-            std::fill(sum.begin(), sum.end(), 0.0f);
-            std::fill(count.begin(), count.end(), 0);
-            // In frame order, so every average is the same single-precision
-            // sum whichever frames are held. Without a branch the loop runs
-            // in vector registers; adding 0 to a sum that started at +0
-            // changes no bit.
-            float* __restrict s = sum.data();
-            int* __restrict c = count.data();
-            for (int k = 0; k < window; ++k) {
-                const float* t = sources[std::size_t((j + k) % window)]->Temp;
-                for (int p = 0; p < FireImagePixels; ++p) {
-                    const bool has = t[p] != FireNoValue;
-                    s[p] += has ? t[p] : 0.0f;
-                    c[p] += has;
-                }
-            }
+            for (int k = 0; k < window; ++k) ordered[std::size_t(k)] = sources[std::size_t((j + k) % window)]->Temp;
             VTempTableEx& result = *averages[std::size_t(j)];
-            for (int p = 0; p < FireImagePixels; ++p)
-                result.Temp[p] =
-                    count[std::size_t(p)] > 0 ? sum[std::size_t(p)] / float(count[std::size_t(p)]) : FireNoValue;
+            AverageFrames(ordered.data(), window, result.Temp);
             const TDateTime first = sources[std::size_t(j % window)]->DateTime;
             const TDateTime last = sources[std::size_t((j + window - 1) % window)]->DateTime;
             result.DateTime = 0.5 * last + 0.5 * first;
@@ -159,13 +226,11 @@ bool FireAnalysis::ComputePower(const FireParams& params, double pixelArea, cons
     std::vector<TDateTime> times(n);
     for (std::size_t i = 0; i < n; ++i) times[i] = Averages[i]->DateTime;
     const float tb = params.BackTemp;
+    const RadiativeHeatFluxTo flux(tb);
     const double factor = kTwoPi * double(params.Scale) / double(params.Radiation);
     double energy = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const float* t = Averages[i]->Temp;
-        double s = 0;
-        for (int p = 0; p < FireImagePixels; ++p)
-            if (t[p] != FireNoValue && t[p] >= tb) s += double(RadiativeHeatFlux(t[p], tb)) * pixelArea;
+        const double s = PowerSum(Averages[i]->Temp, tb, flux, pixelArea);
         const double watts = factor * s;
         power[i].Power = float(0.001 * watts);
         power[i].Time = times[i];

@@ -72,9 +72,4 @@ AnsiString LengthToText(float millimetres, byte unit, int digits, bool withUnit)
     return s;
 }
 
-long double RadiativeHeatFlux(float t1, float t2)
-{
-    long double a = (long double)t1 + 273.15L;
-    long double b = (long double)t2 + 273.15L;
-    return 5.6704e-8L * (a * a * a * a - b * b * b * b);
-}
+long double RadiativeHeatFlux(float t1, float t2) { return RadiativeHeatFluxTo(t2)(t1); }

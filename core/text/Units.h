@@ -39,3 +39,21 @@ AnsiString LengthToText(float millimetres, byte unit, int digits, bool withUnit)
 
 // Net radiative heat flux in W/m^2 between surfaces at t1 and t2 (Celsius).
 long double RadiativeHeatFlux(float t1, float t2);
+
+// RadiativeHeatFlux(t, background) for many t against one background, with
+// the background's fourth power taken once: the same extended-precision
+// operations in the same order, so the same value to the last bit.
+class RadiativeHeatFluxTo {
+public:
+    explicit RadiativeHeatFluxTo(float background) : Kelvin4(Fourth(background)) {}
+    long double operator()(float t) const { return Sigma * (Fourth(t) - Kelvin4); }
+    static long double Fourth(float celsius)
+    {
+        const long double k = (long double)celsius + 273.15L;
+        return k * k * k * k;
+    }
+    static constexpr long double Sigma = 5.6704e-8L;
+
+private:
+    long double Kelvin4;
+};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -144,6 +146,60 @@ TEST(FireAnalysisTest, PowerCountsPixelsFromTbAndScalesWithRadiationRate)
     empty.Energy = 3.0f;
     EXPECT_FALSE(empty.ComputePower(params, 1e-6, {}));
     EXPECT_EQ(empty.Energy, 3.0f);
+}
+
+TEST(FireAnalysisTest, AveragesAndPowerMatchAPlainPixelByPixelComputation)
+{
+    // Thirteen frames of scattered values round Tb, with no-value pixels,
+    // negative zeros and large magnitudes, and a hot band and a cold band
+    // spanning whole rows; every averaged value and every power must have
+    // the bits of the sums taken one pixel at a time.
+    constexpr int frames = 13, window = 4;
+    std::vector<std::vector<float>> source(frames, std::vector<float>(FireImagePixels));
+    std::uint32_t noise = 99;
+    for (int f = 0; f < frames; ++f)
+        for (int p = 0; p < FireImagePixels; ++p) {
+            noise = noise * 1103515245u + 12345u;
+            const std::uint32_t r = noise >> 8;
+            float v = 20.0f + float(r % 4096) / 128.0f;  // 20 .. 52 degrees
+            if (r % 23 == 0) v = FireNoValue;
+            if (r % 97 == 0) v = -0.0f;
+            if (r % 89 == 0) v = 1e7f;
+            const int row = p / FireImageWidth;
+            if (row >= 100 && row < 120) v = 900.0f + float(r % 1000) / 8.0f;
+            if (row >= 200 && row < 220) v = 5.0f;
+            if (row == 250) v = FireNoValue;
+            source[std::size_t(f)][std::size_t(p)] = v;
+        }
+    FireAnalysis analysis;
+    ASSERT_TRUE(analysis.ComputeAverages(
+        frames, window, Sequence([&](int f, int p) { return source[std::size_t(f)][std::size_t(p)]; }), {}));
+    const FireParams params{window, 30.0f, 0.7f, 1.5f};
+    const double area = FirePixelArea(3.0f);
+    ASSERT_TRUE(analysis.ComputePower(params, area, {}));
+    ASSERT_EQ(analysis.Averages.size(), std::size_t(frames - window + 1));
+    for (int j = 0; j + window <= frames; ++j) {
+        double s = 0;
+        for (int p = 0; p < FireImagePixels; ++p) {
+            float sum = 0.0f;
+            int count = 0;
+            for (int k = j; k < j + window; ++k) {
+                const float t = source[std::size_t(k)][std::size_t(p)];
+                if (t == FireNoValue) continue;
+                sum += t;
+                ++count;
+            }
+            const float expected = count > 0 ? sum / float(count) : FireNoValue;
+            const float actual = analysis.Averages[std::size_t(j)]->Temp[p];
+            ASSERT_EQ(std::memcmp(&expected, &actual, sizeof expected), 0)
+                << "image " << j << " pixel " << p << ": " << actual << " instead of " << expected;
+            if (expected != FireNoValue && expected >= params.BackTemp)
+                s += double(RadiativeHeatFlux(expected, params.BackTemp)) * area;
+        }
+        const double factor = kTwoPi * double(params.Scale) / double(params.Radiation);
+        const float power = float(0.001 * (factor * s));
+        EXPECT_EQ(analysis.Power[std::size_t(j)].Power, power) << "image " << j;
+    }
 }
 
 TEST(FireAnalysisTest, WindowLimitsAndRefusedWidths)
