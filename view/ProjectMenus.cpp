@@ -40,6 +40,8 @@ bool DialogPresent(MenuDialog dialog)
     case MenuDialog::FireAnalysis: return bool(WindowRegistry.Main.FireAnalysis);
     case MenuDialog::ImageMerge: return bool(WindowRegistry.Main.ImageMerge);
     case MenuDialog::MeasureParams: return bool(WindowRegistry.Main.MeasureParams);
+    case MenuDialog::DataTable: return bool(WindowRegistry.Main.DataTable);
+    case MenuDialog::RecordParams: return bool(WindowRegistry.Main.RecordParams);
     case MenuDialog::None: break;
     }
     return true;

@@ -74,7 +74,9 @@ enum class MenuDialog : std::uint8_t {
     AreaCalibrate,
     FireAnalysis,
     ImageMerge,
-    MeasureParams
+    MeasureParams,
+    DataTable,
+    RecordParams
 };
 
 struct MenuItemDef {

@@ -14,6 +14,7 @@
 #include "core/settings/PreferenceBlocks.h"
 
 class TBitmap;
+struct FileDialogOptions;
 class TForm;
 class TImageList;
 class TMDIChild;
@@ -21,6 +22,7 @@ class VArea;
 class VMeasureParams;
 class VQuirnRecord;
 class VRecord;
+class VRecordInfo;
 struct TRect;
 struct VHistogramHolder;
 struct VLineHolder;
@@ -211,6 +213,14 @@ struct TMainWindowHooks {
     // The measurement-parameters dialog over a copy of a record's
     // parameters; false when cancelled, params then unchanged.
     std::function<bool(VMeasureParams& params)> MeasureParams;
+    // The main window's save dialog of text exports; none before the main
+    // window exists (the exports then use the same design options).
+    const FileDialogOptions* ExportSaveDialog = nullptr;
+    // The data table of a thermogram's current frame, shown modally.
+    std::function<void(VQuirnRecord& record)> DataTable;
+    // The record-parameters dialog over a copy of an item's header: false
+    // when cancelled, info then unchanged.
+    std::function<bool(VRecordInfo& info)> RecordParams;
 };
 
 class TWindowRegistry {
