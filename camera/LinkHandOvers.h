@@ -36,6 +36,9 @@ struct TLinkHandOvers {
     std::function<void(const VFrame& frame, const VNucData& nuc)> ShowNuc2PEditor;
     // A live frame for the open correction editor; false when it is not visible.
     std::function<bool(const VFrame& frame)> Nuc2PProcessFrame;
+    // A live frame for the calibration point measurement; false when it
+    // takes none.
+    std::function<bool(const VFrame& frame)> CalibPointProcessFrame;
 
     // Dialogs opened after the dispatcher returned (WM_USER+24, +32, +40).
     std::function<void()> ShowDeviceSettings;

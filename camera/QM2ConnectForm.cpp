@@ -41,13 +41,13 @@ TQM2ConnectForm::TQM2ConnectForm()
     ExtSensorValues[0] = ExtSensorValues[1] = FLT_MAX;
     BuildLiveView();
     BuildLayout();
+    QObject::connect(CalibEditBtn, &QPushButton::clicked, [this] { RunGuarded([this] { CalibEditBtnClick(); }); });
     QObject::connect(SpeedButton2, &QToolButton::clicked, [this] { RunGuarded([this] { SpeedButton2Click(); }); });
-    QObject::connect(ConnServiceBtn, &QPushButton::clicked, [this] {
-        RunGuarded([this] {
-            ServiceView = !ServiceView;
-            RefreshAll();
-        });
-    });
+    WireConnectionCommands();
+    WireDeviceCommands();
+    WireCameraCommands();
+    WirePaletteBar();
+    WireRecordingCommands();
 }
 
 TQM2ConnectForm::~TQM2ConnectForm() = default;

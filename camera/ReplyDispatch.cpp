@@ -347,7 +347,8 @@ void TQM2ConnectForm::LiveFrame(const byte* element)
 {
     if (++DropCounter <= std::int64_t(FrameSkipCount)) return;
     const std::uint32_t start = GetTickCount();
-    ReadFrame(element);
+    if (ReadFrame(element) && HandOvers.CalibPointProcessFrame)
+        HandOvers.CalibPointProcessFrame(*LiveRecord.GetCurrentFrame());
     Call(HandOvers.UpdateMeasurement);
     Call(HandOvers.RefreshLive);
     const std::uint32_t elapsed = GetTickCount() - start;

@@ -27,8 +27,13 @@
 #include "analysis/WorkspaceSizeForm.h"
 #include "camera/AlarmMessageForm.h"
 #include "camera/AlarmsForm.h"
+#include "camera/ChooseOutputForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
+#include "device/CPointFromDeviceForm.h"
+#include "device/CalibParamsForm.h"
+#include "device/CalibPointForm.h"
+#include "device/RecalcCalibParamsForm.h"
 #include "output/ExportAviForm.h"
 #include "output/ExportTextForm.h"
 #include "output/PicturePropertiesForm.h"
@@ -76,13 +81,17 @@ void CreateStartupForms()
     Application->CreateForm(MeasureForm);            // 30
     Application->CreateForm(FotoPreviewForm);        // 31
     Application->CreateForm(ScreenPreviewForm);      // 32
+    Application->CreateForm(CalibParamsForm);        // 33
     Application->CreateForm(VoiceMemoForm);          // 35
     Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37
     Application->CreateForm(DataTableForm);          // 38
     Application->CreateForm(FireAnalysysForm);       // 39
     Application->CreateForm(FireCalculateForm);      // 40
+    Application->CreateForm(CalibPointForm);         // 44
     Application->CreateForm(FramesRangeForm);        // 45
+    Application->CreateForm(CPointFromDeviceForm);   // 46
+    Application->CreateForm(RecalcCalibParamsForm);  // 47
     Application->CreateForm(CamFilesSelectForm);     // 48
     Application->CreateForm(ImageMergeForm);         // 49
     Application->CreateForm(RecordNameForm);         // 50
@@ -92,6 +101,7 @@ void CreateStartupForms()
     Application->CreateForm(RecordParamEditForm);    // 56
     Application->CreateForm(AlarmsForm);             // 57
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
+    Application->CreateForm(ChooseOutputForm);       // 63
     Application->CreateForm(QM2ConnectForm);         // 67
     Application->CreateForm(AlarmMessageForm);       // 68, the last
 }

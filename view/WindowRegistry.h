@@ -5,6 +5,7 @@
 // installed, in the fixed orders below; a window not built yet is skipped.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -221,6 +222,11 @@ struct TMainWindowHooks {
     // The record-parameters dialog over a copy of an item's header: false
     // when cancelled, info then unchanged.
     std::function<bool(VRecordInfo& info)> RecordParams;
+    // The File New command: a new project window, or none when the password
+    // lock refused it. Without it no project can be made.
+    std::function<TMDIChild*()> FileNew;
+    // The bytes all open project windows hold in memory. Without it: 0.
+    std::function<std::int64_t()> ProjectsMemorySize;
 };
 
 class TWindowRegistry {

@@ -210,6 +210,68 @@ template <int P, int Q, typename T>
     Unroll<P + Q>([&](auto r) __attribute__((always_inline)) { out[r] = v[M::Network.output[r]]; });
 }
 
+// Ranks Low..High of the Rows x Cols values whose columns are each sorted.
+// Once every rank is sorted across the columns too, element (i, j) has at
+// least (i + 1)(j + 1) - 1 values below it and at most
+// Rows * Cols - (Rows - i)(Cols - j) values below it: the candidates of each
+// row are a run of columns, and the elements ruled out as too small are
+// counted.
+template <int Rows, int Cols, int Low, int High>
+struct Ranks {
+    static constexpr int Size = Rows * Cols;
+    static constexpr bool May(int i, int j)
+    {
+        return (i + 1) * (j + 1) - 1 <= High && Size - (Rows - i) * (Cols - j) >= Low;
+    }
+    static constexpr int First(int i)
+    {
+        int j = 0;
+        while (!May(i, j)) ++j;
+        return j;
+    }
+    static constexpr int Count(int i)
+    {
+        int n = 0;
+        for (int j = 0; j < Cols; ++j) n += May(i, j);
+        return n;
+    }
+    static constexpr int Below()
+    {
+        int n = 0;
+        for (int i = 0; i < Rows; ++i)
+            for (int j = 0; j < Cols; ++j) n += !May(i, j) && Size - (Rows - i) * (Cols - j) < Low;
+        return n;
+    }
+};
+
+// out[0..High-Low]: ranks Low..High of the values whose columns
+// col[j][0..Rows-1] are each sorted ascending.
+template <int Rows, int Cols, int Low, int High, typename T>
+[[gnu::always_inline]] inline void RanksOfSortedColumns(T (&col)[Cols][Rows], T* out)
+{
+    using K = Ranks<Rows, Cols, Low, High>;
+    static_assert(Rows == 2 || Rows == 4);
+    T m[Rows][Cols];
+    Unroll<Rows>([&](auto i) __attribute__((always_inline)) {
+        Unroll<Cols>([&](auto j) __attribute__((always_inline)) { m[i][j] = col[j][i]; });
+        Sort<Cols>(m[i]);
+    });
+    constexpr int c0 = K::Count(0), c1 = K::Count(1);
+    if constexpr (Rows == 2) {
+        T all[c0 + c1];
+        Merge<c0, c1>(m[0] + K::First(0), m[1] + K::First(1), all);
+        Unroll<High - Low + 1>([&](auto r) __attribute__((always_inline)) { out[r] = all[Low - K::Below() + r]; });
+    } else {
+        // The outer rows first, then the inner ones: the cheaper tree.
+        constexpr int c2 = K::Count(2), c3 = K::Count(3);
+        T outer[c0 + c3], inner[c1 + c2], all[c0 + c1 + c2 + c3];
+        Merge<c0, c3>(m[0] + K::First(0), m[3] + K::First(3), outer);
+        Merge<c1, c2>(m[1] + K::First(1), m[2] + K::First(2), inner);
+        Merge<c0 + c3, c1 + c2>(outer, inner, all);
+        Unroll<High - Low + 1>([&](auto r) __attribute__((always_inline)) { out[r] = all[Low - K::Below() + r]; });
+    }
+}
+
 // Two windows of rows y - R .. y + R and y + 1 - R .. y + 1 + R share D - 1
 // rows. Of those (D - 1) D shared values only the ranks Middle - D ..
 // Middle can be either window's median, whatever its own row holds: the
@@ -222,32 +284,11 @@ struct Shared {
     static constexpr int Size = Rows * D;
     static constexpr int Middle = D * D / 2;
     static constexpr int Low = Middle - D, High = Middle;
-    // Row i of the row- and column-sorted Rows x D matrix: the columns that
-    // may hold one of ranks Low..High.
-    static constexpr bool May(int i, int j)
-    {
-        return (i + 1) * (j + 1) - 1 <= High && Size - (Rows - i) * (D - j) >= Low;
-    }
-    static constexpr int First(int i)
-    {
-        int j = 0;
-        while (!May(i, j)) ++j;
-        return j;
-    }
-    static constexpr int Count(int i)
-    {
-        int n = 0;
-        for (int j = 0; j < D; ++j) n += May(i, j);
-        return n;
-    }
-    // Elements ruled out as too small.
-    static constexpr int Below()
-    {
-        int n = 0;
-        for (int i = 0; i < Rows; ++i)
-            for (int j = 0; j < D; ++j) n += !May(i, j) && Size - (Rows - i) * (D - j) < Low;
-        return n;
-    }
+    // Two such pairs side by side, at columns x and x + 1, share the D - 1
+    // columns between their outer ones, the core. Of the core's values only
+    // the ranks CoreLow..High can be among the shared ranks above of either
+    // pair, once its outer column is added.
+    static constexpr int CoreLow = Low - (D - 1);
 };
 
 // Ranks Low..High of the shared values whose columns col[j][0..D-2] are each
@@ -256,25 +297,28 @@ template <int D, typename T>
 [[gnu::always_inline]] inline void SharedRanks(T (&col)[D][D - 1], T* a)
 {
     using S = Shared<D>;
-    static_assert(S::Rows == 2 || S::Rows == 4);
-    T m[S::Rows][D];
-    Unroll<S::Rows>([&](auto i) __attribute__((always_inline)) {
-        Unroll<D>([&](auto j) __attribute__((always_inline)) { m[i][j] = col[j][i]; });
-        Sort<D>(m[i]);
-    });
-    constexpr int c0 = S::Count(0), c1 = S::Count(1);
-    T all[S::Size];
-    if constexpr (S::Rows == 2) {
-        Merge<c0, c1>(m[0] + S::First(0), m[1] + S::First(1), all);
-    } else {
-        // The outer rows first, then the inner ones: the cheaper tree.
-        constexpr int c2 = S::Count(2), c3 = S::Count(3);
-        T outer[c0 + c3], inner[c1 + c2];
-        Merge<c0, c3>(m[0] + S::First(0), m[3] + S::First(3), outer);
-        Merge<c1, c2>(m[1] + S::First(1), m[2] + S::First(2), inner);
-        Merge<c0 + c3, c1 + c2>(outer, inner, all);
-    }
-    Unroll<D + 1>([&](auto r) __attribute__((always_inline)) { a[r] = all[S::Low - S::Below() + r]; });
+    RanksOfSortedColumns<S::Rows, D, S::Low, S::High>(col, a);
+}
+
+// Ranks CoreLow..High of the core whose columns col[j][0..D-2] are each
+// sorted ascending, into core[0..2D-1].
+template <int D, typename T>
+[[gnu::always_inline]] inline void CoreRanks(T (&col)[D - 1][D - 1], T* core)
+{
+    using S = Shared<D>;
+    static_assert(S::CoreLow >= 0, "the core holds the lower ranks of the shared values");
+    RanksOfSortedColumns<S::Rows, D - 1, S::CoreLow, S::High>(col, core);
+}
+
+// What SharedRanks gives for the core's ranks from CoreRanks and the pair's
+// outer column side[0..D-2], sorted: the values below rank CoreLow of the
+// core stay below, those above High above.
+template <int D, typename T>
+[[gnu::always_inline]] inline void SharedRanksFromCore(const T* core, const T* side, T* a)
+{
+    T all[2 * D + D - 1];
+    Merge<2 * D, D - 1>(core, side, all);
+    Unroll<D + 1>([&](auto r) __attribute__((always_inline)) { a[r] = all[D - 1 + r]; });
 }
 
 // Rank D of the union of a[0..D] and b[0..D-1], both sorted: the largest of

@@ -251,6 +251,11 @@ INLINE float NetworkResult(float centre, float median, std::uint32_t m, std::uin
 template <int R>
 INLINE void RedoPixels(const Plane& p, int s0, int n, int y, const std::uint32_t* redo)
 {
+    // Mostly there is none: a vector pass finds that faster than a branch
+    // per pixel.
+    std::uint32_t any = 0;
+    for (int i = 0; i < n; ++i) any |= redo[i];
+    if (!any) return;
     float* o = p.dst + std::size_t(y) * p.w + s0;
     for (int i = 0; i < n; ++i)
         if (redo[i]) o[i] = MedianPixel<R>(p, s0 + i, y);
@@ -344,30 +349,204 @@ INLINE void MedianStripOfTwoRows(const Plane& p, int y, int s0, int n)
     RedoPixels<R>(p, s0, n, y + 1, redoLower);
 }
 
+// Columns s0..s0+n-1 of rows y and y + 1, n even, two columns at a time:
+// the windows of a 2 x 2 block of pixels share a core of (D - 1) x (D - 1)
+// values, whose ranks serve both pairs of rows. The columns are kept split
+// into even and odd ones, so that a block's loads stay contiguous.
+template <int R>
+INLINE void MedianStripOfBlocks(const Plane& p, int y, int s0, int n)
+{
+    constexpr int D = 2 * R + 1;
+    constexpr int Half = MedianStrip / 2 + R;
+    struct Columns {
+        float shared[D - 1][Half];
+        float top[Half], bottom[Half];
+        std::uint32_t missingUpper[Half], missingLower[Half];
+    };
+    Columns even, odd;
+    std::uint32_t redoUpper[MedianStrip], redoLower[MedianStrip];
+    const float* first = p.src + std::size_t(y - R) * p.w + (s0 - R);
+    auto column = [&](int i, Columns& c, int q) __attribute__((always_inline)) {
+        float v[D + 1];
+        std::uint32_t m[D + 1];
+        Unroll<D + 1>([&](auto k) __attribute__((always_inline)) {
+            const float x = first[std::size_t(k) * p.w + i];
+            m[k] = Missing(x);
+            v[k] = Select(x == NoValue, Inf, x);
+        });
+        std::uint32_t common = 0;
+        Unroll<D - 1>([&](auto k) __attribute__((always_inline)) { common += m[k + 1]; });
+        median_net::Sort<D - 1>(v + 1);
+        Unroll<D - 1>([&](auto k) __attribute__((always_inline)) { c.shared[k][q] = v[k + 1]; });
+        c.top[q] = v[0];
+        c.bottom[q] = v[D];
+        c.missingUpper[q] = common + m[0];
+        c.missingLower[q] = common + m[D];
+    };
+    const int pairs = (n + 2 * R) / 2;
+    for (int q = 0; q < pairs; ++q) {
+        column(2 * q, even, q);
+        column(2 * q + 1, odd, q);
+    }
+    const float* centre = p.src + std::size_t(y) * p.w + s0;
+    float* upper = p.dst + std::size_t(y) * p.w + s0;
+    float* lower = upper + p.w;
+    for (int q = 0; q < n / 2; ++q) {
+        // Window columns 2q .. 2q + D of the strip, alternately even and odd.
+        auto at = [&](auto j) __attribute__((always_inline)) -> const Columns& { return j % 2 ? odd : even; };
+        auto index = [q](auto j) { return q + j / 2; };
+        float core[D - 1][D - 1];
+        float left[D - 1], right[D - 1];
+        Unroll<D - 1>([&](auto k) __attribute__((always_inline)) {
+            Unroll<D - 1>([&](auto j) __attribute__((always_inline)) {
+                constexpr int c = j + 1;
+                core[j][k] = at(c).shared[k][index(c)];
+            });
+            left[k] = even.shared[k][q];
+            right[k] = at(D).shared[k][index(D)];
+        });
+        float coreRanks[2 * D], a[D + 1], b[D + 1];
+        median_net::CoreRanks<D>(core, coreRanks);
+        median_net::SharedRanksFromCore<D>(coreRanks, left, a);
+        median_net::SharedRanksFromCore<D>(coreRanks, right, b);
+        // Each pixel's own top and bottom rows, and its missing values.
+        float topL[D], topR[D], bottomL[D], bottomR[D];
+        std::uint32_t muL = 0, muR = 0, mlL = 0, mlR = 0;
+        Unroll<D>([&](auto j) __attribute__((always_inline)) {
+            constexpr int c = j + 1;
+            topL[j] = at(j).top[index(j)];
+            bottomL[j] = at(j).bottom[index(j)];
+            muL += at(j).missingUpper[index(j)];
+            mlL += at(j).missingLower[index(j)];
+            topR[j] = at(c).top[index(c)];
+            bottomR[j] = at(c).bottom[index(c)];
+            muR += at(c).missingUpper[index(c)];
+            mlR += at(c).missingLower[index(c)];
+        });
+        median_net::Sort<D>(topL);
+        median_net::Sort<D>(topR);
+        median_net::Sort<D>(bottomL);
+        median_net::Sort<D>(bottomR);
+        const int x = 2 * q;
+        upper[x] = NetworkResult(centre[x], median_net::RankD<D>(a, topL), muL, redoUpper[x]);
+        upper[x + 1] = NetworkResult(centre[x + 1], median_net::RankD<D>(b, topR), muR, redoUpper[x + 1]);
+        lower[x] = NetworkResult(centre[x + p.w], median_net::RankD<D>(a, bottomL), mlL, redoLower[x]);
+        lower[x + 1] = NetworkResult(centre[x + 1 + p.w], median_net::RankD<D>(b, bottomR), mlR, redoLower[x + 1]);
+    }
+    RedoPixels<R>(p, s0, n, y, redoUpper);
+    RedoPixels<R>(p, s0, n, y + 1, redoLower);
+}
+
+// Pixels whose window the image clips, gathered a batch at a time and put
+// through the network of a full window, the batch's pixels side by side. The
+// n values of a clipped window are filled up to (2R + 1)^2 with Middle - n / 2
+// copies of -infinity and the rest +infinity, which makes the full window's
+// median element n / 2 of the sorted n. A window with a value without one or
+// a NaN, or a median of zero, goes back to MedianPixel as above.
+template <int R>
+class ClippedMedians {
+public:
+    explicit ClippedMedians(const Plane& p) : p_(p) {}
+
+    INLINE void Add(int x, int y)
+    {
+        Gather(x, y);
+        if (++count_ == Batch) Flush();
+    }
+
+    // Inlined like the networks, which then take the vector units of the
+    // caller's version.
+    INLINE void Flush()
+    {
+        if (count_ == 0) return;
+        Networks(count_);
+        for (int c = 0; c < count_; ++c) {
+            float* o = p_.dst + std::size_t(ys_[c]) * p_.w + xs_[c];
+            *o = redo_[c] ? MedianPixel<R>(p_, xs_[c], ys_[c]) : median_[c];
+        }
+        count_ = 0;
+    }
+
+private:
+    static constexpr int D = 2 * R + 1, N = D * D, Middle = N / 2, Batch = 64;
+
+    void Gather(int x, int y)
+    {
+        const int c = count_;
+        xs_[c] = x;
+        ys_[c] = y;
+        const int y0 = std::max(y - R, 0), y1 = std::min(y + R, p_.h - 1);
+        const int x0 = std::max(x - R, 0), x1 = std::min(x + R, p_.w - 1);
+        const int n = (y1 - y0 + 1) * (x1 - x0 + 1);
+        int low = Middle - n / 2;  // fillers of -infinity still to place
+        std::uint32_t bad = 0;
+        for (int k = 0; k < N; ++k) {
+            const int yy = y - R + k / D, xx = x - R + k % D;
+            float v;
+            if (yy >= y0 && yy <= y1 && xx >= x0 && xx <= x1) {
+                v = p_.src[std::size_t(yy) * p_.w + xx];
+                bad |= Missing(v);
+            } else {
+                v = low > 0 ? -Inf : Inf;
+                --low;
+            }
+            window_[k][c] = v;
+        }
+        bad_[c] = bad;
+    }
+
+    // A loop over the batch without branches, so it becomes vector code.
+    INLINE void Networks(int count)
+    {
+        for (int c = 0; c < count; ++c) {
+            float col[D][D];
+            Unroll<D>([&](auto j) __attribute__((always_inline)) {
+                Unroll<D>([&](auto k) __attribute__((always_inline)) { col[j][k] = window_[k * D + j][c]; });
+                median_net::Sort<D>(col[j]);
+            });
+            const float m = median_net::MedianOfSortedColumns<D>(col);
+            median_[c] = m;
+            redo_[c] = std::uint32_t(bad_[c] != 0) | std::uint32_t(m == 0.0f);
+        }
+    }
+
+    const Plane& p_;
+    int count_ = 0;
+    float window_[N][Batch];
+    float median_[Batch];
+    std::uint32_t bad_[Batch], redo_[Batch];
+    int xs_[Batch], ys_[Batch];
+};
+
 template <int R>
 INLINE void MedianFilter(const Plane& p)
 {
     auto inside = [&](int y) { return y >= R && y + R < p.h; };
     const int x0 = std::min(R, p.w), x1 = std::max(p.w - R, x0);
+    ClippedMedians<R> clipped(p);
     for (int y = p.y0; y < p.y1;) {
         const int rows = inside(y) ? (y + 1 < p.y1 && inside(y + 1) ? 2 : 1) : 0;
         for (int yy = y; yy < y + std::max(rows, 1); ++yy) {
-            float* out = p.dst + std::size_t(yy) * p.w;
             const int end = rows ? x0 : p.w;
-            for (int x = 0; x < end; ++x) out[x] = MedianPixel<R>(p, x, yy);
+            for (int x = 0; x < end; ++x) clipped.Add(x, yy);
             if (rows)
-                for (int x = x1; x < p.w; ++x) out[x] = MedianPixel<R>(p, x, yy);
+                for (int x = x1; x < p.w; ++x) clipped.Add(x, yy);
         }
         if (rows)
             for (int s0 = x0; s0 < x1; s0 += MedianStrip) {
                 const int n = std::min(MedianStrip, x1 - s0);
-                if (rows == 2)
-                    MedianStripOfTwoRows<R>(p, y, s0, n);
-                else
+                if (rows == 1)
                     MedianStripOfRow<R>(p, y, s0, n);
+                else if constexpr (R == 2) {
+                    const int even = n & ~1;
+                    if (even) MedianStripOfBlocks<R>(p, y, s0, even);
+                    if (even < n) MedianStripOfTwoRows<R>(p, y, s0 + even, n - even);
+                } else
+                    MedianStripOfTwoRows<R>(p, y, s0, n);
             }
         y += std::max(rows, 1);
     }
+    clipped.Flush();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -51,8 +52,9 @@ void ProveMedianNetwork()
 
 // The networks of two windows that share all rows but one, on every input of
 // zeros and ones as above: the shared ranks out of the (D - 1) x D shared
-// values, and rank D of those with a window's own sorted row. Rank r of
-// zeros and ones is 1 exactly when r is at least the number of zeros.
+// values, directly and from the ranks of a core of D - 1 of its columns, and
+// rank D of those with a window's own sorted row. Rank r of zeros and ones
+// is 1 exactly when r is at least the number of zeros.
 template <int D>
 void ProveSharedNetworks()
 {
@@ -74,6 +76,18 @@ void ProveSharedNetworks()
         for (auto& c : col) median_net::Sort<D - 1>(c);
         std::uint64_t a[D + 1];
         median_net::SharedRanks<D>(col, a);
+        // The same ranks by way of the core that two such pairs side by side
+        // share: columns 1..D-1 here, column 0 the outer one.
+        std::uint64_t fromCore[D + 1];
+        if constexpr (S::CoreLow >= 0) {
+            std::uint64_t core[D - 1][D - 1], coreRanks[2 * D];
+            for (int j = 0; j < D - 1; ++j)
+                for (int k = 0; k < D - 1; ++k) core[j][k] = col[j + 1][k];
+            median_net::CoreRanks<D>(core, coreRanks);
+            median_net::SharedRanksFromCore<D>(coreRanks, col[0], fromCore);
+        } else {
+            std::copy(a, a + D + 1, fromCore);
+        }
         for (int r = 0; r <= D; ++r) {
             std::uint64_t want = 0;
             for (int l = 0; l < 64; ++l) {
@@ -82,6 +96,8 @@ void ProveSharedNetworks()
             }
             if ((a[r] & lanes) != (want & lanes) && failures++ < 3)
                 ADD_FAILURE() << D << " x " << D << " block " << block << " rank " << r;
+            if ((fromCore[r] & lanes) != (want & lanes) && failures++ < 3)
+                ADD_FAILURE() << D << " x " << D << " block " << block << " rank " << r << " from the core";
         }
     }
     // Sorted zeros and ones are told by their number of zeros.

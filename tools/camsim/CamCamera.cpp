@@ -128,8 +128,9 @@ void VCamCamera::Order(const std::uint8_t* e, std::uint32_t length, std::uint32_
         VFoto foto;
         Reply(due, CamElement(foto));
     } else if (tag == ORD_SETDATAMODE) {
-        // Two forms: DATAMODE holding DM_MODE (28 bytes), or DM_MODE alone (20).
-        dataMode_ = int(ChildValue(e, DM_MODE, std::uint32_t(dataMode_)));
+        // Three forms: DATAMODE holding DM_MODE (28 bytes), DM_MODE alone
+        // (20), or DATAMODE holding the mode itself (20).
+        dataMode_ = int(ChildValue(e, DM_MODE, ChildValue(e, DATAMODE, std::uint32_t(dataMode_))));
         CamBytes reply(20);
         TagPutHeader(reply.data(), 20, DATAMODE, 20);
         TagPutU32(reply.data() + 8, 12, DM_MODE, std::uint32_t(dataMode_));
@@ -223,6 +224,18 @@ CamBytes VCamCamera::MakeFrame()
     f.Sync = std::int32_t(frameNumber_);
     f.Lamp1State = lampOnMs_[0] != 0 && (frameNumber_ / 10) % 2 == 0;
     f.Lamp2State = lampOnMs_[1] != 0 && (frameNumber_ / 10) % 2 == 1;
+    if (ShutterLevels) {
+        const VCamShutterLevels& s = *ShutterLevels;
+        const int level = shutterClosed_ ? s.Closed : s.Open;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t hash = (frameNumber_ * 2654435761u) ^ std::uint32_t(x / 2 * 40503 + y * 9973);
+                const int noise = s.Noise > 0 ? int(hash % std::uint32_t(s.Noise + 1)) : 0;
+                f.SetPixel(x, y, std::uint16_t(std::clamp(level + (x % 2 == 0 ? noise : -noise), 0, 65535)));
+            }
+        plane_.clear();
+        return CamElement(f);
+    }
     // The picture stays the same from frame to frame: it is made once for
     // each pattern and data mode, so the simulator keeps up high frame rates.
     if (plane_.empty() || planeMode_ != f.DataMode || planePattern_ != Pattern || planeShutter_ != shutterClosed_) {

@@ -9,6 +9,7 @@
 // clock of its own: callers pass the millisecond time.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -30,6 +31,16 @@ enum class CamPattern {
     Uniform
 };
 
+// A camera looking at a black body: every frame is even at the shutter's
+// level while the shutter is closed and at the black body's while it is
+// open, with noise up to Noise codes whose sum over a row pair of even x
+// and x + 1 is zero, so a window of even width at even x keeps the mean.
+struct VCamShutterLevels {
+    int Closed = 1000;
+    int Open = 3000;
+    int Noise = 8;
+};
+
 class VCamCamera {
 public:
     explicit VCamCamera(const VCamProfile& profile);
@@ -41,6 +52,7 @@ public:
     std::uint32_t NucDelayMs = 300;        // from ORD_MAKENUC to NUCDONE
     std::set<std::uint32_t> SilentOrders;  // received but never answered
     bool Stalled = false;                  // nothing answered, no frames
+    std::optional<VCamShutterLevels> ShutterLevels;
 
     // One order element of length bytes received at now; replies due at
     // once are appended to out, later ones come from Due.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -64,9 +65,14 @@ public:
     void SetUdp(std::uint32_t fragmentSize, std::uint16_t nextSequence);
     // Changes the camera's reply delays.
     void SetDelays(std::uint32_t replyMs, std::uint32_t nucMs);
+    // The black-body scene of the camera (none: the pattern).
+    void SetShutterLevels(std::optional<VCamShutterLevels> levels);
 
     // Orders received on every link so far, in order.
     std::vector<std::uint32_t> Orders() const;
+    // The whole elements received of one order, in order; orders longer
+    // than 1 KiB (firmware data) are recorded by tag only.
+    std::vector<CamBytes> OrderElements(std::uint32_t order) const;
     // Waits at most ms for the order; true when it came.
     bool WaitForOrder(std::uint32_t order, int ms = 5000) const;
     bool WaitForConnection(int ms = 5000) const;
@@ -108,6 +114,7 @@ private:
     CamBytes held_;  // coalesced elements waiting
     std::uint32_t heldSince_ = 0;
     std::vector<std::uint32_t> orders_;
+    std::vector<CamBytes> orderElements_;
     bool stop_ = false;
     std::atomic<std::uint64_t> framesSent_{0};
     mutable std::mutex mutex_;

@@ -89,9 +89,13 @@ struct Rows {
 // Entries of the converted palette for a row of values: by selects that the
 // compiler turns into vector code. Same result as the per-pixel mapping
 // with the isotherm on top.
-template <bool WithIsotherm>
+// With rgb0 set, the same pass also decodes the row of 4-byte photo pixels
+// from there into photo: two streams from memory in one loop keep more
+// reads in flight.
+template <bool WithIsotherm, bool WithPhoto = false>
 [[gnu::always_inline]] inline void RowEntries(const float* v, int width, const PlainMapping& m, const Isotherm& iso,
-                                              std::int32_t* __restrict e)
+                                              std::int32_t* __restrict e, const std::uint8_t* __restrict rgb0 = nullptr,
+                                              Word* __restrict photo = nullptr)
 {
     const float low = m.low, high = m.high, scale = m.scale;
     const float isoLow = iso.low, isoHigh = iso.high;
@@ -108,6 +112,12 @@ template <bool WithIsotherm>
         i = valued ? i : NoValueEntry;
         if constexpr (WithIsotherm) i = isoLow <= t && t <= isoHigh && valued ? IsothermEntry : i;
         e[x] = i;
+        if constexpr (WithPhoto) {
+            // Bytes red, green, blue, 0.
+            std::uint32_t u;
+            std::memcpy(&u, rgb0 + std::size_t(x) * 4, 4);
+            photo[x] = (u & 0xFF) << 16 | (u & 0xFF00) | ((u >> 16) & 0xFF);
+        }
     }
 }
 
@@ -187,6 +197,20 @@ public:
         pixels_ = bpp_ ? std::int64_t(f.Data.size() / std::size_t(bpp_)) : 0;
     }
 
+    // The photo pixels of bitmap row y when they are the 4-byte pixels of
+    // one photo row from its start, one per column, over all width columns;
+    // else nullptr.
+    [[gnu::always_inline]] const std::uint8_t* WholeRgb0Row(int y, int width) const
+    {
+        if (bpp_ != 4 || !run_ || runStart_ != 0 || runEnd_ != width) return nullptr;
+        const int py =
+            TruncToInt(float(y - halfHeight_) * foto_.ScaleY + float(foto_.OffsetY) + float(foto_.Height / 2));
+        if (py < 0 || py >= foto_.Height) return nullptr;
+        const std::int64_t first = std::int64_t(py) * foto_.Width + columns_[0];
+        if (pixels_ - first < width) return nullptr;
+        return foto_.Data.data() + std::size_t(first) * 4;
+    }
+
     // The photo words of bitmap row y, columns 0..width-1.
     [[gnu::always_inline]] void Row(int y, int width, Word* __restrict out) const
     {
@@ -261,13 +285,14 @@ private:
     std::int64_t pixels_ = 0;
 };
 
+// Each channel (b * photo + a * thermal) >> 8. A channel's sum stays below
+// 2^16, so red and blue share one product without a carry between them.
 [[gnu::always_inline]] inline Word Blend(Word photo, Word thermal, Word a)
 {
     const Word b = 255 - a;
-    const Word r = b * (photo & 0xFF0000) + a * (thermal & 0xFF0000);
+    const Word rb = b * (photo & 0xFF00FF) + a * (thermal & 0xFF00FF);
     const Word g = b * (photo & 0xFF00) + a * (thermal & 0xFF00);
-    const Word bl = b * (photo & 0xFF) + a * (thermal & 0xFF);
-    return ((r & 0xFF000000) | (g & 0xFF0000) | (bl & 0xFF00)) >> 8;
+    return ((rb >> 8) & 0xFF00FF) | ((g >> 8) & 0xFF00);
 }
 
 // Photo and thermal image blended by a (0..255, the thermal share); the
@@ -283,14 +308,24 @@ __attribute__((target_clones("avx2", "default"))) void DrawBlended(const Rows& r
     const Word* __restrict pal = m.pal;
     for (int y = y0; y < y1; ++y) {
         const float* v = values + std::size_t(y) * std::size_t(stride);
-        if (iso.on)
-            RowEntries<true>(v, width, m, iso, e);
-        else
-            RowEntries<false>(v, width, m, iso, e);
-        photo.Row(y, width, p);
+        if (const std::uint8_t* rgb0 = photo.WholeRgb0Row(y, width)) {
+            if (iso.on)
+                RowEntries<true, true>(v, width, m, iso, e, rgb0, p);
+            else
+                RowEntries<false, true>(v, width, m, iso, e, rgb0, p);
+        } else {
+            if (iso.on)
+                RowEntries<true>(v, width, m, iso, e);
+            else
+                RowEntries<false>(v, width, m, iso, e);
+            photo.Row(y, width, p);
+        }
         for (int x = 0; x < width; ++x) t[x] = pal[e[x]];
         Word* __restrict row = rows[y];
-        for (int x = 0; x < width; ++x) row[x] = e[x] == IsothermEntry ? t[x] : Blend(p[x], t[x], a);
+        if (iso.on)
+            for (int x = 0; x < width; ++x) row[x] = e[x] == IsothermEntry ? t[x] : Blend(p[x], t[x], a);
+        else
+            for (int x = 0; x < width; ++x) row[x] = Blend(p[x], t[x], a);
     }
 }
 

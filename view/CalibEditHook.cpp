@@ -1,0 +1,3 @@
+#include "view/CalibEditHook.h"
+
+std::function<bool(VCalib& calib, bool& copyParams)> EditCalibHook;
