@@ -140,6 +140,7 @@ void TMainForm::FormCreate()
     };
     WindowRegistry.Main.Icons = &IconsImageList;
     WindowRegistry.Main.Boxes = &BoxesImageList;
+    WindowRegistry.Main.ExportSaveDialog = &ExportSaveDialog;
     handOver_ = std::make_unique<HandOverServer>([this](const std::string& text) { HandOverText(text); });
     if (!handOver_->Listen()) WriteLog("MainForm: the hand-over socket could not be opened");
 }

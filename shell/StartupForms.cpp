@@ -1,6 +1,7 @@
 #include "shell/StartupForms.h"
 
 #include "analysis/AreaCalibrateForm.h"
+#include "analysis/DataTableForm.h"
 #include "analysis/EditAreaForm.h"
 #include "analysis/EditFilterForm.h"
 #include "analysis/EditPaletteForm.h"
@@ -15,6 +16,8 @@
 #include "analysis/MeasureForm.h"
 #include "analysis/MeasureParamsForm.h"
 #include "analysis/PaletteForm.h"
+#include "analysis/RecordParamEditForm.h"
+#include "analysis/RecordParamsForm.h"
 #include "analysis/RecordNameForm.h"
 #include "analysis/ScreenPreviewForm.h"
 #include "analysis/SelectAreaForm.h"
@@ -35,6 +38,7 @@
 #include "device/CalibPointForm.h"
 #include "device/RecalcCalibParamsForm.h"
 #include "output/ExportAviForm.h"
+#include "output/ExportTextForm.h"
 #include "output/PicturePropertiesForm.h"
 #include "output/PrintPreviewForm.h"
 #include "output/PrintPropertiesForm.h"
@@ -75,6 +79,7 @@ void CreateStartupForms()
     Application->CreateForm(CustomToolBarForm);      // 19
     Application->CreateForm(PicturePropertiesForm);  // 20
     Application->CreateForm(ScanDetailsForm);        // 21
+    Application->CreateForm(ExportTextForm);         // 22
     Application->CreateForm(UserCorrectionForm);     // 23
     Application->CreateForm(GetTempForm);            // 24
     Application->CreateForm(AreaCalibrateForm);      // 25
@@ -88,6 +93,7 @@ void CreateStartupForms()
     Application->CreateForm(VoiceMemoForm);          // 35
     Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37
+    Application->CreateForm(DataTableForm);          // 38
     Application->CreateForm(FireAnalysysForm);       // 39
     Application->CreateForm(FireCalculateForm);      // 40
     Application->CreateForm(CalibPointForm);         // 44
@@ -99,6 +105,8 @@ void CreateStartupForms()
     Application->CreateForm(RecordNameForm);         // 50
     Application->CreateForm(ImageAdjustForm);        // 51
     Application->CreateForm(WorkspaceSizeForm);      // 52
+    Application->CreateForm(RecordParamsForm);       // 55
+    Application->CreateForm(RecordParamEditForm);    // 56
     Application->CreateForm(AlarmsForm);             // 57
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
     Application->CreateForm(ChooseOutputForm);       // 63

@@ -252,6 +252,9 @@ public:
     void PShowImagesItemClick();
     void PFullExpandItemClick();
     void PFullCollapseItemClick();
+    // The selected item's header in the record-parameters dialog (installed
+    // by it); kept after OK.
+    void PEditParamsItemClick();
 
     // The records the user picks in the record-choice dialog over this tree
     // (its first switch is !option, the other two on), or nothing when
@@ -425,6 +428,8 @@ public:
     void ImageDisplayTypeRBClick(int tag);
     // The selected thermogram's details dialog.
     void VImageDetailsItemClick();
+    // The selected thermogram's data table (installed by its window).
+    void VImageDataTableItemClick();
     void ScanPaintBoxPaint();
 
     // Mouse tools (ViewMouse.cpp): the view's screen pixels against image

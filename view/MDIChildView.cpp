@@ -254,6 +254,12 @@ void TMDIChild::VImageDetailsItemClick()
     if (record && WindowRegistry.Main.ShowScanDetails) WindowRegistry.Main.ShowScanDetails(*record);
 }
 
+void TMDIChild::VImageDataTableItemClick()
+{
+    VQuirnRecord* record = GetSelectedRecord();
+    if (record && WindowRegistry.Main.DataTable) WindowRegistry.Main.DataTable(*record);
+}
+
 void TMDIChild::SeqSpeedFreqCBChange()
 {
     if (ChooseSpeedItem(SeqSpeedFreqCB->currentIndex())) Refresh(rfAll);

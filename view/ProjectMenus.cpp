@@ -44,6 +44,8 @@ bool DialogPresent(MenuDialog dialog)
     case MenuDialog::LineWindow: return bool(WindowRegistry.Main.LineWindow);
     case MenuDialog::TrendWindow: return bool(WindowRegistry.Main.TrendWindow);
     case MenuDialog::TrendOverRecords: return WindowRegistry.Main.TrendWindow && WindowRegistry.Main.SelectRecords;
+    case MenuDialog::DataTable: return bool(WindowRegistry.Main.DataTable);
+    case MenuDialog::RecordParams: return bool(WindowRegistry.Main.RecordParams);
     case MenuDialog::None: break;
     }
     return true;

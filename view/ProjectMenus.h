@@ -79,7 +79,9 @@ enum class MenuDialog : std::uint8_t {
     LineWindow,
     TrendWindow,
     // The record choice, then the trend window.
-    TrendOverRecords
+    TrendOverRecords,
+    DataTable,
+    RecordParams
 };
 
 struct MenuItemDef {

@@ -157,3 +157,16 @@ void TMDIChild::PAddToReportItemClick()
 
 void TMDIChild::PFullExpandItemClick() { TreeView->expandAll(); }
 void TMDIChild::PFullCollapseItemClick() { TreeView->collapseAll(); }
+
+void TMDIChild::PEditParamsItemClick()
+{
+    VRecord* item = GetSelectedItem();
+    if (!item || !WindowRegistry.Main.RecordParams) return;
+    VRecordInfo info = item->Info;
+    if (!WindowRegistry.Main.RecordParams(info)) return;
+    // The dialog may have outlived the selection.
+    if (GetSelectedItem() != item) return;
+    item->Info = info;
+    Modified = true;
+    Refresh(rfAll);
+}

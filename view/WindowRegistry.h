@@ -15,6 +15,7 @@
 #include "core/settings/PreferenceBlocks.h"
 
 class TBitmap;
+struct FileDialogOptions;
 class TForm;
 class TImageList;
 class TMDIChild;
@@ -22,6 +23,7 @@ class VArea;
 class VMeasureParams;
 class VQuirnRecord;
 class VRecord;
+class VRecordInfo;
 struct TRect;
 struct VHistogramHolder;
 struct VLineHolder;
@@ -220,6 +222,14 @@ struct TMainWindowHooks {
     std::function<void()> HistogramWindow;
     std::function<void()> LineWindow;
     std::function<void(VTrendSettings* settings)> TrendWindow;
+    // The main window's save dialog of text exports; none before the main
+    // window exists (the exports then use the same design options).
+    const FileDialogOptions* ExportSaveDialog = nullptr;
+    // The data table of a thermogram's current frame, shown modally.
+    std::function<void(VQuirnRecord& record)> DataTable;
+    // The record-parameters dialog over a copy of an item's header: false
+    // when cancelled, info then unchanged.
+    std::function<bool(VRecordInfo& info)> RecordParams;
     // The File New command: a new project window, or none when the password
     // lock refused it. Without it no project can be made.
     std::function<TMDIChild*()> FileNew;

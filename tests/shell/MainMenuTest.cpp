@@ -351,6 +351,10 @@ TEST_F(MainMenuTest, CommandsOfOtherWindowsRunOnceInstalled)
 {
     TMDIChild* w = OpenSample();
     Select(w, "IR000001");
+    // The export dialog's own command goes first: the item is off without one.
+    EXPECT_TRUE(Enabled("FileExportTextItem"));
+    WindowRegistry.SetMainCommand("FileExportTextItem", nullptr);
+    MainForm->RefreshMenu();
     EXPECT_FALSE(Enabled("FileExportTextItem"));
     int printed = 0;
     WindowRegistry.SetMainCommand("FileExportTextItem", [&printed] { ++printed; });

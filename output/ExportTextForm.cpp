@@ -1,0 +1,267 @@
+#include "output/ExportTextForm.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+
+#include <cfloat>
+#include <initializer_list>
+#include <utility>
+
+#include "core/records/QuirnRecord.h"
+#include "core/settings/Preferences.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "core/text/NumberFormat.h"
+#include "core/text/Units.h"
+#include "platform/forms/EditCommit.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/Services.h"
+#include "view/MDIChild.h"
+#include "view/PasswordGate.h"
+#include "view/WindowRegistry.h"
+
+TExportTextForm* ExportTextForm = nullptr;
+
+namespace {
+
+constexpr float kLowestLimit = -20.0f, kHighestLimit = 1500.0f;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+byte TempUnit() { return Preferences.GeneralPrefs.TempUnit < 3 ? Preferences.GeneralPrefs.TempUnit : byte(tuCelsius); }
+
+// The main window's dialog once it exists; the same options before.
+FileDialogOptions ExportSaveDialog()
+{
+    if (WindowRegistry.Main.ExportSaveDialog) return *WindowRegistry.Main.ExportSaveDialog;
+    FileDialogOptions dialog;
+    dialog.Title = "Export Data To File";
+    dialog.FileName = "export";
+    dialog.DefaultExt = "txt";
+    dialog.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
+    return dialog;
+}
+
+}  // namespace
+
+TExportTextForm::TExportTextForm()
+{
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    auto group = [this](const char* name, const char* title, int y, int height) {
+        auto* g = new QGroupBox(title, this);
+        g->setObjectName(name);
+        g->setGeometry(8, y, 263, height);
+        return g;
+    };
+    auto radio = [](QGroupBox* parent, const char* name, const char* text, int y) {
+        auto* r = new QRadioButton(text, parent);
+        r->setObjectName(name);
+        r->setGeometry(12, y, 240, 20);
+        return r;
+    };
+    SourceGB = group("SourceGB", "Source of data", 8, 88);
+    SourceSelectedRB = radio(SourceGB, "SourceSelectedRB", "Selected image", 18);
+    SourceListRB = radio(SourceGB, "SourceListRB", "Build list of images", 40);
+    SourceAllRB = radio(SourceGB, "SourceAllRB", "All images in project", 62);
+    RangeGB = group("RangeGB", "Range of data", 100, 66);
+    RangeFullRB = radio(RangeGB, "RangeFullRB", "Full image", 18);
+    RangeAreaRB = radio(RangeGB, "RangeAreaRB", "Active area", 40);
+    ContentsGB = group("ContentsGB", "Contents", 170, 66);
+    ContentsPointsRB = radio(ContentsGB, "ContentsPointsRB", "Temperature of all points", 18);
+    ContentsStatRB = radio(ContentsGB, "ContentsStatRB", "Minimal, maximal && average temperature", 40);
+    FilterGB = group("FilterGB", "Filter", 240, 92);
+    auto limitRow = [this](const char* checkName, const char* text, const char* editName, const char* unitName,
+                           int y, QCheckBox** check, QLabel** unit) {
+        *check = new QCheckBox(text, FilterGB);
+        (*check)->setObjectName(checkName);
+        (*check)->setGeometry(12, y, 160, 20);
+        auto* edit = new QLineEdit(FilterGB);
+        edit->setObjectName(editName);
+        edit->setGeometry(176, y, 52, 21);
+        *unit = new QLabel("'C", FilterGB);
+        (*unit)->setObjectName(unitName);
+        (*unit)->setGeometry(232, y + 2, 26, 16);
+        return edit;
+    };
+    FilterLoLimitEdit = limitRow("LoLimitValidCB", "Temperatures greather than", "FilterLoLimitEdit",
+                                 "FilterLoUnitLabel", 18, &LoLimitValidCB, &FilterLoUnitLabel);
+    FilterHiLimitEdit = limitRow("HiLimitValidCB", "Temperatures less than", "FilterHiLimitEdit",
+                                 "FilterHiUnitLabel", 42, &HiLimitValidCB, &FilterHiUnitLabel);
+    GetFromPaletteBtn = new QPushButton("Get from current palette settings", FilterGB);
+    GetFromPaletteBtn->setObjectName("GetFromPaletteBtn");
+    GetFromPaletteBtn->setGeometry(12, 66, 240, 22);
+    ExportBtn = new QPushButton("Export", this);
+    ExportBtn->setObjectName("ExportBtn");
+    ExportBtn->setToolTip("Accept changes");
+    ExportBtn->setGeometry(114, 338, 75, 25);
+    CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
+    CancelBtn->setGeometry(196, 338, 75, 25);
+    setFixedSize(279, 370);
+    SetCaption("ExportTextForm");
+
+    const std::pair<QRadioButton*, int> sources[] = {{SourceSelectedRB, 0}, {SourceListRB, 1}, {SourceAllRB, 2}};
+    for (const auto& [button, tag] : sources)
+        Bind(button, &QRadioButton::clicked, this, [this, tag](bool) { SourceAnyRBClick(tag); });
+    const std::pair<QRadioButton*, int> ranges[] = {{RangeFullRB, 0}, {RangeAreaRB, 1}};
+    for (const auto& [button, tag] : ranges)
+        Bind(button, &QRadioButton::clicked, this, [this, tag](bool) { RangeAnyRBClick(tag); });
+    const std::pair<QRadioButton*, int> contents[] = {{ContentsPointsRB, 0}, {ContentsStatRB, 1}};
+    for (const auto& [button, tag] : contents)
+        Bind(button, &QRadioButton::clicked, this, [this, tag](bool) { ContentsAnyRBClick(tag); });
+    Bind(LoLimitValidCB, &QCheckBox::clicked, this, [this](bool) { LoLimitValidCBClick(); });
+    Bind(HiLimitValidCB, &QCheckBox::clicked, this, [this](bool) { HiLimitValidCBClick(); });
+    for (QLineEdit* edit : {FilterLoLimitEdit, FilterHiLimitEdit})
+        OnCommit(edit, [this, edit] {
+            if (edit->isModified()) FilterAnyEditExit(edit);
+        });
+    Bind(GetFromPaletteBtn, &QPushButton::clicked, this, [this](bool) { GetFromPaletteBtnClick(); });
+    Bind(ExportBtn, &QPushButton::clicked, this, [this](bool) { SetModalResult(mrOk); });
+    Bind(CancelBtn, &QPushButton::clicked, this, [this](bool) { SetModalResult(mrCancel); });
+    Bind(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, [this] { SetModalResult(mrCancel); });
+}
+
+void TExportTextForm::FormCreate()
+{
+    WindowRegistry.SetLanguageWindow(LanguageWindow::ExportText, this, [this] { ApplyLanguage(); });
+    WindowRegistry.SetMainCommand("FileExportTextItem", [this] { FileExportTextItemClick(); });
+    RefreshControls();
+}
+
+void TExportTextForm::FormDestroy() { WindowRegistry.SetMainCommand("FileExportTextItem", {}); }
+
+void TExportTextForm::FormShow()
+{
+    if (!AreaAvailable && Options.Range == 1) Options.Range = 0;
+    RefreshControls();
+}
+
+void TExportTextForm::ApplyLanguage()
+{
+    SetCaption(LanguageText(4300005));
+    const std::pair<QGroupBox*, int> groups[] = {
+        {SourceGB, 4302015}, {RangeGB, 4303015}, {ContentsGB, 4304015}, {FilterGB, 4305015}};
+    for (const auto& [group, id] : groups) {
+        group->setTitle(Q(LanguageText(id)));
+        group->setToolTip(Q(LanguageText(id + 1)));
+    }
+    const std::pair<QAbstractButton*, int> buttons[] = {
+        {SourceSelectedRB, 4302025}, {SourceListRB, 4302035},     {SourceAllRB, 4302045},
+        {RangeFullRB, 4303025},      {RangeAreaRB, 4303035},      {ContentsPointsRB, 4304025},
+        {ContentsStatRB, 4304035},   {LoLimitValidCB, 4305025},   {HiLimitValidCB, 4305035},
+        {GetFromPaletteBtn, 4305045}, {ExportBtn, 4301013},       {CancelBtn, 4301023}};
+    for (const auto& [button, id] : buttons) button->setText(Q(LanguageText(id)));
+    ExportBtn->setToolTip(Q(LanguageText(4301014)));
+}
+
+void TExportTextForm::RefreshControls()
+{
+    WriteLog("ExportTextForm->RefreshControls()");
+    updating_ = true;
+    SourceSelectedRB->setChecked(Options.Source == 0);
+    SourceListRB->setChecked(Options.Source == 1);
+    SourceAllRB->setChecked(Options.Source == 2);
+    RangeFullRB->setChecked(Options.Range == 0);
+    RangeAreaRB->setChecked(Options.Range == 1);
+    RangeAreaRB->setEnabled(AreaAvailable);
+    ContentsPointsRB->setChecked(Options.Contents == 0);
+    ContentsStatRB->setChecked(Options.Contents == 1);
+    const bool points = Options.Contents == 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{FilterGB, LoLimitValidCB, HiLimitValidCB, FilterLoLimitEdit,
+                                                      FilterHiLimitEdit, GetFromPaletteBtn})
+        w->setEnabled(points);
+    LoLimitValidCB->setChecked(Options.LoLimitValid);
+    HiLimitValidCB->setChecked(Options.HiLimitValid);
+    const byte unit = TempUnit();
+    FilterLoLimitEdit->setText(Q(TemperatureToText(Options.LoLimit, unit, -1, false)));
+    FilterHiLimitEdit->setText(Q(TemperatureToText(Options.HiLimit, unit, -1, false)));
+    FilterLoLimitEdit->setModified(false);
+    FilterHiLimitEdit->setModified(false);
+    // Window text with the filter in use, grey text without.
+    const QColor colour = points ? palette().color(QPalette::WindowText) : QColor(0x80, 0x80, 0x80);
+    for (QLabel* label : {FilterLoUnitLabel, FilterHiUnitLabel}) {
+        label->setText(QString::fromUtf8(TemperatureUnitNames[unit]));
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, colour);
+        label->setPalette(p);
+    }
+    updating_ = false;
+}
+
+void TExportTextForm::SourceAnyRBClick(int tag)
+{
+    if (updating_ || Options.Source == tag) return;
+    Options.Source = byte(tag);
+    RefreshControls();
+}
+
+void TExportTextForm::RangeAnyRBClick(int tag)
+{
+    if (updating_ || Options.Range == tag) return;
+    Options.Range = byte(tag);
+    RefreshControls();
+}
+
+void TExportTextForm::ContentsAnyRBClick(int tag)
+{
+    if (updating_ || Options.Contents == tag) return;
+    Options.Contents = byte(tag);
+    RefreshControls();
+}
+
+void TExportTextForm::LoLimitValidCBClick()
+{
+    if (updating_ || Options.LoLimitValid == LoLimitValidCB->isChecked()) return;
+    Options.LoLimitValid = LoLimitValidCB->isChecked();
+    RefreshControls();
+}
+
+void TExportTextForm::HiLimitValidCBClick()
+{
+    if (updating_ || Options.HiLimitValid == HiLimitValidCB->isChecked()) return;
+    Options.HiLimitValid = HiLimitValidCB->isChecked();
+    RefreshControls();
+}
+
+void TExportTextForm::FilterAnyEditExit(QLineEdit* edit)
+{
+    float typed = 0;
+    if (TryTextToFloat(edit->text().toStdString(), typed)) {
+        float celsius = ConvertTemperature(typed, TempUnit(), tuCelsius);
+        if (celsius < kLowestLimit) celsius = kLowestLimit;
+        if (celsius > kHighestLimit) celsius = kHighestLimit;
+        (edit == FilterLoLimitEdit ? Options.LoLimit : Options.HiLimit) = celsius;
+    }
+    RefreshControls();
+}
+
+void TExportTextForm::GetFromPaletteBtnClick()
+{
+    TMDIChild* window = WindowRegistry.Main.ActiveProjectWindow ? WindowRegistry.Main.ActiveProjectWindow() : nullptr;
+    const VQuirnRecord* record = window ? window->GetSelectedRecord() : nullptr;
+    if (!record) return;
+    // A limit without value would cut every point: the old one stays.
+    if (record->ViewParams.LimitLow != FLT_MAX) Options.LoLimit = record->ViewParams.LimitLow;
+    if (record->ViewParams.LimitHigh != FLT_MAX) Options.HiLimit = record->ViewParams.LimitHigh;
+    RefreshControls();
+}
+
+void TExportTextForm::FileExportTextItemClick()
+{
+    TMDIChild* window = WindowRegistry.Main.ActiveProjectWindow ? WindowRegistry.Main.ActiveProjectWindow() : nullptr;
+    if (!window || !window->GetSelectedRecord()) return;
+    if (!PassPasswordGate(GuardedAction::ExportText)) return;
+    AreaAvailable = window->GetSelectedArea() != nullptr;
+    if (ShowModal() != mrOk) return;
+    const FileDialogResult chosen = Services().Dialogs().SaveFile(ExportSaveDialog());
+    if (!chosen.Accepted()) return;
+    THourglass hourglass;
+    ExportText(*window, chosen.Files.front(), Options);
+}
