@@ -225,6 +225,7 @@ public:
     // Buttons.
     void ConnOpenBtnClick();
     void ConnCloseBtnClick();
+    void DeviceEditBtnClick();
 
     // The capture (Capture.cpp).
     void StartRecording(bool single);
@@ -331,6 +332,8 @@ protected:
     void FormDestroy() override;
     void BuildLiveView();
     void BuildLayout();
+    // The device editor's button and the configuration window's hand-over.
+    void ConnectDeviceWindows();
     void CreateLiveView();
     bool WindowMessage(unsigned message, WPARAM wParam, LPARAM lParam) override;
 

@@ -26,6 +26,12 @@
 #include "camera/AlarmsForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
+#include "device/AddBadLineForm.h"
+#include "device/BadPixelEditForm.h"
+#include "device/DeviceConfigForm.h"
+#include "device/DeviceParamsForm.h"
+#include "device/LensEditForm.h"
+#include "device/RangeParamsForm.h"
 #include "output/ExportAviForm.h"
 #include "output/PicturePropertiesForm.h"
 #include "output/PrintPropertiesForm.h"
@@ -71,19 +77,25 @@ void CreateStartupForms()
     Application->CreateForm(MeasureForm);            // 30
     Application->CreateForm(FotoPreviewForm);        // 31
     Application->CreateForm(ScreenPreviewForm);      // 32
+    Application->CreateForm(DeviceParamsForm);       // 34
     Application->CreateForm(VoiceMemoForm);          // 35
     Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37
     Application->CreateForm(FireAnalysysForm);       // 39
     Application->CreateForm(FireCalculateForm);      // 40
+    Application->CreateForm(LensEditForm);           // 42
+    Application->CreateForm(RangeParamsForm);        // 43
     Application->CreateForm(FramesRangeForm);        // 45
     Application->CreateForm(CamFilesSelectForm);     // 48
     Application->CreateForm(ImageMergeForm);         // 49
     Application->CreateForm(RecordNameForm);         // 50
     Application->CreateForm(ImageAdjustForm);        // 51
     Application->CreateForm(WorkspaceSizeForm);      // 52
+    Application->CreateForm(DeviceConfigForm);       // 53
+    Application->CreateForm(BadPixelEditForm);       // 54
     Application->CreateForm(AlarmsForm);             // 57
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
+    Application->CreateForm(AddBadLineForm);         // 65
     Application->CreateForm(QM2ConnectForm);         // 67
     Application->CreateForm(AlarmMessageForm);       // 68, the last
 }
