@@ -213,7 +213,7 @@ TDeviceConfigForm::TDeviceConfigForm()
     auto limit = [this] {
         auto* edit = new QLineEdit(TabSheet1);
         edit->setReadOnly(true);
-        edit->setMaximumWidth(70);
+        edit->setMinimumWidth(64);
         return edit;
     };
     GainMinEdit = limit();
@@ -223,8 +223,8 @@ TDeviceConfigForm::TDeviceConfigForm()
     GainAutoBtn = new QPushButton("Auto", TabSheet1);
     OffsetAutoBtn = new QPushButton("Auto", TabSheet1);
     BPTableStringGrid = NewStringGrid(TabSheet1, 5, 2, 1);
-    BPTableStringGrid->setMinimumWidth(320);
-    for (int c = 0; c < 5; ++c) BPTableStringGrid->setColumnWidth(c, 58);
+    BPTableStringGrid->setMinimumWidth(390);
+    for (int c = 0; c < 5; ++c) BPTableStringGrid->setColumnWidth(c, c == 0 ? 50 : 78);
 
     auto* map = new QGroupBox("Pixels Map", TabSheet1);
     (new QVBoxLayout(map))->addWidget(PixelsMapPaintBox);
@@ -291,7 +291,7 @@ TDeviceConfigForm::TDeviceConfigForm()
 
     OpenDialog.DefaultExt = SaveDialog.DefaultExt = "vdeviceconfig";
     OpenDialog.Filter = SaveDialog.Filter = "Device Configuration files|*.vdeviceconfig";
-    resize(980, 620);
+    resize(1060, 620);
 }
 
 TDeviceConfigForm::~TDeviceConfigForm() = default;

@@ -43,10 +43,9 @@ CamBytes CamRangeCalib(const VCamProfile& profile, const VMeasureConfig& config)
     c.BAtm = 0.0f;
     c.DeviceType = std::int8_t(profile.Model);
     c.DeviceSerial = profile.Params.DeviceSerial;
-    // The upper range spreads its codes over four times the degrees.
-    const double perDegree = range == 0 ? 100.0 : 25.0;
-    const double atZero = range == 0 ? 4000.0 : -2000.0;
-    for (int i = 0; i < VCalib::TableSize; ++i) c.Table[i] = float((256.0 * i - atZero) / perDegree);
+    // Raw codes 0..65535 span a little more than the range's limits.
+    const double low = c.TMin - 0.1 * (c.TMax - c.TMin), high = c.TMax + 0.1 * (c.TMax - c.TMin);
+    for (int i = 0; i < VCalib::TableSize; ++i) c.Table[i] = float(low + (high - low) * i / (VCalib::TableSize - 1));
     return CamElement(c);
 }
 
