@@ -70,12 +70,17 @@ std::string CalibText(const VCalib& calib, const CalibRow& row)
     }
 }
 
-std::string Hex4(int v)
+// At least four hexadecimal digits of the 32-bit value (eight for a
+// negative one or the no-value marker).
+std::string Hex(std::int32_t v)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%04X", unsigned(v) & 0xFFFFu);
+    std::snprintf(text, sizeof text, "%04X", unsigned(v));
     return text;
 }
+
+// Exactly four digits of a 16-bit table entry.
+std::string Hex4(int v) { return Hex(v & 0xFFFF); }
 
 // "(x,y)" of a pixel index in an image w wide; the index itself when the
 // image has no size, nothing for the replacement markers.
@@ -103,7 +108,6 @@ void SizeListGrid(QTableWidget* grid, int count)
     SetGridRows(grid, std::max(2, count + 1));
     if (count < 1)
         for (int c = 0; c < grid->columnCount(); ++c) SetCell(grid, c, 1, "");
-    FitGridHeight(grid);
 }
 
 }  // namespace
@@ -388,9 +392,11 @@ void TDeviceConfigForm::RefreshDeviceParams()
 
     // The tables hold 16 entries whatever the stored counts say.
     const int ranges = p.GetRangesInUse(), lenses = p.GetLensesInUse(), resolutions = p.GetImgResInUse();
-    SizeListGrid(RangesStringGrid, ranges);
-    SizeListGrid(LensesStringGrid, lenses);
-    SizeListGrid(ImgResStringGrid, resolutions);
+    for (auto [grid, count] : {std::pair{RangesStringGrid, ranges}, std::pair{LensesStringGrid, lenses},
+                               std::pair{ImgResStringGrid, resolutions}}) {
+        SizeListGrid(grid, count);
+        FitGridHeight(grid);
+    }
     RangeComboBox->clear();
     LensComboBox->clear();
     ImgResComboBox->clear();
@@ -431,10 +437,10 @@ void TDeviceConfigForm::RefreshRangeConfig()
     ViewTypeGainRB->setChecked(ViewType == 0);
     ViewTypeOffsetRB->setChecked(ViewType == 1);
     PaletteComboBox->setCurrentIndex(PaletteIndex);
-    GainMinEdit->setText(QString::fromStdString("0x" + Hex4(GainMin)));
-    GainMaxEdit->setText(QString::fromStdString("0x" + Hex4(GainMax)));
-    OffsetMinEdit->setText(QString::fromStdString("0x" + Hex4(OffsetMin)));
-    OffsetMaxEdit->setText(QString::fromStdString("0x" + Hex4(OffsetMax)));
+    GainMinEdit->setText(QString::fromStdString("0x" + Hex(GainMin)));
+    GainMaxEdit->setText(QString::fromStdString("0x" + Hex(GainMax)));
+    OffsetMinEdit->setText(QString::fromStdString("0x" + Hex(OffsetMin)));
+    OffsetMaxEdit->setText(QString::fromStdString("0x" + Hex(OffsetMax)));
     RefreshPixelsMap();
     RefreshPixelsZoom();
     for (QLabel* panel : {GainXPanel, GainYPanel, GainValuePanel, OffsetValuePanel}) panel->clear();
@@ -445,8 +451,6 @@ void TDeviceConfigForm::RefreshBadPixels(const VRangeConfig* range)
 {
     const int count = range ? range->NucData.GetBadPixelCount() : 0;
     SizeListGrid(BPTableStringGrid, count);
-    BPTableStringGrid->setFixedHeight(QWIDGETSIZE_MAX);
-    BPTableStringGrid->setMinimumHeight(0);
     if (!range) return;
     const int w = range->NucData.GetWidth();
     const auto& list = range->NucData.BadPixels();

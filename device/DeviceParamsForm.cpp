@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/settings/Preferences.h"
@@ -26,7 +27,6 @@ TDeviceParamsForm* DeviceParamsForm = nullptr;
 namespace {
 
 constexpr int kMax = VDeviceParams::MaxEntries;
-constexpr std::int32_t kNoValue = VDeviceParams::NoValue;
 
 // The number of the digits at [from, from + count) of text; false for a
 // blank or any other character there.

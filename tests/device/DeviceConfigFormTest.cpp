@@ -218,6 +218,7 @@ TEST_F(DeviceConfigFormTest, AutoLimitsSkipMarkedGainsAndKeepThePictureWithoutAn
     form->OffsetAutoBtnClick();
     EXPECT_EQ(form->OffsetMin, -300);
     EXPECT_EQ(form->OffsetMax, 199);
+    EXPECT_EQ(form->OffsetMinEdit->text().toStdString(), "0xFFFFFED4");
 
     // Every gain marked: no limits, and the map keeps its picture.
     VRangeConfig* range = form->GetSelectedRange();
@@ -226,6 +227,7 @@ TEST_F(DeviceConfigFormTest, AutoLimitsSkipMarkedGainsAndKeepThePictureWithoutAn
     form->GainAutoBtnClick();
     EXPECT_EQ(form->GainMin, 0x7FFFFFFF);
     EXPECT_EQ(form->GainMax, 0x7FFFFFFF);
+    EXPECT_EQ(form->GainMaxEdit->text().toStdString(), "0x7FFFFFFF");
     EXPECT_EQ(form->MapBitmap.Image(), before);
 
     // The offsets view draws the offset table.
