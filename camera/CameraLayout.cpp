@@ -198,7 +198,6 @@ void TQM2ConnectForm::BuildLayout()
     Lamp2SwitchBtn = Button(LampsGroupBox, "Lamp2SwitchBtn", "On", 282, 53, 62, 20);
     Lamp2Shape = Label(LampsGroupBox, "Lamp2StateShape", "", 350, 56, 14, 14);
     Lamp1SwitchBtn->setCheckable(true);
-    Lamp2SwitchBtn->setCheckable(true);
 
     ExternalGroupBox = Group(m, "ExternalGroupBox", "External sensors", 380, 604, 370, 80);
     ExternalTExtALabel = Label(ExternalGroupBox, "ExternalTExtALabel", "Sensor A:", 6, 19, 110);

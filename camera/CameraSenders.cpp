@@ -23,6 +23,16 @@ constexpr std::uint32_t kLamp2OnMs = 100;
 
 std::uint32_t Milliseconds(float seconds) { return std::uint32_t(RoundToInt(double(seconds) * 1000.0)); }
 
+// The lamp order: on-time and delay of each lamp, in milliseconds.
+void LampOrder(byte (&e)[56], std::uint32_t on1, std::uint32_t delay1, std::uint32_t on2, std::uint32_t delay2)
+{
+    int n = TagPutHeader(e, 56, Tag::ORD_LAMPCONTROL, 56);
+    n += TagPutU32(e + n, 56 - n, OLC_LAMP1ONTIME, on1);
+    n += TagPutU32(e + n, 56 - n, OLC_LAMP1DELAY, delay1);
+    n += TagPutU32(e + n, 56 - n, OLC_LAMP2ONTIME, on2);
+    TagPutU32(e + n, 56 - n, OLC_LAMP2DELAY, delay2);
+}
+
 }  // namespace
 
 bool TQM2ConnectForm::SendObject(std::uint32_t order, const VTagObject& object)
@@ -73,12 +83,16 @@ bool TQM2ConnectForm::SendLampControl()
     const ConnectionPrefs& p = Preferences.ConnectionPrefs;
     const bool lamp1 = p.UseLamp[0] != 0, lamp2 = p.UseLamp[1] != 0;
     byte e[56];
-    int n = TagPutHeader(e, 56, Tag::ORD_LAMPCONTROL, 56);
-    n += TagPutU32(e + n, 56 - n, OLC_LAMP1ONTIME, lamp1 ? Milliseconds(p.LampOnTime[0]) : 0);
-    n += TagPutU32(e + n, 56 - n, OLC_LAMP1DELAY, lamp1 ? Milliseconds(p.LampDelay[0]) : 0);
-    n += TagPutU32(e + n, 56 - n, OLC_LAMP2ONTIME, lamp2 ? kLamp2OnMs : 0);
-    n += TagPutU32(e + n, 56 - n, OLC_LAMP2DELAY, lamp2 ? Milliseconds(p.LampDelay[1]) : 0);
-    return n == 56 && SendTag(e);
+    LampOrder(e, lamp1 ? Milliseconds(p.LampOnTime[0]) : 0, lamp1 ? Milliseconds(p.LampDelay[0]) : 0,
+              lamp2 ? kLamp2OnMs : 0, lamp2 ? Milliseconds(p.LampDelay[1]) : 0);
+    return SendTag(e);
+}
+
+bool TQM2ConnectForm::SendLampSwitch(std::uint32_t lamp1, std::uint32_t lamp2)
+{
+    byte e[56];
+    LampOrder(e, lamp1, 0, lamp2, 0);
+    return SendTag(e);
 }
 
 bool TQM2ConnectForm::StartStream()

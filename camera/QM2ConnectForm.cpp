@@ -42,12 +42,11 @@ TQM2ConnectForm::TQM2ConnectForm()
     BuildLiveView();
     BuildLayout();
     QObject::connect(SpeedButton2, &QToolButton::clicked, [this] { RunGuarded([this] { SpeedButton2Click(); }); });
-    QObject::connect(ConnServiceBtn, &QPushButton::clicked, [this] {
-        RunGuarded([this] {
-            ServiceView = !ServiceView;
-            RefreshAll();
-        });
-    });
+    WireConnectionCommands();
+    WireDeviceCommands();
+    WireCameraCommands();
+    WirePaletteBar();
+    WireRecordingCommands();
 }
 
 TQM2ConnectForm::~TQM2ConnectForm() = default;

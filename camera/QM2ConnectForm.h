@@ -113,7 +113,8 @@ public:
         *LampSwitchLabel;
     QCheckBox *Lamp1UseCB, *Lamp2UseCB;
     QLineEdit *Lamp1OnTimeEdit, *Lamp2OnTimeEdit, *Lamp1DelayEdit, *Lamp2DelayEdit;
-    QPushButton *Lamp1SwitchBtn, *Lamp2SwitchBtn;  // down while the lamp is switched on
+    QPushButton* Lamp1SwitchBtn;  // a switch: down while lamp 1 is on
+    QPushButton* Lamp2SwitchBtn;  // fires lamp 2 once
     QLabel *Lamp1Shape, *Lamp2Shape;             // drawn from the colours below
     std::uint32_t LampShapePen = 0x808080;
     // External sensors.
@@ -227,6 +228,72 @@ public:
     void ConnCloseBtnClick();
     void DeviceEditBtnClick();
 
+    // The connection group (ConnectionCommands.cpp). Edits store on leaving
+    // and on Enter; boxes store only a change.
+    void ConnTypeRBClick(QRadioButton* sender);
+    void ConnAddrEditExit(QLineEdit* sender);
+    void ConnPortEditExit();
+    void ConnDefPortCBClick();
+    void ConnUseUDPCBClick();
+    void ConnLiveCBClick();
+    void ConnServiceBtnClick();
+    // The device buttons and the service tools (DeviceCommands.cpp).
+    void DeviceSettingsBtnClick();
+    void DeviceAutosaveBtnClick();
+    void DeviceFilesBtnClick();
+    void DeviceAlarmsBtnClick();
+    void DataModeBtnClick(QPushButton* sender);
+    void ShutterAnyBtnClick(QPushButton* sender);
+    void GetDeviceConfigBtnClick();
+    void MakeNUC2PBtnClick();
+    void SaveDeviceInfoBtnClick();
+    void SaveNucInfoBtnClick();
+    // The camera group and the measurement parameters (CameraCommands.cpp).
+    void CameraRangeCBChange();
+    void CameraLensCBChange();
+    void CameraImgResCBChange();
+    void CameraLaserBtnClick();
+    void CameraNUCBtnClick();
+    void ParamsAnyEditExit(QLineEdit* sender);
+    // The palette bar, the view buttons and the mouse over the live image
+    // (PaletteBarEdit.cpp).
+    void PaletteAnyBtnClick(QToolButton* sender);
+    void PreviewPaintBoxDblClick();
+    void PreviewPaintBoxMouseMove(int x, int y);
+    void PalettePaintBoxMouseMove(int x, int y);
+    void PalettePaintBoxMouseDown(int x, int y);
+    void PalettePaintBoxMouseUp();
+    void PalettePaintBoxDblClick();
+    byte DragMode = 0;  // 0 none, else the bar part the drag began on
+    float DragStartLow = 0, DragStartHigh = 0;
+    std::int32_t DragStartRow = 0;
+    TPoint BarMouse;  // the last mouse position over the palette bar
+    // The recording group and the lamps (RecordingCommands.cpp).
+    void RecModeRBClick(QRadioButton* sender);
+    void RecFPSCBChange();
+    void RecLengthEditExit();
+    void RecIntervalCBClick();
+    void RecIntervalEditExit();
+    void RecImagesCBClick();
+    void RecImagesEditExit();
+    void RecTriggerLowCBClick();
+    void RecTriggerHighCBClick();
+    void RecTriggerAnyEditExit(QLineEdit* sender);
+    void RecAddPhotoCBClick();
+    void RecMakeNUCCBClick();
+    void ExternalRecordCBClick();
+    void LampAnyUseCBClick(QCheckBox* sender);
+    void LampAnyEditExit(QLineEdit* sender);
+    void RecOutputCBChange();
+    void RecAnyBtnClick(QPushButton* sender);
+    void Lamp1SwitchBtnClick();
+    void Lamp2SwitchBtnClick();
+    // The lamp order of the switch buttons: on-times in milliseconds
+    // (0xFFFFFFFF: on without limit), no delays.
+    bool SendLampSwitch(std::uint32_t lamp1, std::uint32_t lamp2);
+    // Open projects at or above this many bytes refuse a capture.
+    static constexpr std::int64_t CaptureMemoryLimit = 838860800;
+
     // The capture (Capture.cpp).
     void StartRecording(bool single);
     void RecordStep(std::uint32_t tick);
@@ -334,6 +401,11 @@ protected:
     void BuildLayout();
     // The device editor's button and the configuration window's hand-over.
     void ConnectDeviceWindows();
+    void WireConnectionCommands();
+    void WireDeviceCommands();
+    void WireCameraCommands();
+    void WirePaletteBar();
+    void WireRecordingCommands();
     void CreateLiveView();
     bool WindowMessage(unsigned message, WPARAM wParam, LPARAM lParam) override;
 
@@ -364,6 +436,15 @@ private:
     void EnterRecordState(TLinkState state);
     void ShowStatus(const std::string& text, std::uint32_t colour);
     void EndCapture(int textId, std::uint32_t colour);
+    // A command's order has gone: the link state that waits for its answer.
+    // A failed send leaves the link closed in red and sets no waiting state.
+    void AfterSend(bool sent, TLinkState state, int textId, std::uint32_t colour);
+    // Commits of a number typed into an edit: false, after a beep, when the
+    // text is no number.
+    bool TypedInt(QLineEdit* edit, int& value);
+    bool TypedFloat(QLineEdit* edit, float& value);
+    // Stores a box's or radio button's state when it changed; true then.
+    static bool StoreChange(byte& setting, bool state);
     std::string TimeText() const;
 
     std::unique_ptr<TSocketWatcher> watcher_;

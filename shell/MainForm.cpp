@@ -124,6 +124,17 @@ void TMainForm::FormCreate()
     WindowRegistry.Main.TempIcons = &TempImageList;
     WindowRegistry.Main.ActiveProjectWindow = [this] { return ActiveProjectWindow(); };
     WindowRegistry.Main.ProjectWindows = [this] { return ProjectWindows(); };
+    WindowRegistry.Main.FileNew = [this]() -> TMDIChild* {
+        const std::size_t before = ProjectWindows().size();
+        FileNewItemClick();
+        const std::vector<TMDIChild*> after = ProjectWindows();
+        return after.size() > before ? after.back() : nullptr;
+    };
+    WindowRegistry.Main.ProjectsMemorySize = [this] {
+        std::int32_t memory = 0;
+        GetAllProjectTotals(&memory, nullptr, nullptr, nullptr);
+        return std::int64_t(memory);
+    };
     UpdateOutputList = [] {
         if (QM2ConnectForm) QM2ConnectForm->UpdateOutputList();
     };

@@ -24,6 +24,7 @@
 #include "analysis/WorkspaceSizeForm.h"
 #include "camera/AlarmMessageForm.h"
 #include "camera/AlarmsForm.h"
+#include "camera/ChooseOutputForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "device/AddBadLineForm.h"
@@ -95,6 +96,7 @@ void CreateStartupForms()
     Application->CreateForm(BadPixelEditForm);       // 54
     Application->CreateForm(AlarmsForm);             // 57
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
+    Application->CreateForm(ChooseOutputForm);       // 63
     Application->CreateForm(AddBadLineForm);         // 65
     Application->CreateForm(QM2ConnectForm);         // 67
     Application->CreateForm(AlarmMessageForm);       // 68, the last

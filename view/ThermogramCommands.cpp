@@ -429,8 +429,9 @@ void TMDIChild::VImageRawCorrectionItemClick()
 
 void TMDIChild::ApplyCommandTexts()
 {
-    // The photo is read and written as a bitmap file.
-    OpenPictureDialog.Filter = LanguageText(122417);
+    // Photos are read from bitmaps and icons (no metafile reader here) and
+    // written as bitmaps.
+    OpenPictureDialog.Filter = "All (*.bmp;*.ico)|*.bmp;*.ico|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico";
     OpenPictureDialog.OverwritePrompt = false;
     ExportSavePictureDialog.Title = LanguageText(122407);
     ExportSavePictureDialog.Filter = LanguageText(122417);

@@ -5,6 +5,7 @@
 // installed, in the fixed orders below; a window not built yet is skipped.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -213,6 +214,11 @@ struct TMainWindowHooks {
     // The measurement-parameters dialog over a copy of a record's
     // parameters; false when cancelled, params then unchanged.
     std::function<bool(VMeasureParams& params)> MeasureParams;
+    // The File New command: a new project window, or none when the password
+    // lock refused it. Without it no project can be made.
+    std::function<TMDIChild*()> FileNew;
+    // The bytes all open project windows hold in memory. Without it: 0.
+    std::function<std::int64_t()> ProjectsMemorySize;
 };
 
 class TWindowRegistry {

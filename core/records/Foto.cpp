@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/records/IconFile.h"
 #include "core/tags/LoadReport.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/TagWriter.h"
@@ -159,7 +160,8 @@ bool VFoto::LoadFromFile(const AnsiString& fileName)
     Clear();
     try {
         TBmpImage image;
-        if (!LoadBmpFile(fileName, image)) return false;
+        // Each reader refuses the other's files by their first bytes.
+        if (!LoadBmpFile(fileName, image) && !LoadIcoFile(fileName, image)) return false;
         Data.resize(std::size_t(image.Width) * std::size_t(image.Height) * 4);
         byte* p = Data.data();
         for (std::uint32_t c : image.Pixels) {

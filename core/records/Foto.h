@@ -48,7 +48,8 @@ public:
     // The whole photo as GetPixel gives it.
     void CopyToImage(TBmpImage& image) const;
 
-    // Replaces the photo with a bitmap file; on failure the photo is empty.
+    // Replaces the photo with a bitmap or icon file; on failure the photo is
+    // empty.
     bool LoadFromFile(const AnsiString& fileName);
     // Writes a 16-bit bitmap file (the old file stays when that fails).
     bool SaveToFile(const AnsiString& fileName) const;

@@ -20,6 +20,7 @@
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamSim.h"
@@ -73,17 +74,7 @@ protected:
         return n;
     }
 
-    void UseTcp(int port, bool udp)
-    {
-        ConnectionPrefs& p = Preferences.ConnectionPrefs;
-        p.LinkType = 1;
-        p.CameraIp[0] = 127;
-        p.CameraIp[1] = p.CameraIp[2] = 0;
-        p.CameraIp[3] = 1;
-        p.UseDefaultPort = 0;
-        p.TcpPort = port;
-        p.UseUdp = udp;
-    }
+    static void UseTcp(int port, bool udp) { UseCamSim(port, udp); }
     // Connects to the simulator and waits for the device parameters.
     void ConnectTo(VCamSim& sim, bool udp)
     {

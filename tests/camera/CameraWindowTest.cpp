@@ -12,6 +12,7 @@
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/device/CameraModels.h"
+#include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/view/ProjectWindowSupport.h"
 #include "tools/camsim/CamSim.h"
@@ -292,21 +293,8 @@ TEST_F(CameraWindowTest, ScreenshotsOnTheSimulator)
     VCamSimOptions o;
     o.Fps = 10;
     VCamSim sim(o);
-    ASSERT_TRUE(sim.Start());
-    ConnectionPrefs& p = Preferences.ConnectionPrefs;
-    p.LinkType = 1;
-    p.CameraIp[0] = 127;
-    p.CameraIp[1] = p.CameraIp[2] = 0;
-    p.CameraIp[3] = 1;
-    p.UseDefaultPort = 0;
-    p.TcpPort = sim.Port();
-    p.UseUdp = 0;
-    p.LiveAfterConnect = 1;
     form->Show();
-    form->ConnOpenBtnClick();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitFirstFrame && form->LiveRecord.GetCurrentFrame(); }));
-    services.Ticks.TickNow();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+    ASSERT_TRUE(ConnectToCamSim(form, sim, services));
     form->CursorX = 100;
     form->CursorY = 80;
     form->ExtSensorValues[0] = 23.4f;

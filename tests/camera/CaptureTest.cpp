@@ -17,6 +17,7 @@
 #include "core/tags/Tags.h"
 #include "platform/base/Files.h"
 #include "platform/base/Stream.h"
+#include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/view/ProjectWindowSupport.h"
 #include "tools/camsim/CamSim.h"
@@ -77,23 +78,7 @@ protected:
     }
 
     // The form on the simulator over TCP, ready with the stream running.
-    void Connect(VCamSim& sim)
-    {
-        ASSERT_TRUE(sim.Start());
-        ConnectionPrefs& p = Preferences.ConnectionPrefs;
-        p.LinkType = 1;
-        p.CameraIp[0] = 127;
-        p.CameraIp[1] = p.CameraIp[2] = 0;
-        p.CameraIp[3] = 1;
-        p.UseDefaultPort = 0;
-        p.TcpPort = sim.Port();
-        p.UseUdp = 0;
-        p.LiveAfterConnect = 1;
-        form->ConnOpenBtnClick();
-        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitFirstFrame && form->LiveRecord.GetCurrentFrame(); }));
-        services.Ticks.TickNow();
-        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
-    }
+    void Connect(VCamSim& sim) { ASSERT_TRUE(ConnectToCamSim(form, sim, services)); }
 
     // One step of the sequencer after ms of the scripted clock.
     void Tick(std::uint32_t ms = 0)

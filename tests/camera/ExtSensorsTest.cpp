@@ -13,6 +13,7 @@
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamSim.h"
@@ -91,14 +92,8 @@ TEST_F(ExtSensorsTest, ConnectConfiguresTheModuleAndItsReadingsReachTheFrames)
     module.SetValue(0, 25.3);
     module.SetValue(1, -12.5);
     UseModule(module, 0, 10);
+    UseCamSim(camera.Port());
     ConnectionPrefs& c = Preferences.ConnectionPrefs;
-    c.LinkType = 1;
-    c.CameraIp[0] = 127;
-    c.CameraIp[1] = c.CameraIp[2] = 0;
-    c.CameraIp[3] = 1;
-    c.UseDefaultPort = 0;
-    c.TcpPort = camera.Port();
-    c.UseUdp = 0;
     c.LiveAfterConnect = 0;
     c.ExternalRecord = 1;
 

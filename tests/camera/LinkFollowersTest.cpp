@@ -8,6 +8,7 @@
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamSim.h"
@@ -63,13 +64,7 @@ TEST_F(LinkFollowersTest, NothingOfAClosedLinkReachesTheFollowers)
             c.LinkType = 0;
         } else {
             ASSERT_TRUE(camera.Start());
-            c.LinkType = 1;
-            c.CameraIp[0] = 127;
-            c.CameraIp[1] = c.CameraIp[2] = 0;
-            c.CameraIp[3] = 1;
-            c.UseDefaultPort = 0;
-            c.TcpPort = camera.Port();
-            c.UseUdp = 0;
+            UseCamSim(camera.Port());
         }
         WalkToLive();
         // The first follower closes the link on the third live frame; the
@@ -107,14 +102,7 @@ TEST_F(LinkFollowersTest, TheStopThatClosesTheLinkStaysWithTheCameraWindow)
     o.Height = 120;
     VCamSim camera(o);
     ASSERT_TRUE(camera.Start());
-    ConnectionPrefs& c = Preferences.ConnectionPrefs;
-    c.LinkType = 1;
-    c.CameraIp[0] = 127;
-    c.CameraIp[1] = c.CameraIp[2] = 0;
-    c.CameraIp[3] = 1;
-    c.UseDefaultPort = 0;
-    c.TcpPort = camera.Port();
-    c.UseUdp = 0;
+    UseCamSim(camera.Port());
     WalkToLive();
     std::vector<std::uint32_t> seen;
     bool closedSeen = false;

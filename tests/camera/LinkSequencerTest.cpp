@@ -19,6 +19,7 @@
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamSim.h"
@@ -57,17 +58,7 @@ protected:
         Application->DestroyForms();
     }
 
-    void UseTcp(int port, bool udp)
-    {
-        ConnectionPrefs& p = Preferences.ConnectionPrefs;
-        p.LinkType = 1;
-        p.CameraIp[0] = 127;
-        p.CameraIp[1] = p.CameraIp[2] = 0;
-        p.CameraIp[3] = 1;
-        p.UseDefaultPort = 0;
-        p.TcpPort = port;
-        p.UseUdp = udp;
-    }
+    static void UseTcp(int port, bool udp) { UseCamSim(port, udp); }
     // Connects and walks the start-up; the stream start waits for the
     // test's tick of the timers.
     void WalkToReady(VCamSim& sim, bool udp, bool live)

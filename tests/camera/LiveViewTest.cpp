@@ -19,6 +19,7 @@
 #include "core/thermal/TempBuffer.h"
 #include "platform/forms/ScriptedServices.h"
 #include "platform/gfx/Graphics.h"
+#include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamSim.h"
@@ -278,14 +279,7 @@ TEST_F(LiveViewTest, CameraAlarmOutputsFollowTheCameraLimitsAndGoToTheCamera)
     o.Height = 24;
     VCamSim sim(o);
     ASSERT_TRUE(sim.Start());
-    ConnectionPrefs& p = Preferences.ConnectionPrefs;
-    p.LinkType = 1;
-    p.CameraIp[0] = 127;
-    p.CameraIp[1] = p.CameraIp[2] = 0;
-    p.CameraIp[3] = 1;
-    p.UseDefaultPort = 0;
-    p.TcpPort = sim.Port();
-    p.UseUdp = 0;
+    UseCamSim(sim.Port());
     form->ConnOpenBtnClick();
     // camsim may answer within the same pass of the event loop, so the
     // conversation can already be past its first step.
@@ -474,21 +468,8 @@ TEST_F(LiveViewTest, LiveStreamFromTheSimulatorShowsTheImageWithMarkersAndPalett
     o.Height = 120;
     o.Fps = 25;
     VCamSim sim(o);
-    ASSERT_TRUE(sim.Start());
-    ConnectionPrefs& p = Preferences.ConnectionPrefs;
-    p.LinkType = 1;
-    p.CameraIp[0] = 127;
-    p.CameraIp[1] = p.CameraIp[2] = 0;
-    p.CameraIp[3] = 1;
-    p.UseDefaultPort = 0;
-    p.TcpPort = sim.Port();
-    p.UseUdp = 0;
-    p.LiveAfterConnect = 1;
     form->show();
-    form->ConnOpenBtnClick();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitFirstFrame && form->LiveRecord.GetCurrentFrame(); }));
-    services.Ticks.TickNow();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+    ASSERT_TRUE(ConnectToCamSim(form, sim, services));
     // The cursor on the hot spot; markers appear half a second after the first paint.
     form->CursorX = 40;
     form->CursorY = 30;

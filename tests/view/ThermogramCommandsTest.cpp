@@ -247,6 +247,8 @@ TEST_F(ThermogramCommands, PhotoLoadSaveRemoveAndMemo)
     services.FileAnswers.push_back({{dir.File("broken.bmp")}});
     Run("VImageFotoLoadItem");
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LanguageText(9920369), LanguageText(9920379)}));
+    EXPECT_EQ(services.FileDialogsAsked.back().Filter,
+              "All (*.bmp;*.ico)|*.bmp;*.ico|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico");
     EXPECT_EQ(record->Foto.Data, before);
     EXPECT_FALSE(w->Modified);
 

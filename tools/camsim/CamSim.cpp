@@ -19,6 +19,8 @@
 namespace {
 
 constexpr std::uint32_t kMaxOrder = 16u << 20;
+// Orders up to this size are kept whole for the tests to read.
+constexpr std::uint32_t kKeptOrderBytes = 1024;
 constexpr int kWriteWaitMs = 2000;
 
 sockaddr_in Address(const std::uint8_t ip[4], int port)
@@ -163,6 +165,15 @@ std::vector<std::uint32_t> VCamSim::Orders() const
     return orders_;
 }
 
+std::vector<CamBytes> VCamSim::OrderElements(std::uint32_t order) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<CamBytes> list;
+    for (const CamBytes& e : orderElements_)
+        if (TagGetId(e.data()) == order) list.push_back(e);
+    return list;
+}
+
 bool VCamSim::WaitForOrder(std::uint32_t order, int ms) const
 {
     std::unique_lock lock(mutex_);
@@ -278,6 +289,7 @@ void VCamSim::ReadLink(std::uint32_t now)
         if (received_.size() - used < length) break;
         const std::uint32_t tag = TagGetId(e);
         orders_.push_back(tag);
+        if (length <= kKeptOrderBytes) orderElements_.emplace_back(e, e + length);
         changed_.notify_all();
         if (OnOrder) OnOrder(std::string(TagName(tag)) + " (" + std::to_string(length) + " bytes)");
         if (faults_.CloseOnOrder == tag) {

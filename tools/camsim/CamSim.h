@@ -68,6 +68,9 @@ public:
 
     // Orders received on every link so far, in order.
     std::vector<std::uint32_t> Orders() const;
+    // The whole elements received of one order, in order; orders longer
+    // than 1 KiB (firmware data) are recorded by tag only.
+    std::vector<CamBytes> OrderElements(std::uint32_t order) const;
     // Waits at most ms for the order; true when it came.
     bool WaitForOrder(std::uint32_t order, int ms = 5000) const;
     bool WaitForConnection(int ms = 5000) const;
@@ -109,6 +112,7 @@ private:
     CamBytes held_;  // coalesced elements waiting
     std::uint32_t heldSince_ = 0;
     std::vector<std::uint32_t> orders_;
+    std::vector<CamBytes> orderElements_;
     bool stop_ = false;
     std::atomic<std::uint64_t> framesSent_{0};
     mutable std::mutex mutex_;

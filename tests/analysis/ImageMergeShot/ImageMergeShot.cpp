@@ -3,11 +3,7 @@
 // smaller result rectangle; a picture of the screen is saved for a person
 // to look at: usage quirn_image_merge_shot <out.png> <work folder> <language source>.
 // Fails when the view shows no palette colours or the picture could not be saved.
-#include <QGuiApplication>
-#include <QImage>
 #include <QListWidget>
-#include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,38 +12,24 @@
 #include "analysis/ImageMergeForm.h"
 #include "analysis/RecordNameForm.h"
 #include "analysis/WorkspaceSizeForm.h"
-#include "core/settings/BuiltinPalettes.h"
-#include "core/settings/Preferences.h"
-#include "core/text/LanguageList.h"
-#include "platform/forms/Application.h"
 #include "platform/forms/ScriptedServices.h"
-#include "tools/SampleProject.h"
-#include "view/MDIChild.h"
+#include "tests/support/ShotSetup.h"
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <out.png> <work folder> <language source>\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1], folder = argv[2], language = argv[3];
-    TApplication app(argc, argv, false);
+    Shot::Arguments args;
+    if (!Shot::ParseArguments(argc, argv, "<out.png> <work folder> <language source>", args)) return 2;
+    Shot::TProjectShot shot(argc, argv, args.Source, false);
     ScriptedServices services;
     services.Screen = {1280, 800};
-    Preferences.SetDefaults();
-    AddBuiltinPalettes(Preferences);
-    LanguageList.LoadFromFile(language, false);
-    const std::string file = folder + "/Merge sample.vpr";
-    std::string error;
-    if (!SampleProject::Write(file, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    auto* window = new TMDIChild(false, file);
-    WindowRegistry.Main.ActiveProjectWindow = [window] { return window; };
-    window->Create();
-    window->Show();
+    const std::string file = args.Folder + "/Merge sample.vpr";
+    if (!Shot::WriteSampleProject(file)) return 1;
+
+    // The project window only lends its thermograms; the merge window
+    // takes the screen.
+    auto* window = shot.OpenWindow(file, 900, 640);
     window->Hide();
+    WindowRegistry.Main.ActiveProjectWindow = [window] { return window; };
     std::vector<VRecord*> records;
     for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
         if (n->Record() && n->Record()->Info.Type == rtQuirn) records.push_back(n->Record());
@@ -55,10 +37,10 @@ int main(int argc, char** argv)
         return std::optional<std::vector<VRecord*>>(records);
     };
 
-    app.CreateForm(ImageMergeForm);
-    app.CreateForm(RecordNameForm);
-    app.CreateForm(ImageAdjustForm);
-    app.CreateForm(WorkspaceSizeForm);
+    shot.App.CreateForm(ImageMergeForm);
+    shot.App.CreateForm(RecordNameForm);
+    shot.App.CreateForm(ImageAdjustForm);
+    shot.App.CreateForm(WorkspaceSizeForm);
     ImageMergeForm->ApplyLanguage();
     ImageMergeForm->move(0, 0);
     ImageMergeForm->Show();
@@ -83,16 +65,13 @@ int main(int argc, char** argv)
                 const QRgb p = view.pixel(x, y);
                 coloured += !(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
             }
-        QScreen* screen = QGuiApplication::primaryScreen();
-        QImage image = screen ? screen->grabWindow(0).toImage() : QImage();
-        if (coloured > 10000 && !image.isNull() && image.save(QString::fromStdString(out))) rc = 0;
+        if (coloured > 10000 && Shot::GrabScreen(args.Out)) rc = 0;
         std::printf("%d coloured view pixels\n", coloured);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });
-    app.exec();
-    app.DestroyForms();
+    shot.App.exec();
+    shot.App.DestroyForms();
     delete window;
-    WindowRegistry.Clear();
     return rc;
 }

@@ -1,0 +1,18 @@
+#pragma once
+// The camera window on the camera simulator: the link settings that point at
+// it and the walk from Connect to a ready link, shared by the tests that
+// talk to a simulated camera.
+#include <gtest/gtest.h>
+
+class ScriptedServices;
+class TQM2ConnectForm;
+class VCamSim;
+
+// The link settings for the simulator's port on 127.0.0.1: network, no
+// default port, frames over UDP only when udp is set.
+void UseCamSim(int port, bool udp = false);
+
+// Starts sim, connects the window with the live stream and walks the
+// start-up until the link is ready (the stream's start runs on the
+// scripted timers, so they are ticked once on the way).
+testing::AssertionResult ConnectToCamSim(TQM2ConnectForm* form, VCamSim& sim, ScriptedServices& services);
