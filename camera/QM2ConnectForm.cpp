@@ -69,6 +69,7 @@ void TQM2ConnectForm::FormCreate()
     ReceivedCounter = SentCounter = 0;
     Streaming = false;
     CreateLiveView();
+    ConnectDeviceWindows();
     // The socket watcher stands for the socket service: without it no TCP
     // link can open.
     watcher_ = std::make_unique<TSocketWatcher>();

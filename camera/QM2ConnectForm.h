@@ -226,6 +226,7 @@ public:
     // Buttons.
     void ConnOpenBtnClick();
     void ConnCloseBtnClick();
+    void DeviceEditBtnClick();
 
     // The connection group (ConnectionCommands.cpp). Edits store on leaving
     // and on Enter; boxes store only a change.
@@ -400,6 +401,8 @@ protected:
     void FormDestroy() override;
     void BuildLiveView();
     void BuildLayout();
+    // The device editor's button and the configuration window's hand-over.
+    void ConnectDeviceWindows();
     void WireConnectionCommands();
     void WireDeviceCommands();
     void WireCameraCommands();

@@ -33,9 +33,15 @@
 #include "camera/ChooseOutputForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
+#include "device/AddBadLineForm.h"
+#include "device/BadPixelEditForm.h"
 #include "device/CPointFromDeviceForm.h"
 #include "device/CalibParamsForm.h"
 #include "device/CalibPointForm.h"
+#include "device/DeviceConfigForm.h"
+#include "device/DeviceParamsForm.h"
+#include "device/LensEditForm.h"
+#include "device/RangeParamsForm.h"
 #include "device/RecalcCalibParamsForm.h"
 #include "output/ExportAviForm.h"
 #include "output/ExportTextForm.h"
@@ -90,12 +96,15 @@ void CreateStartupForms()
     Application->CreateForm(FotoPreviewForm);        // 31
     Application->CreateForm(ScreenPreviewForm);      // 32
     Application->CreateForm(CalibParamsForm);        // 33
+    Application->CreateForm(DeviceParamsForm);       // 34
     Application->CreateForm(VoiceMemoForm);          // 35
     Application->CreateForm(FileViewForm);           // 36
     Application->CreateForm(ExportAviForm);          // 37
     Application->CreateForm(DataTableForm);          // 38
     Application->CreateForm(FireAnalysysForm);       // 39
     Application->CreateForm(FireCalculateForm);      // 40
+    Application->CreateForm(LensEditForm);           // 42
+    Application->CreateForm(RangeParamsForm);        // 43
     Application->CreateForm(CalibPointForm);         // 44
     Application->CreateForm(FramesRangeForm);        // 45
     Application->CreateForm(CPointFromDeviceForm);   // 46
@@ -105,11 +114,14 @@ void CreateStartupForms()
     Application->CreateForm(RecordNameForm);         // 50
     Application->CreateForm(ImageAdjustForm);        // 51
     Application->CreateForm(WorkspaceSizeForm);      // 52
+    Application->CreateForm(DeviceConfigForm);       // 53
+    Application->CreateForm(BadPixelEditForm);       // 54
     Application->CreateForm(RecordParamsForm);       // 55
     Application->CreateForm(RecordParamEditForm);    // 56
     Application->CreateForm(AlarmsForm);             // 57
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
     Application->CreateForm(ChooseOutputForm);       // 63
+    Application->CreateForm(AddBadLineForm);         // 65
     Application->CreateForm(QM2ConnectForm);         // 67
     Application->CreateForm(AlarmMessageForm);       // 68, the last
 }

@@ -21,6 +21,12 @@
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/text/NameTables.h"
+#include "device/AddBadLineForm.h"
+#include "device/BadPixelEditForm.h"
+#include "device/DeviceConfigForm.h"
+#include "device/DeviceParamsForm.h"
+#include "device/LensEditForm.h"
+#include "device/RangeParamsForm.h"
 #include "tests/shell/ShellFixture.h"
 #include "shell/FramesRangeForm.h"
 #include "shell/MainMenuTable.h"
@@ -35,6 +41,9 @@ bool Exempt(const QWidget* top, const QObject* o)
     if (qobject_cast<const QAction*>(o) && o->objectName().isEmpty()) return true;
     // Windows without texts of their own.
     if (top == ChooseUsbDeviceForm || top == FramesRangeForm || top == FireCalculateForm) return true;
+    for (const QWidget* fixed : std::initializer_list<const QWidget*>{DeviceParamsForm, LensEditForm, RangeParamsForm,
+                                                                      DeviceConfigForm, BadPixelEditForm, AddBadLineForm})
+        if (top == fixed) return true;
     // The line-length dialog's OK button has no text id.
     if (top == SetDistanceSampleForm && o == SetDistanceSampleForm->OkBtn) return true;
     // A fixed scale mark that reads the same in every language.

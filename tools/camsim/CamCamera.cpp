@@ -17,6 +17,7 @@
 #include "core/thermal/Calib.h"
 #include "core/thermal/MeasureParams.h"
 #include "platform/base/Clock.h"
+#include "tools/camsim/CamConfig.h"
 
 using namespace Tag;
 
@@ -146,6 +147,12 @@ void VCamCamera::Order(const std::uint8_t* e, std::uint32_t length, std::uint32_
         const std::uint8_t* object = TagFirstChild(e);
         CamBytes echo(object, object + TagGetLength(object));
         Store(echo);
+        if (profile_.RangeData && TagGetId(object) == MEASURECONFIG) {
+            VMeasureConfig config;
+            config.ReadTag(object);
+            Store(CamRangeCalib(profile_, config));
+            Store(CamRangeNuc(profile_, config));
+        }
         Reply(due, echo);
     } else if (tag == ORD_SAVEDEVICESETTINGS || tag == ORD_SAVEDEVICEINFO || tag == ORD_SAVENUCINFO) {
         Reply(due, CamBareElement(tag + 0x10));

@@ -14,6 +14,8 @@ struct VCamProfile {
     VDeviceParams Params;
     int Width = 0;
     int Height = 0;
+    // Calibration and correction data follow the measure configuration set.
+    bool RangeData = false;
 };
 
 // The profile of a model code; false for a code without one.

@@ -14,6 +14,7 @@
 
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
+#include "tools/camsim/CamConfig.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ bool VCamSim::Start()
         profile_.Width = options_.Width;
         profile_.Height = options_.Height;
     }
+    if (options_.ConfigProfile) MakeConfigProfile(&profile_);
     camera_ = std::make_unique<VCamCamera>(profile_);
     camera_->Fps = options_.Fps;
     camera_->Pattern = options_.Pattern;

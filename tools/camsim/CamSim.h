@@ -25,6 +25,7 @@ struct VCamSimOptions {
     CamPattern Pattern = CamPattern::Gradient;
     std::uint32_t ReplyDelayMs = 0;
     std::uint32_t NucDelayMs = 300;
+    bool ConfigProfile = false;  // the configuration profile (CamConfig.h)
 };
 
 // Faults; each stays on until cleared unless said otherwise.

@@ -1,7 +1,7 @@
 // camsim: a camera on the loopback interface for trying the camera window
 // without a camera.
 //   camsim --model N --port P [--fps F] [--size WxH] [--pattern uniform]
-//          [--delay MS] [--nuc-delay MS] [--fault NAME[=VALUE]]...
+//          [--delay MS] [--nuc-delay MS] [--config] [--fault NAME[=VALUE]]...
 // Prints the port it listens on, then one line for each order received.
 #include <unistd.h>
 #include <csignal>
@@ -22,7 +22,7 @@ void Usage()
 {
     std::fprintf(stderr,
                  "usage: camsim --model 0|5|50|60|71 --port P [--fps F] [--size WxH] [--pattern gradient|uniform]\n"
-                 "              [--delay MS] [--nuc-delay MS] [--fault NAME[=VALUE]]...\n"
+                 "              [--delay MS] [--nuc-delay MS] [--config] [--fault NAME[=VALUE]]...\n"
                  "faults: split=N coalesce bad-length=N silent=ORDERHEX stall close-on=ORDERHEX\n"
                  "        udp-drop=INDEX udp-duplicate udp-reorder udp-fragment-first udp-oversize-count\n"
                  "        udp-oversize-datagram udp-foreign\n");
@@ -89,6 +89,8 @@ int main(int argc, char** argv)
             options.ReplyDelayMs = std::uint32_t(std::atoi(argv[++k]));
         else if (arg == "--nuc-delay" && hasValue)
             options.NucDelayMs = std::uint32_t(std::atoi(argv[++k]));
+        else if (arg == "--config")
+            options.ConfigProfile = true;
         else if (arg == "--fault" && hasValue && ParseFault(argv[++k], faults))
             continue;
         else {

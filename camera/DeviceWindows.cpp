@@ -1,0 +1,25 @@
+// The camera window's way into the device windows: the device parameters
+// editor behind its Edit button, and the configuration window that shows a
+// configuration read out of the camera.
+#include "camera/QM2ConnectForm.h"
+#include "device/DeviceConfigForm.h"
+#include "device/DeviceParamsForm.h"
+#include "platform/forms/Guard.h"
+
+void TQM2ConnectForm::ConnectDeviceWindows()
+{
+    QObject::connect(DeviceEditBtn, &QPushButton::clicked, [this] { RunGuarded([this] { DeviceEditBtnClick(); }); });
+    HandOvers.ShowDeviceConfig = [](const VDeviceConfig& config) {
+        if (DeviceConfigForm) DeviceConfigForm->ShowReceived(config);
+    };
+}
+
+void TQM2ConnectForm::DeviceEditBtnClick()
+{
+    // The parameters are those of a camera that sends frames.
+    if (!LiveRecord.GetCurrentFrame() || !DeviceParamsForm) return;
+    DeviceParamsForm->DeviceParams = DeviceParams;
+    if (DeviceParamsForm->ShowModal() != mrOk) return;
+    SendDeviceParams(DeviceParamsForm->DeviceParams);
+    SetLinkState(lsSetDeviceParams, 5510249, StatusNavy);
+}
