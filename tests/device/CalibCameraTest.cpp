@@ -81,7 +81,6 @@ protected:
 TEST_F(CalibCameraTest, PointMeasuredWithTheShutterClosedAndOpen)
 {
     VCamSim sim(Options());
-    Connect(sim);
     TCPointFromDeviceForm* dialog = CPointFromDeviceForm;
     const int shutter[] = {1000, 1002, 1001}, blackBody[] = {3000, 3004, 3005};
     bool stepsOk = true;
@@ -91,11 +90,13 @@ TEST_F(CalibCameraTest, PointMeasuredWithTheShutterClosedAndOpen)
         dialog->Timer1Timer();
         stepsOk = stepsOk && dialog->Step == step;
     };
-    // Frames as the camera window receives them.
+    // Frames as the camera window receives them, from the first one on, so
+    // that they can be compared with what camsim has sent.
     int framesSeen = 0;
     const int follower = camera->AddTagFollower([&](const byte* e, std::uint32_t) {
         if (TagGetId(e) == Tag::FRAME) ++framesSeen;
     });
+    Connect(sim);
     // A step begins only once every frame sent before the camera took the
     // order (and the new levels) has arrived.
     const auto settle = [&](std::uint32_t order, long n) {
@@ -106,7 +107,9 @@ TEST_F(CalibCameraTest, PointMeasuredWithTheShutterClosedAndOpen)
         const auto sent = sim.FramesSent();
         stepsOk = stepsOk && WaitUntil([&] { return std::uint64_t(framesSeen) >= sent; }, 30000);
     };
-    QTimer::singleShot(0, [&] {
+    // The measurement starts once the frames already on their way have been
+    // read; the dialog's modal loop is running by then.
+    QTimer::singleShot(200, [&] {
         sim.SetShutterLevels(VCamShutterLevels{shutter[0], blackBody[0], 12});
         for (int i = 0; i < 5; ++i) tick(0);
         tick(1);

@@ -23,10 +23,14 @@
 #include "core/text/NameTables.h"
 #include "device/AddBadLineForm.h"
 #include "device/BadPixelEditForm.h"
+#include "device/CPointFromDeviceForm.h"
+#include "device/CalibParamsForm.h"
+#include "device/CalibPointForm.h"
 #include "device/DeviceConfigForm.h"
 #include "device/DeviceParamsForm.h"
 #include "device/LensEditForm.h"
 #include "device/RangeParamsForm.h"
+#include "device/RecalcCalibParamsForm.h"
 #include "tests/shell/ShellFixture.h"
 #include "shell/FramesRangeForm.h"
 #include "shell/MainMenuTable.h"
@@ -42,7 +46,9 @@ bool Exempt(const QWidget* top, const QObject* o)
     // Windows without texts of their own.
     if (top == ChooseUsbDeviceForm || top == FramesRangeForm || top == FireCalculateForm) return true;
     for (const QWidget* fixed : std::initializer_list<const QWidget*>{DeviceParamsForm, LensEditForm, RangeParamsForm,
-                                                                      DeviceConfigForm, BadPixelEditForm, AddBadLineForm})
+                                                                      DeviceConfigForm, BadPixelEditForm, AddBadLineForm,
+                                                                      CalibParamsForm, CalibPointForm, CPointFromDeviceForm,
+                                                                      RecalcCalibParamsForm})
         if (top == fixed) return true;
     // The line-length dialog's OK button has no text id.
     if (top == SetDistanceSampleForm && o == SetDistanceSampleForm->OkBtn) return true;
