@@ -89,7 +89,12 @@ std::string PositionText(std::int32_t index, int w)
 {
     if (index == BadPixel::Unresolved || index == BadPixel::NoNeighbour) return {};
     if (w <= 0) return std::to_string(index);
-    return "(" + std::to_string(index % w) + "," + std::to_string(index / w) + ")";
+    std::string text = "(";
+    text += std::to_string(index % w);
+    text += ',';
+    text += std::to_string(index / w);
+    text += ')';
+    return text;
 }
 
 void Message(const char* text, unsigned icon) { Services().Messages().MessageBox(text, "QUIRN", MB_OK | icon); }

@@ -109,13 +109,13 @@ TExportTextForm::TExportTextForm()
 
     const std::pair<QRadioButton*, int> sources[] = {{SourceSelectedRB, 0}, {SourceListRB, 1}, {SourceAllRB, 2}};
     for (const auto& [button, tag] : sources)
-        Bind(button, &QRadioButton::clicked, this, [this, tag](bool) { SourceAnyRBClick(tag); });
+        Bind(button, &QRadioButton::clicked, this, [this, tag = tag](bool) { SourceAnyRBClick(tag); });
     const std::pair<QRadioButton*, int> ranges[] = {{RangeFullRB, 0}, {RangeAreaRB, 1}};
     for (const auto& [button, tag] : ranges)
-        Bind(button, &QRadioButton::clicked, this, [this, tag](bool) { RangeAnyRBClick(tag); });
+        Bind(button, &QRadioButton::clicked, this, [this, tag = tag](bool) { RangeAnyRBClick(tag); });
     const std::pair<QRadioButton*, int> contents[] = {{ContentsPointsRB, 0}, {ContentsStatRB, 1}};
     for (const auto& [button, tag] : contents)
-        Bind(button, &QRadioButton::clicked, this, [this, tag](bool) { ContentsAnyRBClick(tag); });
+        Bind(button, &QRadioButton::clicked, this, [this, tag = tag](bool) { ContentsAnyRBClick(tag); });
     Bind(LoLimitValidCB, &QCheckBox::clicked, this, [this](bool) { LoLimitValidCBClick(); });
     Bind(HiLimitValidCB, &QCheckBox::clicked, this, [this](bool) { HiLimitValidCBClick(); });
     for (QLineEdit* edit : {FilterLoLimitEdit, FilterHiLimitEdit})
