@@ -1,5 +1,4 @@
-// The link-state sequencer and watchdog on the global timer, and the
-// firmware step between the device parameters and the rest of the start-up.
+// The link-state sequencer and watchdog on the global timer.
 #include <QString>
 
 #include "camera/QM2ConnectForm.h"
@@ -114,18 +113,4 @@ void TQM2ConnectForm::TimerTick()
     }
     if (HandOvers.SetFPATimerTick) HandOvers.SetFPATimerTick();
     if (HandOvers.AutoCalibTimerTick) HandOvers.AutoCalibTimerTick();
-}
-
-void TQM2ConnectForm::FirmwareStep()
-{
-    if (LinkState != lsFirmwareCheck) return;
-    // The version check and the upload come with the firmware files; a
-    // camera's version counts as the one on file until then.
-    if (HasSDCard(byte(DeviceParams.DeviceType))) {
-        SendOrder(ORD_GETRECORDSETTINGS);
-        SetLinkState(lsWaitRecordSettings);
-    } else {
-        SendOrder(ORD_GETCALIB);
-        SetLinkState(lsWaitCalib);
-    }
 }
