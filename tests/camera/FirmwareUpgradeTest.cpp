@@ -130,8 +130,12 @@ TEST_F(FirmwareUpgradeTest, VersionBranches)
                    (c.state != lsClosed || !sim.Connected());
         })) << int(form->LinkState);
         EXPECT_EQ(BoxIds(), c.boxes);
-        if (c.status != 0) EXPECT_EQ(form->StatusId, c.status);
-        if (c.status == 5511069) EXPECT_EQ(form->StatusColour, StatusRed);
+        if (c.status != 0) {
+            EXPECT_EQ(form->StatusId, c.status);
+        }
+        if (c.status == 5511069) {
+            EXPECT_EQ(form->StatusColour, StatusRed);
+        }
         form->CloseLink();
         form->SetLinkState(lsClosed);
     }

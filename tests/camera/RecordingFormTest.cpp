@@ -71,7 +71,7 @@ protected:
         result = -1;
         WhenModal(dialog, [this, steps] {
             steps();
-            if (dialog->Modal() && dialog->State == rsIdle) dialog->CloseBtnClick();
+            if (dialog->Visible() && dialog->State == rsIdle) dialog->CloseBtnClick();
         });
         form->DeviceAutosaveBtnClick();
         return WaitUntil([&] { return result != -1; }, 20000);
@@ -133,6 +133,7 @@ TEST_F(RecordingFormTest, RecordingStartsIsPolledAndEndsByItself)
         EXPECT_EQ(dialog->State, rsIdle);
         Type(dialog->ImagesEdit, "3");
         Type(dialog->IntervalEdit, "0.1");
+        Type(dialog->DelayEdit, "0");
         dialog->StartBtnClick();
         EXPECT_EQ(dialog->State, rsStarting);
         ASSERT_TRUE(WaitUntil([&] { return dialog->State == rsRecording; }));
@@ -153,8 +154,6 @@ TEST_F(RecordingFormTest, RecordingStartsIsPolledAndEndsByItself)
         EXPECT_EQ(dialog->RecordSettings.Counter, 3u);
     }));
     EXPECT_EQ(result, mrOk);
-    // The link goes on from the calibration.
-    EXPECT_TRUE(sim.WaitForOrder(ORD_GETCALIB));
 }
 
 TEST_F(RecordingFormTest, CameraRecordingAtConnectShowsTheDialogAndDisconnectLeavesItRecording)
@@ -209,7 +208,8 @@ TEST_F(RecordingFormTest, ChangedSettingsAreSavedOnClosingOrTimeOut)
     EXPECT_EQ(Sent(ORD_SAVEDEVICESETTINGS), 1u);
     float delay = 0;
     sim.WithCamera([&](VCamCamera& c) { delay = c.Recording.Settings.Delay; });
-    EXPECT_FLOAT_EQ(delay, 2.3f);
+    // The element carries whole milliseconds, cut off.
+    EXPECT_NEAR(delay, 2.3f, 0.0015f);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ protected:
         result = -1;
         WhenModal(browser, [this, steps] {
             if (WaitUntil([&] { return browser->State == sdIdle; })) steps();
-            if (browser->Modal() && browser->CloseBtn->isEnabled()) browser->CloseBtnClick();
+            if (browser->Visible() && browser->CloseBtn->isEnabled()) browser->CloseBtnClick();
         });
         form->DeviceFilesBtnClick();
         return WaitUntil([&] { return result != -1; }, 20000);
@@ -226,7 +226,11 @@ TEST_F(SDFilesBrowserTest, ErrorsAndSilenceFailTheBrowser)
 
 TEST_F(SDFilesBrowserTest, LinkClosingEndsTheBrowserWithResultThree)
 {
-    ASSERT_TRUE(InBrowser([&] { form->ConnCloseBtnClick(); }));
+    ASSERT_TRUE(InBrowser([&] {
+        // As when the connection breaks.
+        form->CloseLink();
+        form->SetLinkState(lsClosed, 5511039, StatusRed);
+    }));
     EXPECT_EQ(result, 3);
 }
 
