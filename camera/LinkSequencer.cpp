@@ -2,7 +2,6 @@
 #include <QString>
 
 #include "camera/QM2ConnectForm.h"
-#include "core/device/CameraModels.h"
 #include "core/records/Area.h"
 #include "core/settings/Preferences.h"
 #include "core/tags/Tags.h"
