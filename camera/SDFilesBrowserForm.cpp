@@ -336,7 +336,7 @@ void TSDFilesBrowserForm::ApplyLanguage()
                                                     {BreakBtn, 7102013},        {CloseBtn, 7102023}};
     for (const auto& [button, id] : buttons) {
         button->setText(Text(id));
-        button->setToolTip(Text(0));
+        button->setToolTip(QString());
     }
     FilesListView->setToolTip(Text(7110016));
     FilesListView->setHeaderLabels({Text(7111015), Text(7111025), Text(7111035)});
