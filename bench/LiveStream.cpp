@@ -22,7 +22,9 @@
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 #include "platform/forms/Application.h"
+#include "core/text/Globals.h"
 #include "tools/camsim/CamCamera.h"
+#include "tools/camsim/CamFirmware.h"
 #include "tools/camsim/CamProfile.h"
 #include "tools/camsim/CamSim.h"
 #include "view/draw/Thermogram.h"
@@ -53,6 +55,8 @@ void PinToTwoCores()
 TQM2ConnectForm* Window()
 {
     if (!QM2ConnectForm) {
+        // The simulator's firmware files beside the program: links pass the firmware check.
+        CamWriteFirmwareFolder(ProgramFolder);
         Application->CreateForm(QM2ConnectForm);
         Application->CreateForm(AlarmMessageForm);
         QM2ConnectForm->Show();

@@ -22,6 +22,7 @@ void TQM2ConnectForm::WireDeviceCommands()
     Bind(MakeNUC2PBtn, &QPushButton::clicked, this, [this](bool) { MakeNUC2PBtnClick(); });
     Bind(SaveDeviceInfoBtn, &QPushButton::clicked, this, [this](bool) { SaveDeviceInfoBtnClick(); });
     Bind(SaveNucInfoBtn, &QPushButton::clicked, this, [this](bool) { SaveNucInfoBtnClick(); });
+    Bind(UpgradeBtn, &QPushButton::clicked, this, [this](bool) { UpgradeBtnClick(); });
 }
 
 void TQM2ConnectForm::DeviceSettingsBtnClick()

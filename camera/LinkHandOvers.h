@@ -27,6 +27,9 @@ struct TLinkHandOvers {
     // called only while its dialog is visible, so it answers whether it is.
     std::function<bool(const byte* element)> SDFilesProcessTag;
     std::function<bool(const byte* element)> RecordingProcessTag;
+    // Those two dialogs end with result 3 when the link closes under them.
+    std::function<void()> SDFilesLinkClosed;
+    std::function<void()> RecordingLinkClosed;
     // The camera settings dialog takes a copy of the settings echoed; false
     // when it is not visible.
     std::function<bool(const VDeviceSettings& settings)> RefreshDeviceSettings;

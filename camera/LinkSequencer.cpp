@@ -1,9 +1,7 @@
-// The link-state sequencer and watchdog on the global timer, and the
-// firmware step between the device parameters and the rest of the start-up.
+// The link-state sequencer and watchdog on the global timer.
 #include <QString>
 
 #include "camera/QM2ConnectForm.h"
-#include "core/device/CameraModels.h"
 #include "core/records/Area.h"
 #include "core/settings/Preferences.h"
 #include "core/tags/Tags.h"
@@ -114,18 +112,4 @@ void TQM2ConnectForm::TimerTick()
     }
     if (HandOvers.SetFPATimerTick) HandOvers.SetFPATimerTick();
     if (HandOvers.AutoCalibTimerTick) HandOvers.AutoCalibTimerTick();
-}
-
-void TQM2ConnectForm::FirmwareStep()
-{
-    if (LinkState != lsFirmwareCheck) return;
-    // The version check and the upload come with the firmware files; a
-    // camera's version counts as the one on file until then.
-    if (HasSDCard(byte(DeviceParams.DeviceType))) {
-        SendOrder(ORD_GETRECORDSETTINGS);
-        SetLinkState(lsWaitRecordSettings);
-    } else {
-        SendOrder(ORD_GETCALIB);
-        SetLinkState(lsWaitCalib);
-    }
 }

@@ -190,6 +190,10 @@ bool TQM2ConnectForm::CloseLink()
     Streaming = false;
     streamStartPending_ = false;
     if (streamStartTimer_) streamStartTimer_->SetEnabled(false);
+    // A dialog that works on the link ends with it (copies: the call may
+    // change the entries).
+    if (const auto sdFiles = HandOvers.SDFilesLinkClosed) sdFiles();
+    if (const auto recording = HandOvers.RecordingLinkClosed) recording();
     return true;
 }
 

@@ -389,8 +389,17 @@ public:
     void ProcessTag(const byte* element, std::uint32_t tick);
     // The sequencer and watchdog, on every tick of the global timer.
     void TimerTick();
-    // The firmware step after the device parameters (WM_USER+8).
+    // The firmware step after the device parameters (WM_USER+8): the
+    // camera's version against the firmware files of the program folder.
     void FirmwareStep();
+    // The upgrade by hand, on a ready link only.
+    void UpgradeBtnClick();
+    // The image of a QM3 or QM4 camera sent over the link as one element;
+    // false when it cannot be read or sent.
+    bool UploadFirmware();
+    // The image sent by FTP to the camera's address; false without an FTP
+    // password in the environment or when the transfer fails.
+    bool UploadFirmwareFtp();
     // Windows that follow every element received (each gets it after the
     // camera window's own dispatch); an id to remove the entry again.
     int AddTagFollower(std::function<void(const byte* element, std::uint32_t tick)> follower);
@@ -419,6 +428,9 @@ private:
     void Dispatch(const byte* element, std::uint32_t length, std::uint32_t tick, byte* messageBuffer);
     bool SendObject(std::uint32_t order, const VTagObject& object);
     void Ready();
+    void UpgradeFirmware();
+    // The start-up's request after the firmware check.
+    void RequestAfterFirmware();
     void CloseOnTimeOut();
     void Post(unsigned message);
     void AfterAreas();

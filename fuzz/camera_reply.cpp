@@ -1,5 +1,6 @@
 // Feeds arbitrary replies to the camera window's dispatcher in every link
-// state, as the transports deliver them: one element whose length field
+// state (the SD-card browser's and the recording dialog's too), as the
+// transports deliver them: one element whose length field
 // says how many bytes there are. No link is open, so nothing goes out.
 #include <QApplication>
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "camera/QM2ConnectForm.h"
+#include "camera/RecordingForm.h"
+#include "camera/SDFilesBrowserForm.h"
 #include "core/settings/Preferences.h"
 #include "core/tags/TagElement.h"
 #include "platform/forms/Application.h"
@@ -29,6 +32,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Preferences.SetDefaults();
     Preferences.ConnectionPrefs.LinkType = 2;  // no channel: every send fails quietly
     Application->CreateForm(QM2ConnectForm);
+    // The SD-card browser and the recording dialog take the replies of
+    // their link states while they show.
+    Application->CreateForm(SDFilesBrowserForm);
+    Application->CreateForm(RecordingForm);
+    SDFilesBrowserForm->Show();
+    RecordingForm->Show();
     return 0;
 }
 

@@ -33,6 +33,8 @@
 #include "camera/ChooseOutputForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
+#include "camera/RecordingForm.h"
+#include "camera/SDFilesBrowserForm.h"
 #include "device/AddBadLineForm.h"
 #include "device/BadPixelEditForm.h"
 #include "device/CPointFromDeviceForm.h"
@@ -120,7 +122,9 @@ void CreateStartupForms()
     Application->CreateForm(RecordParamEditForm);    // 56
     Application->CreateForm(AlarmsForm);             // 57
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
+    Application->CreateForm(SDFilesBrowserForm);     // 62
     Application->CreateForm(ChooseOutputForm);       // 63
+    Application->CreateForm(RecordingForm);          // 64
     Application->CreateForm(AddBadLineForm);         // 65
     Application->CreateForm(QM2ConnectForm);         // 67
     Application->CreateForm(AlarmMessageForm);       // 68, the last

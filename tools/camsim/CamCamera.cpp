@@ -105,6 +105,12 @@ void VCamCamera::Order(const std::uint8_t* e, std::uint32_t length, std::uint32_
     const std::uint32_t tag = TagGetId(e);
     if (SilentOrders.count(tag)) return;
     const std::uint32_t due = now + ReplyDelayMs;
+    auto reply = [&](CamBytes element) { Reply(due, std::move(element)); };
+    if (Firmware.Order(e, length, reply) || Recording.Order(e, length, now, reply) ||
+        SDCard.Order(e, length, [&](std::uint32_t delay, CamBytes element) { Reply(due + delay, std::move(element)); })) {
+        Due(now, out);
+        return;
+    }
     // GET orders and the objects that answer them.
     static const std::map<std::uint32_t, std::uint32_t> kGets = {
         {ORD_GETDEVICEPARAMS, DEVICEPARAMS},

@@ -13,7 +13,10 @@
 #include <set>
 #include <vector>
 
+#include "tools/camsim/CamFirmware.h"
 #include "tools/camsim/CamProfile.h"
+#include "tools/camsim/CamRecording.h"
+#include "tools/camsim/CamSDCard.h"
 
 // Where an element goes: the order's link (TCP or USB) or the UDP socket.
 enum class CamChannel {
@@ -53,6 +56,10 @@ public:
     std::set<std::uint32_t> SilentOrders;  // received but never answered
     bool Stalled = false;                  // nothing answered, no frames
     std::optional<VCamShutterLevels> ShutterLevels;
+    // The memory card, the camera's own recording and the firmware receiver.
+    VCamSDCard SDCard;
+    VCamRecording Recording;
+    VCamFirmware Firmware;
 
     // One order element of length bytes received at now; replies due at
     // once are appended to out, later ones come from Due.

@@ -10,19 +10,21 @@ struct Spec {
     int model;
     int width, height;
     std::int32_t serial;
+    // Firmware version numbers; models that share firmware files share the
+    // version (0 with 50, 5 with 60), which CamWriteFirmwareFolder writes.
     std::int32_t softVer, deviceVer;
     std::vector<const char*> lenses;
     std::vector<VDeviceParams::RangeInfo> ranges;
 };
 
 const Spec kSpecs[] = {
-    {cmNone, 160, 120, 1001, 101, 100, {"20 mm"}, {{0, 0, -20, 250}}},
-    {cmQM6, 320, 240, 5017, 203, 200, {"13 mm"}, {{0, 0, -20, 150}, {1, 0, 100, 500}}},
+    {cmNone, 160, 120, 1001, 2029000, 100, {"20 mm"}, {{0, 0, -20, 250}}},
+    {cmQM6, 320, 240, 5017, 3012000, 200, {"13 mm"}, {{0, 0, -20, 150}, {1, 0, 100, 500}}},
     {cmQM2,
      320,
      240,
      50233,
-     229,
+     2029000,
      210,
      {"25 mm", "10 mm"},
      {{0, 0, -20, 150}, {1, 0, 100, 500}, {0, 1, -20, 150}, {1, 1, 100, 500}}},
@@ -30,7 +32,7 @@ const Spec kSpecs[] = {
      384,
      288,
      60412,
-     312,
+     3012000,
      300,
      {"19 mm", "35 mm"},
      {{0, 0, -20, 120}, {1, 0, 0, 500}, {2, 0, 300, 1200}, {0, 1, -20, 120}}},
@@ -38,7 +40,7 @@ const Spec kSpecs[] = {
      640,
      480,
      71088,
-     405,
+     4005000,
      400,
      {"25 mm", "12 mm", "50 mm"},
      {{0, 0, -40, 160}, {1, 0, 100, 650}, {0, 1, -40, 160}, {1, 1, 100, 650}, {0, 2, -40, 160}}},

@@ -87,6 +87,7 @@ bool VCamSim::Start()
         profile_.Height = options_.Height;
     }
     if (options_.ConfigProfile) MakeConfigProfile(&profile_);
+    if (options_.FirmwareVersion != 0) profile_.Params.SoftVer = options_.FirmwareVersion;
     camera_ = std::make_unique<VCamCamera>(profile_);
     camera_->Fps = options_.Fps;
     camera_->Pattern = options_.Pattern;
@@ -172,6 +173,13 @@ std::vector<CamBytes> VCamSim::OrderElements(std::uint32_t order) const
     for (const CamBytes& e : orderElements_)
         if (TagGetId(e.data()) == order) list.push_back(e);
     return list;
+}
+
+void VCamSim::WithCamera(const std::function<void(VCamCamera&)>& f)
+{
+    std::lock_guard lock(mutex_);
+    f(*camera_);
+    changed_.notify_all();
 }
 
 void VCamSim::SetShutterLevels(std::optional<VCamShutterLevels> levels)

@@ -26,6 +26,7 @@ struct VCamSimOptions {
     std::uint32_t ReplyDelayMs = 0;
     std::uint32_t NucDelayMs = 300;
     bool ConfigProfile = false;  // the configuration profile (CamConfig.h)
+    std::int32_t FirmwareVersion = 0;  // the camera's firmware version; 0: the profile's
 };
 
 // Faults; each stays on until cleared unless said otherwise.
@@ -88,6 +89,10 @@ public:
     bool SendDatagram(const CamBytes& datagram, bool foreign = false);
     // Drops the connection without a word.
     void CloseConnection();
+
+    // Runs f on the camera under the simulator's lock: the memory card, the
+    // recording and the firmware receiver are set up and read this way.
+    void WithCamera(const std::function<void(VCamCamera& camera)>& f);
 
     // Called on the server thread for every order: its text for a log.
     std::function<void(const std::string&)> OnOrder;

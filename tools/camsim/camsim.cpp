@@ -2,15 +2,20 @@
 // without a camera.
 //   camsim --model N --port P [--fps F] [--size WxH] [--pattern uniform]
 //          [--delay MS] [--nuc-delay MS] [--config] [--fault NAME[=VALUE]]...
+//          [--firmware-version A.B.C] [--qm4-no-ack] [--sd-files N] [--sd-error] [--recording]
 // Prints the port it listens on, then one line for each order received.
+//   camsim --write-firmware FOLDER
+// writes FOLDER/Firmware with the firmware files that match the simulator.
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "core/tags/Tags.h"
+#include "tools/camsim/CamFirmware.h"
 #include "tools/camsim/CamSim.h"
 
 namespace {
@@ -23,6 +28,8 @@ void Usage()
     std::fprintf(stderr,
                  "usage: camsim --model 0|5|50|60|71 --port P [--fps F] [--size WxH] [--pattern gradient|uniform]\n"
                  "              [--delay MS] [--nuc-delay MS] [--config] [--fault NAME[=VALUE]]...\n"
+                 "              [--firmware-version A.B.C] [--qm4-no-ack] [--sd-files N] [--sd-error] [--recording]\n"
+                 "       camsim --write-firmware FOLDER\n"
                  "faults: split=N coalesce bad-length=N silent=ORDERHEX stall close-on=ORDERHEX\n"
                  "        udp-drop=INDEX udp-duplicate udp-reorder udp-fragment-first udp-oversize-count\n"
                  "        udp-oversize-datagram udp-foreign\n");
@@ -72,6 +79,8 @@ int main(int argc, char** argv)
     VCamSimOptions options;
     VCamFaults faults;
     bool havePort = false;
+    bool refuseQM4 = false, sdError = false, recording = false;
+    int sdFiles = -1;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         const bool hasValue = k + 1 < argc;
@@ -93,6 +102,23 @@ int main(int argc, char** argv)
             options.ConfigProfile = true;
         else if (arg == "--fault" && hasValue && ParseFault(argv[++k], faults))
             continue;
+        else if (arg == "--write-firmware" && hasValue)
+            return CamWriteFirmwareFolder(argv[++k]) ? 0 : 1;
+        else if (arg == "--firmware-version" && hasValue) {
+            int major = 0, minor = 0, build = 0;
+            if (std::sscanf(argv[++k], "%d.%d.%d", &major, &minor, &build) != 3) {
+                Usage();
+                return 2;
+            }
+            options.FirmwareVersion = major * 1000000 + minor * 1000 + build;
+        } else if (arg == "--qm4-no-ack")
+            refuseQM4 = true;
+        else if (arg == "--sd-files" && hasValue)
+            sdFiles = std::atoi(argv[++k]);
+        else if (arg == "--sd-error")
+            sdError = true;
+        else if (arg == "--recording")
+            recording = true;
         else {
             Usage();
             return 2;
@@ -112,6 +138,12 @@ int main(int argc, char** argv)
         return 1;
     }
     sim.SetFaults(faults);
+    sim.WithCamera([&](VCamCamera& camera) {
+        camera.Firmware.RefuseQM4 = refuseQM4;
+        camera.SDCard.Failing = sdError;
+        if (sdFiles >= 0) camera.SDCard.Fill(std::min(sdFiles, 1000));
+        if (recording) camera.Recording.Start(CamNowMs());
+    });
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::printf("camsim: model %d listening on 127.0.0.1:%d (TCP and UDP)\n", options.Model, sim.Port());

@@ -1,0 +1,200 @@
+// The firmware check after the device parameters, and the upgrade: one
+// upload element over the link for QM3 and QM4 cameras, FTP for the others.
+#include <QCoreApplication>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "camera/FtpUpload.h"
+#include "camera/QM2ConnectForm.h"
+#include "core/device/CameraModels.h"
+#include "core/settings/Preferences.h"
+#include "core/tags/TagElement.h"
+#include "core/tags/Tags.h"
+#include "core/text/Globals.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "platform/forms/Hourglass.h"
+
+using namespace Tag;
+
+namespace {
+
+// No camera takes a bigger image; a bigger file is not read at all.
+constexpr std::int64_t kMaxImageBytes = std::int64_t(64) << 20;
+// The oldest QM2 firmware that can be upgraded.
+constexpr int kOldestQM2Firmware = 1006000;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// The image opened for reading with its size, taken from the opened file;
+// null when it cannot be opened, is no regular file or is too big.
+FileHandle OpenImage(const std::string& name, std::int64_t& size)
+{
+    FileHandle f(std::fopen(name.c_str(), "rb"));
+    struct stat st{};
+    if (!f || ::fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxImageBytes) return {};
+    size = st.st_size;
+    return f;
+}
+
+int Box(int textId, unsigned flags)
+{
+    return Services().Messages().MessageBox(LanguageText(textId), "QUIRN", flags);
+}
+
+// Runs work on a worker thread; the window keeps painting meanwhile but
+// takes no input.
+bool RunWhileWaiting(const std::function<bool()>& work)
+{
+    THourglass hourglass;
+    std::atomic<bool> done{false};
+    bool result = false;
+    std::thread worker([&] {
+        result = work();
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    worker.join();
+    return result;
+}
+
+}  // namespace
+
+void TQM2ConnectForm::RequestAfterFirmware()
+{
+    if (HasSDCard(byte(DeviceParams.DeviceType))) {
+        SendOrder(ORD_GETRECORDSETTINGS);
+        SetLinkState(lsWaitRecordSettings);
+    } else {
+        SendOrder(ORD_GETCALIB);
+        SetLinkState(lsWaitCalib);
+    }
+}
+
+void TQM2ConnectForm::FirmwareStep()
+{
+    if (LinkState != lsFirmwareCheck) return;
+    const byte model = byte(DeviceParams.DeviceType);
+    const int files = GetFirmwareFileVersion(model);
+    const int camera = DeviceParams.SoftVer;
+    if (files == 0 || camera > files || (model == cmQM2 && camera < kOldestQM2Firmware)) {
+        CloseLink();
+        SetLinkState(lsClosed, 5511069, StatusRed);
+        Box(files == 0 ? 5511359 : camera > files ? 5511329 : 5511319, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    if (camera == files) {
+        RequestAfterFirmware();
+        return;
+    }
+    const bool upgrade = Box(5511339, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    // The link may have gone while the question was open.
+    if (LinkState != lsFirmwareCheck) return;
+    if (upgrade) {
+        UpgradeFirmware();
+        return;
+    }
+    const bool goOn = Box(5511379, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
+    if (LinkState != lsFirmwareCheck) return;
+    if (goOn) {
+        RequestAfterFirmware();
+    } else {
+        CloseLink();
+        SetLinkState(lsClosed, 5511069, StatusRed);
+    }
+}
+
+void TQM2ConnectForm::UpgradeBtnClick()
+{
+    // Without a ready link there is no camera to upgrade.
+    if (LinkState == lsReady) UpgradeFirmware();
+}
+
+void TQM2ConnectForm::UpgradeFirmware()
+{
+    const byte model = byte(DeviceParams.DeviceType);
+    if (model == cmQM3 || model == cmQM4) {
+        if (UploadFirmware()) {
+            SetLinkState(model == cmQM3 ? lsFirmwareUpload : lsQM4FirmwareSet, 5511089, StatusNavy);
+            return;
+        }
+        CloseLink();
+        SetLinkState(lsClosed, 5510019, StatusNavy);
+        Box(5511369, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    // A QM6 would be sent the QM2's image over FTP: it is refused until the
+    // camera's own way is known.
+    const bool sent = model != cmQM6 && UploadFirmwareFtp();
+    CloseLink();
+    SetLinkState(lsClosed, 5510019, StatusNavy);
+    Box(sent ? 5511349 : 5511369, MB_OK | (sent ? MB_ICONINFORMATION : MB_ICONSTOP));
+}
+
+bool TQM2ConnectForm::UploadFirmware()
+{
+    const byte model = byte(DeviceParams.DeviceType);
+    if (model != cmQM3 && model != cmQM4) return false;
+    try {
+        std::int64_t size = 0;
+        const FileHandle file =
+            OpenImage(ProgramFolder + (model == cmQM3 ? "Firmware/braqcamqm3.ldr" : "Firmware/braqcamqm4.ldr"), size);
+        if (!file) return false;
+        const std::uint32_t padded = std::uint32_t((size + 3) & ~std::int64_t(3));
+        const std::uint32_t head = model == cmQM3 ? 16 : 24;
+        std::vector<byte> element(head + padded, 0);
+        if (size > 0 && std::fread(element.data() + head, 1, std::size_t(size), file.get()) != std::size_t(size))
+            return false;
+        byte* p = element.data();
+        const int room = int(element.size());
+        if (model == cmQM3) {
+            TagPutHeader(p, room, ORD_UPGRADEFIRMWARE, 16 + padded);
+            TagPutHeader(p + 8, room - 8, FIRMWARE, 8 + padded);
+        } else {
+            TagPutHeader(p, room, QM4_ORD_SETFIRMWARE, 24 + padded);
+            TagPutHeader(p + 8, room - 8, QM4_FIRMWARE, 16 + padded);
+            TagPutHeader(p + 16, room - 16, QM4_FW_DATA, 8 + padded);
+        }
+        // A send that fails is known now, not after the camera's time-out.
+        return SendTag(p);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool TQM2ConnectForm::UploadFirmwareFtp()
+{
+    FtpTarget target;
+    if (!FtpAccountFromEnvironment(target)) {
+        WriteLog("Firmware upload: no FTP password set (QUIRN_FTP_PASSWORD) or a bad QUIRN_FTP_PORT");
+        return false;
+    }
+    const byte* ip = Preferences.ConnectionPrefs.CameraIp;
+    target.Host = std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "." +
+                  std::to_string(ip[3]);
+    target.RemoteName = "image.bin";
+    std::int64_t size = 0;
+    const FileHandle file = OpenImage(ProgramFolder + "Firmware/image.bin", size);
+    if (!file) {
+        WriteLog("Firmware upload: Firmware/image.bin cannot be read");
+        return false;
+    }
+    FtpInit();
+    std::string error;
+    const bool sent = RunWhileWaiting([&] { return FtpUpload(target, file.get(), size, error); });
+    WriteLog("Firmware upload by FTP to " + target.Host + ":" + std::to_string(target.Port) + " as " + target.User +
+             (sent ? ": done" : ": failed, " + error));
+    return sent;
+}
