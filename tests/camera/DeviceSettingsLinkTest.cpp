@@ -183,7 +183,9 @@ TEST(CamSimSettings, ClockRunsSettingsAreEchoedAndOtherElementsRefused)
         const std::vector<VCamReply> r = Send(camera, Order(ORD_GETDEVICESETTINGS), now);
         VDeviceSettings s;
         EXPECT_EQ(r.size(), 1u);
-        if (!r.empty()) EXPECT_TRUE(s.ReadTag(r[0].Element.data()));
+        if (!r.empty()) {
+            EXPECT_TRUE(s.ReadTag(r[0].Element.data()));
+        }
         return s;
     };
     // The camera's clock runs in the simulator's time, across the year's end.
