@@ -154,6 +154,11 @@ void TDeviceSettingsForm::BuildLayout()
     MeasureNucPeriodEdit = edit("MeasureNucPeriodEdit");
     MeasureDigitalIOComboBox = switchList("MeasureDigitalIOComboBox", 6991109);
     MeasureRemoteComboBox = switchList("MeasureRemoteComboBox", 6991209);
+    // Range texts carry both ends and the unit.
+    for (QComboBox* c : {MeasureRangeComboBox, MeasureLensComboBox, MeasureImgResComboBox}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(20);
+    }
     line(10, "Range:", MeasureRangeComboBox);
     line(20, "Lens:", MeasureLensComboBox);
     line(30, "Image resolution:", MeasureImgResComboBox);

@@ -67,7 +67,7 @@ int main(int argc, char** argv)
         return 1;
     }
     form->move(10, 10);
-    form->resize(460, 420);
+    form->resize(540, 420);
     form->Show();
 
     QWidget* const sheets[] = {form->MeasureSheet, form->ParamsSheet, form->ImageSheet,
