@@ -28,6 +28,7 @@
 #include "platform/base/UserInterface.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
+#include "view/TextExportDialog.h"
 #include "view/WindowRegistry.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/FireCharts.h"
@@ -195,10 +196,6 @@ TFireAnalysysForm::TFireAnalysysForm()
     setFixedSize(1074, 2 * kHistHeight + 176);
     SetCaption("Analiza pożaru");
 
-    ExportSaveDialog.Title = "Export Data To File";
-    ExportSaveDialog.FileName = "export";
-    ExportSaveDialog.DefaultExt = "txt";
-    ExportSaveDialog.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 
     AvgPaintBox->OnPaint = [this] { AvgPaintBox->Canvas()->Draw(0, 0, &AvgBitmap); };
     HistPaintBox->OnPaint = [this] { HistPaintBox->Canvas()->Draw(0, 0, &HistBitmap); };
@@ -395,7 +392,7 @@ void TFireAnalysysForm::FireCalculateBtnClick()
 
 void TFireAnalysysForm::SaveText(const std::string& text)
 {
-    const FileDialogResult chosen = Services().Dialogs().SaveFile(ExportSaveDialog);
+    const FileDialogResult chosen = Services().Dialogs().SaveFile(TextExportDialog());
     if (!chosen.Accepted()) return;
     if (!WriteFileReplacing(chosen.Files.front(), text))
         Services().Messages().MessageBox(LanguageText(kSaveFailedText), "QUIRN", MB_OK | MB_ICONSTOP);

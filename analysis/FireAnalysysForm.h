@@ -99,8 +99,6 @@ public:
     float DragStartMin = 0, DragStartMax = 0;
     int DragStartRow = 0;
     TPoint MousePos;
-    // The main window's save dialog for text exports.
-    FileDialogOptions ExportSaveDialog;
 
     void ApplyLanguage();
     // Hands the record over and shows the window modally.
