@@ -70,6 +70,7 @@ void TQM2ConnectForm::FormCreate()
     Streaming = false;
     CreateLiveView();
     ConnectDeviceWindows();
+    ConnectSettingsWindows();
     // The socket watcher stands for the socket service: without it no TCP
     // link can open.
     watcher_ = std::make_unique<TSocketWatcher>();

@@ -227,6 +227,13 @@ public:
     void ConnOpenBtnClick();
     void ConnCloseBtnClick();
     void DeviceEditBtnClick();
+    // The settings dialog after the camera's settings arrived (WM_USER+24),
+    // and the settings it hands back; a send that went out waits for the
+    // camera's echo.
+    void ShowDeviceSettings();
+    void SendDeviceSettings(const VDeviceSettings& settings);
+    // The live cursors in the cursors dialog.
+    void MeasureCursorsBtnClick();
 
     // The connection group (ConnectionCommands.cpp). Edits store on leaving
     // and on Enter; boxes store only a change.
@@ -412,6 +419,8 @@ protected:
     void BuildLayout();
     // The device editor's button and the configuration window's hand-over.
     void ConnectDeviceWindows();
+    // The settings and cursors dialogs' hand-overs and the cursors button.
+    void ConnectSettingsWindows();
     void WireConnectionCommands();
     void WireDeviceCommands();
     void WireCameraCommands();

@@ -40,8 +40,10 @@
 #include "device/CPointFromDeviceForm.h"
 #include "device/CalibParamsForm.h"
 #include "device/CalibPointForm.h"
+#include "device/CursorsForm.h"
 #include "device/DeviceConfigForm.h"
 #include "device/DeviceParamsForm.h"
+#include "device/DeviceSettingsForm.h"
 #include "device/LensEditForm.h"
 #include "device/RangeParamsForm.h"
 #include "device/RecalcCalibParamsForm.h"
@@ -122,6 +124,8 @@ void CreateStartupForms()
     Application->CreateForm(RecordParamEditForm);    // 56
     Application->CreateForm(AlarmsForm);             // 57
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
+    Application->CreateForm(DeviceSettingsForm);     // 60
+    Application->CreateForm(CursorsForm);            // 61
     Application->CreateForm(SDFilesBrowserForm);     // 62
     Application->CreateForm(ChooseOutputForm);       // 63
     Application->CreateForm(RecordingForm);          // 64

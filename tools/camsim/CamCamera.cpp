@@ -50,7 +50,7 @@ std::uint32_t ChildValue(const std::uint8_t* element, std::uint32_t tag, std::ui
 
 }  // namespace
 
-VCamCamera::VCamCamera(const VCamProfile& profile) : profile_(profile)
+VCamCamera::VCamCamera(const VCamProfile& profile) : profile_(profile), settings_(profile)
 {
     Store(CamElement(profile_.Params));
     Store(CamElement(SimulatedCalib(profile_)));
@@ -71,7 +71,6 @@ VCamCamera::VCamCamera(const VCamProfile& profile) : profile_(profile)
     view.SubRangeMax = 100;
     Store(CamElement(view));
     Store(CamElement(VAreasList()));
-    Store(CamElement(VDeviceSettings()));
     Store(CamElement(VRecordSettings()));
     VNucData nuc;
     Store(CamElement(nuc));
@@ -114,7 +113,6 @@ void VCamCamera::Order(const std::uint8_t* e, std::uint32_t length, std::uint32_
     // GET orders and the objects that answer them.
     static const std::map<std::uint32_t, std::uint32_t> kGets = {
         {ORD_GETDEVICEPARAMS, DEVICEPARAMS},
-        {ORD_GETDEVICESETTINGS, DEVICESETTINGS},
         {ORD_GETRECORDSETTINGS, RECORDSETTINGS},
         {ORD_GETMEASUREPARAMS, MEASUREPARAMS},
         {ORD_GETVIEWPARAMS, VIEWPARAMS},
@@ -129,6 +127,10 @@ void VCamCamera::Order(const std::uint8_t* e, std::uint32_t length, std::uint32_
         // An object with nothing in it (no areas) is an empty container.
         const CamBytes stored = Stored(get->second);
         Reply(due, stored.empty() ? CamBareElement(get->second) : stored);
+    } else if (tag == ORD_GETDEVICESETTINGS) {
+        Reply(due, settings_.Get(now));
+    } else if (tag == ORD_SETDEVICESETTINGS) {
+        if (length >= 16) Reply(due, settings_.Set(TagFirstChild(e), now));
     } else if (tag == ORD_GETFRAME) {
         Reply(due, MakeFrame());
     } else if (tag == ORD_GETPHOTO) {

@@ -1,7 +1,8 @@
 #pragma once
 // The camera behind the simulator's transports: answers each order as a
 // camera does (GET with the object, SET with the object echoed, saves and
-// stream start/stop with the order's acknowledgement, ORD_MAKENUC with
+// stream start/stop with the order's acknowledgement, the user settings
+// as CamSettings.h keeps them, ORD_MAKENUC with
 // NUCDONE after a delay between shutter notices, ORD_SETDATAMODE with
 // DATAMODE, ORD_SHUTTERCLOSE and ORD_SHUTTEROPEN with the shutter's notice;
 // while the shutter is closed every frame shows its even surface) and sends
@@ -17,6 +18,7 @@
 #include "tools/camsim/CamProfile.h"
 #include "tools/camsim/CamRecording.h"
 #include "tools/camsim/CamSDCard.h"
+#include "tools/camsim/CamSettings.h"
 
 // Where an element goes: the order's link (TCP or USB) or the UDP socket.
 enum class CamChannel {
@@ -91,6 +93,7 @@ private:
     void StartStream(Stream stream, std::uint32_t now);
 
     VCamProfile profile_;
+    VCamSettings settings_;
     std::map<std::uint32_t, CamBytes> objects_;
     std::multimap<std::uint32_t, VCamReply> pending_;  // by due time
     Stream stream_ = Stream::None;
