@@ -227,6 +227,9 @@ public:
     void ConnOpenBtnClick();
     void ConnCloseBtnClick();
     void DeviceEditBtnClick();
+    // The detector bias window (modeless) and the automatic calibration (modal).
+    void SetFPABtnClick();
+    void AutoCalibBtnClick();
 
     // The connection group (ConnectionCommands.cpp). Edits store on leaving
     // and on Enter; boxes store only a change.

@@ -34,6 +34,7 @@
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "device/AddBadLineForm.h"
+#include "device/AutoCalibForm.h"
 #include "device/BadPixelEditForm.h"
 #include "device/CPointFromDeviceForm.h"
 #include "device/CalibParamsForm.h"
@@ -43,6 +44,7 @@
 #include "device/LensEditForm.h"
 #include "device/RangeParamsForm.h"
 #include "device/RecalcCalibParamsForm.h"
+#include "device/SetFPAForm.h"
 #include "output/ExportAviForm.h"
 #include "output/ExportTextForm.h"
 #include "output/PicturePropertiesForm.h"
@@ -119,9 +121,11 @@ void CreateStartupForms()
     Application->CreateForm(RecordParamsForm);       // 55
     Application->CreateForm(RecordParamEditForm);    // 56
     Application->CreateForm(AlarmsForm);             // 57
+    Application->CreateForm(SetFPAForm);             // 58
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
     Application->CreateForm(ChooseOutputForm);       // 63
     Application->CreateForm(AddBadLineForm);         // 65
+    Application->CreateForm(AutoCalibForm);          // 66
     Application->CreateForm(QM2ConnectForm);         // 67
     Application->CreateForm(AlarmMessageForm);       // 68, the last
 }

@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "tools/camsim/CamBias.h"
 #include "tools/camsim/CamProfile.h"
 
 // Where an element goes: the order's link (TCP or USB) or the UDP socket.
@@ -53,6 +54,8 @@ public:
     std::set<std::uint32_t> SilentOrders;  // received but never answered
     bool Stalled = false;                  // nothing answered, no frames
     std::optional<VCamShutterLevels> ShutterLevels;
+    // The closed shutter shows the detector bias of the calibration's VSKIM.
+    std::optional<VCamBias> Bias;
 
     // One order element of length bytes received at now; replies due at
     // once are appended to out, later ones come from Due.

@@ -2,6 +2,9 @@
 // without a camera.
 //   camsim --model N --port P [--fps F] [--size WxH] [--pattern uniform]
 //          [--delay MS] [--nuc-delay MS] [--config] [--fault NAME[=VALUE]]...
+//          [--bias V0 | --bias-reversed V0]
+// --bias: the closed shutter shows the detector bias (mean raw code 6000 at
+// VSKIM = V0 volts).
 // Prints the port it listens on, then one line for each order received.
 #include <unistd.h>
 #include <csignal>
@@ -25,7 +28,8 @@ void Usage()
                  "              [--delay MS] [--nuc-delay MS] [--config] [--fault NAME[=VALUE]]...\n"
                  "faults: split=N coalesce bad-length=N silent=ORDERHEX stall close-on=ORDERHEX\n"
                  "        udp-drop=INDEX udp-duplicate udp-reorder udp-fragment-first udp-oversize-count\n"
-                 "        udp-oversize-datagram udp-foreign\n");
+                 "        udp-oversize-datagram udp-foreign\n"
+                 "bias:   --bias V0 | --bias-reversed V0 (closed-shutter mean 6000 at VSKIM = V0)\n");
 }
 
 bool ParseFault(const std::string& text, VCamFaults& f)
@@ -72,6 +76,7 @@ int main(int argc, char** argv)
     VCamSimOptions options;
     VCamFaults faults;
     bool havePort = false;
+    std::optional<VCamBias> bias;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         const bool hasValue = k + 1 < argc;
@@ -91,6 +96,8 @@ int main(int argc, char** argv)
             options.NucDelayMs = std::uint32_t(std::atoi(argv[++k]));
         else if (arg == "--config")
             options.ConfigProfile = true;
+        else if ((arg == "--bias" || arg == "--bias-reversed") && hasValue)
+            bias = VCamBias{std::atof(argv[++k]), arg == "--bias-reversed"};
         else if (arg == "--fault" && hasValue && ParseFault(argv[++k], faults))
             continue;
         else {
@@ -112,6 +119,7 @@ int main(int argc, char** argv)
         return 1;
     }
     sim.SetFaults(faults);
+    sim.SetBias(bias);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::printf("camsim: model %d listening on 127.0.0.1:%d (TCP and UDP)\n", options.Model, sim.Port());
