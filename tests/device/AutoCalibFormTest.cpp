@@ -27,10 +27,12 @@ namespace {
 
 using Bytes = std::vector<byte>;
 
-Bytes FrameElement()
+Bytes FrameElement(std::int32_t nucLevel = 1, TDateTime stamp = 0)
 {
     VFrame f;
     f.SetGeometry(8, 8, TRect(0, 0, 8, 8));
+    f.NucLevel = nucLevel;
+    f.DateTime = stamp;
     Bytes bytes(std::size_t(f.GetTagSize()));
     f.MakeTag(bytes.data(), int(bytes.size()));
     return bytes;
@@ -281,6 +283,29 @@ TEST_F(AutoCalibTest, ClosingIsRefusedDuringARun)
     EXPECT_EQ(form->StatusPanel->text().toStdString(), "READY");
     form->Close();
     EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(AutoCalibTest, ImageIsTheFrameHandedOverNamedAfterTheSetpoint)
+{
+    form->Show();
+    form->Points = {35.0f, 50.0f};
+    form->SelectedPoint = 0;
+    form->CalibratorSetpoint = 35.04f;
+    form->Output = window.data();
+    form->State = 4;
+    // The camera window's live record holds no frame at all.
+    const TDateTime stamp = EncodeDateTime(2026, 12, 13, 9, 30, 0, 0);
+    const Bytes frame = FrameElement(77, stamp);
+    form->ProcessTag(frame.data());
+    const auto records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->Info.Name.Text(), "35.0");
+    EXPECT_NEAR(records[0]->Info.DateTime, stamp, 1e-7);
+    ASSERT_TRUE(records[0]->GetCurrentFrame());
+    EXPECT_EQ(records[0]->GetCurrentFrame()->NucLevel, 77);
+    EXPECT_EQ(form->Points, std::vector<float>{50.0f});
+    EXPECT_EQ(form->RequestedSetpoint, 50.0f);
+    EXPECT_EQ(form->State, 1);
 }
 
 TEST_F(AutoCalibTest, ImageNobodyTakesStopsTheRunAndKeepsThePoint)
