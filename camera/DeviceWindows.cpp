@@ -1,14 +1,19 @@
 // The camera window's way into the device windows: the device parameters
-// editor behind its Edit button, and the configuration window that shows a
-// configuration read out of the camera.
+// editor behind its Edit button, the configuration window that shows a
+// configuration read out of the camera, the detector bias window and the
+// automatic calibration.
 #include "camera/QM2ConnectForm.h"
+#include "device/AutoCalibForm.h"
 #include "device/DeviceConfigForm.h"
 #include "device/DeviceParamsForm.h"
+#include "device/SetFPAForm.h"
 #include "platform/forms/Guard.h"
 
 void TQM2ConnectForm::ConnectDeviceWindows()
 {
     QObject::connect(DeviceEditBtn, &QPushButton::clicked, [this] { RunGuarded([this] { DeviceEditBtnClick(); }); });
+    QObject::connect(SetFPABtn, &QPushButton::clicked, [this] { RunGuarded([this] { SetFPABtnClick(); }); });
+    QObject::connect(AutoCalibBtn, &QPushButton::clicked, [this] { RunGuarded([this] { AutoCalibBtnClick(); }); });
     HandOvers.ShowDeviceConfig = [](const VDeviceConfig& config) {
         if (DeviceConfigForm) DeviceConfigForm->ShowReceived(config);
     };
@@ -22,4 +27,14 @@ void TQM2ConnectForm::DeviceEditBtnClick()
     if (DeviceParamsForm->ShowModal() != mrOk) return;
     SendDeviceParams(DeviceParamsForm->DeviceParams);
     SetLinkState(lsSetDeviceParams, 5510249, StatusNavy);
+}
+
+void TQM2ConnectForm::SetFPABtnClick()
+{
+    if (SetFPAForm && !SetFPAForm->Visible()) SetFPAForm->Show();
+}
+
+void TQM2ConnectForm::AutoCalibBtnClick()
+{
+    if (AutoCalibForm) AutoCalibForm->ShowModal();
 }

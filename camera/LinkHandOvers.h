@@ -52,4 +52,8 @@ struct TLinkHandOvers {
     // the sequencer while those windows are visible.
     std::function<void()> SetFPATimerTick;
     std::function<void()> AutoCalibTimerTick;
+    // The same windows take every element of an open link after the
+    // dispatch, in this order, while they are visible.
+    std::function<void(const byte* element)> SetFPAProcessTag;
+    std::function<void(const byte* element)> AutoCalibProcessTag;
 };

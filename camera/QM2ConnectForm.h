@@ -234,6 +234,9 @@ public:
     void SendDeviceSettings(const VDeviceSettings& settings);
     // The live cursors in the cursors dialog.
     void MeasureCursorsBtnClick();
+    // The detector bias window (modeless) and the automatic calibration (modal).
+    void SetFPABtnClick();
+    void AutoCalibBtnClick();
 
     // The connection group (ConnectionCommands.cpp). Edits store on leaving
     // and on Enter; boxes store only a change.

@@ -300,6 +300,10 @@ void TQM2ConnectForm::ProcessTag(const byte* element, std::uint32_t tick)
     // Followers see elements of an open link only: an element whose link
     // closed while it was dispatched is not theirs any more.
     if (linkSerial_ != serial) return;
+    Call(HandOvers.SetFPAProcessTag, element);
+    if (linkSerial_ != serial) return;
+    Call(HandOvers.AutoCalibProcessTag, element);
+    if (linkSerial_ != serial) return;
     // A follower may remove itself (or another) while it runs.
     const std::vector<Follower> followers = followers_;
     for (const Follower& f : followers)

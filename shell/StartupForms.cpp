@@ -36,6 +36,7 @@
 #include "camera/RecordingForm.h"
 #include "camera/SDFilesBrowserForm.h"
 #include "device/AddBadLineForm.h"
+#include "device/AutoCalibForm.h"
 #include "device/BadPixelEditForm.h"
 #include "device/CPointFromDeviceForm.h"
 #include "device/CalibParamsForm.h"
@@ -47,6 +48,7 @@
 #include "device/LensEditForm.h"
 #include "device/RangeParamsForm.h"
 #include "device/RecalcCalibParamsForm.h"
+#include "device/SetFPAForm.h"
 #include "output/ExportAviForm.h"
 #include "output/ExportTextForm.h"
 #include "output/PicturePropertiesForm.h"
@@ -123,6 +125,7 @@ void CreateStartupForms()
     Application->CreateForm(RecordParamsForm);       // 55
     Application->CreateForm(RecordParamEditForm);    // 56
     Application->CreateForm(AlarmsForm);             // 57
+    Application->CreateForm(SetFPAForm);             // 58
     Application->CreateForm(ChooseUsbDeviceForm);    // 59
     Application->CreateForm(DeviceSettingsForm);     // 60
     Application->CreateForm(CursorsForm);            // 61
@@ -130,6 +133,7 @@ void CreateStartupForms()
     Application->CreateForm(ChooseOutputForm);       // 63
     Application->CreateForm(RecordingForm);          // 64
     Application->CreateForm(AddBadLineForm);         // 65
+    Application->CreateForm(AutoCalibForm);          // 66
     Application->CreateForm(QM2ConnectForm);         // 67
     Application->CreateForm(AlarmMessageForm);       // 68, the last
 }

@@ -22,6 +22,7 @@
 #include "camera/QM2ConnectForm.h"
 #include "core/text/NameTables.h"
 #include "device/AddBadLineForm.h"
+#include "device/AutoCalibForm.h"
 #include "device/BadPixelEditForm.h"
 #include "device/CPointFromDeviceForm.h"
 #include "device/CalibParamsForm.h"
@@ -31,6 +32,7 @@
 #include "device/LensEditForm.h"
 #include "device/RangeParamsForm.h"
 #include "device/RecalcCalibParamsForm.h"
+#include "device/SetFPAForm.h"
 #include "tests/shell/ShellFixture.h"
 #include "shell/FramesRangeForm.h"
 #include "shell/MainMenuTable.h"
@@ -48,7 +50,7 @@ bool Exempt(const QWidget* top, const QObject* o)
     for (const QWidget* fixed : std::initializer_list<const QWidget*>{DeviceParamsForm, LensEditForm, RangeParamsForm,
                                                                       DeviceConfigForm, BadPixelEditForm, AddBadLineForm,
                                                                       CalibParamsForm, CalibPointForm, CPointFromDeviceForm,
-                                                                      RecalcCalibParamsForm})
+                                                                      RecalcCalibParamsForm, SetFPAForm, AutoCalibForm})
         if (top == fixed) return true;
     // The line-length dialog's OK button has no text id.
     if (top == SetDistanceSampleForm && o == SetDistanceSampleForm->OkBtn) return true;

@@ -17,6 +17,7 @@
 #include "core/thermal/Calib.h"
 #include "core/thermal/MeasureParams.h"
 #include "platform/base/Clock.h"
+#include "tools/camsim/CamBias.h"
 #include "tools/camsim/CamConfig.h"
 
 using namespace Tag;
@@ -36,6 +37,8 @@ VCalib SimulatedCalib(const VCamProfile& profile)
     c.Lens = 0;
     c.TMin = profile.Params.Ranges[0].TMin;
     c.TMax = profile.Params.Ranges[0].TMax;
+    c.VFid0 = 3.3f;
+    c.VSkim0 = 2.0f;
     c.DeviceType = std::int8_t(profile.Model);
     c.DeviceSerial = profile.Params.DeviceSerial;
     for (int i = 0; i < VCalib::TableSize; ++i) c.Table[i] = float((256.0 * i - kRawAtZero) / kRawPerDegree);
@@ -239,6 +242,13 @@ CamBytes VCamCamera::MakeFrame()
     f.Sync = std::int32_t(frameNumber_);
     f.Lamp1State = lampOnMs_[0] != 0 && (frameNumber_ / 10) % 2 == 0;
     f.Lamp2State = lampOnMs_[1] != 0 && (frameNumber_ / 10) % 2 == 1;
+    if (Bias && shutterClosed_) {
+        double vfid = 3.3, vskim = Bias->V0;
+        CamCalibBias(Stored(CALIB), vfid, vskim);
+        CamFillBiasFrame(f, *Bias, vfid, vskim, frameNumber_);
+        plane_.clear();
+        return CamElement(f);
+    }
     if (ShutterLevels) {
         const VCamShutterLevels& s = *ShutterLevels;
         const int level = shutterClosed_ ? s.Closed : s.Open;

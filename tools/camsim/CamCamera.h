@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/camsim/CamFirmware.h"
+#include "tools/camsim/CamBias.h"
 #include "tools/camsim/CamProfile.h"
 #include "tools/camsim/CamRecording.h"
 #include "tools/camsim/CamSDCard.h"
@@ -62,6 +63,8 @@ public:
     VCamSDCard SDCard;
     VCamRecording Recording;
     VCamFirmware Firmware;
+    // The closed shutter shows the detector bias of the calibration's VSKIM.
+    std::optional<VCamBias> Bias;
 
     // One order element of length bytes received at now; replies due at
     // once are appended to out, later ones come from Due.

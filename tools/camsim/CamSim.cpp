@@ -188,6 +188,12 @@ void VCamSim::SetShutterLevels(std::optional<VCamShutterLevels> levels)
     camera_->ShutterLevels = levels;
 }
 
+void VCamSim::SetBias(std::optional<VCamBias> bias)
+{
+    std::lock_guard lock(mutex_);
+    camera_->Bias = bias;
+}
+
 bool VCamSim::WaitForOrder(std::uint32_t order, int ms) const
 {
     std::unique_lock lock(mutex_);

@@ -69,6 +69,9 @@ public:
     void SetDelays(std::uint32_t replyMs, std::uint32_t nucMs);
     // The black-body scene of the camera (none: the pattern).
     void SetShutterLevels(std::optional<VCamShutterLevels> levels);
+    // The detector-bias model behind the closed shutter (none: off); like
+    // the levels, set once the simulator has started.
+    void SetBias(std::optional<VCamBias> bias);
 
     // Orders received on every link so far, in order.
     std::vector<std::uint32_t> Orders() const;

@@ -3,6 +3,9 @@
 //   camsim --model N --port P [--fps F] [--size WxH] [--pattern uniform]
 //          [--delay MS] [--nuc-delay MS] [--config] [--fault NAME[=VALUE]]...
 //          [--firmware-version A.B.C] [--qm4-no-ack] [--sd-files N] [--sd-error] [--recording]
+//          [--bias V0 | --bias-reversed V0]
+// --bias: the closed shutter shows the detector bias (mean raw code 6000 at
+// VSKIM = V0 volts).
 // Prints the port it listens on, then one line for each order received.
 //   camsim --write-firmware FOLDER
 // writes FOLDER/Firmware with the firmware files that match the simulator.
@@ -32,7 +35,8 @@ void Usage()
                  "       camsim --write-firmware FOLDER\n"
                  "faults: split=N coalesce bad-length=N silent=ORDERHEX stall close-on=ORDERHEX\n"
                  "        udp-drop=INDEX udp-duplicate udp-reorder udp-fragment-first udp-oversize-count\n"
-                 "        udp-oversize-datagram udp-foreign\n");
+                 "        udp-oversize-datagram udp-foreign\n"
+                 "bias:   --bias V0 | --bias-reversed V0 (closed-shutter mean 6000 at VSKIM = V0)\n");
 }
 
 bool ParseFault(const std::string& text, VCamFaults& f)
@@ -81,6 +85,7 @@ int main(int argc, char** argv)
     bool havePort = false;
     bool refuseQM4 = false, sdError = false, recording = false;
     int sdFiles = -1;
+    std::optional<VCamBias> bias;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         const bool hasValue = k + 1 < argc;
@@ -100,6 +105,8 @@ int main(int argc, char** argv)
             options.NucDelayMs = std::uint32_t(std::atoi(argv[++k]));
         else if (arg == "--config")
             options.ConfigProfile = true;
+        else if ((arg == "--bias" || arg == "--bias-reversed") && hasValue)
+            bias = VCamBias{std::atof(argv[++k]), arg == "--bias-reversed"};
         else if (arg == "--fault" && hasValue && ParseFault(argv[++k], faults))
             continue;
         else if (arg == "--write-firmware" && hasValue)
@@ -144,6 +151,7 @@ int main(int argc, char** argv)
         if (sdFiles >= 0) camera.SDCard.Fill(std::min(sdFiles, 1000));
         if (recording) camera.Recording.Start(CamNowMs());
     });
+    sim.SetBias(bias);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::printf("camsim: model %d listening on 127.0.0.1:%d (TCP and UDP)\n", options.Model, sim.Port());
