@@ -161,12 +161,21 @@ void TTrendGraphForm::FormCreate()
         Preset = nullptr;
         if (settings) *settings = Settings;
     };
+    WindowRegistry.Main.TrendExportText = [this](const std::string& fileName) { return ExportText(fileName); };
+    WindowRegistry.Main.TrendAverages = [this](std::vector<std::string>& lines) {
+        LoadData();
+        TStringList list;
+        GetAverages(&list);
+        for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
+    };
 }
 
 void TTrendGraphForm::FormDestroy()
 {
     if (WindowRegistry.Trend == &Data) WindowRegistry.Trend = nullptr;
     WindowRegistry.Main.TrendWindow = nullptr;
+    WindowRegistry.Main.TrendExportText = nullptr;
+    WindowRegistry.Main.TrendAverages = nullptr;
     if (PageGraphs.TrendSettings == &Settings) PageGraphs.TrendSettings = nullptr;
 }
 

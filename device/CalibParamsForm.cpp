@@ -14,7 +14,7 @@
 #include "platform/base/StringList.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
-#include "view/CalibEditHook.h"
+#include "view/WindowRegistry.h"
 
 TCalibParamsForm* CalibParamsForm = nullptr;
 
@@ -315,7 +315,7 @@ void TCalibParamsForm::FormCreate()
 {
     PointCount = 0;
     CalibStringGrid->setHorizontalHeaderLabels({"Index", "Temp", "ADC"});
-    EditCalibHook = [this](VCalib& calib, bool& copyParams) {
+    WindowRegistry.Main.EditCalib = [this](VCalib& calib, bool& copyParams) {
         Calib = calib;
         if (ShowModal() != mrOk) return false;
         calib = Calib;
@@ -324,7 +324,7 @@ void TCalibParamsForm::FormCreate()
     };
 }
 
-void TCalibParamsForm::FormDestroy() { EditCalibHook = nullptr; }
+void TCalibParamsForm::FormDestroy() { WindowRegistry.Main.EditCalib = nullptr; }
 
 void TCalibParamsForm::FormShow() { RefreshAll(); }
 

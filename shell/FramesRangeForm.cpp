@@ -7,6 +7,7 @@
 #include "core/text/NumberFormat.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
+#include "view/WindowRegistry.h"
 
 TFramesRangeForm* FramesRangeForm = nullptr;
 
@@ -55,7 +56,18 @@ void TFramesRangeForm::FormCreate()
     First = 0;
     Count = 2;
     FrameCount = 2;
+    WindowRegistry.Main.FramesRange = [this](int& first, int& count, int frameCount) {
+        First = first;
+        Count = count;
+        FrameCount = frameCount;
+        if (ShowModal() != mrOk) return false;
+        first = First;
+        count = Count;
+        return true;
+    };
 }
+
+void TFramesRangeForm::FormDestroy() { WindowRegistry.Main.FramesRange = nullptr; }
 
 void TFramesRangeForm::ShowValues()
 {

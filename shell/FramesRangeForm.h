@@ -3,7 +3,7 @@
 // from 0, shown from 1) and how many. The caller sets First, Count and
 // FrameCount, shows the dialog modally and reads First and Count back on OK.
 // The edited field wins; the other moves to keep the stretch inside the
-// sequence.
+// sequence. Project windows reach it through WindowRegistry.Main.FramesRange.
 #include <cstdint>
 
 #include "platform/forms/Form.h"
@@ -38,6 +38,7 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override { ShowValues(); }
+    void FormDestroy() override;
 };
 
 extern TFramesRangeForm* FramesRangeForm;

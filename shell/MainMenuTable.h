@@ -76,7 +76,7 @@ struct MainItemDef {
     MainCommand Command;
     MainRule Enabled;  // null: always enabled
     MainRule Checked;  // null: not checked
-    // Set for the two items that keep their state but have no command at all.
+    // Set for the item that keeps its state but has no command at all.
     bool Inert = false;
 };
 

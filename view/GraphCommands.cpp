@@ -15,21 +15,10 @@
 #include "platform/forms/Services.h"
 #include "view/GraphData.h"
 #include "view/MDIChild.h"
+#include "view/ServiceMath.h"
 #include "view/WindowRegistry.h"
 
 namespace {
-
-// The covered pixels of an area in the area's order; room for what its
-// bounds hold, never more than the largest image.
-std::vector<TPoint> AreaPixels(const VArea& area)
-{
-    const TRect b = area.GetBoundsRect();
-    const std::int64_t w = std::int64_t(b.right) - b.left + 1, h = std::int64_t(b.bottom) - b.top + 1;
-    const std::int64_t room = w > 0 && h > 0 && w * h < VArea::MaskSize ? w * h : VArea::MaskSize;
-    std::vector<TPoint> pixels(static_cast<std::size_t>(room));
-    pixels.resize(std::size_t(std::max(area.GetPixels(pixels.data(), int(room)), 0)));
-    return pixels;
-}
 
 // The limits of a value range that is not in temperatures: the sample range
 // of the frame's data mode.
@@ -83,7 +72,7 @@ bool TMDIChild::ShowHistogram(bool wholeImage)
                     if (const float t = GetTemperature(x, y); t != FLT_MAX) values.push_back(t);
         } else {
             title = AreaTitle(*area, *record);
-            for (const TPoint& p : AreaPixels(*area))
+            for (const TPoint& p : ListAreaPixels(*area))
                 if (const float t = GetTemperature(p.x, p.y); t != FLT_MAX) values.push_back(t);
         }
     } catch (const std::exception&) {
@@ -211,7 +200,7 @@ bool TMDIChild::ShowLine()
     if (!record || !area || area->Kind != AREA_LINE || !WindowRegistry.LineProfile) return false;
     std::unique_ptr<VLineGraphRecord> profile;
     try {
-        const std::vector<TPoint> pixels = AreaPixels(*area);
+        const std::vector<TPoint> pixels = ListAreaPixels(*area);
         profile = std::make_unique<VLineGraphRecord>(int(pixels.size()));
         int valid = 0;
         for (std::size_t i = 0; i < pixels.size(); ++i) {

@@ -213,6 +213,8 @@ public:
     // Queries.
     VRecord* GetSelectedItem() const;
     VQuirnRecord* GetSelectedRecord() const;
+    // The thermograms of the tree in tree order, folders' too.
+    std::vector<VQuirnRecord*> ProjectThermograms() const;
     VArea* GetSelectedArea() const;
     std::string GetItemPath(const VRecord* record) const;
     void GetProjectTotals(std::int32_t* memorySize, std::int32_t* storedSize, std::int32_t* nodeCount,
@@ -523,6 +525,39 @@ public:
     void VToolsFireAnalysysItemClick();
     // The photo's bitmap files.
     FileDialogOptions OpenPictureDialog, ExportSavePictureDialog;
+
+    // Service commands (ServiceCommands.cpp). Every command that changes
+    // records marks the project modified.
+    // A 4 x 4 mosaic of the chosen thermograms, added and selected as "NEW".
+    void VServiceImageNewImageItemClick();
+    // A sequence of the current frames of the chosen thermograms.
+    void VServiceImageCreateSequenceItemClick();
+    // The selected thermogram's calibration in the calibration editor; with
+    // its "Copy parameters" box the copy to chosen records follows.
+    void VServiceImageCalibEditItemClick();
+    void VServiceImageCalibCopyItemClick();
+    // The noise of the selected area on the shown image, and over a range of
+    // frames of the selected sequence (its shown frame kept).
+    void VServiceAreasCalcNETDItemClick();
+    void VServiceImageSequenceNETDItemClick();
+    // The calibration dump with the camera temperatures and area averages of
+    // every thermogram, in raw view, to a chosen file.
+    void VServiceFunc1ItemClick();
+    // Bulk corrections of every thermogram: TOpt and TCas exchanged,
+    // samples moved to NUC level 16384, ambient and atmosphere from TCas,
+    // two fixed pixels copied right in every frame.
+    void VServiceFunc2ItemClick();
+    void VServiceFunc3ItemClick();
+    void VServiceFunc4ItemClick();
+    void VServiceFunc5ItemClick();
+    // After a folder is chosen: an edited calibration given to every
+    // thermogram, the selected area's trend over them shown and exported as
+    // "AOpt_<a>ACas_<c>.txt" into the folder.
+    void VServiceImageChangeCalibItemClick();
+    // After a folder is chosen: the selected area's trend averages for every
+    // AOpt and ACas of the scan grid, one column per pair, into "plum.txt"
+    // in the folder; the thermograms keep their own coefficients.
+    void VServiceImageScanCalibItemClick();
 
 protected:
     void FormCreate() override;

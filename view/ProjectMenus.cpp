@@ -46,6 +46,11 @@ bool DialogPresent(MenuDialog dialog)
     case MenuDialog::TrendOverRecords: return WindowRegistry.Main.TrendWindow && WindowRegistry.Main.SelectRecords;
     case MenuDialog::DataTable: return bool(WindowRegistry.Main.DataTable);
     case MenuDialog::RecordParams: return bool(WindowRegistry.Main.RecordParams);
+    case MenuDialog::CalibEditor: return bool(WindowRegistry.Main.EditCalib);
+    case MenuDialog::FramesRange: return bool(WindowRegistry.Main.FramesRange);
+    case MenuDialog::CalibChange:
+        return WindowRegistry.Main.EditCalib && WindowRegistry.Main.TrendWindow && WindowRegistry.Main.TrendExportText;
+    case MenuDialog::TrendAverages: return bool(WindowRegistry.Main.TrendAverages);
     case MenuDialog::None: break;
     }
     return true;

@@ -81,7 +81,13 @@ enum class MenuDialog : std::uint8_t {
     // The record choice, then the trend window.
     TrendOverRecords,
     DataTable,
-    RecordParams
+    RecordParams,
+    CalibEditor,
+    FramesRange,
+    // The calibration editor, then the trend window and its export.
+    CalibChange,
+    // The trend window's averages.
+    TrendAverages
 };
 
 struct MenuItemDef {

@@ -20,6 +20,7 @@ class TForm;
 class TImageList;
 class TMDIChild;
 class VArea;
+class VCalib;
 class VMeasureParams;
 class VQuirnRecord;
 class VRecord;
@@ -237,6 +238,21 @@ struct TMainWindowHooks {
     std::function<TMDIChild*()> FileNew;
     // The bytes all open project windows hold in memory. Without it: 0.
     std::function<std::int64_t()> ProjectsMemorySize;
+    // The calibration editor, modal over a copy of a calibration: true after
+    // OK with the calibration written back and copyParams set to the
+    // editor's "Copy parameters" box; false when cancelled, both unchanged.
+    // Without it no calibration can be edited.
+    std::function<bool(VCalib& calib, bool& copyParams)> EditCalib;
+    // The frame-range dialog over a sequence of frameCount frames, opened on
+    // first and count: false when cancelled, both then unchanged.
+    std::function<bool(int& first, int& count, int frameCount)> FramesRange;
+    // The trend window's text export of what it holds, with the settings the
+    // user last left it with; false when the file cannot be written.
+    std::function<bool(const std::string& fileName)> TrendExportText;
+    // The trend window's averages of all its entries, one decimal in the
+    // display unit, appended as a fresh showing lists them, without showing
+    // the window.
+    std::function<void(std::vector<std::string>& lines)> TrendAverages;
 };
 
 class TWindowRegistry {

@@ -347,6 +347,29 @@ TEST_F(MainMenuTest, ForwardersReachTheActiveProjectWindowAndNothingWithoutOne)
     EXPECT_EQ(sequence->ViewParams.PaletteId, other);
 }
 
+TEST_F(MainMenuTest, ServiceCalibrationItemsRunTheActiveWindowsCommands)
+{
+    TMDIChild* w = OpenSample();
+    VQuirnRecord* still = Select(w, "IR000001");
+    ASSERT_TRUE(still);
+    ASSERT_GT(still->Areas.Count, 0);
+    still->Areas.Selected = 0;
+    w->Refresh(rfAll);
+    MainForm->RefreshMenu();
+    // Both begin with the folder choice, here cancelled.
+    for (const char* name : {"ServiceImageChangeCalibItem", "ServiceImageScanCalibItem"}) {
+        EXPECT_TRUE(Enabled(name)) << name;
+        services.FolderAnswers.push_back("");
+        Run(name);
+        EXPECT_TRUE(services.FolderAnswers.empty()) << name;
+    }
+    still->Areas.Selected = -1;
+    w->Refresh(rfAll);
+    MainForm->RefreshMenu();
+    EXPECT_FALSE(Enabled("ServiceImageScanCalibItem"));
+    EXPECT_FALSE(w->Modified);
+}
+
 TEST_F(MainMenuTest, CommandsOfOtherWindowsRunOnceInstalled)
 {
     TMDIChild* w = OpenSample();

@@ -1,3 +1,0 @@
-#include "view/CalibEditHook.h"
-
-std::function<bool(VCalib& calib, bool& copyParams)> EditCalibHook;
