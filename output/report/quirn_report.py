@@ -25,7 +25,8 @@ import uno
 from com.sun.star.beans import PropertyValue
 from com.sun.star.awt import Size
 
-FILTERS = {".doc": "MS Word 97", ".docx": "MS Word 2007 XML", ".odt": "writer8"}
+FILTERS = {".doc": ("MS Word 97", ""), ".docx": ("MS Word 2007 XML", ""), ".odt": ("writer8", ""),
+           ".fodt": ("OpenDocument Text Flat XML", ""), ".txt": ("Text (encoded)", "UTF8")}
 NEVER_EXECUTE = 0  # com.sun.star.document.MacroExecMode
 NO_UPDATE = 0  # com.sun.star.document.UpdateDocMode
 PARAGRAPH_BREAK = 0  # com.sun.star.text.ControlCharacter
@@ -254,8 +255,11 @@ class Report:
         try:
             # A copy: the document stays bound to nothing on disk, so the
             # template is never written and the report only replaced whole.
-            self.doc.storeToURL(uno.systemPathToFileUrl(temp),
-                                (prop("FilterName", FILTERS[ext]), prop("Overwrite", True)))
+            name, options = FILTERS[ext]
+            args = [prop("FilterName", name), prop("Overwrite", True)]
+            if options:
+                args.append(prop("FilterOptions", options))
+            self.doc.storeToURL(uno.systemPathToFileUrl(temp), tuple(args))
             os.replace(temp, path)
         except Exception:
             try:
