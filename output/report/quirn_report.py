@@ -115,8 +115,10 @@ class Office:
                 break
             except Exception:
                 if self.proc.poll() is not None:
-                    raise Failure("LibreOffice ended at start (exit %d)" % self.proc.returncode)
+                    self.proc = None
+                    raise Failure("LibreOffice ended at start")
                 if time.monotonic() > deadline:
+                    self.stop()
                     raise Failure("LibreOffice did not answer within %d s" % self.timeout)
                 time.sleep(0.1)
         self.desktop = self.ctx.ServiceManager.createInstanceWithContext(
@@ -126,17 +128,21 @@ class Office:
         return self.ctx.ServiceManager.createInstanceWithContext(name, self.ctx)
 
     def stop(self):
+        asked = False
         if self.desktop is not None:
             try:
                 self.desktop.terminate()
+                asked = True
             except Exception:
                 pass  # the bridge goes down with the office
             self.desktop = None
         if self.proc is not None:
             try:
-                self.proc.wait(5)
+                self.proc.wait(5 if asked else 0.1)
             except subprocess.TimeoutExpired:
-                pass  # the caller ends what is left with the process group
+                # The caller ends what is left of the office with the process group.
+                self.proc.kill()
+                self.proc.wait()
             self.proc = None
 
 

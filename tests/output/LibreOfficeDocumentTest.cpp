@@ -143,6 +143,21 @@ TEST(LibreOfficeDocument, MissingInterpreterOrOfficeFailsTheStartWithoutHanging)
     doc.Close();
     EXPECT_FALSE(RunLeftBehind(pid, profile));
     EXPECT_FALSE(std::filesystem::exists(profile));
+
+    // A LibreOffice that never answers is given up after the start wait and
+    // ended with the run.
+    dir.Write("silent-soffice", "#!/bin/sh\nexec sleep 600\n");
+    std::filesystem::permissions(dir.File("silent-soffice"), std::filesystem::perms::owner_all);
+    o.Office = dir.File("silent-soffice");
+    o.StartSeconds = 2;
+    LibreOfficeDocument silent(o);
+    silent.Start();
+    EXPECT_FALSE(Step(silent, &error, 30000));
+    EXPECT_NE(error.find("did not answer"), std::string::npos) << error;
+    const long long silentPid = silent.ProcessId();
+    const std::string silentProfile = silent.ProfileFolder();
+    silent.Close();
+    EXPECT_FALSE(RunLeftBehind(silentPid, silentProfile));
 }
 
 TEST(LibreOfficeDocument, MissingTemplateFailsNoMacroRunsAndCancelLeavesNothing)
@@ -356,9 +371,13 @@ TEST(LibreOfficeDocument, TwoRecordReportInEveryFormat)
         EXPECT_NE(text.find("Photo: No photo"), std::string::npos);
         EXPECT_NE(text.find("Whole image"), std::string::npos);
         EXPECT_EQ(Count(text, "#"), 3u) << "only the values that hold '#'";
-        // Thermograms 2, histograms 2, legends 2, photo 1.
-        EXPECT_EQ(Count(flat, "<draw:image"), 7u);
-        EXPECT_EQ(Count(flat, "text:anchor-type=\"as-char\""), Count(flat, "<draw:frame"));
+        // Thermograms 2, histograms 2, legends 2, photo 1, and the template's
+        // logo, which floated and is now inline like the others.
+        EXPECT_EQ(Count(flat, "<draw:image"), 8u);
+        EXPECT_EQ(Count(flat, "<draw:frame"), 8u);
+        EXPECT_EQ(Count(flat, "text:anchor-type=\"as-char\""), 8u);
+        // 500 x 280 pixels at 96 dpi.
+        EXPECT_EQ(Count(flat, "svg:width=\"13.229cm\" svg:height=\"7.408cm\""), 2u);
         EXPECT_EQ(PageBreaks(flat), 1u);
     }
 }
