@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,27 @@ std::string Attribute(const std::string& xml, std::size_t from, const std::strin
     if (at == std::string::npos) return {};
     const std::size_t begin = at + name.size() + 2;
     return xml.substr(begin, xml.find('"', begin) - begin);
+}
+
+// A length of ODF ("1.5in", "3.2cm", "12mm") in millimetres.
+double Millimetres(const std::string& length)
+{
+    std::size_t used = 0;
+    const double v = std::stod(length, &used);
+    const std::string unit = length.substr(used);
+    return unit == "in" ? v * 25.4 : unit == "cm" ? v * 10 : unit == "mm" ? v : -1;
+}
+
+// Frames of a flat ODT that measure w x h millimetres, to a tenth.
+std::size_t FramesOfSize(const std::string& fodt, double w, double h)
+{
+    std::size_t n = 0;
+    for (std::size_t p = fodt.find("<draw:frame "); p != std::string::npos; p = fodt.find("<draw:frame ", p + 1)) {
+        const std::string tag = fodt.substr(p, fodt.find('>', p) - p);
+        const std::string fw = Attribute(tag, 0, "svg:width"), fh = Attribute(tag, 0, "svg:height");
+        if (!fw.empty() && !fh.empty() && std::abs(Millimetres(fw) - w) < 0.1 && std::abs(Millimetres(fh) - h) < 0.1) ++n;
+    }
+    return n;
 }
 
 // Paragraphs of a flat ODT whose style starts a new page.
@@ -377,7 +399,7 @@ TEST(LibreOfficeDocument, TwoRecordReportInEveryFormat)
         EXPECT_EQ(Count(flat, "<draw:frame"), 8u);
         EXPECT_EQ(Count(flat, "text:anchor-type=\"as-char\""), 8u);
         // 500 x 280 pixels at 96 dpi.
-        EXPECT_EQ(Count(flat, "svg:width=\"13.229cm\" svg:height=\"7.408cm\""), 2u);
+        EXPECT_EQ(FramesOfSize(flat, 132.29, 74.08), 2u);
         EXPECT_EQ(PageBreaks(flat), 1u);
     }
 }
