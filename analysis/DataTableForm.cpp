@@ -29,6 +29,7 @@
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/Services.h"
 #include "platform/gfx/Graphics.h"
+#include "view/TextExportDialog.h"
 #include "view/WindowRegistry.h"
 
 TDataTableForm* DataTableForm = nullptr;
@@ -68,17 +69,6 @@ private:
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-FileDialogOptions ExportSaveDialog()
-{
-    if (WindowRegistry.Main.ExportSaveDialog) return *WindowRegistry.Main.ExportSaveDialog;
-    FileDialogOptions dialog;
-    dialog.Title = "Export Data To File";
-    dialog.FileName = "export";
-    dialog.DefaultExt = "txt";
-    dialog.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
-    return dialog;
-}
 
 }  // namespace
 
@@ -276,7 +266,7 @@ std::string TDataTableForm::Cell(int col, int row) const
 
 void TDataTableForm::ExportBtnClick()
 {
-    const FileDialogResult chosen = Services().Dialogs().SaveFile(ExportSaveDialog());
+    const FileDialogResult chosen = Services().Dialogs().SaveFile(TextExportDialog());
     if (!chosen.Accepted()) return;
     try {
         TFileStream file(chosen.Files.front(), fmCreate);

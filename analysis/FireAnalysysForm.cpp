@@ -4,7 +4,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -29,6 +28,7 @@
 #include "platform/base/UserInterface.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
+#include "view/TextExportDialog.h"
 #include "view/WindowRegistry.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/FireCharts.h"
@@ -124,7 +124,10 @@ TFireAnalysysForm::TFireAnalysysForm()
     PaletteNextBtn->setGeometry(80, 16, 24, 18);
     PalettePaintBox = paintBox(PaletteGroupBox, "PalettePaintBox", 8, 36, kScaleWidth, kScaleHeight);
     PalettePaintBox->setMouseTracking(true);
-    PalettePaintBox->installEventFilter(this);
+    PalettePaintBox->OnMouseDown = [this](int x, int y) { PalettePaintBoxMouseDown(x, y); };
+    PalettePaintBox->OnMouseMove = [this](int x, int y) { PalettePaintBoxMouseMove(x, y); };
+    PalettePaintBox->OnMouseUp = [this] { PalettePaintBoxMouseUp(); };
+    PalettePaintBox->OnDblClick = [this] { PalettePaintBoxDblClick(); };
 
     FrameGroupBox = group("FrameGroupBox", "Frame", 8, 320, 516, 46);
     FrameIdxScrollBar = new QScrollBar(Qt::Horizontal, FrameGroupBox);
@@ -193,10 +196,6 @@ TFireAnalysysForm::TFireAnalysysForm()
     setFixedSize(1074, 2 * kHistHeight + 176);
     SetCaption("Analiza pożaru");
 
-    ExportSaveDialog.Title = "Export Data To File";
-    ExportSaveDialog.FileName = "export";
-    ExportSaveDialog.DefaultExt = "txt";
-    ExportSaveDialog.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 
     AvgPaintBox->OnPaint = [this] { AvgPaintBox->Canvas()->Draw(0, 0, &AvgBitmap); };
     HistPaintBox->OnPaint = [this] { HistPaintBox->Canvas()->Draw(0, 0, &HistBitmap); };
@@ -393,7 +392,7 @@ void TFireAnalysysForm::FireCalculateBtnClick()
 
 void TFireAnalysysForm::SaveText(const std::string& text)
 {
-    const FileDialogResult chosen = Services().Dialogs().SaveFile(ExportSaveDialog);
+    const FileDialogResult chosen = Services().Dialogs().SaveFile(TextExportDialog());
     if (!chosen.Accepted()) return;
     if (!WriteFileReplacing(chosen.Files.front(), text))
         Services().Messages().MessageBox(LanguageText(kSaveFailedText), "QUIRN", MB_OK | MB_ICONSTOP);
@@ -683,32 +682,4 @@ void TFireAnalysysForm::PalettePaintBoxDblClick()
     }
     MousePart = DragMode = psNothing;
     RefreshControls();
-}
-
-bool TFireAnalysysForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == PalettePaintBox) {
-        const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
-        switch (mouse ? event->type() : QEvent::None) {
-        case QEvent::MouseButtonPress:
-            if (mouse->button() == Qt::LeftButton) {
-                const QPoint p = mouse->position().toPoint();
-                RunGuarded([this, p] { PalettePaintBoxMouseDown(p.x(), p.y()); });
-            }
-            return true;
-        case QEvent::MouseMove: {
-            const QPoint p = mouse->position().toPoint();
-            RunGuarded([this, p] { PalettePaintBoxMouseMove(p.x(), p.y()); });
-            return true;
-        }
-        case QEvent::MouseButtonRelease:
-            if (mouse->button() == Qt::LeftButton) RunGuarded([this] { PalettePaintBoxMouseUp(); });
-            return true;
-        case QEvent::MouseButtonDblClick:
-            if (mouse->button() == Qt::LeftButton) RunGuarded([this] { PalettePaintBoxDblClick(); });
-            return true;
-        default: break;
-        }
-    }
-    return TForm::eventFilter(watched, event);
 }

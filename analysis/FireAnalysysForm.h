@@ -99,8 +99,6 @@ public:
     float DragStartMin = 0, DragStartMax = 0;
     int DragStartRow = 0;
     TPoint MousePos;
-    // The main window's save dialog for text exports.
-    FileDialogOptions ExportSaveDialog;
 
     void ApplyLanguage();
     // Hands the record over and shows the window modally.
@@ -132,7 +130,6 @@ protected:
     void FormCloseQuery(bool& canClose) override;
     void FormClose(TCloseAction& action) override;
     void FormDestroy() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FreeResults();

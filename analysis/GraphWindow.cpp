@@ -15,6 +15,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/gfx/Bitmap.h"
+#include "view/TextExportDialog.h"
 #include "view/ToolIcons.h"
 #include "view/draw/CanvasHelpers.h"
 
@@ -43,16 +44,6 @@ std::optional<float> TypedTemperature(const QLineEdit* edit, byte unit)
     return ConvertTemperature(typed, unit, tuCelsius);
 }
 
-FileDialogOptions GraphExportDialog()
-{
-    FileDialogOptions d;
-    d.Title = "Export Data To File";
-    d.FileName = "export";
-    d.DefaultExt = "txt";
-    d.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
-    return d;
-}
-
 FileDialogOptions GraphPictureDialog()
 {
     FileDialogOptions d;
@@ -65,7 +56,7 @@ FileDialogOptions GraphPictureDialog()
 
 std::optional<std::string> ChooseExportFile()
 {
-    const FileDialogResult chosen = Services().Dialogs().SaveFile(GraphExportDialog());
+    const FileDialogResult chosen = Services().Dialogs().SaveFile(TextExportDialog());
     if (!chosen.Accepted()) return std::nullopt;
     return chosen.Files.front();
 }

@@ -23,8 +23,7 @@ QToolButton* GraphPrintButton(QWidget* parent);
 // when it is not a number.
 std::optional<float> TypedTemperature(const QLineEdit* edit, byte unit);
 
-// The main window's save dialogs for text exports and for pictures.
-FileDialogOptions GraphExportDialog();
+// The save dialog for pictures.
 FileDialogOptions GraphPictureDialog();
 
 // The chosen export file; nothing when cancelled.

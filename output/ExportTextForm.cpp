@@ -25,6 +25,7 @@
 #include "platform/forms/Services.h"
 #include "view/MDIChild.h"
 #include "view/PasswordGate.h"
+#include "view/TextExportDialog.h"
 #include "view/WindowRegistry.h"
 
 TExportTextForm* ExportTextForm = nullptr;
@@ -37,17 +38,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 byte TempUnit() { return Preferences.GeneralPrefs.TempUnit < 3 ? Preferences.GeneralPrefs.TempUnit : byte(tuCelsius); }
 
-// The main window's dialog once it exists; the same options before.
-FileDialogOptions ExportSaveDialog()
-{
-    if (WindowRegistry.Main.ExportSaveDialog) return *WindowRegistry.Main.ExportSaveDialog;
-    FileDialogOptions dialog;
-    dialog.Title = "Export Data To File";
-    dialog.FileName = "export";
-    dialog.DefaultExt = "txt";
-    dialog.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
-    return dialog;
-}
 
 }  // namespace
 
@@ -260,7 +250,7 @@ void TExportTextForm::FileExportTextItemClick()
     if (!PassPasswordGate(GuardedAction::ExportText)) return;
     AreaAvailable = window->GetSelectedArea() != nullptr;
     if (ShowModal() != mrOk) return;
-    const FileDialogResult chosen = Services().Dialogs().SaveFile(ExportSaveDialog());
+    const FileDialogResult chosen = Services().Dialogs().SaveFile(TextExportDialog());
     if (!chosen.Accepted()) return;
     THourglass hourglass;
     ExportText(*window, chosen.Files.front(), Options);

@@ -31,6 +31,7 @@
 #include "shell/ProgramIcon.h"
 #include "view/MDIChild.h"
 #include "view/PasswordGate.h"
+#include "view/TextExportDialog.h"
 #include "view/draw/PaletteImages.h"
 
 TMainForm* MainForm = nullptr;
@@ -140,6 +141,9 @@ void TMainForm::FormCreate()
     };
     WindowRegistry.Main.Icons = &IconsImageList;
     WindowRegistry.Main.Boxes = &BoxesImageList;
+    const FileDialogOptions exportDefaults = DefaultTextExportDialog();
+    ExportSaveDialog.FileName = exportDefaults.FileName;
+    ExportSaveDialog.DefaultExt = exportDefaults.DefaultExt;
     WindowRegistry.Main.ExportSaveDialog = &ExportSaveDialog;
     handOver_ = std::make_unique<HandOverServer>([this](const std::string& text) { HandOverText(text); });
     if (!handOver_->Listen()) WriteLog("MainForm: the hand-over socket could not be opened");
