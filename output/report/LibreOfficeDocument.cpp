@@ -1,0 +1,326 @@
+#include "output/report/LibreOfficeDocument.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "output/report/LibreOfficeReply.h"
+#include "platform/base/Folders.h"
+#include "platform/forms/Services.h"
+
+namespace report {
+
+namespace {
+
+constexpr std::size_t StderrKept = 4000;
+
+std::string Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string Compact(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}
+
+const char* KindName(Segment::Kind kind)
+{
+    switch (kind) {
+    case Segment::Kind::Text: return "text";
+    case Segment::Kind::LineBreak: return "line";
+    case Segment::Kind::Tab: return "tab";
+    case Segment::Kind::PageBreak: return "page";
+    case Segment::Kind::Picture: return "picture";
+    }
+    return "text";
+}
+
+// True once no process of the group is left (zombies included), within ms.
+bool GroupGone(pid_t group, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (::kill(-group, 0) == 0) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+}  // namespace
+
+LibreOfficeOptions DefaultLibreOfficeOptions()
+{
+    LibreOfficeOptions o;
+    o.Python = Env("QUIRN_REPORT_PYTHON");
+    if (o.Python.empty()) o.Python = "/usr/bin/python3";
+    o.Script = ProgramDirectory() + "quirn_report.py";
+    o.Office = Env("QUIRN_SOFFICE");
+    return o;
+}
+
+std::unique_ptr<ReportDocument> MakeLibreOfficeDocument(const LibreOfficeOptions& options)
+{
+    return std::make_unique<LibreOfficeDocument>(options);
+}
+
+struct LibreOfficeDocument::Run {
+    QProcess process;
+    ReplyReader reader;
+    std::string stderrTail;
+};
+
+LibreOfficeDocument::LibreOfficeDocument(LibreOfficeOptions options) : options_(std::move(options)) {}
+
+LibreOfficeDocument::~LibreOfficeDocument() { Close(); }
+
+void LibreOfficeDocument::Queue(std::string op)
+{
+    if (!ops_.empty()) ops_ += ',';
+    ops_ += op;
+}
+
+void LibreOfficeDocument::Start()
+{
+    pendingStart_ = true;
+    Queue(Compact({{"op", "start"}}));
+}
+
+void LibreOfficeDocument::OpenTemplate(const std::string& path)
+{
+    Queue(Compact({{"op", "open"}, {"path", Q(path)}}));
+}
+
+void LibreOfficeDocument::SaveAs(const std::string& path)
+{
+    saving_ = path;
+    Queue(Compact({{"op", "save"}, {"path", Q(path)}}));
+}
+
+void LibreOfficeDocument::CutBlock(const std::string& begin, const std::string& end)
+{
+    Queue(Compact({{"op", "cut"}, {"begin", Q(begin)}, {"end", Q(end)}}));
+}
+
+void LibreOfficeDocument::PasteBlock(const std::string& from, const std::string& to)
+{
+    Queue(Compact({{"op", "paste"}, {"from", Q(from)}, {"to", Q(to)}}));
+}
+
+void LibreOfficeDocument::Replace(const std::string& find, const Segments& with, bool all)
+{
+    QJsonArray segments;
+    for (const Segment& s : with) segments.append(QJsonObject{{"kind", KindName(s.Type)}, {"value", Q(s.Value)}});
+    Queue(Compact({{"op", "replace"}, {"find", Q(find)}, {"with", segments}, {"all", all}}));
+}
+
+void LibreOfficeDocument::MakePicturesInline() { Queue(Compact({{"op", "inline"}})); }
+
+void LibreOfficeDocument::Progress(int percent) { Queue(Compact({{"op", "progress"}, {"percent", percent}})); }
+
+void LibreOfficeDocument::Phase(const std::string& label) { Queue(Compact({{"op", "phase"}, {"label", Q(label)}})); }
+
+long long LibreOfficeDocument::ProcessId() const
+{
+    return run_ ? static_cast<long long>(run_->process.processId()) : 0;
+}
+
+void LibreOfficeDocument::Fail(const std::string& why)
+{
+    state_ = StepState::Failed;
+    error_ = why;
+    saving_.clear();
+}
+
+bool LibreOfficeDocument::Launch()
+{
+    if (!QFileInfo(Q(options_.Python)).isExecutable()) {
+        Fail("python3 not found: " + options_.Python);
+        return false;
+    }
+    if (!QFileInfo(Q(options_.Script)).isFile()) {
+        Fail("report program not found: " + options_.Script);
+        return false;
+    }
+    std::string parent = options_.ProfileParent;
+    if (parent.empty()) parent = std::filesystem::temp_directory_path().string();
+    std::string pattern = parent + "/quirn-office-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        Fail("cannot make a LibreOffice profile folder in " + parent);
+        return false;
+    }
+    profile_ = pattern;
+
+    run_ = std::make_unique<Run>();
+    QProcess& p = run_->process;
+    QStringList args{Q(options_.Script), "--profile", Q(profile_), "--timeout", QString::number(options_.StartSeconds)};
+    if (!options_.Office.empty()) args << "--soffice" << Q(options_.Office);
+    p.setProgram(Q(options_.Python));
+    p.setArguments(args);
+    // Settings meant for another interpreter would break Debian's.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("PYTHONHOME");
+    env.remove("PYTHONPATH");
+    p.setProcessEnvironment(env);
+    // Its own process group, which LibreOffice joins, so one signal ends the
+    // whole run; and it is told when this program dies.
+    p.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
+    QObject::connect(&p, &QProcess::readyReadStandardOutput, [this] { Read(); });
+    QObject::connect(&p, &QProcess::readyReadStandardError, [this] {
+        const QByteArray bytes = run_->process.readAllStandardError();
+        std::string& tail = run_->stderrTail;
+        tail.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        if (tail.size() > StderrKept) tail.erase(0, tail.size() - StderrKept);
+    });
+    QObject::connect(&p, &QProcess::finished, [this] { Ended(); });
+    QObject::connect(&p, &QProcess::errorOccurred, [this](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart && state_ == StepState::Running) Fail("python3 did not start: " + options_.Python);
+    });
+    p.start();
+    return true;
+}
+
+void LibreOfficeDocument::RunStep()
+{
+    if (state_ == StepState::Running) return;
+    const std::string request = "{\"ops\":[" + ops_ + "]}\n";
+    ops_.clear();
+    const bool wantsStart = pendingStart_;
+    pendingStart_ = false;
+    error_.clear();
+    if (!run_ || run_->process.state() == QProcess::NotRunning) {
+        if (!wantsStart || run_) {
+            Fail("LibreOffice is not running");
+            return;
+        }
+        if (!Launch()) return;
+    }
+    state_ = StepState::Running;
+    run_->process.write(request.data(), static_cast<qint64>(request.size()));
+}
+
+StepState LibreOfficeDocument::State(std::string* error)
+{
+    if (error) *error = error_;
+    return state_;
+}
+
+void LibreOfficeDocument::Read()
+{
+    if (!run_) return;
+    const QByteArray bytes = run_->process.readAllStandardOutput();
+    const std::vector<ReplyEvent> events = run_->reader.Feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    for (const ReplyEvent& e : events) {
+        // A callback may close the document; nothing of the run is touched after that.
+        if (!run_) return;
+        if (state_ != StepState::Running) {
+            Fail("reply without a request");
+            break;
+        }
+        switch (e.Type) {
+        case ReplyEvent::Kind::Progress:
+            if (OnProgress) OnProgress(e.Percent);
+            break;
+        case ReplyEvent::Kind::Phase:
+            if (OnPhase) OnPhase(e.Label, e.Ms);
+            break;
+        case ReplyEvent::Kind::Done:
+            state_ = StepState::Done;
+            if (!saving_.empty()) saved_ = saving_;
+            saving_.clear();
+            break;
+        case ReplyEvent::Kind::Failed:
+            Fail(e.Label);
+            break;
+        }
+    }
+    if (run_ && !run_->reader.Error().empty() && state_ != StepState::Failed) Fail("report program: " + run_->reader.Error());
+    // A program that breaks the protocol is not talked to again.
+    if (run_ && !run_->reader.Error().empty()) {
+        const std::string why = error_;
+        End(false);
+        Fail(why);
+    }
+}
+
+void LibreOfficeDocument::Ended()
+{
+    if (state_ == StepState::Running) {
+        std::string why = "report program ended";
+        if (run_ && !run_->stderrTail.empty()) why += ": " + run_->stderrTail;
+        Fail(why);
+    }
+}
+
+void LibreOfficeDocument::Close() { End(state_ != StepState::Running); }
+
+void LibreOfficeDocument::End(bool graceful)
+{
+    ops_.clear();
+    pendingStart_ = false;
+    if (run_) {
+        QProcess& p = run_->process;
+        QObject::disconnect(&p, nullptr, nullptr, nullptr);
+        const pid_t group = static_cast<pid_t>(p.processId());
+        if (p.state() != QProcess::NotRunning) {
+            // An idle program closes the document and ends LibreOffice on end of
+            // input; a busy one, or one that takes too long, is ended with its group.
+            if (graceful) {
+                p.closeWriteChannel();
+                p.waitForFinished(10000);
+            }
+            if (p.state() != QProcess::NotRunning && group > 0) {
+                ::kill(-group, SIGTERM);
+                if (!p.waitForFinished(3000)) ::kill(-group, SIGKILL);
+                p.waitForFinished(3000);
+            }
+        }
+        if (group > 0) {
+            // LibreOffice may outlive the program that started it.
+            ::kill(-group, SIGKILL);
+            GroupGone(group, 3000);
+        }
+        run_.reset();
+    }
+    if (!profile_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(profile_, ec);
+        profile_.clear();
+    }
+    if (state_ == StepState::Running) state_ = StepState::Idle;
+}
+
+bool LibreOfficeDocument::OpenResult()
+{
+    const std::string path = saved_;
+    Close();
+    if (path.empty() || !QFileInfo(Q(path)).isFile()) return false;
+    return Services().Desktop().OpenDocument(path);
+}
+
+bool LibreOfficeDocument::PrintResult()
+{
+    // A headless LibreOffice has no print dialog to show: the user prints
+    // from the program that opens the report.
+    return OpenResult();
+}
+
+}  // namespace report

@@ -1,0 +1,76 @@
+#pragma once
+// The report document in LibreOffice: a python3 program (quirn_report.py)
+// drives a private, headless LibreOffice over UNO; this class starts it,
+// sends each step's operations as one JSON request line and reads the
+// replies from the Qt event loop, so the wizard keeps painting.
+#include <memory>
+#include <string>
+
+#include "output/report/ReportDocument.h"
+
+namespace report {
+
+struct LibreOfficeOptions {
+    // Debian's interpreter by default: another python3 first on PATH may
+    // not import uno. $QUIRN_REPORT_PYTHON overrides it.
+    std::string Python;
+    // The report program; beside the executable by default.
+    std::string Script;
+    // LibreOffice's soffice; empty: the one on PATH. $QUIRN_SOFFICE overrides it.
+    std::string Office;
+    // Longest wait for a starting LibreOffice to answer.
+    int StartSeconds = 60;
+    // Parent folder of the throw-away profile; empty: the system's temporary folder.
+    std::string ProfileParent;
+};
+
+LibreOfficeOptions DefaultLibreOfficeOptions();
+
+class LibreOfficeDocument : public ReportDocument {
+public:
+    explicit LibreOfficeDocument(LibreOfficeOptions options);
+    ~LibreOfficeDocument() override;
+
+    void Start() override;
+    void OpenTemplate(const std::string& path) override;
+    void SaveAs(const std::string& path) override;
+    void CutBlock(const std::string& begin, const std::string& end) override;
+    void PasteBlock(const std::string& from, const std::string& to) override;
+    void Replace(const std::string& find, const Segments& with, bool all) override;
+    void MakePicturesInline() override;
+    void Progress(int percent) override;
+    void Phase(const std::string& label) override;
+    void RunStep() override;
+    StepState State(std::string* error = nullptr) override;
+    bool OpenResult() override;
+    bool PrintResult() override;
+    void Close() override;
+
+    // The report program's process id (its process group holds LibreOffice)
+    // and the profile folder while a run lives; 0 and empty otherwise.
+    long long ProcessId() const;
+    const std::string& ProfileFolder() const { return profile_; }
+
+private:
+    struct Run;
+    void Queue(std::string op);
+    void Fail(const std::string& why);
+    bool Launch();
+    void Read();
+    void Ended();
+    void End(bool graceful);
+
+    LibreOfficeOptions options_;
+    std::string ops_;  // the queued operations, JSON objects joined by commas
+    bool pendingStart_ = false;
+    StepState state_ = StepState::Idle;
+    std::string error_;
+    std::string profile_;
+    std::string saved_;  // the report as last saved by a finished step
+    std::string saving_;  // the report the running step saves
+    std::unique_ptr<Run> run_;
+};
+
+std::unique_ptr<ReportDocument> MakeLibreOfficeDocument(const LibreOfficeOptions& options = DefaultLibreOfficeOptions());
+
+}  // namespace report

@@ -1,0 +1,424 @@
+#!/usr/bin/python3
+"""Fills a report document in a private, headless LibreOffice.
+
+QUIRN starts this program and talks to it line by line in JSON. Each line on
+stdin is one request, {"ops": [...]}, whose operations run in order; the
+answer is one line {"ok": true} or {"ok": false, "error": "..."}, preceded by
+{"progress": n} and {"phase": label, "ms": n} lines when the request asks
+for them. End of input closes the document, ends LibreOffice and the program.
+
+LibreOffice runs with its own throw-away profile (given by the caller, who
+removes it) and a pipe connection of its own, so it never meets the user's
+running instance. No template macro ever runs.
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+
+import uno
+from com.sun.star.beans import PropertyValue
+from com.sun.star.awt import Size
+
+FILTERS = {".doc": ("MS Word 97", ""), ".docx": ("MS Word 2007 XML", ""), ".odt": ("writer8", ""),
+           ".fodt": ("OpenDocument Text Flat XML", ""), ".txt": ("Text (encoded)", "UTF8")}
+NEVER_EXECUTE = 0  # com.sun.star.document.MacroExecMode
+NO_UPDATE = 0  # com.sun.star.document.UpdateDocMode
+PARAGRAPH_BREAK = 0  # com.sun.star.text.ControlCharacter
+LINE_BREAK = 1
+AS_CHARACTER = uno.Enum("com.sun.star.text.TextContentAnchorType", "AS_CHARACTER")
+PAGE_BEFORE = uno.Enum("com.sun.star.style.BreakType", "PAGE_BEFORE")
+# Marks where the kept block goes next; a private-use character that no
+# template text contains, gone before every save.
+ANCHOR = "\ue000"
+
+
+class Failure(Exception):
+    pass
+
+
+def prop(name, value):
+    p = PropertyValue()
+    p.Name = name
+    p.Value = value
+    return p
+
+
+def emit(obj):
+    sys.stdout.write(json.dumps(obj, ensure_ascii=True) + "\n")
+    sys.stdout.flush()
+
+
+def ranges_overlap(a, b):
+    """True when the ranges share text; ranges of different texts (body,
+    table cells, frames) never do."""
+    try:
+        text = a.getText()
+        return (text.compareRegionStarts(a, b.getEnd()) == 1
+                and text.compareRegionStarts(b, a.getEnd()) == 1)
+    except Exception:
+        return False
+
+
+def same_start(a, b):
+    try:
+        return a.getText().compareRegionStarts(a, b) == 0
+    except Exception:
+        return False
+
+
+def may_touch(inserted, find):
+    """Whether a match of find could overlap text inserted as `inserted`
+    (both lower case): only then are the ranges compared in the document."""
+    if not inserted:
+        return False
+    if find in inserted or inserted in find:
+        return True
+    for k in range(1, len(find)):
+        if inserted.endswith(find[:k]) or inserted.startswith(find[k:]):
+            return True
+    return False
+
+
+class Office:
+    def __init__(self, soffice, profile, timeout):
+        self.soffice = soffice
+        self.profile = profile
+        self.timeout = timeout
+        self.proc = None
+        self.ctx = None
+        self.desktop = None
+
+    def start(self):
+        program = self.soffice or shutil.which("soffice") or "/usr/bin/soffice"
+        if not os.path.isfile(program) or not os.access(program, os.X_OK):
+            raise Failure("LibreOffice not found: " + program)
+        pipe = "quirn-" + uuid.uuid4().hex
+        args = [program, "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
+                "--nolockcheck", "-env:UserInstallation=" + uno.systemPathToFileUrl(self.profile),
+                "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe]
+        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext(
+            "com.sun.star.bridge.UnoUrlResolver", local)
+        deadline = time.monotonic() + self.timeout
+        while True:
+            try:
+                self.ctx = resolver.resolve(
+                    "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+                break
+            except Exception:
+                if self.proc.poll() is not None:
+                    self.proc = None
+                    raise Failure("LibreOffice ended at start")
+                if time.monotonic() > deadline:
+                    self.stop()
+                    raise Failure("LibreOffice did not answer within %d s" % self.timeout)
+                time.sleep(0.1)
+        self.desktop = self.ctx.ServiceManager.createInstanceWithContext(
+            "com.sun.star.frame.Desktop", self.ctx)
+
+    def service(self, name):
+        return self.ctx.ServiceManager.createInstanceWithContext(name, self.ctx)
+
+    def stop(self):
+        asked = False
+        if self.desktop is not None:
+            try:
+                self.desktop.terminate()
+                asked = True
+            except Exception:
+                pass  # the bridge goes down with the office
+            self.desktop = None
+        if self.proc is not None:
+            try:
+                self.proc.wait(5 if asked else 0.1)
+            except subprocess.TimeoutExpired:
+                # The caller ends what is left of the office with the process group.
+                self.proc.kill()
+                self.proc.wait()
+            self.proc = None
+
+
+class Report:
+    def __init__(self, office):
+        self.office = office
+        self.doc = None
+        self.block = None  # the cut block as LibreOffice's own transfer object
+        self.anchor = None  # cursor over ANCHOR, or collapsed where it was
+        self.anchored = False
+        self.inserted = []  # (range, lower-case text) of what Replace put in
+
+    # -- helpers -----------------------------------------------------------
+
+    def need_doc(self):
+        if self.doc is None:
+            raise Failure("no document is open")
+
+    def matches(self, find):
+        sd = self.doc.createSearchDescriptor()
+        sd.SearchString = find
+        sd.SearchCaseSensitive = False
+        sd.SearchRegularExpression = False
+        sd.SearchWords = False
+        found = self.doc.findAll(sd)
+        return [found.getByIndex(i) for i in range(found.getCount())]
+
+    def protected(self, match, find):
+        return any(may_touch(text, find) and ranges_overlap(match, rng)
+                   for rng, text in self.inserted)
+
+    def insert_segments(self, match, segments):
+        """Puts the segments in place of match; returns the range they cover."""
+        text = match.getText()
+        cur = text.createTextCursorByRange(match)
+        # A one-character stand-in keeps the start of the insertion fixed
+        # while the segments go in behind it.
+        cur.setString(ANCHOR)
+        start = text.createTextCursorByRange(cur.getStart())
+        cur.collapseToEnd()
+        for seg in segments:
+            kind = seg.get("kind")
+            value = seg.get("value", "")
+            if kind == "text":
+                text.insertString(cur, value, False)
+            elif kind == "tab":
+                text.insertString(cur, "\t", False)
+            elif kind == "line":
+                text.insertControlCharacter(cur, LINE_BREAK, False)
+            elif kind == "page":
+                text.insertControlCharacter(cur, PARAGRAPH_BREAK, False)
+                cur.setPropertyValue("BreakType", PAGE_BEFORE)
+            elif kind == "picture":
+                text.insertTextContent(cur, self.picture(value), False)
+            else:
+                raise Failure("unknown segment kind")
+        stand_in = text.createTextCursorByRange(start)
+        stand_in.goRight(1, True)
+        stand_in.setString("")
+        covered = text.createTextCursorByRange(stand_in.getStart())
+        covered.gotoRange(cur.getEnd(), True)
+        return covered
+
+    def picture(self, path):
+        if not os.path.isfile(path):
+            raise Failure("picture not found: " + path)
+        provider = self.office.service("com.sun.star.graphic.GraphicProvider")
+        graphic = provider.queryGraphic((prop("URL", uno.systemPathToFileUrl(path)),))
+        if graphic is None:
+            raise Failure("picture not readable: " + path)
+        pixels = graphic.SizePixel
+        shape = self.doc.createInstance("com.sun.star.text.TextGraphicObject")
+        shape.Graphic = graphic
+        shape.AnchorType = AS_CHARACTER
+        # 96 pixels to the inch, in 1/100 mm.
+        shape.Size = Size(pixels.Width * 2540 // 96, pixels.Height * 2540 // 96)
+        return shape
+
+    def drop_anchor(self):
+        if self.anchored:
+            self.anchor.setString("")
+            self.anchored = False
+
+    def raise_anchor(self):
+        if not self.anchored:
+            self.anchor.setString(ANCHOR)
+            self.anchored = True
+
+    # -- operations --------------------------------------------------------
+
+    def open(self, path):
+        if self.office.desktop is None:
+            raise Failure("LibreOffice is not running")
+        if not os.path.isfile(path):
+            raise Failure("template not found: " + path)
+        self.close_doc()
+        doc = self.office.desktop.loadComponentFromURL(
+            uno.systemPathToFileUrl(os.path.abspath(path)), "_blank", 0,
+            (prop("Hidden", True), prop("ReadOnly", True), prop("MacroExecutionMode", NEVER_EXECUTE),
+             prop("UpdateDocMode", NO_UPDATE)))
+        if doc is None or not doc.supportsService("com.sun.star.text.TextDocument"):
+            if doc is not None:
+                doc.close(True)
+            raise Failure("not a text document: " + path)
+        self.doc = doc
+
+    def save(self, path):
+        self.need_doc()
+        ext = os.path.splitext(path)[1].lower()
+        if ext not in FILTERS:
+            raise Failure("unknown report format: " + ext)
+        self.drop_anchor()
+        folder = os.path.dirname(os.path.abspath(path))
+        fd, temp = tempfile.mkstemp(prefix=".quirn-", suffix=ext, dir=folder)
+        os.close(fd)
+        try:
+            # A copy: the document stays bound to nothing on disk, so the
+            # template is never written and the report only replaced whole.
+            name, options = FILTERS[ext]
+            args = [prop("FilterName", name), prop("Overwrite", True)]
+            if options:
+                args.append(prop("FilterOptions", options))
+            self.doc.storeToURL(uno.systemPathToFileUrl(temp), tuple(args))
+            os.replace(temp, path)
+        except Exception:
+            try:
+                os.remove(temp)
+            except OSError:
+                pass
+            raise
+
+    def cut(self, begin, end):
+        self.need_doc()
+        b = self.matches(begin)
+        e = self.matches(end)
+        if len(b) != 1 or len(e) != 1:
+            raise Failure("block markers must occur once each")
+        b, e = b[0], e[0]
+        text = b.getText()
+        try:
+            if text.compareRegionStarts(b, e) != 1:
+                raise Failure("block end comes before its begin")
+        except Failure:
+            raise
+        except Exception:
+            raise Failure("block begin and end are in different parts of the document")
+        cur = text.createTextCursorByRange(b.getStart())
+        cur.gotoRange(e.getEnd(), True)
+        controller = self.doc.getCurrentController()
+        if controller is None:
+            raise Failure("document has no view to copy the block through")
+        controller.select(cur)
+        self.block = controller.getTransferable()
+        cur.setString(ANCHOR)
+        self.anchor = cur
+        self.anchored = True
+
+    def paste(self, old, new):
+        self.need_doc()
+        if self.block is None:
+            raise Failure("no block was cut")
+        self.raise_anchor()
+        before = self.matches(old)
+        controller = self.doc.getCurrentController()
+        controller.select(self.anchor.getStart())
+        controller.insertTransferable(self.block)
+        lowered = old.lower()
+        for m in self.matches(old):
+            if any(same_start(m, b) for b in before) or self.protected(m, lowered):
+                continue
+            m.setString(new)
+
+    def replace(self, find, segments, replace_all):
+        self.need_doc()
+        if not find:
+            raise Failure("empty search text")
+        lowered = find.lower()
+        inserted_text = "".join(s.get("value", "") if s.get("kind") == "text" else
+                                "\t" if s.get("kind") == "tab" else "\n"
+                                for s in segments).lower()
+        for m in self.matches(find):
+            if self.protected(m, lowered):
+                continue
+            covered = self.insert_segments(m, segments)
+            self.inserted.append((covered, inserted_text))
+            if not replace_all:
+                break
+
+    def inline(self):
+        self.need_doc()
+        page = self.doc.getDrawPage()
+        for k in range(page.getCount() - 1, -1, -1):
+            try:
+                shape = page.getByIndex(k)
+                if shape.AnchorType != AS_CHARACTER:
+                    shape.AnchorType = AS_CHARACTER
+            except Exception:
+                pass  # a shape that cannot be inline stays as it is
+
+    def close_doc(self):
+        # The transfer object refers to the document: it goes first.
+        self.block = None
+        self.anchor = None
+        self.anchored = False
+        self.inserted = []
+        if self.doc is not None:
+            try:
+                self.doc.close(True)
+            except Exception:
+                pass
+            self.doc = None
+
+
+def run_request(report, office, ops):
+    step_start = time.monotonic()
+    for op in ops:
+        name = op.get("op")
+        if name == "start":
+            if office.desktop is None:
+                office.start()
+        elif name == "open":
+            report.open(op["path"])
+        elif name == "save":
+            report.save(op["path"])
+        elif name == "cut":
+            report.cut(op["begin"], op["end"])
+        elif name == "paste":
+            report.paste(op["from"], op["to"])
+        elif name == "replace":
+            report.replace(op["find"], op["with"], bool(op.get("all")))
+        elif name == "inline":
+            report.inline()
+        elif name == "progress":
+            emit({"progress": int(op["percent"])})
+        elif name == "phase":
+            now = time.monotonic()
+            emit({"phase": op["label"], "ms": int((now - step_start) * 1000)})
+            step_start = now
+        else:
+            raise Failure("unknown operation")
+    if report.doc is not None:
+        report.drop_anchor()
+
+
+def main():
+    import argparse
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--profile", required=True)
+    parser.add_argument("--soffice", default="")
+    parser.add_argument("--timeout", type=int, default=60)
+    args = parser.parse_args()
+    try:
+        os.setpgid(0, 0)  # LibreOffice joins this group, which the caller ends as one
+    except OSError:
+        pass
+    office = Office(args.soffice, args.profile, args.timeout)
+    report = Report(office)
+
+    def ended(signum, frame):
+        os.killpg(os.getpgid(0), signal.SIGKILL)
+    signal.signal(signal.SIGTERM, ended)
+
+    try:
+        for line in sys.stdin:
+            try:
+                request = json.loads(line)
+                run_request(report, office, request["ops"])
+                emit({"ok": True})
+            except Failure as e:
+                emit({"ok": False, "error": str(e)})
+            except Exception as e:
+                emit({"ok": False, "error": "%s: %s" % (type(e).__name__, e)})
+    finally:
+        report.close_doc()
+        office.stop()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,405 @@
+// The report document in a real, private LibreOffice. Every run here starts
+// LibreOffice, so the checks are grouped on few runs.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <signal.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "output/report/LibreOfficeDocument.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestApplication.h"
+
+using report::LibreOfficeDocument;
+using report::Segment;
+using report::Segments;
+using report::StepState;
+
+namespace {
+
+const std::string Fixtures = std::string(QUIRN_SOURCE_DIR) + "/tests/fixtures/report/";
+// A fresh profile and a busy machine make LibreOffice slow to start.
+constexpr int StepMs = 180000;
+
+report::LibreOfficeOptions Options(const TempDir& dir)
+{
+    report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
+    o.Python = "/usr/bin/python3";
+    o.Script = std::string(QUIRN_SOURCE_DIR) + "/output/report/quirn_report.py";
+    o.ProfileParent = dir.Path();
+    return o;
+}
+
+bool Step(report::ReportDocument& doc, std::string* error = nullptr, int ms = StepMs)
+{
+    TestApplication();  // replies arrive through its event loop
+    doc.RunStep();
+    WaitUntil([&] { return doc.State() != StepState::Running; }, ms);
+    return doc.State(error) == StepState::Done;
+}
+
+Segments T(const std::string& text) { return {Segment{Segment::Kind::Text, text}}; }
+Segment Pic(const std::string& path) { return Segment{Segment::Kind::Picture, path}; }
+Segment Line() { return Segment{Segment::Kind::LineBreak, ""}; }
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size())) ++n;
+    return n;
+}
+
+// The value of the attribute that follows `from` in an XML text.
+std::string Attribute(const std::string& xml, std::size_t from, const std::string& name)
+{
+    const std::size_t at = xml.find(name + "=\"", from);
+    if (at == std::string::npos) return {};
+    const std::size_t begin = at + name.size() + 2;
+    return xml.substr(begin, xml.find('"', begin) - begin);
+}
+
+// A length of ODF ("1.5in", "3.2cm", "12mm") in millimetres.
+double Millimetres(const std::string& length)
+{
+    std::size_t used = 0;
+    const double v = std::stod(length, &used);
+    const std::string unit = length.substr(used);
+    return unit == "in" ? v * 25.4 : unit == "cm" ? v * 10 : unit == "mm" ? v : -1;
+}
+
+// Frames of a flat ODT that measure w x h millimetres, to a tenth.
+std::size_t FramesOfSize(const std::string& fodt, double w, double h)
+{
+    std::size_t n = 0;
+    for (std::size_t p = fodt.find("<draw:frame "); p != std::string::npos; p = fodt.find("<draw:frame ", p + 1)) {
+        const std::string tag = fodt.substr(p, fodt.find('>', p) - p);
+        const std::string fw = Attribute(tag, 0, "svg:width"), fh = Attribute(tag, 0, "svg:height");
+        if (!fw.empty() && !fh.empty() && std::abs(Millimetres(fw) - w) < 0.1 && std::abs(Millimetres(fh) - h) < 0.1) ++n;
+    }
+    return n;
+}
+
+// Paragraphs of a flat ODT whose style starts a new page.
+std::size_t PageBreaks(const std::string& fodt)
+{
+    std::set<std::string> breaking;
+    for (std::size_t p = fodt.find("<style:style "); p != std::string::npos; p = fodt.find("<style:style ", p + 1)) {
+        const std::size_t end = fodt.find("</style:style>", p);
+        if (fodt.substr(p, end - p).find("fo:break-before=\"page\"") != std::string::npos)
+            breaking.insert(Attribute(fodt, p, "style:name"));
+    }
+    std::size_t n = 0;
+    for (std::size_t p = fodt.find("<text:p "); p != std::string::npos; p = fodt.find("<text:p ", p + 1))
+        n += breaking.count(Attribute(fodt, p, "text:style-name"));
+    return n;
+}
+
+// Whether any process still runs in the group or names the profile folder.
+bool RunLeftBehind(long long group, const std::string& profile)
+{
+    if (group > 0 && ::kill(-static_cast<pid_t>(group), 0) == 0) return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string cmdline = ReadFile(entry.path().string() + "/cmdline");
+        if (!profile.empty() && cmdline.find(profile) != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::string WritePng(const TempDir& dir, const std::string& name, int w, int h, QRgb colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    const std::string path = dir.File(name);
+    image.save(QString::fromStdString(path), "PNG");
+    return path;
+}
+
+}  // namespace
+
+TEST(LibreOfficeDocument, MissingInterpreterOrOfficeFailsTheStartWithoutHanging)
+{
+    TempDir dir;
+    {
+        report::LibreOfficeOptions o = Options(dir);
+        o.Python = dir.File("no-python3");
+        LibreOfficeDocument doc(o);
+        doc.Start();
+        std::string error;
+        EXPECT_FALSE(Step(doc, &error, 5000));
+        EXPECT_NE(error.find("python3"), std::string::npos) << error;
+    }
+    report::LibreOfficeOptions o = Options(dir);
+    o.Office = dir.File("no-soffice");
+    LibreOfficeDocument doc(o);
+    doc.Start();
+    std::string error;
+    EXPECT_FALSE(Step(doc, &error, 30000));
+    EXPECT_EQ(doc.State(), StepState::Failed);
+    EXPECT_NE(error.find("LibreOffice not found"), std::string::npos) << error;
+    // The next step is refused at once, without a word processor behind it.
+    doc.OpenTemplate(Fixtures + "template.fodt");
+    EXPECT_FALSE(Step(doc, &error, 30000));
+    const long long pid = doc.ProcessId();
+    const std::string profile = doc.ProfileFolder();
+    doc.Close();
+    EXPECT_FALSE(RunLeftBehind(pid, profile));
+    EXPECT_FALSE(std::filesystem::exists(profile));
+
+    // A LibreOffice that never answers is given up after the start wait and
+    // ended with the run.
+    dir.Write("silent-soffice", "#!/bin/sh\nexec sleep 600\n");
+    std::filesystem::permissions(dir.File("silent-soffice"), std::filesystem::perms::owner_all);
+    o.Office = dir.File("silent-soffice");
+    o.StartSeconds = 2;
+    LibreOfficeDocument silent(o);
+    silent.Start();
+    EXPECT_FALSE(Step(silent, &error, 30000));
+    EXPECT_NE(error.find("did not answer"), std::string::npos) << error;
+    const long long silentPid = silent.ProcessId();
+    const std::string silentProfile = silent.ProfileFolder();
+    silent.Close();
+    EXPECT_FALSE(RunLeftBehind(silentPid, silentProfile));
+}
+
+TEST(LibreOfficeDocument, MissingTemplateFailsNoMacroRunsAndCancelLeavesNothing)
+{
+    TempDir dir;
+    const std::string marker = dir.File("macro-ran.txt");
+    std::string macro = ReadFile(Fixtures + "macro.fodt");
+    macro.replace(macro.find("@MARKER@"), 8, marker);
+    dir.Write("macro.fodt", macro);
+
+    LibreOfficeDocument doc(Options(dir));
+    doc.Start();
+    std::string error;
+    ASSERT_TRUE(Step(doc, &error)) << error;
+    const long long pid = doc.ProcessId();
+    const std::string profile = doc.ProfileFolder();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(std::filesystem::is_directory(profile));
+
+    doc.OpenTemplate(dir.File("missing.doc"));
+    EXPECT_FALSE(Step(doc, &error));
+    EXPECT_NE(error.find("template not found"), std::string::npos) << error;
+
+    doc.OpenTemplate(dir.File("macro.fodt"));
+    ASSERT_TRUE(Step(doc, &error)) << error;
+    // A long fill step, cancelled while LibreOffice works on it.
+    doc.SaveAs(dir.File("report.odt"));
+    for (int i = 0; i < 2000; ++i) doc.Replace("#Name_x", T("value"), true);
+    doc.RunStep();
+    ASSERT_EQ(doc.State(), StepState::Running);
+    Pump(200);
+    doc.Close();
+    EXPECT_FALSE(RunLeftBehind(pid, profile));
+    EXPECT_FALSE(std::filesystem::exists(profile));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// Two records through the whole plan: cut the block, paste it per record,
+// fill texts and pictures, then the globals; once per report format, each
+// run in its own LibreOffice at the same time.
+TEST(LibreOfficeDocument, TwoRecordReportInEveryFormat)
+{
+    TempDir dir;
+    const std::vector<std::string> formats = {".doc", ".docx", ".odt"};
+    std::string error;
+    {
+        // The templates in the formats under test, made by LibreOffice.
+        LibreOfficeDocument convert(Options(dir));
+        convert.Start();
+        convert.OpenTemplate(Fixtures + "template.fodt");
+        for (const std::string& f : formats) convert.SaveAs(dir.File("template" + f));
+        ASSERT_TRUE(Step(convert, &error)) << error;
+        convert.Close();
+    }
+    std::map<std::string, std::string> templates;
+    for (const std::string& f : formats) templates[f] = ReadFile(dir.File("template" + f));
+    const std::string thermogram = WritePng(dir, "thermogram.png", 64, 48, qRgb(200, 40, 40));
+    const std::string histogram = WritePng(dir, "histogram.png", 500, 280, qRgb(40, 200, 40));
+    const std::string legend = WritePng(dir, "legend.png", 48, 288, qRgb(40, 40, 200));
+    const std::string photo = WritePng(dir, "photo.png", 64, 48, qRgb(90, 90, 90));
+    const std::string longValue(300, 'L');
+
+    struct Run {
+        std::unique_ptr<LibreOfficeDocument> doc;
+        std::string report;
+        std::vector<std::string> phases;
+        std::vector<int> progress;
+    };
+    std::vector<Run> runs;
+    TestApplication();
+    for (const std::string& f : formats) {
+        Run r;
+        r.doc = std::make_unique<LibreOfficeDocument>(Options(dir));
+        r.report = dir.File("report" + f);
+        runs.push_back(std::move(r));
+    }
+    for (Run& r : runs) {
+        r.doc->OnPhase = [&r](const std::string& label, long long ms) {
+            EXPECT_GE(ms, 0);
+            r.phases.push_back(label);
+        };
+        r.doc->OnProgress = [&r](int percent) { r.progress.push_back(percent); };
+    }
+    // Each generation step in turn for all three documents.
+    auto stepAll = [&](const std::function<void(LibreOfficeDocument&, std::size_t)>& queue) {
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            queue(*runs[k].doc, k);
+            runs[k].doc->RunStep();
+        }
+        for (Run& r : runs) {
+            ASSERT_TRUE(WaitUntil([&] { return r.doc->State() != StepState::Running; }, StepMs));
+            ASSERT_EQ(r.doc->State(&error), StepState::Done) << r.report << ": " << error;
+        }
+    };
+    stepAll([](LibreOfficeDocument& d, std::size_t) { d.Start(); });
+    stepAll([&](LibreOfficeDocument& d, std::size_t k) {
+        d.OpenTemplate(dir.File("template" + formats[k]));
+        d.Phase("  Open template: ");
+    });
+    const int n = 2;
+    stepAll([&](LibreOfficeDocument& d, std::size_t k) {
+        d.SaveAs(runs[k].report);
+        d.Phase("  Save new file: ");
+        d.CutBlock("#Begin", "#End");
+        d.Phase("  Cut template: ");
+        for (int i = 0; i < n; ++i) {
+            d.PasteBlock("_x", i == 0 ? "_0001" : "_0002");
+            d.Replace("#Begin", {}, true);
+            d.Replace("#End", i < n - 1 ? Segments{Segment{Segment::Kind::PageBreak, ""}} : Segments{}, true);
+            d.Progress(10 + 40 * (i + 1) / n);
+        }
+        d.Phase("  Paste template: ");
+    });
+    stepAll([&](LibreOfficeDocument& d, std::size_t) {
+        for (int i = 0; i < n; ++i) {
+            const std::string num = i == 0 ? "0001" : "0002";
+            d.Replace("#Path_" + num, T("Site / Hall / Record " + num), true);
+            d.Replace("#Name_" + num, T("Record " + num), true);
+            d.Replace("#Date_" + num, T("2026-12-0" + std::to_string(i + 1)), true);
+            d.Replace("#Time_" + num, T("10:1" + std::to_string(i) + ":00.00"), true);
+            d.Replace("#CamType_" + num, T("Model " + num), true);
+            // Values go in as they stand, never read as codes or placeholders.
+            d.Replace("#Miejsce_" + num, T(i == 0 ? "^c#Tmin_0002" : "Hall " + num), false);
+            d.Replace("#Nazwa_urządzenia_" + num, T(i == 0 ? longValue : "Pump"), false);
+            d.Replace("#Informacje_" + num, T("#Tmin_0002"), false);
+            d.Replace("#Obciążenie_" + num, T("80 %"), false);
+            d.Replace("#Quirn_" + num, {Pic(thermogram)}, true);
+            Segments hist;
+            if (i == 0)
+                for (const char* area : {"Whole image", "Area 1"}) {
+                    hist.push_back(Segment{Segment::Kind::Text, area});
+                    hist.push_back(Line());
+                    hist.push_back(Pic(histogram));
+                    hist.push_back(Line());
+                }
+            d.Replace("#Hist_" + num, hist, true);
+            d.Replace("#Line_" + num, {}, true);
+            d.Replace("#Palette_" + num, {Pic(legend)}, true);
+            d.Replace("#Photo_" + num, i == 0 ? Segments{Pic(photo)} : T("No photo"), true);
+            d.Replace("#Emis_" + num, T("0.950"), true);
+            d.Replace("#Dist_" + num, T("1.5 m"), true);
+            d.Replace("#Tamb_" + num, T("20.0 °C"), true);
+            d.Replace("#Tatm_" + num, T("21.0 °C"), true);
+            d.Replace("#Rhum_" + num, T("65 %RH"), true);
+            d.Replace("#Tmin_" + num, T("1" + std::to_string(i) + ".25 °C"), true);
+            d.Replace("#Tmax_" + num, T("40.00 °C"), true);
+            d.Replace("#Tavg_" + num, T("25.00 °C"), true);
+            d.Replace("#Areas_" + num,
+                      {Segment{Segment::Kind::Text, "No"}, Segment{Segment::Kind::Tab, ""}, Segment{Segment::Kind::Text, "Kind"},
+                       Line(), Segment{Segment::Kind::Text, "1"}, Segment{Segment::Kind::Tab, ""}, Segment{Segment::Kind::Text, "Rectangle"}},
+                      true);
+            d.Replace("#Info_" + num, {}, true);
+            d.Progress(50 + 45 * i / n);
+        }
+        d.Phase("  Fill records: ");
+        d.Replace("#DocId", T("DOC-17"), true);
+        d.Replace("#ObjType", T("Transformer"), true);
+        d.Replace("#Location", T("Plant"), true);
+        d.Replace("#Operator", T("A. Tester"), true);
+        d.Replace("#MDate", T("2026-12-01"), true);
+        d.Replace("#RDate", T("2026-12-13"), true);
+        d.Replace("#CamType", T("Model 0001, Model 0002"), true);
+        d.Replace("#CamSerial", T("1.2.3"), true);
+        d.Phase("  Fill globals: ");
+        d.MakePicturesInline();
+        d.Phase("  Convert to inline: ");
+    });
+    stepAll([&](LibreOfficeDocument& d, std::size_t k) { d.SaveAs(runs[k].report); });
+
+    for (Run& r : runs) {
+        EXPECT_EQ(r.phases, (std::vector<std::string>{"  Open template: ", "  Save new file: ", "  Cut template: ", "  Paste template: ",
+                                                      "  Fill records: ", "  Fill globals: ", "  Convert to inline: "}));
+        EXPECT_EQ(r.progress, (std::vector<int>{30, 50, 50, 72}));
+        const long long pid = r.doc->ProcessId();
+        const std::string profile = r.doc->ProfileFolder();
+        r.doc->Close();
+        EXPECT_FALSE(RunLeftBehind(pid, profile));
+    }
+    for (const std::string& f : formats) EXPECT_EQ(ReadFile(dir.File("template" + f)), templates[f]) << "the template is never written";
+
+    {
+        // The reports back as text and flat ODT, read by LibreOffice.
+        LibreOfficeDocument check(Options(dir));
+        check.Start();
+        for (const std::string& f : formats) {
+            check.OpenTemplate(dir.File("report" + f));
+            check.SaveAs(dir.File("report" + f + ".txt"));
+            check.SaveAs(dir.File("report" + f + ".fodt"));
+        }
+        ASSERT_TRUE(Step(check, &error)) << error;
+        check.Close();
+    }
+    for (const std::string& f : formats) {
+        SCOPED_TRACE(f);
+        const std::string text = ReadFile(dir.File("report" + f + ".txt"));
+        const std::string flat = ReadFile(dir.File("report" + f + ".fodt"));
+        EXPECT_EQ(Count(text, "#Begin"), 0u) << text;
+        EXPECT_EQ(Count(text, "#End"), 0u);
+        // Only the label outside the block keeps its "_x".
+        EXPECT_EQ(Count(text, "_x"), 1u);
+        EXPECT_NE(text.find("the sample_x label"), std::string::npos);
+        EXPECT_NE(text.find("Name: Record 0002"), std::string::npos);
+        EXPECT_NE(text.find("Path: Site / Hall / Record 0001"), std::string::npos);
+        EXPECT_NE(text.find("Report DOC-17 on Transformer at Plant by A. Tester"), std::string::npos);
+        EXPECT_EQ(Count(text, "65 %RH"), 2u);
+        EXPECT_EQ(Count(text, "0.950"), 2u);
+        EXPECT_NE(text.find("Device: " + longValue + " /"), std::string::npos);
+        EXPECT_NE(text.find("Place: ^c#Tmin_0002 /"), std::string::npos);
+        EXPECT_NE(text.find("Info: #Tmin_0002 /"), std::string::npos);
+        EXPECT_NE(text.find("Min 11.25 °C"), std::string::npos);
+        EXPECT_NE(text.find("Photo: No photo"), std::string::npos);
+        EXPECT_NE(text.find("Whole image"), std::string::npos);
+        EXPECT_EQ(Count(text, "#"), 3u) << "only the values that hold '#'";
+        // Thermograms 2, histograms 2, legends 2, photo 1, and the template's
+        // logo, which floated and is now inline like the others.
+        EXPECT_EQ(Count(flat, "<draw:image"), 8u);
+        EXPECT_EQ(Count(flat, "<draw:frame"), 8u);
+        EXPECT_EQ(Count(flat, "text:anchor-type=\"as-char\""), 8u);
+        // 500 x 280 pixels at 96 dpi.
+        EXPECT_EQ(FramesOfSize(flat, 132.29, 74.08), 2u);
+        EXPECT_EQ(PageBreaks(flat), 1u);
+    }
+}
