@@ -18,53 +18,17 @@
 //
 // Usage: bench_threads [rounds] [width height]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <vector>
 
+#include "bench/Timing.h"
 #include "core/records/QuirnRecord.h"
 #include "core/thermal/RowBands.h"
 #include "core/thermal/TempBuffer.h"
 #include "tools/SampleProject.h"
 #include "view/draw/Thermogram.h"
-
-namespace {
-
-double WallNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// The process's CPU time, or with thread set the calling thread's: with one
-// thread all the work is the caller's, and workers still spinning after an
-// earlier round do not count.
-double CpuNow(bool thread)
-{
-    timespec t{};
-    clock_gettime(thread ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
-struct Times {
-    std::vector<double> wall, cpu;
-};
-
-double Median(std::vector<double> v)
-{
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
-template <typename Body>
-void Time(Times& t, bool oneThread, Body&& body)
-{
-    const double w0 = WallNow(), c0 = CpuNow(oneThread);
-    body();
-    t.wall.push_back(WallNow() - w0);
-    t.cpu.push_back(CpuNow(oneThread) - c0);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -76,7 +40,7 @@ int main(int argc, char** argv)
     const int threads[] = {1, 2, 4, 8};
     constexpr int counts = 4, parts = 3;
     const char* names[parts] = {"conversion", "rendering", "conversion+rendering"};
-    Times t[parts][counts];
+    BenchTiming::Series t[parts][counts];
     // Warm up every thread count once (tables, scratch rows, the pool).
     for (int n : threads) {
         RowBands::SetThreadLimit(n);
@@ -86,13 +50,20 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r)
         for (int i = 0; i < counts; ++i) {
             RowBands::SetThreadLimit(threads[i]);
+            // With one thread the caller's CPU time: workers still spinning
+            // after an earlier round do not count.
             const bool one = threads[i] == 1;
-            Time(t[0][i], one, [&] { record->GetTempBuffer(buffer.get(), 0); });
-            Time(t[1][i], one, [&] { DrawThermogram(&bitmap, record.get(), buffer.get(), 0); });
-            Time(t[2][i], one, [&] {
-                record->GetTempBuffer(buffer.get(), 0);
-                DrawThermogram(&bitmap, record.get(), buffer.get(), 0);
-            });
+            const BenchTiming::Instant t0 = BenchTiming::Now(one);
+            record->GetTempBuffer(buffer.get(), 0);
+            const BenchTiming::Instant t1 = BenchTiming::Now(one);
+            DrawThermogram(&bitmap, record.get(), buffer.get(), 0);
+            const BenchTiming::Instant t2 = BenchTiming::Now(one);
+            record->GetTempBuffer(buffer.get(), 0);
+            DrawThermogram(&bitmap, record.get(), buffer.get(), 0);
+            const BenchTiming::Instant t3 = BenchTiming::Now(one);
+            t[0][i].Add(t0, t1);
+            t[1][i].Add(t1, t2);
+            t[2][i].Add(t2, t3);
         }
     RowBands::SetThreadLimit(0);
 
@@ -100,9 +71,9 @@ int main(int argc, char** argv)
                 width, height, rounds);
     std::printf("%-22s %7s %10s %10s %12s %14s\n", "part", "threads", "wall ms", "cpu ms", "x_wall", "x_cpu_est");
     for (int p = 0; p < parts; ++p) {
-        const double wall1 = Median(t[p][0].wall), cpu1 = Median(t[p][0].cpu);
+        const double wall1 = t[p][0].Wall(), cpu1 = t[p][0].Cpu();
         for (int i = 0; i < counts; ++i) {
-            const double wall = Median(t[p][i].wall), cpu = Median(t[p][i].cpu);
+            const double wall = t[p][i].Wall(), cpu = t[p][i].Cpu();
             const double perThread = cpu / threads[i];
             std::printf("%-22s %7d %10.3f %10.3f %12.2f %14.2f\n", names[p], threads[i], 1e3 * wall, 1e3 * cpu,
                         wall1 / wall, cpu1 / perThread);
