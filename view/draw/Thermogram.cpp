@@ -6,13 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include <immintrin.h>
-
 #include "core/records/Foto.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/ViewParams.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
+#include "core/thermal/PaletteRow.h"
 #include "core/thermal/RowBands.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/base/Numeric.h"
@@ -36,7 +35,7 @@ constexpr int IsothermEntry = 257;
 // The palette in pixel order with the sub-range constants, worked out once
 // per call.
 struct PlainMapping {
-    Word pal[258];
+    Word pal[PaletteRowEntries];
     float low, high, scale;
 
     PlainMapping(const TColor* palette, const VViewParams& v)
@@ -140,81 +139,11 @@ struct Scratch {
     }
 };
 
-// Converted-palette words of a row of entries, one look-up per pixel.
-struct ScalarColours {
-    const Word* pal;
-
-    explicit ScalarColours(const PlainMapping& m) : pal(m.pal) {}
-    [[gnu::always_inline]] void operator()(const std::int32_t* __restrict e, Word* __restrict out, int n) const
-    {
-        for (int x = 0; x < n; ++x) out[x] = pal[e[x]];
-    }
-};
-
-#define QUIRN_AVX512 __attribute__((target("avx512f")))
-
-// The same with AVX-512, 16 pixels at a time: the 256 colours stay in 16
-// registers; eight two-register permutes look up bits 0-4 of the entry and
-// bits 5-7 choose among their results. Entries 256 (no value) and 257
-// (isotherm) are put in by compare. Scalar loads ran at one pixel a cycle;
-// this runs at about three.
-struct Avx512Colours {
-    __m512i reg[16];
-    __m512i noValue, isotherm;
-    const Word* pal;
-
-    QUIRN_AVX512 explicit Avx512Colours(const PlainMapping& m) : pal(m.pal)
-    {
-        for (int k = 0; k < 16; ++k) reg[k] = _mm512_loadu_si512(m.pal + 16 * k);
-        noValue = _mm512_set1_epi32(int(m.pal[NoValueEntry]));
-        isotherm = _mm512_set1_epi32(int(m.pal[IsothermEntry]));
-    }
-
-    [[gnu::always_inline]] QUIRN_AVX512 inline __m512i Lookup(__m512i i) const
-    {
-        __m512i c0 = _mm512_permutex2var_epi32(reg[0], i, reg[1]);
-        __m512i c1 = _mm512_permutex2var_epi32(reg[2], i, reg[3]);
-        __m512i c2 = _mm512_permutex2var_epi32(reg[4], i, reg[5]);
-        __m512i c3 = _mm512_permutex2var_epi32(reg[6], i, reg[7]);
-        __m512i c4 = _mm512_permutex2var_epi32(reg[8], i, reg[9]);
-        __m512i c5 = _mm512_permutex2var_epi32(reg[10], i, reg[11]);
-        __m512i c6 = _mm512_permutex2var_epi32(reg[12], i, reg[13]);
-        __m512i c7 = _mm512_permutex2var_epi32(reg[14], i, reg[15]);
-        const __mmask16 b5 = _mm512_test_epi32_mask(i, _mm512_set1_epi32(32));
-        const __mmask16 b6 = _mm512_test_epi32_mask(i, _mm512_set1_epi32(64));
-        const __mmask16 b7 = _mm512_test_epi32_mask(i, _mm512_set1_epi32(128));
-        c0 = _mm512_mask_mov_epi32(c0, b5, c1);
-        c2 = _mm512_mask_mov_epi32(c2, b5, c3);
-        c4 = _mm512_mask_mov_epi32(c4, b5, c5);
-        c6 = _mm512_mask_mov_epi32(c6, b5, c7);
-        c0 = _mm512_mask_mov_epi32(c0, b6, c2);
-        c4 = _mm512_mask_mov_epi32(c4, b6, c6);
-        c0 = _mm512_mask_mov_epi32(c0, b7, c4);
-        c0 = _mm512_mask_mov_epi32(c0, _mm512_cmpeq_epi32_mask(i, _mm512_set1_epi32(NoValueEntry)), noValue);
-        return _mm512_mask_mov_epi32(c0, _mm512_cmpeq_epi32_mask(i, _mm512_set1_epi32(IsothermEntry)), isotherm);
-    }
-
-    // Called once per row, not inlined: the callers are built for any processor.
-    QUIRN_AVX512 void operator()(const std::int32_t* __restrict e, Word* __restrict out, int n) const
-    {
-        int x = 0;
-        for (; x + 16 <= n; x += 16) _mm512_storeu_si512(out + x, Lookup(_mm512_loadu_si512(e + x)));
-        for (; x < n; ++x) out[x] = pal[e[x]];
-    }
-};
-
-bool HasAvx512()
-{
-    static const bool has = __builtin_cpu_supports("avx512f");
-    return has;
-}
-
 // The infrared image, in two passes per row: the entries of the whole row
 // first, then the colours.
-template <bool WithIsotherm, class Colours>
+template <bool WithIsotherm>
 [[gnu::always_inline]] inline void DrawInfraredRows(const Rows& rows, const float* values, int stride, int width,
-                                                    int y0, int y1, const PlainMapping& m, const Isotherm& iso,
-                                                    const Colours& colours)
+                                                    int y0, int y1, const PlainMapping& m, const Isotherm& iso)
 {
     std::int32_t* e = Scratch::Get(width).entries.data();
     for (int y = y0; y < y1; ++y) {
@@ -224,7 +153,7 @@ template <bool WithIsotherm, class Colours>
         if (y + 1 < y1)
             for (int x = 0; x < width; x += 16) __builtin_prefetch(v + stride + x);
         RowEntries<WithIsotherm>(v, width, m, iso, e);
-        colours(e, rows[y], width);
+        PaletteRow(m.pal, e, rows[y], width);
     }
 }
 
@@ -233,21 +162,10 @@ __attribute__((target_clones("avx2", "default"))) void DrawInfrared(const Rows& 
                                                                     int width, int y0, int y1, const PlainMapping& m,
                                                                     const Isotherm& iso)
 {
-    const ScalarColours colours(m);
     if (iso.on)
-        DrawInfraredRows<true>(rows, values, stride, width, y0, y1, m, iso, colours);
+        DrawInfraredRows<true>(rows, values, stride, width, y0, y1, m, iso);
     else
-        DrawInfraredRows<false>(rows, values, stride, width, y0, y1, m, iso, colours);
-}
-
-QUIRN_AVX512 void DrawInfrared512(const Rows& rows, const float* values, int stride, int width, int y0, int y1,
-                                  const PlainMapping& m, const Isotherm& iso)
-{
-    const Avx512Colours colours(m);
-    if (iso.on)
-        DrawInfraredRows<true>(rows, values, stride, width, y0, y1, m, iso, colours);
-    else
-        DrawInfraredRows<false>(rows, values, stride, width, y0, y1, m, iso, colours);
+        DrawInfraredRows<false>(rows, values, stride, width, y0, y1, m, iso);
 }
 
 // Where the bitmap's pixels fall on the photo, worked out once per call: the
@@ -378,10 +296,9 @@ private:
 
 // Photo and thermal image blended by a (0..255, the thermal share); the
 // isotherm stays opaque. Whole rows at a time: entries, photo words, blend.
-template <class Colours>
-[[gnu::always_inline]] inline void DrawBlendedRows(const Rows& rows, const float* values, int stride, int width, int y0,
-                                                   int y1, const PlainMapping& m, const Isotherm& iso,
-                                                   const PhotoRows& photo, Word a, const Colours& colours)
+__attribute__((target_clones("avx2", "default"))) void DrawBlended(const Rows& rows, const float* values, int stride,
+                                                                   int width, int y0, int y1, const PlainMapping& m,
+                                                                   const Isotherm& iso, const PhotoRows& photo, Word a)
 {
     Scratch& scratch = Scratch::Get(width);
     std::int32_t* __restrict e = scratch.entries.data();
@@ -401,26 +318,13 @@ template <class Colours>
                 RowEntries<false>(v, width, m, iso, e);
             photo.Row(y, width, p);
         }
-        colours(e, t, width);
+        PaletteRow(m.pal, e, t, width);
         Word* __restrict row = rows[y];
         if (iso.on)
             for (int x = 0; x < width; ++x) row[x] = e[x] == IsothermEntry ? t[x] : Blend(p[x], t[x], a);
         else
             for (int x = 0; x < width; ++x) row[x] = Blend(p[x], t[x], a);
     }
-}
-
-__attribute__((target_clones("avx2", "default"))) void DrawBlended(const Rows& rows, const float* values, int stride,
-                                                                   int width, int y0, int y1, const PlainMapping& m,
-                                                                   const Isotherm& iso, const PhotoRows& photo, Word a)
-{
-    DrawBlendedRows(rows, values, stride, width, y0, y1, m, iso, photo, a, ScalarColours(m));
-}
-
-QUIRN_AVX512 void DrawBlended512(const Rows& rows, const float* values, int stride, int width, int y0, int y1,
-                                 const PlainMapping& m, const Isotherm& iso, const PhotoRows& photo, Word a)
-{
-    DrawBlendedRows(rows, values, stride, width, y0, y1, m, iso, photo, a, Avx512Colours(m));
 }
 
 // The photo where the values leave it showing: pixel(t, photoWord) -> word
@@ -517,8 +421,7 @@ void DrawThermogramValues(TBitmap* bitmap, const ThermogramSource& s, const floa
     if (photo && v.MixType == 0 && v.Transparency < 0.99f) {
         const Word a = Word(std::clamp(TruncToInt(255.0f * v.Transparency), 0, 255));
         const PhotoRows place(*s.Foto, *bitmap, width);
-        const auto draw = HasAvx512() ? DrawBlended512 : DrawBlended;
-        bands([&](int y0, int y1) { draw(rows, values, stride, width, y0, y1, m, iso, place, a); });
+        bands([&](int y0, int y1) { DrawBlended(rows, values, stride, width, y0, y1, m, iso, place, a); });
     } else if (photo && v.MixType == 1) {
         const PhotoRows place(*s.Foto, *bitmap, width);
         const bool hasHigh = v.LimitHigh != FLT_MAX, hasLow = v.LimitLow != FLT_MAX;
@@ -541,8 +444,7 @@ void DrawThermogramValues(TBitmap* bitmap, const ThermogramSource& s, const floa
             });
         });
     } else {
-        const auto draw = HasAvx512() ? DrawInfrared512 : DrawInfrared;
-        bands([&](int y0, int y1) { draw(rows, values, stride, width, y0, y1, m, iso); });
+        bands([&](int y0, int y1) { DrawInfrared(rows, values, stride, width, y0, y1, m, iso); });
     }
 }
 
