@@ -438,10 +438,17 @@ void TCanvas::StretchImage(const TRect& dest, const QImage& source, const TRect&
     int first = 0, last = width;
     while (first < last && col[first] < 0) ++first;
     while (last > first && col[last - 1] < 0) --last;
+    // Source row from the destination pixel's centre.
+    const auto sourceRow = [&](int y) { return src.top + int(std::floor((y + 0.5 - dest.top) / dh * sh)); };
     for (int y = box.top; y < box.bottom; ++y) {
-        // Source row from the destination pixel's centre.
-        const double fy = (y + 0.5 - dest.top) / dh;
-        const int sy = src.top + int(std::floor(fy * sh));
+        const int sy = sourceRow(y);
+        // The next row's source pixels are asked for ahead: a large frame's
+        // rows come from memory, a few rows apart.
+        if (const int next = sourceRow(y + 1); y + 1 < box.bottom && next >= 0 && next < img.height() && first < last) {
+            const auto* ahead = reinterpret_cast<const std::uint32_t*>(img.constScanLine(next));
+            const int from = std::min(col[first], col[last - 1]), to = std::max(col[first], col[last - 1]);
+            for (int c = from; c <= to; c += 16) __builtin_prefetch(ahead + c);
+        }
         if (sy < 0 || sy >= img.height()) continue;
         const auto* in = reinterpret_cast<const std::uint32_t*>(img.constScanLine(sy));
         auto* out = reinterpret_cast<std::uint32_t*>(target_->scanLine(y)) + box.left;
