@@ -400,6 +400,7 @@ TEST(Canvas, StretchTakesTheSourcePixelUnderEachCentre)
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) withAlpha.setPixel(x, y, qRgba(x * 30, y * 40, 200, (x + y) % 3 ? 255 : 0x40));
     const QImage opaque = withAlpha.convertToFormat(QImage::Format_RGB32);
+    const QImage* const images[] = {&opaque, &withAlpha};
     const struct {
         TRect dest, src;
     } cases[] = {
@@ -411,7 +412,7 @@ TEST(Canvas, StretchTakesTheSourcePixelUnderEachCentre)
         {TRect(0, 0, 16, 12), TRect(6, 4, -1, -1)},  // the source mirrored
     };
     for (const auto& c : cases) {
-        for (const QImage* image : {&opaque, &withAlpha}) {
+        for (const QImage* image : images) {
             TBitmap target(16, 12);
             target.Canvas()->DrawImage(c.dest, *image, c.src);
             const int dw = c.dest.right - c.dest.left, dh = c.dest.bottom - c.dest.top;
