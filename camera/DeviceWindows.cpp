@@ -1,9 +1,11 @@
 // The camera window's way into the device windows: the device parameters
-// editor behind its Edit button, and the configuration window that shows a
-// configuration read out of the camera.
+// editor behind its Edit button, the configuration window that shows a
+// configuration read out of the camera, and the two-point correction editor
+// that opens on the correction data the camera sends.
 #include "camera/QM2ConnectForm.h"
 #include "device/DeviceConfigForm.h"
 #include "device/DeviceParamsForm.h"
+#include "device/Nuc2PDataForm.h"
 #include "platform/forms/Guard.h"
 
 void TQM2ConnectForm::ConnectDeviceWindows()
@@ -11,6 +13,9 @@ void TQM2ConnectForm::ConnectDeviceWindows()
     QObject::connect(DeviceEditBtn, &QPushButton::clicked, [this] { RunGuarded([this] { DeviceEditBtnClick(); }); });
     HandOvers.ShowDeviceConfig = [](const VDeviceConfig& config) {
         if (DeviceConfigForm) DeviceConfigForm->ShowReceived(config);
+    };
+    HandOvers.ShowNuc2PEditor = [](const VFrame& frame, const VNucData& nuc) {
+        if (NUC2PDataForm) NUC2PDataForm->ShowReceived(frame, nuc);
     };
 }
 

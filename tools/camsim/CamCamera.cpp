@@ -77,6 +77,12 @@ VCamCamera::VCamCamera(const VCamProfile& profile) : profile_(profile)
     Store(CamElement(nuc));
 }
 
+void VCamCamera::SetFlatField(std::optional<VCamFlatField> field)
+{
+    flatField_ = field;
+    if (field) Store(CamFlatFieldNuc(profile_.Width, profile_.Height, *field));
+}
+
 void VCamCamera::Store(const CamBytes& element)
 {
     if (element.size() >= 8) objects_[TagGetId(element.data())] = element;
@@ -140,7 +146,11 @@ void VCamCamera::Order(const std::uint8_t* e, std::uint32_t length, std::uint32_
     } else if (tag == ORD_LAMPCONTROL) {
         lampOnMs_[0] = ChildValue(e, 0x10101110u, 0);
         lampOnMs_[1] = ChildValue(e, 0x10101210u, 0);
-    } else if (tag == ORD_SETPERIPHERIAL || tag == ORD_SETNUC2P) {
+    } else if (tag == ORD_SETNUC2P) {
+        // Taken without an answer; the next ORD_GETNUC2P returns it.
+        const std::uint8_t* nuc = length >= 16 ? TagFirstChild(e) : nullptr;
+        if (nuc && TagGetId(nuc) == NUC) Store(CamBytes(nuc, nuc + TagGetLength(nuc)));
+    } else if (tag == ORD_SETPERIPHERIAL) {
         // Taken without an answer.
     } else if ((tag & 0xFF000FFFu) == 0x8F000000u && length >= 16 && TagFirstChild(e)) {
         // A SET order: the object is kept and echoed.
@@ -231,6 +241,10 @@ CamBytes VCamCamera::MakeFrame()
     f.Sync = std::int32_t(frameNumber_);
     f.Lamp1State = lampOnMs_[0] != 0 && (frameNumber_ / 10) % 2 == 0;
     f.Lamp2State = lampOnMs_[1] != 0 && (frameNumber_ / 10) % 2 == 1;
+    if (flatField_ && f.DataMode == fdmRaw) {
+        f.Samples = CamFlatFieldFrame(w, h, *flatField_, shutterClosed_).Samples;
+        return CamElement(f);
+    }
     if (ShutterLevels) {
         const VCamShutterLevels& s = *ShutterLevels;
         const int level = shutterClosed_ ? s.Closed : s.Open;

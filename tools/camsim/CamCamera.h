@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "tools/camsim/CamFlatField.h"
 #include "tools/camsim/CamProfile.h"
 
 // Where an element goes: the order's link (TCP or USB) or the UDP socket.
@@ -53,6 +54,8 @@ public:
     std::set<std::uint32_t> SilentOrders;  // received but never answered
     bool Stalled = false;                  // nothing answered, no frames
     std::optional<VCamShutterLevels> ShutterLevels;
+    // Raw frames of a flat field, and its correction data for ORD_GETNUC2P.
+    void SetFlatField(std::optional<VCamFlatField> field);
 
     // One order element of length bytes received at now; replies due at
     // once are appended to out, later ones come from Due.
@@ -99,4 +102,5 @@ private:
     int planeMode_ = -1;
     CamPattern planePattern_ = CamPattern::Gradient;
     bool planeShutter_ = false;
+    std::optional<VCamFlatField> flatField_;
 };
