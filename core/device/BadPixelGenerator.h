@@ -37,7 +37,8 @@ enum class VBadPixelResult {
     Done,
     // Buffers or gains shorter than width x height: nothing was changed.
     Refused,
-    // The list was made but not every pixel found a replacement.
+    // The list was made but not every pixel found a replacement (none does
+    // in correction data whose pixel count gives no image size).
     Unresolved,
 };
 
