@@ -286,6 +286,9 @@ void TQM2ConnectForm::ReceiveTcp()
         const long n = ReceiveBytes(socket, TcpStream.Space(), want);
         if (n > 0) TcpStream.Added(std::uint32_t(n));
     }
+    // Armed before dispatching: a window the dispatcher shows modally (the
+    // correction editor) goes on receiving through nested read events.
+    watcher_->RearmRead(socket);
     // Every complete element, in order; the dispatcher may close the link.
     while (TcpSocket == socket && tcpKey_ == key) {
         const byte* element = nullptr;
@@ -318,6 +321,7 @@ void TQM2ConnectForm::ReceiveUdp()
     if (UdpSocket == InvalidSocket || !UdpReassembly.Allocated() || !UdpMessage || !UdpDatagram) return;
     const TSocket socket = UdpSocket;
     const WPARAM key = udpKey_;
+    watcher_->RearmRead(socket);
     for (int k = 0; k < kDatagramsPerEvent && UdpSocket == socket && udpKey_ == key; ++k) {
         TSocketAddress from;
         const long n = ReceiveDatagram(socket, UdpDatagram.get(), VUdpReassembly::DatagramSize, &from);
