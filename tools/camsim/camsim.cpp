@@ -25,7 +25,8 @@ void Usage()
                  "              [--delay MS] [--nuc-delay MS] [--config] [--fault NAME[=VALUE]]...\n"
                  "faults: split=N coalesce bad-length=N silent=ORDERHEX stall close-on=ORDERHEX\n"
                  "        udp-drop=INDEX udp-duplicate udp-reorder udp-fragment-first udp-oversize-count\n"
-                 "        udp-oversize-datagram udp-foreign\n");
+                 "        udp-oversize-datagram udp-foreign\n"
+                 "raw frames of a flat field with planted defects: --flat-field 0|1|odd (odd: one NUC pixel too many)\n");
 }
 
 bool ParseFault(const std::string& text, VCamFaults& f)
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     VCamSimOptions options;
     VCamFaults faults;
     bool havePort = false;
+    std::optional<VCamFlatField> flat;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         const bool hasValue = k + 1 < argc;
@@ -91,6 +93,8 @@ int main(int argc, char** argv)
             options.NucDelayMs = std::uint32_t(std::atoi(argv[++k]));
         else if (arg == "--config")
             options.ConfigProfile = true;
+        else if (arg == "--flat-field" && hasValue)
+            flat = VCamFlatField{std::atoi(argv[++k]) == 1 ? 1 : 0, true, std::strcmp(argv[k], "odd") == 0};
         else if (arg == "--fault" && hasValue && ParseFault(argv[++k], faults))
             continue;
         else {
@@ -112,6 +116,7 @@ int main(int argc, char** argv)
         return 1;
     }
     sim.SetFaults(faults);
+    if (flat) sim.SetFlatField(flat);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::printf("camsim: model %d listening on 127.0.0.1:%d (TCP and UDP)\n", options.Model, sim.Port());
