@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -156,7 +155,7 @@ TNUC2PDataForm::TNUC2PDataForm()
     for (const auto& [label, image, minEdit, maxEdit, autoBtn] : sides) {
         image->setFixedSize(ImageWidth, ImageHeight);
         image->setMouseTracking(true);
-        image->installEventFilter(this);
+        image->OnMouseMove = [this](int x, int y) { AnyImageMouseMove(x, y); };
         auto* range = new QHBoxLayout;
         range->addWidget(new QLabel("Min:", this));
         range->addWidget(minEdit);
@@ -783,13 +782,4 @@ void TNUC2PDataForm::RefreshAll()
     for (int p = 0; p < PictureCount; ++p) DrawPicture(p);
     Image1->Invalidate();
     Image2->Invalidate();
-}
-
-bool TNUC2PDataForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseMove && (watched == Image1 || watched == Image2)) {
-        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
-        RunGuarded([&] { AnyImageMouseMove(p.x(), p.y()); });
-    }
-    return TForm::eventFilter(watched, event);
 }

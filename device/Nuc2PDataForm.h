@@ -123,7 +123,6 @@ protected:
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
     void FormDestroy() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool Confirm(const char* text);
