@@ -1,11 +1,13 @@
 // The camera window's way into the device windows: the device parameters
 // editor behind its Edit button, the configuration window that shows a
-// configuration read out of the camera, the detector bias window and the
-// automatic calibration.
+// configuration read out of the camera, the two-point correction editor that
+// opens on the correction data the camera sends, the detector bias window and
+// the automatic calibration.
 #include "camera/QM2ConnectForm.h"
 #include "device/AutoCalibForm.h"
 #include "device/DeviceConfigForm.h"
 #include "device/DeviceParamsForm.h"
+#include "device/Nuc2PDataForm.h"
 #include "device/SetFPAForm.h"
 #include "platform/forms/Guard.h"
 
@@ -16,6 +18,9 @@ void TQM2ConnectForm::ConnectDeviceWindows()
     QObject::connect(AutoCalibBtn, &QPushButton::clicked, [this] { RunGuarded([this] { AutoCalibBtnClick(); }); });
     HandOvers.ShowDeviceConfig = [](const VDeviceConfig& config) {
         if (DeviceConfigForm) DeviceConfigForm->ShowReceived(config);
+    };
+    HandOvers.ShowNuc2PEditor = [](const VFrame& frame, const VNucData& nuc) {
+        if (NUC2PDataForm) NUC2PDataForm->ShowReceived(frame, nuc);
     };
 }
 

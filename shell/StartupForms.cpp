@@ -46,6 +46,7 @@
 #include "device/DeviceParamsForm.h"
 #include "device/DeviceSettingsForm.h"
 #include "device/LensEditForm.h"
+#include "device/Nuc2PDataForm.h"
 #include "device/RangeParamsForm.h"
 #include "device/RecalcCalibParamsForm.h"
 #include "device/SetFPAForm.h"
@@ -109,6 +110,7 @@ void CreateStartupForms()
     Application->CreateForm(DataTableForm);          // 38
     Application->CreateForm(FireAnalysysForm);       // 39
     Application->CreateForm(FireCalculateForm);      // 40
+    Application->CreateForm(NUC2PDataForm);          // 41
     Application->CreateForm(LensEditForm);           // 42
     Application->CreateForm(RangeParamsForm);        // 43
     Application->CreateForm(CalibPointForm);         // 44

@@ -79,6 +79,12 @@ VCamCamera::VCamCamera(const VCamProfile& profile) : profile_(profile), settings
     Store(CamElement(nuc));
 }
 
+void VCamCamera::SetFlatField(std::optional<VCamFlatField> field)
+{
+    flatField_ = field;
+    if (field) Store(CamFlatFieldNuc(profile_.Width, profile_.Height, *field));
+}
+
 void VCamCamera::Store(const CamBytes& element)
 {
     if (element.size() >= 8) objects_[TagGetId(element.data())] = element;
@@ -151,7 +157,11 @@ void VCamCamera::Order(const std::uint8_t* e, std::uint32_t length, std::uint32_
     } else if (tag == ORD_LAMPCONTROL) {
         lampOnMs_[0] = ChildValue(e, 0x10101110u, 0);
         lampOnMs_[1] = ChildValue(e, 0x10101210u, 0);
-    } else if (tag == ORD_SETPERIPHERIAL || tag == ORD_SETNUC2P) {
+    } else if (tag == ORD_SETNUC2P) {
+        // Taken without an answer; the next ORD_GETNUC2P returns it.
+        const std::uint8_t* nuc = length >= 16 ? TagFirstChild(e) : nullptr;
+        if (nuc && TagGetId(nuc) == NUC) Store(CamBytes(nuc, nuc + TagGetLength(nuc)));
+    } else if (tag == ORD_SETPERIPHERIAL) {
         // Taken without an answer.
     } else if ((tag & 0xFF000FFFu) == 0x8F000000u && length >= 16 && TagFirstChild(e)) {
         // A SET order: the object is kept and echoed.
@@ -247,6 +257,10 @@ CamBytes VCamCamera::MakeFrame()
         CamCalibBias(Stored(CALIB), vfid, vskim);
         CamFillBiasFrame(f, *Bias, vfid, vskim, frameNumber_);
         plane_.clear();
+        return CamElement(f);
+    }
+    if (flatField_ && f.DataMode == fdmRaw) {
+        f.Samples = CamFlatFieldFrame(w, h, *flatField_, shutterClosed_).Samples;
         return CamElement(f);
     }
     if (ShutterLevels) {

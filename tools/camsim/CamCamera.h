@@ -16,6 +16,7 @@
 
 #include "tools/camsim/CamFirmware.h"
 #include "tools/camsim/CamBias.h"
+#include "tools/camsim/CamFlatField.h"
 #include "tools/camsim/CamProfile.h"
 #include "tools/camsim/CamRecording.h"
 #include "tools/camsim/CamSDCard.h"
@@ -65,6 +66,8 @@ public:
     VCamFirmware Firmware;
     // The closed shutter shows the detector bias of the calibration's VSKIM.
     std::optional<VCamBias> Bias;
+    // Raw frames of a flat field, and its correction data for ORD_GETNUC2P.
+    void SetFlatField(std::optional<VCamFlatField> field);
 
     // One order element of length bytes received at now; replies due at
     // once are appended to out, later ones come from Due.
@@ -112,4 +115,5 @@ private:
     int planeMode_ = -1;
     CamPattern planePattern_ = CamPattern::Gradient;
     bool planeShutter_ = false;
+    std::optional<VCamFlatField> flatField_;
 };

@@ -194,6 +194,12 @@ void VCamSim::SetBias(std::optional<VCamBias> bias)
     camera_->Bias = bias;
 }
 
+void VCamSim::SetFlatField(std::optional<VCamFlatField> field)
+{
+    std::lock_guard lock(mutex_);
+    camera_->SetFlatField(field);
+}
+
 bool VCamSim::WaitForOrder(std::uint32_t order, int ms) const
 {
     std::unique_lock lock(mutex_);
@@ -309,7 +315,7 @@ void VCamSim::ReadLink(std::uint32_t now)
         if (received_.size() - used < length) break;
         const std::uint32_t tag = TagGetId(e);
         orders_.push_back(tag);
-        if (length <= kKeptOrderBytes) orderElements_.emplace_back(e, e + length);
+        if (length <= kKeptOrderBytes || tag == Tag::ORD_SETNUC2P) orderElements_.emplace_back(e, e + length);
         changed_.notify_all();
         if (OnOrder) OnOrder(std::string(TagName(tag)) + " (" + std::to_string(length) + " bytes)");
         if (faults_.CloseOnOrder == tag) {

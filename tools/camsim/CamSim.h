@@ -72,11 +72,14 @@ public:
     // The detector-bias model behind the closed shutter (none: off); like
     // the levels, set once the simulator has started.
     void SetBias(std::optional<VCamBias> bias);
+    // The flat field of raw frames and its correction data (none: the pattern).
+    void SetFlatField(std::optional<VCamFlatField> field);
 
     // Orders received on every link so far, in order.
     std::vector<std::uint32_t> Orders() const;
     // The whole elements received of one order, in order; orders longer
-    // than 1 KiB (firmware data) are recorded by tag only.
+    // than 1 KiB (firmware data) are recorded by tag only, except
+    // ORD_SETNUC2P, kept whole.
     std::vector<CamBytes> OrderElements(std::uint32_t order) const;
     // Waits at most ms for the order; true when it came.
     bool WaitForOrder(std::uint32_t order, int ms = 5000) const;

@@ -36,7 +36,8 @@ void Usage()
                  "faults: split=N coalesce bad-length=N silent=ORDERHEX stall close-on=ORDERHEX\n"
                  "        udp-drop=INDEX udp-duplicate udp-reorder udp-fragment-first udp-oversize-count\n"
                  "        udp-oversize-datagram udp-foreign\n"
-                 "bias:   --bias V0 | --bias-reversed V0 (closed-shutter mean 6000 at VSKIM = V0)\n");
+                 "bias:   --bias V0 | --bias-reversed V0 (closed-shutter mean 6000 at VSKIM = V0)\n"
+                 "raw frames of a flat field with planted defects: --flat-field 0|1|odd (odd: one NUC pixel too many)\n");
 }
 
 bool ParseFault(const std::string& text, VCamFaults& f)
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
     bool refuseQM4 = false, sdError = false, recording = false;
     int sdFiles = -1;
     std::optional<VCamBias> bias;
+    std::optional<VCamFlatField> flat;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         const bool hasValue = k + 1 < argc;
@@ -107,6 +109,8 @@ int main(int argc, char** argv)
             options.ConfigProfile = true;
         else if ((arg == "--bias" || arg == "--bias-reversed") && hasValue)
             bias = VCamBias{std::atof(argv[++k]), arg == "--bias-reversed"};
+        else if (arg == "--flat-field" && hasValue)
+            flat = VCamFlatField{std::atoi(argv[++k]) == 1 ? 1 : 0, true, std::strcmp(argv[k], "odd") == 0};
         else if (arg == "--fault" && hasValue && ParseFault(argv[++k], faults))
             continue;
         else if (arg == "--write-firmware" && hasValue)
@@ -152,6 +156,7 @@ int main(int argc, char** argv)
         if (recording) camera.Recording.Start(CamNowMs());
     });
     sim.SetBias(bias);
+    if (flat) sim.SetFlatField(flat);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::printf("camsim: model %d listening on 127.0.0.1:%d (TCP and UDP)\n", options.Model, sim.Port());
