@@ -75,10 +75,10 @@ void SetTextColour(QLabel* label, TColor color)
     label->setPalette(palette);
 }
 
-// "h:nn:ss" of a span in days; negative spans count as 0.
+// "h:nn:ss" of a span in days, whole seconds; negative spans count as 0.
 std::string HoursText(double days)
 {
-    const long long seconds = std::llround(std::max(days, 0.0) * 86400.0);
+    const long long seconds = std::llround(std::max(days, 0.0) * 86400000.0) / 1000;
     char text[32];
     std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return text;

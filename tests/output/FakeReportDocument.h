@@ -12,6 +12,13 @@
 
 class FakeReportDocument : public report::ReportDocument {
 public:
+    ~FakeReportDocument() override
+    {
+        if (OnDestroy) OnDestroy(*this);
+    }
+    // Told when the document goes, so a test sees what its owner did last.
+    std::function<void(const FakeReportDocument&)> OnDestroy;
+
     struct Piece {
         // Cursor: where a cut block was and pasted copies go; not shown.
         enum class Kind { Text, LineBreak, Tab, PageBreak, Picture, ParagraphEnd, Cursor };
