@@ -623,7 +623,7 @@ void TReportWizardForm::ShowSelectedItem()
 {
     TReportNode* node = SelectedNode();
     VRecord* data = node ? node->Data() : nullptr;
-    PreviewPanel->setVisible(data);
+    PreviewPanel->setVisible(data != nullptr);
     TreeMenuAddHistItem->clear();
     TreeMenuAddLineItem->clear();
     auto* record = dynamic_cast<VQuirnRecord*>(data);
