@@ -4,7 +4,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -124,7 +123,10 @@ TFireAnalysysForm::TFireAnalysysForm()
     PaletteNextBtn->setGeometry(80, 16, 24, 18);
     PalettePaintBox = paintBox(PaletteGroupBox, "PalettePaintBox", 8, 36, kScaleWidth, kScaleHeight);
     PalettePaintBox->setMouseTracking(true);
-    PalettePaintBox->installEventFilter(this);
+    PalettePaintBox->OnMouseDown = [this](int x, int y) { PalettePaintBoxMouseDown(x, y); };
+    PalettePaintBox->OnMouseMove = [this](int x, int y) { PalettePaintBoxMouseMove(x, y); };
+    PalettePaintBox->OnMouseUp = [this] { PalettePaintBoxMouseUp(); };
+    PalettePaintBox->OnDblClick = [this] { PalettePaintBoxDblClick(); };
 
     FrameGroupBox = group("FrameGroupBox", "Frame", 8, 320, 516, 46);
     FrameIdxScrollBar = new QScrollBar(Qt::Horizontal, FrameGroupBox);
@@ -683,32 +685,4 @@ void TFireAnalysysForm::PalettePaintBoxDblClick()
     }
     MousePart = DragMode = psNothing;
     RefreshControls();
-}
-
-bool TFireAnalysysForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == PalettePaintBox) {
-        const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
-        switch (mouse ? event->type() : QEvent::None) {
-        case QEvent::MouseButtonPress:
-            if (mouse->button() == Qt::LeftButton) {
-                const QPoint p = mouse->position().toPoint();
-                RunGuarded([this, p] { PalettePaintBoxMouseDown(p.x(), p.y()); });
-            }
-            return true;
-        case QEvent::MouseMove: {
-            const QPoint p = mouse->position().toPoint();
-            RunGuarded([this, p] { PalettePaintBoxMouseMove(p.x(), p.y()); });
-            return true;
-        }
-        case QEvent::MouseButtonRelease:
-            if (mouse->button() == Qt::LeftButton) RunGuarded([this] { PalettePaintBoxMouseUp(); });
-            return true;
-        case QEvent::MouseButtonDblClick:
-            if (mouse->button() == Qt::LeftButton) RunGuarded([this] { PalettePaintBoxDblClick(); });
-            return true;
-        default: break;
-        }
-    }
-    return TForm::eventFilter(watched, event);
 }

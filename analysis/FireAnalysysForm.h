@@ -132,7 +132,6 @@ protected:
     void FormCloseQuery(bool& canClose) override;
     void FormClose(TCloseAction& action) override;
     void FormDestroy() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FreeResults();

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QEvent>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QSlider>
@@ -158,8 +158,11 @@ TPaletteForm::TPaletteForm() : ScaleBitmap(kScaleWidth, kScaleHeight)
     PalettePaintBox->setObjectName("PalettePaintBox");
     PalettePaintBox->setGeometry(4, 26, kScaleWidth, kScaleHeight);
     PalettePaintBox->setMouseTracking(true);
-    PalettePaintBox->installEventFilter(this);
     PalettePaintBox->OnPaint = [this] { PalettePaintBox->Canvas()->Draw(0, 0, &ScaleBitmap); };
+    PalettePaintBox->OnMouseDown = [this](int x, int y) { PalettePaintBoxMouseDown(x, y); };
+    PalettePaintBox->OnMouseMove = [this](int x, int y) { PalettePaintBoxMouseMove(x, y); };
+    PalettePaintBox->OnMouseUp = [this] { PalettePaintBoxMouseUp(); };
+    PalettePaintBox->OnDblClick = [this] { PalettePaintBoxDblClick(); };
 
     const int x = kScaleWidth + 10;
     auto radio = [this](const char* name, const char* text, int y) {
@@ -514,30 +517,7 @@ void TPaletteForm::PalettePaintBoxDblClick()
 
 bool TPaletteForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == PalettePaintBox) {
-        // Only mouse events are QMouseEvents.
-        const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
-        switch (mouse ? event->type() : QEvent::None) {
-        case QEvent::MouseButtonPress:
-            if (mouse->button() == Qt::LeftButton) {
-                const QPoint p = mouse->position().toPoint();
-                RunGuarded([this, p] { PalettePaintBoxMouseDown(p.x(), p.y()); });
-            }
-            return true;
-        case QEvent::MouseMove: {
-            const QPoint p = mouse->position().toPoint();
-            RunGuarded([this, p] { PalettePaintBoxMouseMove(p.x(), p.y()); });
-            return true;
-        }
-        case QEvent::MouseButtonRelease:
-            if (mouse->button() == Qt::LeftButton) RunGuarded([this] { PalettePaintBoxMouseUp(); });
-            return true;
-        case QEvent::MouseButtonDblClick:
-            if (mouse->button() == Qt::LeftButton) RunGuarded([this] { PalettePaintBoxDblClick(); });
-            return true;
-        default: break;
-        }
-    } else if (watched == IsoColorPanel && event->type() == QEvent::MouseButtonPress) {
+    if (watched == IsoColorPanel && event->type() == QEvent::MouseButtonPress) {
         RunGuarded([this] { IsoColorPanelClick(); });
         return true;
     }

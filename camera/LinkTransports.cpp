@@ -286,6 +286,10 @@ void TQM2ConnectForm::ReceiveTcp()
         const long n = ReceiveBytes(socket, TcpStream.Space(), want);
         if (n > 0) TcpStream.Added(std::uint32_t(n));
     }
+    // Re-armed as soon as the read is done: an element's handler may run the
+    // event loop (a modal window) for as long as it likes, and the bytes that
+    // come meanwhile must still be read.
+    watcher_->RearmRead(socket);
     // Every complete element, in order; the dispatcher may close the link.
     while (TcpSocket == socket && tcpKey_ == key) {
         const byte* element = nullptr;
@@ -310,7 +314,6 @@ void TQM2ConnectForm::ReceiveTcp()
         RLastFrameLabel->setText(QString::fromStdString(TimeText() + " " + TagName(TagGetId(target))));
         ProcessTag(target, tick);
     }
-    if (TcpSocket == socket && tcpKey_ == key) watcher_->RearmRead(socket);
 }
 
 void TQM2ConnectForm::ReceiveUdp()
@@ -321,6 +324,9 @@ void TQM2ConnectForm::ReceiveUdp()
     for (int k = 0; k < kDatagramsPerEvent && UdpSocket == socket && udpKey_ == key; ++k) {
         TSocketAddress from;
         const long n = ReceiveDatagram(socket, UdpDatagram.get(), VUdpReassembly::DatagramSize, &from);
+        // Re-armed after every read (and when nothing was left), for the
+        // reason given in ReceiveTcp.
+        watcher_->RearmRead(socket);
         if (n < 0) break;
         // Only the camera's datagrams, and only whole ones.
         if (std::memcmp(from.Ip, peer_.Ip, 4) != 0 || std::size_t(n) > VUdpReassembly::DatagramSize) continue;
@@ -330,7 +336,6 @@ void TQM2ConnectForm::ReceiveUdp()
         Dispatch(UdpReassembly.Element(), length, GetTickCount(), UdpMessage.get());
         RLastFrameLabel->setText(QString::fromStdString(TimeText() + " " + TagName(tag)));
     }
-    if (UdpSocket == socket && udpKey_ == key) watcher_->RearmRead(socket);
 }
 
 void TQM2ConnectForm::UsbMessage(unsigned message, WPARAM wParam, LPARAM lParam)

@@ -1,11 +1,7 @@
 // The palette bar and view buttons of the camera window, and the mouse over
 // the live image and the bar: palettes in turn, automatic display range,
 // zoom, full screen, and the display range dragged or typed on the bar.
-#include <QEvent>
-#include <QMouseEvent>
-
 #include <algorithm>
-#include <functional>
 
 #include "analysis/GetTempForm.h"
 #include "camera/QM2ConnectForm.h"
@@ -14,70 +10,20 @@
 #include "view/WindowRegistry.h"
 #include "view/draw/PaletteScale.h"
 
-namespace {
-
-// Hands the mouse events of one paint box to the window's handlers.
-class MouseRelay : public QObject {
-public:
-    struct Handlers {
-        std::function<void(int x, int y)> Move, Down;
-        std::function<void()> Up, Click, DoubleClick;
-    };
-    MouseRelay(QWidget* box, Handlers handlers) : QObject(box), handlers_(std::move(handlers))
-    {
-        box->setMouseTracking(true);
-        box->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
-        if (!mouse) return false;
-        const QPoint p = mouse->position().toPoint();
-        const bool left = mouse->button() == Qt::LeftButton;
-        switch (event->type()) {
-        case QEvent::MouseMove:
-            if (handlers_.Move) RunGuarded([&] { handlers_.Move(p.x(), p.y()); });
-            return true;
-        case QEvent::MouseButtonPress:
-            if (!left) return true;
-            clicked_ = true;
-            if (handlers_.Down) RunGuarded([&] { handlers_.Down(p.x(), p.y()); });
-            return true;
-        case QEvent::MouseButtonRelease:
-            if (!left) return true;
-            if (handlers_.Up) RunGuarded([&] { handlers_.Up(); });
-            // The release that ends a double click is no click of its own.
-            if (clicked_ && handlers_.Click) RunGuarded([&] { handlers_.Click(); });
-            clicked_ = false;
-            return true;
-        case QEvent::MouseButtonDblClick:
-            if (!left) return true;
-            clicked_ = false;
-            if (handlers_.DoubleClick) RunGuarded([&] { handlers_.DoubleClick(); });
-            return true;
-        default: return false;
-        }
-    }
-
-private:
-    Handlers handlers_;
-    bool clicked_ = false;
-};
-
-}  // namespace
-
 void TQM2ConnectForm::WirePaletteBar()
 {
     for (QToolButton* b : {PalettePrevBtn, PaletteNextBtn, PaletteAutoBtn, ViewZoomX1Btn, ViewZoomX2Btn, ViewZoomX4Btn,
                            ViewFullScreenBtn})
         Bind(b, &QToolButton::clicked, this, [this, b](bool) { PaletteAnyBtnClick(b); });
-    new MouseRelay(PreviewPaintBox, {[this](int x, int y) { PreviewPaintBoxMouseMove(x, y); }, nullptr, nullptr,
-                                     [this] { PreviewPaintBoxClick(); }, [this] { PreviewPaintBoxDblClick(); }});
-    new MouseRelay(PalettePaintBox, {[this](int x, int y) { PalettePaintBoxMouseMove(x, y); },
-                                     [this](int x, int y) { PalettePaintBoxMouseDown(x, y); },
-                                     [this] { PalettePaintBoxMouseUp(); }, nullptr,
-                                     [this] { PalettePaintBoxDblClick(); }});
+    PreviewPaintBox->setMouseTracking(true);
+    PreviewPaintBox->OnMouseMove = [this](int x, int y) { PreviewPaintBoxMouseMove(x, y); };
+    PreviewPaintBox->OnClick = [this] { PreviewPaintBoxClick(); };
+    PreviewPaintBox->OnDblClick = [this] { PreviewPaintBoxDblClick(); };
+    PalettePaintBox->setMouseTracking(true);
+    PalettePaintBox->OnMouseMove = [this](int x, int y) { PalettePaintBoxMouseMove(x, y); };
+    PalettePaintBox->OnMouseDown = [this](int x, int y) { PalettePaintBoxMouseDown(x, y); };
+    PalettePaintBox->OnMouseUp = [this] { PalettePaintBoxMouseUp(); };
+    PalettePaintBox->OnDblClick = [this] { PalettePaintBoxDblClick(); };
 }
 
 void TQM2ConnectForm::PaletteAnyBtnClick(QToolButton* sender)

@@ -1,5 +1,6 @@
 #include "platform/forms/PaintBox.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "platform/forms/Guard.h"
@@ -55,4 +56,37 @@ void TPaintBox::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     dirty_ = true;
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* e)
+{
+    if (!HasMouseHandlers()) return QWidget::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton) return;
+    clicked_ = true;
+    const QPoint p = e->position().toPoint();
+    if (OnMouseDown) RunGuarded([&] { OnMouseDown(p.x(), p.y()); });
+}
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!HasMouseHandlers()) return QWidget::mouseMoveEvent(e);
+    const QPoint p = e->position().toPoint();
+    if (OnMouseMove) RunGuarded([&] { OnMouseMove(p.x(), p.y()); });
+}
+
+void TPaintBox::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!HasMouseHandlers()) return QWidget::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton) return;
+    if (OnMouseUp) RunGuarded(OnMouseUp);
+    if (clicked_ && OnClick) RunGuarded(OnClick);
+    clicked_ = false;
+}
+
+void TPaintBox::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (!HasMouseHandlers()) return QWidget::mouseDoubleClickEvent(e);
+    if (e->button() != Qt::LeftButton) return;
+    clicked_ = false;
+    if (OnDblClick) RunGuarded(OnDblClick);
 }

@@ -4,6 +4,8 @@
 // drawn again to erase them), and the drawing shows at the next paint.
 // OnPaint redraws the whole box; it runs only when the box was invalidated
 // or resized, so drawing done outside it survives plain repaints.
+// The mouse handlers take the left button (moves: any); a box without them
+// leaves its mouse events to its parent, as a plain widget does.
 #include <QWidget>
 
 #include <functional>
@@ -31,16 +33,26 @@ public:
 
     // Draws the whole box on Canvas(); runs guarded.
     std::function<void()> OnPaint;
+    // Mouse handlers, run guarded. A release that ends a double click is no
+    // click of its own. Moves without a button come with mouse tracking on.
+    std::function<void(int x, int y)> OnMouseDown, OnMouseMove;
+    std::function<void()> OnMouseUp, OnClick, OnDblClick;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     void Render();
     void FitBuffer();
+    bool HasMouseHandlers() const { return OnMouseDown || OnMouseMove || OnMouseUp || OnClick || OnDblClick; }
     TBitmap buffer_;
     int paints_ = 0;
     bool dirty_ = true;
     bool painting_ = false;
+    bool clicked_ = false;
 };

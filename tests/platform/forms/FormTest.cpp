@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/base/Exception.h"
 #include "platform/forms/Application.h"
@@ -270,4 +273,30 @@ TEST_F(FormTest, PaintBoxKeepsDrawingDoneOutsidePaintingUntilInvalidated)
     box->Repaint();
     EXPECT_EQ(paints, 3);
     EXPECT_EQ(box->Buffer().Width(), 60);
+}
+
+TEST_F(FormTest, PaintBoxMouseHandlersTellClicksFromDoubleClicks)
+{
+    TForm form;
+    auto* box = new TPaintBox(&form);
+    box->resize(40, 40);
+    std::vector<std::string> seen;
+    box->OnMouseDown = [&](int x, int y) { seen.push_back("down " + std::to_string(x) + "," + std::to_string(y)); };
+    box->OnMouseUp = [&] { seen.push_back("up"); };
+    box->OnClick = [&] { seen.push_back("click"); };
+    box->OnDblClick = [&] { seen.push_back("dblclick"); };
+    const auto send = [&](QEvent::Type type, Qt::MouseButton button) {
+        QMouseEvent e(type, QPointF(3, 4), box->mapToGlobal(QPointF(3, 4)), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &e);
+    };
+    // Qt's double click: press, release, double click, release.
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton);
+    // Other buttons reach no handler.
+    send(QEvent::MouseButtonPress, Qt::RightButton);
+    send(QEvent::MouseButtonRelease, Qt::RightButton);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 3,4", "up", "click", "dblclick", "up"}));
 }
