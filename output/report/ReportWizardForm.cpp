@@ -1,6 +1,5 @@
 #include "output/report/ReportWizardForm.h"
 
-#include <QEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -111,7 +110,6 @@ TReportWizardForm::TReportWizardForm()
         auto* box = new TPaintBox(page);
         box->setMinimumHeight(24);
         box->setCursor(Qt::PointingHandCursor);
-        box->installEventFilter(this);
         return box;
     };
     FilesPage = new QWidget;
@@ -160,7 +158,6 @@ TReportWizardForm::TReportWizardForm()
     PreviewPanel = new QWidget(ExtraPage);
     PreviewPaintBox = new TPaintBox(PreviewPanel);
     PreviewPaintBox->setFixedSize(264, 200);
-    PreviewPaintBox->installEventFilter(this);
     NameLabel = new QLabel("Record Name:", PreviewPanel);
     RecordNameLabel = new QLabel(PreviewPanel);
     TypeLabel = new QLabel("Object Type:", PreviewPanel);
@@ -291,6 +288,9 @@ TReportWizardForm::TReportWizardForm()
     TmpFilePaintBox->OnPaint = [this] { TmpFilePaintBoxPaint(); };
     RepFilePaintBox->OnPaint = [this] { RepFilePaintBoxPaint(); };
     PreviewPaintBox->OnPaint = [this] { PreviewPaintBoxPaint(); };
+    TmpFilePaintBox->OnClick = [this] { TmpFileBtnClick(); };
+    RepFilePaintBox->OnClick = [this] { RepFileBtnClick(); };
+    PreviewPaintBox->OnDblClick = [this] { TreeMenuEditItemClick(); };
     Bind(TmpFileBtn, &QPushButton::clicked, this, [this](bool) { TmpFileBtnClick(); });
     Bind(RepFileBtn, &QPushButton::clicked, this, [this](bool) { RepFileBtnClick(); });
     Bind(BackBtn, &QPushButton::clicked, this, [this](bool) { BackBtnClick(); });
@@ -524,17 +524,6 @@ void TReportWizardForm::ReleaseDocument()
     if (document_ && !handedOver_) document_->Close();
     document_.reset();
     stepRunning_ = false;
-}
-
-bool TReportWizardForm::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::MouseButtonRelease) {
-        if (watched == TmpFilePaintBox) RunGuarded([this] { TmpFileBtnClick(); });
-        if (watched == RepFilePaintBox) RunGuarded([this] { RepFileBtnClick(); });
-    } else if (e->type() == QEvent::MouseButtonDblClick && watched == PreviewPaintBox) {
-        RunGuarded([this] { TreeMenuEditItemClick(); });
-    }
-    return TForm::eventFilter(watched, e);
 }
 
 // ---- the files page ----

@@ -173,7 +173,6 @@ protected:
     void FormShow() override;
     void FormDestroy() override;
     void hideEvent(QHideEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void FormHide();
