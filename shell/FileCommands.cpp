@@ -16,7 +16,9 @@
 #include "output/ExportAviForm.h"
 #include "output/PrintPropertiesForm.h"
 #include "output/PrintedPage.h"
+#include "output/report/ReportWizardForm.h"
 #include "platform/base/Files.h"
+#include "platform/base/TextCodec.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/Printer.h"
@@ -205,4 +207,15 @@ void TMainForm::FileExportAviItemClick()
     if (!record || record->Frames.GetCount() < 2 || !ExportAviForm) return;
     if (!PassPasswordGate(GuardedAction::ExportAvi)) return;
     ExportAviForm->ShowModal();
+}
+
+void TMainForm::FileGenerateReportItemClick()
+{
+    if (!ActiveProjectWindow() || !ReportWizardForm) return;
+    if (!PassPasswordGate(GuardedAction::Report)) return;
+    ReportWizardForm->TemplateFileName =
+        ReadTextField(Preferences.ReportTemplateName, TPreferences::ReportTemplateSize);
+    if (ReportWizardForm->ShowModal() != mrCancel)
+        WriteTextField(Preferences.ReportTemplateName, TPreferences::ReportTemplateSize,
+                       ReportWizardForm->TemplateFileName);
 }

@@ -134,6 +134,9 @@ public:
     // The print options dialog, modally: its modal result.
     int ShowPrintProperties();
     void FileExportAviItemClick();
+    // The report wizard over the active project window, with the template
+    // path the settings keep; any end but Cancel keeps its template path.
+    void FileGenerateReportItemClick();
     // Pictures of chosen thermograms, one bitmap file each, named after the
     // chosen file and the record; fullImage false: of their selected areas.
     void ExportPictures(bool fullImage);

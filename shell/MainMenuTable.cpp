@@ -94,7 +94,7 @@ const std::vector<MainItemDef>& MainMenuItems()
         {"FileExportBitmapItem", "FileItem", Mn, Sub, "Export to &graphic file", 101900, H, 0, nullptr, nullptr, W, nullptr},
         {"FileExportBitmapSFItem", "FileExportBitmapItem", Mn, It, "&Full image...", 101910, H, 0, nullptr, CMD(FileExportBitmapSFItemClick), R, nullptr},
         {"FileExportBitmapSAItem", "FileExportBitmapItem", Mn, It, "Selected &area...", 101920, H, 0, nullptr, CMD(FileExportBitmapSAItemClick), A, nullptr},
-        {"FileGenerateReportItem", "FileItem", Mn, It, "&Generate report...", 101930, HB, 0, nullptr, nullptr, W, nullptr},
+        {"FileGenerateReportItem", "FileItem", Mn, It, "&Generate report...", 101930, HB, 0, nullptr, CMD(FileGenerateReportItemClick), W, nullptr},
         {"NFL0Item", "FileItem", Mn, Sep, "", 0, N, 0, nullptr, nullptr, nullptr, nullptr},
         {"NFL1Item", "FileItem", Mn, Sep, "", 0, N, 0, nullptr, nullptr, nullptr, nullptr},
         {"FileExitItem", "FileItem", Mn, It, "E&xit", 101990, H, 0, nullptr, CMD(FileExitItemClick), nullptr, nullptr},

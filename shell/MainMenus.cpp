@@ -126,6 +126,7 @@ void TMainForm::BuildMenus()
     MenuItem("FileExitItem")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     MenuItem("FilePrintItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     MenuItem("FileExportAviItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    MenuItem("FileGenerateReportItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     // The tool windows, Ctrl+F1..F7 in layout order.
     const char* toolItems[] = {"ViewPaletteParamsItem", "ViewSelectedAreaItem", "ViewShowParamsItem",
                                "ViewFilterBrowserItem", "ViewMeasureItem",      "ViewFotoPreviewItem",

@@ -55,6 +55,7 @@
 #include "output/PicturePropertiesForm.h"
 #include "output/PrintPreviewForm.h"
 #include "output/PrintPropertiesForm.h"
+#include "output/report/ReportWizardForm.h"
 #include "platform/forms/Application.h"
 #include "shell/AboutForm.h"
 #include "shell/CamFilesSelectForm.h"
@@ -98,6 +99,7 @@ void CreateStartupForms()
     Application->CreateForm(AreaCalibrateForm);      // 25
     Application->CreateForm(ShortcutsForm);          // 26
     Application->CreateForm(SetDistanceSampleForm);  // 27
+    Application->CreateForm(ReportWizardForm);       // 28
     Application->CreateForm(MeasureParamsForm);      // 29
     Application->CreateForm(MeasureForm);            // 30
     Application->CreateForm(FotoPreviewForm);        // 31

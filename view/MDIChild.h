@@ -96,7 +96,8 @@ private:
     TMDIChild* window_;
 };
 
-// The tree's pictures by VRecordInfo::GetIconIndex.
+// The tree's pictures by VRecordInfo::GetIconIndex; 11 and 12 are the
+// report wizard's histogram and line graph.
 QIcon TreeIcon(int index);
 
 // WindowState values.

@@ -74,6 +74,27 @@ QPixmap DrawThermogramIcon(bool inReport)
     return pixmap;
 }
 
+// A report's graphs: bars of a histogram or the curve of a line profile.
+QPixmap DrawGraphIcon(bool histogram)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QColor(96, 96, 96));
+    p.setBrush(Qt::white);
+    p.drawRect(0, 1, 15, 13);
+    if (histogram) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 100, 200));
+        const int heights[] = {4, 8, 10, 6, 3};
+        for (int i = 0; i < 5; ++i) p.drawRect(2 + 2 * i + i / 2, 13 - heights[i], 2, heights[i]);
+    } else {
+        p.setPen(QPen(QColor(200, 40, 40), 1));
+        p.drawPolyline(QPolygon({QPoint(2, 11), QPoint(5, 6), QPoint(8, 9), QPoint(11, 3), QPoint(13, 7)}));
+    }
+    return pixmap;
+}
+
 QPixmap DrawFolder(const QColor& colour)
 {
     QPixmap pixmap(16, 16);
@@ -90,7 +111,7 @@ QPixmap DrawFolder(const QColor& colour)
 
 QIcon TreeIcon(int index)
 {
-    static std::array<QIcon, 11> icons;
+    static std::array<QIcon, 13> icons;
     static bool made = false;
     if (!made) {
         made = true;
@@ -101,6 +122,8 @@ QIcon TreeIcon(int index)
         icons[4] = DrawPage(QColor(128, 128, 128), false);
         icons[8] = DrawPage(QColor(160, 160, 160), true);
         icons[9] = DrawFolder(QColor(240, 200, 80));
+        icons[11] = DrawGraphIcon(true);
+        icons[12] = DrawGraphIcon(false);
     }
     return index >= 0 && index < int(icons.size()) ? icons[std::size_t(index)] : QIcon();
 }

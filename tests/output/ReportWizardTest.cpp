@@ -1,0 +1,463 @@
+// The report wizard over the fake document: its pages and buttons, the
+// record tree with its graphs, and the generation driven by manual ticks.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+#include "core/records/ChartRecords.h"
+#include "output/report/ReportWizardForm.h"
+#include "platform/forms/PaintBox.h"
+#include "tests/output/ReportSupport.h"
+#include "tests/view/LogLines.h"
+#include "view/GraphData.h"
+
+namespace {
+
+std::string Text(int id) { return LanguageText(id); }
+
+}  // namespace
+
+class ReportWizardTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        form = new TReportWizardForm;
+        form->Create();
+        form->DocumentFactory = [this] {
+            auto doc = std::make_unique<FakeReportDocument>();
+            doc->Files = &files;
+            doc->FailCall = failCall;
+            doc->FailOccurrence = failOccurrence;
+            doc->Hold = hold;
+            doc->OnDestroy = [this](const FakeReportDocument& d) {
+                lastCalls = d.Calls;
+                fake = nullptr;
+            };
+            fake = doc.get();
+            return doc;
+        };
+        form->TemplateFileName = TemplatePath;
+        form->Show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        form->Hide();
+        form->Destroy();
+        delete form;
+        ReportTest::TearDown();
+    }
+
+    // The report file as the user chooses it.
+    void ChooseReport()
+    {
+        FileDialogResult answer;
+        answer.Files = {ReportPath};
+        services.FileAnswers.push_back(answer);
+        form->RepFileBtnClick();
+    }
+
+    // From the files page to the generation, with every thermogram.
+    void GoToMakePage()
+    {
+        ChooseReport();
+        form->NextBtnClick();
+        form->SourceAnyRBClick(1);
+        for (int i = 0; i < 3; ++i) form->NextBtnClick();
+        ASSERT_EQ(form->Page, 4);
+    }
+
+    // Ticks until the finish page; the ticks it took.
+    int TickToFinish()
+    {
+        int ticks = 0;
+        while (form->Page == 4 && ticks < 20) {
+            form->MakeReportStep();
+            ++ticks;
+        }
+        return ticks;
+    }
+
+    struct Buttons {
+        bool back, next, cancel, close;
+        bool operator==(const Buttons&) const = default;
+    };
+    Buttons Shown() const
+    {
+        return {!form->BackBtn->isHidden(), !form->NextBtn->isHidden(), !form->CancelBtn->isHidden(),
+                !form->CloseBtn->isHidden()};
+    }
+
+    void SelectNode(QTreeWidgetItem* item) { form->QuirnTreeView->setCurrentItem(item); }
+
+    TReportWizardForm* form = nullptr;
+    FakeReportDocument* fake = nullptr;
+    std::vector<std::string> lastCalls;
+    std::string failCall;
+    int failOccurrence = 1;
+    bool hold = false;
+};
+
+// Every page with its buttons, step and phase texts, from the empty files
+// page to the green finish page.
+TEST_F(ReportWizardTest, EachPageShowsItsButtons)
+{
+    form->TemplateFileName.clear();
+    form->Refresh();
+    EXPECT_EQ(form->Notebook->currentIndex(), 0);
+    EXPECT_EQ(form->StepLabel->text().toStdString(), Text(5410009) + " 1:");
+    EXPECT_EQ(form->PhaseLabel->text().toStdString(), Text(5410019));
+    EXPECT_EQ(Shown(), (Buttons{false, false, true, false})) << "no files yet";
+    // The empty box asks for its file in red.
+    form->TmpFilePaintBox->Repaint();
+    bool red = false;
+    const TBitmap& box = form->TmpFilePaintBox->Buffer();
+    for (int y = 0; y < box.Height() && !red; ++y)
+        for (int x = 0; x < box.Width() && !red; ++x) red = (box.Image().pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+    EXPECT_TRUE(red);
+    form->TemplateFileName = TemplatePath;
+    form->Refresh();
+    EXPECT_EQ(Shown(), (Buttons{false, false, true, false})) << "no report file yet";
+    ChooseReport();
+    EXPECT_EQ(form->ReportFileName, ReportPath);
+    ASSERT_FALSE(services.FileDialogsAsked.empty());
+    EXPECT_EQ(services.FileDialogsAsked.back().FileName, "nowy.doc");
+    EXPECT_EQ(Shown(), (Buttons{false, true, true, false}));
+
+    form->NextBtnClick();
+    EXPECT_EQ(form->PhaseLabel->text().toStdString(), Text(5410029));
+    EXPECT_EQ(Shown(), (Buttons{true, false, true, false})) << "no records chosen";
+    EXPECT_FALSE(form->SourceSelectedRB->isEnabled()) << "no selected thermogram";
+    EXPECT_FALSE(form->SourceMarkedRB->isEnabled()) << "no thermogram marked for the report";
+    EXPECT_TRUE(form->SourceAllRB->isEnabled());
+    form->SourceAnyRBClick(1);
+    EXPECT_TRUE(form->SourceAllRB->isChecked());
+    EXPECT_EQ(form->RecordCount(), 2);
+    EXPECT_EQ(Shown(), (Buttons{true, true, true, false}));
+
+    for (auto [page, phase] : {std::pair{2, 5410069}, std::pair{3, 5410039}}) {
+        form->NextBtnClick();
+        EXPECT_EQ(form->Notebook->currentIndex(), page);
+        EXPECT_EQ(form->PhaseLabel->text().toStdString(), Text(phase));
+        EXPECT_EQ(Shown(), (Buttons{true, true, true, false}));
+    }
+    form->BackBtnClick();
+    EXPECT_EQ(form->Page, 2);
+    form->NextBtnClick();
+    form->DocIdEdit->setText("DOC-9");
+    form->NextBtnClick();
+    EXPECT_EQ(form->Page, 4);
+    EXPECT_EQ(form->DocId, "DOC-9");
+    EXPECT_EQ(Shown(), (Buttons{false, false, true, false})) << "no way back from the generation";
+    form->BackBtnClick();
+    EXPECT_EQ(form->Page, 4);
+
+    TickToFinish();
+    EXPECT_EQ(form->Notebook->currentIndex(), 5);
+    EXPECT_EQ(form->StepLabel->text().toStdString(), Text(5410009) + " 6:");
+    EXPECT_EQ(form->FinishLabel->text().toStdString(), Text(5411009));
+    EXPECT_EQ(form->FinishLabel->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_TRUE(form->ErrorLabel->isHidden());
+    EXPECT_FALSE(form->OpenReportBtn->isHidden());
+    EXPECT_FALSE(form->PrintReportBtn->isHidden());
+    EXPECT_EQ(Shown(), (Buttons{false, false, false, true}));
+    EXPECT_NE(files[ReportPath].front().find("DOC-9"), std::string::npos);
+
+    // Shown again, it starts over with the same template and document texts.
+    form->Hide();
+    areas->Info.InReport = true;
+    form->Show();
+    EXPECT_EQ(form->Page, 0);
+    EXPECT_TRUE(form->ReportFileName.empty());
+    EXPECT_EQ(form->TemplateFileName, TemplatePath);
+    EXPECT_EQ(form->DocId, "DOC-9");
+    EXPECT_TRUE(form->SourceMarkedRB->isEnabled());
+    EXPECT_EQ(form->RecordCount(), 0);
+}
+
+// The sources fill the tree; graphs hang under records and go with a new
+// source; the sub-menus follow the selected record's areas.
+TEST_F(ReportWizardTest, SourcesAndGraphsOfTheRecordTree)
+{
+    form->SourceAnyRBClick(1);
+    ASSERT_EQ(form->RecordCount(), 2);
+    EXPECT_EQ(form->GetRecord(0), areas);
+    EXPECT_EQ(form->GetRecord(1), sequence);
+    EXPECT_EQ(form->GetRecord(2), nullptr);
+
+    SelectNode(form->QuirnTreeView->topLevelItem(0));
+    EXPECT_FALSE(form->PreviewPanel->isHidden());
+    EXPECT_EQ(form->ObjectTypeLabel->text().toStdString(), Text(5423019));
+    EXPECT_EQ(form->PreviewBitmap.Width(), FixtureProjects::SmallWidth);
+    const QList<QAction*> hist = form->TreeMenuAddHistItem->actions();
+    ASSERT_EQ(hist.size(), 1 + 7) << "the whole image and every area but the point";
+    EXPECT_EQ(hist[0]->text().toStdString(), Text(5423029));
+    EXPECT_EQ(hist[0]->data().toInt(), -1);
+    EXPECT_TRUE(form->TreeMenuAddLineItem->menuAction()->isVisible());
+    ASSERT_EQ(form->TreeMenuAddLineItem->actions().size(), 1);
+    EXPECT_FALSE(form->TreeMenuEditItem->isVisible());
+    EXPECT_FALSE(form->EditBtn->isEnabled());
+
+    hist[0]->trigger();
+    SelectNode(form->QuirnTreeView->topLevelItem(0));
+    const int rect = AreaOfKind(*areas, AREA_RECTANGLE);
+    form->TreeMenuAddHistItemClick(rect);
+    SelectNode(form->QuirnTreeView->topLevelItem(0));
+    form->TreeMenuAddLineItem->actions()[0]->trigger();
+    ASSERT_EQ(form->ExtraCount(0), 3);
+    EXPECT_EQ(form->GetExtra(0, 0)->Info.Type, rtHistogram);
+    EXPECT_EQ(form->GetExtra(0, 1)->Info.Type, rtHistogram);
+    EXPECT_EQ(form->GetExtra(0, 2)->Info.Type, rtLineGraph);
+    EXPECT_EQ(form->GetExtra(0, 3), nullptr);
+    EXPECT_EQ(form->QuirnTreeView->topLevelItem(0)->child(1)->text(0).toStdString(),
+              Text(5423039) + ": " + areas->Areas.GetArea(rect)->GetDescription());
+
+    // A graph: its preview, edit allowed, no sub-menus.
+    SelectNode(form->QuirnTreeView->topLevelItem(0)->child(2));
+    EXPECT_EQ(form->ObjectTypeLabel->text().toStdString(), Text(5423049));
+    EXPECT_EQ(form->RecordNameLabel->text().toStdString(), "AREAS");
+    EXPECT_TRUE(form->TreeMenuEditItem->isVisible());
+    EXPECT_TRUE(form->EditBtn->isEnabled());
+    EXPECT_FALSE(form->TreeMenuAddHistItem->menuAction()->isVisible());
+
+    // A record without line areas has no line sub-menu, but the whole image.
+    SelectNode(form->QuirnTreeView->topLevelItem(1));
+    EXPECT_FALSE(form->TreeMenuAddLineItem->menuAction()->isVisible());
+    ASSERT_FALSE(form->TreeMenuAddHistItem->actions().empty());
+    EXPECT_EQ(form->TreeMenuAddHistItem->actions()[0]->data().toInt(), -1);
+    form->TreeMenuAddLineItemClick(0);
+    EXPECT_EQ(form->ExtraCount(1), 0) << "a rectangle gives no line graph";
+
+    // Removing a graph, then a record with its graphs.
+    SelectNode(form->QuirnTreeView->topLevelItem(0)->child(0));
+    form->TreeMenuRemoveItemClick();
+    EXPECT_EQ(form->ExtraCount(0), 2);
+    SelectNode(form->QuirnTreeView->topLevelItem(0));
+    form->TreeMenuRemoveItemClick();
+    ASSERT_EQ(form->RecordCount(), 1);
+    EXPECT_EQ(form->GetRecord(0), sequence);
+
+    // Another source: a new list without graphs.
+    SelectNode(form->QuirnTreeView->topLevelItem(0));
+    form->TreeMenuAddHistItemClick(-1);
+    ASSERT_EQ(form->ExtraCount(0), 1);
+    std::vector<VRecord*> chosen = {sequence, window->RootNode->Record(), areas};
+    WindowRegistry.Main.SelectRecords = [&](TMDIChild&, RecordChoiceFlags flags) {
+        EXPECT_TRUE(flags.First && flags.Second && flags.Third);
+        return std::optional<std::vector<VRecord*>>(chosen);
+    };
+    form->SourceAnyRBClick(2);
+    ASSERT_EQ(form->RecordCount(), 2) << "the project item is no thermogram";
+    EXPECT_EQ(form->GetRecord(0), sequence);
+    EXPECT_EQ(form->ExtraCount(0), 0);
+    window->TreeView->setCurrentItem(window->FindNode(areas));
+    form->SourceAnyRBClick(3);
+    ASSERT_EQ(form->RecordCount(), 1);
+    EXPECT_EQ(form->GetRecord(0), areas);
+    sequence->Info.InReport = true;
+    form->SourceAnyRBClick(4);
+    ASSERT_EQ(form->RecordCount(), 1);
+    EXPECT_EQ(form->GetRecord(0), sequence);
+}
+
+// The graph window edits a graph in place of its own record and gets its
+// own record back, whatever the window did.
+TEST_F(ReportWizardTest, EditingAGraphLendsItToTheGraphWindow)
+{
+    VHistogramHolder holder;
+    holder.Record = std::make_unique<VHistogramRecord>(sequence, nullptr);
+    holder.Title = "the window's own";
+    VHistogramRecord* own = holder.Record.get();
+    WindowRegistry.Histogram = &holder;
+    Preferences.PrintPrefs.GraphChanged = 1;
+    int shown = 0;
+    WindowRegistry.Main.HistogramWindow = [&] {
+        ++shown;
+        EXPECT_NE(holder.Record.get(), own);
+        EXPECT_EQ(Preferences.PrintPrefs.GraphChanged, 0) << "no printing from here";
+        holder.Record->Settings.Ranges = 7;
+        throw std::runtime_error("window failed");
+    };
+    form->SourceAnyRBClick(1);
+    SelectNode(form->QuirnTreeView->topLevelItem(0));
+    form->TreeMenuAddHistItemClick(-1);
+    QTreeWidgetItem* graph = form->QuirnTreeView->topLevelItem(0)->child(0);
+    SelectNode(graph);
+    EXPECT_THROW(form->TreeMenuEditItemClick(), std::runtime_error);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(holder.Record.get(), own);
+    EXPECT_EQ(holder.Title, "the window's own");
+    EXPECT_EQ(Preferences.PrintPrefs.GraphChanged, 1);
+    ASSERT_EQ(form->ExtraCount(0), 1);
+    EXPECT_EQ(dynamic_cast<VHistogramRecord*>(form->GetExtra(0, 0))->Settings.Ranges, 7);
+    WindowRegistry.Histogram = nullptr;
+}
+
+// With manual ticks: one sub-step per tick, the progress and the times, the
+// phase lines of the log in order.
+TEST_F(ReportWizardTest, OneSubStepPerTick)
+{
+    GoToMakePage();
+    StartLog();
+    std::vector<int> runs;
+    auto tick = [&](std::uint32_t ms) {
+        clock.Advance(ms);
+        form->MakeReportStep();
+        runs.push_back(fake ? int(std::count(fake->Calls.begin(), fake->Calls.end(), "RunStep")) : -1);
+    };
+    tick(0);
+    EXPECT_EQ(form->Step, 1);
+    EXPECT_EQ(fake, nullptr) << "sub-step 0 only starts the clock";
+    tick(1000);
+    EXPECT_EQ(form->Step, 2);
+    EXPECT_EQ(form->ProgressBar->value(), 5);
+    EXPECT_EQ(form->GTime1Panel->text().toStdString(), "0:00:01");
+    tick(1000);
+    EXPECT_EQ(form->Step, 3);
+    EXPECT_EQ(form->ProgressBar->value(), 10);
+    EXPECT_EQ(form->GTime2Panel->text().toStdString(), "----------");
+    tick(2000);
+    EXPECT_EQ(form->Step, 4);
+    EXPECT_EQ(form->ProgressBar->value(), 50);
+    // 2 s since the template opened, 50 % done: 2 x 50 / 34 s to go.
+    EXPECT_EQ(form->GTime2Panel->text().toStdString(), "0:00:02");
+    EXPECT_EQ(form->GTime1Panel->text().toStdString(), "0:00:04");
+    tick(0);
+    EXPECT_EQ(form->Step, 5);
+    EXPECT_EQ(form->GTime2Panel->text().toStdString(), "0:00:00");
+    tick(0);
+    EXPECT_EQ(form->Page, 5);
+    EXPECT_TRUE(form->ErrorText.empty());
+    EXPECT_EQ(runs, (std::vector<int>{-1, 1, 2, 3, 4, 5}));
+    form->MakeReportStep();
+    EXPECT_EQ(std::count(fake->Calls.begin(), fake->Calls.end(), "RunStep"), 5) << "nothing after the last step";
+
+    // Past 20 % the rate of the steps after the template tells the rest.
+    form->TemplateTime = clock.now;
+    clock.Advance(10000);
+    form->ShowProgress(20);
+    EXPECT_EQ(form->GTime2Panel->text().toStdString(), "----------");
+    form->ShowProgress(21);
+    EXPECT_EQ(form->GTime2Panel->text().toStdString(), "0:02:38");
+    form->ShowProgress(150);
+    EXPECT_EQ(form->ProgressBar->value(), 100);
+
+    CloseLog();
+    std::vector<std::string> lines;
+    for (const std::string& line : LogTexts()) {
+        if (line.rfind("  ", 0) == 0) lines.push_back(line.substr(0, line.find(": ") + 1));
+        if (line == "ReportWizardForm->LoadTemplate()" || line == "ReportWizardForm->PrepareReport()")
+            lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"ReportWizardForm->LoadTemplate()", "  Open template:",
+                                               "ReportWizardForm->PrepareReport()", "  Save new file:",
+                                               "  Cut template:", "  Paste template:",
+                                               "ReportWizardForm->PrepareReport()", "  Fill records:",
+                                               "  Fill globals:", "  Convert to inline:"}));
+}
+
+// A step that runs over several ticks is only watched; the next starts at
+// the tick after it ended.
+TEST_F(ReportWizardTest, ATickDuringARunningStepStartsNothing)
+{
+    hold = true;
+    GoToMakePage();
+    form->MakeReportStep();
+    form->MakeReportStep();
+    ASSERT_TRUE(fake);
+    EXPECT_EQ(form->Step, 1);
+    EXPECT_EQ(fake->Calls, (std::vector<std::string>{"Start", "RunStep"}));
+    for (int i = 0; i < 3; ++i) form->MakeReportStep();
+    EXPECT_EQ(form->Step, 1);
+    EXPECT_EQ(fake->Calls.size(), 2u);
+    fake->Release();
+    form->MakeReportStep();
+    EXPECT_EQ(form->Step, 2);
+    EXPECT_EQ(fake->Calls.size(), 2u) << "the ended step was taken in; the next waits for a tick";
+    form->MakeReportStep();
+    EXPECT_EQ(fake->Calls.back(), "RunStep");
+    EXPECT_EQ(form->Step, 2);
+
+    // Cancelling during the generation ends the word processor.
+    form->CancelBtn->click();
+    EXPECT_EQ(form->ModalResult(), mrCancel);
+    form->Hide();
+    ASSERT_FALSE(lastCalls.empty());
+    EXPECT_EQ(lastCalls.back(), "Close");
+    EXPECT_EQ(form->RecordCount(), 0);
+}
+
+// Each sub-step made to fail shows its text in red under the failure
+// message, with only Cancel; the word processor is told to close.
+TEST_F(ReportWizardTest, AFailedStepShowsItsText)
+{
+    struct Case {
+        const char* what;
+        std::string failCall;
+        int occurrence;
+        int text;
+    };
+    const Case cases[] = {
+        {"no document", "", 0, 5412019},        {"start", "Start", 1, 5412019},
+        {"template", "OpenTemplate", 1, 5412029}, {"no #End", "", 0, 5412039},
+        {"cut", "CutBlock", 1, 5412039},        {"fill", "MakePicturesInline", 1, 5412049},
+        {"save", "SaveAs", 2, 5412059}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        failCall = c.failCall;
+        failOccurrence = c.occurrence;
+        files[TemplatePath] = TwoRecordTemplate();
+        if (std::string(c.what) == "no #End") files[TemplatePath].erase(files[TemplatePath].begin() + 11);
+        auto factory = form->DocumentFactory;
+        if (std::string(c.what) == "no document") form->DocumentFactory = nullptr;
+        lastCalls.clear();
+        form->Show();
+        GoToMakePage();
+        TickToFinish();
+        EXPECT_EQ(form->Page, 5);
+        EXPECT_EQ(form->FinishLabel->text().toStdString(), Text(5412009));
+        EXPECT_EQ(form->FinishLabel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        EXPECT_FALSE(form->ErrorLabel->isHidden());
+        EXPECT_EQ(form->ErrorLabel->text().toStdString(), Text(c.text));
+        EXPECT_EQ(Shown(), (Buttons{false, false, true, false}));
+        EXPECT_TRUE(form->OpenReportBtn->isHidden());
+        EXPECT_TRUE(form->PrintReportBtn->isHidden());
+        form->Hide();
+        form->DocumentFactory = factory;
+        if (std::string(c.what) != "no document") {
+            ASSERT_FALSE(lastCalls.empty());
+            EXPECT_EQ(lastCalls.back(), "Close");
+        }
+    }
+}
+
+// The finish page's actions hand the report over or close it.
+TEST_F(ReportWizardTest, FinishActions)
+{
+    for (const char* action : {"OpenResult", "PrintResult", "Close"}) {
+        SCOPED_TRACE(action);
+        form->Show();
+        GoToMakePage();
+        TickToFinish();
+        ASSERT_EQ(form->Page, 5);
+        QPushButton* button = std::string(action) == "OpenResult"    ? form->OpenReportBtn
+                              : std::string(action) == "PrintResult" ? form->PrintReportBtn
+                                                                     : form->CloseBtn;
+        button->click();
+        EXPECT_EQ(form->ModalResult(), std::string(action) == "Close" ? mrOk : mrYes);
+        form->Hide();
+        ASSERT_FALSE(lastCalls.empty());
+        EXPECT_EQ(lastCalls.back(), action) << "nothing after the hand-over";
+        EXPECT_EQ(std::count(lastCalls.begin(), lastCalls.end(), "Close"), std::string(action) == "Close" ? 1 : 0);
+    }
+}
