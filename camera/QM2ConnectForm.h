@@ -231,6 +231,11 @@ public:
     // and the settings it hands back; a send that went out waits for the
     // camera's echo.
     void ShowDeviceSettings();
+    // The SD-card browser once the stream stopped for it (WM_USER+32), and
+    // the recording dialog once the camera's recording settings arrived
+    // (WM_USER+40); each acts on how its dialog ended.
+    void ShowSDFiles();
+    void ShowRecordingSettings();
     void SendDeviceSettings(const VDeviceSettings& settings);
     // The live cursors in the cursors dialog.
     void MeasureCursorsBtnClick();

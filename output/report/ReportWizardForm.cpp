@@ -24,6 +24,7 @@
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
 #include "core/thermal/TempBuffer.h"
+#include "output/report/LibreOfficeDocument.h"
 #include "output/report/ReportPlan.h"
 #include "platform/base/Clock.h"
 #include "platform/forms/Guard.h"
@@ -99,6 +100,7 @@ TReportWizardForm::TReportWizardForm()
 {
     setObjectName("ReportWizardForm");
     SetCaption("Report Wizard");
+    DocumentFactory = [] { return report::MakeLibreOfficeDocument(); };
     StepLabel = new QLabel(this);
     QFont bold = StepLabel->font();
     bold.setBold(true);

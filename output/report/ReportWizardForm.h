@@ -128,8 +128,8 @@ public:
     std::string TemplateFileName, ReportFileName;
     std::string DocId, ObjType, Location, Operator;
 
-    // Makes the report document at the first generation step; without one
-    // (or when it gives none) that step fails.
+    // Makes the report document at the first generation step (LibreOffice
+    // unless replaced); without one (or when it gives none) that step fails.
     std::function<std::unique_ptr<report::ReportDocument>()> DocumentFactory;
 
     // The record list: the top-level nodes are the report's records, their

@@ -159,6 +159,11 @@ TEST_F(RecordingFormTest, RecordingStartsIsPolledAndEndsByItself)
 TEST_F(RecordingFormTest, CameraRecordingAtConnectShowsTheDialogAndDisconnectLeavesItRecording)
 {
     Connect();
+    // The camera window's own follow-up: Cancel (Disconnect) ends the link.
+    form->HandOvers.ShowRecording = [this] {
+        form->ShowRecordingSettings();
+        result = form->LinkState == lsClosed ? mrCancel : 0;
+    };
     ASSERT_TRUE(sim.Start());
     sim.WithCamera([](VCamCamera& c) { c.Recording.Start(CamNowMs()); });
     bool recording = false, startable = true, panel = false;
@@ -171,7 +176,7 @@ TEST_F(RecordingFormTest, CameraRecordingAtConnectShowsTheDialogAndDisconnectLea
     UseCamSim(sim.Port());
     form->ConnOpenBtnClick();
     ASSERT_TRUE(WaitUntil([&] { return result != -1; }, 20000)) << int(form->LinkState);
-    EXPECT_EQ(form->LinkState, lsRecordingDialog);
+    EXPECT_EQ(form->LinkState, lsClosed);
     EXPECT_TRUE(recording);
     EXPECT_FALSE(startable);
     EXPECT_TRUE(panel);

@@ -11,6 +11,7 @@
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "camera/SDFilesBrowserForm.h"
+#include "core/settings/Preferences.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 #include "tests/camera/CamSimConnection.h"
@@ -242,3 +243,22 @@ TEST(SDFilesBrowser, SizesInWholeKilobytes)
 }
 
 }  // namespace
+
+TEST_F(SDFilesBrowserTest, ClosingRestartsTheStreamOnlyWithTheLiveOption)
+{
+    // The camera window's own follow-up, as the browser's close leads to it.
+    form->HandOvers.ShowSDFilesBrowser = [this] {
+        form->ShowSDFiles();
+        result = 0;
+    };
+    for (const bool live : {false, true}) {
+        SCOPED_TRACE(live);
+        Preferences.ConnectionPrefs.LiveAfterConnect = live;
+        ASSERT_TRUE(InBrowser([] {}));
+        EXPECT_EQ(form->LinkState, lsReady);
+        if (live)
+            EXPECT_TRUE(WaitUntil([&] { return form->Streaming; }));
+        else
+            EXPECT_FALSE(form->Streaming);
+    }
+}
