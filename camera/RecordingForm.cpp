@@ -243,7 +243,12 @@ void TRecordingForm::UpdateControls()
     RecordedLabel->setVisible(recording);
     RecordedPanel->setVisible(recording);
     std::string recorded = std::to_string(s.Counter);
-    if (s.Images > 0) recorded += " " + LanguageText(7350019) + " " + std::to_string(s.Images);
+    if (s.Images > 0) {
+        recorded += ' ';
+        recorded += LanguageText(7350019);
+        recorded += ' ';
+        recorded += std::to_string(s.Images);
+    }
     RecordedPanel->setText(QString::fromStdString(recorded));
 }
 

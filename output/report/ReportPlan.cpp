@@ -144,7 +144,9 @@ bool VReportPlan::PrepareReport()
     document_.CutBlock("#Begin", "#End");
     document_.Phase("  Cut template: ");
     for (int i = 0; i < n; ++i) {
-        document_.PasteBlock("_x", "_" + RecordNumber(i));
+        std::string suffix = "_";
+        suffix += RecordNumber(i);
+        document_.PasteBlock("_x", suffix);
         Replace("#Begin", {});
         // Blocks are separated by page breaks.
         Replace("#End", i + 1 < n ? Segments{Mark(Segment::Kind::PageBreak)} : Segments{});

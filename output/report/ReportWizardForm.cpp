@@ -108,7 +108,7 @@ TReportWizardForm::TReportWizardForm()
     PhaseLabel = new QLabel(this);
     Notebook = new QStackedWidget(this);
 
-    auto fileBox = [this](QWidget* page) {
+    auto fileBox = [](QWidget* page) {
         auto* box = new TPaintBox(page);
         box->setMinimumHeight(24);
         box->setCursor(Qt::PointingHandCursor);

@@ -30,6 +30,7 @@
 #include "device/DeviceConfigForm.h"
 #include "device/DeviceParamsForm.h"
 #include "device/LensEditForm.h"
+#include "device/Nuc2PDataForm.h"
 #include "device/RangeParamsForm.h"
 #include "device/RecalcCalibParamsForm.h"
 #include "device/SetFPAForm.h"
@@ -50,7 +51,8 @@ bool Exempt(const QWidget* top, const QObject* o)
     for (const QWidget* fixed : std::initializer_list<const QWidget*>{DeviceParamsForm, LensEditForm, RangeParamsForm,
                                                                       DeviceConfigForm, BadPixelEditForm, AddBadLineForm,
                                                                       CalibParamsForm, CalibPointForm, CPointFromDeviceForm,
-                                                                      RecalcCalibParamsForm, SetFPAForm, AutoCalibForm})
+                                                                      RecalcCalibParamsForm, SetFPAForm, AutoCalibForm,
+                                                                      NUC2PDataForm})
         if (top == fixed) return true;
     // The line-length dialog's OK button has no text id.
     if (top == SetDistanceSampleForm && o == SetDistanceSampleForm->OkBtn) return true;
