@@ -159,6 +159,8 @@ std::optional<double> ReadOmegaNumber(std::string_view text)
     skipBlanks();
     if (!anyDigit || i != text.size()) return std::nullopt;
     const double value = integer + fraction;
+    // Some 310 digits overflow to infinity, which no reading can be.
+    if (!std::isfinite(value)) return std::nullopt;
     return negative ? -value : value;
 }
 

@@ -133,6 +133,8 @@ TEST(BlackBodyProtocol, OmegaNumbers)
             EXPECT_NEAR(*got, *c.value, 1e-9) << '"' << c.text << '"';
         }
     }
+    // Digits enough to overflow a double are no reading.
+    EXPECT_FALSE(ReadOmegaNumber(std::string(400, '9')));
 }
 
 TEST(BlackBodyProtocol, RepliesInTheProtocolsOrder)
