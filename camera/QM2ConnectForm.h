@@ -351,6 +351,9 @@ public:
     // Transports.
     bool SendTag(const byte* element);
     bool SendOrder(std::uint32_t order);
+    // The order around the object's element, sent whole; false when the
+    // object does not write as it measures or the send failed.
+    bool SendObject(std::uint32_t order, const VTagObject& object);
     bool OpenTcpLink();
     void CloseTcpLink();
     bool OpenUdpSocket();
@@ -443,7 +446,6 @@ private:
     void FlushTcpOutput();
     void LinkBroken(const char* what);
     void Dispatch(const byte* element, std::uint32_t length, std::uint32_t tick, byte* messageBuffer);
-    bool SendObject(std::uint32_t order, const VTagObject& object);
     void Ready();
     void UpgradeFirmware();
     // The start-up's request after the firmware check.
