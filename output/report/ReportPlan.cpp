@@ -303,12 +303,12 @@ void VReportPlan::FillRecord(int index)
 
     // The areas table: a header and one row per area with statistics.
     Segments table;
-    if (std::clamp(record.Areas.Count, 0, VAreasList::MaxAreas) > 0) {
+    if (record.Areas.InUse() > 0) {
         for (std::size_t c = 0; c < std::size(TextAreasHeader); ++c) {
             if (c > 0) table.push_back(Mark(Segment::Kind::Tab));
             table.push_back(Text(LanguageText(TextAreasHeader[c])));
         }
-        for (int k = 0; k < std::clamp(record.Areas.Count, 0, VAreasList::MaxAreas); ++k) {
+        for (int k = 0; k < record.Areas.InUse(); ++k) {
             const VArea* area = record.Areas.GetArea(k);
             VStatistics s;
             if (!area || !window_ || !window_->CalcStatistics(&record, area, s)) continue;

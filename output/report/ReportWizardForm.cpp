@@ -631,7 +631,7 @@ void TReportWizardForm::ShowSelectedItem()
             });
         };
         add(TreeMenuAddHistItem, -1, Text(TextWholeImage), true);
-        for (int i = 0; i < std::clamp(record->Areas.Count, 0, VAreasList::MaxAreas); ++i) {
+        for (int i = 0; i < record->Areas.InUse(); ++i) {
             const VArea* area = record->Areas.GetArea(i);
             if (!area) continue;
             if (area->Kind != AREA_POINT) add(TreeMenuAddHistItem, i, area->GetDescription(), true);
