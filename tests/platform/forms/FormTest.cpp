@@ -285,8 +285,8 @@ TEST_F(FormTest, PaintBoxMouseHandlersTellClicksFromDoubleClicks)
     box->OnMouseUp = [&] { seen.push_back("up"); };
     box->OnClick = [&] { seen.push_back("click"); };
     box->OnDblClick = [&] { seen.push_back("dblclick"); };
-    const auto send = [&](QEvent::Type type, Qt::MouseButton button) {
-        QMouseEvent e(type, QPointF(3, 4), box->mapToGlobal(QPointF(3, 4)), button,
+    const auto send = [&](QEvent::Type type, Qt::MouseButton button, QPointF at = QPointF(3, 4)) {
+        QMouseEvent e(type, at, box->mapToGlobal(at), button,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
         QCoreApplication::sendEvent(box, &e);
     };
@@ -298,5 +298,8 @@ TEST_F(FormTest, PaintBoxMouseHandlersTellClicksFromDoubleClicks)
     // Other buttons reach no handler.
     send(QEvent::MouseButtonPress, Qt::RightButton);
     send(QEvent::MouseButtonRelease, Qt::RightButton);
-    EXPECT_EQ(seen, (std::vector<std::string>{"down 3,4", "up", "click", "dblclick", "up"}));
+    // A press released outside the box ends the drag but clicks nothing.
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(45, 4));
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 3,4", "up", "click", "dblclick", "up", "down 3,4", "up"}));
 }
