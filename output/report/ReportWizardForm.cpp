@@ -329,7 +329,6 @@ void TReportWizardForm::FormCreate()
 {
     WindowRegistry.SetLanguageWindow(LanguageWindow::ReportWizard, this, [this] { ApplyLanguage(); });
     WindowRegistry.SetTickOperation(TickWindow::ReportWizard, this, [this] { MakeReportStep(); });
-    ReportTempBuffer = std::make_unique<VTempBuffer>();
     ApplyLanguage();
 }
 
@@ -505,6 +504,8 @@ void TReportWizardForm::FormShow()
     GTime2Panel->clear();
     ReportFileName.clear();
     ClearTree();
+    // The previews and the generation share one buffer, held while shown.
+    if (!ReportTempBuffer) ReportTempBuffer = std::make_unique<VTempBuffer>();
     Refresh();
 }
 
@@ -518,6 +519,7 @@ void TReportWizardForm::FormHide()
 {
     ClearTree();
     ReleaseDocument();
+    ReportTempBuffer.reset();
 }
 
 void TReportWizardForm::ReleaseDocument()
@@ -823,6 +825,7 @@ bool TReportWizardForm::StartStep()
 {
     switch (Step) {
     case 1: {
+        if (!ReportTempBuffer) return false;
         document_ = DocumentFactory ? DocumentFactory() : nullptr;
         if (!document_) return false;
         handedOver_ = false;
@@ -830,7 +833,7 @@ bool TReportWizardForm::StartStep()
         document_->OnPhase = [](const std::string& label, long long ms) {
             WriteLog(label + std::to_string(ms) + " ms");
         };
-        plan_ = std::make_unique<report::VReportPlan>(*document_, ProjectWindow);
+        plan_ = std::make_unique<report::VReportPlan>(*document_, ProjectWindow, *ReportTempBuffer);
         plan_->TempIcons = WindowRegistry.Main.TempIcons;
         plan_->TemplateFileName = TemplateFileName;
         plan_->ReportFileName = ReportFileName;

@@ -121,6 +121,7 @@ public:
     byte Step = 0;    // generation sub-step 0..5, on page 4
     byte Source = 0;  // 0 none yet, 1 all images, 2 built list, 3 selected image, 4 marked images
     std::string ErrorText;
+    // Temperatures of the previews and the generation; held only while shown.
     std::unique_ptr<VTempBuffer> ReportTempBuffer;
     TBitmap PreviewBitmap;
     TMDIChild* ProjectWindow = nullptr;

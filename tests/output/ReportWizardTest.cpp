@@ -303,6 +303,20 @@ TEST_F(ReportWizardTest, EditingAGraphLendsItToTheGraphWindow)
     WindowRegistry.Histogram = nullptr;
 }
 
+// The temperature buffer is held only while the wizard is shown; a preview
+// after showing it again still draws the thermogram.
+TEST_F(ReportWizardTest, TheTemperatureBufferLivesWhileShown)
+{
+    ASSERT_NE(form->ReportTempBuffer, nullptr);
+    form->Hide();
+    EXPECT_EQ(form->ReportTempBuffer, nullptr);
+    form->Show();
+    ASSERT_NE(form->ReportTempBuffer, nullptr);
+    form->SourceAnyRBClick(1);
+    SelectNode(form->QuirnTreeView->topLevelItem(0));
+    EXPECT_EQ(form->PreviewBitmap.Width(), FixtureProjects::SmallWidth);
+}
+
 // With manual ticks: one sub-step per tick, the progress and the times, the
 // phase lines of the log in order.
 TEST_F(ReportWizardTest, OneSubStepPerTick)
