@@ -498,7 +498,7 @@ void TReportWizardForm::FormShow()
     ErrorText.clear();
     SourceMarkedRB->setEnabled(marked >= 1);
     SourceSelectedRB->setEnabled(ProjectWindow && ProjectWindow->GetSelectedRecord());
-    stepRunning_ = handedOver_ = false;
+    stepRunning_ = false;
     ProgressBar->setValue(0);
     GTime1Panel->clear();
     GTime2Panel->clear();
@@ -525,7 +525,7 @@ void TReportWizardForm::FormHide()
 void TReportWizardForm::ReleaseDocument()
 {
     plan_.reset();
-    if (document_ && !handedOver_) document_->Close();
+    if (document_) document_->Close();
     document_.reset();
     stepRunning_ = false;
 }
@@ -828,7 +828,6 @@ bool TReportWizardForm::StartStep()
         if (!ReportTempBuffer) return false;
         document_ = DocumentFactory ? DocumentFactory() : nullptr;
         if (!document_) return false;
-        handedOver_ = false;
         document_->OnProgress = [this](int percent) { ShowProgress(percent); };
         document_->OnPhase = [](const std::string& label, long long ms) {
             WriteLog(label + std::to_string(ms) + " ms");
@@ -909,23 +908,26 @@ void TReportWizardForm::MakeReportStep()
 
 // ---- the finish page ----
 
+// Opening and printing close the word processor themselves; the document is
+// then let go without a second Close.
 void TReportWizardForm::OpenReportBtnClick()
 {
+    plan_.reset();
     if (document_ && !document_->OpenResult()) WriteLog("ReportWizardForm->OpenReportBtnClick(): not opened");
-    handedOver_ = true;
+    document_.reset();
     SetModalResult(mrYes);
 }
 
 void TReportWizardForm::PrintReportBtnClick()
 {
+    plan_.reset();
     if (document_ && !document_->PrintResult()) WriteLog("ReportWizardForm->PrintReportBtnClick(): not opened");
-    handedOver_ = true;
+    document_.reset();
     SetModalResult(mrYes);
 }
 
 void TReportWizardForm::CloseBtnClick()
 {
-    if (document_) document_->Close();
-    handedOver_ = true;
+    ReleaseDocument();
     SetModalResult(mrOk);
 }

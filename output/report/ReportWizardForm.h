@@ -186,14 +186,13 @@ private:
     bool StartStep();
     // The sub-step Step has ended on the document.
     void StepEnded(bool succeeded, const std::string& error);
-    // Ends the word processor unless a finish-page action handed it the report.
+    // Ends the word processor and lets the document go.
     void ReleaseDocument();
     void ShowText(QLabel* label, int id);
 
     std::unique_ptr<report::ReportDocument> document_;
     std::unique_ptr<report::VReportPlan> plan_;
     bool stepRunning_ = false;
-    bool handedOver_ = false;
 };
 
 extern TReportWizardForm* ReportWizardForm;
