@@ -63,6 +63,15 @@ constexpr const char* NoRemainingTime = "----------";
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string Text(int id) { return LanguageText(id); }
 
+// The generation holds the event loop between ticks, so a changed text is
+// drawn at once; an unchanged one is left alone.
+void ShowAtOnce(QLabel* label, const QString& text)
+{
+    if (label->text() == text) return;
+    label->setText(text);
+    label->repaint();
+}
+
 // "h:nn:ss" of a span in days, whole seconds; negative spans count as 0.
 std::string HoursText(double days)
 {
@@ -784,15 +793,14 @@ void TReportWizardForm::DrawStepMark(QLabel* image, QLabel* label, int step)
 void TReportWizardForm::ShowProgress(int percent)
 {
     percent = std::clamp(percent, 0, 100);
+    // Called for every record, most often with what is shown already. The
+    // bar draws itself at once when its look changes, and only then.
     ProgressBar->setValue(percent);
-    ProgressBar->repaint();
     const TDateTime now = Now();
-    GTime1Panel->setText(Q(HoursText(now - StartTime)));
+    ShowAtOnce(GTime1Panel, Q(HoursText(now - StartTime)));
     // The rate of the steps after the template was opened tells the rest.
-    GTime2Panel->setText(percent <= 20 ? QString(NoRemainingTime)
-                                       : Q(HoursText((now - TemplateTime) * (100 - percent) / (percent - 16))));
-    GTime1Panel->repaint();
-    GTime2Panel->repaint();
+    ShowAtOnce(GTime2Panel, percent <= 20 ? QString(NoRemainingTime)
+                                          : Q(HoursText((now - TemplateTime) * (100 - percent) / (percent - 16))));
 }
 
 void TReportWizardForm::NextStep(int percent)

@@ -2,6 +2,8 @@
 // record tree with its graphs, and the generation driven by manual ticks.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -378,6 +380,32 @@ TEST_F(ReportWizardTest, OneSubStepPerTick)
                                                "  Cut template:", "  Paste template:",
                                                "ReportWizardForm->PrepareReport()", "  Fill records:",
                                                "  Fill globals:", "  Convert to inline:"}));
+}
+
+// Progress reports come for every record: what shows nothing new is not
+// drawn again.
+TEST_F(ReportWizardTest, ProgressDrawsOnlyWhatChanged)
+{
+    struct PaintCounter : QObject {
+        std::map<QObject*, int> paints;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) ++paints[o];
+            return false;
+        }
+    } counter;
+    GoToMakePage();
+    QWidget* const shown[] = {form->ProgressBar, form->GTime1Panel, form->GTime2Panel};
+    for (QWidget* w : shown) w->installEventFilter(&counter);
+    form->ShowProgress(10);
+    form->ShowProgress(10);
+    clock.Advance(1000);
+    form->ShowProgress(10);
+    form->ShowProgress(12);
+    // The bar: 0 -> 10, 12; the time: first text, one second on; the rest: "----------" once.
+    EXPECT_EQ(counter.paints[form->ProgressBar], 2);
+    EXPECT_EQ(counter.paints[form->GTime1Panel], 2);
+    EXPECT_EQ(counter.paints[form->GTime2Panel], 1);
 }
 
 // A step that runs over several ticks is only watched; the next starts at
