@@ -176,7 +176,10 @@ class Report:
         self.block = None  # the cut block as LibreOffice's own transfer object
         self.anchor = None  # cursor over ANCHOR, or collapsed where it was
         self.anchored = False
-        self.inserted = []  # (range, lower-case text) of what Replace put in
+        # What Replace put in: lower-case text -> the ranges it covers. One
+        # entry per text, as most texts (page breaks, table headers) recur
+        # in every record.
+        self.inserted = {}
 
     # -- helpers -----------------------------------------------------------
 
@@ -194,8 +197,8 @@ class Report:
         return [found.getByIndex(i) for i in range(found.getCount())]
 
     def protected(self, match, find):
-        return any(may_touch(text, find) and ranges_overlap(match, rng)
-                   for rng, text in self.inserted)
+        return any(may_touch(text, find) and any(ranges_overlap(match, rng) for rng in ranges)
+                   for text, ranges in self.inserted.items())
 
     def insert_segments(self, match, segments):
         """Puts the segments in place of match; returns the range they cover."""
@@ -350,7 +353,8 @@ class Report:
             if self.protected(m, lowered):
                 continue
             covered = self.insert_segments(m, segments)
-            self.inserted.append((covered, inserted_text))
+            if inserted_text:  # nothing inserted protects nothing
+                self.inserted.setdefault(inserted_text, []).append(covered)
             if not replace_all:
                 break
 
@@ -370,7 +374,7 @@ class Report:
         self.block = None
         self.anchor = None
         self.anchored = False
-        self.inserted = []
+        self.inserted = {}
         if self.doc is not None:
             try:
                 self.doc.close(True)
