@@ -483,8 +483,11 @@ void TNUC2PDataForm::BPRemapBtnClick()
 void TNUC2PDataForm::GenerateBtnClick()
 {
     if (!Confirm("Generowanie tablicy martwych pikseli.\rCzy jesteś pewien ?")) return;
-    const int w = RawFrame.Right - RawFrame.Left, h = RawFrame.Bottom - RawFrame.Top;
-    if (GenerateBadPixels(w, h, BufferA, BufferB, NucData, Limits, PixelClasses) != VBadPixelResult::Done)
+    // The list indexes the correction data's image; buffers of another
+    // window would put the classes on the wrong rows.
+    const int w = NucData.GetWidth(), h = NucData.GetHeight();
+    const bool sameSize = RawFrame.Right - RawFrame.Left == w && RawFrame.Bottom - RawFrame.Top == h;
+    if (!sameSize || GenerateBadPixels(w, h, BufferA, BufferB, NucData, Limits, PixelClasses) != VBadPixelResult::Done)
         ErrorBox("BŁĄD: Nie można zamapować wszystkich martwych pikseli");
     SetView(0);
 }
@@ -702,15 +705,19 @@ void TNUC2PDataForm::DrawPicture(int picture)
             ShapeColour(MaxDDevShape),
             ShapeColour(ManuallyAddedShape),
         };
-        const int pixels = NucData.GetPixelCount();
+        // The maps lie over the raw frame's window when it has their size.
+        const int w = NucData.GetWidth(), h = NucData.GetHeight();
+        const bool overFrame = RawFrame.Right - RawFrame.Left == w && RawFrame.Bottom - RawFrame.Top == h;
+        const int left = overFrame ? RawFrame.Left : 0, top = overFrame ? RawFrame.Top : 0;
         for (int y = 0; y < ImageHeight; ++y) {
             std::uint32_t* line = bitmap.ScanLine(y);
             for (int x = 0; x < ImageWidth; ++x) {
-                int i = 0;
-                if (!RawFrame.GetPixelIndex(i, TPoint(x, y)) || i >= pixels) {
+                const std::int64_t nx = std::int64_t(x) - left, ny = std::int64_t(y) - top;
+                if (nx < 0 || nx >= w || ny < 0 || ny >= h) {
                     line[x] = kGrey;
                     continue;
                 }
+                const int i = int(ny * w + nx);
                 const std::int32_t cls = PixelClass(i);
                 if (cls >= 1 && cls <= 7) {
                     line[x] = classColours[cls];

@@ -164,8 +164,7 @@ TEST_F(Nuc2PDataFormTest, OddPixelCountShowsRawIndicesAndPassesFramesUncorrected
     form->AnyImageMouseMove(5, 5);
     EXPECT_EQ(form->CursorPanel->text().toStdString(), "5,5");
     EXPECT_EQ(form->GainPanel->text().toStdString(), "16384  (0.0%)");
-    // The generator runs on the frame's pixels but finds no replacement
-    // without an image size.
+    // The generator refuses correction data without an image size.
     form->BufferA = CamFlatFieldFrame(320, 240, VCamFlatField(), false);
     form->BufferB = form->BufferA;
     services.Answers.push_back(IDYES);
@@ -248,6 +247,23 @@ TEST_F(Nuc2PDataFormTest, GeneratorClassesShowInTheirColoursOnBothMaps)
     form->GenerateBtnClick();
     EXPECT_EQ(services.Boxes.back().text, "BŁĄD: Nie można zamapować wszystkich martwych pikseli");
     EXPECT_EQ(form->NucData.GetBadPixelCount(), int(defects.size()));
+}
+
+TEST_F(Nuc2PDataFormTest, GeneratorRefusesARawFrameOfAnotherSizeThanTheData)
+{
+    // 640 x 480 buffers and data, a 320 x 240 live window: its rows are not
+    // the data's rows.
+    VCamFlatField field;
+    form->BufferA = CamFlatFieldFrame(640, 480, field, false);
+    field.Level = 1;
+    form->BufferB = CamFlatFieldFrame(640, 480, field, false);
+    ASSERT_TRUE(form->NucData.ComputeGains(&form->BufferA, &form->BufferB));
+    form->NucData.AddBadPixel(BadPixel{5, 6}, false);
+    form->RawFrame = CamFlatFieldFrame(320, 240, field, false);
+    services.Answers = {IDYES};
+    form->GenerateBtnClick();
+    EXPECT_EQ(BoxTexts().back(), "BŁĄD: Nie można zamapować wszystkich martwych pikseli");
+    EXPECT_EQ(form->NucData.BadPixels(), (std::vector<BadPixel>{{5, 6}}));
 }
 
 TEST_F(Nuc2PDataFormTest, AveragesBeforeSixteenFramesCountTheEmptySlots)
