@@ -288,10 +288,19 @@ void TNUC2PDataForm::Connect(bool on)
 void TNUC2PDataForm::FormShow()
 {
     Connect(true);
+    History.Push(RawFrame);
+    ShowData();
+}
+
+void TNUC2PDataForm::ShowData()
+{
     RebuildClasses();
-    ProcessFrame();
+    ApplyNucCorrection(RawFrame, NucData, CorrectedFrame);
+    ShowPreview();
     for (int p = 0; p < PictureCount; ++p) AutoRange(p);
-    RefreshAll();
+    RefreshGrid();
+    RefreshControls();
+    DrawView();
 }
 
 void TNUC2PDataForm::FormClose(TCloseAction&)
@@ -308,8 +317,9 @@ void TNUC2PDataForm::ShowReceived(const VFrame& frame, const VNucData& nuc)
 {
     BufferA = BufferB = RawFrame = frame;
     NucData = nuc;
+    // While shown, the camera window has handed the frame over already.
     if (Visible())
-        FormShow();
+        ShowData();
     else
         ShowModal();
 }
@@ -325,22 +335,23 @@ bool TNUC2PDataForm::TakeFrame(const VFrame& frame)
 void TNUC2PDataForm::ProcessFrame()
 {
     History.Push(RawFrame);
-    if (ApplyNucCorrection(RawFrame, NucData, CorrectedFrame)) {
-        int index = 0;
-        bool rawOk = false, corrOk = false;
-        if (RawFrame.GetPixelIndex(index, Cursor)) {
-            const int raw = RawFrame.GetPixelByIndex(index, rawOk);
-            const int corrected = CorrectedFrame.GetPixelByIndex(index, corrOk);
-            if (rawOk && corrOk)
-                PreviewPanel->setText(QString::fromStdString(std::to_string(raw) + " / " + std::to_string(corrected)));
-        }
-    }
-    DrawPicture(piLive);
-    DrawPicture(piCorrected);
+    // Only the live view shows the whole corrected frame; the preview panel
+    // needs the pixel under the cursor.
     if (View == 2) {
-        Image1->Invalidate();
-        Image2->Invalidate();
+        ApplyNucCorrection(RawFrame, NucData, CorrectedFrame);
+        DrawView();
     }
+    ShowPreview();
+}
+
+void TNUC2PDataForm::ShowPreview()
+{
+    int index = 0;
+    std::uint16_t corrected = 0;
+    if (!RawFrame.GetPixelIndex(index, Cursor) || !NucCorrectedPixel(RawFrame, NucData, index, corrected)) return;
+    bool ok = false;
+    const int raw = RawFrame.GetPixelByIndex(index, ok);
+    PreviewPanel->setText(QString::fromStdString(std::to_string(raw) + " / " + std::to_string(corrected)));
 }
 
 std::int32_t TNUC2PDataForm::PixelClass(int index) const
@@ -374,9 +385,19 @@ void TNUC2PDataForm::ClearGainBtnClick()
 {
     if (!Confirm("Resetowanie mapy wzmocnień.\rCzy jesteś pewien ?")) return;
     const std::int64_t n = std::int64_t(RawFrame.Right - RawFrame.Left) * (RawFrame.Bottom - RawFrame.Top);
+    const int before = NucData.GetPixelCount();
     if (n < 0 || n > VNucData::MaxPixels || !NucData.ResetGains(int(n)))
         ErrorBox("BŁĄD: Niepowodzenie inicjalizacji mapy wzmocnień!");
+    TablesChanged(before);
     SetView(0);
+}
+
+void TNUC2PDataForm::TablesChanged(int pixelsBefore)
+{
+    // Classes and grid positions belong to the image size.
+    if (NucData.GetPixelCount() == pixelsBefore) return;
+    RebuildClasses();
+    RefreshGrid();
 }
 
 void TNUC2PDataForm::CaptureBuffer(VFrame& buffer)
@@ -393,7 +414,9 @@ void TNUC2PDataForm::Raw2BufferBBtnClick() { CaptureBuffer(BufferB); }
 void TNUC2PDataForm::MakeGainBtnClick()
 {
     if (!Confirm("Wyznaczanie nowej mapy wzmocnień.\rCzy jesteś pewien ?")) return;
+    const int before = NucData.GetPixelCount();
     if (!NucData.ComputeGains(&BufferA, &BufferB)) ErrorBox("BŁĄD: Za mała różnica sygnałów w buforach A i B!");
+    TablesChanged(before);
     SetView(0);
 }
 
@@ -417,6 +440,7 @@ void TNUC2PDataForm::BPAddBtnClick()
         else
             ErrorBox("BŁĄD: Nie udało się dodać martwego piksela!");
     }
+    RefreshGrid();
     SetView(0);
 }
 
@@ -438,6 +462,7 @@ void TNUC2PDataForm::BLAddBtnClick()
                 for (int y = 0; y < h; ++y) SetClass(y * w + line, pcListed);
         }
     }
+    RefreshGrid();
     SetView(0);
 }
 
@@ -450,6 +475,7 @@ void TNUC2PDataForm::BPEditBtnClick()
     BadPixelEditForm->Pixel = NucData.BadPixels()[std::size_t(entry)];
     if (BadPixelEditForm->ShowModal() == mrOk && !NucData.AddBadPixel(BadPixelEditForm->Pixel, false))
         ErrorBox("BŁĄD: Nie udało się zmienić ustawień martwego piksela!");
+    RefreshGrid();
     SetView(0);
 }
 
@@ -462,6 +488,7 @@ void TNUC2PDataForm::BPRemoveBtnClick()
         SetClass(index, pcGood);
     else
         ErrorBox("BŁĄD: Nie udało się usunąć martwego piksela!");
+    RefreshGrid();
     SetView(0);
 }
 
@@ -470,6 +497,7 @@ void TNUC2PDataForm::BPClearBtnClick()
     if (!Confirm("Czyszczenie tablicy martwych pikseli.\rCzy jesteś pewien?")) return;
     NucData.ClearBadPixels();
     std::fill(PixelClasses.begin(), PixelClasses.end(), pcGood);
+    RefreshGrid();
     SetView(0);
 }
 
@@ -477,6 +505,7 @@ void TNUC2PDataForm::BPRemapBtnClick()
 {
     if (!Confirm("Ponowne mapowanie martwych pikseli.\rCzy jesteś powien?")) return;
     if (!NucData.ResolveBadPixels()) ErrorBox("BŁĄD: Nie udało się zamapować wszystkich martwych pikseli!");
+    RefreshGrid();
     SetView(0);
 }
 
@@ -489,6 +518,7 @@ void TNUC2PDataForm::GenerateBtnClick()
     const bool sameSize = RawFrame.Right - RawFrame.Left == w && RawFrame.Bottom - RawFrame.Top == h;
     if (!sameSize || GenerateBadPixels(w, h, BufferA, BufferB, NucData, Limits, PixelClasses) != VBadPixelResult::Done)
         ErrorBox("BŁĄD: Nie można zamapować wszystkich martwych pikseli");
+    RefreshGrid();
     SetView(0);
 }
 
@@ -561,6 +591,7 @@ bool TNUC2PDataForm::LoadNucFile(const std::string& fileName)
             ErrorBox("Invalid file format !");
     }
     RebuildClasses();
+    RefreshGrid();
     RefreshAll();
     return ok;
 }
@@ -750,8 +781,6 @@ void TNUC2PDataForm::PaintImage(TPaintBox* box, int picture)
 
 void TNUC2PDataForm::RefreshControls()
 {
-    if (PixelClasses.size() != std::size_t(NucData.GetPixelCount()))
-        PixelClasses.resize(std::size_t(NucData.GetPixelCount()), pcGood);
     {
         const QSignalBlocker block(TabControl);
         TabControl->setCurrentIndex(View);
@@ -771,7 +800,10 @@ void TNUC2PDataForm::RefreshControls()
     const bool streaming = Streaming();
     for (QPushButton* b : {Raw2BufferABtn, Raw2BufferBBtn, SetOffsetBtn, LiveStopBtn}) b->setEnabled(streaming);
     for (QPushButton* b : {SendNUCBtn, SaveNucBtn, LiveStartBtn}) b->setEnabled(!streaming);
+}
 
+void TNUC2PDataForm::RefreshGrid()
+{
     const std::vector<NucGridRow> rows = NucGridRows(NucData);
     SetGridRows(BadPixelsStringGrid, int(rows.size()) + 1 + (rows.empty() ? 1 : 0));
     if (rows.empty())
@@ -786,7 +818,14 @@ void TNUC2PDataForm::RefreshControls()
 void TNUC2PDataForm::RefreshAll()
 {
     RefreshControls();
-    for (int p = 0; p < PictureCount; ++p) DrawPicture(p);
+    if (View == 2) ApplyNucCorrection(RawFrame, NucData, CorrectedFrame);
+    DrawView();
+}
+
+void TNUC2PDataForm::DrawView()
+{
+    DrawPicture(2 * View);
+    DrawPicture(2 * View + 1);
     Image1->Invalidate();
     Image2->Invalidate();
 }

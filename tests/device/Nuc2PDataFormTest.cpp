@@ -176,11 +176,11 @@ TEST_F(Nuc2PDataFormTest, OddPixelCountShowsRawIndicesAndPassesFramesUncorrected
 TEST_F(Nuc2PDataFormTest, GridShowsAtMostTenThousandRows)
 {
     form->NucData.ResetGains(640 * 480);
-    form->RefreshAll();
+    form->RefreshGrid();
     EXPECT_EQ(form->BadPixelsStringGrid->rowCount(), 2);
     EXPECT_EQ(form->BadPixelsStringGrid->item(0, 1)->text().toStdString(), "Położenie");
     for (int i = 0; i < 10003; ++i) form->NucData.AddBadPixel(BadPixel{i * 3, i * 3 + 1}, false);
-    form->RefreshAll();
+    form->RefreshGrid();
     EXPECT_EQ(form->BadPixelsStringGrid->rowCount(), 10001);
     EXPECT_EQ(form->BadPixelsStringGrid->item(10000, 0)->text().toStdString(), "10000");
     EXPECT_EQ(form->BadPixelsStringGrid->item(2, 1)->text().toStdString(), "3 (3,0)");
@@ -264,6 +264,36 @@ TEST_F(Nuc2PDataFormTest, GeneratorRefusesARawFrameOfAnotherSizeThanTheData)
     form->GenerateBtnClick();
     EXPECT_EQ(BoxTexts().back(), "BŁĄD: Nie można zamapować wszystkich martwych pikseli");
     EXPECT_EQ(form->NucData.BadPixels(), (std::vector<BadPixel>{{5, 6}}));
+}
+
+TEST_F(Nuc2PDataFormTest, LiveFramesDrawOnlyOnTheLiveTabAndTheGridWaitsForListChanges)
+{
+    form->NucData.ResetGains(64 * 64);
+    form->NucData.AddBadPixel(BadPixel{3 * 64 + 3, 3 * 64 + 4}, false);
+    VFrame frame;
+    frame.SetGeometry(64, 64, TRect(0, 0, 64, 64));
+    std::fill(frame.Samples.begin(), frame.Samples.end(), 1600);
+    frame.NucLevel = 0;
+    form->RawFrame = frame;
+    form->Show();
+    const auto live = [&] { return form->Bitmaps[TNUC2PDataForm::piLive].ScanLine(0)[0]; };
+    form->Bitmaps[TNUC2PDataForm::piLive].ScanLine(0)[0] = 0x123456;
+    form->BadPixelsStringGrid->item(1, 0)->setText("mark");
+
+    // Another tab: the frame is kept and previewed, not drawn.
+    frame.Samples[3 * 64 + 4] = 2000;
+    form->Cursor = TPoint(3, 3);
+    ASSERT_TRUE(form->TakeFrame(frame));
+    EXPECT_EQ(live(), 0x123456u);
+    EXPECT_EQ(form->PreviewPanel->text().toStdString(), "1600 / 8000");  // the replacement's value
+
+    // The live tab draws; neither it nor Auto rebuilds the grid.
+    form->TabControl->setCurrentIndex(2);
+    EXPECT_NE(live(), 0x123456u);
+    EXPECT_EQ(form->CorrectedFrame.Samples[3 * 64 + 3], 8000);
+    form->Image1AutoBtnClick();
+    EXPECT_EQ(form->BadPixelsStringGrid->item(1, 0)->text().toStdString(), "mark");
+    form->Hide();
 }
 
 TEST_F(Nuc2PDataFormTest, AveragesBeforeSixteenFramesCountTheEmptySlots)
