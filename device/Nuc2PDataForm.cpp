@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
@@ -19,6 +17,7 @@
 #include "device/AddBadLineForm.h"
 #include "device/BadPixelEditForm.h"
 #include "device/StringGrid.h"
+#include "device/TagFile.h"
 #include "platform/base/Files.h"
 #include "platform/base/Numeric.h"
 #include "platform/base/UserInterface.h"
@@ -571,36 +570,21 @@ void TNUC2PDataForm::LiveStartBtnClick()
 
 bool TNUC2PDataForm::LoadNucFile(const std::string& fileName)
 {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(fileName, error);
-    std::string data;
-    bool ok = false;
-    if (!error && size > std::uintmax_t(kMaxNucFile)) {
-        ErrorBox("Invalid file format !");
-    } else if (error || !ReadFileToString(fileName, data, kMaxNucFile)) {
-        ErrorBox("Read error !");
-    } else {
-        // The element must lie inside what was read.
-        VNucData loaded;
-        const auto* element = reinterpret_cast<const byte*>(data.data());
-        ok = data.size() >= 8 && TagGetLength(element) >= 8 && TagGetLength(element) <= data.size() &&
-             loaded.ReadTag(element);
-        if (ok)
-            NucData = loaded;
-        else
-            ErrorBox("Invalid file format !");
-    }
+    VNucData loaded;
+    const TagFileRead read = ReadTagFile(fileName, loaded, kMaxNucFile);
+    if (read == TagFileRead::Done)
+        NucData = loaded;
+    else
+        ErrorBox(read == TagFileRead::Unreadable ? "Read error !" : "Invalid file format !");
     RebuildClasses();
     RefreshGrid();
     RefreshAll();
-    return ok;
+    return read == TagFileRead::Done;
 }
 
 bool TNUC2PDataForm::SaveNucFile(const std::string& fileName)
 {
-    std::string data(std::size_t(NucData.GetTagSize()), '\0');
-    const bool ok = NucData.MakeTag(reinterpret_cast<byte*>(data.data()), int(data.size())) == int(data.size()) &&
-                    WriteFileReplacing(fileName, data);
+    const bool ok = WriteTagFile(fileName, NucData);
     if (!ok) ErrorBox("Write error !");
     return ok;
 }
