@@ -10,7 +10,6 @@
 
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
-#include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 #include "core/text/NumberFormat.h"
 #include "core/text/NumericHelpers.h"
@@ -18,7 +17,6 @@
 #include "device/BadPixelEditForm.h"
 #include "device/StringGrid.h"
 #include "device/TagFile.h"
-#include "platform/base/Files.h"
 #include "platform/base/Numeric.h"
 #include "platform/base/UserInterface.h"
 #include "platform/forms/EditCommit.h"
@@ -306,10 +304,7 @@ void TNUC2PDataForm::FormClose(TCloseAction&)
 {
     Connect(false);
     // The camera goes back to data mode 0.
-    byte element[20];
-    TagPutHeader(element, 20, Tag::ORD_SETDATAMODE, 20);
-    TagPutU32(element + 8, 12, Tag::DATAMODE, 0);
-    if (QM2ConnectForm) QM2ConnectForm->SendTag(element);
+    if (QM2ConnectForm) QM2ConnectForm->SendPlainDataMode(0);
 }
 
 void TNUC2PDataForm::ShowReceived(const VFrame& frame, const VNucData& nuc)
@@ -526,11 +521,7 @@ void TNUC2PDataForm::SendNUCBtnClick()
     // The element goes out whole, however large the tables are.
     bool sent = false;
     try {
-        const int n = NucData.GetTagSize() + 8;
-        std::vector<byte> buffer(static_cast<std::size_t>(n));
-        const int header = TagPutHeader(buffer.data(), n, Tag::ORD_SETNUC2P, std::uint32_t(n));
-        const int written = NucData.MakeTag(buffer.data() + 8, n - 8);
-        sent = header + written == n && QM2ConnectForm && QM2ConnectForm->SendTag(buffer.data());
+        sent = QM2ConnectForm && QM2ConnectForm->SendObject(Tag::ORD_SETNUC2P, NucData);
     } catch (const std::exception&) {
         sent = false;
     }
