@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/records/Area.h"
 #include "core/records/QuirnRecord.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
@@ -123,7 +124,7 @@ void TMDIChild::VServiceAreasCalcNETDItemClick()
     if (!GetSelectedRecord() || !area) return;
     double average = 0, netd = 0;
     try {
-        if (!AreaNetd(Temperatures(*this, ListAreaPixels(*area)), average, netd)) return ErrorBox(kTooFewPointsText);
+        if (!AreaNetd(Temperatures(*this, AreaPixelList(*area)), average, netd)) return ErrorBox(kTooFewPointsText);
     } catch (const std::exception&) {
         return ErrorBox(kNetdFailedText);
     }
@@ -147,7 +148,7 @@ void TMDIChild::VServiceImageSequenceNETDItemClick()
     {
         THourglass hourglass;
         try {
-            const std::vector<TPoint> pixels = ListAreaPixels(*area);
+            const std::vector<TPoint> pixels = AreaPixelList(*area);
             VSequenceNetd sums(pixels.size());
             for (int f = first; f < first + count && f < frames; ++f) {
                 record->Frames.SetCurrentIndex(f);
@@ -280,7 +281,7 @@ void TMDIChild::VServiceImageScanCalibItemClick()
     std::vector<VQuirnRecord*> records = ProjectThermograms();
     std::vector<ScanPair> kept;
     for (const VQuirnRecord* record : records) kept.push_back({record->Calib.AOpt, record->Calib.ACas});
-    std::vector<std::string> table;
+    TStringList table;
     int failures = 0;
     {
         THourglass hourglass;
@@ -305,7 +306,7 @@ void TMDIChild::VServiceImageScanCalibItemClick()
         }
     }
     if (failures > 0) ErrorBox(kNoTrendText);
-    if (!WriteFileReplacing(IncludeTrailingPathDelimiter(folder) + kScanFileName, JoinLines(table)))
+    if (!table.SaveToFile(IncludeTrailingPathDelimiter(folder) + kScanFileName))
         ErrorBox(kWriteFailedText);
     Refresh(rfAll);
 }
