@@ -21,6 +21,7 @@
 #include "view/AreaCommandMath.h"
 #include "view/MDIChild.h"
 #include "view/ServiceMath.h"
+#include "view/TextExportDialog.h"
 #include "view/WindowRegistry.h"
 
 namespace {
@@ -151,8 +152,9 @@ void TMDIChild::VServiceImageSequenceNETDItemClick()
             const std::vector<TPoint> pixels = AreaPixelList(*area);
             VSequenceNetd sums(pixels.size());
             for (int f = first; f < first + count && f < frames; ++f) {
+                // Only the temperatures are read; the window is redrawn once at the end.
                 record->Frames.SetCurrentIndex(f);
-                Refresh(rfAll);
+                Refresh(rfTempBuffer);
                 sums.Add(Temperatures(*this, pixels));
             }
             computed = sums.Result(netd);
@@ -171,16 +173,7 @@ void TMDIChild::VServiceFunc1ItemClick()
 {
     VQuirnRecord* selected = GetSelectedRecord();
     if (!selected) return;
-    FileDialogOptions dialog;
-    if (WindowRegistry.Main.ExportSaveDialog) {
-        dialog = *WindowRegistry.Main.ExportSaveDialog;
-    } else {
-        dialog.Title = "Export Data To File";
-        dialog.FileName = "export";
-        dialog.DefaultExt = "txt";
-        dialog.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
-    }
-    const FileDialogResult chosen = Services().Dialogs().SaveFile(dialog);
+    const FileDialogResult chosen = Services().Dialogs().SaveFile(TextExportDialog());
     if (!chosen.Accepted()) return;
 
     const byte displayType = DisplayType;
