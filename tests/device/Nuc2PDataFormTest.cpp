@@ -310,8 +310,9 @@ TEST_F(Nuc2PDataFormTest, AveragesBeforeSixteenFramesCountTheEmptySlots)
     EXPECT_EQ(form->View, 2);
     form->Raw2BufferABtnClick();
     EXPECT_EQ(form->BufferA.Samples[4095], 300);
-    // The corrected picture: (1600 - 300) x 4 plus the level.
+    // The corrected picture on the live tab: (1600 - 300) x 4 plus the level.
     form->RawFrame.NucLevel = 10;
+    form->TabControl->setCurrentIndex(2);
     form->ProcessFrame();
     EXPECT_EQ(form->CorrectedFrame.Samples[0], 5210);
     form->Hide();

@@ -101,7 +101,9 @@ TEST(NucCorrection, OnePixelAsTheWholeFrameCorrectionGivesIt)
         bool ok = false;
         const std::uint16_t whole = corrected.GetPixelByIndex(i, ok);
         EXPECT_EQ(NucCorrectedPixel(raw, nuc, i, value), ok) << i;
-        if (ok) EXPECT_EQ(value, whole) << i;
+        if (ok) {
+            EXPECT_EQ(value, whole) << i;
+        }
     }
     std::uint16_t value = 0;
     EXPECT_FALSE(NucCorrectedPixel(Frame(4, 4, 1000), nuc, 0, value));
