@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include "core/records/Area.h"
 #include "core/records/QuirnRecord.h"
 #include "core/settings/Preferences.h"
 #include "core/text/Log.h"
@@ -195,12 +196,9 @@ float TThermogramView::GetTemperature(int x, int y, const VTempBuffer* buffer) c
 bool TThermogramView::StatisticsOver(const VTempBuffer& buffer, const VArea* area, VStatistics& statistics)
 {
     if (!area) return BufferStatistics(buffer, nullptr, 0, statistics);
-    // Room for what the area lists: it stays inside the area's bounds (a
-    // line's hold both ends).
-    const TRect b = area->GetBoundsRect();
-    const std::int64_t w = std::int64_t(b.right) - b.left + 1, h = std::int64_t(b.bottom) - b.top + 1;
-    const std::int64_t largest = std::int64_t(LargestWidth) * LargestHeight;
-    const std::int64_t room = w > 0 && h > 0 && w * h < largest ? w * h : largest;
+    // The mask holds as many pixels as the largest image.
+    static_assert(VArea::MaskSize == std::int64_t(LargestWidth) * LargestHeight);
+    const int room = AreaPixelRoom(*area);
     if (PixelList.size() < std::size_t(room)) {
         try {
             PixelList.resize(std::size_t(room));
