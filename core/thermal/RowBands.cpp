@@ -85,10 +85,14 @@ void ForRows(int rows, std::int64_t pixels, const std::function<void(int y0, int
     // A few bands per thread, so that a thread slowed by other work is
     // helped out by the rest.
     const int grain = std::max(MinBandRows, rows / (4 * limit));
+    // Passes over the same rows one after the other (conversion, then
+    // rendering) give each band to the thread that had it last time, whose
+    // cache still holds the rows; one record per calling thread and limit.
+    thread_local tbb::affinity_partitioner affinity[MaxThreads + 1];
     arena->execute([&] {
         tbb::parallel_for(
             tbb::blocked_range<int>(0, rows, grain),
-            [&](const tbb::blocked_range<int>& r) { body(r.begin(), r.end()); }, tbb::simple_partitioner());
+            [&](const tbb::blocked_range<int>& r) { body(r.begin(), r.end()); }, affinity[limit]);
     });
 }
 
