@@ -12,6 +12,7 @@
 #include "core/settings/Preferences.h"
 #include "core/text/Log.h"
 #include "core/thermal/TempBuffer.h"
+#include "platform/base/Locale.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Graphics.h"
 #include "view/draw/CanvasHelpers.h"
@@ -115,21 +116,49 @@ void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int
     if (ViewBitmap->Width() != viewWidth || ViewBitmap->Height() != viewHeight)
         ViewBitmap->SetSize(viewWidth, viewHeight);
     TCanvas* canvas = ViewBitmap->Canvas();
-    ClearBitmap(ViewBitmap.get(), clBtnFace);
     UseViewFont(canvas);
     const VFrame* frame = record->GetCurrentFrame();
-    if (!frame) return;
-    const ViewGeometry g = Geometry(record);
-    if (ZoomState.Outline) {
-        const GeneralPrefs& general = Preferences.GeneralPrefs;
-        DrawImageOutline(canvas, &g.Dest, &g.Source, record->MeasureParams.Scale, general.ImageUnit, general.DistUnit);
+    if (!frame) {
+        ClearBitmap(ViewBitmap.get(), clBtnFace);
+        return;
     }
+    const ViewGeometry g = Geometry(record);
+    const GeneralPrefs& general = Preferences.GeneralPrefs;
+    Backdrop key;
+    key.width = ViewBitmap->Width();
+    key.height = ViewBitmap->Height();
+    key.dest = g.Dest;
+    key.source = g.Source;
+    key.outline = ZoomState.Outline;
+    key.pixelPitch = record->MeasureParams.Scale;
+    key.imageUnit = general.ImageUnit;
+    key.distUnit = general.DistUnit;
+    key.decimalPoint = LocaleDecimalPoint();
+    if (!(key == backdropKey_)) DrawBackdrop(key);
+    for (int y = 0; y < key.height; ++y)
+        std::memcpy(ViewBitmap->ScanLine(y), backdrop_.ScanLine(y), std::size_t(key.width) * 4);
+    // The canvas as clearing and drawing the outline on it would leave it.
+    canvas->Brush.SetColor(clBtnFace);
+    canvas->Brush.Style = bsSolid;
+    if (key.outline) canvas->Font.Color = clBlack;
     if (FilterSettings.SmoothStretch)
         SmoothStretchBitmap(ViewBitmap.get(), g.Dest, ImageBitmap.get(), g.Source);
     else
         canvas->StretchDraw(g.Dest, ImageBitmap.get());
     if (frame->Sync != FrameNoValue)
         DrawLabelBox(canvas, frame->Sync > 0 ? TColor(0xFFD0D0) : TColor(0xC0C0C0), 2, 2, std::to_string(frame->Sync));
+}
+
+void TThermogramView::DrawBackdrop(const Backdrop& key)
+{
+    backdropKey_ = Backdrop();
+    backdrop_.SetSize(key.width, key.height);
+    ClearBitmap(&backdrop_, clBtnFace);
+    TCanvas* canvas = backdrop_.Canvas();
+    UseViewFont(canvas);
+    if (key.outline)
+        DrawImageOutline(canvas, &key.dest, &key.source, key.pixelPitch, key.imageUnit, key.distUnit);
+    backdropKey_ = key;
 }
 
 void TThermogramView::RefreshView(VQuirnRecord* record, TCanvas* screen)
