@@ -41,8 +41,6 @@ public:
     const VArea* GetArea(int index) const;
     VArea* GetSelected();
     const VArea* GetSelected() const;
-
-private:
     // Count limited to 0..MaxAreas, so a bad count never indexes outside Areas.
     int InUse() const { return Count < 0 ? 0 : Count > MaxAreas ? MaxAreas : Count; }
 };

@@ -195,6 +195,12 @@ bool LibreOfficeDocument::Launch()
         if (e == QProcess::FailedToStart && state_ == StepState::Running) Fail("python3 did not start: " + options_.Python);
     });
     p.start();
+    // A start can fail before start() returns, while the step is not yet
+    // Running and the error signal above records nothing.
+    if (p.state() == QProcess::NotRunning) {
+        Fail("python3 did not start: " + options_.Python);
+        return false;
+    }
     return true;
 }
 

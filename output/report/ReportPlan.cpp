@@ -91,7 +91,10 @@ void ClearWhite(TBitmap& bitmap, int width, int height)
 
 std::string RecordNumber(int index) { return IntToZeroPaddedStr(index + 1, 4); }
 
-VReportPlan::VReportPlan(ReportDocument& document, TMDIChild* window) : document_(document), window_(window) {}
+VReportPlan::VReportPlan(ReportDocument& document, TMDIChild* window, VTempBuffer& buffer)
+    : document_(document), window_(window), buffer_(buffer)
+{
+}
 
 VReportPlan::~VReportPlan() = default;
 
@@ -162,7 +165,6 @@ bool VReportPlan::FillReport()
     WriteLog("ReportWizardForm->PrepareReport()");
     pictures_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quirn-report-XXXXXX");
     if (!pictures_->isValid()) return false;
-    if (!buffer_) buffer_ = std::make_unique<VTempBuffer>();
     const int n = int(Records.size());
     for (int i = 0; i < n; ++i) {
         FillRecord(i);
@@ -217,12 +219,12 @@ void VReportPlan::FillRecord(int index)
     // the whole image without one) and the temperature cursor.
     VStatistics statistics;
     std::string picture;
-    if (record.GetTempBuffer(buffer_.get(), 0)) {
+    if (record.GetTempBuffer(&buffer_, 0)) {
         const VFrame* frame = record.GetCurrentFrame();
         if (window_) window_->CalcStatistics(&record, selectedArea, statistics);
         bitmap_.SetSize(frame->Width, frame->Height);
         PrepareCanvas(bitmap_);
-        DrawThermogram(&bitmap_, &record, buffer_.get(), 0);
+        DrawThermogram(&bitmap_, &record, &buffer_, 0);
         const TRect whole(0, 0, frame->Width, frame->Height);
         TCanvas* canvas = bitmap_.Canvas();
         DrawAreas(canvas, &whole, &whole, &record.Areas);
@@ -303,12 +305,12 @@ void VReportPlan::FillRecord(int index)
 
     // The areas table: a header and one row per area with statistics.
     Segments table;
-    if (std::clamp(record.Areas.Count, 0, VAreasList::MaxAreas) > 0) {
+    if (record.Areas.InUse() > 0) {
         for (std::size_t c = 0; c < std::size(TextAreasHeader); ++c) {
             if (c > 0) table.push_back(Mark(Segment::Kind::Tab));
             table.push_back(Text(LanguageText(TextAreasHeader[c])));
         }
-        for (int k = 0; k < std::clamp(record.Areas.Count, 0, VAreasList::MaxAreas); ++k) {
+        for (int k = 0; k < record.Areas.InUse(); ++k) {
             const VArea* area = record.Areas.GetArea(k);
             VStatistics s;
             if (!area || !window_ || !window_->CalcStatistics(&record, area, s)) continue;

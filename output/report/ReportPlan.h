@@ -49,9 +49,9 @@ struct ReportTexts {
 class VReportPlan {
 public:
     // window: the project window the records belong to (tree paths,
-    // statistics, the selected area and the extremes option); it and the
-    // document outlive the plan.
-    VReportPlan(ReportDocument& document, TMDIChild* window);
+    // statistics, the selected area and the extremes option); buffer: room
+    // for the records' temperatures. They and the document outlive the plan.
+    VReportPlan(ReportDocument& document, TMDIChild* window, VTempBuffer& buffer);
     ~VReportPlan();
     VReportPlan(const VReportPlan&) = delete;
     VReportPlan& operator=(const VReportPlan&) = delete;
@@ -90,7 +90,7 @@ private:
     ReportDocument& document_;
     TMDIChild* window_;
     std::unique_ptr<QTemporaryDir> pictures_;
-    std::unique_ptr<VTempBuffer> buffer_;
+    VTempBuffer& buffer_;
     TBitmap bitmap_;
 };
 

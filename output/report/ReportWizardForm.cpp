@@ -63,6 +63,15 @@ constexpr const char* NoRemainingTime = "----------";
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string Text(int id) { return LanguageText(id); }
 
+// The generation holds the event loop between ticks, so a changed text is
+// drawn at once; an unchanged one is left alone.
+void ShowAtOnce(QLabel* label, const QString& text)
+{
+    if (label->text() == text) return;
+    label->setText(text);
+    label->repaint();
+}
+
 // "h:nn:ss" of a span in days, whole seconds; negative spans count as 0.
 std::string HoursText(double days)
 {
@@ -317,7 +326,6 @@ void TReportWizardForm::FormCreate()
 {
     WindowRegistry.SetLanguageWindow(LanguageWindow::ReportWizard, this, [this] { ApplyLanguage(); });
     WindowRegistry.SetTickOperation(TickWindow::ReportWizard, this, [this] { MakeReportStep(); });
-    ReportTempBuffer = std::make_unique<VTempBuffer>();
     ApplyLanguage();
 }
 
@@ -487,12 +495,14 @@ void TReportWizardForm::FormShow()
     ErrorText.clear();
     SourceMarkedRB->setEnabled(marked >= 1);
     SourceSelectedRB->setEnabled(ProjectWindow && ProjectWindow->GetSelectedRecord());
-    stepRunning_ = handedOver_ = false;
+    stepRunning_ = false;
     ProgressBar->setValue(0);
     GTime1Panel->clear();
     GTime2Panel->clear();
     ReportFileName.clear();
     ClearTree();
+    // The previews and the generation share one buffer, held while shown.
+    if (!ReportTempBuffer) ReportTempBuffer = std::make_unique<VTempBuffer>();
     Refresh();
 }
 
@@ -506,12 +516,13 @@ void TReportWizardForm::FormHide()
 {
     ClearTree();
     ReleaseDocument();
+    ReportTempBuffer.reset();
 }
 
 void TReportWizardForm::ReleaseDocument()
 {
     plan_.reset();
-    if (document_ && !handedOver_) document_->Close();
+    if (document_) document_->Close();
     document_.reset();
     stepRunning_ = false;
 }
@@ -619,7 +630,7 @@ void TReportWizardForm::ShowSelectedItem()
             });
         };
         add(TreeMenuAddHistItem, -1, Text(TextWholeImage), true);
-        for (int i = 0; i < std::clamp(record->Areas.Count, 0, VAreasList::MaxAreas); ++i) {
+        for (int i = 0; i < record->Areas.InUse(); ++i) {
             const VArea* area = record->Areas.GetArea(i);
             if (!area) continue;
             if (area->Kind != AREA_POINT) add(TreeMenuAddHistItem, i, area->GetDescription(), true);
@@ -782,15 +793,14 @@ void TReportWizardForm::DrawStepMark(QLabel* image, QLabel* label, int step)
 void TReportWizardForm::ShowProgress(int percent)
 {
     percent = std::clamp(percent, 0, 100);
+    // Called for every record, most often with what is shown already. The
+    // bar draws itself at once when its look changes, and only then.
     ProgressBar->setValue(percent);
-    ProgressBar->repaint();
     const TDateTime now = Now();
-    GTime1Panel->setText(Q(HoursText(now - StartTime)));
+    ShowAtOnce(GTime1Panel, Q(HoursText(now - StartTime)));
     // The rate of the steps after the template was opened tells the rest.
-    GTime2Panel->setText(percent <= 20 ? QString(NoRemainingTime)
-                                       : Q(HoursText((now - TemplateTime) * (100 - percent) / (percent - 16))));
-    GTime1Panel->repaint();
-    GTime2Panel->repaint();
+    ShowAtOnce(GTime2Panel, percent <= 20 ? QString(NoRemainingTime)
+                                          : Q(HoursText((now - TemplateTime) * (100 - percent) / (percent - 16))));
 }
 
 void TReportWizardForm::NextStep(int percent)
@@ -811,14 +821,14 @@ bool TReportWizardForm::StartStep()
 {
     switch (Step) {
     case 1: {
+        if (!ReportTempBuffer) return false;
         document_ = DocumentFactory ? DocumentFactory() : nullptr;
         if (!document_) return false;
-        handedOver_ = false;
         document_->OnProgress = [this](int percent) { ShowProgress(percent); };
         document_->OnPhase = [](const std::string& label, long long ms) {
             WriteLog(label + std::to_string(ms) + " ms");
         };
-        plan_ = std::make_unique<report::VReportPlan>(*document_, ProjectWindow);
+        plan_ = std::make_unique<report::VReportPlan>(*document_, ProjectWindow, *ReportTempBuffer);
         plan_->TempIcons = WindowRegistry.Main.TempIcons;
         plan_->TemplateFileName = TemplateFileName;
         plan_->ReportFileName = ReportFileName;
@@ -894,23 +904,26 @@ void TReportWizardForm::MakeReportStep()
 
 // ---- the finish page ----
 
+// Opening and printing close the word processor themselves; the document is
+// then let go without a second Close.
 void TReportWizardForm::OpenReportBtnClick()
 {
+    plan_.reset();
     if (document_ && !document_->OpenResult()) WriteLog("ReportWizardForm->OpenReportBtnClick(): not opened");
-    handedOver_ = true;
+    document_.reset();
     SetModalResult(mrYes);
 }
 
 void TReportWizardForm::PrintReportBtnClick()
 {
+    plan_.reset();
     if (document_ && !document_->PrintResult()) WriteLog("ReportWizardForm->PrintReportBtnClick(): not opened");
-    handedOver_ = true;
+    document_.reset();
     SetModalResult(mrYes);
 }
 
 void TReportWizardForm::CloseBtnClick()
 {
-    if (document_) document_->Close();
-    handedOver_ = true;
+    ReleaseDocument();
     SetModalResult(mrOk);
 }

@@ -121,6 +121,7 @@ public:
     byte Step = 0;    // generation sub-step 0..5, on page 4
     byte Source = 0;  // 0 none yet, 1 all images, 2 built list, 3 selected image, 4 marked images
     std::string ErrorText;
+    // Temperatures of the previews and the generation; held only while shown.
     std::unique_ptr<VTempBuffer> ReportTempBuffer;
     TBitmap PreviewBitmap;
     TMDIChild* ProjectWindow = nullptr;
@@ -185,14 +186,13 @@ private:
     bool StartStep();
     // The sub-step Step has ended on the document.
     void StepEnded(bool succeeded, const std::string& error);
-    // Ends the word processor unless a finish-page action handed it the report.
+    // Ends the word processor and lets the document go.
     void ReleaseDocument();
     void ShowText(QLabel* label, int id);
 
     std::unique_ptr<report::ReportDocument> document_;
     std::unique_ptr<report::VReportPlan> plan_;
     bool stepRunning_ = false;
-    bool handedOver_ = false;
 };
 
 extern TReportWizardForm* ReportWizardForm;

@@ -72,6 +72,12 @@ def same_start(a, b):
         return False
 
 
+def leads_group():
+    """Whether this program leads its process group (the caller makes it
+    so), and so may end the whole group without reaching the caller."""
+    return os.getpgid(0) == os.getpid()
+
+
 def may_touch(inserted, find):
     """Whether a match of find could overlap text inserted as `inserted`
     (both lower case): only then are the ranges compared in the document."""
@@ -91,6 +97,7 @@ class Office:
         self.profile = profile
         self.timeout = timeout
         self.proc = None
+        self.own_group = False
         self.ctx = None
         self.desktop = None
 
@@ -102,8 +109,12 @@ class Office:
         args = [program, "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
                 "--nolockcheck", "-env:UserInstallation=" + uno.systemPathToFileUrl(self.profile),
                 "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe]
+        # LibreOffice joins this program's group, which the caller ends as one;
+        # a program that leads no group gives the office a group of its own.
+        self.own_group = not leads_group()
         self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
+                                     stderr=subprocess.DEVNULL,
+                                     process_group=0 if self.own_group else None)
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext(
             "com.sun.star.bridge.UnoUrlResolver", local)
@@ -141,9 +152,21 @@ class Office:
                 self.proc.wait(5 if asked else 0.1)
             except subprocess.TimeoutExpired:
                 # The caller ends what is left of the office with the process group.
-                self.proc.kill()
+                self.kill()
                 self.proc.wait()
             self.proc = None
+
+    def kill(self):
+        """Ends the office at once, with its own group when it has one."""
+        if self.proc is None:
+            return
+        try:
+            if self.own_group:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            else:
+                self.proc.kill()
+        except OSError:
+            pass
 
 
 class Report:
@@ -153,7 +176,10 @@ class Report:
         self.block = None  # the cut block as LibreOffice's own transfer object
         self.anchor = None  # cursor over ANCHOR, or collapsed where it was
         self.anchored = False
-        self.inserted = []  # (range, lower-case text) of what Replace put in
+        # What Replace put in: lower-case text -> the ranges it covers. One
+        # entry per text, as most texts (page breaks, table headers) recur
+        # in every record.
+        self.inserted = {}
 
     # -- helpers -----------------------------------------------------------
 
@@ -171,8 +197,8 @@ class Report:
         return [found.getByIndex(i) for i in range(found.getCount())]
 
     def protected(self, match, find):
-        return any(may_touch(text, find) and ranges_overlap(match, rng)
-                   for rng, text in self.inserted)
+        return any(may_touch(text, find) and any(ranges_overlap(match, rng) for rng in ranges)
+                   for text, ranges in self.inserted.items())
 
     def insert_segments(self, match, segments):
         """Puts the segments in place of match; returns the range they cover."""
@@ -327,7 +353,8 @@ class Report:
             if self.protected(m, lowered):
                 continue
             covered = self.insert_segments(m, segments)
-            self.inserted.append((covered, inserted_text))
+            if inserted_text:  # nothing inserted protects nothing
+                self.inserted.setdefault(inserted_text, []).append(covered)
             if not replace_all:
                 break
 
@@ -347,7 +374,7 @@ class Report:
         self.block = None
         self.anchor = None
         self.anchored = False
-        self.inserted = []
+        self.inserted = {}
         if self.doc is not None:
             try:
                 self.doc.close(True)
@@ -394,15 +421,14 @@ def main():
     parser.add_argument("--soffice", default="")
     parser.add_argument("--timeout", type=int, default=60)
     args = parser.parse_args()
-    try:
-        os.setpgid(0, 0)  # LibreOffice joins this group, which the caller ends as one
-    except OSError:
-        pass
     office = Office(args.soffice, args.profile, args.timeout)
     report = Report(office)
 
     def ended(signum, frame):
-        os.killpg(os.getpgid(0), signal.SIGKILL)
+        if leads_group():
+            os.killpg(os.getpid(), signal.SIGKILL)
+        office.kill()
+        os._exit(1)
     signal.signal(signal.SIGTERM, ended)
 
     try:

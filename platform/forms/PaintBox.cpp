@@ -78,8 +78,11 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* e)
 {
     if (!HasMouseHandlers()) return QWidget::mouseReleaseEvent(e);
     if (e->button() != Qt::LeftButton) return;
+    // A button released outside the box is no click: moving off is how the
+    // user takes a press back.
+    const bool inside = rect().contains(e->position().toPoint());
     if (OnMouseUp) RunGuarded(OnMouseUp);
-    if (clicked_ && OnClick) RunGuarded(OnClick);
+    if (clicked_ && inside && OnClick) RunGuarded(OnClick);
     clicked_ = false;
 }
 

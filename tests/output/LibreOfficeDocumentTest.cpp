@@ -4,8 +4,12 @@
 
 #include <QImage>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -140,14 +144,39 @@ std::string WritePng(const TempDir& dir, const std::string& name, int w, int h, 
 TEST(LibreOfficeDocument, MissingInterpreterOrOfficeFailsTheStartWithoutHanging)
 {
     TempDir dir;
-    {
+    // A folder passes the look before the start and fails when it is run.
+    for (const std::string& python : {dir.File("no-python3"), dir.Path()}) {
         report::LibreOfficeOptions o = Options(dir);
-        o.Python = dir.File("no-python3");
+        o.Python = python;
         LibreOfficeDocument doc(o);
         doc.Start();
         std::string error;
-        EXPECT_FALSE(Step(doc, &error, 5000));
-        EXPECT_NE(error.find("python3"), std::string::npos) << error;
+        EXPECT_FALSE(Step(doc, &error, 5000)) << python;
+        EXPECT_EQ(doc.State(), StepState::Failed) << python;
+        EXPECT_NE(error.find("python3"), std::string::npos) << python << ": " << error;
+    }
+    {
+        // Without a file descriptor left for the pipes, the start fails inside
+        // start() itself: the step fails at once instead of waiting forever.
+        TestApplication();
+        LibreOfficeDocument doc(Options(dir));
+        doc.Start();
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+        int highest = 2;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            highest = std::max(highest, std::stoi(entry.path().filename().string()));
+        rlimit low = old;
+        low.rlim_cur = rlim_t(highest) + 1;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        std::vector<int> held;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
+        doc.RunStep();
+        for (int fd : held) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &old);
+        std::string error;
+        EXPECT_EQ(doc.State(&error), StepState::Failed);
+        EXPECT_NE(error.find("python3 did not start"), std::string::npos) << error;
     }
     report::LibreOfficeOptions o = Options(dir);
     o.Office = dir.File("no-soffice");

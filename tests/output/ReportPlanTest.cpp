@@ -9,6 +9,7 @@
 #include "core/text/NumberFormat.h"
 #include "core/text/Units.h"
 #include "core/thermal/Statistics.h"
+#include "core/thermal/TempBuffer.h"
 #include "output/report/ReportPlan.h"
 #include "platform/base/Locale.h"
 #include "tests/output/ReportSupport.h"
@@ -47,7 +48,7 @@ protected:
         ReportTest::SetUp();
         doc.Files = &files;
         doc.OnProgress = [this](int percent) { progress.push_back(percent); };
-        plan = std::make_unique<report::VReportPlan>(doc, window);
+        plan = std::make_unique<report::VReportPlan>(doc, window, buffer);
         plan->TemplateFileName = TemplatePath;
         plan->ReportFileName = ReportPath;
         plan->Texts = {"DOC-7", "Pump", "Hall B", "J. Nowak"};
@@ -66,6 +67,7 @@ protected:
     }
 
     FakeReportDocument doc;
+    VTempBuffer buffer;
     std::unique_ptr<report::VReportPlan> plan;
     std::vector<std::unique_ptr<VRecord>> extras;
     std::vector<int> progress;
@@ -204,7 +206,7 @@ TEST_F(ReportPlanTest, PrepareFailsOnBadBlocksAndTooManyRecords)
         FakeReportDocument d;
         d.Files = &files;
         files[TemplatePath] = t;
-        report::VReportPlan p(d, window);
+        report::VReportPlan p(d, window, buffer);
         p.TemplateFileName = TemplatePath;
         p.ReportFileName = ReportPath;
         p.Records = {{areas, {}}};

@@ -2,6 +2,8 @@
 // record tree with its graphs, and the generation driven by manual ticks.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -303,6 +305,20 @@ TEST_F(ReportWizardTest, EditingAGraphLendsItToTheGraphWindow)
     WindowRegistry.Histogram = nullptr;
 }
 
+// The temperature buffer is held only while the wizard is shown; a preview
+// after showing it again still draws the thermogram.
+TEST_F(ReportWizardTest, TheTemperatureBufferLivesWhileShown)
+{
+    ASSERT_NE(form->ReportTempBuffer, nullptr);
+    form->Hide();
+    EXPECT_EQ(form->ReportTempBuffer, nullptr);
+    form->Show();
+    ASSERT_NE(form->ReportTempBuffer, nullptr);
+    form->SourceAnyRBClick(1);
+    SelectNode(form->QuirnTreeView->topLevelItem(0));
+    EXPECT_EQ(form->PreviewBitmap.Width(), FixtureProjects::SmallWidth);
+}
+
 // With manual ticks: one sub-step per tick, the progress and the times, the
 // phase lines of the log in order.
 TEST_F(ReportWizardTest, OneSubStepPerTick)
@@ -364,6 +380,32 @@ TEST_F(ReportWizardTest, OneSubStepPerTick)
                                                "  Cut template:", "  Paste template:",
                                                "ReportWizardForm->PrepareReport()", "  Fill records:",
                                                "  Fill globals:", "  Convert to inline:"}));
+}
+
+// Progress reports come for every record: what shows nothing new is not
+// drawn again.
+TEST_F(ReportWizardTest, ProgressDrawsOnlyWhatChanged)
+{
+    struct PaintCounter : QObject {
+        std::map<QObject*, int> paints;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) ++paints[o];
+            return false;
+        }
+    } counter;
+    GoToMakePage();
+    QWidget* const shown[] = {form->ProgressBar, form->GTime1Panel, form->GTime2Panel};
+    for (QWidget* w : shown) w->installEventFilter(&counter);
+    form->ShowProgress(10);
+    form->ShowProgress(10);
+    clock.Advance(1000);
+    form->ShowProgress(10);
+    form->ShowProgress(12);
+    // The bar: 0 -> 10, 12; the time: first text, one second on; the rest: "----------" once.
+    EXPECT_EQ(counter.paints[form->ProgressBar], 2);
+    EXPECT_EQ(counter.paints[form->GTime1Panel], 2);
+    EXPECT_EQ(counter.paints[form->GTime2Panel], 1);
 }
 
 // A step that runs over several ticks is only watched; the next starts at

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -16,6 +18,7 @@
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/forms/ScriptedServices.h"
+#include "platform/forms/WidgetColour.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Graphics.h"
 #include "tests/support/TestApplication.h"
@@ -285,8 +288,8 @@ TEST_F(FormTest, PaintBoxMouseHandlersTellClicksFromDoubleClicks)
     box->OnMouseUp = [&] { seen.push_back("up"); };
     box->OnClick = [&] { seen.push_back("click"); };
     box->OnDblClick = [&] { seen.push_back("dblclick"); };
-    const auto send = [&](QEvent::Type type, Qt::MouseButton button) {
-        QMouseEvent e(type, QPointF(3, 4), box->mapToGlobal(QPointF(3, 4)), button,
+    const auto send = [&](QEvent::Type type, Qt::MouseButton button, QPointF at = QPointF(3, 4)) {
+        QMouseEvent e(type, at, box->mapToGlobal(at), button,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
         QCoreApplication::sendEvent(box, &e);
     };
@@ -298,5 +301,30 @@ TEST_F(FormTest, PaintBoxMouseHandlersTellClicksFromDoubleClicks)
     // Other buttons reach no handler.
     send(QEvent::MouseButtonPress, Qt::RightButton);
     send(QEvent::MouseButtonRelease, Qt::RightButton);
-    EXPECT_EQ(seen, (std::vector<std::string>{"down 3,4", "up", "click", "dblclick", "up"}));
+    // A press released outside the box ends the drag but clicks nothing.
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(45, 4));
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 3,4", "up", "click", "dblclick", "up", "down 3,4", "up"}));
+}
+
+// Plain colours keep their value; the window-text colours of a label follow
+// the application's palette, other system colours the fixed scheme.
+TEST_F(FormTest, ProgramColoursOnQtWidgets)
+{
+    EXPECT_EQ(ToQColor(0x00336699), QColor(0x99, 0x66, 0x33));
+    EXPECT_EQ(ToQColor(clWindow), QColor(255, 255, 255));
+    EXPECT_EQ(ToQColor(clBtnFace), QColor(0xF0, 0xF0, 0xF0));
+    const QPalette app = QApplication::palette();
+    const struct {
+        TColor colour;
+        QColor shown;
+    } cases[] = {{clWindowText, app.color(QPalette::Active, QPalette::WindowText)},
+                 {clGrayText, app.color(QPalette::Disabled, QPalette::WindowText)},
+                 {clRed, QColor(255, 0, 0)},
+                 {clHighlight, QColor(0x00, 0x78, 0xD7)}};
+    QLabel label;
+    for (const auto& c : cases) {
+        SetFontColour(&label, c.colour);
+        EXPECT_EQ(label.palette().color(QPalette::WindowText), c.shown) << std::hex << c.colour;
+    }
 }
