@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "camera/LinkState.h"
 #include "camera/QM2ConnectForm.h"
@@ -205,12 +204,7 @@ void TRecordingForm::SetState(TRecState state, std::uint32_t colour, int textId)
 
 bool TRecordingForm::SendSettings()
 {
-    const int size = RecordSettings.GetTagSize() + 8;
-    std::vector<byte> order(static_cast<std::size_t>(size));
-    TagPutHeader(order.data(), 8, ORD_SETRECORDSETTINGS, std::uint32_t(size));
-    // Only an element that fills what it announces goes out.
-    if (8 + RecordSettings.MakeTag(order.data() + 8, size - 8) != size || !QM2ConnectForm) return false;
-    return QM2ConnectForm->SendTag(order.data());
+    return QM2ConnectForm && QM2ConnectForm->SendObject(ORD_SETRECORDSETTINGS, RecordSettings);
 }
 
 void TRecordingForm::UpdateControls()

@@ -130,7 +130,10 @@ void TSDFilesBrowserForm::FormShow()
 
 bool TSDFilesBrowserForm::SendOrder(std::uint32_t order) { return QM2ConnectForm && QM2ConnectForm->SendOrder(order); }
 
-bool TSDFilesBrowserForm::SendTag(const byte* element) { return QM2ConnectForm && QM2ConnectForm->SendTag(element); }
+bool TSDFilesBrowserForm::SendObject(std::uint32_t order, const VTagObject& object)
+{
+    return QM2ConnectForm && QM2ConnectForm->SendObject(order, object);
+}
 
 void TSDFilesBrowserForm::RequestList()
 {
@@ -210,10 +213,7 @@ bool TSDFilesBrowserForm::GetNextFile()
         SetState(sdIdle, StatusGreen, 7190059);
         return false;
     }
-    std::vector<byte> order(8 + VSDFileInfo::TagSize);
-    const int m = f->MakeTag(order.data() + 8, VSDFileInfo::TagSize);
-    TagPutHeader(order.data(), 8, SD_ORD_GETFILE, std::uint32_t(8 + m));
-    SendTag(order.data());
+    SendObject(SD_ORD_GETFILE, *f);
     const std::string progress = LanguageText(7190069) + " " + std::to_string(FetchIndex + 1) + " " +
                                  LanguageText(7190079) + " " + std::to_string(SelectedCount()) + " " +
                                  LanguageText(7190089);
@@ -301,15 +301,9 @@ void TSDFilesBrowserForm::DeleteFilesBtnClick()
 {
     if (Services().Messages().MessageBox(LanguageText(7190129), "QUIRN", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
-    std::vector<const VSDFileInfo*> selected;
-    for (int n = 0; const VSDFileInfo* f = GetSelectedFile(n); ++n) selected.push_back(f);
-    const std::uint32_t size = std::uint32_t(selected.size()) * VSDFileInfo::TagSize;
-    std::vector<byte> order(16 + size);
-    TagPutHeader(order.data(), 8, SD_ORD_DELETEFILES, 16 + size);
-    TagPutHeader(order.data() + 8, 8, SD_FILESLIST, 8 + size);
-    byte* at = order.data() + 16;
-    for (const VSDFileInfo* f : selected) at += f->MakeTag(at, VSDFileInfo::TagSize);
-    SendTag(order.data());
+    VSDFilesList selected;
+    for (int n = 0; const VSDFileInfo* f = GetSelectedFile(n); ++n) selected.Add(*f);
+    SendObject(SD_ORD_DELETEFILES, selected);
     SetState(sdDeleting, StatusNavy, 7190029);
 }
 

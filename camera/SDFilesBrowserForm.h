@@ -89,7 +89,7 @@ protected:
 
 private:
     bool SendOrder(std::uint32_t order);
-    bool SendTag(const byte* element);
+    bool SendObject(std::uint32_t order, const VTagObject& object);
     void RequestList();
 };
 
