@@ -183,7 +183,6 @@ void TSDFilesBrowserForm::FillList()
         FilesListView->clear();
         for (int i = 0; i < FilesList.GetCount(); ++i) {
             const VSDFileInfo* f = FilesList.GetFile(i);
-            if (!f) continue;
             auto* item = new QTreeWidgetItem(FilesListView);
             item->setText(0, QString::fromStdString(f->Name.Text()));
             item->setText(1, QString::fromStdString(SizeText(f->Size)));
@@ -193,15 +192,17 @@ void TSDFilesBrowserForm::FillList()
     UpdateControls();
 }
 
+void TSDFilesBrowserForm::TakeSelection()
+{
+    SelectedRows.clear();
+    for (int i = 0; i < FilesListView->topLevelItemCount(); ++i)
+        if (FilesListView->topLevelItem(i)->isSelected()) SelectedRows.push_back(i);
+}
+
 const VSDFileInfo* TSDFilesBrowserForm::GetSelectedFile(int n) const
 {
-    if (n < 0) return nullptr;
-    int seen = 0;
-    for (int i = 0; i < FilesListView->topLevelItemCount(); ++i) {
-        if (!FilesListView->topLevelItem(i)->isSelected()) continue;
-        if (seen++ == n) return FilesList.GetFile(i);
-    }
-    return nullptr;
+    if (n < 0 || n >= int(SelectedRows.size())) return nullptr;
+    return FilesList.GetFile(SelectedRows[std::size_t(n)]);
 }
 
 bool TSDFilesBrowserForm::GetNextFile()
@@ -215,7 +216,7 @@ bool TSDFilesBrowserForm::GetNextFile()
     }
     SendObject(SD_ORD_GETFILE, *f);
     const std::string progress = LanguageText(7190069) + " " + std::to_string(FetchIndex + 1) + " " +
-                                 LanguageText(7190079) + " " + std::to_string(SelectedCount()) + " " +
+                                 LanguageText(7190079) + " " + std::to_string(SelectedRows.size()) + " " +
                                  LanguageText(7190089);
     SetState(sdFetching, StatusNavy, 7190069, progress);
     return true;
@@ -262,8 +263,7 @@ bool TSDFilesBrowserForm::ProcessTag(const byte* element)
     case sdDeleting:
     case sdFormatting:
         if (tag != SD_ACK) return false;
-        SendOrder(SD_ORD_GETFILESLIST);
-        SetState(sdListing, StatusNavy);
+        RequestList();
         return true;
     case sdBreaking:
         if (tag != Tag::FILE) return false;
@@ -293,6 +293,7 @@ void TSDFilesBrowserForm::GetFileBtnClick()
     if (!ChooseOutputForm || ChooseOutputForm->ShowModal() != mrOk) return;
     OutputWindow = ChooseOutputForm->Output;
     if (!OutputWindow) return;
+    TakeSelection();
     FetchIndex = -1;
     GetNextFile();
 }
@@ -301,6 +302,7 @@ void TSDFilesBrowserForm::DeleteFilesBtnClick()
 {
     if (Services().Messages().MessageBox(LanguageText(7190129), "QUIRN", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
+    TakeSelection();
     VSDFilesList selected;
     for (int n = 0; const VSDFileInfo* f = GetSelectedFile(n); ++n) selected.Add(*f);
     SendObject(SD_ORD_DELETEFILES, selected);
