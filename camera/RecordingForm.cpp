@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "camera/LinkState.h"
 #include "camera/QM2ConnectForm.h"
+#include "camera/StatusColour.h"
 #include "core/device/CameraModels.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
@@ -186,13 +186,8 @@ bool TRecordingForm::SendOrder(std::uint32_t order) { return QM2ConnectForm && Q
 
 void TRecordingForm::SetState(TRecState state, std::uint32_t colour, int textId)
 {
-    if (colour != KeepColour) {
-        StatusPanel->setStyleSheet(QString("color: #%1%2%3")
-                                       .arg(colour & 0xFF, 2, 16, QChar('0'))
-                                       .arg((colour >> 8) & 0xFF, 2, 16, QChar('0'))
-                                       .arg((colour >> 16) & 0xFF, 2, 16, QChar('0')));
-        StatusColour = colour;
-    }
+    SetStatusColour(StatusPanel, colour);
+    StatusColour = colour;
     if (textId != 0) {
         StatusPanel->setText(Text(textId));
         StatusId = textId;
@@ -265,7 +260,7 @@ bool TRecordingForm::ProcessTag(const byte* element)
         if (!settings) return false;
         SendOrder(ORD_SAVEDEVICESETTINGS);
         Modified = false;
-        SetState(State == rsStarting ? rsStartSaving : rsCloseSaving, KeepColour);
+        SetState(State == rsStarting ? rsStartSaving : rsCloseSaving, StatusColour);
         return true;
     case rsStartSaving:
         if (tag != ACK_SAVEDEVICESETTINGS) return false;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "camera/ChooseOutputForm.h"
-#include "camera/LinkState.h"
 #include "camera/QM2ConnectForm.h"
+#include "camera/StatusColour.h"
 #include "core/records/QuirnRecord.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
@@ -143,10 +143,7 @@ void TSDFilesBrowserForm::RequestList()
 
 void TSDFilesBrowserForm::SetState(TSDState state, std::uint32_t colour, int textId, const std::string& text)
 {
-    StatusPanel->setStyleSheet(QString("color: #%1%2%3")
-                                   .arg(colour & 0xFF, 2, 16, QChar('0'))
-                                   .arg((colour >> 8) & 0xFF, 2, 16, QChar('0'))
-                                   .arg((colour >> 16) & 0xFF, 2, 16, QChar('0')));
+    SetStatusColour(StatusPanel, colour);
     StatusColour = colour;
     if (textId != 0) {
         StatusPanel->setText(QString::fromStdString(text.empty() ? LanguageText(textId) : text));
