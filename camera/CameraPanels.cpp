@@ -2,8 +2,6 @@
 // group from the link state, the settings, the device parameters and the
 // live record, and keeps nothing of its own, so a second call changes
 // nothing.
-#include <QApplication>
-#include <QPalette>
 
 #include <cfloat>
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "core/text/LanguageList.h"
 #include "core/text/NumberFormat.h"
 #include "core/text/Units.h"
+#include "platform/forms/WidgetColour.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Graphics.h"
 #include "view/WindowRegistry.h"
@@ -37,33 +36,9 @@ byte TempUnit() { return Preferences.GeneralPrefs.TempUnit; }
 QString TempUnitName() { return Q(TemperatureUnitNames[TempUnit() < 3 ? TempUnit() : 0]); }
 QString Temp(float celsius, int digits) { return Q(TemperatureToText(celsius, TempUnit(), digits, false)); }
 
-QColor ToQColor(TColor c)
-{
-    const TColor rgb = ColorToRGB(c);
-    return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
-}
-
 void SetText(QLabel* label, const QString& text)
 {
     if (label->text() != text) label->setText(text);
-}
-
-// The font colour of a value panel; clWindowText and clGrayText are the
-// system's.
-void SetFontColour(QLabel* label, TColor colour)
-{
-    QPalette p = label->palette();
-    const QPalette app = QApplication::palette();
-    QColor c;
-    if (colour == clWindowText)
-        c = app.color(QPalette::Active, QPalette::WindowText);
-    else if (colour == clGrayText)
-        c = app.color(QPalette::Disabled, QPalette::WindowText);
-    else
-        c = ToQColor(colour);
-    if (p.color(QPalette::WindowText) == c) return;
-    p.setColor(QPalette::WindowText, c);
-    label->setPalette(p);
 }
 
 // Labels are drawn in the window-text colour when their control is usable,

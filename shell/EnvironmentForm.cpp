@@ -22,6 +22,7 @@
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/PaintBox.h"
+#include "platform/forms/WidgetColour.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Graphics.h"
@@ -38,12 +39,6 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // A unit symbol from its fixed field, which a symbol may fill to the last byte.
 std::string Symbol(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
-
-QColor ToQColor(TColor colour)
-{
-    const TColor c = ColorToRGB(colour);
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 
 // The index a box shows for a stored code: none for a code it does not offer.
 int BoxIndex(const QComboBox* box, int code) { return code >= 0 && code < box->count() ? code : -1; }

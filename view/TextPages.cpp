@@ -30,6 +30,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Printer.h"
+#include "platform/forms/WidgetColour.h"
 #include "platform/gfx/Graphics.h"
 #include "view/MDIChild.h"
 #include "view/RichTextDocument.h"
@@ -40,7 +41,6 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 TColor ToColor(const QColor& c) { return TColor(c.red() | (c.green() << 8) | (c.blue() << 16)); }
-QColor ToQColor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 // Pixels per point of the ruler, as the editor's indents are kept in points.
 constexpr float kRulerScale = 1.3333333f;

@@ -29,6 +29,7 @@
 #include "platform/base/Clock.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/PaintBox.h"
+#include "platform/forms/WidgetColour.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/ImageList.h"
 #include "view/GraphData.h"
@@ -61,19 +62,6 @@ constexpr const char* NoRemainingTime = "----------";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string Text(int id) { return LanguageText(id); }
-
-QColor ToQColor(TColor color)
-{
-    const std::uint32_t pixel = ColorToPixel(color);
-    return QColor((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-}
-
-void SetTextColour(QLabel* label, TColor color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(color));
-    label->setPalette(palette);
-}
 
 // "h:nn:ss" of a span in days, whole seconds; negative spans count as 0.
 std::string HoursText(double days)
@@ -456,7 +444,7 @@ void TReportWizardForm::Refresh()
     case 5: {
         const bool failed = !ErrorText.empty();
         FinishLabel->setText(Q(Text(failed ? TextFailed : TextFinished)));
-        SetTextColour(FinishLabel, failed ? clRed : clGreen);
+        SetFontColour(FinishLabel, failed ? clRed : clGreen);
         ErrorLabel->setVisible(failed);
         ErrorLabel->setText(Q(ErrorText));
         OpenReportBtn->setVisible(!failed);
@@ -786,7 +774,7 @@ void TReportWizardForm::DrawStepMark(QLabel* image, QLabel* label, int step)
         image->setPixmap(QPixmap::fromImage(mark.Image()));
     else
         image->clear();
-    SetTextColour(label, Step >= step ? clWindowText : clGrayText);
+    SetFontColour(label, Step >= step ? clWindowText : clGrayText);
     image->repaint();
     label->repaint();
 }
