@@ -127,7 +127,7 @@ void TQM2ConnectForm::RecordStep(std::uint32_t tick)
 void TQM2ConnectForm::ShowStatus(const std::string& text, std::uint32_t colour)
 {
     StatusLabel->setText(QString::fromStdString(text));
-    SetStatusColour(StatusLabel, colour);
+    SetFontColour(StatusLabel, colour);
     StatusId = 0;
     StatusColour = colour;
 }

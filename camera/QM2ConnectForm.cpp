@@ -182,7 +182,7 @@ void TQM2ConnectForm::SetLinkState(TLinkState state, int textId, std::uint32_t c
     ResendCounter = 0;
     if (textId != 0) {
         StatusLabel->setText(QString::fromStdString(LanguageText(textId)));
-        SetStatusColour(StatusLabel, colour);
+        SetFontColour(StatusLabel, colour);
         StatusId = textId;
         StatusColour = colour;
     }

@@ -186,7 +186,7 @@ bool TRecordingForm::SendOrder(std::uint32_t order) { return QM2ConnectForm && Q
 
 void TRecordingForm::SetState(TRecState state, std::uint32_t colour, int textId)
 {
-    SetStatusColour(StatusPanel, colour);
+    SetFontColour(StatusPanel, colour);
     StatusColour = colour;
     if (textId != 0) {
         StatusPanel->setText(Text(textId));

@@ -143,7 +143,7 @@ void TSDFilesBrowserForm::RequestList()
 
 void TSDFilesBrowserForm::SetState(TSDState state, std::uint32_t colour, int textId, const std::string& text)
 {
-    SetStatusColour(StatusPanel, colour);
+    SetFontColour(StatusPanel, colour);
     StatusColour = colour;
     if (textId != 0) {
         StatusPanel->setText(QString::fromStdString(text.empty() ? LanguageText(textId) : text));
