@@ -245,8 +245,9 @@ void TSetFPAForm::ProcessTag(const byte* element)
     const std::uint32_t tag = TagGetId(element);
     switch (State) {
     case 0:
+        // The first frame only shows that the stream runs; the levels come
+        // from the frames after the switch to raw codes.
         if (tag != FRAME) break;
-        Frame->ReadTag(element);
         camera->SendDataMode(fdmRaw);
         SetState(1);
         break;
