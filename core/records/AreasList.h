@@ -42,7 +42,6 @@ public:
     VArea* GetSelected();
     const VArea* GetSelected() const;
 
-private:
     // Count limited to 0..MaxAreas, so a bad count never indexes outside Areas.
     int InUse() const { return Count < 0 ? 0 : Count > MaxAreas ? MaxAreas : Count; }
 };
