@@ -105,7 +105,6 @@ void TDeviceSettingsForm::BuildLayout()
         bold.setBold(true);
         label->setFont(bold);
         label->setWordWrap(true);
-        DescriptionLabels[PageControl->count() - 1] = label;
         texts_.push_back({Id(g, 1, 5), label, tkCaption});
         grid->addWidget(label, 0, 0, 1, 4);
     };
@@ -377,12 +376,6 @@ void TDeviceSettingsForm::BuildLayout()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
     layout->addLayout(bottom);
-}
-
-std::vector<QComboBox*> TDeviceSettingsForm::SwitchLists() const
-{
-    return {MeasureDigitalIOComboBox, MeasureRemoteComboBox,    ImageSubrangeAutoComboBox, DisplayTVOutputComboBox,
-            DisplayTransparencyComboBox, IlluminatorLightComboBox, IlluminatorAssistComboBox, NetworkEthernetComboBox};
 }
 
 void TDeviceSettingsForm::Wire()
