@@ -449,7 +449,7 @@ void TDeviceSettingsForm::FormDestroy()
 void TDeviceSettingsForm::FormShow()
 {
     ClockEditing = false;
-    DefaultSocket = Settings.NetworkSettings.Socket == 4003;
+    DefaultSocket = Settings.NetworkSettings.Socket == VNetworkSettings::DefaultSocket;
     RefreshSettings();
 }
 
