@@ -59,4 +59,3 @@ enum TLinkState : std::uint8_t {
     lsSaveDeviceInfo,
     lsSaveNucInfo,
 };
-
