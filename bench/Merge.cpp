@@ -1,8 +1,10 @@
 // Image merge: composing two 640 x 480 thermograms (one turned by 30
 // degrees) on a 2560 x 1920 workspace and rendering a 1280 x 960 view of
 // it, beside a memory copy of the float workspace. Run in Release; the
-// ratio of Merge/ComposeAndRender to CopyWorkspace should stay within 3 x;
-// the two parts and the reset of the workspace are timed on their own too.
+// ratio of Merge/ComposeAndRender to the copy (x_copy) should stay within
+// 3 x; the two parts and the reset of the workspace are timed on their own
+// too. Each iteration times a copy and the piece in turn, so that both see
+// the same load; x_copy_cpu is the same ratio by CPU time.
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "analysis/MergeGeometry.h"
+#include "bench/Timing.h"
 #include "core/thermal/MergeData.h"
 
 namespace {
@@ -68,22 +71,44 @@ void Merge(benchmark::State& state, int part)
     in.Lower = 18.0f;
     in.Upper = 48.0f;
     ComposeMerge(workspace, images);
+    std::vector<float> copyFrom(workspace.Buffer.size(), 20.0f), copyTo(workspace.Buffer.size());
+    BenchTiming::Series copies, times;
     for (auto _ : state) {
+        const BenchTiming::Instant t0 = BenchTiming::Now(true);
+        std::memcpy(copyTo.data(), copyFrom.data(), copyFrom.size() * sizeof(float));
+        benchmark::ClobberMemory();
+        const BenchTiming::Instant t1 = BenchTiming::Now(true);
         if (part != 2) ComposeMerge(workspace, images);
         if (part != 1) RenderMerge(in);
         benchmark::ClobberMemory();
+        const BenchTiming::Instant t2 = BenchTiming::Now(true);
+        copies.Add(t0, t1);
+        times.Add(t1, t2);
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kW) * kH * 4);
+    state.counters["ms"] = 1e3 * times.Wall();
+    state.counters["x_copy"] = times.Wall() / copies.Wall();
+    state.counters["x_copy_cpu"] = times.Cpu() / copies.Cpu();
 }
 
 // The composition's first step alone: every workspace value reset.
 void FillOnly(benchmark::State& state)
 {
     VMergeData workspace(kW, kH, 0);
+    std::vector<float> copyFrom(workspace.Buffer.size(), 20.0f), copyTo(workspace.Buffer.size());
+    BenchTiming::Series copies, times;
     for (auto _ : state) {
+        const BenchTiming::Instant t0 = BenchTiming::Now(true);
+        std::memcpy(copyTo.data(), copyFrom.data(), copyFrom.size() * sizeof(float));
+        benchmark::ClobberMemory();
+        const BenchTiming::Instant t1 = BenchTiming::Now(true);
         ComposeMerge(workspace, {});
         benchmark::ClobberMemory();
+        const BenchTiming::Instant t2 = BenchTiming::Now(true);
+        copies.Add(t0, t1);
+        times.Add(t1, t2);
     }
+    state.counters["x_copy"] = times.Wall() / copies.Wall();
+    state.counters["x_copy_cpu"] = times.Cpu() / copies.Cpu();
 }
 
 }  // namespace

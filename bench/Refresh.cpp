@@ -9,7 +9,7 @@
 // reports x_copy, its time over that of a memory copy of the bitmap's bytes,
 // and the two refreshes x_work, their time over that of conversion plus
 // rendering of the same frame with as many threads, all measured in the
-// same run.
+// same run, iteration by iteration, by wall time and by CPU time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Timing.h"
 #include "core/records/QuirnRecord.h"
 #include "core/settings/Preferences.h"
 #include "core/thermal/RowBands.h"
@@ -61,62 +62,59 @@ TMDIChild* Window(int width, int height)
     return w;
 }
 
-using Clock = std::chrono::steady_clock;
+// The bare work of a frame: conversion plus rendering of the bench's
+// thermogram into a bitmap of its own.
+struct Work {
+    std::unique_ptr<VQuirnRecord> record;
+    std::unique_ptr<VTempBuffer> buffer = std::make_unique<VTempBuffer>();
+    TBitmap bitmap;
 
-// The median time of body over runs calls: the machine may be busy.
-template <typename Body>
-double MedianSeconds(int runs, Body&& body)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        const auto t0 = Clock::now();
-        body();
-        benchmark::ClobberMemory();
-        times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    Work(int width, int height) : record(Thermogram(width, height)), bitmap(width, height) {}
+    void operator()()
+    {
+        record->GetTempBuffer(buffer.get(), 0);
+        DrawThermogram(&bitmap, record.get(), buffer.get(), 0);
     }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[std::size_t(runs / 2)];
-}
+};
 
-// One copy of the bytes of a width x height bitmap.
-double CopySeconds(int width, int height)
-{
-    static std::map<int, double> known;
-    if (auto k = known.find(width); k != known.end()) return k->second;
-    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
-    std::vector<char> a(bytes, 1), b(bytes, 2);
-    return known[width] = MedianSeconds(101, [&] { std::memcpy(b.data(), a.data(), bytes); });
-}
-
-// Conversion plus rendering of the bench's thermogram with as many threads.
-double WorkSeconds(int width, int height, int threads)
-{
-    static std::map<std::pair<int, int>, double> known;
-    if (auto k = known.find({width, threads}); k != known.end()) return k->second;
-    auto record = Thermogram(width, height);
-    auto buffer = std::make_unique<VTempBuffer>();
-    TBitmap bitmap(width, height);
-    RowBands::SetThreadLimit(threads);
-    return known[{width, threads}] = MedianSeconds(31, [&] {
-               record->GetTempBuffer(buffer.get(), 0);
-               DrawThermogram(&bitmap, record.get(), buffer.get(), 0);
-           });
-}
-
-// Times body once per iteration and reports the ratios.
+// Times body once per iteration, each time beside a memory copy of the
+// bitmap's bytes and (againstWork) the bare work of the same frame with as
+// many threads, in turn so that all three see the same load. The ratios are
+// of the medians, by wall time and (_cpu) by CPU time.
 template <typename Body>
 void Measure(benchmark::State& state, int threads, bool againstWork, Body&& body)
 {
+    using namespace BenchTiming;
     const int width = int(state.range(0)), height = int(state.range(1));
-    const double copy = CopySeconds(width, height);
-    const double work = againstWork ? WorkSeconds(width, height, threads) : 0.0;
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    std::vector<char> a(bytes, 1), b(bytes, 2);
+    std::unique_ptr<Work> work = againstWork ? std::make_unique<Work>(width, height) : nullptr;
     RowBands::SetThreadLimit(threads);
-    const auto t0 = Clock::now();
-    for (auto _ : state) body();
-    const double each = std::chrono::duration<double>(Clock::now() - t0).count() /
-                        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["x_copy"] = each / copy;
-    if (againstWork) state.counters["x_work"] = each / work;
+    if (work) (*work)();
+    const bool one = threads == 1;
+    Series copies, works, times;
+    for (auto _ : state) {
+        const Instant t0 = Now(one);
+        std::memcpy(b.data(), a.data(), bytes);
+        benchmark::ClobberMemory();
+        const Instant t1 = Now(one);
+        if (work) (*work)();
+        benchmark::ClobberMemory();
+        const Instant t2 = Now(one);
+        body();
+        benchmark::ClobberMemory();
+        const Instant t3 = Now(one);
+        copies.Add(t0, t1);
+        works.Add(t1, t2);
+        times.Add(t2, t3);
+    }
+    state.counters["ms"] = 1e3 * times.Wall();
+    state.counters["x_copy"] = times.Wall() / copies.Wall();
+    state.counters["x_copy_cpu"] = times.Cpu() / copies.Cpu();
+    if (againstWork) {
+        state.counters["x_work"] = times.Wall() / works.Wall();
+        state.counters["x_work_cpu"] = times.Cpu() / works.Cpu();
+    }
 }
 
 void Copy(benchmark::State& state)

@@ -1,14 +1,18 @@
 // False-colour rendering of whole frames beside a copy of the bitmap's bytes.
-// Run in Release, on one thread; the ratio of DrawThermogram to Copy at the
+// Run in Release, on one thread; the ratio of a rendering to a copy at the
 // same size is what matters (the plain mapping should stay within 3 x the
-// copy, the photo mixing within 6 x).
+// copy, the photo mixing within 6 x). Each iteration times one copy and one
+// rendering in turn, so that both see the same load; x_copy is the median
+// rendering over the median copy by wall time, x_copy_cpu by CPU time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "bench/Timing.h"
 #include "core/records/Foto.h"
 #include "core/records/ViewParams.h"
 #include "core/settings/BuiltinPalettes.h"
@@ -68,14 +72,27 @@ void Copy(benchmark::State& state)
 
 void Render(benchmark::State& state, void (*configure)(Setup&))
 {
+    using namespace BenchTiming;
     Setup s(int(state.range(0)), int(state.range(1)));
     configure(s);
     RowBands::SetThreadLimit(1);
+    TBitmap target(s.w, s.h);
+    const std::size_t bytes = std::size_t(s.w) * 4 * std::size_t(s.h);
+    Series copies, renders;
     for (auto _ : state) {
+        const Instant t0 = Now(true);
+        std::memcpy(target.ScanLine(0), s.bitmap.ScanLine(0), bytes);
+        benchmark::ClobberMemory();
+        const Instant t1 = Now(true);
         DrawThermogramValues(&s.bitmap, s.source, s.values.data(), s.values.size(), 0);
         benchmark::ClobberMemory();
+        const Instant t2 = Now(true);
+        copies.Add(t0, t1);
+        renders.Add(t1, t2);
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(s.w) * s.h * 4);
+    state.counters["render_us"] = 1e6 * renders.Wall();
+    state.counters["x_copy"] = renders.Wall() / copies.Wall();
+    state.counters["x_copy_cpu"] = renders.Cpu() / copies.Cpu();
 }
 
 void Plain(benchmark::State& state)

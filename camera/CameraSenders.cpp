@@ -69,6 +69,14 @@ bool TQM2ConnectForm::SendDataMode(std::uint32_t mode)
     return n == 28 && SendTag(e);
 }
 
+bool TQM2ConnectForm::SendPlainDataMode(std::uint32_t mode)
+{
+    byte e[20];
+    int n = TagPutHeader(e, 20, Tag::ORD_SETDATAMODE, 20);
+    n += TagPutU32(e + n, 20 - n, Tag::DATAMODE, mode);
+    return n == 20 && SendTag(e);
+}
+
 bool TQM2ConnectForm::SendRTC()
 {
     byte e[32];

@@ -383,6 +383,9 @@ public:
     bool SendDeviceSettingsTag(const VDeviceSettings& object);
     // Senders with a fixed layout.
     bool SendDataMode(std::uint32_t mode);
+    // The DATAMODE element holding the mode itself, not the DM_MODE form
+    // above: how the device dialogs put the camera back into a mode.
+    bool SendPlainDataMode(std::uint32_t mode);
     bool SendRTC();
     bool SendLampControl();
     bool StartStream();

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "camera/QM2ConnectForm.h"
-#include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 #include "core/text/NumberFormat.h"
 
@@ -57,12 +56,7 @@ void TCPointFromDeviceForm::Connect(bool on)
 
 void TCPointFromDeviceForm::FormShow()
 {
-    // Data mode 0 as this dialog asks for it: a DATAMODE element holding the
-    // mode itself, not the DM_MODE form of the camera window's sender.
-    byte element[20];
-    TagPutHeader(element, 20, Tag::ORD_SETDATAMODE, 20);
-    TagPutU32(element + 8, 12, Tag::DATAMODE, 0);
-    if (QM2ConnectForm) QM2ConnectForm->SendTag(element);
+    if (QM2ConnectForm) QM2ConnectForm->SendPlainDataMode(0);
     FrameCount = PassCount = TickCount = 0;
     const char* rows[] = {"Shutter", "BlackBody", "Difference", "TSht [°C]", "TOpt [°C]", "TCas [°C]"};
     for (int r = 0; r < 6; ++r) StringGrid1->setItem(r + 1, 0, new QTableWidgetItem(rows[r]));

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/tags/TagElement.h"
 #include "device/CalibParamsForm.h"
 #include "device/CalibTable.h"
+#include "device/TagFile.h"
 #include "platform/base/Files.h"
 #include "platform/base/Folders.h"
 
@@ -92,32 +92,23 @@ void TCalibParamsForm::SaveBtnClick()
 {
     const std::string name = Ask(CalibSaveDialog, true);
     if (name.empty()) return;
-    std::string data(std::size_t(Calib.GetTagSize()), '\0');
-    if (Calib.MakeTag(reinterpret_cast<byte*>(data.data()), int(data.size())) != int(data.size())) {
-        Error("Write error !");
-        return;
-    }
-    Write(name, data);
+    if (!WriteTagFile(name, Calib)) Error("Write error !");
 }
 
 void TCalibParamsForm::LoadBtnClick()
 {
     const std::string name = Ask(CalibOpenDialog, false);
     if (name.empty()) return;
-    std::string data;
-    if (!ReadFileToString(name, data, kMaxFileBytes)) {
+    VCalib loaded;
+    const TagFileRead read = ReadTagFile(name, loaded, kMaxFileBytes);
+    if (read == TagFileRead::Unreadable || read == TagFileRead::TooLarge) {
         Error("Read error !");
+    } else if (read == TagFileRead::Invalid) {
+        Error("Invalid file format !");
+    } else if (Services().Messages().MessageBox("Load all parameters ?", "QUIRN", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        Calib = loaded;
     } else {
-        const auto* element = reinterpret_cast<const byte*>(data.data());
-        VCalib loaded;
-        if (!TagFitsBuffer(element, data.size()) || !loaded.ReadTag(element)) {
-            Error("Invalid file format !");
-        } else if (Services().Messages().MessageBox("Load all parameters ?", "QUIRN", MB_YESNO | MB_ICONQUESTION) ==
-                   IDYES) {
-            Calib = loaded;
-        } else {
-            std::copy(loaded.Table, loaded.Table + VCalib::TableSize, Calib.Table);
-        }
+        std::copy(loaded.Table, loaded.Table + VCalib::TableSize, Calib.Table);
     }
     RefreshPointsGrid();
     RefreshControls();

@@ -1,5 +1,6 @@
 #include "device/MeasurePoints.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -19,7 +20,8 @@ bool ReadNumber(std::string_view line, float& value)
     double v = 0;
     const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), v);
     if (line.empty() || error != std::errc() || end != line.data() + line.size() || !std::isfinite(v)) return false;
-    value = LimitPointTemp(float(std::fmax(-1e6, std::fmin(1e6, v))));
+    // Limited as a double: a value beyond the float range has no float.
+    value = float(std::clamp(v, double(kMinPointTemp), double(kMaxPointTemp)));
     return true;
 }
 

@@ -7,19 +7,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
-#include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 #include "core/text/NumberFormat.h"
 #include "core/text/NumericHelpers.h"
 #include "device/AddBadLineForm.h"
 #include "device/BadPixelEditForm.h"
 #include "device/StringGrid.h"
-#include "platform/base/Files.h"
+#include "device/TagFile.h"
 #include "platform/base/Numeric.h"
 #include "platform/base/UserInterface.h"
 #include "platform/forms/EditCommit.h"
@@ -288,28 +285,35 @@ void TNUC2PDataForm::Connect(bool on)
 void TNUC2PDataForm::FormShow()
 {
     Connect(true);
+    History.Push(RawFrame);
+    ShowData();
+}
+
+void TNUC2PDataForm::ShowData()
+{
     RebuildClasses();
-    ProcessFrame();
+    ApplyNucCorrection(RawFrame, NucData, CorrectedFrame);
+    ShowPreview();
     for (int p = 0; p < PictureCount; ++p) AutoRange(p);
-    RefreshAll();
+    RefreshGrid();
+    RefreshControls();
+    DrawView();
 }
 
 void TNUC2PDataForm::FormClose(TCloseAction&)
 {
     Connect(false);
     // The camera goes back to data mode 0.
-    byte element[20];
-    TagPutHeader(element, 20, Tag::ORD_SETDATAMODE, 20);
-    TagPutU32(element + 8, 12, Tag::DATAMODE, 0);
-    if (QM2ConnectForm) QM2ConnectForm->SendTag(element);
+    if (QM2ConnectForm) QM2ConnectForm->SendPlainDataMode(0);
 }
 
 void TNUC2PDataForm::ShowReceived(const VFrame& frame, const VNucData& nuc)
 {
     BufferA = BufferB = RawFrame = frame;
     NucData = nuc;
+    // While shown, the camera window has handed the frame over already.
     if (Visible())
-        FormShow();
+        ShowData();
     else
         ShowModal();
 }
@@ -325,22 +329,23 @@ bool TNUC2PDataForm::TakeFrame(const VFrame& frame)
 void TNUC2PDataForm::ProcessFrame()
 {
     History.Push(RawFrame);
-    if (ApplyNucCorrection(RawFrame, NucData, CorrectedFrame)) {
-        int index = 0;
-        bool rawOk = false, corrOk = false;
-        if (RawFrame.GetPixelIndex(index, Cursor)) {
-            const int raw = RawFrame.GetPixelByIndex(index, rawOk);
-            const int corrected = CorrectedFrame.GetPixelByIndex(index, corrOk);
-            if (rawOk && corrOk)
-                PreviewPanel->setText(QString::fromStdString(std::to_string(raw) + " / " + std::to_string(corrected)));
-        }
-    }
-    DrawPicture(piLive);
-    DrawPicture(piCorrected);
+    // Only the live view shows the whole corrected frame; the preview panel
+    // needs the pixel under the cursor.
     if (View == 2) {
-        Image1->Invalidate();
-        Image2->Invalidate();
+        ApplyNucCorrection(RawFrame, NucData, CorrectedFrame);
+        DrawView();
     }
+    ShowPreview();
+}
+
+void TNUC2PDataForm::ShowPreview()
+{
+    int index = 0;
+    std::uint16_t corrected = 0;
+    if (!RawFrame.GetPixelIndex(index, Cursor) || !NucCorrectedPixel(RawFrame, NucData, index, corrected)) return;
+    bool ok = false;
+    const int raw = RawFrame.GetPixelByIndex(index, ok);
+    PreviewPanel->setText(QString::fromStdString(std::to_string(raw) + " / " + std::to_string(corrected)));
 }
 
 std::int32_t TNUC2PDataForm::PixelClass(int index) const
@@ -374,9 +379,19 @@ void TNUC2PDataForm::ClearGainBtnClick()
 {
     if (!Confirm("Resetowanie mapy wzmocnień.\rCzy jesteś pewien ?")) return;
     const std::int64_t n = std::int64_t(RawFrame.Right - RawFrame.Left) * (RawFrame.Bottom - RawFrame.Top);
+    const int before = NucData.GetPixelCount();
     if (n < 0 || n > VNucData::MaxPixels || !NucData.ResetGains(int(n)))
         ErrorBox("BŁĄD: Niepowodzenie inicjalizacji mapy wzmocnień!");
+    TablesChanged(before);
     SetView(0);
+}
+
+void TNUC2PDataForm::TablesChanged(int pixelsBefore)
+{
+    // Classes and grid positions belong to the image size.
+    if (NucData.GetPixelCount() == pixelsBefore) return;
+    RebuildClasses();
+    RefreshGrid();
 }
 
 void TNUC2PDataForm::CaptureBuffer(VFrame& buffer)
@@ -393,7 +408,9 @@ void TNUC2PDataForm::Raw2BufferBBtnClick() { CaptureBuffer(BufferB); }
 void TNUC2PDataForm::MakeGainBtnClick()
 {
     if (!Confirm("Wyznaczanie nowej mapy wzmocnień.\rCzy jesteś pewien ?")) return;
+    const int before = NucData.GetPixelCount();
     if (!NucData.ComputeGains(&BufferA, &BufferB)) ErrorBox("BŁĄD: Za mała różnica sygnałów w buforach A i B!");
+    TablesChanged(before);
     SetView(0);
 }
 
@@ -417,6 +434,7 @@ void TNUC2PDataForm::BPAddBtnClick()
         else
             ErrorBox("BŁĄD: Nie udało się dodać martwego piksela!");
     }
+    RefreshGrid();
     SetView(0);
 }
 
@@ -438,6 +456,7 @@ void TNUC2PDataForm::BLAddBtnClick()
                 for (int y = 0; y < h; ++y) SetClass(y * w + line, pcListed);
         }
     }
+    RefreshGrid();
     SetView(0);
 }
 
@@ -450,6 +469,7 @@ void TNUC2PDataForm::BPEditBtnClick()
     BadPixelEditForm->Pixel = NucData.BadPixels()[std::size_t(entry)];
     if (BadPixelEditForm->ShowModal() == mrOk && !NucData.AddBadPixel(BadPixelEditForm->Pixel, false))
         ErrorBox("BŁĄD: Nie udało się zmienić ustawień martwego piksela!");
+    RefreshGrid();
     SetView(0);
 }
 
@@ -462,6 +482,7 @@ void TNUC2PDataForm::BPRemoveBtnClick()
         SetClass(index, pcGood);
     else
         ErrorBox("BŁĄD: Nie udało się usunąć martwego piksela!");
+    RefreshGrid();
     SetView(0);
 }
 
@@ -470,6 +491,7 @@ void TNUC2PDataForm::BPClearBtnClick()
     if (!Confirm("Czyszczenie tablicy martwych pikseli.\rCzy jesteś pewien?")) return;
     NucData.ClearBadPixels();
     std::fill(PixelClasses.begin(), PixelClasses.end(), pcGood);
+    RefreshGrid();
     SetView(0);
 }
 
@@ -477,15 +499,20 @@ void TNUC2PDataForm::BPRemapBtnClick()
 {
     if (!Confirm("Ponowne mapowanie martwych pikseli.\rCzy jesteś powien?")) return;
     if (!NucData.ResolveBadPixels()) ErrorBox("BŁĄD: Nie udało się zamapować wszystkich martwych pikseli!");
+    RefreshGrid();
     SetView(0);
 }
 
 void TNUC2PDataForm::GenerateBtnClick()
 {
     if (!Confirm("Generowanie tablicy martwych pikseli.\rCzy jesteś pewien ?")) return;
-    const int w = RawFrame.Right - RawFrame.Left, h = RawFrame.Bottom - RawFrame.Top;
-    if (GenerateBadPixels(w, h, BufferA, BufferB, NucData, Limits, PixelClasses) != VBadPixelResult::Done)
+    // The list indexes the correction data's image; buffers of another
+    // window would put the classes on the wrong rows.
+    const int w = NucData.GetWidth(), h = NucData.GetHeight();
+    const bool sameSize = RawFrame.Right - RawFrame.Left == w && RawFrame.Bottom - RawFrame.Top == h;
+    if (!sameSize || GenerateBadPixels(w, h, BufferA, BufferB, NucData, Limits, PixelClasses) != VBadPixelResult::Done)
         ErrorBox("BŁĄD: Nie można zamapować wszystkich martwych pikseli");
+    RefreshGrid();
     SetView(0);
 }
 
@@ -494,11 +521,7 @@ void TNUC2PDataForm::SendNUCBtnClick()
     // The element goes out whole, however large the tables are.
     bool sent = false;
     try {
-        const int n = NucData.GetTagSize() + 8;
-        std::vector<byte> buffer(static_cast<std::size_t>(n));
-        const int header = TagPutHeader(buffer.data(), n, Tag::ORD_SETNUC2P, std::uint32_t(n));
-        const int written = NucData.MakeTag(buffer.data() + 8, n - 8);
-        sent = header + written == n && QM2ConnectForm && QM2ConnectForm->SendTag(buffer.data());
+        sent = QM2ConnectForm && QM2ConnectForm->SendObject(Tag::ORD_SETNUC2P, NucData);
     } catch (const std::exception&) {
         sent = false;
     }
@@ -538,35 +561,21 @@ void TNUC2PDataForm::LiveStartBtnClick()
 
 bool TNUC2PDataForm::LoadNucFile(const std::string& fileName)
 {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(fileName, error);
-    std::string data;
-    bool ok = false;
-    if (!error && size > std::uintmax_t(kMaxNucFile)) {
-        ErrorBox("Invalid file format !");
-    } else if (error || !ReadFileToString(fileName, data, kMaxNucFile)) {
-        ErrorBox("Read error !");
-    } else {
-        // The element must lie inside what was read.
-        VNucData loaded;
-        const auto* element = reinterpret_cast<const byte*>(data.data());
-        ok = data.size() >= 8 && TagGetLength(element) >= 8 && TagGetLength(element) <= data.size() &&
-             loaded.ReadTag(element);
-        if (ok)
-            NucData = loaded;
-        else
-            ErrorBox("Invalid file format !");
-    }
+    VNucData loaded;
+    const TagFileRead read = ReadTagFile(fileName, loaded, kMaxNucFile);
+    if (read == TagFileRead::Done)
+        NucData = loaded;
+    else
+        ErrorBox(read == TagFileRead::Unreadable ? "Read error !" : "Invalid file format !");
     RebuildClasses();
+    RefreshGrid();
     RefreshAll();
-    return ok;
+    return read == TagFileRead::Done;
 }
 
 bool TNUC2PDataForm::SaveNucFile(const std::string& fileName)
 {
-    std::string data(std::size_t(NucData.GetTagSize()), '\0');
-    const bool ok = NucData.MakeTag(reinterpret_cast<byte*>(data.data()), int(data.size())) == int(data.size()) &&
-                    WriteFileReplacing(fileName, data);
+    const bool ok = WriteTagFile(fileName, NucData);
     if (!ok) ErrorBox("Write error !");
     return ok;
 }
@@ -702,15 +711,19 @@ void TNUC2PDataForm::DrawPicture(int picture)
             ShapeColour(MaxDDevShape),
             ShapeColour(ManuallyAddedShape),
         };
-        const int pixels = NucData.GetPixelCount();
+        // The maps lie over the raw frame's window when it has their size.
+        const int w = NucData.GetWidth(), h = NucData.GetHeight();
+        const bool overFrame = RawFrame.Right - RawFrame.Left == w && RawFrame.Bottom - RawFrame.Top == h;
+        const int left = overFrame ? RawFrame.Left : 0, top = overFrame ? RawFrame.Top : 0;
         for (int y = 0; y < ImageHeight; ++y) {
             std::uint32_t* line = bitmap.ScanLine(y);
             for (int x = 0; x < ImageWidth; ++x) {
-                int i = 0;
-                if (!RawFrame.GetPixelIndex(i, TPoint(x, y)) || i >= pixels) {
+                const std::int64_t nx = std::int64_t(x) - left, ny = std::int64_t(y) - top;
+                if (nx < 0 || nx >= w || ny < 0 || ny >= h) {
                     line[x] = kGrey;
                     continue;
                 }
+                const int i = int(ny * w + nx);
                 const std::int32_t cls = PixelClass(i);
                 if (cls >= 1 && cls <= 7) {
                     line[x] = classColours[cls];
@@ -743,8 +756,6 @@ void TNUC2PDataForm::PaintImage(TPaintBox* box, int picture)
 
 void TNUC2PDataForm::RefreshControls()
 {
-    if (PixelClasses.size() != std::size_t(NucData.GetPixelCount()))
-        PixelClasses.resize(std::size_t(NucData.GetPixelCount()), pcGood);
     {
         const QSignalBlocker block(TabControl);
         TabControl->setCurrentIndex(View);
@@ -764,7 +775,10 @@ void TNUC2PDataForm::RefreshControls()
     const bool streaming = Streaming();
     for (QPushButton* b : {Raw2BufferABtn, Raw2BufferBBtn, SetOffsetBtn, LiveStopBtn}) b->setEnabled(streaming);
     for (QPushButton* b : {SendNUCBtn, SaveNucBtn, LiveStartBtn}) b->setEnabled(!streaming);
+}
 
+void TNUC2PDataForm::RefreshGrid()
+{
     const std::vector<NucGridRow> rows = NucGridRows(NucData);
     SetGridRows(BadPixelsStringGrid, int(rows.size()) + 1 + (rows.empty() ? 1 : 0));
     if (rows.empty())
@@ -779,7 +793,14 @@ void TNUC2PDataForm::RefreshControls()
 void TNUC2PDataForm::RefreshAll()
 {
     RefreshControls();
-    for (int p = 0; p < PictureCount; ++p) DrawPicture(p);
+    if (View == 2) ApplyNucCorrection(RawFrame, NucData, CorrectedFrame);
+    DrawView();
+}
+
+void TNUC2PDataForm::DrawView()
+{
+    DrawPicture(2 * View);
+    DrawPicture(2 * View + 1);
     Image1->Invalidate();
     Image2->Invalidate();
 }

@@ -109,9 +109,11 @@ public:
     // min and max of a picture's values (see Picture), widened by 100.
     void AutoRange(int picture);
     void DrawPicture(int picture);
-    // Controls, grid and pictures from the data.
+    // Controls and the shown pictures from the data; the grid is left alone.
     void RefreshAll();
     void RefreshControls();
+    // The bad-pixel grid from the list, after every change of the list.
+    void RefreshGrid();
 
     // *.vnucinfo files: the correction data's element and nothing else.
     // Loading reports its failure in an error box and keeps the data.
@@ -127,6 +129,14 @@ protected:
 private:
     bool Confirm(const char* text);
     void SetView(int view);
+    // Classes, corrected frame, ranges, grid and pictures for new data.
+    void ShowData();
+    // The raw and corrected values of the pixel under the cursor.
+    void ShowPreview();
+    // The two pictures of the current view, drawn and repainted.
+    void DrawView();
+    // Classes and grid anew when the pixel count is no longer pixelsBefore.
+    void TablesChanged(int pixelsBefore);
     void CaptureBuffer(VFrame& buffer);
     void Connect(bool on);
     void SetClass(int index, std::int32_t cls);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/records/Area.h"
 #include "core/records/QuirnRecord.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
@@ -72,7 +73,7 @@ bool TMDIChild::ShowHistogram(bool wholeImage)
                     if (const float t = GetTemperature(x, y); t != FLT_MAX) values.push_back(t);
         } else {
             title = AreaTitle(*area, *record);
-            for (const TPoint& p : ListAreaPixels(*area))
+            for (const TPoint& p : AreaPixelList(*area))
                 if (const float t = GetTemperature(p.x, p.y); t != FLT_MAX) values.push_back(t);
         }
     } catch (const std::exception&) {
@@ -200,7 +201,7 @@ bool TMDIChild::ShowLine()
     if (!record || !area || area->Kind != AREA_LINE || !WindowRegistry.LineProfile) return false;
     std::unique_ptr<VLineGraphRecord> profile;
     try {
-        const std::vector<TPoint> pixels = ListAreaPixels(*area);
+        const std::vector<TPoint> pixels = AreaPixelList(*area);
         profile = std::make_unique<VLineGraphRecord>(int(pixels.size()));
         int valid = 0;
         for (std::size_t i = 0; i < pixels.size(); ++i) {

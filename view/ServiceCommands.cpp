@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/records/Area.h"
 #include "core/records/QuirnRecord.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
@@ -20,6 +21,7 @@
 #include "view/AreaCommandMath.h"
 #include "view/MDIChild.h"
 #include "view/ServiceMath.h"
+#include "view/TextExportDialog.h"
 #include "view/WindowRegistry.h"
 
 namespace {
@@ -123,7 +125,7 @@ void TMDIChild::VServiceAreasCalcNETDItemClick()
     if (!GetSelectedRecord() || !area) return;
     double average = 0, netd = 0;
     try {
-        if (!AreaNetd(Temperatures(*this, ListAreaPixels(*area)), average, netd)) return ErrorBox(kTooFewPointsText);
+        if (!AreaNetd(Temperatures(*this, AreaPixelList(*area)), average, netd)) return ErrorBox(kTooFewPointsText);
     } catch (const std::exception&) {
         return ErrorBox(kNetdFailedText);
     }
@@ -147,11 +149,12 @@ void TMDIChild::VServiceImageSequenceNETDItemClick()
     {
         THourglass hourglass;
         try {
-            const std::vector<TPoint> pixels = ListAreaPixels(*area);
+            const std::vector<TPoint> pixels = AreaPixelList(*area);
             VSequenceNetd sums(pixels.size());
             for (int f = first; f < first + count && f < frames; ++f) {
+                // Only the temperatures are read; the window is redrawn once at the end.
                 record->Frames.SetCurrentIndex(f);
-                Refresh(rfAll);
+                Refresh(rfTempBuffer);
                 sums.Add(Temperatures(*this, pixels));
             }
             computed = sums.Result(netd);
@@ -170,16 +173,7 @@ void TMDIChild::VServiceFunc1ItemClick()
 {
     VQuirnRecord* selected = GetSelectedRecord();
     if (!selected) return;
-    FileDialogOptions dialog;
-    if (WindowRegistry.Main.ExportSaveDialog) {
-        dialog = *WindowRegistry.Main.ExportSaveDialog;
-    } else {
-        dialog.Title = "Export Data To File";
-        dialog.FileName = "export";
-        dialog.DefaultExt = "txt";
-        dialog.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
-    }
-    const FileDialogResult chosen = Services().Dialogs().SaveFile(dialog);
+    const FileDialogResult chosen = Services().Dialogs().SaveFile(TextExportDialog());
     if (!chosen.Accepted()) return;
 
     const byte displayType = DisplayType;
@@ -280,7 +274,7 @@ void TMDIChild::VServiceImageScanCalibItemClick()
     std::vector<VQuirnRecord*> records = ProjectThermograms();
     std::vector<ScanPair> kept;
     for (const VQuirnRecord* record : records) kept.push_back({record->Calib.AOpt, record->Calib.ACas});
-    std::vector<std::string> table;
+    TStringList table;
     int failures = 0;
     {
         THourglass hourglass;
@@ -305,7 +299,7 @@ void TMDIChild::VServiceImageScanCalibItemClick()
         }
     }
     if (failures > 0) ErrorBox(kNoTrendText);
-    if (!WriteFileReplacing(IncludeTrailingPathDelimiter(folder) + kScanFileName, JoinLines(table)))
+    if (!table.SaveToFile(IncludeTrailingPathDelimiter(folder) + kScanFileName))
         ErrorBox(kWriteFailedText);
     Refresh(rfAll);
 }

@@ -4,21 +4,10 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/records/Area.h"
 #include "core/records/QuirnRecord.h"
 #include "core/text/NumberFormat.h"
 #include "core/text/Units.h"
 #include "platform/base/Locale.h"
-
-std::vector<TPoint> ListAreaPixels(const VArea& area)
-{
-    const TRect b = area.GetBoundsRect();
-    const std::int64_t w = std::int64_t(b.right) - b.left + 1, h = std::int64_t(b.bottom) - b.top + 1;
-    const std::int64_t room = w > 0 && h > 0 && w * h < VArea::MaskSize ? w * h : VArea::MaskSize;
-    std::vector<TPoint> pixels(static_cast<std::size_t>(room));
-    pixels.resize(std::size_t(std::max(area.GetPixels(pixels.data(), int(room)), 0)));
-    return pixels;
-}
 
 namespace {
 
@@ -259,20 +248,13 @@ std::vector<ScanPair> CoefficientScanGrid()
     return grid;
 }
 
-void MergeColumn(std::vector<std::string>& table, const std::vector<std::string>& column)
+void MergeColumn(TStringList& table, const std::vector<std::string>& column)
 {
     for (std::size_t i = 0; i < column.size(); ++i)
-        if (i < table.size())
-            table[i] += "\t" + column[i];
+        if (int(i) < table.Count())
+            table.SetString(int(i), table[int(i)] + "\t" + column[i]);
         else
-            table.push_back(column[i]);
-}
-
-std::string JoinLines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + kCrLf;
-    return text;
+            table.Add(column[i]);
 }
 
 std::string ChangeCalibFileName(float aOpt, float aCas)

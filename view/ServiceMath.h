@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "platform/base/DateTime.h"
+#include "platform/base/StringList.h"
 #include "platform/base/Types.h"
 
-class VArea;
 class VCalib;
 class VFrame;
 class VQuirnRecord;
-
-// The covered pixels of an area in the area's order; room for what its
-// bounds hold, never more than the largest image.
-std::vector<TPoint> ListAreaPixels(const VArea& area);
 
 // The mosaic: 4 x 4 tiles of 640 x 480 on a 2560 x 1920 frame, tile i at
 // ((i mod 4) 640, (i div 4) 480) taken from the top-left 640 x 480 samples
@@ -102,8 +98,6 @@ struct ScanPair {
 std::vector<ScanPair> CoefficientScanGrid();
 // The column's lines joined to the table's by a TAB, line by line; lines
 // beyond the table's become new lines.
-void MergeColumn(std::vector<std::string>& table, const std::vector<std::string>& column);
-// The lines, each ending CR LF.
-std::string JoinLines(const std::vector<std::string>& lines);
+void MergeColumn(TStringList& table, const std::vector<std::string>& column);
 // "AOpt_" a "ACas_" c ".txt", both with three decimals.
 std::string ChangeCalibFileName(float aOpt, float aCas);

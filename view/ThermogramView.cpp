@@ -7,10 +7,12 @@
 
 #include <QImage>
 
+#include "core/records/Area.h"
 #include "core/records/QuirnRecord.h"
 #include "core/settings/Preferences.h"
 #include "core/text/Log.h"
 #include "core/thermal/TempBuffer.h"
+#include "platform/base/Locale.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Graphics.h"
 #include "view/draw/CanvasHelpers.h"
@@ -114,21 +116,49 @@ void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int
     if (ViewBitmap->Width() != viewWidth || ViewBitmap->Height() != viewHeight)
         ViewBitmap->SetSize(viewWidth, viewHeight);
     TCanvas* canvas = ViewBitmap->Canvas();
-    ClearBitmap(ViewBitmap.get(), clBtnFace);
     UseViewFont(canvas);
     const VFrame* frame = record->GetCurrentFrame();
-    if (!frame) return;
-    const ViewGeometry g = Geometry(record);
-    if (ZoomState.Outline) {
-        const GeneralPrefs& general = Preferences.GeneralPrefs;
-        DrawImageOutline(canvas, &g.Dest, &g.Source, record->MeasureParams.Scale, general.ImageUnit, general.DistUnit);
+    if (!frame) {
+        ClearBitmap(ViewBitmap.get(), clBtnFace);
+        return;
     }
+    const ViewGeometry g = Geometry(record);
+    const GeneralPrefs& general = Preferences.GeneralPrefs;
+    Backdrop key;
+    key.width = ViewBitmap->Width();
+    key.height = ViewBitmap->Height();
+    key.dest = g.Dest;
+    key.source = g.Source;
+    key.outline = ZoomState.Outline;
+    key.pixelPitch = record->MeasureParams.Scale;
+    key.imageUnit = general.ImageUnit;
+    key.distUnit = general.DistUnit;
+    key.decimalPoint = LocaleDecimalPoint();
+    if (!(key == backdropKey_)) DrawBackdrop(key);
+    for (int y = 0; y < key.height; ++y)
+        std::memcpy(ViewBitmap->ScanLine(y), backdrop_.ScanLine(y), std::size_t(key.width) * 4);
+    // The canvas as clearing and drawing the outline on it would leave it.
+    canvas->Brush.SetColor(clBtnFace);
+    canvas->Brush.Style = bsSolid;
+    if (key.outline) canvas->Font.Color = clBlack;
     if (FilterSettings.SmoothStretch)
         SmoothStretchBitmap(ViewBitmap.get(), g.Dest, ImageBitmap.get(), g.Source);
     else
         canvas->StretchDraw(g.Dest, ImageBitmap.get());
     if (frame->Sync != FrameNoValue)
         DrawLabelBox(canvas, frame->Sync > 0 ? TColor(0xFFD0D0) : TColor(0xC0C0C0), 2, 2, std::to_string(frame->Sync));
+}
+
+void TThermogramView::DrawBackdrop(const Backdrop& key)
+{
+    backdropKey_ = Backdrop();
+    backdrop_.SetSize(key.width, key.height);
+    ClearBitmap(&backdrop_, clBtnFace);
+    TCanvas* canvas = backdrop_.Canvas();
+    UseViewFont(canvas);
+    if (key.outline)
+        DrawImageOutline(canvas, &key.dest, &key.source, key.pixelPitch, key.imageUnit, key.distUnit);
+    backdropKey_ = key;
 }
 
 void TThermogramView::RefreshView(VQuirnRecord* record, TCanvas* screen)
@@ -195,12 +225,9 @@ float TThermogramView::GetTemperature(int x, int y, const VTempBuffer* buffer) c
 bool TThermogramView::StatisticsOver(const VTempBuffer& buffer, const VArea* area, VStatistics& statistics)
 {
     if (!area) return BufferStatistics(buffer, nullptr, 0, statistics);
-    // Room for what the area lists: it stays inside the area's bounds (a
-    // line's hold both ends).
-    const TRect b = area->GetBoundsRect();
-    const std::int64_t w = std::int64_t(b.right) - b.left + 1, h = std::int64_t(b.bottom) - b.top + 1;
-    const std::int64_t largest = std::int64_t(LargestWidth) * LargestHeight;
-    const std::int64_t room = w > 0 && h > 0 && w * h < largest ? w * h : largest;
+    // The mask holds as many pixels as the largest image.
+    static_assert(VArea::MaskSize == std::int64_t(LargestWidth) * LargestHeight);
+    const int room = AreaPixelRoom(*area);
     if (PixelList.size() < std::size_t(room)) {
         try {
             PixelList.resize(std::size_t(room));

@@ -79,5 +79,20 @@ public:
 
 private:
     bool tempFiltered_ = false, imageFiltered_ = false;
+    // The view's background with the outline and its scale labels, kept
+    // while what it is drawn from stays the same: shaping the labels' text
+    // cost as much as converting a 2560 x 1920 frame.
+    struct Backdrop {
+        int width = -1, height = -1;
+        TRect dest, source;
+        bool outline = false;
+        float pixelPitch = 0;
+        byte imageUnit = 0, distUnit = 0;
+        char decimalPoint = 0;
+        friend bool operator==(const Backdrop&, const Backdrop&) = default;
+    };
+    Backdrop backdropKey_;
+    TBitmap backdrop_;
+    void DrawBackdrop(const Backdrop& key);
     bool StatisticsOver(const VTempBuffer& buffer, const VArea* area, VStatistics& statistics);
 };

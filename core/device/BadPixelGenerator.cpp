@@ -107,11 +107,5 @@ VBadPixelResult GenerateBadPixels(int width, int height, const VFrame& a, const 
 
     for (int i = 0; i < n; ++i)
         if (classes[std::size_t(i)] != pcGood) nuc.AddBadPixel(BadPixel{i, BadPixel::NoNeighbour}, false);
-    // Correction data whose pixel count gives no image size resolves
-    // nothing and still says it did.
-    const auto& list = nuc.BadPixels();
-    const bool resolved = nuc.ResolveBadPixels() && std::none_of(list.begin(), list.end(), [](const BadPixel& p) {
-        return p.Replacement == BadPixel::NoNeighbour || p.Replacement == BadPixel::Unresolved;
-    });
-    return resolved ? VBadPixelResult::Done : VBadPixelResult::Unresolved;
+    return nuc.ResolveBadPixels() ? VBadPixelResult::Done : VBadPixelResult::Unresolved;
 }

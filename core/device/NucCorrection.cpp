@@ -30,6 +30,34 @@ bool ApplyNucCorrection(const VFrame& raw, const VNucData& nuc, VFrame& correcte
     return true;
 }
 
+bool NucCorrectedPixel(const VFrame& raw, const VNucData& nuc, int index, std::uint16_t& value)
+{
+    const int pixels = raw.GetPixelCount();
+    if (pixels != nuc.GetPixelCount() || pixels == 0) return false;
+    bool ok = false;
+    raw.GetPixelByIndex(index, ok);
+    if (!ok) return false;
+    // The list replaces in its order, so a replacement listed before the
+    // pixel's own entry has already taken its replacement's value: follow
+    // the chain through ever earlier entries.
+    const auto& list = nuc.BadPixels();
+    auto end = list.end();
+    int at = index;
+    for (;;) {
+        const auto entry = std::lower_bound(list.begin(), end, at, [](const BadPixel& p, int i) {
+            return std::uint32_t(p.Index) < std::uint32_t(i);
+        });
+        if (entry == end || entry->Index != at) break;
+        raw.GetPixelByIndex(entry->Replacement, ok);
+        if (!ok) break;
+        at = entry->Replacement;
+        end = entry;
+    }
+    const int r = raw.GetPixelByIndex(at, ok);
+    value = CorrectNucSample(r, nuc.Offsets()[std::size_t(at)], nuc.Gains()[std::size_t(at)], raw.NucLevel);
+    return true;
+}
+
 void VFrameHistory::Push(const VFrame& frame)
 {
     std::rotate(frames_.begin(), frames_.begin() + 1, frames_.end());

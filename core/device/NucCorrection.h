@@ -21,6 +21,11 @@ std::uint16_t CorrectNucSample(int raw, int offset, unsigned gain, std::int64_t 
 // index outside the frame are skipped); true then.
 bool ApplyNucCorrection(const VFrame& raw, const VNucData& nuc, VFrame& corrected);
 
+// The value ApplyNucCorrection gives pixel index of raw, without correcting
+// the frame; false where it gives none (pixel counts that differ, an index
+// outside the frame's samples).
+bool NucCorrectedPixel(const VFrame& raw, const VNucData& nuc, int index, std::uint16_t& value);
+
 // The last Depth raw frames, oldest first. Slots not yet filled hold empty
 // frames, whose pixels count 0 in the average.
 class VFrameHistory {

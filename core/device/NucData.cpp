@@ -258,6 +258,8 @@ bool VNucData::ResolveBadPixels()
 
     const int w = GetWidth();
     const int h = GetHeight();
+    // Without an image size no listed pixel can be given a neighbour.
+    if (w == 0 || h == 0) return bad_.empty();
     bool allFound = true;
     // The in-image entries lead the ordered list, so they are rewritten in
     // place; entries outside the image stay behind them untouched.

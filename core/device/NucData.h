@@ -86,7 +86,8 @@ public:
     void ClearBadPixels() { bad_.clear(); }
     // Gives every listed pixel of the image the first good neighbour of 24
     // fixed offsets, or NoNeighbour (the result is then false; the other
-    // pixels are still resolved). False without gains or pixels.
+    // pixels are still resolved). False without gains or pixels, and for a
+    // non-empty list when the pixel count gives no image size.
     bool ResolveBadPixels();
 
 private:

@@ -3,6 +3,7 @@
 // with its AREA element, its geometry and its pixel listing.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/tags/TagObject.h"
 #include "platform/base/Types.h"
@@ -109,3 +110,9 @@ private:
     // frame (which contains PolygonMaskFrame) column by column.
     bool FillPolygonMask(byte* mask, const TRect& frame) const;
 };
+
+// Room enough for the pixels an area lists: they lie inside its bounds (a
+// line's bounds hold both ends), and never more than the mask holds.
+int AreaPixelRoom(const VArea& area);
+// The pixels an area lists, in its order.
+std::vector<TPoint> AreaPixelList(const VArea& area);

@@ -252,3 +252,18 @@ float VArea::GetAreaSize(float scale) const
     // Square pixels into square length units: the scale is length per pixel.
     return float(size * double(scale) * double(scale));
 }
+
+int AreaPixelRoom(const VArea& area)
+{
+    const TRect b = area.GetBoundsRect();
+    const std::int64_t w = std::int64_t(b.right) - b.left + 1, h = std::int64_t(b.bottom) - b.top + 1;
+    if (w <= 0 || h <= 0 || w * h > VArea::MaskSize) return VArea::MaskSize;
+    return int(w * h);
+}
+
+std::vector<TPoint> AreaPixelList(const VArea& area)
+{
+    std::vector<TPoint> pixels(std::size_t(AreaPixelRoom(area)));
+    pixels.resize(std::size_t(std::max(area.GetPixels(pixels.data(), int(pixels.size())), 0)));
+    return pixels;
+}

@@ -11,16 +11,6 @@
 
 namespace {
 
-// Room enough for the pixels an area lists: they lie inside its bounds (a
-// line's bounds hold both ends), and never more than the mask holds.
-int PixelRoom(const VArea& area)
-{
-    const TRect b = area.GetBoundsRect();
-    const std::int64_t w = std::int64_t(b.right) - b.left + 1, h = std::int64_t(b.bottom) - b.top + 1;
-    if (w <= 0 || h <= 0 || w * h > VArea::MaskSize) return VArea::MaskSize;
-    return int(w * h);
-}
-
 // The pixels of the area inside the converted image, in the area's order;
 // for a full-frame area every pixel of the frame window row by row.
 std::vector<TPoint> ListPixels(const VArea& area, const VFrame& frame, const VTempBuffer& buf)
@@ -34,9 +24,7 @@ std::vector<TPoint> ListPixels(const VArea& area, const VFrame& frame, const VTe
             for (int x = x0; x < x1; ++x) pixels.emplace_back(x, y);
         return pixels;
     }
-    pixels.resize(std::size_t(PixelRoom(area)));
-    pixels.resize(std::size_t(std::max(area.GetPixels(pixels.data(), int(pixels.size())), 0)));
-    return pixels;
+    return AreaPixelList(area);
 }
 
 // The current frame's temperatures, or null when there are none.

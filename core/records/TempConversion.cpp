@@ -352,16 +352,6 @@ void OverwritePixels(const VFrame& f, bool raw, int w, int h, const float* lut, 
     }
 }
 
-// Room for the pixels an area lists: they lie inside its bounds (a line's
-// bounds hold both ends), never more than the mask holds.
-std::int64_t PixelRoom(const VArea& area)
-{
-    const TRect b = area.GetBoundsRect();
-    const std::int64_t w = std::int64_t(b.right) - b.left + 1, h = std::int64_t(b.bottom) - b.top + 1;
-    if (w <= 0 || h <= 0 || w * h > VArea::MaskSize) return VArea::MaskSize;
-    return w * h;
-}
-
 // Rows y0..y1-1 of the plane values of a display mode other than temperatures.
 void WritePlaneRows(const VFrame& f, int w, int y0, int y1, byte mode, float* out)
 {
@@ -423,7 +413,7 @@ bool ConvertTemperatures(const VTempSource& s, bool raw, int w, int h, float* ou
     for (int i = 0; i < areas && n > 0; ++i) {
         const VArea& area = s.Areas->Areas[i];
         if (!Has(area.Emissivity)) continue;
-        const std::int64_t room = std::min({n, std::int64_t(VArea::MaskSize), PixelRoom(area)});
+        const std::int64_t room = std::min({n, std::int64_t(VArea::MaskSize), std::int64_t(AreaPixelRoom(area))});
         if (pixels.size() < std::size_t(room)) pixels.resize(std::size_t(room));
         const int listed = area.GetPixels(pixels.data(), int(room));
         // An emissivity that allows no table leaves its pixels without value.

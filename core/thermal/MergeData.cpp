@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/thermal/PaletteRow.h"
+
 namespace {
 
 constexpr float kNoValue = FLT_MAX;
@@ -357,10 +359,10 @@ void RenderMerge(const MergeRenderInput& in)
         const float lower = in.Lower, upper = in.Upper;
         const float scale = 255.0f / (upper - lower);
         const PaletteIndex palette{lower, upper, scale, upper > lower && std::isfinite(scale)};
-        // The palette with "no value" grey as entry 256.
-        std::uint32_t colours[257];
+        // The palette with "no value" grey as entry 256 (257 is not used).
+        std::uint32_t colours[PaletteRowEntries];
         std::copy(in.Palette, in.Palette + 256, colours);
-        colours[256] = MergeNoValueColour;
+        colours[256] = colours[257] = MergeNoValueColour;
         const TRect& rr = in.ResultRect;
         const int rectWidth = ws.Width(), rectHeight = ws.Height();
         const int n = x1 - x0;
@@ -387,7 +389,7 @@ void RenderMerge(const MergeRenderInput& in)
             std::uint32_t* row = in.Rows[y] + x0;
             for (int k = 0; k < n; ++k) values[std::size_t(k)] = src[columns[std::size_t(k)]];
             palette.Row(values.data(), n, index.data());
-            for (int k = 0; k < n; ++k) row[k] = colours[index[std::size_t(k)]];
+            PaletteRow(colours, index.data(), row, n);
             // Outside the result rectangle (its edges are inside) every
             // pixel with an odd sum is grey.
             int inside0 = x1, inside1 = x1;

@@ -33,7 +33,9 @@ int DefaultLimit()
 struct Pool {
     std::mutex lock;
     int limit = 0;  // 0: not yet worked out
-    std::shared_ptr<tbb::task_arena> arena;
+    // One arena per limit once used: switching the limit back and forth
+    // (a setting, a benchmark) then finds the workers' arena in place.
+    std::shared_ptr<tbb::task_arena> arenas[MaxThreads + 1];
 };
 
 Pool& ThePool()
@@ -42,16 +44,17 @@ Pool& ThePool()
     return pool;
 }
 
-// The arena for the current limit, made when the limit changes; null for one thread.
+// The arena for the current limit; null for one thread.
 std::shared_ptr<tbb::task_arena> Arena(int& limit)
 {
     Pool& p = ThePool();
     std::lock_guard<std::mutex> hold(p.lock);
     if (p.limit == 0) p.limit = DefaultLimit();
     limit = p.limit;
-    if (limit > 1 && (!p.arena || p.arena->max_concurrency() != limit))
-        p.arena = std::make_shared<tbb::task_arena>(limit);
-    return limit > 1 ? p.arena : nullptr;
+    if (limit <= 1) return nullptr;
+    std::shared_ptr<tbb::task_arena>& arena = p.arenas[limit];
+    if (!arena) arena = std::make_shared<tbb::task_arena>(limit);
+    return arena;
 }
 
 }  // namespace
@@ -82,10 +85,14 @@ void ForRows(int rows, std::int64_t pixels, const std::function<void(int y0, int
     // A few bands per thread, so that a thread slowed by other work is
     // helped out by the rest.
     const int grain = std::max(MinBandRows, rows / (4 * limit));
+    // Passes over the same rows one after the other (conversion, then
+    // rendering) give each band to the thread that had it last time, whose
+    // cache still holds the rows; one record per calling thread and limit.
+    thread_local tbb::affinity_partitioner affinity[MaxThreads + 1];
     arena->execute([&] {
         tbb::parallel_for(
             tbb::blocked_range<int>(0, rows, grain),
-            [&](const tbb::blocked_range<int>& r) { body(r.begin(), r.end()); }, tbb::simple_partitioner());
+            [&](const tbb::blocked_range<int>& r) { body(r.begin(), r.end()); }, affinity[limit]);
     });
 }
 

@@ -432,19 +432,34 @@ void TCanvas::StretchImage(const TRect& dest, const QImage& source, const TRect&
         const int sx = src.left + int(std::floor(fx * sw));
         columns[std::size_t(x - box.left)] = sx < 0 || sx >= img.width() ? -1 : sx;
     }
+    // The columns run one way, so those on the source are one stretch of them.
+    const int* col = columns.data();
+    const int width = int(columns.size());
+    int first = 0, last = width;
+    while (first < last && col[first] < 0) ++first;
+    while (last > first && col[last - 1] < 0) --last;
+    // Source row from the destination pixel's centre.
+    const auto sourceRow = [&](int y) { return src.top + int(std::floor((y + 0.5 - dest.top) / dh * sh)); };
     for (int y = box.top; y < box.bottom; ++y) {
-        // Source row from the destination pixel's centre.
-        const double fy = (y + 0.5 - dest.top) / dh;
-        const int sy = src.top + int(std::floor(fy * sh));
+        const int sy = sourceRow(y);
+        // The next row's source pixels are asked for ahead: a large frame's
+        // rows come from memory, a few rows apart.
+        if (const int next = sourceRow(y + 1); y + 1 < box.bottom && next >= 0 && next < img.height() && first < last) {
+            const auto* ahead = reinterpret_cast<const std::uint32_t*>(img.constScanLine(next));
+            const int from = std::min(col[first], col[last - 1]), to = std::max(col[first], col[last - 1]);
+            for (int c = from; c <= to; c += 16) __builtin_prefetch(ahead + c);
+        }
         if (sy < 0 || sy >= img.height()) continue;
         const auto* in = reinterpret_cast<const std::uint32_t*>(img.constScanLine(sy));
-        auto* out = reinterpret_cast<std::uint32_t*>(target_->scanLine(y));
-        for (int x = box.left; x < box.right; ++x) {
-            const int sx = columns[std::size_t(x - box.left)];
-            if (sx < 0) continue;
-            const std::uint32_t p = in[sx];
-            if (alpha && (p >> 24) < 0x80) continue;
-            out[x] = p & 0x00FFFFFFu;
+        auto* out = reinterpret_cast<std::uint32_t*>(target_->scanLine(y)) + box.left;
+        if (alpha) {
+            for (int x = first; x < last; ++x) {
+                const std::uint32_t p = in[col[x]];
+                if ((p >> 24) >= 0x80) out[x] = p & 0x00FFFFFFu;
+            }
+        } else {
+            // A view of a large frame: a tight loop of loads and stores.
+            for (int x = first; x < last; ++x) out[x] = in[col[x]] & 0x00FFFFFFu;
         }
     }
 }

@@ -176,12 +176,14 @@ TEST(NucData, RowsAndColumnsInsideTheImageOnly)
     EXPECT_EQ(n.BadPixels().front(), (BadPixel{5, 4}));
 
     // A table of no known format has no rows or columns, and resolving
-    // changes nothing.
+    // changes nothing and says so.
     VNucData odd;
     ASSERT_TRUE(odd.ResetGains(1000));
+    EXPECT_TRUE(odd.ResolveBadPixels());
     EXPECT_FALSE(odd.AddBadRow(0, false));
     EXPECT_FALSE(odd.AddBadColumn(0, false));
-    ASSERT_TRUE(odd.AddBadPixel(BadPixel{3, BadPixel::Unresolved}, true));
+    EXPECT_FALSE(odd.AddBadPixel(BadPixel{3, BadPixel::Unresolved}, true));
+    ASSERT_EQ(odd.GetBadPixelCount(), 1);
     EXPECT_EQ(odd.BadPixels().front().Replacement, BadPixel::Unresolved);
 }
 

@@ -164,8 +164,7 @@ TEST_F(Nuc2PDataFormTest, OddPixelCountShowsRawIndicesAndPassesFramesUncorrected
     form->AnyImageMouseMove(5, 5);
     EXPECT_EQ(form->CursorPanel->text().toStdString(), "5,5");
     EXPECT_EQ(form->GainPanel->text().toStdString(), "16384  (0.0%)");
-    // The generator runs on the frame's pixels but finds no replacement
-    // without an image size.
+    // The generator refuses correction data without an image size.
     form->BufferA = CamFlatFieldFrame(320, 240, VCamFlatField(), false);
     form->BufferB = form->BufferA;
     services.Answers.push_back(IDYES);
@@ -177,11 +176,11 @@ TEST_F(Nuc2PDataFormTest, OddPixelCountShowsRawIndicesAndPassesFramesUncorrected
 TEST_F(Nuc2PDataFormTest, GridShowsAtMostTenThousandRows)
 {
     form->NucData.ResetGains(640 * 480);
-    form->RefreshAll();
+    form->RefreshGrid();
     EXPECT_EQ(form->BadPixelsStringGrid->rowCount(), 2);
     EXPECT_EQ(form->BadPixelsStringGrid->item(0, 1)->text().toStdString(), "Położenie");
     for (int i = 0; i < 10003; ++i) form->NucData.AddBadPixel(BadPixel{i * 3, i * 3 + 1}, false);
-    form->RefreshAll();
+    form->RefreshGrid();
     EXPECT_EQ(form->BadPixelsStringGrid->rowCount(), 10001);
     EXPECT_EQ(form->BadPixelsStringGrid->item(10000, 0)->text().toStdString(), "10000");
     EXPECT_EQ(form->BadPixelsStringGrid->item(2, 1)->text().toStdString(), "3 (3,0)");
@@ -250,6 +249,53 @@ TEST_F(Nuc2PDataFormTest, GeneratorClassesShowInTheirColoursOnBothMaps)
     EXPECT_EQ(form->NucData.GetBadPixelCount(), int(defects.size()));
 }
 
+TEST_F(Nuc2PDataFormTest, GeneratorRefusesARawFrameOfAnotherSizeThanTheData)
+{
+    // 640 x 480 buffers and data, a 320 x 240 live window: its rows are not
+    // the data's rows.
+    VCamFlatField field;
+    form->BufferA = CamFlatFieldFrame(640, 480, field, false);
+    field.Level = 1;
+    form->BufferB = CamFlatFieldFrame(640, 480, field, false);
+    ASSERT_TRUE(form->NucData.ComputeGains(&form->BufferA, &form->BufferB));
+    form->NucData.AddBadPixel(BadPixel{5, 6}, false);
+    form->RawFrame = CamFlatFieldFrame(320, 240, field, false);
+    services.Answers = {IDYES};
+    form->GenerateBtnClick();
+    EXPECT_EQ(BoxTexts().back(), "BŁĄD: Nie można zamapować wszystkich martwych pikseli");
+    EXPECT_EQ(form->NucData.BadPixels(), (std::vector<BadPixel>{{5, 6}}));
+}
+
+TEST_F(Nuc2PDataFormTest, LiveFramesDrawOnlyOnTheLiveTabAndTheGridWaitsForListChanges)
+{
+    form->NucData.ResetGains(64 * 64);
+    form->NucData.AddBadPixel(BadPixel{3 * 64 + 3, 3 * 64 + 4}, false);
+    VFrame frame;
+    frame.SetGeometry(64, 64, TRect(0, 0, 64, 64));
+    std::fill(frame.Samples.begin(), frame.Samples.end(), 1600);
+    frame.NucLevel = 0;
+    form->RawFrame = frame;
+    form->Show();
+    const auto live = [&] { return form->Bitmaps[TNUC2PDataForm::piLive].ScanLine(0)[0]; };
+    form->Bitmaps[TNUC2PDataForm::piLive].ScanLine(0)[0] = 0x123456;
+    form->BadPixelsStringGrid->item(1, 0)->setText("mark");
+
+    // Another tab: the frame is kept and previewed, not drawn.
+    frame.Samples[3 * 64 + 4] = 2000;
+    form->Cursor = TPoint(3, 3);
+    ASSERT_TRUE(form->TakeFrame(frame));
+    EXPECT_EQ(live(), 0x123456u);
+    EXPECT_EQ(form->PreviewPanel->text().toStdString(), "1600 / 8000");  // the replacement's value
+
+    // The live tab draws; neither it nor Auto rebuilds the grid.
+    form->TabControl->setCurrentIndex(2);
+    EXPECT_NE(live(), 0x123456u);
+    EXPECT_EQ(form->CorrectedFrame.Samples[3 * 64 + 3], 8000);
+    form->Image1AutoBtnClick();
+    EXPECT_EQ(form->BadPixelsStringGrid->item(1, 0)->text().toStdString(), "mark");
+    form->Hide();
+}
+
 TEST_F(Nuc2PDataFormTest, AveragesBeforeSixteenFramesCountTheEmptySlots)
 {
     form->NucData.ResetGains(64 * 64);
@@ -264,8 +310,9 @@ TEST_F(Nuc2PDataFormTest, AveragesBeforeSixteenFramesCountTheEmptySlots)
     EXPECT_EQ(form->View, 2);
     form->Raw2BufferABtnClick();
     EXPECT_EQ(form->BufferA.Samples[4095], 300);
-    // The corrected picture: (1600 - 300) x 4 plus the level.
+    // The corrected picture on the live tab: (1600 - 300) x 4 plus the level.
     form->RawFrame.NucLevel = 10;
+    form->TabControl->setCurrentIndex(2);
     form->ProcessFrame();
     EXPECT_EQ(form->CorrectedFrame.Samples[0], 5210);
     form->Hide();

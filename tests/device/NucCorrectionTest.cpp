@@ -77,6 +77,38 @@ TEST(NucCorrection, FrameIsCorrectedAndBadPixelsReplacedOnlyAtTheDataSize)
     EXPECT_EQ(corrected.GetWindow(), other.GetWindow());
 }
 
+TEST(NucCorrection, OnePixelAsTheWholeFrameCorrectionGivesIt)
+{
+    // Varied samples, gains and offsets; replacement chains through earlier
+    // and later entries, replacements outside the frame or its samples.
+    VFrame raw = Frame(5, 4, 0);
+    raw.NucLevel = 11;
+    VNucData nuc = Nuc(20, 0, 0);
+    for (int i = 0; i < 20; ++i) {
+        raw.SetPixelByIndex(i, std::uint16_t(1000 + 37 * i));
+        nuc.SetGain(i, std::uint16_t(15000 + 211 * i));
+        nuc.SetOffset(i, std::int16_t(50 - 9 * i));
+    }
+    raw.Samples.resize(18);
+    for (BadPixel p : {BadPixel{3, 2}, BadPixel{7, 3}, BadPixel{9, 12}, BadPixel{12, 13}, BadPixel{14, 99},
+                       BadPixel{15, 14}, BadPixel{16, 19}, BadPixel{17, 7}, BadPixel{-1, 0}})
+        nuc.AddBadPixel(p, false);
+
+    VFrame corrected;
+    ASSERT_TRUE(ApplyNucCorrection(raw, nuc, corrected));
+    for (int i = -1; i <= 20; ++i) {
+        std::uint16_t value = 0;
+        bool ok = false;
+        const std::uint16_t whole = corrected.GetPixelByIndex(i, ok);
+        EXPECT_EQ(NucCorrectedPixel(raw, nuc, i, value), ok) << i;
+        if (ok) {
+            EXPECT_EQ(value, whole) << i;
+        }
+    }
+    std::uint16_t value = 0;
+    EXPECT_FALSE(NucCorrectedPixel(Frame(4, 4, 1000), nuc, 0, value));
+}
+
 TEST(NucCorrection, HistoryAveragesCountEmptySlotsAsZero)
 {
     VFrameHistory history;

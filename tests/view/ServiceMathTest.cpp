@@ -270,14 +270,16 @@ TEST(ServiceMathTest, ScanGridSteppedInSinglePrecision)
 
 TEST(ServiceMathTest, ColumnsMergeIntoTheTable)
 {
-    std::vector<std::string> table;
+    TStringList table;
+    EXPECT_EQ(table.Text(), "");
     MergeColumn(table, {"a", "b", ""});
     MergeColumn(table, {});  // a failed pair leaves no column
     MergeColumn(table, {"c", "d", "", "1.0"});
     MergeColumn(table, {"e", "f", ""});
-    EXPECT_EQ(table, (std::vector<std::string>{"a\tc\te", "b\td\tf", "\t\t", "1.0"}));
-    EXPECT_EQ(JoinLines(table), "a\tc\te\r\nb\td\tf\r\n\t\t\r\n1.0\r\n");
-    EXPECT_EQ(JoinLines({}), "");
+    ASSERT_EQ(table.Count(), 4);
+    EXPECT_EQ((std::vector<std::string>{table[0], table[1], table[2], table[3]}),
+              (std::vector<std::string>{"a\tc\te", "b\td\tf", "\t\t", "1.0"}));
+    EXPECT_EQ(table.Text(), "a\tc\te\r\nb\td\tf\r\n\t\t\r\n1.0\r\n");
 }
 
 TEST(ServiceMathTest, ChangeCalibFileNameCarriesBothCoefficients)

@@ -283,6 +283,45 @@ TEST(DrawThermogram, IsothermInEveryTemperatureMode)
     }
 }
 
+// A long row goes through the vector paths, a single pixel through the
+// scalar one: every palette entry, no value and the isotherm, with and
+// without a photo, must come out the same.
+TEST(DrawThermogram, LongRowsMapEveryPixelAsASinglePixel)
+{
+    std::vector<float> values;
+    for (int i = -3; i < 262; ++i) values.push_back(float(i) + 0.5f);
+    for (float t : {FLT_MAX, NAN, INFINITY, -INFINITY, 100.0f, 100.9f}) values.push_back(t);
+    const int width = int(values.size());
+    VFoto photo = Photo();
+    photo.Width = width;
+    photo.Data.resize(std::size_t(width) * 4);
+    for (std::size_t i = 0; i < photo.Data.size(); ++i) photo.Data[i] = std::uint8_t(i * 37 + 11);
+    for (int mix : {-1, 0}) {
+        for (bool isotherm : {false, true}) {
+            VViewParams v = View(0, 255);
+            v.IsoEnabled = isotherm;
+            v.IsoValue = 100;
+            v.IsoRange = 1.5f;
+            v.IsoColor = 0x00345678;
+            if (mix == 0) {
+                v.DisplayMode = VViewParams::DisplayWithPhoto;
+                v.MixType = 0;
+                v.Transparency = 0.3f;
+            }
+            Frame f;
+            f.width = width;
+            const TBitmap row = Render(v, values, f, width, 1, 0, mix == 0 ? &photo : nullptr);
+            for (int x = 0; x < width; ++x) {
+                VFoto pixel = Photo();
+                pixel.Width = 1;
+                pixel.Data.assign(photo.Data.begin() + 4 * x, photo.Data.begin() + 4 * x + 4);
+                ASSERT_EQ(row.ScanLine(0)[x], One(v, values[std::size_t(x)], 0, 0, mix == 0 ? &pixel : nullptr))
+                    << "x " << x << " isotherm " << isotherm << " photo " << (mix == 0);
+            }
+        }
+    }
+}
+
 TEST(DrawThermogram, IsothermNeverColoursPixelsWithoutValue)
 {
     struct Case {

@@ -11,6 +11,7 @@
 #include "core/records/ViewParams.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
+#include "core/thermal/PaletteRow.h"
 #include "core/thermal/RowBands.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/base/Numeric.h"
@@ -34,7 +35,7 @@ constexpr int IsothermEntry = 257;
 // The palette in pixel order with the sub-range constants, worked out once
 // per call.
 struct PlainMapping {
-    Word pal[258];
+    Word pal[PaletteRowEntries];
     float low, high, scale;
 
     PlainMapping(const TColor* palette, const VViewParams& v)
@@ -139,7 +140,7 @@ struct Scratch {
 };
 
 // The infrared image, in two passes per row: the entries of the whole row
-// first, then one table look-up per pixel.
+// first, then the colours.
 template <bool WithIsotherm>
 [[gnu::always_inline]] inline void DrawInfraredRows(const Rows& rows, const float* values, int stride, int width,
                                                     int y0, int y1, const PlainMapping& m, const Isotherm& iso)
@@ -152,9 +153,7 @@ template <bool WithIsotherm>
         if (y + 1 < y1)
             for (int x = 0; x < width; x += 16) __builtin_prefetch(v + stride + x);
         RowEntries<WithIsotherm>(v, width, m, iso, e);
-        Word* __restrict row = rows[y];
-        const Word* __restrict pal = m.pal;
-        for (int x = 0; x < width; ++x) row[x] = pal[e[x]];
+        PaletteRow(m.pal, e, rows[y], width);
     }
 }
 
@@ -305,7 +304,6 @@ __attribute__((target_clones("avx2", "default"))) void DrawBlended(const Rows& r
     std::int32_t* __restrict e = scratch.entries.data();
     Word* __restrict p = scratch.photo.data();
     Word* __restrict t = scratch.thermal.data();
-    const Word* __restrict pal = m.pal;
     for (int y = y0; y < y1; ++y) {
         const float* v = values + std::size_t(y) * std::size_t(stride);
         if (const std::uint8_t* rgb0 = photo.WholeRgb0Row(y, width)) {
@@ -320,7 +318,7 @@ __attribute__((target_clones("avx2", "default"))) void DrawBlended(const Rows& r
                 RowEntries<false>(v, width, m, iso, e);
             photo.Row(y, width, p);
         }
-        for (int x = 0; x < width; ++x) t[x] = pal[e[x]];
+        PaletteRow(m.pal, e, t, width);
         Word* __restrict row = rows[y];
         if (iso.on)
             for (int x = 0; x < width; ++x) row[x] = e[x] == IsothermEntry ? t[x] : Blend(p[x], t[x], a);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <QFont>
+#include <QImage>
 
 #include "platform/base/Exception.h"
 #include "platform/gfx/Bitmap.h"
@@ -385,6 +389,53 @@ TEST(Canvas, StretchDrawCopyRectAndImageLists)
     EXPECT_EQ(one.Canvas()->Pixel(1, 0), clRed);
     EXPECT_EQ(one.Canvas()->Pixel(0, 0), clWhite);
     EXPECT_FALSE(list.GetBitmap(2, &one));
+}
+
+// Each target pixel takes the source pixel under its centre: enlarged,
+// shrunk, mirrored, partly off the source, clipped by the target, and from
+// an image with alpha whose mostly transparent pixels are left out.
+TEST(Canvas, StretchTakesTheSourcePixelUnderEachCentre)
+{
+    QImage withAlpha(7, 5, QImage::Format_ARGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) withAlpha.setPixel(x, y, qRgba(x * 30, y * 40, 200, (x + y) % 3 ? 255 : 0x40));
+    const QImage opaque = withAlpha.convertToFormat(QImage::Format_RGB32);
+    const QImage* const images[] = {&opaque, &withAlpha};
+    const struct {
+        TRect dest, src;
+    } cases[] = {
+        {TRect(1, 1, 15, 11), TRect(0, 0, 7, 5)},     // enlarged
+        {TRect(0, 0, 3, 2), TRect(0, 0, 7, 5)},       // shrunk
+        {TRect(12, 9, -2, -1), TRect(0, 0, 7, 5)},    // mirrored, off the target's left and top
+        {TRect(2, 3, 14, 9), TRect(-2, 1, 9, 4)},     // partly off the source
+        {TRect(5, 5, 30, 30), TRect(1, 1, 6, 5)},     // beyond the target's right and bottom
+        {TRect(0, 0, 16, 12), TRect(6, 4, -1, -1)},  // the source mirrored
+    };
+    for (const auto& c : cases) {
+        for (const QImage* image : images) {
+            TBitmap target(16, 12);
+            target.Canvas()->DrawImage(c.dest, *image, c.src);
+            const int dw = c.dest.right - c.dest.left, dh = c.dest.bottom - c.dest.top;
+            const int sw = c.src.right - c.src.left, sh = c.src.bottom - c.src.top;
+            int wrong = 0;
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    std::uint32_t want = 0xFFFFFF;
+                    const bool inX = x >= std::min(c.dest.left, c.dest.right) && x < std::max(c.dest.left, c.dest.right);
+                    const bool inY = y >= std::min(c.dest.top, c.dest.bottom) && y < std::max(c.dest.top, c.dest.bottom);
+                    const int sx = c.src.left + int(std::floor((x + 0.5 - c.dest.left) / dw * sw));
+                    const int sy = c.src.top + int(std::floor((y + 0.5 - c.dest.top) / dh * sh));
+                    if (inX && inY && sx >= 0 && sx < 7 && sy >= 0 && sy < 5) {
+                        const QRgb p = image->pixel(sx, sy);
+                        if (!image->hasAlphaChannel() || qAlpha(p) >= 0x80) want = p & 0xFFFFFF;
+                    }
+                    if (target.ScanLine(y)[x] != want && wrong++ < 3)
+                        ADD_FAILURE() << "dest " << c.dest.left << "," << c.dest.top << " alpha "
+                                      << image->hasAlphaChannel() << " at (" << x << ", " << y << ") " << std::hex
+                                      << target.ScanLine(y)[x] << " != " << want;
+                }
+        }
+    }
 }
 
 TEST(Canvas, SystemColoursResolve)
