@@ -22,7 +22,6 @@
 namespace {
 
 constexpr std::int32_t kNoInt = 0x7FFFFFFF;
-constexpr TColor kRed = 0x0000FF, kNavy = 0x800000, kGreen = 0x008000;
 // The largest sequence: 512 MiB of samples (2 bytes each) and frame
 // information (132 bytes a frame).
 constexpr std::int64_t kSequenceBytes = 536870912;
@@ -262,12 +261,12 @@ void TQM2ConnectForm::RefreshMeasure()
             SetFontColour(panel, clGrayText);
         } else if (frame->DataMode == fdmNormal) {
             SetText(panel, Temp(v, v < 999.9f ? 1 : 0));
-            SetFontColour(panel, v >= LiveRecord.Calib.TMax   ? kRed
-                                 : v <= LiveRecord.Calib.TMin ? kNavy
+            SetFontColour(panel, v >= LiveRecord.Calib.TMax   ? clRed
+                                 : v <= LiveRecord.Calib.TMin ? clNavy
                                                               : clWindowText);
         } else {
             SetText(panel, QString::number(std::trunc(double(v)), 'f', 0));
-            SetFontColour(panel, kNavy);
+            SetFontColour(panel, clNavy);
         }
     }
 }
@@ -296,7 +295,7 @@ void TQM2ConnectForm::PaintBattery()
         const int bar = int(std::clamp(std::trunc(charge), 0.0L, (long double)w));
         c->FillRect(TRect(bar, 0, w, h));
         if (bar > 0) {
-            c->Brush.SetColor(vopr >= 6.2f ? kGreen : kRed);
+            c->Brush.SetColor(vopr >= 6.2f ? clGreen : clRed);
             c->FillRect(TRect(0, 0, bar, h));
         }
     }

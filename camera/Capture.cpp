@@ -127,10 +127,7 @@ void TQM2ConnectForm::RecordStep(std::uint32_t tick)
 void TQM2ConnectForm::ShowStatus(const std::string& text, std::uint32_t colour)
 {
     StatusLabel->setText(QString::fromStdString(text));
-    StatusLabel->setStyleSheet(QString("color: #%1%2%3")
-                                   .arg(colour & 0xFF, 2, 16, QChar('0'))
-                                   .arg((colour >> 8) & 0xFF, 2, 16, QChar('0'))
-                                   .arg((colour >> 16) & 0xFF, 2, 16, QChar('0')));
+    SetFontColour(StatusLabel, colour);
     StatusId = 0;
     StatusColour = colour;
 }

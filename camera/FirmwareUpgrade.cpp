@@ -2,13 +2,12 @@
 // upload element over the link for QM3 and QM4 cameras, FTP for the others.
 #include <QCoreApplication>
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "camera/FtpUpload.h"
 #include "camera/QM2ConnectForm.h"
@@ -19,6 +18,7 @@
 #include "core/text/Globals.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
+#include "platform/base/Files.h"
 #include "platform/forms/Hourglass.h"
 
 using namespace Tag;
@@ -29,22 +29,6 @@ namespace {
 constexpr std::int64_t kMaxImageBytes = std::int64_t(64) << 20;
 // The oldest QM2 firmware that can be upgraded.
 constexpr int kOldestQM2Firmware = 1006000;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// The image opened for reading with its size, taken from the opened file;
-// null when it cannot be opened, is no regular file or is too big.
-FileHandle OpenImage(const std::string& name, std::int64_t& size)
-{
-    FileHandle f(std::fopen(name.c_str(), "rb"));
-    struct stat st{};
-    if (!f || ::fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxImageBytes) return {};
-    size = st.st_size;
-    return f;
-}
 
 int Box(int textId, unsigned flags)
 {
@@ -148,15 +132,13 @@ bool TQM2ConnectForm::UploadFirmware()
     const byte model = byte(DeviceParams.DeviceType);
     if (model != cmQM3 && model != cmQM4) return false;
     try {
-        std::int64_t size = 0;
-        const FileHandle file =
-            OpenImage(ProgramFolder + (model == cmQM3 ? "Firmware/braqcamqm3.ldr" : "Firmware/braqcamqm4.ldr"), size);
-        if (!file) return false;
-        const std::uint32_t padded = std::uint32_t((size + 3) & ~std::int64_t(3));
+        std::string image;
+        const std::string name = model == cmQM3 ? "Firmware/braqcamqm3.ldr" : "Firmware/braqcamqm4.ldr";
+        if (!ReadFileToString(ProgramFolder + name, image, kMaxImageBytes)) return false;
+        const std::uint32_t padded = std::uint32_t((image.size() + 3) & ~std::size_t(3));
         const std::uint32_t head = model == cmQM3 ? 16 : 24;
         std::vector<byte> element(head + padded, 0);
-        if (size > 0 && std::fread(element.data() + head, 1, std::size_t(size), file.get()) != std::size_t(size))
-            return false;
+        std::copy(image.begin(), image.end(), element.begin() + head);
         byte* p = element.data();
         const int room = int(element.size());
         if (model == cmQM3) {
@@ -185,15 +167,14 @@ bool TQM2ConnectForm::UploadFirmwareFtp()
     target.Host = std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "." +
                   std::to_string(ip[3]);
     target.RemoteName = "image.bin";
-    std::int64_t size = 0;
-    const FileHandle file = OpenImage(ProgramFolder + "Firmware/image.bin", size);
-    if (!file) {
+    std::string image;
+    if (!ReadFileToString(ProgramFolder + "Firmware/image.bin", image, kMaxImageBytes)) {
         WriteLog("Firmware upload: Firmware/image.bin cannot be read");
         return false;
     }
     FtpInit();
     std::string error;
-    const bool sent = RunWhileWaiting([&] { return FtpUpload(target, file.get(), size, error); });
+    const bool sent = RunWhileWaiting([&] { return FtpUpload(target, image, error); });
     WriteLog("Firmware upload by FTP to " + target.Host + ":" + std::to_string(target.Port) + " as " + target.User +
              (sent ? ": done" : ": failed, " + error));
     return sent;

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -9,21 +10,13 @@
 
 namespace {
 
-struct Source {
-    std::FILE* file;
-    std::int64_t left;
-};
-
 size_t ReadChunk(char* buffer, size_t size, size_t count, void* data)
 {
-    auto* source = static_cast<Source*>(data);
-    size_t room = size * count;
-    if (source->left <= 0) return 0;
-    if (std::int64_t(room) > source->left) room = size_t(source->left);
-    const size_t n = std::fread(buffer, 1, room, source->file);
-    source->left -= std::int64_t(n);
-    // A file that ends early fails the transfer rather than sending less.
-    return n == 0 && source->left > 0 ? CURL_READFUNC_ABORT : n;
+    auto* left = static_cast<std::string_view*>(data);
+    const size_t n = std::min(size * count, left->size());
+    std::copy_n(left->data(), n, buffer);
+    left->remove_prefix(n);
+    return n;
 }
 
 }  // namespace
@@ -51,19 +44,15 @@ bool FtpAccountFromEnvironment(FtpTarget& target)
     return true;
 }
 
-bool FtpUpload(const FtpTarget& target, std::FILE* file, std::int64_t size, std::string& error)
+bool FtpUpload(const FtpTarget& target, std::string_view data, std::string& error)
 {
     error.clear();
-    if (!file || size < 0) {
-        error = "no file";
-        return false;
-    }
     CURL* curl = curl_easy_init();
     if (!curl) {
         error = "libcurl cannot start";
         return false;
     }
-    Source source{file, size};
+    std::string_view left = data;
     char message[CURL_ERROR_SIZE] = {};
     const std::string url = "ftp://" + target.Host + ":" + std::to_string(target.Port) + "/" + target.RemoteName;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -72,8 +61,8 @@ bool FtpUpload(const FtpTarget& target, std::FILE* file, std::int64_t size, std:
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadChunk);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &source);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    curl_easy_setopt(curl, CURLOPT_READDATA, &left);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(target.ConnectTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(target.StallSeconds));

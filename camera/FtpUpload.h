@@ -1,11 +1,10 @@
 #pragma once
-// One file sent to an FTP server with libcurl: binary mode, the bytes read
-// from a file the caller opened, bounded waits for the connection and for
-// a transfer that stalls. The password goes to libcurl only: it is never
-// part of the URL, a log or an error text.
-#include <cstdint>
-#include <cstdio>
+// One file sent to an FTP server with libcurl: binary mode, the bytes from
+// memory, bounded waits for the connection and for a transfer that stalls.
+// The password goes to libcurl only: it is never part of the URL, a log or
+// an error text.
 #include <string>
+#include <string_view>
 
 struct FtpTarget {
     std::string Host;  // dotted IPv4 address
@@ -23,10 +22,10 @@ struct FtpTarget {
 // no password is set or the port is no number of 1..65535.
 bool FtpAccountFromEnvironment(FtpTarget& target);
 
-// Sends size bytes of file (read from its current position) to the
-// target; true when libcurl reports success. error receives libcurl's text
-// of a failure. Safe on a worker thread once FtpInit ran on the main thread.
-bool FtpUpload(const FtpTarget& target, std::FILE* file, std::int64_t size, std::string& error);
+// Sends data to the target as the remote file; true when libcurl reports
+// success. error receives libcurl's text of a failure. Safe on a worker
+// thread once FtpInit ran on the main thread.
+bool FtpUpload(const FtpTarget& target, std::string_view data, std::string& error);
 
 // libcurl's one-time set-up; call on the main thread before a worker uploads.
 void FtpInit();

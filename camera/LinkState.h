@@ -59,9 +59,3 @@ enum TLinkState : std::uint8_t {
     lsSaveDeviceInfo,
     lsSaveNucInfo,
 };
-
-// Colours of the status line (0x00BBGGRR).
-constexpr std::uint32_t StatusRed = 0x0000FF;
-constexpr std::uint32_t StatusNavy = 0x800000;
-constexpr std::uint32_t StatusGreen = 0x008000;
-constexpr std::uint32_t StatusBlack = 0x000000;

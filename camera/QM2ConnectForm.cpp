@@ -182,10 +182,7 @@ void TQM2ConnectForm::SetLinkState(TLinkState state, int textId, std::uint32_t c
     ResendCounter = 0;
     if (textId != 0) {
         StatusLabel->setText(QString::fromStdString(LanguageText(textId)));
-        StatusLabel->setStyleSheet(QString("color: #%1%2%3")
-                                       .arg(colour & 0xFF, 2, 16, QChar('0'))
-                                       .arg((colour >> 8) & 0xFF, 2, 16, QChar('0'))
-                                       .arg((colour >> 16) & 0xFF, 2, 16, QChar('0')));
+        SetFontColour(StatusLabel, colour);
         StatusId = textId;
         StatusColour = colour;
     }

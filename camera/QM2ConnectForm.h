@@ -25,6 +25,7 @@
 #include "camera/LinkHandOvers.h"
 #include "camera/LinkState.h"
 #include "camera/LiveMeasurement.h"
+#include "camera/StatusColour.h"
 #include "camera/TcpStream.h"
 #include "camera/UdpReassembly.h"
 #include "core/device/Alarms.h"

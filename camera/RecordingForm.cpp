@@ -7,10 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
-#include "camera/LinkState.h"
 #include "camera/QM2ConnectForm.h"
+#include "camera/StatusColour.h"
 #include "core/device/CameraModels.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
@@ -187,13 +186,8 @@ bool TRecordingForm::SendOrder(std::uint32_t order) { return QM2ConnectForm && Q
 
 void TRecordingForm::SetState(TRecState state, std::uint32_t colour, int textId)
 {
-    if (colour != KeepColour) {
-        StatusPanel->setStyleSheet(QString("color: #%1%2%3")
-                                       .arg(colour & 0xFF, 2, 16, QChar('0'))
-                                       .arg((colour >> 8) & 0xFF, 2, 16, QChar('0'))
-                                       .arg((colour >> 16) & 0xFF, 2, 16, QChar('0')));
-        StatusColour = colour;
-    }
+    SetFontColour(StatusPanel, colour);
+    StatusColour = colour;
     if (textId != 0) {
         StatusPanel->setText(Text(textId));
         StatusId = textId;
@@ -205,12 +199,7 @@ void TRecordingForm::SetState(TRecState state, std::uint32_t colour, int textId)
 
 bool TRecordingForm::SendSettings()
 {
-    const int size = RecordSettings.GetTagSize() + 8;
-    std::vector<byte> order(static_cast<std::size_t>(size));
-    TagPutHeader(order.data(), 8, ORD_SETRECORDSETTINGS, std::uint32_t(size));
-    // Only an element that fills what it announces goes out.
-    if (8 + RecordSettings.MakeTag(order.data() + 8, size - 8) != size || !QM2ConnectForm) return false;
-    return QM2ConnectForm->SendTag(order.data());
+    return QM2ConnectForm && QM2ConnectForm->SendObject(ORD_SETRECORDSETTINGS, RecordSettings);
 }
 
 void TRecordingForm::UpdateControls()
@@ -271,7 +260,7 @@ bool TRecordingForm::ProcessTag(const byte* element)
         if (!settings) return false;
         SendOrder(ORD_SAVEDEVICESETTINGS);
         Modified = false;
-        SetState(State == rsStarting ? rsStartSaving : rsCloseSaving, KeepColour);
+        SetState(State == rsStarting ? rsStartSaving : rsCloseSaving, StatusColour);
         return true;
     case rsStartSaving:
         if (tag != ACK_SAVEDEVICESETTINGS) return false;

@@ -42,8 +42,6 @@ public:
     // The poll while recording, and the wait for an answer in the other
     // states before the camera counts as silent.
     static constexpr std::uint32_t PollMs = 5000;
-    // The keep-the-colour value of SetState.
-    static constexpr std::uint32_t KeepColour = 0x1FFFFFFF;
 
     TRecState State = rsIdle;
     bool Modified = false;

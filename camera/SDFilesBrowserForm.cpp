@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "camera/ChooseOutputForm.h"
-#include "camera/LinkState.h"
 #include "camera/QM2ConnectForm.h"
+#include "camera/StatusColour.h"
 #include "core/records/QuirnRecord.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
@@ -130,7 +130,10 @@ void TSDFilesBrowserForm::FormShow()
 
 bool TSDFilesBrowserForm::SendOrder(std::uint32_t order) { return QM2ConnectForm && QM2ConnectForm->SendOrder(order); }
 
-bool TSDFilesBrowserForm::SendTag(const byte* element) { return QM2ConnectForm && QM2ConnectForm->SendTag(element); }
+bool TSDFilesBrowserForm::SendObject(std::uint32_t order, const VTagObject& object)
+{
+    return QM2ConnectForm && QM2ConnectForm->SendObject(order, object);
+}
 
 void TSDFilesBrowserForm::RequestList()
 {
@@ -140,10 +143,7 @@ void TSDFilesBrowserForm::RequestList()
 
 void TSDFilesBrowserForm::SetState(TSDState state, std::uint32_t colour, int textId, const std::string& text)
 {
-    StatusPanel->setStyleSheet(QString("color: #%1%2%3")
-                                   .arg(colour & 0xFF, 2, 16, QChar('0'))
-                                   .arg((colour >> 8) & 0xFF, 2, 16, QChar('0'))
-                                   .arg((colour >> 16) & 0xFF, 2, 16, QChar('0')));
+    SetFontColour(StatusPanel, colour);
     StatusColour = colour;
     if (textId != 0) {
         StatusPanel->setText(QString::fromStdString(text.empty() ? LanguageText(textId) : text));
@@ -180,7 +180,6 @@ void TSDFilesBrowserForm::FillList()
         FilesListView->clear();
         for (int i = 0; i < FilesList.GetCount(); ++i) {
             const VSDFileInfo* f = FilesList.GetFile(i);
-            if (!f) continue;
             auto* item = new QTreeWidgetItem(FilesListView);
             item->setText(0, QString::fromStdString(f->Name.Text()));
             item->setText(1, QString::fromStdString(SizeText(f->Size)));
@@ -190,15 +189,17 @@ void TSDFilesBrowserForm::FillList()
     UpdateControls();
 }
 
+void TSDFilesBrowserForm::TakeSelection()
+{
+    SelectedRows.clear();
+    for (int i = 0; i < FilesListView->topLevelItemCount(); ++i)
+        if (FilesListView->topLevelItem(i)->isSelected()) SelectedRows.push_back(i);
+}
+
 const VSDFileInfo* TSDFilesBrowserForm::GetSelectedFile(int n) const
 {
-    if (n < 0) return nullptr;
-    int seen = 0;
-    for (int i = 0; i < FilesListView->topLevelItemCount(); ++i) {
-        if (!FilesListView->topLevelItem(i)->isSelected()) continue;
-        if (seen++ == n) return FilesList.GetFile(i);
-    }
-    return nullptr;
+    if (n < 0 || n >= int(SelectedRows.size())) return nullptr;
+    return FilesList.GetFile(SelectedRows[std::size_t(n)]);
 }
 
 bool TSDFilesBrowserForm::GetNextFile()
@@ -210,12 +211,9 @@ bool TSDFilesBrowserForm::GetNextFile()
         SetState(sdIdle, StatusGreen, 7190059);
         return false;
     }
-    std::vector<byte> order(8 + VSDFileInfo::TagSize);
-    const int m = f->MakeTag(order.data() + 8, VSDFileInfo::TagSize);
-    TagPutHeader(order.data(), 8, SD_ORD_GETFILE, std::uint32_t(8 + m));
-    SendTag(order.data());
+    SendObject(SD_ORD_GETFILE, *f);
     const std::string progress = LanguageText(7190069) + " " + std::to_string(FetchIndex + 1) + " " +
-                                 LanguageText(7190079) + " " + std::to_string(SelectedCount()) + " " +
+                                 LanguageText(7190079) + " " + std::to_string(SelectedRows.size()) + " " +
                                  LanguageText(7190089);
     SetState(sdFetching, StatusNavy, 7190069, progress);
     return true;
@@ -262,8 +260,7 @@ bool TSDFilesBrowserForm::ProcessTag(const byte* element)
     case sdDeleting:
     case sdFormatting:
         if (tag != SD_ACK) return false;
-        SendOrder(SD_ORD_GETFILESLIST);
-        SetState(sdListing, StatusNavy);
+        RequestList();
         return true;
     case sdBreaking:
         if (tag != Tag::FILE) return false;
@@ -293,6 +290,7 @@ void TSDFilesBrowserForm::GetFileBtnClick()
     if (!ChooseOutputForm || ChooseOutputForm->ShowModal() != mrOk) return;
     OutputWindow = ChooseOutputForm->Output;
     if (!OutputWindow) return;
+    TakeSelection();
     FetchIndex = -1;
     GetNextFile();
 }
@@ -301,15 +299,10 @@ void TSDFilesBrowserForm::DeleteFilesBtnClick()
 {
     if (Services().Messages().MessageBox(LanguageText(7190129), "QUIRN", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
-    std::vector<const VSDFileInfo*> selected;
-    for (int n = 0; const VSDFileInfo* f = GetSelectedFile(n); ++n) selected.push_back(f);
-    const std::uint32_t size = std::uint32_t(selected.size()) * VSDFileInfo::TagSize;
-    std::vector<byte> order(16 + size);
-    TagPutHeader(order.data(), 8, SD_ORD_DELETEFILES, 16 + size);
-    TagPutHeader(order.data() + 8, 8, SD_FILESLIST, 8 + size);
-    byte* at = order.data() + 16;
-    for (const VSDFileInfo* f : selected) at += f->MakeTag(at, VSDFileInfo::TagSize);
-    SendTag(order.data());
+    TakeSelection();
+    VSDFilesList selected;
+    for (int n = 0; const VSDFileInfo* f = GetSelectedFile(n); ++n) selected.Add(*f);
+    SendObject(SD_ORD_DELETEFILES, selected);
     SetState(sdDeleting, StatusNavy, 7190029);
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/device/SDFilesList.h"
 #include "platform/forms/Form.h"
@@ -64,7 +65,11 @@ public:
     void SetState(TSDState state, std::uint32_t colour, int textId = 0, const std::string& text = {});
     void UpdateControls();
     void FillList();
-    // The list entry of the n-th selected item; null outside the selection.
+    // The rows selected when the running fetch or deletion started, in list order.
+    std::vector<int> SelectedRows;
+    // Takes the list view's selection into SelectedRows.
+    void TakeSelection();
+    // The list entry of the n-th of SelectedRows; null outside them.
     const VSDFileInfo* GetSelectedFile(int n) const;
     int SelectedCount() const;
     bool GetNextFile();
@@ -89,7 +94,7 @@ protected:
 
 private:
     bool SendOrder(std::uint32_t order);
-    bool SendTag(const byte* element);
+    bool SendObject(std::uint32_t order, const VTagObject& object);
     void RequestList();
 };
 

@@ -1,6 +1,5 @@
 #include "device/AutoCalibForm.h"
 
-#include <QColor>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +28,7 @@
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
+#include "platform/forms/WidgetColour.h"
 
 TAutoCalibForm* AutoCalibForm = nullptr;
 
@@ -36,8 +36,6 @@ namespace {
 
 const char* const kStateTexts[] = {"READY", "Setting Black Body Temperature", "Waiting for Black Body Temperature",
                                    "Performing NUC Procedure", "Recording an Image"};
-
-constexpr std::uint32_t kLime = 0x00FF00, kYellow = 0x00FFFF, kRed = 0x0000FF, kGrey = 0x808080, kSilver = 0xC0C0C0;
 
 // How far a set-point read back may lie from the one sent when the
 // instrument only rounded it to the decimals it holds.
@@ -314,7 +312,7 @@ void TAutoCalibForm::ProcessReply(const char* text, int length)
         RefreshControls();
     } else {
         MeasuredTemp = reply.Value;
-        ReadoutColour = ReadoutColour == kGrey ? kSilver : kGrey;
+        ReadoutColour = ReadoutColour == clGray ? clSilver : clGray;
         ShowShape(ReadoutShape, ReadoutColour);
     }
     RefreshStability();
@@ -334,7 +332,7 @@ void TAutoCalibForm::RefreshStability()
     }
     const std::uint32_t elapsed = StabilityRunning ? (now - StabilityStart) / 1000 : 0;
     Stable = StabilityRunning && elapsed >= std::uint32_t(TimeToStabilize);
-    StableColour = Stable ? kLime : elapsed > 10 ? kYellow : kRed;
+    StableColour = Stable ? clLime : elapsed > 10 ? clYellow : clRed;
     ShowShape(StableShape, StableColour);
     ShowShape(ReadoutShape, ReadoutColour);
     StableShape->setVisible(Connected);
@@ -342,10 +340,9 @@ void TAutoCalibForm::RefreshStability()
     CurrentEdit->setText(Q(HasValue(MeasuredTemp) ? FloatToText(MeasuredTemp, 1) : std::string()));
 }
 
-void TAutoCalibForm::ShowShape(QLabel* shape, std::uint32_t colour)
+void TAutoCalibForm::ShowShape(QLabel* shape, TColor colour)
 {
-    const QColor c(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-    shape->setStyleSheet(QString("background: %1; border: 1px solid black;").arg(c.name()));
+    shape->setStyleSheet(QString("background: %1; border: 1px solid black;").arg(ToQColor(colour).name()));
 }
 
 // The procedure.

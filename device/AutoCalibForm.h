@@ -25,6 +25,7 @@
 #include "device/BlackBodyProtector.h"
 #include "device/BlackBodyThread.h"
 #include "platform/forms/Form.h"
+#include "platform/gfx/Graphics.h"
 #include "view/MDIChild.h"
 
 class TAutoCalibForm : public TForm, public TBlackBodyOwner {
@@ -69,8 +70,8 @@ public:
     QPointer<TMDIChild> Output;  // not owned; clears itself when the project closes
     int PollCounter = 0;
     // The shapes' colours (0x00BBGGRR).
-    std::uint32_t StableColour = 0x0000FF;
-    std::uint32_t ReadoutColour = 0x808080;
+    TColor StableColour = clRed;
+    TColor ReadoutColour = clGray;
 
     // From the camera window's dispatcher and tick, while visible.
     void ProcessTag(const byte* element);
@@ -135,7 +136,7 @@ private:
     void StopRun(const std::string& message);
     void ForgetTemperatures();
     bool PointsFull();
-    void ShowShape(QLabel* shape, std::uint32_t colour);
+    void ShowShape(QLabel* shape, TColor colour);
 
     std::deque<Question> asked_;
     bool refreshing_ = false;

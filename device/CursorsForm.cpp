@@ -4,8 +4,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "core/text/LanguageList.h"
 #include "device/StringGrid.h"
 #include "platform/forms/Guard.h"
@@ -70,13 +68,11 @@ void TCursorsForm::FormShow()
     UpdateButtons();
 }
 
-int TCursorsForm::Count() const { return std::clamp(Cursors.Count, 0, VAreasList::MaxAreas); }
-
 void TCursorsForm::FillGrid()
 {
     // Rows that go or come are no choice of the user's.
     const QSignalBlocker quiet(CursorsStringGrid);
-    const int count = Count();
+    const int count = Cursors.InUse();
     SetGridRows(CursorsStringGrid, count < 1 ? 2 : count + 1);
     for (int c = 0; c < 3; ++c) SetCell(CursorsStringGrid, c, 1, "");
     for (int i = 0; i < count; ++i) {
@@ -90,7 +86,7 @@ void TCursorsForm::FillGrid()
 
 void TCursorsForm::UpdateButtons()
 {
-    const int count = Count();
+    const int count = Cursors.InUse();
     SelectDataRow(CursorsStringGrid, Selected >= 0 && Selected < count ? Selected : 0);
     AddBtn->setEnabled(count < VAreasList::MaxAreas);
     EditBtn->setEnabled(Selected >= 0 && Selected < count);
@@ -121,7 +117,7 @@ void TCursorsForm::AddBtnClick()
 
 void TCursorsForm::EditBtnClick()
 {
-    if (Selected < 0 || Selected >= Count() || !WindowRegistry.Main.EditArea) return;
+    if (Selected < 0 || Selected >= Cursors.InUse() || !WindowRegistry.Main.EditArea) return;
     VArea area = Cursors.Areas[Selected];
     if (WindowRegistry.Main.EditArea(area, kImage, true)) Cursors.Areas[Selected] = area;
     FillGrid();
@@ -130,7 +126,7 @@ void TCursorsForm::EditBtnClick()
 
 void TCursorsForm::RemoveBtnClick()
 {
-    if (Selected < 1 || Selected >= Count()) return;
+    if (Selected < 1 || Selected >= Cursors.InUse()) return;
     Cursors.Delete(Selected);
     FillGrid();
     UpdateButtons();
@@ -138,7 +134,7 @@ void TCursorsForm::RemoveBtnClick()
 
 void TCursorsForm::ClearBtnClick()
 {
-    for (int i = Count() - 1; i >= 1; --i) Cursors.Delete(i);
+    for (int i = Cursors.InUse() - 1; i >= 1; --i) Cursors.Delete(i);
     FillGrid();
     UpdateButtons();
 }

@@ -33,9 +33,6 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
-
-private:
-    int Count() const;
 };
 
 extern TCursorsForm* CursorsForm;

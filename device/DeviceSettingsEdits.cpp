@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::uint32_t kDefaultSocket = 4003;
-
 void Message(const char* text) { Services().Messages().MessageBox(text, "QUIRN", MB_OK | MB_ICONSTOP); }
 
 bool TypedInt(const QLineEdit* edit, int& value) { return TryTextToInt(edit->text().toStdString(), value); }
@@ -147,7 +145,7 @@ void TDeviceSettingsForm::AnyCheckBoxClick(QCheckBox* sender)
     bool changed = false;
     if (sender == NetworkSocketCheckBox) {
         changed = Store(DefaultSocket, on);
-        if (on) Store(Settings.NetworkSettings.Socket, kDefaultSocket);
+        if (on) Store(Settings.NetworkSettings.Socket, VNetworkSettings::DefaultSocket);
     } else {
         const std::pair<QCheckBox*, bool*> flags[] = {
             {OSDMainCursorCheckBox, &osd.MainCursor}, {OSDCursorsCheckBox, &osd.Cursors},
@@ -279,7 +277,7 @@ void TDeviceSettingsForm::LoadBtnClick()
         VDeviceSettings scratch;
         if (ParseDeviceElement(data, scratch)) {
             Settings = scratch;
-            DefaultSocket = Settings.NetworkSettings.Socket == kDefaultSocket;
+            DefaultSocket = Settings.NetworkSettings.Socket == VNetworkSettings::DefaultSocket;
         } else {
             Message("Invalid file format !");
         }

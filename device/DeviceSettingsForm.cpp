@@ -105,7 +105,6 @@ void TDeviceSettingsForm::BuildLayout()
         bold.setBold(true);
         label->setFont(bold);
         label->setWordWrap(true);
-        DescriptionLabels[PageControl->count() - 1] = label;
         texts_.push_back({Id(g, 1, 5), label, tkCaption});
         grid->addWidget(label, 0, 0, 1, 4);
     };
@@ -379,12 +378,6 @@ void TDeviceSettingsForm::BuildLayout()
     layout->addLayout(bottom);
 }
 
-std::vector<QComboBox*> TDeviceSettingsForm::SwitchLists() const
-{
-    return {MeasureDigitalIOComboBox, MeasureRemoteComboBox,    ImageSubrangeAutoComboBox, DisplayTVOutputComboBox,
-            DisplayTransparencyComboBox, IlluminatorLightComboBox, IlluminatorAssistComboBox, NetworkEthernetComboBox};
-}
-
 void TDeviceSettingsForm::Wire()
 {
     for (QLineEdit* e : {MeasureNucPeriodEdit, ParamsEmissivityEdit, ParamsDistanceEdit, ParamsAmbientEdit,
@@ -456,7 +449,7 @@ void TDeviceSettingsForm::FormDestroy()
 void TDeviceSettingsForm::FormShow()
 {
     ClockEditing = false;
-    DefaultSocket = Settings.NetworkSettings.Socket == 4003;
+    DefaultSocket = Settings.NetworkSettings.Socket == VNetworkSettings::DefaultSocket;
     RefreshSettings();
 }
 

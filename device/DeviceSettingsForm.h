@@ -35,8 +35,6 @@ public:
     QTabWidget* PageControl;
     QWidget *MeasureSheet, *ParamsSheet, *ImageSheet, *OSDSheet, *DisplaySheet, *MixingSheet, *IlluminatorSheet,
         *AlarmsSheet, *NetworkSheet, *SoundsSheet, *ClockSheet;
-    // The bold description at the top of each tab, in tab order.
-    QLabel* DescriptionLabels[11];
     // Measurement.
     QComboBox *MeasureRangeComboBox, *MeasureLensComboBox, *MeasureImgResComboBox, *MeasureAveragingComboBox,
         *MeasureDigitalIOComboBox, *MeasureRemoteComboBox;
@@ -153,8 +151,6 @@ private:
     void Wire();
     // The palette list holds one item per palette.
     void FillPaletteList();
-    // The lists marked "Disabled" / "Enabled".
-    std::vector<QComboBox*> SwitchLists() const;
     // Enables a row: its label, control and unit label or value panel; a
     // disabled row shows nothing.
     void EnableRow(QWidget* control, bool enabled);

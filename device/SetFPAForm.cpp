@@ -1,6 +1,5 @@
 #include "device/SetFPAForm.h"
 
-#include <QColor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -20,6 +19,8 @@
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
+#include "platform/forms/WidgetColour.h"
+#include "platform/gfx/Graphics.h"
 
 TSetFPAForm* SetFPAForm = nullptr;
 
@@ -34,17 +35,15 @@ enum SearchEnd : int {
     seBound = 2,
 };
 
-constexpr std::uint32_t kRed = 0x0000FF, kGreen = 0x008000, kNavy = 0x800000;
 constexpr std::int32_t kRawMax = 16383;
 // VSKIM moves by this many volts per raw code the mean lies off 6000.
 constexpr float kVoltsPerCode = 0.00001f;
 
 TQM2ConnectForm* Camera() { return QM2ConnectForm; }
 
-void Colour(QLabel* label, std::uint32_t bgr)
+void Colour(QLabel* label, TColor colour)
 {
-    const QColor c(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-    label->setStyleSheet(QString("color: %1; font-weight: bold;").arg(c.name()));
+    label->setStyleSheet(QString("color: %1; font-weight: bold;").arg(ToQColor(colour).name()));
 }
 
 QLineEdit* LevelEdit(QWidget* parent)
@@ -177,7 +176,7 @@ void TSetFPAForm::RefreshState()
     StopBtn->setVisible(State > 4);
     if (State < 4) {
         InfoPanel->setText("Inicjalizacja ... proszę czekać");
-        Colour(InfoPanel, kRed);
+        Colour(InfoPanel, clRed);
         return;
     }
     VFidEdit->setText(QString::fromStdString(FloatToText(Calib.VFid0, 3)));
@@ -189,13 +188,13 @@ void TSetFPAForm::RefreshState()
     }
     if (State == 4) {
         InfoPanel->setText("GOTÓW");
-        Colour(InfoPanel, kGreen);
+        Colour(InfoPanel, clGreen);
     } else if (State <= 8) {
         InfoPanel->setText("Trwa wyznaczanie parametrów...");
-        Colour(InfoPanel, kNavy);
+        Colour(InfoPanel, clNavy);
     } else {
         InfoPanel->setText("Zapis ustawień do pamięci FLASH...");
-        Colour(InfoPanel, kNavy);
+        Colour(InfoPanel, clNavy);
     }
     ShowLevels();
 }
@@ -245,8 +244,9 @@ void TSetFPAForm::ProcessTag(const byte* element)
     const std::uint32_t tag = TagGetId(element);
     switch (State) {
     case 0:
+        // The first frame only shows that the stream runs; the levels come
+        // from the frames after the switch to raw codes.
         if (tag != FRAME) break;
-        Frame->ReadTag(element);
         camera->SendDataMode(fdmRaw);
         SetState(1);
         break;

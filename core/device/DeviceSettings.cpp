@@ -250,7 +250,7 @@ int VIlluminatorSettings::MakeTag(byte* dest, int room) const
 void VNetworkSettings::Clear()
 {
     Enabled = true;
-    Socket = 4003;
+    Socket = DefaultSocket;
     SetAddress(Address, 192, 168, 0, 1);
     SetAddress(Mask, 255, 255, 255, 0);
     SetAddress(Gateway, 192, 168, 1, 255);

@@ -129,6 +129,8 @@ public:
     std::uint8_t Gateway[4];
 
     static constexpr int TagSize = 68;
+    // The camera's TCP port out of the box.
+    static constexpr std::uint32_t DefaultSocket = 4003;
 
     VNetworkSettings() { Clear(); }
 
