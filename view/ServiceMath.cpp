@@ -202,10 +202,17 @@ std::string CalibDumpLine(const std::string& name, TDateTime time, float ambient
 {
     std::string s = name + "\t" + LocaleLongTime(time) + "\t" + T(ambient);
     for (double reading : {frame ? frame->TSht : FLT_MAX, frame ? frame->TOpt : FLT_MAX, frame ? frame->TLen : FLT_MAX,
-                           frame ? frame->TCas : FLT_MAX, frame ? frame->TFpa : FLT_MAX})
-        s += "\t" + T(reading);
-    for (float average : areaAverages) s += "\t" + T(average);
-    return s + "\t" + T(imageAverage) + kCrLf;
+                           frame ? frame->TCas : FLT_MAX, frame ? frame->TFpa : FLT_MAX}) {
+        s += '\t';
+        s += T(reading);
+    }
+    for (float average : areaAverages) {
+        s += '\t';
+        s += T(average);
+    }
+    s += '\t';
+    s += T(imageAverage);
+    return s + kCrLf;
 }
 
 void SwapOpticsAndCase(VFrame& frame) { std::swap(frame.TOpt, frame.TCas); }
