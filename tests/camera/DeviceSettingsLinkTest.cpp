@@ -4,9 +4,6 @@
 // cursors go to the camera; and the simulator's own settings echo.
 #include <gtest/gtest.h>
 
-#include <QPointer>
-#include <QTimer>
-
 #include <algorithm>
 
 #include "camera/QM2ConnectForm.h"
@@ -21,6 +18,7 @@
 #include "platform/forms/ScriptedServices.h"
 #include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/WhenModal.h"
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamCamera.h"
 #include "tools/camsim/CamSim.h"
@@ -33,17 +31,6 @@ constexpr std::uint32_t ORD_SETAREAS = 0x8F03A800u;
 
 // Runs act once form shows modally (polled from the event loop, a bounded
 // number of times).
-void WhenModal(TForm* form, std::function<void()> act, int tries = 5000)
-{
-    QPointer<TForm> target(form);
-    QTimer::singleShot(1, [target, act = std::move(act), tries] {
-        if (!target || tries <= 0) return;
-        if (target->Modal())
-            act();
-        else
-            WhenModal(target, act, tries - 1);
-    });
-}
 
 class DeviceSettingsLinkTest : public testing::Test {
 protected:

@@ -3,9 +3,6 @@
 // device parameters edited from the camera window go to the camera.
 #include <gtest/gtest.h>
 
-#include <QPointer>
-#include <QTimer>
-
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
@@ -15,6 +12,7 @@
 #include "device/StringGrid.h"
 #include "platform/forms/ScriptedServices.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/WhenModal.h"
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamSim.h"
 
@@ -24,17 +22,6 @@ using namespace Tag;
 
 // Runs act once form shows modally (polled from the event loop, a bounded
 // number of times).
-void WhenModal(TForm* form, std::function<void()> act, int tries = 5000)
-{
-    QPointer<TForm> target(form);
-    QTimer::singleShot(1, [target, act = std::move(act), tries] {
-        if (!target || tries <= 0) return;
-        if (target->Modal())
-            act();
-        else
-            WhenModal(target, act, tries - 1);
-    });
-}
 
 class DeviceWindowsLinkTest : public testing::Test {
 protected:

@@ -3,9 +3,6 @@
 // recording, opened as the camera window opens it after the autosave command.
 #include <gtest/gtest.h>
 
-#include <QPointer>
-#include <QTimer>
-
 #include "camera/AlarmMessageForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
@@ -13,24 +10,13 @@
 #include "core/tags/Tags.h"
 #include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/WhenModal.h"
 #include "tests/view/ProjectWindowSupport.h"
 #include "tools/camsim/CamSim.h"
 
 namespace {
 
 using namespace Tag;
-
-void WhenModal(TForm* form, std::function<void()> act, int tries = 5000)
-{
-    QPointer<TForm> target(form);
-    QTimer::singleShot(1, [target, act = std::move(act), tries] {
-        if (!target || tries <= 0) return;
-        if (target->Modal())
-            act();
-        else
-            WhenModal(target, act, tries - 1);
-    });
-}
 
 class RecordingFormTest : public ProjectWindowTest {
 protected:

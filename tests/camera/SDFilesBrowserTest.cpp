@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
-#include <QTimer>
 
 #include "camera/AlarmMessageForm.h"
 #include "camera/ChooseOutputForm.h"
@@ -16,6 +15,7 @@
 #include "core/tags/Tags.h"
 #include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/WhenModal.h"
 #include "tests/view/ProjectWindowSupport.h"
 #include "tools/camsim/CamSim.h"
 #include "view/WindowRegistry.h"
@@ -26,17 +26,6 @@ using namespace Tag;
 
 // Runs act once form shows modally (polled from the event loop, a bounded
 // number of times).
-void WhenModal(TForm* form, std::function<void()> act, int tries = 5000)
-{
-    QPointer<TForm> target(form);
-    QTimer::singleShot(1, [target, act = std::move(act), tries] {
-        if (!target || tries <= 0) return;
-        if (target->Modal())
-            act();
-        else
-            WhenModal(target, act, tries - 1);
-    });
-}
 
 class SDFilesBrowserTest : public ProjectWindowTest {
 protected:

@@ -17,7 +17,7 @@
 #include "platform/base/Files.h"
 #include "tests/camera/CamSimConnection.h"
 #include "tests/device/BlackBodyTestSupport.h"
-#include "tests/device/DeviceFormsSupport.h"
+#include "tests/support/WhenModal.h"
 #include "tests/support/EventLoop.h"
 #include "tests/view/ProjectWindowSupport.h"
 #include "tools/bbsim/BlackBodySimulator.h"

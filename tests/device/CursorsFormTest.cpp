@@ -12,7 +12,7 @@
 #include "device/DeviceSettingsForm.h"
 #include "device/StringGrid.h"
 #include "platform/forms/ScriptedServices.h"
-#include "tests/device/DeviceFormsSupport.h"
+#include "tests/support/WhenModal.h"
 #include "tests/support/TestApplication.h"
 #include "view/WindowRegistry.h"
 

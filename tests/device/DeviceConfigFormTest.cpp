@@ -23,7 +23,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Folders.h"
 #include "platform/forms/ScriptedServices.h"
-#include "tests/device/DeviceFormsSupport.h"
+#include "tests/support/WhenModal.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
 #include "view/WindowRegistry.h"

@@ -13,7 +13,7 @@
 #include "device/RangeParamsForm.h"
 #include "device/StringGrid.h"
 #include "platform/forms/ScriptedServices.h"
-#include "tests/device/DeviceFormsSupport.h"
+#include "tests/support/WhenModal.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
 

@@ -16,7 +16,7 @@
 #include "device/BadPixelEditForm.h"
 #include "device/Nuc2PDataForm.h"
 #include "platform/forms/ScriptedServices.h"
-#include "tests/device/DeviceFormsSupport.h"
+#include "tests/support/WhenModal.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamSim.h"

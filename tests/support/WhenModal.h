@@ -1,6 +1,5 @@
 #pragma once
-// What the device window tests share: answering a modal window from inside
-// its own event loop.
+// Answering a modal window from inside its own event loop.
 #include <QPointer>
 #include <QTimer>
 
@@ -10,7 +9,7 @@
 
 // Runs act once form shows modally (polled from the event loop, a bounded
 // number of times); act ends the window itself.
-inline void WhenModal(TForm* form, std::function<void()> act, int tries = 2000)
+inline void WhenModal(TForm* form, std::function<void()> act, int tries = 5000)
 {
     QPointer<TForm> target(form);
     QTimer::singleShot(1, [target, act = std::move(act), tries] {
