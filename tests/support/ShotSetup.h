@@ -1,17 +1,19 @@
 #pragma once
-// What the screenshot programs share: their three arguments, the sample
-// project written into the work folder, a fresh user folder for the whole
-// program, the picture of the screen, and the application of a program that
-// shows project windows (default settings, built-in palettes, the language
-// of the source tree, the min/max marker icons and the main window's icon
-// list lent to its windows).
+// What the screenshot programs share: their arguments, the sample project
+// written into the work folder, a fresh user folder for the whole program,
+// the picture of the screen or of one window, and the application of a
+// program that shows project windows (default settings, built-in palettes,
+// the language of the source tree, the min/max marker icons and the main
+// window's icon list lent to its windows).
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "core/settings/BuiltinPalettes.h"
@@ -34,15 +36,22 @@ struct Arguments {
     std::string Out, Folder, Source;
 };
 
-// False, with "usage: <program> <usage>" printed, when an argument is missing.
-inline bool ParseArguments(int argc, char** argv, const char* usage, Arguments& args)
+// The arguments in order into the strings given; false, with
+// "usage: <program> <usage>" printed, when one is missing.
+inline bool ParseArguments(int argc, char** argv, const char* usage, std::initializer_list<std::string*> into)
 {
-    if (argc < 4) {
+    if (argc <= int(into.size())) {
         std::fprintf(stderr, "usage: %s %s\n", argv[0], usage);
         return false;
     }
-    args = {argv[1], argv[2], argv[3]};
+    int i = 1;
+    for (std::string* arg : into) *arg = argv[i++];
     return true;
+}
+
+inline bool ParseArguments(int argc, char** argv, const char* usage, Arguments& args)
+{
+    return ParseArguments(argc, argv, usage, {&args.Out, &args.Folder, &args.Source});
 }
 
 // Writes the sample project to file, its folder created when missing; false
@@ -62,6 +71,15 @@ inline bool GrabScreen(const std::string& file)
     QScreen* screen = QGuiApplication::primaryScreen();
     const QImage image = screen ? screen->grabWindow(0).toImage() : QImage();
     return !image.isNull() && image.save(QString::fromStdString(file));
+}
+
+// The window with its frame as it is on the screen; null when nothing was
+// grabbed.
+inline QImage GrabFrame(const QWidget& window)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect frame = window.frameGeometry();
+    return screen ? screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage() : QImage();
 }
 
 // The first item of the window's tree with that name; null when none has it.

@@ -4,11 +4,7 @@
 // usage quirn_filter_palette_shot <filters.png> <palette.png> <work folder> <language source>.
 // Fails when a picture could not be saved or an editor did not open.
 #include <QComboBox>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,60 +12,31 @@
 #include "analysis/EditFilterForm.h"
 #include "analysis/EditPaletteForm.h"
 #include "analysis/FilterBrowserForm.h"
-#include "core/settings/BuiltinPalettes.h"
-#include "core/settings/Preferences.h"
-#include "core/text/LanguageList.h"
 #include "core/text/NameTables.h"
 #include "platform/base/TextCodec.h"
-#include "platform/forms/Application.h"
 #include "platform/forms/ScriptedServices.h"
-#include "tools/SampleProject.h"
-#include "view/MDIChild.h"
-
-namespace {
-
-bool SaveScreen(const std::string& file)
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage image = screen ? screen->grabWindow(0).toImage() : QImage();
-    return !image.isNull() && image.save(QString::fromStdString(file));
-}
-
-}  // namespace
+#include "tests/support/ShotSetup.h"
 
 int main(int argc, char** argv)
 {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: %s <filters.png> <palette.png> <work folder> <language source>\n", argv[0]);
+    std::string filters, palette, folder, language;
+    if (!Shot::ParseArguments(argc, argv, "<filters.png> <palette.png> <work folder> <language source>",
+                              {&filters, &palette, &folder, &language}))
         return 2;
-    }
-    const std::string filters = argv[1], palette = argv[2], folder = argv[3], language = argv[4];
-    TApplication app(argc, argv, false);
+    Shot::TProjectShot shot(argc, argv, language, false);
     ScriptedServices services;
-    Preferences.SetDefaults();
-    AddBuiltinPalettes(Preferences);
-    LanguageList.LoadFromFile(language, false);
     ApplyLanguageToNameTables(0);
     const std::string file = folder + "/Boiler room.vpr";
-    std::string error;
-    if (!SampleProject::Write(file, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    auto* window = new TMDIChild(false, file);
+    if (!Shot::WriteSampleProject(file)) return 1;
+    auto* window = shot.OpenWindow(file, 820, 600, false);
     WindowRegistry.Main.ActiveProjectWindow = [window] { return window; };
-    window->Create();
-    window->move(0, 0);
-    window->Show();
-    window->resize(820, 600);
-    app.CreateForm(EditPaletteForm);
-    app.CreateForm(FilterBrowserForm);
-    app.CreateForm(EditFilterForm);
+    shot.App.CreateForm(EditPaletteForm);
+    shot.App.CreateForm(FilterBrowserForm);
+    shot.App.CreateForm(EditFilterForm);
     EditPaletteForm->ApplyLanguage();
     FilterBrowserForm->ApplyLanguage();
     EditFilterForm->ApplyLanguage();
-    for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") window->TreeView->setCurrentItem(n);
+    Shot::SelectItem(*window, "IR000001");
     FilterBrowserForm->move(850, 40);
     FilterBrowserForm->Show();
     FilterBrowserForm->CalcFilterCB->setCurrentIndex(1);
@@ -84,7 +51,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(1000, [&] {
         EditFilterForm->move(850, 240);
         QTimer::singleShot(800, [&] {
-            filtersSaved = SaveScreen(filters);
+            filtersSaved = Shot::GrabScreen(filters);
             EditFilterForm->OkBtn->click();
         });
     });
@@ -100,7 +67,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(1000, [&] {
         EditPaletteForm->move(850, 240);
         QTimer::singleShot(800, [&] {
-            paletteSaved = SaveScreen(palette);
+            paletteSaved = Shot::GrabScreen(palette);
             EditPaletteForm->OKBtn->click();
         });
     });
@@ -109,8 +76,7 @@ int main(int argc, char** argv)
     std::printf("filters %d, palette %d, image filter %d\n", filtersSaved, paletteSaved,
                 int(window->FilterSettings.ImageFilter));
     std::fflush(stdout);
-    app.DestroyForms();
+    shot.App.DestroyForms();
     delete window;
-    WindowRegistry.Clear();
     return filtersSaved && paletteSaved && edited ? 0 : 1;
 }

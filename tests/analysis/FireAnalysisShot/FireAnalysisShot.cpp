@@ -2,55 +2,31 @@
 // on a real display; a picture of the screen is saved for a person to look
 // at: usage quirn_fire_analysis_shot <out.png> <work folder> <language source>.
 // Fails when the window holds no results or the picture could not be saved.
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <cstdio>
 
 #include "analysis/FireAnalysysForm.h"
-#include "core/settings/BuiltinPalettes.h"
-#include "core/settings/Preferences.h"
-#include "core/text/LanguageList.h"
-#include "platform/forms/Application.h"
 #include "platform/forms/ScriptedServices.h"
-#include "tools/SampleProject.h"
-#include "view/MDIChild.h"
+#include "tests/support/ShotSetup.h"
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <out.png> <work folder> <language source>\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1], folder = argv[2], language = argv[3];
-    TApplication app(argc, argv, false);
+    Shot::Arguments args;
+    if (!Shot::ParseArguments(argc, argv, "<out.png> <work folder> <language source>", args)) return 2;
+    Shot::TProjectShot shot(argc, argv, args.Source, false);
     ScriptedServices services;
-    Preferences.SetDefaults();
-    AddBuiltinPalettes(Preferences);
-    LanguageList.LoadFromFile(language, false);
-    const std::string file = folder + "/Fire.vpr";
-    std::string error;
-    if (!SampleProject::Write(file, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    auto* window = new TMDIChild(false, file);
-    window->Create();
-    window->Show();
-    VQuirnRecord* sequence = nullptr;
-    for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->Record() && n->Record()->Info.Name.Text() == "IR000002") {
-            window->TreeView->setCurrentItem(n);
-            sequence = window->GetSelectedRecord();
-        }
+    const std::string file = args.Folder + "/Fire.vpr";
+    if (!Shot::WriteSampleProject(file)) return 1;
+    // The project window only hands over its sequence; it is not pictured.
+    auto* window = shot.OpenWindow(file, 640, 480, false);
+    if (!Shot::SelectItem(*window, "IR000002")) return 1;
+    VQuirnRecord* sequence = window->GetSelectedRecord();
     if (!sequence) return 1;
     window->Hide();
 
-    app.CreateForm(FireAnalysysForm);
+    shot.App.CreateForm(FireAnalysysForm);
     FireAnalysysForm->ApplyLanguage();
     FireAnalysysForm->Record = sequence;
     FireAnalysysForm->move(0, 0);
@@ -60,19 +36,16 @@ int main(int argc, char** argv)
 
     int rc = 1;
     QTimer::singleShot(1000, [&] {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        QImage image = screen ? screen->grabWindow(0).toImage() : QImage();
         const std::size_t images = FireAnalysysForm->Analysis.Averages.size();
         const std::size_t samples = FireAnalysysForm->Analysis.Power.size();
-        if (images == 27 && samples == 27 && !image.isNull() && image.save(QString::fromStdString(out))) rc = 0;
+        if (images == 27 && samples == 27 && Shot::GrabScreen(args.Out)) rc = 0;
         std::printf("%zu averaged images, %zu power samples, %.3f MJ\n", images, samples,
                     0.001 * FireAnalysysForm->Analysis.Energy);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });
-    app.exec();
-    app.DestroyForms();
+    shot.App.exec();
+    shot.App.DestroyForms();
     delete window;
-    WindowRegistry.Clear();
     return rc;
 }

@@ -18,14 +18,13 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: %s <histogram.png> <preview.png> <work folder> <language source>\n", argv[0]);
+    std::string histogramOut, previewOut, folder, language;
+    if (!Shot::ParseArguments(argc, argv, "<histogram.png> <preview.png> <work folder> <language source>",
+                              {&histogramOut, &previewOut, &folder, &language}))
         return 2;
-    }
-    const std::string histogramOut = argv[1], previewOut = argv[2], folder = argv[3];
     const std::string file = folder + "/Graphs.vpr";
     if (!Shot::WriteSampleProject(file)) return 1;
-    Shot::TProjectShot shot(argc, argv, argv[4], false);
+    Shot::TProjectShot shot(argc, argv, language, false);
     ScriptedServices services;
     services.Clock.now = EncodeDateTime(2026, 3, 14, 9, 26, 53, 0);
     ScriptedPrinter printer(folder + "/graphs.pdf");

@@ -3,13 +3,8 @@
 // usage quirn_calib_editor_shot <out.png> <user folder>.
 // Fails when the table could not be made or the picture not saved.
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "device/CPointFromDeviceForm.h"
 #include "device/CalibParamsForm.h"
@@ -18,14 +13,13 @@
 #include "device/RecalcCalibParamsForm.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/support/ShotSetup.h"
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <out.png> <user folder>\n", argv[0]);
-        return 2;
-    }
-    ::setenv("QUIRN_HOME", argv[2], 1);
+    std::string out, folder;
+    if (!Shot::ParseArguments(argc, argv, "<out.png> <user folder>", {&out, &folder})) return 2;
+    Shot::FreshUserFolder(folder);
     TApplication app(argc, argv, false);
     ScriptedServices services;
     app.CreateForm(CalibParamsForm);
@@ -55,10 +49,8 @@ int main(int argc, char** argv)
     form->move(0, 0);
     form->Show();
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage image = screen ? screen->grabWindow(0).toImage() : QImage();
-    if (image.isNull() || !image.save(QString::fromUtf8(argv[1]))) return 1;
-    std::printf("calibration editor: %s\n", argv[1]);
+    if (!Shot::GrabScreen(out)) return 1;
+    std::printf("calibration editor: %s\n", out.c_str());
     app.DestroyForms();
     return 0;
 }

@@ -4,9 +4,7 @@
 // bad-pixel table, for a person to look at:
 // usage quirn_device_config_shot <out.png> <work folder> <language source>.
 // Fails when a range configuration is missing or the picture is not saved.
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,8 +14,8 @@
 #include "core/tags/TagElement.h"
 #include "device/DeviceConfigForm.h"
 #include "device/DeviceParamsForm.h"
-#include "platform/base/Files.h"
 #include "platform/forms/Application.h"
+#include "tests/support/ShotSetup.h"
 #include "tools/camsim/CamConfig.h"
 
 namespace {
@@ -44,24 +42,13 @@ VDeviceConfig SimulatorConfig()
     return config;
 }
 
-QImage GrabWindow(QWidget* w)
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect frame = w->frameGeometry();
-    return screen ? screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage() : QImage();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <out.png> <work folder> <language source>\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1];
-    ForceDirectories(argv[2]);
-    ::setenv("QUIRN_HOME", argv[2], 1);
+    Shot::Arguments args;
+    if (!Shot::ParseArguments(argc, argv, "<out.png> <work folder> <language source>", args)) return 2;
+    Shot::FreshUserFolder(args.Folder);
     TApplication app(argc, argv, true);
     Preferences.SetDefaults();
     AddBuiltinPalettes(Preferences);
@@ -79,7 +66,7 @@ int main(int argc, char** argv)
     int rc = 1;
     QImage curve;
     QTimer::singleShot(800, [&] {
-        curve = GrabWindow(form);
+        curve = Shot::GrabFrame(*form);
         form->RangePageControl->setCurrentWidget(form->TabSheet1);
         form->GainAutoBtnClick();
         QTimer::singleShot(600, [&] {
@@ -87,7 +74,7 @@ int main(int argc, char** argv)
             const int w = form->PixelsMapPaintBox->Width(), h = form->PixelsMapPaintBox->Height();
             form->PixelsMapPaintBoxMouseMove(w / 2, h / 2 - 240 / 2 + 240 / 3 + 1);
             QTimer::singleShot(600, [&] {
-                const QImage map = GrabWindow(form);
+                const QImage map = Shot::GrabFrame(*form);
                 const bool filled = form->GetSelectedRange() && form->BPTableStringGrid->rowCount() == 4;
                 if (filled && !curve.isNull() && !map.isNull()) {
                     QImage both(std::max(curve.width(), map.width()), curve.height() + map.height(),
@@ -97,7 +84,7 @@ int main(int argc, char** argv)
                     p.drawImage(0, 0, curve);
                     p.drawImage(0, curve.height(), map);
                     p.end();
-                    if (both.save(QString::fromStdString(out))) rc = 0;
+                    if (both.save(QString::fromStdString(args.Out))) rc = 0;
                 }
                 std::printf("range configuration shown %d, gain readout \"%s\"\n", filled,
                             form->GainValuePanel->text().toStdString().c_str());

@@ -3,9 +3,7 @@
 // one picture, for a person to look at:
 // usage quirn_device_settings_shot <out.png> <work folder>.
 // Fails when the simulator gives no settings or the picture is not saved.
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -18,8 +16,8 @@
 #include "core/tags/Tags.h"
 #include "device/CursorsForm.h"
 #include "device/DeviceSettingsForm.h"
-#include "platform/base/Files.h"
 #include "platform/forms/Application.h"
+#include "tests/support/ShotSetup.h"
 #include "tools/camsim/CamCamera.h"
 
 namespace {
@@ -38,24 +36,13 @@ bool SimulatorSettings(VDeviceParams& params, VDeviceSettings& settings)
     return replies.size() == 1 && settings.ReadTag(replies[0].Element.data());
 }
 
-QImage GrabWindow(QWidget* w)
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect frame = w->frameGeometry();
-    return screen ? screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage() : QImage();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <out.png> <work folder>\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1];
-    ForceDirectories(argv[2]);
-    ::setenv("QUIRN_HOME", argv[2], 1);
+    std::string out, folder;
+    if (!Shot::ParseArguments(argc, argv, "<out.png> <work folder>", {&out, &folder})) return 2;
+    Shot::FreshUserFolder(folder);
     TApplication app(argc, argv, true);
     Preferences.SetDefaults();
     AddBuiltinPalettes(Preferences);
@@ -78,7 +65,7 @@ int main(int argc, char** argv)
         if (k < std::size(sheets)) {
             form->PageControl->setCurrentWidget(sheets[k]);
             QTimer::singleShot(500, [&, k] {
-                pictures.push_back(GrabWindow(form));
+                pictures.push_back(Shot::GrabFrame(*form));
                 next(k + 1);
             });
             return;

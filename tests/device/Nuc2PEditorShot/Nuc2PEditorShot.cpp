@@ -4,8 +4,6 @@
 // in red, for a person to look at:
 // usage quirn_nuc2p_editor_shot <out.png> <work folder>.
 // Fails when a planted defect is not classed or the picture is not saved.
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -13,21 +11,17 @@
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
 #include "device/Nuc2PDataForm.h"
-#include "platform/base/Files.h"
 #include "platform/base/UserInterface.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/support/ShotSetup.h"
 #include "tools/camsim/CamFlatField.h"
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <out.png> <work folder>\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1];
-    ForceDirectories(argv[2]);
-    ::setenv("QUIRN_HOME", argv[2], 1);
+    std::string out, folder;
+    if (!Shot::ParseArguments(argc, argv, "<out.png> <work folder>", {&out, &folder})) return 2;
+    Shot::FreshUserFolder(folder);
     TApplication app(argc, argv, true);
     // The confirmations are answered Yes without a person.
     ScriptedServices services;
@@ -64,10 +58,7 @@ int main(int argc, char** argv)
     for (const VCamDefect& d : CamFlatFieldDefects(w, h)) classed = classed && form->PixelClass(d.Y * w + d.X) == d.Class;
     int rc = 1;
     QTimer::singleShot(800, [&] {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect frame = form->frameGeometry();
-        const QImage shot =
-            screen ? screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage() : QImage();
+        const QImage shot = Shot::GrabFrame(*form);
         if (classed && !shot.isNull() && shot.save(QString::fromStdString(out))) rc = 0;
         std::printf("defects classed %d, %d bad pixels, gain readout \"%s\"\n", classed,
                     form->NucData.GetBadPixelCount(), form->GainPanel->text().toStdString().c_str());

@@ -3,20 +3,14 @@
 // look at: usage quirn_settings_shot <out folder> <language source>.
 // Fails when a picture could not be saved.
 #include <QApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
-#include "core/settings/BuiltinPalettes.h"
-#include "core/settings/Preferences.h"
-#include "core/text/LanguageList.h"
-#include "platform/forms/Application.h"
 #include "shell/EnvironmentForm.h"
+#include "tests/support/ShotSetup.h"
 #include "tools/LanguageFixture.h"
 
 namespace {
@@ -24,9 +18,7 @@ namespace {
 bool Grab(const std::string& file)
 {
     QApplication::processEvents();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage image = screen ? screen->grabWindow(0).toImage() : QImage();
-    const bool saved = !image.isNull() && image.save(QString::fromStdString(file));
+    const bool saved = Shot::GrabScreen(file);
     std::printf("%s: %s\n", saved ? "screenshot" : "not saved", file.c_str());
     return saved;
 }
@@ -35,22 +27,17 @@ bool Grab(const std::string& file)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <out folder> <language source>\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1];
-    std::ifstream in(argv[2], std::ios::binary);
+    std::string out, language;
+    if (!Shot::ParseArguments(argc, argv, "<out folder> <language source>", {&out, &language})) return 2;
+    std::ifstream in(language, std::ios::binary);
     const std::string english((std::istreambuf_iterator<char>(in)), {});
     const std::string fixture = out + "/quirn-settings-languages.src";
     std::ofstream(fixture, std::ios::binary) << AddMarkedLanguage(english);
 
-    TApplication app(argc, argv);
-    Preferences.SetDefaults();
-    AddBuiltinPalettes(Preferences);
+    Shot::TProjectShot shot(argc, argv, fixture);
     std::snprintf(Preferences.DeviceConfigFolder, sizeof Preferences.DeviceConfigFolder, "%s", "/srv/quirn/devices");
     FollowSettingsLanguage();
-    if (!LanguageList.LoadFromFile(fixture, false) || LanguageList.GetLangCount() != 2) return 1;
+    if (LanguageList.GetLangCount() != 2) return 1;
     Application->CreateForm(EnvironmentForm);
     EnvironmentForm->move(20, 20);
 
@@ -74,7 +61,7 @@ int main(int argc, char** argv)
         }
         QCoreApplication::exit(0);
     });
-    app.exec();
+    shot.App.exec();
     Application->DestroyForms();
     return failures == 0 ? 0 : 1;
 }
