@@ -2,6 +2,7 @@
 
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
+#include "core/tags/Tags.h"
 #include "platform/forms/ScriptedServices.h"
 #include "tests/support/EventLoop.h"
 #include "tools/camsim/CamSim.h"
@@ -27,7 +28,21 @@ testing::AssertionResult ConnectToCamSim(TQM2ConnectForm* form, VCamSim& sim, Sc
     if (!WaitUntil([&] { return form->LinkState == lsWaitFirstFrame && form->LiveRecord.GetCurrentFrame(); }))
         return testing::AssertionFailure() << "no first frame, link state " << int(form->LinkState);
     services.Ticks.TickNow();
-    if (!WaitUntil([&] { return form->LinkState == lsReady; }))
-        return testing::AssertionFailure() << "not ready, link state " << int(form->LinkState);
-    return testing::AssertionSuccess();
+    return LinkReaches(form, lsReady);
+}
+
+testing::AssertionResult OrdersArrive(const VCamSim& sim, std::uint32_t order, std::size_t count)
+{
+    std::size_t received = 0;
+    if (WaitUntil([&] { return (received = sim.OrderElements(order).size()) >= count; }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << TagName(order) << ": " << received << " of " << count
+                                       << " arrived at the simulator within " << kEventWaitMs << " ms";
+}
+
+testing::AssertionResult LinkReaches(const TQM2ConnectForm* form, TLinkState state)
+{
+    if (WaitUntil([&] { return form->LinkState == state; })) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "link state " << int(form->LinkState) << " after " << kEventWaitMs
+                                       << " ms, not " << int(state);
 }

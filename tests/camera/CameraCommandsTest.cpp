@@ -14,6 +14,7 @@
 #include "camera/AlarmsForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
+#include "core/device/CameraModels.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 #include "core/text/Units.h"
@@ -130,15 +131,20 @@ protected:
 
 TEST_F(CameraCommandsTest, LaserLampsAndTwoPointCorrectionReachTheCameraAsSent)
 {
-    VCamSim sim;
+    // A camera with a laser: the button is enabled only for those.
+    VCamSimOptions options;
+    options.Model = cmQM2;
+    VCamSim sim(options);
     ASSERT_TRUE(ConnectToCamSim(form, sim, services));
 
     // The laser alternates whatever the camera reports.
-    for (int i = 0; i < 3; ++i) form->CameraLaserBtnClick();
+    ASSERT_TRUE(form->CameraLaserBtn->isEnabled());
+    for (int i = 0; i < 3; ++i) form->CameraLaserBtn->click();
     EXPECT_EQ(form->LinkState, lsReady);
     EXPECT_EQ(form->StatusId, 5510059);
-    ASSERT_TRUE(WaitUntil([&] { return sim.OrderElements(Tag::ORD_SETPERIPHERIAL).size() == 3; }));
+    ASSERT_TRUE(OrdersArrive(sim, Tag::ORD_SETPERIPHERIAL, 3));
     const auto laser = sim.OrderElements(Tag::ORD_SETPERIPHERIAL);
+    ASSERT_EQ(laser.size(), 3u);
     EXPECT_EQ(laser[0], (CamBytes{0x8F, 0x03, 0xD0, 0x00, 0x00, 0x00, 0x00, 0x1C, 0x81, 0x07, 0x80, 0x00, 0x00, 0x00,
                                   0x00, 0x14, 0x01, 0x07, 0x80, 0x10, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x01}));
     EXPECT_EQ(Word(laser[1], 24), 0u);
@@ -150,7 +156,7 @@ TEST_F(CameraCommandsTest, LaserLampsAndTwoPointCorrectionReachTheCameraAsSent)
     form->Lamp2SwitchBtn->click();
     EXPECT_TRUE(form->Lamp1SwitchBtn->isChecked());
     EXPECT_FALSE(form->Lamp2SwitchBtn->isChecked());
-    ASSERT_TRUE(WaitUntil([&] { return sim.OrderElements(Tag::ORD_LAMPCONTROL).size() == 2; }));
+    ASSERT_TRUE(OrdersArrive(sim, Tag::ORD_LAMPCONTROL, 2));
     const auto lamps = sim.OrderElements(Tag::ORD_LAMPCONTROL);
     const struct {
         std::size_t order;
@@ -181,7 +187,7 @@ TEST_F(CameraCommandsTest, LaserLampsAndTwoPointCorrectionReachTheCameraAsSent)
     const auto modes = sim.OrderElements(Tag::ORD_SETDATAMODE);
     ASSERT_FALSE(modes.empty());
     EXPECT_EQ(Word(modes.back(), 24), 2u);
-    EXPECT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+    EXPECT_TRUE(LinkReaches(form, lsReady));
 }
 
 TEST_F(CameraCommandsTest, TheConnectionGroupReachesTheSimulatorAsTheReadmeSays)
@@ -210,7 +216,7 @@ TEST_F(CameraCommandsTest, TheConnectionGroupReachesTheSimulatorAsTheReadmeSays)
     form->ConnOpenBtn->click();
     ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitFirstFrame && form->LiveRecord.GetCurrentFrame(); }));
     services.Ticks.TickNow();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+    ASSERT_TRUE(LinkReaches(form, lsReady));
     EXPECT_EQ(form->StatusId, 5510059);
     // Live preview off stops the stream, on starts it again.
     form->ConnLiveCB->click();
@@ -327,7 +333,7 @@ TEST_F(CameraCommandsTest, MeasurementParametersAreSentOnlyWhenTheyChange)
         if (r.sent) {
             EXPECT_EQ(form->StatusId, 5510119);
             // The camera's echo ends the waiting.
-            ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+            ASSERT_TRUE(LinkReaches(form, lsReady));
         } else {
             Pump(50);
         }
@@ -376,12 +382,12 @@ TEST_F(CameraCommandsTest, RangeAndLensListsPickTheirEntriesFromTheRangeTable)
         emit s.list->activated(s.item);
         EXPECT_EQ(form->LinkState, lsSetMeasureConfig);
         EXPECT_EQ(form->StatusId, s.status);
-        ASSERT_TRUE(WaitUntil([&] { return sim.OrderElements(Tag::ORD_SETMEASURECONFIG).size() == before + 1; }));
+        ASSERT_TRUE(OrdersArrive(sim, Tag::ORD_SETMEASURECONFIG, before + 1));
         VMeasureConfig sent;
         ASSERT_TRUE(sent.ReadTag(TagFirstChild(sim.OrderElements(Tag::ORD_SETMEASURECONFIG).back().data())));
         EXPECT_EQ(sent.RangeIdx, s.range);
         EXPECT_EQ(sent.LensIdx, s.lens);
-        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+        ASSERT_TRUE(LinkReaches(form, lsReady));
     }
     // Choosing what is chosen already sends nothing.
     const std::size_t before = sim.Orders().size();
@@ -489,7 +495,7 @@ TEST_F(CameraCommandsTest, AlarmLimitsGoToTheCameraOnlyWhenItHasAlarms)
         EXPECT_EQ(form->LinkState, alarms ? lsSetAlarmsConfig : lsReady);
         if (alarms) {
             EXPECT_EQ(form->StatusId, 5510229);
-            ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+            ASSERT_TRUE(LinkReaches(form, lsReady));
         }
         Pump(50);
         EXPECT_EQ(sim.OrderElements(Tag::ORD_SETALARMSCONFIG).size(), before + (alarms ? 1 : 0));
@@ -560,7 +566,7 @@ TEST_F(CameraCommandsTest, StartChecksTheMemoryAndCapturesIntoTheChosenProject)
     form->RecSingleBtn->click();
     EXPECT_NE(form->LinkState, lsReady);
     form->TimerTick();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+    ASSERT_TRUE(LinkReaches(form, lsReady));
     EXPECT_EQ(services.Boxes.size(), 1u);
     EXPECT_EQ(Thermograms(a), 0);
     EXPECT_EQ(Thermograms(b), 1);
@@ -573,7 +579,7 @@ TEST_F(CameraCommandsTest, StartChecksTheMemoryAndCapturesIntoTheChosenProject)
     ASSERT_TRUE(form->RecStopBtn->isEnabled());
     form->RecStopBtn->click();
     EXPECT_EQ(form->StatusId, 5510079);
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+    ASSERT_TRUE(LinkReaches(form, lsReady));
     EXPECT_TRUE(form->Streaming);
     Pump(50);
     for (std::uint32_t order : sim.Orders()) EXPECT_NE(order, Tag::ORD_TCPSTOP);

@@ -275,12 +275,15 @@ TEST_F(CameraLinkTest, PartialSendsFinishWhenTheSocketTakesMore)
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
     UseTcp(ntohs(a.sin_port), false);
     form->ConnOpenBtnClick();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitDeviceParams; }));
+    ASSERT_TRUE(LinkReaches(form, lsWaitDeviceParams));
     const int peer = ::accept(listener, nullptr, nullptr);
     ASSERT_GE(peer, 0);
 
     const Bytes big = Element(0x8F081000, 8u << 20);
     EXPECT_TRUE(form->SendTag(big.data()));
+    // Orders sent while the socket is still full queue behind it, none lost.
+    const std::uint32_t later[] = {Tag::ORD_MAKENUC, Tag::ORD_GETDEVICEPARAMS, Tag::ORD_MAKENUC};
+    for (std::uint32_t order : later) EXPECT_TRUE(form->SendOrder(order));
     Bytes got;
     byte chunk[65536];
     ASSERT_TRUE(WaitUntil(
@@ -291,12 +294,15 @@ TEST_F(CameraLinkTest, PartialSendsFinishWhenTheSocketTakesMore)
                 if (r <= 0) break;
                 got.insert(got.end(), chunk, chunk + r);
             }
-            return got.size() >= 8 + big.size();
-        },
-        10000));
-    // The order of the link start, then the element whole.
+            return got.size() >= 8 + big.size() + 8 * std::size(later);
+        }))
+        << got.size() << " of " << 8 + big.size() + 8 * std::size(later) << " bytes reached the peer";
+    // The order of the link start, the element whole, then the later orders.
+    ASSERT_EQ(got.size(), 8 + big.size() + 8 * std::size(later));
     EXPECT_EQ(TagGetId(got.data()), Tag::ORD_GETDEVICEPARAMS);
     EXPECT_TRUE(std::equal(big.begin(), big.end(), got.begin() + 8));
+    for (std::size_t k = 0; k < std::size(later); ++k)
+        EXPECT_EQ(TagGetId(got.data() + 8 + big.size() + 8 * k), later[k]) << k;
     ::close(peer);
     ::close(listener);
     ExpectClosed(5511039);

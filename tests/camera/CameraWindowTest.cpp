@@ -318,7 +318,7 @@ TEST_F(CameraWindowTest, ScreenshotsOnTheSimulator)
     EXPECT_TRUE(form->RecStartBtn->isEnabled());
     EXPECT_EQ(form->ExternalTExtAPanel->text(), "23.4");
     form->ConnCloseBtnClick();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsClosed; }));
+    ASSERT_TRUE(LinkReaches(form, lsClosed));
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(CaptureTest, SequenceOfOneFrameBecomesOneRecord)
     const std::string file = form->SequenceFileName;
     Tick();
     EXPECT_EQ(form->LinkState, lsRecFrames);
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+    ASSERT_TRUE(LinkReaches(form, lsReady));
     EXPECT_EQ(form->StatusId, 5510089);
     const auto records = Records();
     ASSERT_EQ(records.size(), 1u);
@@ -157,7 +157,7 @@ TEST_F(CaptureTest, SequenceKeepsItsDueTimesAndSkipsAnEarlyFrame)
     form->StartRecording(false);
     active = true;
     Tick();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+    ASSERT_TRUE(LinkReaches(form, lsReady));
     ASSERT_EQ(arrived.size(), 5u);
     const auto records = Records();
     ASSERT_EQ(records.size(), 1u);
@@ -181,7 +181,7 @@ TEST_F(CaptureTest, StopBeforeTheFirstFrameRecordsNothing)
     ASSERT_TRUE(WaitUntil([&] { return form->LiveRecord.GetCurrentFrame() && form->Measurement.Valid; }));
     form->StopRecording();
     EXPECT_EQ(form->LinkState, lsRecStopping);
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+    ASSERT_TRUE(LinkReaches(form, lsReady));
     EXPECT_EQ(form->StatusId, 5511059);
     EXPECT_EQ(form->StatusColour, StatusRed);
     EXPECT_TRUE(Records().empty());
@@ -200,7 +200,7 @@ TEST_F(CaptureTest, SingleShotEndsReadyWithOneImage)
     EXPECT_TRUE(form->SequenceFileName.empty());
     EXPECT_EQ(form->LinkState, lsRecLamp);
     Tick();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+    ASSERT_TRUE(LinkReaches(form, lsReady));
     EXPECT_EQ(form->StatusId, 5510089);
     const auto records = Records();
     ASSERT_EQ(records.size(), 1u);
@@ -235,7 +235,7 @@ TEST_F(CaptureTest, NucOnRawFramesTakesTheDarkFrameBehindTheShutter)
         Pump(250);
         Tick(1001);
         ASSERT_EQ(form->LinkState, lsRecDarkFrame);
-        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsRecShutterOpen; }));
+        ASSERT_TRUE(LinkReaches(form, lsRecShutterOpen));
         ASSERT_TRUE(WaitUntil([&] {
             std::vector<std::uint32_t> orders = sim.Orders();
             return std::count(orders.begin(), orders.end(), Tag::ORD_SHUTTEROPEN) == image + 1;

@@ -79,7 +79,7 @@ TEST_F(DeviceSettingsLinkTest, ApplyIsEchoedIntoTheOpenDialogOkSendsAndSavesCanc
         afterApply = form->LinkState;
         // What the camera echoes replaces what the dialog holds.
         dialog->Settings.MeasureParams.Emis = 0.2f;
-        WaitUntil([&] { return form->LinkState == lsReady; });
+        LinkReaches(form, lsReady);
         afterEcho = form->LinkState;
         echoedEmissivity = dialog->Settings.MeasureParams.Emis;
         savesBeforeOk = Count(ORD_SAVEDEVICESETTINGS);

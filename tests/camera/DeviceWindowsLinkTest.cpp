@@ -11,6 +11,7 @@
 #include "device/DeviceParamsForm.h"
 #include "device/StringGrid.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/TestApplication.h"
@@ -47,7 +48,7 @@ protected:
         form->ConnOpenBtnClick();
         ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitFirstFrame && form->LiveRecord.GetCurrentFrame(); }));
         services.Ticks.TickNow();
-        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; })) << int(form->LinkState);
+        ASSERT_TRUE(LinkReaches(form, lsReady)) << int(form->LinkState);
     }
     void TearDown() override
     {
@@ -102,7 +103,7 @@ TEST_F(DeviceWindowsLinkTest, ConfigurationReadOutOpensTheWindowWithEveryRange)
     EXPECT_EQ(c.GetRange(5)->MeasureConfig.Resolution, 2);
     EXPECT_EQ(c.GetRange(5)->NucData.GetWidth(), 320);
     EXPECT_NE(c.GetRange(0)->NucData.Gains(), c.GetRange(3)->NucData.Gains());
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+    ASSERT_TRUE(LinkReaches(form, lsReady));
 }
 
 TEST_F(DeviceWindowsLinkTest, EditedDeviceParametersAreSentAndEchoed)
@@ -117,7 +118,7 @@ TEST_F(DeviceWindowsLinkTest, EditedDeviceParametersAreSentAndEchoed)
     EXPECT_EQ(form->LinkState, lsSetDeviceParams);
     EXPECT_EQ(form->StatusId, 5510249);
     ASSERT_TRUE(sim.WaitForOrder(ORD_SETDEVICEPARAMS));
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; })) << int(form->LinkState);
+    ASSERT_TRUE(LinkReaches(form, lsReady)) << int(form->LinkState);
     EXPECT_EQ(form->DeviceParams.DeviceSerial / 100, 777);
 
     // Cancel sends nothing.

@@ -112,7 +112,7 @@ TEST_F(ExtSensorsTest, ConnectConfiguresTheModuleAndItsReadingsReachTheFrames)
         // Every reply brings the next poll.
         const int polls = module.Polls();
         EXPECT_TRUE(WaitUntil([&] { return module.Polls() >= polls + 3; }, 3000));
-        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; })) << int(form->LinkState);
+        ASSERT_TRUE(LinkReaches(form, lsReady)) << int(form->LinkState);
         int frames = 0;
         const int follower =
             form->AddTagFollower([&](const byte* e, std::uint32_t) { frames += TagGetId(e) == Tag::FRAME; });

@@ -239,7 +239,7 @@ TEST_F(FirmwareUpgradeTest, UpgradeByHandOnlyOnAReadyLink)
     VCamSim sim(VCamSimOptions{.Model = 60, .Fps = 5});
     ASSERT_TRUE(ConnectToCamSim(form, sim, services));
     form->UpgradeBtnClick();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsClosed; }));
+    ASSERT_TRUE(LinkReaches(form, lsClosed));
     EXPECT_EQ(BoxIds(), std::vector<int>{5511349});
     Bytes received;
     sim.WithCamera([&](VCamCamera& camera) { received = camera.Firmware.Received; });

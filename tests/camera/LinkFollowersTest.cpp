@@ -40,7 +40,7 @@ protected:
             return form->LinkState == lsWaitFirstFrame && form->LiveRecord.GetCurrentFrame();
         })) << int(form->LinkState);
         services.Ticks.TickNow();
-        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; })) << int(form->LinkState);
+        ASSERT_TRUE(LinkReaches(form, lsReady)) << int(form->LinkState);
     }
 
     ScriptedServices services;
@@ -111,7 +111,7 @@ TEST_F(LinkFollowersTest, TheStopThatClosesTheLinkStaysWithTheCameraWindow)
         closedSeen |= form->LinkState == lsClosed;
     });
     form->ConnCloseBtnClick();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsClosed; }));
+    ASSERT_TRUE(LinkReaches(form, lsClosed));
     Pump(100);
     EXPECT_FALSE(closedSeen);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), Tag::ACK_TCPSTOP), 0);

@@ -74,7 +74,7 @@ protected:
             EXPECT_EQ(form->LinkState, lsWaitStreamStart);
             EXPECT_TRUE(form->Streaming);
         }
-        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; })) << int(form->LinkState);
+        ASSERT_TRUE(LinkReaches(form, lsReady)) << int(form->LinkState);
         EXPECT_EQ(form->StatusId, 5510059);
         EXPECT_EQ(form->StatusColour, StatusGreen);
     }
@@ -171,7 +171,7 @@ TEST_F(LinkSequencerTest, EveryModelWalksTheStartUpToReady)
         // Disconnect stops the stream first and closes on its acknowledgement.
         form->ConnCloseBtnClick();
         EXPECT_EQ(form->LinkState, lsStopForClose);
-        EXPECT_TRUE(WaitUntil([&] { return form->LinkState == lsClosed; }));
+        EXPECT_TRUE(LinkReaches(form, lsClosed));
         EXPECT_EQ(form->StatusId, 5510019);
         EXPECT_EQ(form->StatusColour, StatusBlack);
         EXPECT_EQ(form->TcpSocket, InvalidSocket);
@@ -186,7 +186,7 @@ TEST_F(LinkSequencerTest, UsbCameraWalksToReadyWithoutLivePreview)
     Preferences.ConnectionPrefs.LinkType = 0;
     Preferences.ConnectionPrefs.LiveAfterConnect = 0;
     form->ConnOpenBtnClick();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; })) << int(form->LinkState);
+    ASSERT_TRUE(LinkReaches(form, lsReady)) << int(form->LinkState);
     EXPECT_FALSE(form->Streaming);
     EXPECT_EQ(usb.Orders().back(), ORD_GETFRAME);
     ASSERT_NE(form->LiveRecord.GetCurrentFrame(), nullptr);
@@ -207,7 +207,7 @@ TEST_F(LinkSequencerTest, WatchdogClosesAfterTheLimitNotAtIt)
         services.Clock.ticks = start;
         UseTcp(sim.Port(), false);
         form->ConnOpenBtnClick();
-        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitDeviceParams; }))
+        ASSERT_TRUE(LinkReaches(form, lsWaitDeviceParams))
             << "state " << int(form->LinkState) << ", status " << form->StatusId << ", start " << start;
         TickAfter(10000);
         EXPECT_EQ(form->LinkState, lsWaitDeviceParams);
@@ -232,7 +232,7 @@ TEST_F(LinkSequencerTest, MissingAreasGiveADefaultPointAndTheStartUpGoesOn)
     UseTcp(sim.Port(), false);
     Preferences.ConnectionPrefs.LiveAfterConnect = 0;
     form->ConnOpenBtnClick();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitAreas; }));
+    ASSERT_TRUE(LinkReaches(form, lsWaitAreas));
     TickAfter(500);
     EXPECT_EQ(form->LinkState, lsWaitAreas);
     TickAfter(1);
@@ -244,7 +244,7 @@ TEST_F(LinkSequencerTest, MissingAreasGiveADefaultPointAndTheStartUpGoesOn)
     EXPECT_TRUE(areas.Areas[0].Visible);
     EXPECT_EQ(areas.Areas[0].Values[0], 320);
     EXPECT_EQ(areas.Areas[0].Values[1], 240);
-    EXPECT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+    EXPECT_TRUE(LinkReaches(form, lsReady));
 }
 
 TEST_F(LinkSequencerTest, CaptureNucIsSentAgainThreeTimesThenTheLinkCloses)
@@ -338,7 +338,7 @@ TEST_F(LinkSequencerTest, ReadOutVisitsEveryConfiguredRangeAndRestoresTheCamera)
         for (int k = 0; k < c.resolutions; ++k) params.ImgRes[k] = {160 >> k, 120 >> k};
         ASSERT_TRUE(form->SendDeviceParams(params));
         form->SetLinkState(lsSetDeviceParams);
-        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }));
+        ASSERT_TRUE(LinkReaches(form, lsReady));
         EXPECT_EQ(form->DeviceParams.ImgResCount, c.resolutions);
 
         int shown = -1;
@@ -487,7 +487,7 @@ TEST_F(LinkSequencerTest, FixedLayoutOrdersCarryTheirBytes)
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
     UseTcp(ntohs(a.sin_port), false);
     form->ConnOpenBtnClick();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitDeviceParams; }));
+    ASSERT_TRUE(LinkReaches(form, lsWaitDeviceParams));
     const int peer = ::accept(listener, nullptr, nullptr);
     ASSERT_GE(peer, 0);
     EXPECT_EQ(ReadElement(peer), Bare(ORD_GETDEVICEPARAMS));

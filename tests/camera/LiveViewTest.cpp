@@ -496,7 +496,7 @@ TEST_F(LiveViewTest, LiveStreamFromTheSimulatorShowsTheImageWithMarkersAndPalett
     EXPECT_TRUE(shot.save(QString::fromStdString(file)));
     std::printf("camera window live on the simulator: %s\n", file.c_str());
     form->ConnCloseBtnClick();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsClosed; }));
+    ASSERT_TRUE(LinkReaches(form, lsClosed));
 }
 
 }  // namespace

@@ -180,7 +180,9 @@ TEST_F(FramesListTest, CopiesAreDeep)
     copy.Clear();
     EXPECT_EQ(constructed.GetCount(), 3);
     EXPECT_EQ(constructed.GetCurrentIndex(), 1);
-    constructed = constructed;
+    // Assigning a list to itself (through a reference, as callers reach it) keeps it.
+    VFramesList& same = constructed;
+    constructed = same;
     EXPECT_EQ(constructed.GetCount(), 3);
 
     // Add stores a copy: the caller's frame stays its own.

@@ -19,6 +19,7 @@
 #include "device/RecalcCalibParamsForm.h"
 #include "platform/base/Files.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamSim.h"
@@ -63,7 +64,7 @@ protected:
         camera->ConnOpenBtnClick();
         ASSERT_TRUE(WaitUntil([&] { return camera->LinkState == lsWaitFirstFrame && camera->LiveRecord.GetCurrentFrame(); }));
         services.Ticks.TickNow();
-        ASSERT_TRUE(WaitUntil([&] { return camera->LinkState == lsReady; }));
+        ASSERT_TRUE(LinkReaches(camera, lsReady));
     }
     static VCamSimOptions Options()
     {
@@ -164,7 +165,7 @@ TEST_F(CalibCameraTest, CameraCalibrationEditedAndSentBack)
     });
     camera->CalibEditBtnClick();
     EXPECT_EQ(camera->StatusId, 5510219);
-    ASSERT_TRUE(WaitUntil([&] { return camera->LinkState == lsReady; }));
+    ASSERT_TRUE(LinkReaches(camera, lsReady));
     ASSERT_TRUE(sim.WaitForOrder(Tag::ORD_SETCALIB));
     EXPECT_NE(tmax, 120.0f);
     EXPECT_EQ(camera->LiveRecord.Calib.TMax, 120.0f);

@@ -17,6 +17,7 @@
 #include "device/Nuc2PDataForm.h"
 #include "platform/forms/ScriptedServices.h"
 #include "tests/support/WhenModal.h"
+#include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamSim.h"
@@ -163,7 +164,7 @@ TEST_F(Nuc2PCameraTest, CorrectionMadeOnFlatFieldsAndSentToTheCamera)
     // Closing put the camera back into data mode 0.
     const CamBytes dataMode = {0x8F, 0x08, 0x20, 0x00, 0x00, 0x00, 0x00, 0x14, 0x81, 0x09,
                                0x80, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00};
-    ASSERT_TRUE(WaitUntil([&] { return sim.OrderElements(Tag::ORD_SETDATAMODE).size() >= 2; }));
+    ASSERT_TRUE(OrdersArrive(sim, Tag::ORD_SETDATAMODE, 2));
     EXPECT_EQ(sim.OrderElements(Tag::ORD_SETDATAMODE).back(), dataMode);
     EXPECT_EQ(camera->LinkState, lsReady);
 }

@@ -6,8 +6,13 @@
 #include <chrono>
 #include <functional>
 
+// How long a wait for something that must come may take: generous, since a
+// loaded machine running sanitised builds can stall a thread for seconds;
+// it only matters when the event never comes.
+constexpr int kEventWaitMs = 30000;
+
 // Runs the event loop until pred holds (true) or ms pass (false).
-inline bool WaitUntil(const std::function<bool()>& pred, int ms = 5000)
+inline bool WaitUntil(const std::function<bool()>& pred, int ms = kEventWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!pred()) {

@@ -21,7 +21,11 @@ namespace {
 constexpr std::uint32_t kMaxOrder = 16u << 20;
 // Orders up to this size are kept whole for the tests to read.
 constexpr std::uint32_t kKeptOrderBytes = 1024;
-constexpr int kWriteWaitMs = 2000;
+// A client that takes none of the queued bytes for this long is gone.
+constexpr std::uint32_t kStalledClientMs = 10000;
+// Queued bytes beyond which the camera makes no new frames, as one whose
+// link takes nothing more must wait.
+constexpr std::size_t kOutputBacklog = 4u << 20;
 
 sockaddr_in Address(const std::uint8_t ip[4], int port)
 {
@@ -128,8 +132,7 @@ void VCamSim::Stop()
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = ::write(wake_, &one, sizeof one);
+    Wake();
     thread_.join();
     Close(link_);
     Close(listener_);
@@ -248,27 +251,51 @@ void VCamSim::DropLink()
     Close(link_);
     received_.clear();
     held_.clear();
+    output_.clear();
     if (camera_) camera_->LinkClosed();
     changed_.notify_all();
 }
 
 bool VCamSim::WriteLink(const std::uint8_t* data, std::size_t size)
 {
+    if (link_ < 0) return false;
+    // Never waits for the client: what the socket does not take now is
+    // queued and sent by the server thread as the socket drains, so the lock
+    // is never held across a wait on a client that may be the very thread
+    // asking for the orders received.
+    const bool wasEmpty = output_.empty();
+    if (wasEmpty) outputMovedAt_ = CamNowMs();
+    output_.insert(output_.end(), data, data + size);
+    FlushLink();
+    if (wasEmpty && !output_.empty()) Wake();
+    return link_ >= 0;
+}
+
+void VCamSim::FlushLink()
+{
     std::size_t sent = 0;
-    while (sent < size && link_ >= 0) {
-        const ssize_t n = ::send(link_, data + sent, size - sent, MSG_NOSIGNAL);
+    while (sent < output_.size() && link_ >= 0) {
+        const ssize_t n = ::send(link_, output_.data() + sent, output_.size() - sent, MSG_NOSIGNAL);
         if (n > 0) {
             sent += std::size_t(n);
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{link_, POLLOUT, 0};
-            if (::poll(&p, 1, kWriteWaitMs) == 1) continue;
-        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         DropLink();
-        return false;
+        return;
     }
-    return sent == size;
+    if (link_ < 0) return;
+    output_.erase(output_.begin(), output_.begin() + std::ptrdiff_t(sent));
+    const std::uint32_t now = CamNowMs();
+    if (sent > 0) outputMovedAt_ = now;
+    if (!output_.empty() && now - outputMovedAt_ >= kStalledClientMs) DropLink();
+}
+
+void VCamSim::Wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wake_, &one, sizeof one);
 }
 
 void VCamSim::Accept()
@@ -424,12 +451,18 @@ void VCamSim::Run()
     std::unique_lock lock(mutex_);
     while (!stop_) {
         const std::uint32_t now = CamNowMs();
+        // A camera whose link is full makes no new frames until it drains.
+        const bool backlogged = output_.size() >= kOutputBacklog;
         std::vector<VCamReply> due;
-        camera_->Due(now, due);
+        if (!backlogged) camera_->Due(now, due);
         if (link_ >= 0) Deliver(due, now);
-        int wait = camera_->Wait(now);
+        int wait = backlogged ? -1 : camera_->Wait(now);
         if (!held_.empty()) wait = wait < 0 ? 10 : std::min(wait, 10);
-        pollfd fds[3] = {{wake_, POLLIN, 0}, {listener_, POLLIN, 0}, {link_, POLLIN, 0}};
+        // Queued output is sent as the socket drains; the wait is bounded so
+        // a client that takes nothing is noticed.
+        const bool sending = link_ >= 0 && !output_.empty();
+        if (sending) wait = wait < 0 ? 100 : std::min(wait, 100);
+        pollfd fds[3] = {{wake_, POLLIN, 0}, {listener_, POLLIN, 0}, {link_, short(POLLIN | (sending ? POLLOUT : 0)), 0}};
         lock.unlock();
         ::poll(fds, link_ >= 0 ? 3 : 2, wait < 0 ? 1000 : wait);
         lock.lock();
@@ -437,6 +470,7 @@ void VCamSim::Run()
             std::uint64_t count;
             [[maybe_unused]] ssize_t n = ::read(wake_, &count, sizeof count);
         }
+        if (link_ >= 0 && !output_.empty()) FlushLink();
         // The old link's end is seen before a new client is taken, so a
         // client that closes and reconnects at once is not turned away.
         if (link_ >= 0 && fds[2].fd == link_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) ReadLink(CamNowMs());

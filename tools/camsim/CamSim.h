@@ -109,6 +109,8 @@ private:
     void ReadLink(std::uint32_t now);
     void Deliver(std::vector<VCamReply>& replies, std::uint32_t now);
     bool WriteLink(const std::uint8_t* data, std::size_t size);
+    void FlushLink();
+    void Wake();
     void SendElementUdp(const CamBytes& element);
     void DropLink();
 
@@ -123,7 +125,9 @@ private:
     int listener_ = -1, link_ = -1, udp_ = -1, foreignUdp_ = -1, wake_ = -1;
     std::uint8_t clientIp_[4] = {127, 0, 0, 1};
     CamBytes received_;
-    CamBytes held_;  // coalesced elements waiting
+    CamBytes held_;    // coalesced elements waiting
+    CamBytes output_;  // bytes the link has not taken yet
+    std::uint32_t outputMovedAt_ = 0;
     std::uint32_t heldSince_ = 0;
     std::vector<std::uint32_t> orders_;
     std::vector<CamBytes> orderElements_;
