@@ -208,9 +208,9 @@ TEST_F(FireAnalysysFormTest, MemoryRunningOutShowsTheMessageAndNoResults)
     form->AvgRecalcBtn->click();
     ASSERT_FALSE(form->Analysis.Averages.empty());
     int left = 3;
-    form->Analysis.NewTable = [&left] {
+    form->Analysis.NewTable = [&left](int width, int height) {
         if (left-- == 0) throw std::bad_alloc();
-        return std::unique_ptr<VTempTableEx>(new VTempTableEx);
+        return std::make_unique<VTempTableEx>(width, height);
     };
     form->AvgRecalcBtn->click();
     ASSERT_EQ(services.Boxes.size(), 1u);
@@ -233,7 +233,7 @@ TEST_F(FireAnalysysFormTest, TheCommandShowsTheWindowWhichStaysOpenWhileBusy)
     int progressSteps = 0;
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(form->Modal());
-        form->Analysis.NewTable = [&] {
+        form->Analysis.NewTable = [&](int width, int height) {
             // The first table goes before any frame is read: the closes and
             // the second Calculate come while the averaging runs.
             if (progressSteps++ == 0)
@@ -245,7 +245,7 @@ TEST_F(FireAnalysysFormTest, TheCommandShowsTheWindowWhichStaysOpenWhileBusy)
                     form->PowerRecalcBtnClick();
                     reentered = form->Analysis.Averages.size() != before || !form->Busy;
                 });
-            return std::unique_ptr<VTempTableEx>(new VTempTableEx);
+            return std::make_unique<VTempTableEx>(width, height);
         };
         form->AvgRecalcBtn->click();
         hadResults = !form->Analysis.Averages.empty() && !form->Analysis.Power.empty();
