@@ -3,30 +3,24 @@
 // per pixel from the line's first end. Modal; it shows what the project
 // window's line command (or the print preview) handed to its holder and
 // changes only that profile's settings.
-#include "platform/forms/Form.h"
-#include "platform/forms/PaintBox.h"
+#include "analysis/GraphWindow.h"
 #include "view/GraphData.h"
 
-class QLabel;
 class QLineEdit;
 class QToolButton;
 class QWidget;
 
-class TShowLineForm : public TForm {
+class TShowLineForm : public TGraphWindow {
 public:
     TShowLineForm();
 
-    // Components.
-    QLabel* DescPanel;
-    QWidget* LeftPanel;
+    // Components (the frame's are TGraphWindow's).
     QToolButton* ZoomInBtn;
     QToolButton* ZoomOutBtn;
     QToolButton* ShowPointBtn;
     QToolButton* ShowLineBtn;
     QToolButton* FullBtn;
     QToolButton* ShowGridBtn;
-    QToolButton* PrintBtn;
-    QToolButton* SavePictureBtn;
     QToolButton* ExportBtn;
     TPaintBox* LinePaintBox;
     QWidget* Panel1;
@@ -41,8 +35,7 @@ public:
     VLineGraphRecord* Record() const { return Data.Profile.get(); }
 
     void ApplyLanguage();
-    void RefreshButtons();
-    void RefreshGraphics();
+    void RefreshButtons() override;
 
     void AnyEditExit(QLineEdit* edit);
     // in: zoom in, else out.
@@ -59,12 +52,9 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     void FormDestroy() override;
-    void resizeEvent(QResizeEvent* event) override;
+    void FormResize() override;
 
 private:
-    void FormResize();
-    void LinePaintBoxPaint();
-    void Refresh();
     bool updating_ = false;
 };
 

@@ -8,9 +8,8 @@
 #include <array>
 #include <string>
 
+#include "analysis/GraphWindow.h"
 #include "core/settings/TrendSettings.h"
-#include "platform/forms/Form.h"
-#include "platform/forms/PaintBox.h"
 #include "view/GraphData.h"
 
 class QCheckBox;
@@ -20,23 +19,19 @@ class QToolButton;
 class QWidget;
 class TStringList;
 
-class TTrendGraphForm : public TForm {
+class TTrendGraphForm : public TGraphWindow {
 public:
     static constexpr int SeriesCount = VTrendSettings::SeriesCount;
 
     TTrendGraphForm();
 
-    // Components.
-    QLabel* DescPanel;
-    QWidget* LeftPanel;
+    // Components (the frame's are TGraphWindow's).
     QToolButton* ZoomInBtn;
     QToolButton* ZoomOutBtn;
     QToolButton* FullBtn;
     QToolButton* ShowPointBtn;
     QToolButton* ShowLineBtn;
     QToolButton* ShowGridBtn;
-    QToolButton* PrintBtn;
-    QToolButton* SavePictureBtn;
     QToolButton* ExportTextBtn;
     TPaintBox* TrendPaintBox;
     QWidget* BottomPanel;
@@ -69,8 +64,7 @@ public:
     // The settings from the data as a showing takes them, the time scale
     // checked; what ExportText and GetAverages use.
     void LoadData();
-    void RefreshButtons();
-    void RefreshGraphics();
+    void RefreshButtons() override;
 
     // The export of entries First..Last into fileName, replacing it; false
     // when it cannot be written (what was written stays).
@@ -95,12 +89,9 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     void FormDestroy() override;
-    void resizeEvent(QResizeEvent* event) override;
+    void FormResize() override;
 
 private:
-    void FormResize();
-    void TrendPaintBoxPaint();
-    void Refresh();
     // The preset's limits, entry range, switches and series over the
     // loaded settings, kept inside the data.
     void ApplyPreset();
