@@ -159,7 +159,9 @@ std::string Bracketed(const std::string& unit)
 }  // namespace
 
 VTempTableEx::VTempTableEx(int width, int height)
-    : Width(std::max(width, 0)), Height(std::max(height, 0)), Temp(std::size_t(Width) * std::size_t(Height), FireNoValue)
+    : Width(std::max(width, 0)),
+      Height(std::max(height, 0)),
+      Temp(std::size_t(Width) * std::size_t(Height), FireNoValue)
 {
 }
 
@@ -237,7 +239,8 @@ bool FireAnalysis::ComputeAverages(int frameCount, int window, const FireFrameRe
         for (int f = 0; f < window - 1; ++f) readFrame(f);
         for (int j = 0; j < n; ++j) {
             readFrame(j + window - 1);
-            for (int k = 0; k < window; ++k) ordered[std::size_t(k)] = sources[std::size_t((j + k) % window)]->Temp.data();
+            for (int k = 0; k < window; ++k)
+                ordered[std::size_t(k)] = sources[std::size_t((j + k) % window)]->Temp.data();
             VTempTableEx& result = *averages[std::size_t(j)];
             AverageFrames(ordered.data(), window, pixels, result.Temp.data());
             const TDateTime first = sources[std::size_t(j % window)]->DateTime;

@@ -105,15 +105,18 @@ TEST(AreaPixels, ReversedShapesCoverWhatTheUsualOnesCover)
         VArea reversed;
     };
     const Case cases[] = {
-        {"rectangle right to left", MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}), MakeArea(AREA_RECTANGLE, {50, 20, 10, 60})},
-        {"rectangle bottom to top", MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}), MakeArea(AREA_RECTANGLE, {10, 60, 50, 20})},
+        {"rectangle right to left", MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}),
+         MakeArea(AREA_RECTANGLE, {50, 20, 10, 60})},
+        {"rectangle bottom to top", MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}),
+         MakeArea(AREA_RECTANGLE, {10, 60, 50, 20})},
         {"rectangle both ways", MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}), MakeArea(AREA_RECTANGLE, {50, 60, 10, 20})},
         {"square of negative side", MakeArea(AREA_SQUARE, {30, 30, 9}), MakeArea(AREA_SQUARE, {30, 30, -9})},
-        {"ellipse of negative width", MakeArea(AREA_ELLIPSE, {30, 30, 15, 9}), MakeArea(AREA_ELLIPSE, {30, 30, -15, 9})},
-        {"ellipse of negative height", MakeArea(AREA_ELLIPSE, {30, 30, 15, 9}), MakeArea(AREA_ELLIPSE, {30, 30, 15, -9})},
+        {"ellipse of negative width", MakeArea(AREA_ELLIPSE, {30, 30, 15, 9}),
+         MakeArea(AREA_ELLIPSE, {30, 30, -15, 9})},
+        {"ellipse of negative height", MakeArea(AREA_ELLIPSE, {30, 30, 15, 9}),
+         MakeArea(AREA_ELLIPSE, {30, 30, 15, -9})},
         {"circle of negative diameter", MakeArea(AREA_CIRCLE, {30, 30, 11}), MakeArea(AREA_CIRCLE, {30, 30, -11})},
-        {"polygon walked the other way",
-         MakeArea(AREA_POLYGON, {5, 5, 40, 10, 20, 35}),
+        {"polygon walked the other way", MakeArea(AREA_POLYGON, {5, 5, 40, 10, 20, 35}),
          MakeArea(AREA_POLYGON, {20, 35, 40, 10, 5, 5})},
     };
     for (const Case& c : cases) {
