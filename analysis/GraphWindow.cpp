@@ -27,10 +27,11 @@
 namespace {
 
 constexpr int kDescHeight = 22, kLeftWidth = 31, kBottomHeight = 32;
+constexpr int kPrintFailedText = 3311029;
 
 }  // namespace
 
-TGraphWindow::TGraphWindow(const char* name, const char* caption)
+TGraphWindow::TGraphWindow(const char* name, const char* caption, GraphOutput output) : output_(output)
 {
     setWindowFlags(Qt::Dialog);
     setObjectName(name);
@@ -55,23 +56,25 @@ QToolButton* TGraphWindow::AddSpeedButton(const char* name, const char* glyph, b
     return b;
 }
 
-QToolButton* TGraphWindow::AddOutputButtons(const char* exportName, std::function<void()> print,
-                                            std::function<void()> picture, std::function<void()> exportText)
+QToolButton* TGraphWindow::AddOutputButtons(const char* exportName, std::function<void()> exportText)
 {
     PrintBtn = GraphPrintButton(LeftPanel);
     buttons_->addWidget(PrintBtn);
-    Bind(PrintBtn, &QToolButton::clicked, this, [print = std::move(print)](bool) { print(); });
-    SavePictureBtn = AddSpeedButton("SavePictureBtn", "\u25A3", false, std::move(picture));
+    Bind(PrintBtn, &QToolButton::clicked, this, [this](bool) { PrintBtnClick(); });
+    SavePictureBtn = AddSpeedButton("SavePictureBtn", "\u25A3", false, [this] { SavePictureBtnClick(); });
     QToolButton* exportBtn = AddSpeedButton(exportName, "\u21E5", false, std::move(exportText));
     buttons_->addStretch();
     return exportBtn;
 }
 
-TPaintBox* TGraphWindow::AddGraph(const char* name, std::function<void(TCanvas* canvas, const TRect& rect)> draw)
+TPaintBox* TGraphWindow::AddGraph(const char* name, std::function<bool()> hasGraph,
+                                  std::function<void(TCanvas* canvas, const TRect& rect)> draw)
 {
+    hasGraph_ = std::move(hasGraph);
+    draw_ = std::move(draw);
     graph_ = new TPaintBox(this);
     graph_->setObjectName(name);
-    graph_->OnPaint = [this, draw = std::move(draw)] {
+    graph_->OnPaint = [this] {
         TCanvas* canvas = graph_->Canvas();
         const TRect all(0, 0, graph_->Width(), graph_->Height());
         canvas->Pen = TPen();
@@ -79,9 +82,21 @@ TPaintBox* TGraphWindow::AddGraph(const char* name, std::function<void(TCanvas* 
         canvas->Rectangle(all);
         canvas->Font.Name = "Small Fonts";
         canvas->Font.SetSize(7);
-        draw(canvas, all);
+        if (hasGraph_()) draw_(canvas, all);
     };
     return graph_;
+}
+
+void TGraphWindow::PrintBtnClick()
+{
+    if (BeforePrint) BeforePrint();
+    PrintGraph(output_.PrintType, output_.Hourglass ? this : nullptr, kPrintFailedText);
+}
+
+void TGraphWindow::SavePictureBtnClick()
+{
+    if (!hasGraph_ || !hasGraph_()) return;
+    SaveGraphPicture(draw_, output_.FailedText);
 }
 
 QWidget* TGraphWindow::AddBottomPanel(const char* name)
@@ -123,9 +138,10 @@ void TGraphWindow::Refresh()
     RefreshGraphics();
 }
 
-void TGraphWindow::ShowGraph(const std::string& title)
+void TGraphWindow::FormShow()
 {
-    DescPanel->setText(QString::fromStdString(title));
+    if (BeforeShow) BeforeShow();
+    DescPanel->setText(Title ? QString::fromStdString(*Title) : QString());
     FormResize();
     Refresh();
 }

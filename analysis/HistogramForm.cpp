@@ -23,7 +23,6 @@ namespace {
 constexpr int kFewestRanges = 2, kMostRanges = 64;
 constexpr float kGap = 2.0f;
 constexpr int kExportFailedText = 2911019;
-constexpr int kPrintFailedText = 3311029;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -32,16 +31,16 @@ void CentreOn(QWidget* control, int x) { control->move(x - control->width() / 2,
 
 }  // namespace
 
-THistogramForm::THistogramForm() : TGraphWindow("HistogramForm", "Histogram Window")
+THistogramForm::THistogramForm() : TGraphWindow("HistogramForm", "Histogram Window", {2, true, kExportFailedText})
 {
+    Title = &Data.Title;
     FullBtn = AddSpeedButton("FullBtn", "\u2194", false, [this] { FullBtnClick(); });
     PaletteBtn = AddSpeedButton("PaletteBtn", "\u25A4", false, [this] { PaletteBtnClick(); });
     GridBtn = AddSpeedButton("GridBtn", "#", true, [this] { GridBtnClick(); });
-    ExportBtn = AddOutputButtons(
-        "ExportBtn", [this] { PrintBtnClick(); }, [this] { SavePictureBtnClick(); }, [this] { ExportBtnClick(); });
-    HistPaintBox = AddGraph("HistPaintBox", [this](TCanvas* canvas, const TRect& all) {
-        if (Record()) DrawHistogram(canvas, &all, Record());
-    });
+    ExportBtn = AddOutputButtons("ExportBtn", [this] { ExportBtnClick(); });
+    HistPaintBox = AddGraph(
+        "HistPaintBox", [this] { return Record() != nullptr; },
+        [this](TCanvas* canvas, const TRect& all) { DrawHistogram(canvas, &all, Record()); });
 
     Panel1 = AddBottomPanel("Panel1");
     auto edit = [this](const char* name, int width) {
@@ -69,17 +68,10 @@ THistogramForm::THistogramForm() : TGraphWindow("HistogramForm", "Histogram Wind
     resize(628, 474);
 }
 
-void THistogramForm::FormCreate()
+void THistogramForm::Register(bool on)
 {
-    WindowRegistry.SetLanguageWindow(LanguageWindow::Histogram, this, [this] { ApplyLanguage(); });
-    WindowRegistry.Histogram = &Data;
-    WindowRegistry.Main.HistogramWindow = [this] { ShowModal(); };
-}
-
-void THistogramForm::FormDestroy()
-{
-    if (WindowRegistry.Histogram == &Data) WindowRegistry.Histogram = nullptr;
-    WindowRegistry.Main.HistogramWindow = nullptr;
+    Install(on, LanguageWindow::Histogram, WindowRegistry.Histogram, &Data, WindowRegistry.Main.HistogramWindow,
+            std::function<void()>([this] { ShowModal(); }));
 }
 
 void THistogramForm::ApplyLanguage()
@@ -96,8 +88,6 @@ void THistogramForm::ApplyLanguage()
               {StopEdit, 2902036},
               {HistPaintBox, 2903016}});
 }
-
-void THistogramForm::FormShow() { ShowGraph(Data.Title); }
 
 void THistogramForm::RefreshButtons()
 {
@@ -178,18 +168,6 @@ void THistogramForm::RangesUpBtnClick()
     if (!r || updating_ || r->Settings.Ranges >= kMostRanges) return;
     ++r->Settings.Ranges;
     Refresh();
-}
-
-void THistogramForm::PrintBtnClick()
-{
-    PrintGraph(2, this, kPrintFailedText);
-}
-
-void THistogramForm::SavePictureBtnClick()
-{
-    VHistogramRecord* r = Record();
-    if (!r) return;
-    SaveGraphPicture([r](TCanvas* canvas, const TRect& rect) { DrawHistogram(canvas, &rect, r); }, kExportFailedText);
 }
 
 void THistogramForm::ExportBtnClick()

@@ -32,7 +32,7 @@ public:
     VHistogramHolder Data;
     VHistogramRecord* Record() const { return Data.Record.get(); }
 
-    void ApplyLanguage();
+    void ApplyLanguage() override;
     void RefreshButtons() override;
 
     void AnyEditExit(QLineEdit* edit);
@@ -41,18 +41,11 @@ public:
     void GridBtnClick();
     void RangesDownBtnClick();
     void RangesUpBtnClick();
-    void PrintBtnClick();
-    void SavePictureBtnClick();
     void ExportBtnClick();
 
 protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void FormDestroy() override;
+    void Register(bool on) override;
     void FormResize() override;
-
-private:
-    bool updating_ = false;
 };
 
 extern THistogramForm* HistogramForm;

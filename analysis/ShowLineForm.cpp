@@ -24,25 +24,24 @@ namespace {
 constexpr float kGap = 1.0f;
 constexpr int kRightWidth = 49;
 constexpr int kExportFailedText = 3011019;
-constexpr int kPrintFailedText = 3311029;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-TShowLineForm::TShowLineForm() : TGraphWindow("ShowLineForm", "Line graph")
+TShowLineForm::TShowLineForm() : TGraphWindow("ShowLineForm", "Line graph", {4, false, kExportFailedText})
 {
+    Title = &Data.Title;
     ZoomInBtn = AddSpeedButton("ZoomInBtn", "+", false, [this] { ZoomBtnClick(true); });
     ZoomOutBtn = AddSpeedButton("ZoomOutBtn", "\u2212", false, [this] { ZoomBtnClick(false); });
     ShowPointBtn = AddSpeedButton("ShowPointBtn", "\u2022", true, [this] { ShowPointBtnClick(); });
     ShowLineBtn = AddSpeedButton("ShowLineBtn", "\u223F", true, [this] { ShowLineBtnClick(); });
     FullBtn = AddSpeedButton("FullBtn", "\u2194", false, [this] { FullBtnClick(); });
     ShowGridBtn = AddSpeedButton("ShowGridBtn", "#", true, [this] { ShowGridBtnClick(); });
-    ExportBtn = AddOutputButtons(
-        "ExportBtn", [this] { PrintBtnClick(); }, [this] { SavePictureBtnClick(); }, [this] { ExportBtnClick(); });
-    LinePaintBox = AddGraph("LinePaintBox", [this](TCanvas* canvas, const TRect& all) {
-        if (Record()) DrawLineGraph(canvas, &all, Record());
-    });
+    ExportBtn = AddOutputButtons("ExportBtn", [this] { ExportBtnClick(); });
+    LinePaintBox = AddGraph(
+        "LinePaintBox", [this] { return Record() != nullptr; },
+        [this](TCanvas* canvas, const TRect& all) { DrawLineGraph(canvas, &all, Record()); });
 
     Panel1 = AddBottomPanel("Panel1");
     Panel3 = AddRightPanel("Panel3", kRightWidth);
@@ -61,17 +60,10 @@ TShowLineForm::TShowLineForm() : TGraphWindow("ShowLineForm", "Line graph")
     resize(628, 474);
 }
 
-void TShowLineForm::FormCreate()
+void TShowLineForm::Register(bool on)
 {
-    WindowRegistry.SetLanguageWindow(LanguageWindow::ShowLine, this, [this] { ApplyLanguage(); });
-    WindowRegistry.LineProfile = &Data;
-    WindowRegistry.Main.LineWindow = [this] { ShowModal(); };
-}
-
-void TShowLineForm::FormDestroy()
-{
-    if (WindowRegistry.LineProfile == &Data) WindowRegistry.LineProfile = nullptr;
-    WindowRegistry.Main.LineWindow = nullptr;
+    Install(on, LanguageWindow::ShowLine, WindowRegistry.LineProfile, &Data, WindowRegistry.Main.LineWindow,
+            std::function<void()>([this] { ShowModal(); }));
 }
 
 void TShowLineForm::ApplyLanguage()
@@ -92,8 +84,6 @@ void TShowLineForm::ApplyLanguage()
               {StopEdit, 3002046},
               {LinePaintBox, 3003016}});
 }
-
-void TShowLineForm::FormShow() { ShowGraph(Data.Title); }
 
 void TShowLineForm::RefreshButtons()
 {
@@ -194,18 +184,6 @@ void TShowLineForm::ShowGridBtnClick()
 {
     if (VLineGraphRecord* r = Record(); r && !updating_) r->Settings.Grid = r->Settings.Grid ? 0 : 1;
     Refresh();
-}
-
-void TShowLineForm::PrintBtnClick()
-{
-    PrintGraph(4, nullptr, kPrintFailedText);
-}
-
-void TShowLineForm::SavePictureBtnClick()
-{
-    VLineGraphRecord* r = Record();
-    if (!r) return;
-    SaveGraphPicture([r](TCanvas* canvas, const TRect& rect) { DrawLineGraph(canvas, &rect, r); }, kExportFailedText);
 }
 
 void TShowLineForm::ExportBtnClick()

@@ -34,7 +34,7 @@ public:
     VLineHolder Data;
     VLineGraphRecord* Record() const { return Data.Profile.get(); }
 
-    void ApplyLanguage();
+    void ApplyLanguage() override;
     void RefreshButtons() override;
 
     void AnyEditExit(QLineEdit* edit);
@@ -44,18 +44,11 @@ public:
     void ShowPointBtnClick();
     void ShowLineBtnClick();
     void ShowGridBtnClick();
-    void PrintBtnClick();
-    void SavePictureBtnClick();
     void ExportBtnClick();
 
 protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void FormDestroy() override;
+    void Register(bool on) override;
     void FormResize() override;
-
-private:
-    bool updating_ = false;
 };
 
 extern TShowLineForm* ShowLineForm;

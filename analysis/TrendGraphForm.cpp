@@ -29,7 +29,6 @@ constexpr double kSecondsPerDay = 86400.0;
 constexpr double kOneSecond = 1.0 / kSecondsPerDay;
 constexpr int kRightWidth = 104, kRowHeight = 18;
 constexpr int kExportFailedText = 3111019;
-constexpr int kPrintFailedText = 3311029;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -56,20 +55,28 @@ QString ColourStyle(TColor c)
 
 }  // namespace
 
-TTrendGraphForm::TTrendGraphForm() : TGraphWindow("TrendGraphForm", "Trend Graph")
+TTrendGraphForm::TTrendGraphForm() : TGraphWindow("TrendGraphForm", "Trend Graph", {3, true, kExportFailedText})
 {
+    Title = &Data.Title;
+    BeforeShow = [this] {
+        for (QWidget* panel : {RightExternalPanel, RightLampPanel, RightServicePanel}) panel->show();
+        LoadData();
+        ApplyPreset();
+    };
+    // The page printed from here draws the trend as this window shows it.
+    BeforePrint = [this] { PageGraphs.TrendSettings = &Settings; };
     ZoomInBtn = AddSpeedButton("ZoomInBtn", "+", false, [this] { ZoomBtnClick(true); });
     ZoomOutBtn = AddSpeedButton("ZoomOutBtn", "\u2212", false, [this] { ZoomBtnClick(false); });
     FullBtn = AddSpeedButton("FullBtn", "\u2194", false, [this] { FullBtnClick(); });
     ShowPointBtn = AddSpeedButton("ShowPointBtn", "\u2022", true, [this] { ShowPointBtnClick(); });
     ShowLineBtn = AddSpeedButton("ShowLineBtn", "\u223F", true, [this] { ShowLineBtnClick(); });
     ShowGridBtn = AddSpeedButton("ShowGridBtn", "#", true, [this] { ShowGridBtnClick(); });
-    ExportTextBtn = AddOutputButtons(
-        "ExportTextBtn", [this] { PrintBtnClick(); }, [this] { SavePictureBtnClick(); },
-        [this] { ExportTextBtnClick(); });
-    TrendPaintBox = AddGraph("TrendPaintBox", [this](TCanvas* canvas, const TRect& all) {
-        if (Count() > 0) DrawTrendGraph(canvas, &all, Data.Entries.data(), Count(), &Settings);
-    });
+    ExportTextBtn = AddOutputButtons("ExportTextBtn", [this] { ExportTextBtnClick(); });
+    TrendPaintBox = AddGraph(
+        "TrendPaintBox", [this] { return Count() > 0; },
+        [this](TCanvas* canvas, const TRect& all) {
+            DrawTrendGraph(canvas, &all, Data.Entries.data(), Count(), &Settings);
+        });
 
     auto edit = [this](QWidget* parent, const char* name, int width) {
         auto* e = new QLineEdit(parent);
@@ -120,16 +127,21 @@ TTrendGraphForm::TTrendGraphForm() : TGraphWindow("TrendGraphForm", "Trend Graph
     resize(639, 613);
 }
 
-void TTrendGraphForm::FormCreate()
+void TTrendGraphForm::Register(bool on)
 {
-    WindowRegistry.SetLanguageWindow(LanguageWindow::TrendGraph, this, [this] { ApplyLanguage(); });
-    WindowRegistry.Trend = &Data;
-    WindowRegistry.Main.TrendWindow = [this](VTrendSettings* settings) {
-        Preset = settings;
-        ShowModal();
-        Preset = nullptr;
-        if (settings) *settings = Settings;
-    };
+    Install(on, LanguageWindow::TrendGraph, WindowRegistry.Trend, &Data, WindowRegistry.Main.TrendWindow,
+            std::function<void(VTrendSettings*)>([this](VTrendSettings* settings) {
+                Preset = settings;
+                ShowModal();
+                Preset = nullptr;
+                if (settings) *settings = Settings;
+            }));
+    if (!on) {
+        WindowRegistry.Main.TrendExportText = nullptr;
+        WindowRegistry.Main.TrendAverages = nullptr;
+        if (PageGraphs.TrendSettings == &Settings) PageGraphs.TrendSettings = nullptr;
+        return;
+    }
     WindowRegistry.Main.TrendExportText = [this](const std::string& fileName) { return ExportText(fileName); };
     WindowRegistry.Main.TrendAverages = [this](std::vector<std::string>& lines) {
         LoadData();
@@ -137,15 +149,6 @@ void TTrendGraphForm::FormCreate()
         GetAverages(&list);
         for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
     };
-}
-
-void TTrendGraphForm::FormDestroy()
-{
-    if (WindowRegistry.Trend == &Data) WindowRegistry.Trend = nullptr;
-    WindowRegistry.Main.TrendWindow = nullptr;
-    WindowRegistry.Main.TrendExportText = nullptr;
-    WindowRegistry.Main.TrendAverages = nullptr;
-    if (PageGraphs.TrendSettings == &Settings) PageGraphs.TrendSettings = nullptr;
 }
 
 void TTrendGraphForm::ApplyLanguage()
@@ -201,14 +204,6 @@ void TTrendGraphForm::ApplyPreset()
     s.ShowGrid = p.ShowGrid;
     std::copy(std::begin(p.SeriesVisible), std::end(p.SeriesVisible), std::begin(s.SeriesVisible));
     std::copy(std::begin(p.SeriesColours), std::end(p.SeriesColours), std::begin(s.SeriesColours));
-}
-
-void TTrendGraphForm::FormShow()
-{
-    for (QWidget* panel : {RightExternalPanel, RightLampPanel, RightServicePanel}) panel->show();
-    LoadData();
-    ApplyPreset();
-    ShowGraph(Data.Title);
 }
 
 void TTrendGraphForm::RefreshButtons()
@@ -349,23 +344,6 @@ void TTrendGraphForm::TimeScaleCBClick()
     const byte on = TimeScaleCB->isChecked() ? 1 : 0;
     if (Settings.TimeScale != on) Settings.TimeScale = on;
     Refresh();
-}
-
-void TTrendGraphForm::PrintBtnClick()
-{
-    // The page printed from here draws the trend as this window shows it.
-    PageGraphs.TrendSettings = &Settings;
-    PrintGraph(3, this, kPrintFailedText);
-}
-
-void TTrendGraphForm::SavePictureBtnClick()
-{
-    if (Count() <= 0) return;
-    SaveGraphPicture(
-        [this](TCanvas* canvas, const TRect& rect) {
-            DrawTrendGraph(canvas, &rect, Data.Entries.data(), Count(), &Settings);
-        },
-        kExportFailedText);
 }
 
 void TTrendGraphForm::ExportTextBtnClick()

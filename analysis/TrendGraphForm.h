@@ -60,7 +60,7 @@ public:
     // (the print preview's own settings); null: none.
     VTrendSettings* Preset = nullptr;
 
-    void ApplyLanguage();
+    void ApplyLanguage() override;
     // The settings from the data as a showing takes them, the time scale
     // checked; what ExportText and GetAverages use.
     void LoadData();
@@ -81,14 +81,10 @@ public:
     void ShowGridBtnClick();
     void ShowAnyCBClick(int series);
     void TimeScaleCBClick();
-    void PrintBtnClick();
-    void SavePictureBtnClick();
     void ExportTextBtnClick();
 
 protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void FormDestroy() override;
+    void Register(bool on) override;
     void FormResize() override;
 
 private:
@@ -96,7 +92,6 @@ private:
     // loaded settings, kept inside the data.
     void ApplyPreset();
     int Count() const { return int(Data.Entries.size()); }
-    bool updating_ = false;
 };
 
 extern TTrendGraphForm* TrendGraphForm;
