@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 
 #include "core/records/QuirnRecord.h"
 #include "core/records/TempConversion.h"
@@ -41,26 +42,41 @@ double IntervalSeconds(const std::vector<TDateTime>& times, std::size_t i)
 constexpr int kLanes = 4;
 constexpr int kParts = 4;
 constexpr int kGroup = kLanes * kParts;
-static_assert(FireImagePixels % kGroup == 0);
 // How far ahead of the group the frames are fetched: a few cache lines.
 constexpr int kPrefetchPixels = 8 * kGroup;
 typedef float FloatLanes __attribute__((vector_size(kLanes * sizeof(float))));
 typedef std::int32_t IntLanes __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
 
+// Pixel p of the frames averaged one pixel at a time, as the lanes do it.
+float AveragePixel(const float* const* frames, int count, std::size_t p)
+{
+    float sum = 0.0f;
+    int values = 0;
+    for (int k = 0; k < count; ++k) {
+        const float t = frames[k][p];
+        if (t == FireNoValue) continue;
+        sum += t;
+        ++values;
+    }
+    return values > 0 ? sum / float(values) : FireNoValue;
+}
+
 // Every pixel of the frames averaged: its values summed in single
 // precision in frame order from +0 and divided by their count, or no value
 // without any. A missing value adds +0 (which changes no bit of a sum that
 // started at +0), so the lanes take no branch and every sum is the one the
-// frames give one pixel at a time.
-void AverageFrames(const float* const* frames, int count, float* out)
+// frames give one pixel at a time. Pixels after the last whole group go one
+// at a time.
+void AverageFrames(const float* const* frames, int count, std::size_t pixels, float* out)
 {
     const FloatLanes noValue = FloatLanes{} + FireNoValue;
-    for (int p = 0; p < FireImagePixels; p += kGroup) {
+    const std::size_t whole = pixels - pixels % kGroup;
+    for (std::size_t p = 0; p < whole; p += kGroup) {
         FloatLanes s[kParts] = {};
         IntLanes c[kParts] = {};
         // Each frame is a stream of its own; the hardware would follow only
         // a few of them.
-        const int ahead = std::min(p + kPrefetchPixels, FireImagePixels - kGroup);
+        const std::size_t ahead = std::min(p + kPrefetchPixels, whole - kGroup);
         for (int k = 0; k < count; ++k) {
             __builtin_prefetch(frames[k] + ahead);
             for (int g = 0; g < kParts; ++g) {
@@ -78,17 +94,19 @@ void AverageFrames(const float* const* frames, int count, float* out)
             std::memcpy(out + p + g * kLanes, &v, sizeof v);
         }
     }
+    for (std::size_t p = whole; p < pixels; ++p) out[p] = AveragePixel(frames, count, p);
 }
 
 // The sum S of the pixels at or above tb, in pixel order as a double sum
 // must be to give the same bits. Groups with no such pixel, or only such
 // pixels, are told apart in vector registers first, so that the branch on
 // each pixel is left for the groups at the edge of a hot region.
-double PowerSum(const float* t, float tb, const RadiativeHeatFluxTo& flux, double pixelArea)
+double PowerSum(const float* t, std::size_t pixels, float tb, const RadiativeHeatFluxTo& flux, double pixelArea)
 {
     const FloatLanes noValue = FloatLanes{} + FireNoValue, back = FloatLanes{} + tb;
     double s = 0;
-    for (int p = 0; p < FireImagePixels; p += kGroup) {
+    const std::size_t whole = pixels - pixels % kGroup;
+    for (std::size_t p = 0; p < whole; p += kGroup) {
         IntLanes any{}, all = ~IntLanes{};
         for (int g = 0; g < kParts; ++g) {
             FloatLanes v;
@@ -111,6 +129,8 @@ double PowerSum(const float* t, float tb, const RadiativeHeatFluxTo& flux, doubl
                 if (group[q] != FireNoValue && group[q] >= tb) s += double(flux(group[q])) * pixelArea;
         }
     }
+    for (std::size_t p = whole; p < pixels; ++p)
+        if (t[p] != FireNoValue && t[p] >= tb) s += double(flux(t[p])) * pixelArea;
     return s;
 }
 
@@ -138,6 +158,23 @@ std::string Bracketed(const std::string& unit)
 
 }  // namespace
 
+VTempTableEx::VTempTableEx(int width, int height)
+    : Width(std::max(width, 0)),
+      Height(std::max(height, 0)),
+      Temp(std::size_t(Width) * std::size_t(Height), FireNoValue)
+{
+}
+
+void FireImageSize(const VQuirnRecord& record, int& width, int& height)
+{
+    width = height = 0;
+    for (int i = 0; i < record.Frames.GetCount(); ++i)
+        if (const VFrame* frame = record.Frames.GetFrame(i)) {
+            width = std::max(width, std::clamp(int(frame->Width), 0, FireMaxWidth));
+            height = std::max(height, std::clamp(int(frame->Height), 0, FireMaxHeight));
+        }
+}
+
 int FireWindowLimit(int frameCount) { return std::max(kMinWindow, std::min(kMaxWindow, frameCount - 1)); }
 
 bool ReadFireFrame(const VQuirnRecord& record, int index, VTempBuffer& buffer, VTempTableEx& table)
@@ -145,19 +182,14 @@ bool ReadFireFrame(const VQuirnRecord& record, int index, VTempBuffer& buffer, V
     const VFrame* frame = record.Frames.GetFrame(index);
     table.DateTime = frame ? frame->DateTime : 0;
     const VTempSource source{&record.Calib, &record.MeasureParams, &record.Areas, frame};
-    if (!frame || !ConvertFrame(source, &buffer, dmTemp)) {
-        std::fill(std::begin(table.Temp), std::end(table.Temp), FireNoValue);
-        return false;
-    }
-    const int width = std::clamp(buffer.Width, 0, FireImageWidth);
-    const int height = std::clamp(buffer.Height, 0, FireImageHeight);
+    std::fill(table.Temp.begin(), table.Temp.end(), FireNoValue);
+    if (!frame || !ConvertFrame(source, &buffer, dmTemp)) return false;
+    const int width = std::clamp(buffer.Width, 0, table.Width);
+    const int height = std::clamp(buffer.Height, 0, table.Height);
     const float* values = buffer.Values();
-    for (int y = 0; y < height; ++y) {
-        float* row = table.Temp + y * FireImageWidth;
-        std::copy_n(values + std::size_t(y) * std::size_t(buffer.Width), width, row);
-        std::fill(row + width, row + FireImageWidth, FireNoValue);
-    }
-    std::fill(table.Temp + height * FireImageWidth, std::end(table.Temp), FireNoValue);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(values + std::size_t(y) * std::size_t(buffer.Width), width,
+                    table.Temp.data() + std::size_t(y) * std::size_t(table.Width));
     return true;
 }
 
@@ -183,13 +215,17 @@ bool FireAnalysis::ComputeAverages(int frameCount, int window, const FireFrameRe
     Clear();
     const int n = frameCount - window + 1;
     if (window < 1 || n < 1 || !read) return false;
+    const int width = std::clamp(Width, 1, FireMaxWidth), height = std::clamp(Height, 1, FireMaxHeight);
+    const std::int64_t tableBytes = std::int64_t(width) * height * std::int64_t(sizeof(float));
+    if ((std::int64_t(window) + n) * tableBytes > FireTableBudget) throw std::bad_alloc();
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
     std::vector<std::unique_ptr<VTempTableEx>> averages;
     {
         // The frames of the window now summed: frame f sits in slot f % window.
         std::vector<std::unique_ptr<VTempTableEx>> sources(static_cast<std::size_t>(window));
-        for (auto& s : sources) s = NewTable();
+        for (auto& s : sources) s = NewTable(width, height);
         averages.reserve(std::size_t(n));
-        for (int j = 0; j < n; ++j) averages.push_back(NewTable());
+        for (int j = 0; j < n; ++j) averages.push_back(NewTable(width, height));
         std::vector<const float*> ordered(static_cast<std::size_t>(window));
 
         // One step per frame read and per image made.
@@ -203,9 +239,10 @@ bool FireAnalysis::ComputeAverages(int frameCount, int window, const FireFrameRe
         for (int f = 0; f < window - 1; ++f) readFrame(f);
         for (int j = 0; j < n; ++j) {
             readFrame(j + window - 1);
-            for (int k = 0; k < window; ++k) ordered[std::size_t(k)] = sources[std::size_t((j + k) % window)]->Temp;
+            for (int k = 0; k < window; ++k)
+                ordered[std::size_t(k)] = sources[std::size_t((j + k) % window)]->Temp.data();
             VTempTableEx& result = *averages[std::size_t(j)];
-            AverageFrames(ordered.data(), window, result.Temp);
+            AverageFrames(ordered.data(), window, pixels, result.Temp.data());
             const TDateTime first = sources[std::size_t(j % window)]->DateTime;
             const TDateTime last = sources[std::size_t((j + window - 1) % window)]->DateTime;
             result.DateTime = 0.5 * last + 0.5 * first;
@@ -230,7 +267,7 @@ bool FireAnalysis::ComputePower(const FireParams& params, double pixelArea, cons
     const double factor = kTwoPi * double(params.Scale) / double(params.Radiation);
     double energy = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const double s = PowerSum(Averages[i]->Temp, tb, flux, pixelArea);
+        const double s = PowerSum(Averages[i]->Temp.data(), Averages[i]->Temp.size(), tb, flux, pixelArea);
         const double watts = factor * s;
         power[i].Power = float(0.001 * watts);
         power[i].Time = times[i];
@@ -245,17 +282,17 @@ bool FireAnalysis::ComputePower(const FireParams& params, double pixelArea, cons
 
 std::vector<float> FireFluxValues(const VTempTableEx& image, const FireParams& params)
 {
-    std::vector<float> values(FireImagePixels);
+    std::vector<float> values(image.Temp.size());
     const float tb = params.BackTemp;
     const long double factor = (long double)params.Scale / (long double)params.Radiation;
-    for (int p = 0; p < FireImagePixels; ++p) {
+    for (std::size_t p = 0; p < values.size(); ++p) {
         const float t = image.Temp[p];
         if (t == FireNoValue)
-            values[std::size_t(p)] = FireNoValue;
+            values[p] = FireNoValue;
         else if (t < tb)
-            values[std::size_t(p)] = 0.0f;
+            values[p] = 0.0f;
         else
-            values[std::size_t(p)] = float(RadiativeHeatFlux(t, tb) * factor);
+            values[p] = float(RadiativeHeatFlux(t, tb) * factor);
     }
     return values;
 }
@@ -282,7 +319,7 @@ std::string FireHistogramText(const VTempTableEx& image, const FireParams& param
     const std::string length = LengthUnitNames[lengthUnit];
 
     std::vector<double> values;
-    values.reserve(FireImagePixels);
+    values.reserve(image.Temp.size());
     const long double factor = (long double)params.Scale / (long double)params.Radiation;
     for (float t : image.Temp) {
         if (t == FireNoValue) continue;

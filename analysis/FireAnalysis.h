@@ -17,15 +17,27 @@
 class VQuirnRecord;
 class VTempBuffer;
 
+// The window's picture of an averaged image, and the image size of an
+// analysis that is given none.
 constexpr int FireImageWidth = 384;
 constexpr int FireImageHeight = 288;
 constexpr int FireImagePixels = FireImageWidth * FireImageHeight;
+// The largest image analysed: the largest a temperature buffer holds.
+constexpr int FireMaxWidth = 2560;
+constexpr int FireMaxHeight = 1920;
+// The tables of one averaging together stay below this many bytes; a longer
+// sequence of large frames is refused as memory running out.
+constexpr std::int64_t FireTableBudget = std::int64_t(2) << 30;
 // A pixel without value.
 constexpr float FireNoValue = FLT_MAX;
 
-// One averaged image: degrees Celsius row by row, and its time.
+// One image: degrees Celsius row by row (width x height values), and its
+// time. Made with every pixel without value.
 struct VTempTableEx {
-    float Temp[FireImagePixels];
+    VTempTableEx(int width, int height);
+    int Width;
+    int Height;
+    std::vector<float> Temp;
     TDateTime DateTime = 0;
 };
 
@@ -49,10 +61,14 @@ using FireFrameReader = std::function<bool(int index, VTempTableEx& table)>;
 // message queue run there.
 using FireProgress = std::function<void(int percent)>;
 
+// The image size of the record's analysis: the widest and the highest of
+// its frames, at most FireMaxWidth x FireMaxHeight; 0 x 0 without frames.
+void FireImageSize(const VQuirnRecord& record, int& width, int& height);
+
 // Frame `index` of the record through its calibration, measurement
-// parameters and areas, without changing its current frame. Frames larger
-// than 384 x 288 are cropped; where a smaller one has no pixels the table
-// holds no value. buffer is the conversion's scratch.
+// parameters and areas, without changing its current frame, into a table
+// of the analysis's size: where the frame has no pixels the table holds no
+// value. buffer is the conversion's scratch.
 bool ReadFireFrame(const VQuirnRecord& record, int index, VTempBuffer& buffer, VTempTableEx& table);
 
 // The length one pixel covers in millimetres, squared, in square metres.
@@ -66,17 +82,23 @@ public:
     std::vector<std::unique_ptr<VTempTableEx>> Averages;
     std::vector<FirePowerSample> Power;
     float Energy = 0;  // kJ
+    // The size of every table of the next averaging (FireImageSize of the
+    // record); limited to 1 .. FireMaxWidth x FireMaxHeight when it starts.
+    int Width = FireImageWidth;
+    int Height = FireImageHeight;
 
     // Every table is made here; tests replace it to make memory run out.
-    std::function<std::unique_ptr<VTempTableEx>()> NewTable = [] {
-        return std::unique_ptr<VTempTableEx>(new VTempTableEx);
+    std::function<std::unique_ptr<VTempTableEx>(int width, int height)> NewTable = [](int width, int height) {
+        return std::make_unique<VTempTableEx>(width, height);
     };
 
     // Averages of `window` consecutive frames, n = frameCount - window + 1
     // of them, each the single-precision sum of its pixels' values in frame
     // order divided by their count, timed at the middle of its window. At
-    // most `window` source frames are held at once. False, results cleared,
-    // when there is no image to make (window < 1 or n < 1) or read is empty.
+    // most `window` source frames are held at once; more than
+    // FireTableBudget bytes of tables throw std::bad_alloc before any is
+    // made. False, results cleared, when there is no image to make
+    // (window < 1 or n < 1) or read is empty.
     bool ComputeAverages(int frameCount, int window, const FireFrameReader& read, const FireProgress& progress);
     // Power of every averaged image in kW (2 pi S k / r, S the heat flux of
     // the pixels at or above Tb times the pixel area, in W) and the energy

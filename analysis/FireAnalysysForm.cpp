@@ -331,6 +331,7 @@ bool TFireAnalysysForm::ComputeAverages()
     const VQuirnRecord& record = *Record;
     try {
         auto buffer = std::make_unique<VTempBuffer>();
+        FireImageSize(record, Analysis.Width, Analysis.Height);
         const bool done = Analysis.ComputeAverages(
             record.Frames.GetCount(), Current.Window,
             [&](int index, VTempTableEx& table) { return ReadFireFrame(record, index, *buffer, table); },
@@ -555,6 +556,21 @@ void TFireAnalysysForm::DrawPalette()
     PalettePaintBox->update();
 }
 
+void TFireAnalysysForm::DrawAveragedImage(const VTempTableEx& image, const ThermogramSource& source)
+{
+    if (image.Width == AvgBitmap.Width() && image.Height == AvgBitmap.Height()) {
+        DrawThermogramValues(&AvgBitmap, source, image.Temp.data(), image.Temp.size(), 0);
+        return;
+    }
+    TBitmap full(image.Width, image.Height);
+    DrawThermogramValues(&full, source, image.Temp.data(), image.Temp.size(), 0);
+    const double scale =
+        std::min(double(AvgBitmap.Width()) / image.Width, double(AvgBitmap.Height()) / image.Height);
+    const int w = std::max(1, int(image.Width * scale)), h = std::max(1, int(image.Height * scale));
+    const int x = (AvgBitmap.Width() - w) / 2, y = (AvgBitmap.Height() - h) / 2;
+    AvgBitmap.Canvas()->StretchDraw(TRect(x, y, x + w, y + h), &full);
+}
+
 void TFireAnalysysForm::DrawCharts()
 {
     const bool results = !Analysis.Averages.empty() && Record;
@@ -566,8 +582,8 @@ void TFireAnalysysForm::DrawCharts()
         // The averaged image through the window's own palette and sub-range.
         ClearBitmap(&AvgBitmap, clBtnFace);
         ThermogramSource source;
-        source.FrameWidth = FireImageWidth;
-        source.FrameHeight = FireImageHeight;
+        source.FrameWidth = image->Width;
+        source.FrameHeight = image->Height;
         source.TMin = Record->Calib.TMin;
         source.TMax = Record->Calib.TMax;
         VViewParams infrared = View;
@@ -575,7 +591,7 @@ void TFireAnalysysForm::DrawCharts()
         infrared.IsoEnabled = false;
         source.View = &infrared;
         source.Palette = ThermogramPalette(View);
-        DrawThermogramValues(&AvgBitmap, source, image->Temp, FireImagePixels, 0);
+        DrawAveragedImage(*image, source);
     } else {
         DrawCenteredMessage(AvgBitmap.Canvas(), &avgRect, kNoData);
     }
@@ -589,10 +605,10 @@ void TFireAnalysysForm::DrawCharts()
         canvas->FillRect(histRect);
         if (HistTypeComboBox->currentIndex() == 1) {
             const std::vector<float> flux = FireFluxValues(*image, Current);
-            DrawHeatFluxChart(canvas, &histRect, flux.data(), FireImagePixels, &View, &FluxHistogram);
+            DrawHeatFluxChart(canvas, &histRect, flux.data(), int(flux.size()), &View, &FluxHistogram);
         } else {
-            VHistogramRecord histogram(FireImagePixels);
-            std::copy(std::begin(image->Temp), std::end(image->Temp), histogram.Values.begin());
+            VHistogramRecord histogram(int(image->Temp.size()));
+            std::copy(image->Temp.begin(), image->Temp.end(), histogram.Values.begin());
             histogram.Settings = TempHistogram;
             histogram.Settings.PaletteId = View.PaletteId;
             DrawHistogram(canvas, &histRect, &histogram);

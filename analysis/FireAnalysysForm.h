@@ -24,6 +24,7 @@ class QPushButton;
 class QScrollBar;
 class QToolButton;
 class VQuirnRecord;
+struct ThermogramSource;
 
 class TFireAnalysysForm : public TForm {
 public:
@@ -109,6 +110,9 @@ public:
     void RefreshControls();
     void DrawPalette();
     void DrawCharts();
+    // The averaged image in the thermogram box: as it is when it has the
+    // box's size, else scaled to fit the box in proportion, centred.
+    void DrawAveragedImage(const VTempTableEx& image, const ThermogramSource& source);
 
     void AnyEditExit(QLineEdit* edit);
     void HistTypeComboBoxChange();

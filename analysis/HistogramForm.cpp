@@ -1,14 +1,11 @@
 #include "analysis/HistogramForm.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "analysis/GraphExports.h"
-#include "analysis/GraphWindow.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
@@ -25,9 +22,7 @@ namespace {
 
 constexpr int kFewestRanges = 2, kMostRanges = 64;
 constexpr float kGap = 2.0f;
-constexpr int kDescHeight = 22, kLeftWidth = 31, kBottomHeight = 32;
 constexpr int kExportFailedText = 2911019;
-constexpr int kPrintFailedText = 3311029;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -36,36 +31,18 @@ void CentreOn(QWidget* control, int x) { control->move(x - control->width() / 2,
 
 }  // namespace
 
-THistogramForm::THistogramForm()
+THistogramForm::THistogramForm() : TGraphWindow("HistogramForm", "Histogram Window", {2, true, kExportFailedText})
 {
-    setWindowFlags(Qt::Dialog);
-    setObjectName("HistogramForm");
-    SetCaption("Histogram Window");
-    DescPanel = new QLabel(this);
-    DescPanel->setObjectName("DescPanel");
-    DescPanel->setAlignment(Qt::AlignCenter);
-    DescPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Title = &Data.Title;
+    FullBtn = AddSpeedButton("FullBtn", "\u2194", false, [this] { FullBtnClick(); });
+    PaletteBtn = AddSpeedButton("PaletteBtn", "\u25A4", false, [this] { PaletteBtnClick(); });
+    GridBtn = AddSpeedButton("GridBtn", "#", true, [this] { GridBtnClick(); });
+    ExportBtn = AddOutputButtons("ExportBtn", [this] { ExportBtnClick(); });
+    HistPaintBox = AddGraph(
+        "HistPaintBox", [this] { return Record() != nullptr; },
+        [this](TCanvas* canvas, const TRect& all) { DrawHistogram(canvas, &all, Record()); });
 
-    LeftPanel = new QWidget(this);
-    LeftPanel->setObjectName("LeftPanel");
-    auto* buttons = new QVBoxLayout(LeftPanel);
-    buttons->setContentsMargins(3, 3, 3, 3);
-    buttons->setSpacing(2);
-    FullBtn = GraphSpeedButton(LeftPanel, "FullBtn", "\u2194", false);
-    PaletteBtn = GraphSpeedButton(LeftPanel, "PaletteBtn", "\u25A4", false);
-    GridBtn = GraphSpeedButton(LeftPanel, "GridBtn", "#", true);
-    PrintBtn = GraphPrintButton(LeftPanel);
-    SavePictureBtn = GraphSpeedButton(LeftPanel, "SavePictureBtn", "\u25A3", false);
-    ExportBtn = GraphSpeedButton(LeftPanel, "ExportBtn", "\u21E5", false);
-    for (QToolButton* b : {FullBtn, PaletteBtn, GridBtn, PrintBtn, SavePictureBtn, ExportBtn}) buttons->addWidget(b);
-    buttons->addStretch();
-
-    HistPaintBox = new TPaintBox(this);
-    HistPaintBox->setObjectName("HistPaintBox");
-    HistPaintBox->OnPaint = [this] { HistPaintBoxPaint(); };
-
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName("Panel1");
+    Panel1 = AddBottomPanel("Panel1");
     auto edit = [this](const char* name, int width) {
         auto* e = new QLineEdit(Panel1);
         e->setObjectName(name);
@@ -86,47 +63,30 @@ THistogramForm::THistogramForm()
     };
     RangesDownBtn = small("RangesDownBtn", "<");
     RangesUpBtn = small("RangesUpBtn", ">");
-
-    Bind(FullBtn, &QToolButton::clicked, this, [this](bool) { FullBtnClick(); });
-    Bind(PaletteBtn, &QToolButton::clicked, this, [this](bool) { PaletteBtnClick(); });
-    Bind(GridBtn, &QToolButton::clicked, this, [this](bool) { GridBtnClick(); });
-    Bind(PrintBtn, &QToolButton::clicked, this, [this](bool) { PrintBtnClick(); });
-    Bind(SavePictureBtn, &QToolButton::clicked, this, [this](bool) { SavePictureBtnClick(); });
-    Bind(ExportBtn, &QToolButton::clicked, this, [this](bool) { ExportBtnClick(); });
     Bind(RangesDownBtn, &QToolButton::clicked, this, [this](bool) { RangesDownBtnClick(); });
     Bind(RangesUpBtn, &QToolButton::clicked, this, [this](bool) { RangesUpBtnClick(); });
     resize(628, 474);
 }
 
-void THistogramForm::FormCreate()
+void THistogramForm::Register(bool on)
 {
-    WindowRegistry.SetLanguageWindow(LanguageWindow::Histogram, this, [this] { ApplyLanguage(); });
-    WindowRegistry.Histogram = &Data;
-    WindowRegistry.Main.HistogramWindow = [this] { ShowModal(); };
-}
-
-void THistogramForm::FormDestroy()
-{
-    if (WindowRegistry.Histogram == &Data) WindowRegistry.Histogram = nullptr;
-    WindowRegistry.Main.HistogramWindow = nullptr;
+    Install(on, LanguageWindow::Histogram, WindowRegistry.Histogram, &Data, WindowRegistry.Main.HistogramWindow,
+            std::function<void()>([this] { ShowModal(); }));
 }
 
 void THistogramForm::ApplyLanguage()
 {
     SetCaption(LanguageText(2900005));
-    const std::pair<QWidget*, int> hints[] = {
-        {FullBtn, 2901014},   {PaletteBtn, 2901024}, {GridBtn, 2901034},      {PrintBtn, 2901044},
-        {SavePictureBtn, 2901054}, {ExportBtn, 2901064}, {StartEdit, 2902016}, {RangesEdit, 2902026},
-        {StopEdit, 2902036},  {HistPaintBox, 2903016}};
-    for (const auto& [control, id] : hints) control->setToolTip(Q(LanguageText(id)));
-}
-
-void THistogramForm::FormShow()
-{
-    DescPanel->setText(Q(Data.Title));
-    FormResize();
-    RefreshButtons();
-    RefreshGraphics();
+    SetHints({{FullBtn, 2901014},
+              {PaletteBtn, 2901024},
+              {GridBtn, 2901034},
+              {PrintBtn, 2901044},
+              {SavePictureBtn, 2901054},
+              {ExportBtn, 2901064},
+              {StartEdit, 2902016},
+              {RangesEdit, 2902026},
+              {StopEdit, 2902036},
+              {HistPaintBox, 2903016}});
 }
 
 void THistogramForm::RefreshButtons()
@@ -143,50 +103,13 @@ void THistogramForm::RefreshButtons()
     RangesEdit->setText(QString::number(s.Ranges));
     RangesDownBtn->setEnabled(s.Ranges > kFewestRanges);
     RangesUpBtn->setEnabled(s.Ranges < kMostRanges);
-    const bool printable = Preferences.PrintPrefs.GraphChanged != 0;
-    PrintBtn->setEnabled(printable);
-    PrintBtn->setVisible(printable);
+    RefreshPrintButton();
     updating_ = false;
-}
-
-void THistogramForm::RefreshGraphics()
-{
-    WriteLog("HistogramForm->RefreshGraphics()");
-    HistPaintBox->Repaint();
-}
-
-void THistogramForm::Refresh()
-{
-    RefreshButtons();
-    RefreshGraphics();
-}
-
-void THistogramForm::HistPaintBoxPaint()
-{
-    TCanvas* canvas = HistPaintBox->Canvas();
-    const TRect all(0, 0, HistPaintBox->Width(), HistPaintBox->Height());
-    canvas->Pen = TPen();
-    canvas->Brush.SetColor(clWhite);
-    canvas->Rectangle(all);
-    canvas->Font.Name = "Small Fonts";
-    canvas->Font.SetSize(7);
-    if (Record()) DrawHistogram(canvas, &all, Record());
-}
-
-void THistogramForm::resizeEvent(QResizeEvent* event)
-{
-    TForm::resizeEvent(event);
-    FormResize();
 }
 
 void THistogramForm::FormResize()
 {
-    const int w = width(), h = height();
-    DescPanel->setGeometry(0, 0, w, kDescHeight);
-    Panel1->setGeometry(0, h - kBottomHeight, w, kBottomHeight);
-    LeftPanel->setGeometry(0, kDescHeight, kLeftWidth, h - kDescHeight - kBottomHeight);
-    HistPaintBox->setGeometry(kLeftWidth, kDescHeight, std::max(w - kLeftWidth, 0),
-                              std::max(h - kDescHeight - kBottomHeight, 0));
+    TGraphWindow::FormResize();
     const int left = LeftPanel->width(), graph = HistPaintBox->width();
     CentreOn(StartEdit, left + 40);
     CentreOn(StopEdit, left + graph - 40);
@@ -245,18 +168,6 @@ void THistogramForm::RangesUpBtnClick()
     if (!r || updating_ || r->Settings.Ranges >= kMostRanges) return;
     ++r->Settings.Ranges;
     Refresh();
-}
-
-void THistogramForm::PrintBtnClick()
-{
-    PrintGraph(2, this, kPrintFailedText);
-}
-
-void THistogramForm::SavePictureBtnClick()
-{
-    VHistogramRecord* r = Record();
-    if (!r) return;
-    SaveGraphPicture([r](TCanvas* canvas, const TRect& rect) { DrawHistogram(canvas, &rect, r); }, kExportFailedText);
 }
 
 void THistogramForm::ExportBtnClick()

@@ -3,27 +3,21 @@
 // as bars over an interval split into equal ranges. Modal; it shows what
 // the project window's histogram command (or the print preview) handed to
 // its holder and changes only that record's settings.
-#include "platform/forms/Form.h"
-#include "platform/forms/PaintBox.h"
+#include "analysis/GraphWindow.h"
 #include "view/GraphData.h"
 
-class QLabel;
 class QLineEdit;
 class QToolButton;
 class QWidget;
 
-class THistogramForm : public TForm {
+class THistogramForm : public TGraphWindow {
 public:
     THistogramForm();
 
-    // Components.
-    QLabel* DescPanel;
-    QWidget* LeftPanel;
+    // Components (the frame's are TGraphWindow's).
     QToolButton* FullBtn;
     QToolButton* PaletteBtn;
     QToolButton* GridBtn;
-    QToolButton* PrintBtn;
-    QToolButton* SavePictureBtn;
     QToolButton* ExportBtn;
     TPaintBox* HistPaintBox;
     QWidget* Panel1;
@@ -38,9 +32,8 @@ public:
     VHistogramHolder Data;
     VHistogramRecord* Record() const { return Data.Record.get(); }
 
-    void ApplyLanguage();
-    void RefreshButtons();
-    void RefreshGraphics();
+    void ApplyLanguage() override;
+    void RefreshButtons() override;
 
     void AnyEditExit(QLineEdit* edit);
     void FullBtnClick();
@@ -48,21 +41,11 @@ public:
     void GridBtnClick();
     void RangesDownBtnClick();
     void RangesUpBtnClick();
-    void PrintBtnClick();
-    void SavePictureBtnClick();
     void ExportBtnClick();
 
 protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void FormDestroy() override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void FormResize();
-    void HistPaintBoxPaint();
-    void Refresh();
-    bool updating_ = false;
+    void Register(bool on) override;
+    void FormResize() override;
 };
 
 extern THistogramForm* HistogramForm;

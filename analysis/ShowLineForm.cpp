@@ -1,15 +1,12 @@
 #include "analysis/ShowLineForm.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cfloat>
 
 #include "analysis/GraphExports.h"
-#include "analysis/GraphWindow.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
@@ -25,51 +22,29 @@ TShowLineForm* ShowLineForm = nullptr;
 namespace {
 
 constexpr float kGap = 1.0f;
-constexpr int kDescHeight = 22, kLeftWidth = 31, kBottomHeight = 32, kRightWidth = 49;
+constexpr int kRightWidth = 49;
 constexpr int kExportFailedText = 3011019;
-constexpr int kPrintFailedText = 3311029;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-TShowLineForm::TShowLineForm()
+TShowLineForm::TShowLineForm() : TGraphWindow("ShowLineForm", "Line graph", {4, false, kExportFailedText})
 {
-    setWindowFlags(Qt::Dialog);
-    setObjectName("ShowLineForm");
-    SetCaption("Line graph");
-    DescPanel = new QLabel(this);
-    DescPanel->setObjectName("DescPanel");
-    DescPanel->setAlignment(Qt::AlignCenter);
-    DescPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Title = &Data.Title;
+    ZoomInBtn = AddSpeedButton("ZoomInBtn", "+", false, [this] { ZoomBtnClick(true); });
+    ZoomOutBtn = AddSpeedButton("ZoomOutBtn", "\u2212", false, [this] { ZoomBtnClick(false); });
+    ShowPointBtn = AddSpeedButton("ShowPointBtn", "\u2022", true, [this] { ShowPointBtnClick(); });
+    ShowLineBtn = AddSpeedButton("ShowLineBtn", "\u223F", true, [this] { ShowLineBtnClick(); });
+    FullBtn = AddSpeedButton("FullBtn", "\u2194", false, [this] { FullBtnClick(); });
+    ShowGridBtn = AddSpeedButton("ShowGridBtn", "#", true, [this] { ShowGridBtnClick(); });
+    ExportBtn = AddOutputButtons("ExportBtn", [this] { ExportBtnClick(); });
+    LinePaintBox = AddGraph(
+        "LinePaintBox", [this] { return Record() != nullptr; },
+        [this](TCanvas* canvas, const TRect& all) { DrawLineGraph(canvas, &all, Record()); });
 
-    LeftPanel = new QWidget(this);
-    LeftPanel->setObjectName("LeftPanel");
-    auto* buttons = new QVBoxLayout(LeftPanel);
-    buttons->setContentsMargins(3, 3, 3, 3);
-    buttons->setSpacing(2);
-    ZoomInBtn = GraphSpeedButton(LeftPanel, "ZoomInBtn", "+", false);
-    ZoomOutBtn = GraphSpeedButton(LeftPanel, "ZoomOutBtn", "\u2212", false);
-    ShowPointBtn = GraphSpeedButton(LeftPanel, "ShowPointBtn", "\u2022", true);
-    ShowLineBtn = GraphSpeedButton(LeftPanel, "ShowLineBtn", "\u223F", true);
-    FullBtn = GraphSpeedButton(LeftPanel, "FullBtn", "\u2194", false);
-    ShowGridBtn = GraphSpeedButton(LeftPanel, "ShowGridBtn", "#", true);
-    PrintBtn = GraphPrintButton(LeftPanel);
-    SavePictureBtn = GraphSpeedButton(LeftPanel, "SavePictureBtn", "\u25A3", false);
-    ExportBtn = GraphSpeedButton(LeftPanel, "ExportBtn", "\u21E5", false);
-    for (QToolButton* b : {ZoomInBtn, ZoomOutBtn, ShowPointBtn, ShowLineBtn, FullBtn, ShowGridBtn, PrintBtn,
-                           SavePictureBtn, ExportBtn})
-        buttons->addWidget(b);
-    buttons->addStretch();
-
-    LinePaintBox = new TPaintBox(this);
-    LinePaintBox->setObjectName("LinePaintBox");
-    LinePaintBox->OnPaint = [this] { LinePaintBoxPaint(); };
-
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName("Panel1");
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName("Panel3");
+    Panel1 = AddBottomPanel("Panel1");
+    Panel3 = AddRightPanel("Panel3", kRightWidth);
     auto edit = [this](QWidget* parent, const char* name, int y) {
         auto* e = new QLineEdit(parent);
         e->setObjectName(name);
@@ -82,49 +57,32 @@ TShowLineForm::TShowLineForm()
     LastEdit = edit(Panel1, "LastEdit", 5);
     StopEdit = edit(Panel3, "StopEdit", 0);
     StartEdit = edit(Panel3, "StartEdit", 0);
-
-    Bind(ZoomInBtn, &QToolButton::clicked, this, [this](bool) { ZoomBtnClick(true); });
-    Bind(ZoomOutBtn, &QToolButton::clicked, this, [this](bool) { ZoomBtnClick(false); });
-    Bind(ShowPointBtn, &QToolButton::clicked, this, [this](bool) { ShowPointBtnClick(); });
-    Bind(ShowLineBtn, &QToolButton::clicked, this, [this](bool) { ShowLineBtnClick(); });
-    Bind(FullBtn, &QToolButton::clicked, this, [this](bool) { FullBtnClick(); });
-    Bind(ShowGridBtn, &QToolButton::clicked, this, [this](bool) { ShowGridBtnClick(); });
-    Bind(PrintBtn, &QToolButton::clicked, this, [this](bool) { PrintBtnClick(); });
-    Bind(SavePictureBtn, &QToolButton::clicked, this, [this](bool) { SavePictureBtnClick(); });
-    Bind(ExportBtn, &QToolButton::clicked, this, [this](bool) { ExportBtnClick(); });
     resize(628, 474);
 }
 
-void TShowLineForm::FormCreate()
+void TShowLineForm::Register(bool on)
 {
-    WindowRegistry.SetLanguageWindow(LanguageWindow::ShowLine, this, [this] { ApplyLanguage(); });
-    WindowRegistry.LineProfile = &Data;
-    WindowRegistry.Main.LineWindow = [this] { ShowModal(); };
-}
-
-void TShowLineForm::FormDestroy()
-{
-    if (WindowRegistry.LineProfile == &Data) WindowRegistry.LineProfile = nullptr;
-    WindowRegistry.Main.LineWindow = nullptr;
+    Install(on, LanguageWindow::ShowLine, WindowRegistry.LineProfile, &Data, WindowRegistry.Main.LineWindow,
+            std::function<void()>([this] { ShowModal(); }));
 }
 
 void TShowLineForm::ApplyLanguage()
 {
     SetCaption(LanguageText(3000005));
-    const std::pair<QWidget*, int> hints[] = {
-        {ZoomInBtn, 3001014},  {ZoomOutBtn, 3001024},     {FullBtn, 3001034},   {ShowPointBtn, 3001044},
-        {ShowLineBtn, 3001054}, {ShowGridBtn, 3001064},   {PrintBtn, 3001074},  {SavePictureBtn, 3001084},
-        {ExportBtn, 3001094},  {FirstEdit, 3002016},      {LastEdit, 3002026},  {StartEdit, 3002036},
-        {StopEdit, 3002046},   {LinePaintBox, 3003016}};
-    for (const auto& [control, id] : hints) control->setToolTip(Q(LanguageText(id)));
-}
-
-void TShowLineForm::FormShow()
-{
-    DescPanel->setText(Q(Data.Title));
-    FormResize();
-    RefreshButtons();
-    RefreshGraphics();
+    SetHints({{ZoomInBtn, 3001014},
+              {ZoomOutBtn, 3001024},
+              {FullBtn, 3001034},
+              {ShowPointBtn, 3001044},
+              {ShowLineBtn, 3001054},
+              {ShowGridBtn, 3001064},
+              {PrintBtn, 3001074},
+              {SavePictureBtn, 3001084},
+              {ExportBtn, 3001094},
+              {FirstEdit, 3002016},
+              {LastEdit, 3002026},
+              {StartEdit, 3002036},
+              {StopEdit, 3002046},
+              {LinePaintBox, 3003016}});
 }
 
 void TShowLineForm::RefreshButtons()
@@ -142,51 +100,13 @@ void TShowLineForm::RefreshButtons()
     const int digits = LimitDigits(s.ColorRangeLow, s.ColorRangeHigh);
     StartEdit->setText(Q(TemperatureToText(s.ChartLow, s.TempUnit, digits, false)));
     StopEdit->setText(Q(TemperatureToText(s.ChartHigh, s.TempUnit, digits, false)));
-    const bool printable = Preferences.PrintPrefs.GraphChanged != 0;
-    PrintBtn->setEnabled(printable);
-    PrintBtn->setVisible(printable);
+    RefreshPrintButton();
     updating_ = false;
-}
-
-void TShowLineForm::RefreshGraphics()
-{
-    WriteLog("ShowLineForm->RefreshGraphics()");
-    LinePaintBox->Repaint();
-}
-
-void TShowLineForm::Refresh()
-{
-    RefreshButtons();
-    RefreshGraphics();
-}
-
-void TShowLineForm::LinePaintBoxPaint()
-{
-    TCanvas* canvas = LinePaintBox->Canvas();
-    const TRect all(0, 0, LinePaintBox->Width(), LinePaintBox->Height());
-    canvas->Pen = TPen();
-    canvas->Brush.SetColor(clWhite);
-    canvas->Rectangle(all);
-    canvas->Font.Name = "Small Fonts";
-    canvas->Font.SetSize(7);
-    if (Record()) DrawLineGraph(canvas, &all, Record());
-}
-
-void TShowLineForm::resizeEvent(QResizeEvent* event)
-{
-    TForm::resizeEvent(event);
-    FormResize();
 }
 
 void TShowLineForm::FormResize()
 {
-    const int w = width(), h = height();
-    const int graphHeight = std::max(h - kDescHeight - kBottomHeight, 0);
-    DescPanel->setGeometry(0, 0, w, kDescHeight);
-    Panel1->setGeometry(0, h - kBottomHeight, w, kBottomHeight);
-    LeftPanel->setGeometry(0, kDescHeight, kLeftWidth, graphHeight);
-    Panel3->setGeometry(std::max(w - kRightWidth, kLeftWidth), kDescHeight, kRightWidth, graphHeight);
-    LinePaintBox->setGeometry(kLeftWidth, kDescHeight, std::max(w - kLeftWidth - kRightWidth, 0), graphHeight);
+    TGraphWindow::FormResize();
     const int left = LeftPanel->width(), graph = LinePaintBox->width(), height = LinePaintBox->height();
     FirstEdit->move(left + 40 - FirstEdit->width() / 2, FirstEdit->y());
     LastEdit->move(left + graph - 40 - LastEdit->width() / 2, LastEdit->y());
@@ -264,18 +184,6 @@ void TShowLineForm::ShowGridBtnClick()
 {
     if (VLineGraphRecord* r = Record(); r && !updating_) r->Settings.Grid = r->Settings.Grid ? 0 : 1;
     Refresh();
-}
-
-void TShowLineForm::PrintBtnClick()
-{
-    PrintGraph(4, nullptr, kPrintFailedText);
-}
-
-void TShowLineForm::SavePictureBtnClick()
-{
-    VLineGraphRecord* r = Record();
-    if (!r) return;
-    SaveGraphPicture([r](TCanvas* canvas, const TRect& rect) { DrawLineGraph(canvas, &rect, r); }, kExportFailedText);
 }
 
 void TShowLineForm::ExportBtnClick()

@@ -3,30 +3,24 @@
 // per pixel from the line's first end. Modal; it shows what the project
 // window's line command (or the print preview) handed to its holder and
 // changes only that profile's settings.
-#include "platform/forms/Form.h"
-#include "platform/forms/PaintBox.h"
+#include "analysis/GraphWindow.h"
 #include "view/GraphData.h"
 
-class QLabel;
 class QLineEdit;
 class QToolButton;
 class QWidget;
 
-class TShowLineForm : public TForm {
+class TShowLineForm : public TGraphWindow {
 public:
     TShowLineForm();
 
-    // Components.
-    QLabel* DescPanel;
-    QWidget* LeftPanel;
+    // Components (the frame's are TGraphWindow's).
     QToolButton* ZoomInBtn;
     QToolButton* ZoomOutBtn;
     QToolButton* ShowPointBtn;
     QToolButton* ShowLineBtn;
     QToolButton* FullBtn;
     QToolButton* ShowGridBtn;
-    QToolButton* PrintBtn;
-    QToolButton* SavePictureBtn;
     QToolButton* ExportBtn;
     TPaintBox* LinePaintBox;
     QWidget* Panel1;
@@ -40,9 +34,8 @@ public:
     VLineHolder Data;
     VLineGraphRecord* Record() const { return Data.Profile.get(); }
 
-    void ApplyLanguage();
-    void RefreshButtons();
-    void RefreshGraphics();
+    void ApplyLanguage() override;
+    void RefreshButtons() override;
 
     void AnyEditExit(QLineEdit* edit);
     // in: zoom in, else out.
@@ -51,21 +44,11 @@ public:
     void ShowPointBtnClick();
     void ShowLineBtnClick();
     void ShowGridBtnClick();
-    void PrintBtnClick();
-    void SavePictureBtnClick();
     void ExportBtnClick();
 
 protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void FormDestroy() override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void FormResize();
-    void LinePaintBoxPaint();
-    void Refresh();
-    bool updating_ = false;
+    void Register(bool on) override;
+    void FormResize() override;
 };
 
 extern TShowLineForm* ShowLineForm;

@@ -4,13 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 #include "analysis/GraphExports.h"
-#include "analysis/GraphWindow.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
@@ -29,9 +27,8 @@ namespace {
 constexpr float kGap = 2.0f;
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kOneSecond = 1.0 / kSecondsPerDay;
-constexpr int kDescHeight = 22, kLeftWidth = 31, kBottomHeight = 32, kRightWidth = 104, kRowHeight = 18;
+constexpr int kRightWidth = 104, kRowHeight = 18;
 constexpr int kExportFailedText = 3111019;
-constexpr int kPrintFailedText = 3311029;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -58,38 +55,28 @@ QString ColourStyle(TColor c)
 
 }  // namespace
 
-TTrendGraphForm::TTrendGraphForm()
+TTrendGraphForm::TTrendGraphForm() : TGraphWindow("TrendGraphForm", "Trend Graph", {3, true, kExportFailedText})
 {
-    setWindowFlags(Qt::Dialog);
-    setObjectName("TrendGraphForm");
-    SetCaption("Trend Graph");
-    DescPanel = new QLabel(this);
-    DescPanel->setObjectName("DescPanel");
-    DescPanel->setAlignment(Qt::AlignCenter);
-    DescPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-
-    LeftPanel = new QWidget(this);
-    LeftPanel->setObjectName("LeftPanel");
-    auto* buttons = new QVBoxLayout(LeftPanel);
-    buttons->setContentsMargins(3, 3, 3, 3);
-    buttons->setSpacing(2);
-    ZoomInBtn = GraphSpeedButton(LeftPanel, "ZoomInBtn", "+", false);
-    ZoomOutBtn = GraphSpeedButton(LeftPanel, "ZoomOutBtn", "\u2212", false);
-    FullBtn = GraphSpeedButton(LeftPanel, "FullBtn", "\u2194", false);
-    ShowPointBtn = GraphSpeedButton(LeftPanel, "ShowPointBtn", "\u2022", true);
-    ShowLineBtn = GraphSpeedButton(LeftPanel, "ShowLineBtn", "\u223F", true);
-    ShowGridBtn = GraphSpeedButton(LeftPanel, "ShowGridBtn", "#", true);
-    PrintBtn = GraphPrintButton(LeftPanel);
-    SavePictureBtn = GraphSpeedButton(LeftPanel, "SavePictureBtn", "\u25A3", false);
-    ExportTextBtn = GraphSpeedButton(LeftPanel, "ExportTextBtn", "\u21E5", false);
-    for (QToolButton* b : {ZoomInBtn, ZoomOutBtn, FullBtn, ShowPointBtn, ShowLineBtn, ShowGridBtn, PrintBtn,
-                           SavePictureBtn, ExportTextBtn})
-        buttons->addWidget(b);
-    buttons->addStretch();
-
-    TrendPaintBox = new TPaintBox(this);
-    TrendPaintBox->setObjectName("TrendPaintBox");
-    TrendPaintBox->OnPaint = [this] { TrendPaintBoxPaint(); };
+    Title = &Data.Title;
+    BeforeShow = [this] {
+        for (QWidget* panel : {RightExternalPanel, RightLampPanel, RightServicePanel}) panel->show();
+        LoadData();
+        ApplyPreset();
+    };
+    // The page printed from here draws the trend as this window shows it.
+    BeforePrint = [this] { PageGraphs.TrendSettings = &Settings; };
+    ZoomInBtn = AddSpeedButton("ZoomInBtn", "+", false, [this] { ZoomBtnClick(true); });
+    ZoomOutBtn = AddSpeedButton("ZoomOutBtn", "\u2212", false, [this] { ZoomBtnClick(false); });
+    FullBtn = AddSpeedButton("FullBtn", "\u2194", false, [this] { FullBtnClick(); });
+    ShowPointBtn = AddSpeedButton("ShowPointBtn", "\u2022", true, [this] { ShowPointBtnClick(); });
+    ShowLineBtn = AddSpeedButton("ShowLineBtn", "\u223F", true, [this] { ShowLineBtnClick(); });
+    ShowGridBtn = AddSpeedButton("ShowGridBtn", "#", true, [this] { ShowGridBtnClick(); });
+    ExportTextBtn = AddOutputButtons("ExportTextBtn", [this] { ExportTextBtnClick(); });
+    TrendPaintBox = AddGraph(
+        "TrendPaintBox", [this] { return Count() > 0; },
+        [this](TCanvas* canvas, const TRect& all) {
+            DrawTrendGraph(canvas, &all, Data.Entries.data(), Count(), &Settings);
+        });
 
     auto edit = [this](QWidget* parent, const char* name, int width) {
         auto* e = new QLineEdit(parent);
@@ -99,8 +86,7 @@ TTrendGraphForm::TTrendGraphForm()
         OnCommit(e, [this, e] { AnyTempEditExit(e); });
         return e;
     };
-    BottomPanel = new QWidget(this);
-    BottomPanel->setObjectName("BottomPanel");
+    BottomPanel = AddBottomPanel("BottomPanel");
     FirstEdit = edit(BottomPanel, "FirstEdit", 60);
     LastEdit = edit(BottomPanel, "LastEdit", 60);
     FirstUnitLabel = new QLabel("[s]", BottomPanel);
@@ -112,8 +98,7 @@ TTrendGraphForm::TTrendGraphForm()
     TimeScaleCB->setObjectName("TimeScaleCB");
     TimeScaleCB->setGeometry(0, 7, 100, 18);
 
-    RightPanel = new QWidget(this);
-    RightPanel->setObjectName("RightPanel");
+    RightPanel = AddRightPanel("RightPanel", kRightWidth);
     StopEdit = edit(RightPanel, "StopEdit", 56);
     StartEdit = edit(RightPanel, "StartEdit", 56);
     auto legend = [this](const char* name, const SeriesRow* rows, int n, int y) {
@@ -138,29 +123,25 @@ TTrendGraphForm::TTrendGraphForm()
     RightServicePanel = legend("RightServicePanel", kServiceRows, 7, 34 + 5 * kRowHeight + 16);
     RightLampPanel = legend("RightLampPanel", kLampRows, 2, 34 + 12 * kRowHeight + 24);
 
-    Bind(ZoomInBtn, &QToolButton::clicked, this, [this](bool) { ZoomBtnClick(true); });
-    Bind(ZoomOutBtn, &QToolButton::clicked, this, [this](bool) { ZoomBtnClick(false); });
-    Bind(FullBtn, &QToolButton::clicked, this, [this](bool) { FullBtnClick(); });
-    Bind(ShowPointBtn, &QToolButton::clicked, this, [this](bool) { ShowPointBtnClick(); });
-    Bind(ShowLineBtn, &QToolButton::clicked, this, [this](bool) { ShowLineBtnClick(); });
-    Bind(ShowGridBtn, &QToolButton::clicked, this, [this](bool) { ShowGridBtnClick(); });
-    Bind(PrintBtn, &QToolButton::clicked, this, [this](bool) { PrintBtnClick(); });
-    Bind(SavePictureBtn, &QToolButton::clicked, this, [this](bool) { SavePictureBtnClick(); });
-    Bind(ExportTextBtn, &QToolButton::clicked, this, [this](bool) { ExportTextBtnClick(); });
     Bind(TimeScaleCB, &QCheckBox::clicked, this, [this](bool) { TimeScaleCBClick(); });
     resize(639, 613);
 }
 
-void TTrendGraphForm::FormCreate()
+void TTrendGraphForm::Register(bool on)
 {
-    WindowRegistry.SetLanguageWindow(LanguageWindow::TrendGraph, this, [this] { ApplyLanguage(); });
-    WindowRegistry.Trend = &Data;
-    WindowRegistry.Main.TrendWindow = [this](VTrendSettings* settings) {
-        Preset = settings;
-        ShowModal();
-        Preset = nullptr;
-        if (settings) *settings = Settings;
-    };
+    Install(on, LanguageWindow::TrendGraph, WindowRegistry.Trend, &Data, WindowRegistry.Main.TrendWindow,
+            std::function<void(VTrendSettings*)>([this](VTrendSettings* settings) {
+                Preset = settings;
+                ShowModal();
+                Preset = nullptr;
+                if (settings) *settings = Settings;
+            }));
+    if (!on) {
+        WindowRegistry.Main.TrendExportText = nullptr;
+        WindowRegistry.Main.TrendAverages = nullptr;
+        if (PageGraphs.TrendSettings == &Settings) PageGraphs.TrendSettings = nullptr;
+        return;
+    }
     WindowRegistry.Main.TrendExportText = [this](const std::string& fileName) { return ExportText(fileName); };
     WindowRegistry.Main.TrendAverages = [this](std::vector<std::string>& lines) {
         LoadData();
@@ -170,24 +151,24 @@ void TTrendGraphForm::FormCreate()
     };
 }
 
-void TTrendGraphForm::FormDestroy()
-{
-    if (WindowRegistry.Trend == &Data) WindowRegistry.Trend = nullptr;
-    WindowRegistry.Main.TrendWindow = nullptr;
-    WindowRegistry.Main.TrendExportText = nullptr;
-    WindowRegistry.Main.TrendAverages = nullptr;
-    if (PageGraphs.TrendSettings == &Settings) PageGraphs.TrendSettings = nullptr;
-}
-
 void TTrendGraphForm::ApplyLanguage()
 {
     SetCaption(LanguageText(3100005));
-    const std::pair<QWidget*, int> hints[] = {
-        {ZoomInBtn, 3101014},   {ZoomOutBtn, 3101024},  {FullBtn, 3101034},        {ShowPointBtn, 3101044},
-        {ShowLineBtn, 3101054}, {ShowGridBtn, 3101064}, {PrintBtn, 3101074},       {SavePictureBtn, 3101084},
-        {ExportTextBtn, 3101094}, {FirstEdit, 3102016}, {LastEdit, 3102026},       {StartEdit, 3102036},
-        {StopEdit, 3102046},    {TrendPaintBox, 3103016}, {TimeScaleCB, 3102056}};
-    for (const auto& [control, id] : hints) control->setToolTip(Q(LanguageText(id)));
+    SetHints({{ZoomInBtn, 3101014},
+              {ZoomOutBtn, 3101024},
+              {FullBtn, 3101034},
+              {ShowPointBtn, 3101044},
+              {ShowLineBtn, 3101054},
+              {ShowGridBtn, 3101064},
+              {PrintBtn, 3101074},
+              {SavePictureBtn, 3101084},
+              {ExportTextBtn, 3101094},
+              {FirstEdit, 3102016},
+              {LastEdit, 3102026},
+              {StartEdit, 3102036},
+              {StopEdit, 3102046},
+              {TrendPaintBox, 3103016},
+              {TimeScaleCB, 3102056}});
     TimeScaleCB->setText(Q(LanguageText(3102055)));
     for (const auto* rows : {kTopRows, kExternalRows, kLampRows})
         for (int i = 0; i < (rows == kTopRows ? 3 : 2); ++i) {
@@ -225,25 +206,12 @@ void TTrendGraphForm::ApplyPreset()
     std::copy(std::begin(p.SeriesColours), std::end(p.SeriesColours), std::begin(s.SeriesColours));
 }
 
-void TTrendGraphForm::FormShow()
-{
-    for (QWidget* panel : {RightExternalPanel, RightLampPanel, RightServicePanel}) panel->show();
-    LoadData();
-    ApplyPreset();
-    DescPanel->setText(Q(Data.Title));
-    FormResize();
-    RefreshButtons();
-    RefreshGraphics();
-}
-
 void TTrendGraphForm::RefreshButtons()
 {
     WriteLog("TrendGraphForm->RefreshButtons()");
     updating_ = true;
     const VTrendSettings& s = Settings;
-    const bool printable = Preferences.PrintPrefs.GraphChanged != 0;
-    PrintBtn->setEnabled(printable);
-    PrintBtn->setVisible(printable);
+    RefreshPrintButton();
     ShowPointBtn->setChecked(s.ShowPoints != 0);
     ShowLineBtn->setChecked(s.ShowLine != 0);
     ShowGridBtn->setChecked(s.ShowGrid != 0);
@@ -268,45 +236,10 @@ void TTrendGraphForm::RefreshButtons()
     updating_ = false;
 }
 
-void TTrendGraphForm::RefreshGraphics()
-{
-    WriteLog("TrendGraphForm->RefreshGraphics()");
-    TrendPaintBox->Repaint();
-}
-
-void TTrendGraphForm::Refresh()
-{
-    RefreshButtons();
-    RefreshGraphics();
-}
-
-void TTrendGraphForm::TrendPaintBoxPaint()
-{
-    TCanvas* canvas = TrendPaintBox->Canvas();
-    const TRect all(0, 0, TrendPaintBox->Width(), TrendPaintBox->Height());
-    canvas->Pen = TPen();
-    canvas->Brush.SetColor(clWhite);
-    canvas->Rectangle(all);
-    canvas->Font.Name = "Small Fonts";
-    canvas->Font.SetSize(7);
-    if (Count() > 0) DrawTrendGraph(canvas, &all, Data.Entries.data(), Count(), &Settings);
-}
-
-void TTrendGraphForm::resizeEvent(QResizeEvent* event)
-{
-    TForm::resizeEvent(event);
-    FormResize();
-}
-
 void TTrendGraphForm::FormResize()
 {
-    const int w = width(), h = height();
-    const int graphHeight = std::max(h - kDescHeight - kBottomHeight, 0);
-    DescPanel->setGeometry(0, 0, w, kDescHeight);
-    BottomPanel->setGeometry(0, h - kBottomHeight, w, kBottomHeight);
-    LeftPanel->setGeometry(0, kDescHeight, kLeftWidth, graphHeight);
-    RightPanel->setGeometry(std::max(w - kRightWidth, kLeftWidth), kDescHeight, kRightWidth, graphHeight);
-    TrendPaintBox->setGeometry(kLeftWidth, kDescHeight, std::max(w - kLeftWidth - kRightWidth, 0), graphHeight);
+    TGraphWindow::FormResize();
+    const int w = width();
     const int left = LeftPanel->width(), graph = TrendPaintBox->width(), height = TrendPaintBox->height();
     FirstEdit->move(left + 40 - FirstEdit->width() / 2, FirstEdit->y());
     FirstUnitLabel->move(FirstEdit->x() + FirstEdit->width() + 4, FirstUnitLabel->y());
@@ -411,23 +344,6 @@ void TTrendGraphForm::TimeScaleCBClick()
     const byte on = TimeScaleCB->isChecked() ? 1 : 0;
     if (Settings.TimeScale != on) Settings.TimeScale = on;
     Refresh();
-}
-
-void TTrendGraphForm::PrintBtnClick()
-{
-    // The page printed from here draws the trend as this window shows it.
-    PageGraphs.TrendSettings = &Settings;
-    PrintGraph(3, this, kPrintFailedText);
-}
-
-void TTrendGraphForm::SavePictureBtnClick()
-{
-    if (Count() <= 0) return;
-    SaveGraphPicture(
-        [this](TCanvas* canvas, const TRect& rect) {
-            DrawTrendGraph(canvas, &rect, Data.Entries.data(), Count(), &Settings);
-        },
-        kExportFailedText);
 }
 
 void TTrendGraphForm::ExportTextBtnClick()

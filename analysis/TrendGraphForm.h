@@ -8,9 +8,8 @@
 #include <array>
 #include <string>
 
+#include "analysis/GraphWindow.h"
 #include "core/settings/TrendSettings.h"
-#include "platform/forms/Form.h"
-#include "platform/forms/PaintBox.h"
 #include "view/GraphData.h"
 
 class QCheckBox;
@@ -20,23 +19,19 @@ class QToolButton;
 class QWidget;
 class TStringList;
 
-class TTrendGraphForm : public TForm {
+class TTrendGraphForm : public TGraphWindow {
 public:
     static constexpr int SeriesCount = VTrendSettings::SeriesCount;
 
     TTrendGraphForm();
 
-    // Components.
-    QLabel* DescPanel;
-    QWidget* LeftPanel;
+    // Components (the frame's are TGraphWindow's).
     QToolButton* ZoomInBtn;
     QToolButton* ZoomOutBtn;
     QToolButton* FullBtn;
     QToolButton* ShowPointBtn;
     QToolButton* ShowLineBtn;
     QToolButton* ShowGridBtn;
-    QToolButton* PrintBtn;
-    QToolButton* SavePictureBtn;
     QToolButton* ExportTextBtn;
     TPaintBox* TrendPaintBox;
     QWidget* BottomPanel;
@@ -65,12 +60,11 @@ public:
     // (the print preview's own settings); null: none.
     VTrendSettings* Preset = nullptr;
 
-    void ApplyLanguage();
+    void ApplyLanguage() override;
     // The settings from the data as a showing takes them, the time scale
     // checked; what ExportText and GetAverages use.
     void LoadData();
-    void RefreshButtons();
-    void RefreshGraphics();
+    void RefreshButtons() override;
 
     // The export of entries First..Last into fileName, replacing it; false
     // when it cannot be written (what was written stays).
@@ -87,25 +81,17 @@ public:
     void ShowGridBtnClick();
     void ShowAnyCBClick(int series);
     void TimeScaleCBClick();
-    void PrintBtnClick();
-    void SavePictureBtnClick();
     void ExportTextBtnClick();
 
 protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void FormDestroy() override;
-    void resizeEvent(QResizeEvent* event) override;
+    void Register(bool on) override;
+    void FormResize() override;
 
 private:
-    void FormResize();
-    void TrendPaintBoxPaint();
-    void Refresh();
     // The preset's limits, entry range, switches and series over the
     // loaded settings, kept inside the data.
     void ApplyPreset();
     int Count() const { return int(Data.Entries.size()); }
-    bool updating_ = false;
 };
 
 extern TTrendGraphForm* TrendGraphForm;

@@ -98,7 +98,7 @@ void FireAnalysisFromTemperatures(benchmark::State& state)
     auto buffer = std::make_unique<VTempBuffer>();
     std::vector<std::unique_ptr<VTempTableEx>> frames;
     for (int i = 0; i < SampleProject::SequenceFrames; ++i) {
-        frames.push_back(std::make_unique<VTempTableEx>());
+        frames.push_back(std::make_unique<VTempTableEx>(FireImageWidth, FireImageHeight));
         ReadFireFrame(record, i, *buffer, *frames.back());
     }
     Measure(state, [&] {

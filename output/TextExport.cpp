@@ -136,8 +136,11 @@ double EllipseTerm(int d, int size)
     return double(d) * d / (double(size) * size);
 }
 
-bool WriteTable(TableWriter& out, const CellSource& cells, const VQuirnRecord& record, const VArea* area)
+bool WriteTable(TableWriter& out, const CellSource& cells, const VQuirnRecord& record, const VArea* given)
 {
+    // A shape given the other way round writes the cells of the usual one.
+    const VArea normalised = given ? given->Normalised() : VArea();
+    const VArea* area = given ? &normalised : nullptr;
     const int* v = area ? area->Values : nullptr;
     const auto all = [](int, int) { return true; };
     switch (area ? int(area->Kind) : int(AREA_FULLFRAME)) {

@@ -55,7 +55,12 @@ std::string Fixed(double v, int decimals)
 }
 
 byte TempUnit() { return Preferences.GeneralPrefs.TempUnit; }
-byte DistUnit() { return Preferences.GeneralPrefs.DistUnit; }
+// Lengths in pixels mean nothing here: the pixel unit shows millimetres, as
+// the measurement panel does.
+byte DistUnit()
+{
+    return Preferences.GeneralPrefs.DistUnit < luPixel ? Preferences.GeneralPrefs.DistUnit : byte(luMillimetre);
+}
 
 std::string T(double celsius, int decimals, bool withUnit)
 {

@@ -71,7 +71,7 @@ std::unique_ptr<VQuirnRecord> MakeThermogram(Fixture fixture)
     record->MeasureParams.TAtm = 20.0f;
     record->MeasureParams.RHum = 0.5f;
     record->MeasureParams.Dist = 1.0f;
-    record->MeasureParams.Scale = fixture == Fixture::Uniform ? UniformScale : SmallScale;
+    record->MeasureParams.Scale = fixture == Fixture::Uniform || fixture == Fixture::Large ? UniformScale : SmallScale;
     record->ViewParams.PaletteId = 1;
     return record;
 }
@@ -141,6 +141,7 @@ const char* RecordName(Fixture fixture)
     case Fixture::Sequence: return "SEQ12";
     case Fixture::RepeatedStamp: return "SEQ12R";
     case Fixture::Uniform: return "UNIFORM";
+    case Fixture::Large: return "LARGE";
     }
     return "";
 }
@@ -152,6 +153,7 @@ const char* FileName(Fixture fixture)
     case Fixture::Sequence: return "sequence.vpr";
     case Fixture::RepeatedStamp: return "repeated.vpr";
     case Fixture::Uniform: return "uniform.vpr";
+    case Fixture::Large: return "large.vpr";
     }
     return "";
 }
@@ -169,6 +171,11 @@ float SequenceTemperature(int x, int y, int frame)
 }
 
 float UniformTemperature(int frame) { return 30.0f + 10.0f * float(frame); }
+
+float LargeTemperature(int x, int y, int frame)
+{
+    return UniformTemperature(frame) + (x >= 384 || y >= 288 ? 100.0f : 0.0f);
+}
 
 TDateTime FrameStamp(Fixture fixture, int frame)
 {
@@ -202,6 +209,11 @@ std::unique_ptr<VQuirnRecord> MakeRecord(Fixture fixture)
         for (int f = 0; f < UniformFrames; ++f)
             record->Frames.Add(MakeFrame(UniformWidth, UniformHeight, FrameStamp(fixture, f),
                                          [f](int, int) { return UniformTemperature(f); }));
+        break;
+    case Fixture::Large:
+        for (int f = 0; f < LargeFrames; ++f)
+            record->Frames.Add(MakeFrame(LargeWidth, LargeHeight, FrameStamp(fixture, f),
+                                         [f](int x, int y) { return LargeTemperature(x, y, f); }));
         break;
     }
     record->Frames.SetCurrentIndex(0);

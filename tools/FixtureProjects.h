@@ -16,6 +16,11 @@
 //   Uniform        "uniform.vpr"   6 frames of 384 x 288, 1 s apart, every
 //                                  pixel of frame f at 30 + 10 f degrees C;
 //                                  10 mm per pixel.
+//   Large          "large.vpr"     4 frames of 640 x 480, 1 s apart, pixel
+//                                  (x, y) of frame f at LargeTemperature:
+//                                  30 + 10 f degrees C in the top-left
+//                                  384 x 288 block, 100 degrees more
+//                                  outside it; 10 mm per pixel.
 //
 // Every record reads its samples through a linear calibration (raw code
 // 128 (T + 128)) with emissivity 1 at 1 m, so the temperatures above come
@@ -31,8 +36,9 @@ class VQuirnRecord;
 
 namespace FixtureProjects {
 
-enum class Fixture { Areas, Sequence, RepeatedStamp, Uniform };
-constexpr Fixture AllFixtures[] = {Fixture::Areas, Fixture::Sequence, Fixture::RepeatedStamp, Fixture::Uniform};
+enum class Fixture { Areas, Sequence, RepeatedStamp, Uniform, Large };
+constexpr Fixture AllFixtures[] = {Fixture::Areas, Fixture::Sequence, Fixture::RepeatedStamp, Fixture::Uniform,
+                                   Fixture::Large};
 
 constexpr int SmallWidth = 64;
 constexpr int SmallHeight = 48;
@@ -42,7 +48,10 @@ constexpr int RepeatedFrame = 6;
 constexpr int UniformWidth = 384;
 constexpr int UniformHeight = 288;
 constexpr int UniformFrames = 6;
-// Millimetres per pixel: the uniform sequence and the others.
+constexpr int LargeWidth = 640;
+constexpr int LargeHeight = 480;
+constexpr int LargeFrames = 4;
+// Millimetres per pixel: the uniform and large sequences and the others.
 constexpr float UniformScale = 10.0f;
 constexpr float SmallScale = 1.0f;
 // The calibration's measuring range, degrees Celsius.
@@ -56,7 +65,8 @@ constexpr const char* ReportParamNames[4] = {"Miejsce", "Nazwa_urządzenia", "In
 constexpr const char* ReportParamValues[4] = {"Hala B2", "Pompa zasilająca P-3", "Łożysko od strony napędu",
                                               "75 %"};
 
-// The record's name in its project ("AREAS", "SEQ12", "SEQ12R", "UNIFORM")
+// The record's name in its project ("AREAS", "SEQ12", "SEQ12R", "UNIFORM",
+// "LARGE")
 // and the project's file name in a fixture folder.
 const char* RecordName(Fixture fixture);
 const char* FileName(Fixture fixture);
@@ -67,6 +77,7 @@ std::string PathOf(const std::string& folder, Fixture fixture);
 float AreasTemperature(int x, int y);
 float SequenceTemperature(int x, int y, int frame);
 float UniformTemperature(int frame);
+float LargeTemperature(int x, int y, int frame);
 // The time stamp of frame f (Areas: its only frame, f = 0).
 TDateTime FrameStamp(Fixture fixture, int frame);
 

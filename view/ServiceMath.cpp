@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <new>
 
 #include "core/records/QuirnRecord.h"
 #include "core/text/NumberFormat.h"
@@ -71,7 +72,7 @@ std::unique_ptr<VQuirnRecord> MakeMosaicRecord(const std::vector<const VQuirnRec
     mp.Scale = 1.0f;
     record->ViewParams.SubRangeMin = 20.0f;
     record->ViewParams.SubRangeMax = 40.0f;
-    record->Frames.Add(frame);
+    if (record->Frames.Add(frame) < 0) throw std::bad_alloc();
     record->Info.Name.Set("NEW");
     record->Info.DateTime = now;
     return record;
@@ -93,7 +94,8 @@ std::unique_ptr<VQuirnRecord> MakeSequenceRecord(const std::vector<const VQuirnR
             sequence->Info.DateTime = record->Info.DateTime;
             sequence->Info.Name.Set(name);
         }
-        sequence->Frames.Add(*frame);
+        // A frame that cannot be kept drops the whole sequence.
+        if (sequence->Frames.Add(*frame) < 0) throw std::bad_alloc();
     }
     if (sequence) sequence->Frames.SetCurrentIndex(0);
     return sequence;

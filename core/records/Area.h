@@ -79,6 +79,15 @@ public:
     // Right and bottom exclusive, except a line's, which holds both ends.
     TRect GetBoundsRect() const;
 
+    // A rectangle given from right to left or bottom to top, or a square,
+    // ellipse or circle with a negative size: typed or read that way, it
+    // covers what the same shape given the usual way covers.
+    bool Reversed() const;
+    // The same shape with a rectangle's corners top-left then bottom-right
+    // and sizes made positive. Bounds, pixel listings and measures read a
+    // reversed area this way.
+    VArea Normalised() const;
+
     // The covered pixels in row order, at most max. All lie inside the mask
     // field and the bounds, except a point, which is listed as it is.
     int GetPixels(TPoint* out, int max) const;

@@ -1,6 +1,7 @@
 // Geometry of a measurement area: centre, handles, dragging, clipping to an
 // image, image transforms, bounds, perimeter and surface.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -27,6 +28,8 @@ int Half(int size) { return size / 2; }
 i64 Square(i64 v) { return v * v; }
 
 TPoint At(i64 x, i64 y) { return TPoint(int(x), int(y)); }
+
+int Magnitude(int v) { return v == INT_MIN ? INT_MAX : std::abs(v); }
 
 }  // namespace
 
@@ -209,8 +212,41 @@ bool VArea::MoveHandle(int handle, int dx, int dy, TRect bounds)
     }
 }
 
+bool VArea::Reversed() const
+{
+    switch (Kind) {
+    case AREA_RECTANGLE: return Values[0] > Values[2] || Values[1] > Values[3];
+    case AREA_SQUARE:
+    case AREA_CIRCLE: return Values[2] < 0;
+    case AREA_ELLIPSE: return Values[2] < 0 || Values[3] < 0;
+    default: return false;
+    }
+}
+
+VArea VArea::Normalised() const
+{
+    VArea n = *this;
+    switch (Kind) {
+    case AREA_RECTANGLE:
+        n.Values[0] = std::min(Values[0], Values[2]);
+        n.Values[1] = std::min(Values[1], Values[3]);
+        n.Values[2] = std::max(Values[0], Values[2]);
+        n.Values[3] = std::max(Values[1], Values[3]);
+        break;
+    case AREA_SQUARE:
+    case AREA_CIRCLE: n.Values[2] = Magnitude(Values[2]); break;
+    case AREA_ELLIPSE:
+        n.Values[2] = Magnitude(Values[2]);
+        n.Values[3] = Magnitude(Values[3]);
+        break;
+    default: break;
+    }
+    return n;
+}
+
 bool VArea::ClipToImage(int width, int height)
 {
+    if (Reversed()) *this = Normalised();
     auto inside = [&](i64 x, i64 y) { return x >= 0 && x < width && y >= 0 && y < height; };
     switch (Kind) {
     case AREA_POINT: return inside(Values[0], Values[1]);
@@ -341,6 +377,7 @@ void VArea::Transform(byte kind, int width, int height)
 
 TRect VArea::GetBoundsRect() const
 {
+    if (Reversed()) return Normalised().GetBoundsRect();
     switch (Kind) {
     case AREA_POINT: return TRect(Values[0], Values[1], int(i64(Values[0]) + 1), int(i64(Values[1]) + 1));
     case AREA_LINE:
@@ -376,6 +413,7 @@ TRect VArea::GetBoundsRect() const
 
 float VArea::GetPerimeter(float scale) const
 {
+    if (Reversed()) return Normalised().GetPerimeter(scale);
     auto length = [](i64 dx, i64 dy) { return std::sqrt(double(Square(dx) + Square(dy))); };
     double p = 0;
     switch (Kind) {

@@ -182,6 +182,7 @@ bool VArea::FillPolygonMask(byte* mask, const TRect& frame) const
 int VArea::GetPixels(TPoint* out, int max) const
 {
     if (!out || max < 1) return 0;
+    if (Reversed()) return Normalised().GetPixels(out, max);
     PointSink sink(out, max);
     switch (Kind) {
     case AREA_POINT: sink.Add(Values[0], Values[1]); break;
@@ -227,6 +228,7 @@ int VArea::GetPixels(TPoint* out, int max) const
 
 float VArea::GetAreaSize(float scale) const
 {
+    if (Reversed()) return Normalised().GetAreaSize(scale);
     double size = 0;
     switch (Kind) {
     case AREA_RECTANGLE:

@@ -47,6 +47,16 @@ std::string Temperature(float celsius, int digits)
     return TemperatureToText(celsius, Preferences.GeneralPrefs.TempUnit, digits, true);
 }
 
+// The distance to the object in the settings' length unit, as the
+// measurement panel shows it: a distance in pixels means nothing, so the
+// pixel unit gives millimetres.
+std::string Distance(float metres)
+{
+    const byte unit =
+        Preferences.GeneralPrefs.DistUnit < luPixel ? Preferences.GeneralPrefs.DistUnit : byte(luMillimetre);
+    return LengthToText(metres * 1000.0f, unit, -1, true);
+}
+
 // The value of a name=value line of the record's header; empty when absent.
 std::string Parameter(const VQuirnRecord& record, const std::string& name)
 {
@@ -294,8 +304,7 @@ void VReportPlan::FillRecord(int index)
 
     const VMeasureParams& m = record.MeasureParams;
     ReplaceText("#Emis_" + num, FloatToText(m.Emis, 3));
-    ReplaceText("#Dist_" + num, m.Dist == FLT_MAX ? std::string()
-                                                  : LengthToText(m.Dist * 1000.0f, Preferences.GeneralPrefs.DistUnit, -1, true));
+    ReplaceText("#Dist_" + num, m.Dist == FLT_MAX ? std::string() : Distance(m.Dist));
     ReplaceText("#Tamb_" + num, Temperature(m.TAmb, 1));
     ReplaceText("#Tatm_" + num, Temperature(m.TAtm, 1));
     ReplaceText("#Rhum_" + num, m.RHum == FLT_MAX ? std::string() : FloatToText(m.RHum * 100.0f, 0) + " %RH");

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "analysis/FireAnalysis.h"
+#include "core/records/QuirnRecord.h"
 #include "core/text/Units.h"
+#include "core/thermal/TempBuffer.h"
 #include "platform/base/DateTime.h"
 #include "tests/support/TextCompare.h"
+#include "tools/FixtureProjects.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ constexpr double kStep = 1.0 / 1024.0;
 FireFrameReader Sequence(std::function<float(int f, int p)> value)
 {
     return [value](int f, VTempTableEx& table) {
-        for (int p = 0; p < FireImagePixels; ++p) table.Temp[p] = value(f, p);
+        for (std::size_t p = 0; p < table.Temp.size(); ++p) table.Temp[p] = value(f, int(p));
         table.DateTime = kStart + f * kStep;
         return true;
     };
@@ -61,9 +64,9 @@ TEST(FireAnalysisTest, UniformSequencePowerAndEnergyAreAnalytic)
     // and 60 degrees, each timed at the middle of its window.
     FireAnalysis analysis;
     int tables = 0;
-    analysis.NewTable = [&tables] {
+    analysis.NewTable = [&tables](int width, int height) {
         ++tables;
-        return std::unique_ptr<VTempTableEx>(new VTempTableEx);
+        return std::make_unique<VTempTableEx>(width, height);
     };
     ASSERT_TRUE(analysis.ComputeAverages(6, 5, Uniform(), {}));
     EXPECT_EQ(tables, 5 + 2) << "the window's frames and the results, no more";
@@ -202,6 +205,68 @@ TEST(FireAnalysisTest, AveragesAndPowerMatchAPlainPixelByPixelComputation)
     }
 }
 
+TEST(FireAnalysisTest, LargeFramesAreAnalysedWhole)
+{
+    // 640 x 480 frames, 100 degrees hotter outside the top-left 384 x 288
+    // block: every pixel of the frame counts towards the power.
+    using namespace FixtureProjects;
+    const std::unique_ptr<VQuirnRecord> record = MakeRecord(Fixture::Large);
+    FireAnalysis analysis;
+    FireImageSize(*record, analysis.Width, analysis.Height);
+    ASSERT_EQ(analysis.Width, LargeWidth);
+    ASSERT_EQ(analysis.Height, LargeHeight);
+    auto buffer = std::make_unique<VTempBuffer>();
+    ASSERT_TRUE(analysis.ComputeAverages(
+        LargeFrames, 2, [&](int i, VTempTableEx& table) { return ReadFireFrame(*record, i, *buffer, table); }, {}));
+    ASSERT_EQ(analysis.Averages.size(), std::size_t(LargeFrames - 1));
+    EXPECT_EQ(analysis.Averages[0]->Temp.back(), 135.0f);
+
+    const FireParams params{2, 30.0f, 0.5f, 1.0f};
+    const double area = FirePixelArea(record->MeasureParams.Scale);
+    ASSERT_TRUE(analysis.ComputePower(params, area, {}));
+    const double inner = 384.0 * 288.0, outer = double(LargeWidth) * LargeHeight - inner;
+    for (int j = 0; j + 1 < LargeFrames; ++j) {
+        const float t = 0.5f * (UniformTemperature(j) + UniformTemperature(j + 1));
+        const double flux = inner * RadiativeHeatFlux(t, 30.0f) + outer * RadiativeHeatFlux(t + 100.0f, 30.0f);
+        const double kilowatts = 0.001 * kTwoPi * flux * area / 0.5;
+        EXPECT_NEAR(analysis.Power[std::size_t(j)].Power, kilowatts, 1e-5 * kilowatts) << "image " << j;
+    }
+}
+
+TEST(FireAnalysisTest, OddSizesAndTheTableBudget)
+{
+    // 37 x 5 pixels, not a whole number of the groups the averaging takes
+    // at once: the last pixels are averaged and counted like the others.
+    FireAnalysis analysis;
+    analysis.Width = 37;
+    analysis.Height = 5;
+    const auto value = [](int f, int p) { return p % 3 == 0 ? FireNoValue : 40.0f + float(f + p); };
+    ASSERT_TRUE(analysis.ComputeAverages(3, 2, Sequence(value), {}));
+    const VTempTableEx& first = *analysis.Averages[0];
+    ASSERT_EQ(first.Temp.size(), 37u * 5u);
+    double s = 0;
+    for (int p = 0; p < 37 * 5; ++p) {
+        const float expected = p % 3 == 0 ? FireNoValue : 40.5f + float(p);
+        ASSERT_EQ(first.Temp[std::size_t(p)], expected) << p;
+        if (expected != FireNoValue) s += double(RadiativeHeatFlux(expected, 30.0f)) * 1e-6;
+    }
+    const FireParams params{2, 30.0f, 1.0f, 1.0f};
+    ASSERT_TRUE(analysis.ComputePower(params, 1e-6, {}));
+    EXPECT_NEAR(analysis.Power[0].Power, 0.001 * kTwoPi * s, 1e-6 * 0.001 * kTwoPi * s);
+
+    // Tables that would pass the budget are refused before any is made.
+    analysis.Width = FireMaxWidth;
+    analysis.Height = FireMaxHeight;
+    int made = 0;
+    analysis.NewTable = [&made](int width, int height) {
+        ++made;
+        return std::make_unique<VTempTableEx>(width, height);
+    };
+    EXPECT_THROW(analysis.ComputeAverages(200, 2, Sequence(value), {}), std::bad_alloc);
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(analysis.Averages.empty());
+}
+
 TEST(FireAnalysisTest, WindowLimitsAndRefusedWidths)
 {
     // The edits' bound keeps two images where the frames allow it.
@@ -228,9 +293,9 @@ TEST(FireAnalysisTest, MemoryRunningOutLeavesNoResults)
     ASSERT_TRUE(analysis.ComputeAverages(6, 2, Uniform(), {}));
     ASSERT_TRUE(analysis.ComputePower({}, 1e-6, {}));
     int left = 4;
-    analysis.NewTable = [&left] {
+    analysis.NewTable = [&left](int width, int height) {
         if (left-- == 0) throw std::bad_alloc();
-        return std::unique_ptr<VTempTableEx>(new VTempTableEx);
+        return std::make_unique<VTempTableEx>(width, height);
     };
     EXPECT_THROW(analysis.ComputeAverages(6, 2, Uniform(), {}), std::bad_alloc);
     EXPECT_TRUE(analysis.Averages.empty());
@@ -253,7 +318,7 @@ TEST(FireAnalysisTest, GoldenHistogramFiles)
     // Pixels at 29.9 (0.1 K below Tb: a small negative flux, range 0 by
     // truncation toward zero), 100 (1240.9 W/m^2 with r = 0.5) and 500
     // degrees (beyond the flux ranges); the rest without value.
-    auto image = std::make_unique<VTempTableEx>();
+    auto image = std::make_unique<VTempTableEx>(FireImageWidth, FireImageHeight);
     std::fill(std::begin(image->Temp), std::end(image->Temp), FireNoValue);
     image->Temp[10] = 29.9f;
     image->Temp[20] = 100.0f;

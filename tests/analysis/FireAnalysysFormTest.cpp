@@ -15,8 +15,10 @@
 #include "analysis/FireAnalysysForm.h"
 #include "analysis/FireCalculateForm.h"
 #include "core/text/NumberFormat.h"
+#include "core/text/Units.h"
 #include "platform/base/Files.h"
 #include "tests/analysis/ToolWindowSupport.h"
+#include "tools/FixtureProjects.h"
 #include "view/draw/FireCharts.h"
 
 namespace {
@@ -201,6 +203,39 @@ TEST_F(FireAnalysysFormTest, PaletteButtonsWrapAroundTheList)
     EXPECT_NE(record->ViewParams.PaletteId, int(last)) << "the record keeps its own palette";
 }
 
+TEST_F(FireAnalysysFormTest, LargeFramesAreAnalysedWholeAndShownWholeInTheBox)
+{
+    // 640 x 480 frames, 100 degrees hotter outside the top-left 384 x 288.
+    using namespace FixtureProjects;
+    std::unique_ptr<VRecord> item = MakeRecord(Fixture::Large);
+    ASSERT_TRUE(window->AddItem(item, true));
+    record = window->GetSelectedRecord();
+    ASSERT_TRUE(record && record->Frames.GetCount() == LargeFrames);
+    Open();
+    Type(form->AvgWindowEdit, "2");
+    form->AvgRecalcBtn->click();
+    ASSERT_EQ(form->Analysis.Averages.size(), std::size_t(LargeFrames - 1));
+    EXPECT_EQ(form->Analysis.Averages[0]->Width, LargeWidth);
+    EXPECT_EQ(form->Analysis.Averages[0]->Height, LargeHeight);
+    ASSERT_FALSE(form->Analysis.Power.empty());
+
+    const FireParams& p = form->Current;
+    const float t = 0.5f * (UniformTemperature(0) + UniformTemperature(1));
+    const double inner = 384.0 * 288.0, outer = double(LargeWidth) * LargeHeight - inner;
+    const double flux = inner * double(RadiativeHeatFlux(t, p.BackTemp)) +
+                        outer * double(RadiativeHeatFlux(t + 100.0f, p.BackTemp));
+    const double kilowatts =
+        0.001 * 6.28318530717958 * flux * FirePixelArea(record->MeasureParams.Scale) * p.Scale / p.Radiation;
+    EXPECT_NEAR(form->Analysis.Power[0].Power, kilowatts, 1e-5 * kilowatts);
+
+    // The box holds the whole image scaled down: the hot corner shows, in
+    // another colour than the cold one and not as pixels without value.
+    const TColor cold = form->AvgBitmap.Canvas()->Pixel(10, 10);
+    const TColor hot = form->AvgBitmap.Canvas()->Pixel(FireImageWidth - 10, FireImageHeight - 10);
+    EXPECT_NE(hot, cold);
+    EXPECT_NE(hot, TColor(0xA0A0A0));
+}
+
 TEST_F(FireAnalysysFormTest, MemoryRunningOutShowsTheMessageAndNoResults)
 {
     Open();
@@ -208,9 +243,9 @@ TEST_F(FireAnalysysFormTest, MemoryRunningOutShowsTheMessageAndNoResults)
     form->AvgRecalcBtn->click();
     ASSERT_FALSE(form->Analysis.Averages.empty());
     int left = 3;
-    form->Analysis.NewTable = [&left] {
+    form->Analysis.NewTable = [&left](int width, int height) {
         if (left-- == 0) throw std::bad_alloc();
-        return std::unique_ptr<VTempTableEx>(new VTempTableEx);
+        return std::make_unique<VTempTableEx>(width, height);
     };
     form->AvgRecalcBtn->click();
     ASSERT_EQ(services.Boxes.size(), 1u);
@@ -233,7 +268,7 @@ TEST_F(FireAnalysysFormTest, TheCommandShowsTheWindowWhichStaysOpenWhileBusy)
     int progressSteps = 0;
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(form->Modal());
-        form->Analysis.NewTable = [&] {
+        form->Analysis.NewTable = [&](int width, int height) {
             // The first table goes before any frame is read: the closes and
             // the second Calculate come while the averaging runs.
             if (progressSteps++ == 0)
@@ -245,7 +280,7 @@ TEST_F(FireAnalysysFormTest, TheCommandShowsTheWindowWhichStaysOpenWhileBusy)
                     form->PowerRecalcBtnClick();
                     reentered = form->Analysis.Averages.size() != before || !form->Busy;
                 });
-            return std::unique_ptr<VTempTableEx>(new VTempTableEx);
+            return std::make_unique<VTempTableEx>(width, height);
         };
         form->AvgRecalcBtn->click();
         hadResults = !form->Analysis.Averages.empty() && !form->Analysis.Power.empty();

@@ -12,12 +12,14 @@
 #include <QToolButton>
 
 #include <cfloat>
+#include <optional>
 
 #include "analysis/ImageAdjustForm.h"
 #include "analysis/ImageMergeForm.h"
 #include "analysis/RecordNameForm.h"
 #include "analysis/WorkspaceSizeForm.h"
 #include "tests/analysis/ToolWindowSupport.h"
+#include "tests/support/FailingAllocations.h"
 #include "view/ProjectMenus.h"
 
 namespace {
@@ -361,6 +363,35 @@ TEST_F(ImageMergeTest, CreatedRecordHasTheWorkspaceCalibrationAndSurvivesSaveAnd
     EXPECT_FALSE(VCalib::Differs(loaded->Calib, calib));
     ASSERT_TRUE(loaded->GetCurrentFrame());
     EXPECT_EQ(loaded->GetCurrentFrame()->Samples, samples);
+}
+
+TEST_F(ImageMergeTest, AFrameThatCannotBeKeptIsToldAndAddsNoRecord)
+{
+    chosen = {Thermogram("IR000001")};
+    form->AddBtnClick();
+    form->Images[0].Data->PlaceAt(0, 0);
+    form->Recompose();
+    form->Result = TRect(0, 0, 640, 480);
+    RecordNameForm->Name = "Merged";
+    const int before = int(TreeShape(window).size());
+    window->Modified = false;
+
+    // The 640 x 480 frame is made; its copy into the new record is refused.
+    std::optional<FailingAllocations> failing;
+    QTimer::singleShot(0, [&] {
+        failing.emplace(600000, 1);
+        RecordNameForm->OkBtn->click();
+    });
+    form->CreateBtn->click();
+    const int refused = failing ? failing->Refused() : -1;
+    failing.reset();
+    EXPECT_EQ(refused, 1);
+    ASSERT_EQ(services.Boxes.size(), 1u);
+    EXPECT_EQ(services.Boxes[0].flags & MB_ICONSTOP, unsigned(MB_ICONSTOP));
+    EXPECT_EQ(int(TreeShape(window).size()), before) << "no thermogram without a frame";
+    EXPECT_FALSE(window->Modified);
+    EXPECT_EQ(form->Images.size(), 1u) << "the images stay for another try";
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(ImageMergeTest, CloseAsksWithImagesAndEmptiesTheList)

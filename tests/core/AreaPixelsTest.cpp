@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -71,7 +72,9 @@ TEST(AreaPixels, ListingsByKind)
         {"rectangle excludes right and bottom",
          MakeArea(AREA_RECTANGLE, {1, 2, 3, 4}),
          {{1, 2}, {2, 2}, {1, 3}, {2, 3}}},
-        {"unnormalised rectangle", MakeArea(AREA_RECTANGLE, {3, 4, 1, 2}), {}},
+        {"rectangle given from its bottom-right corner",
+         MakeArea(AREA_RECTANGLE, {3, 4, 1, 2}),
+         {{1, 2}, {2, 2}, {1, 3}, {2, 3}}},
         {"rectangle over the corner", MakeArea(AREA_RECTANGLE, {-5, -5, 1, 2}), {{0, 0}, {0, 1}}},
         {"square s x s", MakeArea(AREA_SQUARE, {5, 5, 2}), {{4, 4}, {5, 4}, {4, 5}, {5, 5}}},
         {"square at the far corner", MakeArea(AREA_SQUARE, {2560, 1920, 2}), {{2559, 1919}}},
@@ -89,6 +92,49 @@ TEST(AreaPixels, ListingsByKind)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Pixels(c.area), c.pixels);
     }
+}
+
+// Every kind that has a direction, given the usual way and the other way
+// round: the same pixels, bounds, surface and perimeter, also after
+// clipping, which keeps the shape in the usual form.
+TEST(AreaPixels, ReversedShapesCoverWhatTheUsualOnesCover)
+{
+    struct Case {
+        const char* what;
+        VArea usual;
+        VArea reversed;
+    };
+    const Case cases[] = {
+        {"rectangle right to left", MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}),
+         MakeArea(AREA_RECTANGLE, {50, 20, 10, 60})},
+        {"rectangle bottom to top", MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}),
+         MakeArea(AREA_RECTANGLE, {10, 60, 50, 20})},
+        {"rectangle both ways", MakeArea(AREA_RECTANGLE, {10, 20, 50, 60}), MakeArea(AREA_RECTANGLE, {50, 60, 10, 20})},
+        {"square of negative side", MakeArea(AREA_SQUARE, {30, 30, 9}), MakeArea(AREA_SQUARE, {30, 30, -9})},
+        {"ellipse of negative width", MakeArea(AREA_ELLIPSE, {30, 30, 15, 9}),
+         MakeArea(AREA_ELLIPSE, {30, 30, -15, 9})},
+        {"ellipse of negative height", MakeArea(AREA_ELLIPSE, {30, 30, 15, 9}),
+         MakeArea(AREA_ELLIPSE, {30, 30, 15, -9})},
+        {"circle of negative diameter", MakeArea(AREA_CIRCLE, {30, 30, 11}), MakeArea(AREA_CIRCLE, {30, 30, -11})},
+        {"polygon walked the other way", MakeArea(AREA_POLYGON, {5, 5, 40, 10, 20, 35}),
+         MakeArea(AREA_POLYGON, {20, 35, 40, 10, 5, 5})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto usual = Pixels(c.usual);
+        ASSERT_GT(usual.size(), 20u);
+        EXPECT_EQ(Pixels(c.reversed), usual);
+        EXPECT_EQ(Rc(c.reversed.GetBoundsRect()), Rc(c.usual.GetBoundsRect()));
+        EXPECT_FLOAT_EQ(c.reversed.GetAreaSize(0.5f), c.usual.GetAreaSize(0.5f));
+        EXPECT_FLOAT_EQ(c.reversed.GetPerimeter(0.5f), c.usual.GetPerimeter(0.5f));
+        EXPECT_FALSE(c.usual.Reversed());
+        VArea clipped = c.reversed;
+        ASSERT_TRUE(clipped.ClipToImage(100, 100));
+        EXPECT_FALSE(clipped.Reversed());
+        EXPECT_EQ(Pixels(clipped), usual);
+    }
+    // The extreme size a file can hold does not overflow.
+    EXPECT_EQ(MakeArea(AREA_SQUARE, {5, 5, INT_MIN}).Normalised().Values[2], INT_MAX);
 }
 
 TEST(AreaPixels, StopsAtMaxInRowOrder)

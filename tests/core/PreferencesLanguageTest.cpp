@@ -25,6 +25,7 @@ protected:
         dir_.Write("QUIRN.lang", body + LanguageChecksum(body.data(), body.size()));
         ASSERT_TRUE(LanguageList.LoadFromFile(dir_.File("QUIRN.lang")));
         ASSERT_EQ(LanguageList.GetLangCount(), 3);
+        std::memcpy(areas_, AreaKindNames, sizeof areas_);
         std::memcpy(months_, MonthNames, sizeof months_);
         std::memcpy(filters_, FilterNames, sizeof filters_);
         language_ = Preferences.Language;
@@ -34,12 +35,16 @@ protected:
     {
         SetLanguageIndexSource(nullptr);
         LanguageList.Clear();
+        // Every table the language fills goes back, so later tests see the
+        // English names whatever ran before them.
+        std::memcpy(AreaKindNames, areas_, sizeof areas_);
         std::memcpy(MonthNames, months_, sizeof months_);
         std::memcpy(FilterNames, filters_, sizeof filters_);
         Preferences.Language = language_;
     }
 
     TempDir dir_;
+    char areas_[AreaKindCount][16];
     char months_[MonthCount][4];
     char filters_[FilterCount][32];
     int language_ = 0;

@@ -19,6 +19,7 @@
 #include "output/ExportAviForm.h"
 #include "platform/forms/ScriptedServices.h"
 #include "platform/gfx/ImageList.h"
+#include "tests/support/EnglishLanguage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
 #include "tools/SampleProject.h"
@@ -73,17 +74,7 @@ protected:
         CloseLog();
     }
 
-    static void LoadEnglish()
-    {
-        static bool loaded = false;
-        if (loaded) return;
-        TempDir temp;
-        ASSERT_TRUE(LanguageList.LoadFromFile(std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src", false));
-        ASSERT_TRUE(LanguageList.SaveToFile(temp.File("QUIRN.lang")));
-        LanguageList.Clear();
-        ASSERT_TRUE(LanguageList.LoadFromFile(temp.File("QUIRN.lang")));
-        loaded = true;
-    }
+    static void LoadEnglish() { LoadEnglishLanguage(); }
 
     // Adds the record to the project and selects it; the record in the project.
     VQuirnRecord* AddSelected(std::unique_ptr<VQuirnRecord> record)

@@ -15,6 +15,7 @@
 #include "platform/base/DateTime.h"
 #include "platform/forms/Printer.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/support/EnglishLanguage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
 #include "tools/SampleProject.h"
@@ -49,17 +50,7 @@ protected:
         Preferences.Palettes.clear();
     }
 
-    static void LoadEnglish()
-    {
-        static bool loaded = false;
-        if (loaded) return;
-        TempDir temp;
-        ASSERT_TRUE(LanguageList.LoadFromFile(std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src", false));
-        ASSERT_TRUE(LanguageList.SaveToFile(temp.File("QUIRN.lang")));
-        LanguageList.Clear();
-        ASSERT_TRUE(LanguageList.LoadFromFile(temp.File("QUIRN.lang")));
-        loaded = true;
-    }
+    static void LoadEnglish() { LoadEnglishLanguage(); }
 
     VQuirnRecord* Select(const std::string& name)
     {

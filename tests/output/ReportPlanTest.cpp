@@ -179,6 +179,30 @@ TEST_F(ReportPlanTest, TheReportHoldsTwoFilledBlocks)
               std::string::npos);
 }
 
+// The distance follows the length unit as the measurement panel shows it:
+// the pixel unit, meaningless for a distance, gives millimetres.
+TEST_F(ReportPlanTest, DistanceInTheLengthUnitAndMillimetresForPixels)
+{
+    const byte kept = Preferences.GeneralPrefs.DistUnit;
+    const std::pair<byte, const char*> cases[] = {{luPixel, "d=1000 mm "}, {luMetre, "d=1.000 m "}};
+    for (const auto& [unit, shown] : cases) {
+        SCOPED_TRACE(int(unit));
+        Preferences.GeneralPrefs.DistUnit = unit;
+        FakeReportDocument fresh;
+        fresh.Files = &files;
+        report::VReportPlan one(fresh, window, buffer);
+        one.TemplateFileName = TemplatePath;
+        one.ReportFileName = ReportPath;
+        one.TempIcons = &markers;
+        one.Records = {{areas, {}}, {sequence, {}}};
+        RunAll(one, fresh);
+        const std::string text = fresh.Text();
+        EXPECT_NE(text.find(shown), std::string::npos) << text;
+        EXPECT_EQ(text.find(" px"), std::string::npos) << text;
+    }
+    Preferences.GeneralPrefs.DistUnit = kept;
+}
+
 // User text goes in as it stands: codes stay text, a placeholder inside a
 // value is not filled by a later replacement, long values are whole.
 TEST_F(ReportPlanTest, ValuesGoInLiterally)

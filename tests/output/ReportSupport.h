@@ -22,6 +22,7 @@
 #include "platform/forms/ScriptedServices.h"
 #include "platform/gfx/ImageList.h"
 #include "tests/output/FakeReportDocument.h"
+#include "tests/support/EnglishLanguage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
 #include "tools/FixtureProjects.h"
@@ -97,17 +98,7 @@ protected:
         CloseLog();
     }
 
-    static void LoadEnglish()
-    {
-        static bool loaded = false;
-        if (loaded) return;
-        TempDir temp;
-        ASSERT_TRUE(LanguageList.LoadFromFile(std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src", false));
-        ASSERT_TRUE(LanguageList.SaveToFile(temp.File("QUIRN.lang")));
-        LanguageList.Clear();
-        ASSERT_TRUE(LanguageList.LoadFromFile(temp.File("QUIRN.lang")));
-        loaded = true;
-    }
+    static void LoadEnglish() { LoadEnglishLanguage(); }
 
     // Adds the record at the project's top level; the record in the project.
     VQuirnRecord* Add(std::unique_ptr<VQuirnRecord> record)

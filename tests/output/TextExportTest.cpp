@@ -138,9 +138,15 @@ TEST_F(TextExportTest, GoldenTableOfEveryAreaKind)
     for (const auto& c : cases)
         EXPECT_EQ(FirstTextDifference(kTitle + c.table + "\r\n", Block(record, &c.area)), "") << c.what;
 
-    // No row at all: only the block's closing line, the title held back too.
+    // Given from its other corner, a rectangle writes the cells it covers
+    // given the usual way.
     const VArea reversed = Area(AREA_RECTANGLE, {12, 11, 10, 10});
-    EXPECT_EQ(Block(record, &reversed), "\r\n");
+    EXPECT_EQ(FirstTextDifference(kTitle +
+                                      "\t10\t11\t12\r\n"
+                                      "10\t27.50\t28.00\t28.50\r\n"
+                                      "11\t27.75\t28.25\t28.75\r\n\r\n",
+                                  Block(record, &reversed)),
+              "");
 }
 
 TEST_F(TextExportTest, FullImageIsTheCurrentFrameWindow)

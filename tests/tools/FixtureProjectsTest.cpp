@@ -117,13 +117,20 @@ TEST_F(FixtureProjectsTest, SequencesLoadOneSecondApartAndTheCopyRepeatsOneStamp
     }
 }
 
-TEST_F(FixtureProjectsTest, UniformSequenceLoadsWithItsScale)
+TEST_F(FixtureProjectsTest, UniformAndLargeSequencesLoadWithTheirScale)
 {
     VQuirnRecord* record = Load(Fixture::Uniform);
     ASSERT_TRUE(record);
     ExpectFrames(Fixture::Uniform, *record, UniformFrames, UniformWidth, UniformHeight,
                  [](int, int, int f) { return UniformTemperature(f); });
     EXPECT_FLOAT_EQ(UniformTemperature(UniformFrames - 1), 80.0f);
+    EXPECT_FLOAT_EQ(record->MeasureParams.Scale, 10.0f);
+
+    record = Load(Fixture::Large);
+    ASSERT_TRUE(record);
+    ExpectFrames(Fixture::Large, *record, LargeFrames, LargeWidth, LargeHeight, LargeTemperature);
+    EXPECT_FLOAT_EQ(LargeTemperature(383, 287, 0), 30.0f);
+    EXPECT_FLOAT_EQ(LargeTemperature(384, 0, 0), 130.0f);
     EXPECT_FLOAT_EQ(record->MeasureParams.Scale, 10.0f);
 }
 

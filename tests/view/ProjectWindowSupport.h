@@ -21,6 +21,7 @@
 #include "core/tags/TagStream.h"
 #include "core/text/LanguageList.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/support/EnglishLanguage.h"
 #include "tests/support/ProjectBytes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
@@ -44,19 +45,7 @@ protected:
         WindowRegistry.Clear();
     }
 
-    static void LoadEnglish()
-    {
-        static bool loaded = false;
-        if (loaded) return;
-        TempDir temp;
-        // The language source of the tree the tests were built from.
-        std::string source = std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src";
-        ASSERT_TRUE(LanguageList.LoadFromFile(source, false));
-        ASSERT_TRUE(LanguageList.SaveToFile(temp.File("QUIRN.lang")));
-        LanguageList.Clear();
-        ASSERT_TRUE(LanguageList.LoadFromFile(temp.File("QUIRN.lang")));
-        loaded = true;
-    }
+    static void LoadEnglish() { LoadEnglishLanguage(); }
 
     // Runs the deletions of windows that closed.
     static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

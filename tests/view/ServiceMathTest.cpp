@@ -5,11 +5,13 @@
 
 #include <cfloat>
 #include <cmath>
+#include <new>
 #include <set>
 
 #include "core/records/QuirnRecord.h"
 #include "core/text/NumberFormat.h"
 #include "core/text/Units.h"
+#include "tests/support/FailingAllocations.h"
 #include "view/ServiceMath.h"
 
 namespace {
@@ -124,6 +126,25 @@ TEST(ServiceMathTest, SequenceOfCurrentFramesTakesTheFirstRecordsParameters)
     EXPECT_EQ(sequence->MeasureParams.Emis, 0.5f);
     EXPECT_EQ(sequence->Areas.Count, 1);
     EXPECT_FALSE(MakeSequenceRecord({&noFrame}, "none"));
+}
+
+// A frame the new thermogram cannot keep throws instead of leaving a
+// sequence short of a frame or a mosaic without one.
+TEST(ServiceMathTest, AFrameThatCannotBeKeptLeavesNoRecord)
+{
+    // 640 x 480 samples, 600 kB a frame.
+    auto first = Thermogram(640, 480), second = Thermogram(640, 480);
+    {
+        FailingAllocations failing(600000, 1);
+        EXPECT_THROW(MakeSequenceRecord({first.get(), second.get()}, "S"), std::bad_alloc);
+        EXPECT_EQ(failing.Refused(), 1) << "the first copy went in, the second was refused";
+    }
+    {
+        FailingAllocations failing(600000, 1);
+        EXPECT_THROW(MakeMosaicRecord({first.get()}, 0), std::bad_alloc);
+        EXPECT_EQ(failing.Refused(), 1) << "the mosaic was made, its copy refused";
+    }
+    EXPECT_EQ(MakeSequenceRecord({first.get(), second.get()}, "S")->Frames.GetCount(), 2);
 }
 
 TEST(ServiceMathTest, AreaNetdNeedsFiftyValuesAndIsThePopulationDeviation)

@@ -1,0 +1,226 @@
+// The report wizard's generation, step by step with its progress, and the
+// finish page.
+#include "output/report/ReportWizardForm.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "core/records/ChartRecords.h"
+#include "core/records/QuirnRecord.h"
+#include "core/settings/Preferences.h"
+#include "core/text/LanguageList.h"
+#include "core/text/Log.h"
+#include "core/thermal/TempBuffer.h"
+#include "output/report/LibreOfficeDocument.h"
+#include "output/report/ReportPlan.h"
+#include "platform/base/Clock.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/PaintBox.h"
+#include "platform/forms/WidgetColour.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/ImageList.h"
+#include "view/GraphData.h"
+#include "view/MDIChild.h"
+#include "view/WindowRegistry.h"
+#include "view/draw/CanvasHelpers.h"
+#include "view/draw/HistogramChart.h"
+#include "view/draw/LineGraph.h"
+#include "view/draw/Thermogram.h"
+
+namespace {
+
+// Failure texts of sub-steps 1..5: start, template, prepare, fill, save.
+constexpr int TextStepFailed = 5412019;
+constexpr const char* NoRemainingTime = "----------";
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string Text(int id) { return LanguageText(id); }
+
+// The generation holds the event loop between ticks, so a changed text is
+// drawn at once; an unchanged one is left alone.
+void ShowAtOnce(QLabel* label, const QString& text)
+{
+    if (label->text() == text) return;
+    label->setText(text);
+    label->repaint();
+}
+
+// "h:nn:ss" of a span in days, whole seconds; negative spans count as 0.
+std::string HoursText(double days)
+{
+    const long long seconds = std::llround(std::max(days, 0.0) * 86400000.0) / 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+}  // namespace
+
+// ---- generation ----
+
+void TReportWizardForm::DrawStepMark(QLabel* image, QLabel* label, int step)
+{
+    const int icon = Step > step ? 4 : Step == step ? 0 : 1;
+    TBitmap mark;
+    const TImageList* boxes = WindowRegistry.Main.Boxes;
+    if (boxes && boxes->GetBitmap(icon, &mark))
+        image->setPixmap(QPixmap::fromImage(mark.Image()));
+    else
+        image->clear();
+    SetFontColour(label, Step >= step ? clWindowText : clGrayText);
+    image->repaint();
+    label->repaint();
+}
+
+void TReportWizardForm::ShowProgress(int percent)
+{
+    percent = std::clamp(percent, 0, 100);
+    // Called for every record, most often with what is shown already. The
+    // bar draws itself at once when its look changes, and only then.
+    ProgressBar->setValue(percent);
+    const TDateTime now = Now();
+    ShowAtOnce(GTime1Panel, Q(HoursText(now - StartTime)));
+    // The rate of the steps after the template was opened tells the rest.
+    ShowAtOnce(GTime2Panel, percent <= 20 ? QString(NoRemainingTime)
+                                          : Q(HoursText((now - TemplateTime) * (100 - percent) / (percent - 16))));
+}
+
+void TReportWizardForm::NextStep(int percent)
+{
+    ++Step;
+    ShowProgress(percent);
+    Refresh();
+}
+
+void TReportWizardForm::Finish(const std::string& errorText)
+{
+    ErrorText = errorText;
+    Page = 5;
+    Refresh();
+}
+
+bool TReportWizardForm::StartStep()
+{
+    switch (Step) {
+    case 1: {
+        if (!ReportTempBuffer) return false;
+        document_ = DocumentFactory ? DocumentFactory() : nullptr;
+        if (!document_) return false;
+        document_->OnProgress = [this](int percent) { ShowProgress(percent); };
+        document_->OnPhase = [](const std::string& label, long long ms) {
+            WriteLog(label + std::to_string(ms) + " ms");
+        };
+        plan_ = std::make_unique<report::VReportPlan>(*document_, ProjectWindow, *ReportTempBuffer);
+        plan_->TempIcons = WindowRegistry.Main.TempIcons;
+        plan_->TemplateFileName = TemplateFileName;
+        plan_->ReportFileName = ReportFileName;
+        plan_->Texts = {DocId, ObjType, Location, Operator};
+        for (int i = 0; i < RecordCount(); ++i) {
+            report::ReportRecord r;
+            r.Record = GetRecord(i);
+            for (int j = 0; j < ExtraCount(i); ++j) r.Extras.push_back(GetExtra(i, j));
+            plan_->Records.push_back(std::move(r));
+        }
+        return plan_->StartWord();
+    }
+    case 2: return plan_ && plan_->LoadTemplate();
+    case 3: return plan_ && plan_->PrepareReport();
+    case 4: return plan_ && plan_->FillReport();
+    case 5: return plan_ && plan_->SaveReport();
+    default: return false;
+    }
+}
+
+void TReportWizardForm::StepEnded(bool succeeded, const std::string& error)
+{
+    if (!succeeded) {
+        if (!error.empty()) WriteLog("ReportWizardForm->MakeReportStep(): " + error);
+        Finish(Text(TextStepFailed + 10 * (Step - 1)));
+        return;
+    }
+    switch (Step) {
+    case 1: NextStep(5); break;
+    case 2:
+        TemplateTime = Now();
+        NextStep(10);
+        break;
+    case 3: NextStep(50); break;
+    case 4: NextStep(100); break;
+    case 5: Finish(std::string()); break;
+    default: break;
+    }
+}
+
+void TReportWizardForm::MakeReportStep()
+{
+    if (Page != 4) return;
+    if (stepRunning_) {
+        // A running step is only watched: the next starts at a later tick.
+        std::string error;
+        const report::StepState state = document_->State(&error);
+        if (state == report::StepState::Running) return;
+        stepRunning_ = false;
+        StepEnded(state == report::StepState::Done, error);
+        Refresh();
+        return;
+    }
+    if (Step == 0) {
+        StartTime = Now();
+        NextStep(0);
+    } else if (Step <= 5) {
+        if (!StartStep()) {
+            StepEnded(false, std::string());
+        } else {
+            std::string error;
+            const report::StepState state = document_->State(&error);
+            if (state == report::StepState::Running)
+                stepRunning_ = true;
+            else
+                StepEnded(state == report::StepState::Done, error);
+        }
+    } else {
+        return;
+    }
+    Refresh();
+}
+
+// ---- the finish page ----
+
+// Opening and printing close the word processor themselves; the document is
+// then let go without a second Close.
+void TReportWizardForm::OpenReportBtnClick()
+{
+    plan_.reset();
+    if (document_ && !document_->OpenResult()) WriteLog("ReportWizardForm->OpenReportBtnClick(): not opened");
+    document_.reset();
+    SetModalResult(mrYes);
+}
+
+void TReportWizardForm::PrintReportBtnClick()
+{
+    plan_.reset();
+    if (document_ && !document_->PrintResult()) WriteLog("ReportWizardForm->PrintReportBtnClick(): not opened");
+    document_.reset();
+    SetModalResult(mrYes);
+}
+
+void TReportWizardForm::CloseBtnClick()
+{
+    ReleaseDocument();
+    SetModalResult(mrOk);
+}
