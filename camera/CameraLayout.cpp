@@ -386,7 +386,8 @@ void TQM2ConnectForm::RefreshAll()
     PaintBattery();
     RefreshLamps();
     RefreshExternal();
-    if (ServiceView) RefreshService();
+    // Hidden or not, the service buttons follow the link.
+    RefreshService();
     refreshing_ = false;
 }
 

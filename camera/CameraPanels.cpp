@@ -245,8 +245,9 @@ void TQM2ConnectForm::RefreshMeasure()
 {
     for (QLabel* unit : MeasureUnitLabels) SetText(unit, TempUnitName());
     const VFrame* frame = LiveRecord.GetCurrentFrame();
-    SetText(MeasureXCursPanel, frame ? QString::number(CursorX) : QString());
-    SetText(MeasureYCursPanel, frame ? QString::number(CursorY) : QString());
+    const bool cursor = frame && CursorX >= 0 && CursorY >= 0;
+    SetText(MeasureXCursPanel, cursor ? QString::number(CursorX) : QString());
+    SetText(MeasureYCursPanel, cursor ? QString::number(CursorY) : QString());
     QLabel* panels[] = {MeasureTCursPanel, MeasureTMinPanel, MeasureTMaxPanel, MeasureTAvgPanel};
     const float values[] = {CursorValue, Measurement.TMin, Measurement.TMax, Measurement.TAvg};
     for (int i = 0; i < 4; ++i) {
@@ -411,7 +412,7 @@ void TQM2ConnectForm::RefreshService()
 
     const bool ready = LinkState == lsReady;
     Enable({DeviceEditBtn, CalibEditBtn, ModeN2PBtn, ModeN1PBtn, ModeRAWBtn, ShutterOpenBtn, ShutterCloseBtn,
-            GetDeviceConfigBtn, SaveDeviceInfoBtn, SaveNucInfoBtn},
+            GetDeviceConfigBtn, SaveDeviceInfoBtn, SaveNucInfoBtn, UpgradeBtn},
            ready);
     Enable({MakeNUC2PBtn, SetFPABtn}, ready && Preferences.ConnectionPrefs.LiveAfterConnect);
     AutoCalibBtn->setEnabled(true);

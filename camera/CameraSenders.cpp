@@ -110,6 +110,7 @@ bool TQM2ConnectForm::StartStream()
     if (!SendOrder(order)) return false;
     Streaming = true;
     FramePeriod = 0;
+    StreamStarted();
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "core/tags/Tags.h"
 #include "core/text/Globals.h"
 #include "core/text/LanguageList.h"
+#include "core/text/Log.h"
 #include "core/text/NumberFormat.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Exception.h"
@@ -50,6 +51,7 @@ void TQM2ConnectForm::StartRecording(bool single)
 {
     RecImageCount = 0;
     RecSingleShot = single;
+    RecPhotoMissing = false;
     LiveRecord.Foto.Clear();
     if (!single && Preferences.ConnectionPrefs.RecordMode == 0 && !CreateSequenceFile()) {
         EndCapture(5511059, StatusRed);
@@ -135,6 +137,8 @@ void TQM2ConnectForm::ShowStatus(const std::string& text, std::uint32_t colour)
 void TQM2ConnectForm::EndCapture(int textId, std::uint32_t colour)
 {
     if (Streaming && !Preferences.ConnectionPrefs.LiveAfterConnect) StopStream();
+    // A capture that stored its images without the photo asked for tells so.
+    if (textId == 5510089 && RecPhotoMissing) textId = 5511439;
     SetLinkState(lsReady, textId, colour);
 }
 
@@ -236,13 +240,9 @@ bool TQM2ConnectForm::AppendSequenceFrame(const byte* element)
     return false;
 }
 
-void TQM2ConnectForm::WriteOutput()
+TQM2ConnectForm::SequenceHandOver TQM2ConnectForm::HandOverSequence(bool cutShort)
 {
-    if (LinkState != lsRecStopping) return;
-    if (!OutputWindow || SequenceFileName.empty() || !FileExists(SequenceFileName)) {
-        EndCapture(5511059, StatusRed);
-        return;
-    }
+    if (!OutputWindow || SequenceFileName.empty() || !FileExists(SequenceFileName)) return SequenceHandOver::NoOutput;
     auto record = std::make_unique<VQuirnRecord>(LiveRecord);
     if (record->Areas.Count > 0) record->Areas.Delete(0);
     record->Frames.Clear();
@@ -253,25 +253,69 @@ void TQM2ConnectForm::WriteOutput()
     } catch (const Exception&) {
         read = false;
     }
-    if (!read) {
-        // The file stays for a look at what went wrong.
-        Services().Messages().MessageBox(LanguageText(5511389), "QUIRN", MB_OK | MB_ICONSTOP);
-        EndCapture(5511059, StatusRed);
-        return;
-    }
-    DeleteFile(SequenceFileName);
-    SequenceFileName.clear();
+    // The file stays for a look at what went wrong.
+    if (!read) return SequenceHandOver::ReadFailed;
     if (record->Frames.GetCount() < 1) {
-        EndCapture(5511059, StatusRed);
-        return;
+        DeleteFile(SequenceFileName);
+        SequenceFileName.clear();
+        return SequenceHandOver::Empty;
     }
     ++RecordNumber;
-    record->Info.Name.Set(RecordName(5512029, RecordNumber));
+    std::string name = RecordName(5512029, RecordNumber);
+    if (cutShort) name = (name + " " + LanguageText(5512039)).substr(0, 255);
+    record->Info.Name.Set(name);
     record->Frames.SetCurrentIndex(0);
     record->Info.DateTime = record->GetCurrentFrame()->DateTime;
     std::unique_ptr<VRecord> item = std::move(record);
-    if (OutputWindow) OutputWindow->AddItem(item, true);
-    EndCapture(5510089, StatusGreen);
+    // The frames exist only in the file until a project holds them.
+    if (!OutputWindow->AddItem(item, true)) return SequenceHandOver::Refused;
+    DeleteFile(SequenceFileName);
+    SequenceFileName.clear();
+    return SequenceHandOver::Done;
+}
+
+void TQM2ConnectForm::WriteOutput()
+{
+    if (LinkState != lsRecStopping) return;
+    const SequenceHandOver result = HandOverSequence(false);
+    if (result == SequenceHandOver::Done) {
+        EndCapture(5510089, StatusGreen);
+        return;
+    }
+    if (result == SequenceHandOver::ReadFailed)
+        Services().Messages().MessageBox(LanguageText(5511389), "QUIRN", MB_OK | MB_ICONSTOP);
+    EndCapture(5511059, StatusRed);
+    KeepSequenceFile();
+}
+
+void TQM2ConnectForm::KeepSequenceFile()
+{
+    if (SequenceFileName.empty() || !FileExists(SequenceFileName)) {
+        SequenceFileName.clear();
+        return;
+    }
+    // Frames that no project took stay in their file, and the user learns
+    // where once the handler that found it has returned.
+    KeptSequenceFile = SequenceFileName;
+    SequenceFileName.clear();
+    WriteLog("Capture: the frames of a sequence are kept in " + KeptSequenceFile);
+    Post(WM_USER + 17);
+}
+
+void TQM2ConnectForm::SaveBrokenSequence()
+{
+    if (!IsRecording() || SingleImages(Preferences.ConnectionPrefs, RecSingleShot) || SequenceFileName.empty()) return;
+    // A sequence that already ended (stopping) is whole; any other was cut
+    // short by the link.
+    const SequenceHandOver result = HandOverSequence(LinkState != lsRecStopping);
+    if (result != SequenceHandOver::Done && result != SequenceHandOver::Empty) KeepSequenceFile();
+}
+
+void TQM2ConnectForm::ShowKeptSequence()
+{
+    if (KeptSequenceFile.empty()) return;
+    Services().Messages().MessageBox(LanguageText(5511449) + "\n" + KeptSequenceFile, "QUIRN",
+                                     MB_OK | MB_ICONEXCLAMATION);
 }
 
 void TQM2ConnectForm::StopRecording()
@@ -285,7 +329,7 @@ void TQM2ConnectForm::StopRecording()
 
 void TQM2ConnectForm::PreviewPaintBoxClick()
 {
-    if (LinkState != lsReady || LiveRecord.Areas.Count >= VAreasList::MaxAreas) return;
+    if (LinkState != lsReady || LiveRecord.Areas.Count >= VAreasList::MaxAreas || CursorX < 0 || CursorY < 0) return;
     VArea point(AREA_POINT);
     point.Visible = true;
     point.Count = 2;

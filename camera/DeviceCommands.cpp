@@ -78,7 +78,10 @@ void TQM2ConnectForm::GetDeviceConfigBtnClick()
 
 void TQM2ConnectForm::MakeNUC2PBtnClick()
 {
-    AfterSend(SendDataMode(fdmRaw), lsWaitRawFrame, 5510259, StatusNavy);
+    BeginServiceWindow();
+    const bool sent = SendDataMode(fdmRaw);
+    AfterSend(sent, lsWaitRawFrame, 5510259, StatusNavy);
+    if (!sent) EndServiceWindow();
 }
 
 void TQM2ConnectForm::SaveDeviceInfoBtnClick()

@@ -34,6 +34,26 @@ void TQM2ConnectForm::DeviceEditBtnClick()
     SetLinkState(lsSetDeviceParams, 5510249, StatusNavy);
 }
 
+void TQM2ConnectForm::BeginServiceWindow()
+{
+    if (serviceWindows_++ > 0) return;
+    const VFrame* frame = LiveRecord.GetCurrentFrame();
+    serviceDataMode_ = frame ? frame->DataMode : byte(fdmNormal);
+    serviceStreaming_ = Streaming;
+}
+
+void TQM2ConnectForm::EndServiceWindow()
+{
+    if (serviceWindows_ == 0 || --serviceWindows_ > 0) return;
+    // A link that closed meanwhile, or one still starting, has nothing to restore.
+    if (LinkState < lsReady) return;
+    SendPlainDataMode(serviceDataMode_);
+    if (serviceStreaming_ && !Streaming)
+        StartStream();
+    else if (!serviceStreaming_ && Streaming)
+        StopStream();
+}
+
 void TQM2ConnectForm::SetFPABtnClick()
 {
     if (SetFPAForm && !SetFPAForm->Visible()) SetFPAForm->Show();

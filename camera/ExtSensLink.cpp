@@ -2,6 +2,7 @@
 // each link and its readings are kept for the frames.
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
+#include "platform/base/Clock.h"
 
 void TQM2ConnectForm::StartExtSensors()
 {
@@ -15,4 +16,7 @@ void TQM2ConnectForm::SetExternalValues(const float* values, int count)
 {
     if (!values) return;
     for (int i = 0; i < 2 && i < count; ++i) ExtSensorValues[i] = values[i];
+    extSensorsTime_ = GetTickCount();
+    // The panel follows every reading, frames or none.
+    RefreshExternal();
 }

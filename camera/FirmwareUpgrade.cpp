@@ -119,12 +119,14 @@ void TQM2ConnectForm::UpgradeFirmware()
         Box(5511369, MB_OK | MB_ICONSTOP);
         return;
     }
-    // A QM6 would be sent the QM2's image over FTP: it is refused until the
-    // camera's own way is known.
-    const bool sent = model != cmQM6 && UploadFirmwareFtp();
+    std::string cause;
+    const bool sent = UploadFirmwareFtp(cause);
     CloseLink();
     SetLinkState(lsClosed, 5510019, StatusNavy);
-    Box(sent ? 5511349 : 5511369, MB_OK | (sent ? MB_ICONINFORMATION : MB_ICONSTOP));
+    if (sent)
+        Box(5511349, MB_OK | MB_ICONINFORMATION);
+    else
+        Services().Messages().MessageBox(LanguageText(5511369) + "\n" + cause, "QUIRN", MB_OK | MB_ICONSTOP);
 }
 
 bool TQM2ConnectForm::UploadFirmware()
@@ -156,11 +158,12 @@ bool TQM2ConnectForm::UploadFirmware()
     }
 }
 
-bool TQM2ConnectForm::UploadFirmwareFtp()
+bool TQM2ConnectForm::UploadFirmwareFtp(std::string& cause)
 {
     FtpTarget target;
     if (!FtpAccountFromEnvironment(target)) {
         WriteLog("Firmware upload: no FTP password set (QUIRN_FTP_PASSWORD) or a bad QUIRN_FTP_PORT");
+        cause = LanguageText(5511469);
         return false;
     }
     const byte* ip = Preferences.ConnectionPrefs.CameraIp;
@@ -170,6 +173,7 @@ bool TQM2ConnectForm::UploadFirmwareFtp()
     std::string image;
     if (!ReadFileToString(ProgramFolder + "Firmware/image.bin", image, kMaxImageBytes)) {
         WriteLog("Firmware upload: Firmware/image.bin cannot be read");
+        cause = LanguageText(5511359);
         return false;
     }
     FtpInit();
@@ -177,5 +181,7 @@ bool TQM2ConnectForm::UploadFirmwareFtp()
     const bool sent = RunWhileWaiting([&] { return FtpUpload(target, image, error); });
     WriteLog("Firmware upload by FTP to " + target.Host + ":" + std::to_string(target.Port) + " as " + target.User +
              (sent ? ": done" : ": failed, " + error));
+    // libcurl's text, which FtpUpload has cleared of the password.
+    if (!sent) cause = error;
     return sent;
 }

@@ -110,6 +110,7 @@ void TQM2ConnectForm::TimerTick()
         if (reached) CloseOnTimeOut();
         break;
     }
+    WatchStream(now);
     if (HandOvers.SetFPATimerTick) HandOvers.SetFPATimerTick();
     if (HandOvers.AutoCalibTimerTick) HandOvers.AutoCalibTimerTick();
 }

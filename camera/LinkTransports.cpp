@@ -3,6 +3,7 @@
 // their posted events.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "camera/QM2ConnectForm.h"
@@ -22,6 +23,8 @@ constexpr std::size_t kMaxPendingOutput = 64u << 20;
 // A large frame comes as a burst of datagrams; the system's default queue
 // holds less than one 640 x 480 frame, so the rest would be lost.
 constexpr int kUdpReceiveQueue = 8 << 20;
+// The longest the received TCP elements are worked through at one go.
+constexpr std::chrono::milliseconds kTcpSlice{10};
 
 int LinkPort()
 {
@@ -180,6 +183,8 @@ void TQM2ConnectForm::CloseUdpSocket()
 
 bool TQM2ConnectForm::CloseLink()
 {
+    // Frames of a sequence are never dropped with the link.
+    SaveBrokenSequence();
     ++linkSerial_;
     if (ExtSensThread) ExtSensThread->ClosePort();
     CloseUdpSocket();
@@ -279,7 +284,6 @@ void TQM2ConnectForm::ReceiveTcp()
 {
     if (TcpSocket == InvalidSocket || !TcpStream.Allocated() || !TcpMessage) return;
     const TSocket socket = TcpSocket;
-    const WPARAM key = tcpKey_;
     const long waiting = BytesWaiting(socket);
     if (waiting < 0) return;
     // Never more than the buffer holds; what stays on the socket is read at
@@ -294,8 +298,26 @@ void TQM2ConnectForm::ReceiveTcp()
     // event loop (a modal window) for as long as it likes, and the bytes that
     // come meanwhile must still be read.
     watcher_->RearmRead(socket);
+    DispatchTcpElements();
+}
+
+void TQM2ConnectForm::DispatchTcpElements()
+{
+    const TSocket socket = TcpSocket;
+    const WPARAM key = tcpKey_;
+    // A read can hold a million tiny elements: the work of one turn of the
+    // event loop is bounded, so the window keeps painting and answering,
+    // and the rest waits for the next turn.
+    const auto until = std::chrono::steady_clock::now() + kTcpSlice;
     // Every complete element, in order; the dispatcher may close the link.
     while (TcpSocket == socket && tcpKey_ == key) {
+        if (std::chrono::steady_clock::now() >= until) {
+            if (!tcpMorePosted_) {
+                tcpMorePosted_ = true;
+                PostMessage(Handle(), WM_USER + 3, key, 0);
+            }
+            return;
+        }
         const byte* element = nullptr;
         std::uint32_t length = 0;
         const VTcpStream::Next next = TcpStream.Peek(&element, &length);
@@ -318,6 +340,12 @@ void TQM2ConnectForm::ReceiveTcp()
         RLastFrameLabel->setText(QString::fromStdString(TimeText() + " " + TagName(TagGetId(target))));
         ProcessTag(target, tick);
     }
+}
+
+void TQM2ConnectForm::MoreTcpElements(WPARAM key)
+{
+    tcpMorePosted_ = false;
+    if (TcpSocket != InvalidSocket && key == tcpKey_ && TcpStream.Allocated() && TcpMessage) DispatchTcpElements();
 }
 
 void TQM2ConnectForm::ReceiveUdp()

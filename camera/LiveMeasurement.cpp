@@ -152,7 +152,9 @@ bool TQM2ConnectForm::UpdateMeasurement()
     const bool filled = buffer.PixelCount() >= 0 && width == frame->Width && height == frame->Height;
     Measurement = MeasureValues(filled ? buffer.Values() : nullptr, width, height);
 
-    CursorValue = AverageAround(buffer, CursorX, CursorY, frame->DataMode == fdmNormal ? 1 : 0);
+    // No cursor value until the mouse has been over the image.
+    CursorValue = CursorX < 0 || CursorY < 0 ? FLT_MAX
+                                             : AverageAround(buffer, CursorX, CursorY, frame->DataMode == fdmNormal ? 1 : 0);
 
     const std::int64_t pixels = std::int64_t(frame->Width) * frame->Height;
     for (int i = 0; i < AreasInUse(LiveRecord.Areas); ++i) {

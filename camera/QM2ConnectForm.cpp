@@ -107,10 +107,12 @@ bool TQM2ConnectForm::WindowMessage(unsigned message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_USER + 1:
     case WM_USER + 2: SocketMessage(message, wParam, lParam); return true;
+    case WM_USER + 3: MoreTcpElements(wParam); return true;
     case WM_USER + 4:
     case WM_USER + 5: UsbMessage(message, wParam, lParam); return true;
     case WM_USER + 8: FirmwareStep(); return true;
     case WM_USER + 16: WriteOutput(); return true;
+    case WM_USER + 17: ShowKeptSequence(); return true;
     case WM_EXTSENSLINE:
         if (ExtSensThread) ExtSensThread->HandOver();
         return true;
@@ -180,12 +182,8 @@ void TQM2ConnectForm::SetLinkState(TLinkState state, int textId, std::uint32_t c
     LinkState = state;
     LinkStateTime = GetTickCount();
     ResendCounter = 0;
-    if (textId != 0) {
-        StatusLabel->setText(QString::fromStdString(LanguageText(textId)));
-        SetFontColour(StatusLabel, colour);
-        StatusId = textId;
-        StatusColour = colour;
-    }
+    streamStalled_ = false;
+    if (textId != 0) ShowStatusText(textId, colour);
     RefreshAll();
 }
 
@@ -197,6 +195,8 @@ void TQM2ConnectForm::ClearLinkData()
     AlarmsConfig.Clear();
     ExtSensorValues[0] = ExtSensorValues[1] = FLT_MAX;
     LaserOn = false;
+    // What the service windows found belongs to the link that ends.
+    serviceWindows_ = 0;
 }
 
 std::string TQM2ConnectForm::TimeText() const { return TimeSpanToText(TimeOf(Now()), 3); }

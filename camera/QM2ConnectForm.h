@@ -179,6 +179,8 @@ public:
     std::uint32_t RecImageCount = 0;
     std::uint32_t RecNextImageTime = 0;
     bool RecSingleShot = false;
+    // A photo of this capture could not be read: its images have none.
+    bool RecPhotoMissing = false;
     // The project window the capture hands its records to; it clears
     // itself when the window closes.
     QPointer<TMDIChild> OutputWindow;
@@ -242,6 +244,11 @@ public:
     void MeasureCursorsBtnClick();
     // The detector bias window (modeless) and the automatic calibration (modal).
     void SetFPABtnClick();
+    // The service windows leave the camera as they found it: the first to
+    // open notes the live frame's data mode and whether the stream ran, the
+    // last to close puts both back.
+    void BeginServiceWindow();
+    void EndServiceWindow();
     void AutoCalibBtnClick();
 
     // The connection group (ConnectionCommands.cpp). Edits store on leaving
@@ -320,6 +327,14 @@ public:
     bool CreateSequenceFile();
     bool AppendSequenceFrame(const byte* element);
     void WriteOutput();
+    // A sequence running when the link closes: what its file holds becomes
+    // a record marked as cut short, else the file is kept and the user told
+    // where it is (WM_USER+17, ShowKeptSequence), as at the end of a
+    // sequence that no project took.
+    void SaveBrokenSequence();
+    void ShowKeptSequence();
+    // The sequence file last left for the user.
+    std::string KeptSequenceFile;
     // Ends a recording at once: single images end here, a sequence keeps
     // the frames taken so far.
     void StopRecording();
@@ -347,6 +362,15 @@ public:
 
     // State.
     void SetLinkState(TLinkState state, int textId = 0, std::uint32_t colour = StatusBlack);
+    // The status line alone, the link state unchanged.
+    void ShowStatusText(int textId, std::uint32_t colour);
+    // The live stream and the sensors watched for going quiet
+    // (StreamWatch.cpp): a frame arrived, the stream was started, and the
+    // check on every tick.
+    void FrameArrived(std::uint32_t now);
+    void StreamStarted();
+    void WatchStream(std::uint32_t now);
+    bool StreamStalled() const { return streamStalled_; }
     void ClearLinkData();
 
     // Transports.
@@ -419,9 +443,10 @@ public:
     // The image of a QM3 or QM4 camera sent over the link as one element;
     // false when it cannot be read or sent.
     bool UploadFirmware();
-    // The image sent by FTP to the camera's address; false without an FTP
-    // password in the environment or when the transfer fails.
-    bool UploadFirmwareFtp();
+    // The image sent by FTP to the camera's address; false, with the cause
+    // for the user (never the password), without an FTP password in the
+    // environment, without the image, or when the transfer fails.
+    bool UploadFirmwareFtp(std::string& cause);
     // Windows that follow every element received (each gets it after the
     // camera window's own dispatch); an id to remove the entry again.
     int AddTagFollower(std::function<void(const byte* element, std::uint32_t tick)> follower);
@@ -446,6 +471,10 @@ protected:
 
 private:
     void ReceiveTcp();
+    // The complete elements received over TCP, for one time slice; what is
+    // left comes back as WM_USER+3 (MoreTcpElements) on the next turn.
+    void DispatchTcpElements();
+    void MoreTcpElements(WPARAM key);
     void ReceiveUdp();
     void FlushTcpOutput();
     void LinkBroken(const char* what);
@@ -473,6 +502,19 @@ private:
     void EnterRecordState(TLinkState state);
     void ShowStatus(const std::string& text, std::uint32_t colour);
     void EndCapture(int textId, std::uint32_t colour);
+    enum class SequenceHandOver {
+        Done,
+        NoOutput,
+        ReadFailed,
+        Empty,
+        Refused
+    };
+    // The sequence file read into a record for the output window; the file
+    // goes once a project holds its frames.
+    SequenceHandOver HandOverSequence(bool cutShort);
+    // A sequence file that no project took is left for the user, who is
+    // told where it is (WM_USER+17).
+    void KeepSequenceFile();
     // A command's order has gone: the link state that waits for its answer.
     // A failed send leaves the link closed in red and sets no waiting state.
     void AfterSend(bool sent, TLinkState state, int textId, std::uint32_t colour);
@@ -495,6 +537,8 @@ private:
     bool closing_ = false;
     // TCP bytes accepted by SendTag that the socket has not taken yet.
     std::vector<byte> tcpOutput_;
+    // The rest of the received elements is announced (WM_USER+3).
+    bool tcpMorePosted_ = false;
     std::uint32_t lastFrameTick_ = 0;
     bool haveFrameTick_ = false;
     int dispatchDepth_ = 0;
@@ -520,6 +564,18 @@ private:
     // The main window's icons while it has not lent its own.
     TImageList mainIcons_{16, 16};
     bool refreshing_ = false;
+    // The stream watch: the last frame's arrival, the gap before it, and
+    // whether the status shows the stream as quiet.
+    std::uint32_t lastLiveFrame_ = 0;
+    std::uint32_t liveFramePeriod_ = 0;
+    bool haveLiveFrame_ = false;
+    bool streamStalled_ = false;
+    // The service windows open, and what the first of them found.
+    int serviceWindows_ = 0;
+    byte serviceDataMode_ = 0;
+    bool serviceStreaming_ = false;
+    // When the external sensors' readings last arrived.
+    std::uint32_t extSensorsTime_ = 0;
     // An output was chosen; it stays so after its window closed until the
     // next list update finds it gone.
     bool outputChosen_ = false;

@@ -55,6 +55,7 @@ void TQM2ConnectForm::ProcessTag(const byte* element, std::uint32_t tick)
     const std::uint32_t now = GetTickCount();
     const byte model = byte(DeviceParams.DeviceType);
     if (tag == ALARMSOUTPUT) ReadAlarmsOutput(element);
+    if (tag == FRAME) FrameArrived(now);
     switch (LinkState) {
     case lsWaitDeviceParams:
         if (tag != DEVICEPARAMS) break;
@@ -188,7 +189,14 @@ void TQM2ConnectForm::ProcessTag(const byte* element, std::uint32_t tick)
         if (tag == NUCDONE || tag == NUC) RecordStep(now);
         break;
     case lsRecWaitPhoto:
-        if (tag == FOTO && ReadFoto(element)) RecordStep(now);
+        if (tag != FOTO) break;
+        // A photo that does not read holds nothing up: the images are
+        // stored without one, and the end of the capture says so.
+        if (!ReadFoto(element)) {
+            LiveRecord.Foto.Clear();
+            RecPhotoMissing = true;
+        }
+        RecordStep(now);
         break;
     case lsRecFrames:
         if (tag == FRAME) CaptureFrame(element, tick, now);
@@ -214,7 +222,8 @@ void TQM2ConnectForm::ProcessTag(const byte* element, std::uint32_t tick)
         if (tag != RECORDSETTINGS) break;
         ReadRecordSettings(element);
         if (Streaming) StopStream();
-        SetLinkState(lsRecordingDialog, 5511429, StatusGreen);
+        // "Recording" only while the camera records; else the dialog's name.
+        SetLinkState(lsRecordingDialog, RecordSettings.Active ? 5511429 : 5511479, StatusGreen);
         Post(WM_USER + 40);
         break;
     case lsRecordingDialog: Ask(HandOvers.RecordingProcessTag, element); break;
@@ -279,7 +288,9 @@ void TQM2ConnectForm::ProcessTag(const byte* element, std::uint32_t tick)
             HandOvers.ShowNuc2PEditor(frame, NucData);
         }
         // The link may have closed while the editor was open.
-        if (LinkState == lsNuc2PLive) Ready();
+        if (LinkState != lsNuc2PLive) break;
+        Ready();
+        EndServiceWindow();
         break;
     case lsNuc2PLive:
         if (tag != FRAME || ++nuc2pFrameCounter_ < 2) break;

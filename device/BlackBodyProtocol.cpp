@@ -15,8 +15,6 @@ constexpr int kOmegaFractionDigits = 6;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A number followed by a word, blanks allowed before either, as the
@@ -129,38 +127,30 @@ std::string MakeOmegaValueText(double value, int decimals)
 
 std::optional<double> ReadOmegaNumber(std::string_view text)
 {
-    std::size_t i = 0;
-    const auto skipBlanks = [&] {
-        while (i < text.size() && IsBlank(text[i])) ++i;
-    };
-    skipBlanks();
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-        skipBlanks();
-    }
-    double integer = 0;
-    bool anyDigit = false;
-    while (i < text.size() && IsDigit(text[i])) {
-        integer = integer * 10 + (text[i++] - '0');
-        anyDigit = true;
-    }
-    double fraction = 0;
-    if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
-        ++i;
-        double weight = 0.1;
-        for (int k = 0; i < text.size() && IsDigit(text[i]); ++i, ++k) {
-            if (k < kOmegaFractionDigits) fraction += (text[i] - '0') * weight;
-            weight /= 10;
+    // An instrument may add a letter or a blank anywhere: whatever is not a
+    // digit, a separator or a minus sign is passed over.
+    double integer = 0, fraction = 0, weight = 0.1;
+    bool negative = false, inFraction = false, anyDigit = false;
+    int fractionDigits = 0;
+    for (const char c : text) {
+        if (IsDigit(c)) {
             anyDigit = true;
+            if (!inFraction) {
+                integer = integer * 10 + (c - '0');
+            } else if (fractionDigits++ < kOmegaFractionDigits) {
+                fraction += (c - '0') * weight;
+                weight /= 10;
+            }
+        } else if (c == '.' || c == ',') {
+            inFraction = true;
+        } else if (c == '-') {
+            negative = true;
         }
     }
-    skipBlanks();
-    if (!anyDigit || i != text.size()) return std::nullopt;
+    // A reply without a digit holds no reading, and some 310 digits overflow
+    // to infinity, which no reading can be.
     const double value = integer + fraction;
-    // Some 310 digits overflow to infinity, which no reading can be.
-    if (!std::isfinite(value)) return std::nullopt;
+    if (!anyDigit || !std::isfinite(value)) return std::nullopt;
     return negative ? -value : value;
 }
 

@@ -38,9 +38,10 @@ std::string BlackBodySetCommand(int type, double setpoint);
 // decimals digits; the value is rounded to decimals first, so 35.96 with one
 // decimal is " 36.0". A value that rounds to zero gets the blank.
 std::string MakeOmegaValueText(double value, int decimals);
-// An OMEGA number: blanks, at most one leading sign, digits with at most one
-// "." or "," before the fraction (digits after the sixth are ignored), and
-// blanks. Nothing when there is no digit or anything else.
+// An OMEGA number read left to right: digits build the integer part until
+// a "." or "," starts the fraction (its first six digits count), a "-"
+// anywhere makes it negative, and every other character is skipped.
+// Nothing when there is no digit or the number overflows.
 std::optional<double> ReadOmegaNumber(std::string_view text);
 
 struct TBlackBodyReply {

@@ -302,9 +302,9 @@ void TNUC2PDataForm::ShowData()
 
 void TNUC2PDataForm::FormClose(TCloseAction&)
 {
+    // The camera window puts the camera back as it found it once the
+    // editor has closed.
     Connect(false);
-    // The camera goes back to data mode 0.
-    if (QM2ConnectForm) QM2ConnectForm->SendPlainDataMode(0);
 }
 
 void TNUC2PDataForm::ShowReceived(const VFrame& frame, const VNucData& nuc)

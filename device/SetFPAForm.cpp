@@ -157,7 +157,15 @@ void TSetFPAForm::FormShow()
     LiveMin = LiveMax = LiveMean = ExtMin = ExtMax = -1;
     LastSendTick = GetTickCount();
     Connect(true);
+    // The window switches the camera to raw codes; closing it switches back.
+    if (Camera()) Camera()->BeginServiceWindow();
     SetState(0);
+}
+
+void TSetFPAForm::FormClose(TCloseAction&)
+{
+    Connect(false);
+    if (Camera()) Camera()->EndServiceWindow();
 }
 
 void TSetFPAForm::FormDestroy() { Connect(false); }

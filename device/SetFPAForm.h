@@ -73,6 +73,7 @@ public:
 
 protected:
     void FormShow() override;
+    void FormClose(TCloseAction& action) override;
     void FormDestroy() override;
     bool WindowMessage(unsigned message, WPARAM wParam, LPARAM lParam) override;
 

@@ -315,8 +315,12 @@ bool TMDIChild::AddItem(std::unique_ptr<VRecord>& record, bool select)
     if (parent) parent->setExpanded(true);
     // A sorted tree places new items in order.
     if (SortType != 0 && !sortDeferred_) ApplySort();
-    if (select) TreeView->setCurrentItem(node);
+    // Modified before the selection, whose refresh writes the caption's "*".
     Modified = true;
+    if (select)
+        TreeView->setCurrentItem(node);
+    else
+        Refresh(rfMenu);
     return true;
 }
 

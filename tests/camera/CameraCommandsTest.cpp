@@ -174,6 +174,7 @@ TEST_F(CameraCommandsTest, LaserLampsAndTwoPointCorrectionReachTheCameraAsSent)
 
     // NUC2P: raw frames, then the correction data once one has come.
     ASSERT_TRUE(form->MakeNUC2PBtn->isEnabled());
+    const std::size_t modesBefore = sim.OrderElements(Tag::ORD_SETDATAMODE).size();
     form->MakeNUC2PBtn->click();
     EXPECT_EQ(form->LinkState, lsWaitRawFrame);
     EXPECT_EQ(form->StatusId, 5510259);
@@ -185,9 +186,12 @@ TEST_F(CameraCommandsTest, LaserLampsAndTwoPointCorrectionReachTheCameraAsSent)
     };
     ASSERT_TRUE(WaitUntil([&] { return received(Tag::ORD_GETNUC2P); }));
     const auto modes = sim.OrderElements(Tag::ORD_SETDATAMODE);
-    ASSERT_FALSE(modes.empty());
-    EXPECT_EQ(Word(modes.back(), 24), 2u);
+    ASSERT_GT(modes.size(), modesBefore);
+    EXPECT_EQ(Word(modes[modesBefore], 24), 2u);
     EXPECT_TRUE(LinkReaches(form, lsReady));
+    // Without an editor to show, the camera goes back to the mode it was in.
+    ASSERT_TRUE(OrdersArrive(sim, Tag::ORD_SETDATAMODE, modesBefore + 2));
+    EXPECT_EQ(Word(sim.OrderElements(Tag::ORD_SETDATAMODE).back(), 16), 0u);
 }
 
 TEST_F(CameraCommandsTest, TheConnectionGroupReachesTheSimulatorAsTheReadmeSays)

@@ -72,7 +72,8 @@ protected:
     {
         form->CloseLink();
         Pump(20);
-        if (!form->SequenceFileName.empty()) DeleteFile(form->SequenceFileName);
+        for (const std::string& name : {form->SequenceFileName, form->KeptSequenceFile})
+            if (!name.empty()) DeleteFile(name);
         Application->DestroyForms();
         ProjectWindowTest::TearDown();
     }
@@ -404,7 +405,7 @@ TEST_F(CaptureTest, LostFilesAndOutputsEndTheCaptureInRed)
     form->SetLinkState(lsRecStopping);
     form->WriteOutput();
     EXPECT_EQ(form->StatusId, 5511059);
-    EXPECT_TRUE(FileExists(form->SequenceFileName));
+    EXPECT_TRUE(FileExists(form->KeptSequenceFile));
 }
 
 TEST_F(CaptureTest, StepsOfTheStateTables)

@@ -68,7 +68,7 @@ protected:
         std::vector<int> ids;
         for (const auto& b : services.Boxes)
             for (int id : {5511319, 5511329, 5511339, 5511349, 5511359, 5511369, 5511379})
-                if (b.text == LanguageText(id)) ids.push_back(id);
+                if (b.text.rfind(LanguageText(id), 0) == 0) ids.push_back(id);
         return ids;
     }
 
@@ -111,7 +111,7 @@ TEST_F(FirmwareUpgradeTest, VersionBranches)
         {71, kQM4 - 1000, {IDNO, IDCANCEL}, lsClosed, {5511339, 5511379}, 5511069},
         {71, kQM4 - 1000, {IDNO, IDOK}, lsWaitRecordSettings, {5511339, 5511379}, 0},
         {50, kQM2 - 1000, {IDNO, IDOK}, lsWaitCalib, {5511339, 5511379}, 0},
-        // A QM6 would get the QM2's image: refused.
+        // A QM6 goes by FTP, which fails without an account.
         {5, kQM3 - 1000, {IDYES}, lsClosed, {5511339, 5511369}, 5510019},
     };
     for (const Case& c : cases) {

@@ -100,7 +100,7 @@ TEST_F(FtpUpgradeTest, ImageGoesToTheCameraWithTheAccountOfTheEnvironment)
         UseCamSim(sim.Port());
         form->ConnOpenBtnClick();
         ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsClosed && services.Boxes.size() == 2; }, 30000));
-        EXPECT_EQ(services.Boxes[1].text, LanguageText(c.box));
+        EXPECT_EQ(services.Boxes[1].text.rfind(LanguageText(c.box), 0), 0u) << services.Boxes[1].text;
         EXPECT_EQ(form->StatusId, 5510019);
         const CamBytes image = CamFirmwareImage(50);
         EXPECT_EQ(dir.Read("root/image.bin"), c.stored ? std::string(image.begin(), image.end()) : std::string());
@@ -112,6 +112,71 @@ TEST_F(FtpUpgradeTest, ImageGoesToTheCameraWithTheAccountOfTheEnvironment)
     ASSERT_TRUE(ReadFileToString(IncludeTrailingPathDelimiter(std::getenv("QUIRN_HOME")) + "QUIRN.log", log));
     EXPECT_NE(log.find("camuser"), std::string::npos);
     for (const char* secret : {"fw9pass", "wrong7x"}) EXPECT_EQ(log.find(secret), std::string::npos) << log;
+}
+
+TEST_F(FtpUpgradeTest, AFailureSaysWhyWithoutThePassword)
+{
+    // A wrong password, no password, and a server that is gone: each box
+    // gives its cause, none the password.
+    const struct {
+        const char* what;
+        const char* password;
+        bool serverDown;
+        std::string cause;
+    } failures[] = {
+        {"wrong password", "wrong7x", false, "Access denied"},
+        {"no password", nullptr, false, LanguageText(5511469)},
+        {"server down", "fw9pass", true, "connect"},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.what);
+        if (c.password)
+            ::setenv("QUIRN_FTP_PASSWORD", c.password, 1);
+        else
+            ::unsetenv("QUIRN_FTP_PASSWORD");
+        if (c.serverDown) {
+            server.kill();
+            server.waitForFinished(5000);
+        }
+        services.Boxes.clear();
+        VCamSim sim(VCamSimOptions{.Model = 50, .Fps = 5});
+        ASSERT_TRUE(ConnectToCamSim(form, sim, services));
+        form->UpgradeBtnClick();
+        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsClosed && services.Boxes.size() == 1; }, 60000));
+        const std::string text = services.Boxes[0].text;
+        EXPECT_EQ(text.rfind(LanguageText(5511369) + "\n", 0), 0u) << text;
+        EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+        for (const char* secret : {"fw9pass", "wrong7x"}) EXPECT_EQ(text.find(secret), std::string::npos) << text;
+    }
+}
+
+TEST_F(FtpUpgradeTest, QM6ImageArrivesWholeByFtp)
+{
+    ::setenv("QUIRN_FTP_PASSWORD", "fw9pass", 1);
+    // An older QM6 (its version is that of the QM3 files) takes the offer.
+    VCamSim sim(VCamSimOptions{.Model = 5, .Fps = 5, .FirmwareVersion = 1000});
+    services.Answers = {IDYES};
+    ASSERT_TRUE(sim.Start());
+    UseCamSim(sim.Port());
+    form->ConnOpenBtnClick();
+    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsClosed && services.Boxes.size() == 2; }, 60000));
+    EXPECT_EQ(services.Boxes[0].text, LanguageText(5511339));
+    EXPECT_EQ(services.Boxes[1].text, LanguageText(5511349));
+    const CamBytes image = CamFirmwareImage(50);
+    EXPECT_EQ(dir.Read("root/image.bin"), std::string(image.begin(), image.end()));
+
+    // By hand on a ready link too; the button is enabled only there.
+    DeleteFile(dir.File("root/image.bin"));
+    services.Boxes.clear();
+    EXPECT_FALSE(form->UpgradeBtn->isEnabled());
+    VCamSim current(VCamSimOptions{.Model = 5, .Fps = 5});
+    ASSERT_TRUE(ConnectToCamSim(form, current, services));
+    EXPECT_TRUE(form->UpgradeBtn->isEnabled());
+    form->UpgradeBtn->click();
+    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsClosed && services.Boxes.size() == 1; }, 60000));
+    EXPECT_EQ(services.Boxes[0].text, LanguageText(5511349));
+    EXPECT_EQ(dir.Read("root/image.bin"), std::string(image.begin(), image.end()));
+    EXPECT_FALSE(form->UpgradeBtn->isEnabled());
 }
 
 }  // namespace

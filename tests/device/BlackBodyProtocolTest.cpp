@@ -113,18 +113,22 @@ TEST(BlackBodyProtocol, OmegaNumbers)
         {" - 3.25 ", -3.25},
         {"1.2345678", 1.234567},
         {"+0000.0", 0.0},
+        // Every other character is skipped, a "-" anywhere makes it negative.
+        {"12a", 12.0},
+        {"3 5", 35.0},
+        {"3X5.2C", 35.2},
+        {"--1", -1.0},
+        {"1-", -1.0},
+        {"+-1", -1.0},
+        {"1.2.3", 1.23},
+        {"1,2.3", 1.23},
+        // No digit, no reading.
         {"ERR", std::nullopt},
         {"", std::nullopt},
         {"  ", std::nullopt},
         {"+", std::nullopt},
         {".", std::nullopt},
-        {"12a", std::nullopt},
-        {"--1", std::nullopt},
-        {"1-", std::nullopt},
-        {"1.2.3", std::nullopt},
-        {"1,2.3", std::nullopt},
-        {"+-1", std::nullopt},
-        {"3 5", std::nullopt},
+        {"-.,C", std::nullopt},
     };
     for (const auto& c : cases) {
         const std::optional<double> got = ReadOmegaNumber(c.text);
@@ -160,7 +164,11 @@ TEST(BlackBodyProtocol, RepliesInTheProtocolsOrder)
         {3, "#01R01=+0100.0", Kind::Setpoint, 100.0f},
         {3, "#01M01 35.0", Kind::Setpoint, 35.0f},
         {2, "#01M01 35.", Kind::Setpoint, 35.0f},
-        {3, "#01M01 35.0 #01R00=+0001.0", Kind::None, 0},
+        // A letter the instrument adds is skipped; so is everything but
+        // digits, separators and minus signs of a doubled reply.
+        {3, "#01R00=+0035.2C", Kind::Temperature, 35.2f},
+        {2, "#01R00=T+0035", Kind::Temperature, 35.0f},
+        {3, "#01M01 35.0 #01R00=+0001.0", Kind::Setpoint, 35.001f},
         {3, "#01R00=+1000000000000000000000000000000000000000000", Kind::None, 0},
         // A FLUKE reply means nothing to an OMEGA and the other way round.
         {3, "t: 35.02 C", Kind::None, 0},

@@ -3,12 +3,15 @@
 // ids the windows' own tables give while every window re-texts itself.
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <cctype>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "shell/EnvironmentForm.h"
 #include "shell/MainMenuTable.h"
@@ -31,7 +34,92 @@ std::optional<int> WrittenId(const std::string& text, std::size_t at)
     return std::stoi(text.substr(digits, count));
 }
 
-// Ids of the lookups with a written id: LanguageText(101001), Text(123029).
+// The text without its comments and with every string and character
+// literal emptied, lines kept.
+std::string CodeOnly(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i < text.size() && text[i] != '\n') ++i;
+            if (i < text.size()) out += '\n';
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            for (i += 2; i + 1 < text.size() && !(text[i] == '*' && text[i + 1] == '/'); ++i)
+                if (text[i] == '\n') out += '\n';
+            ++i;
+        } else if (c == '"' || c == '\'') {
+            out += c;
+            for (++i; i < text.size() && text[i] != c; ++i)
+                if (text[i] == '\\') ++i;
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The name of the call or table whose opening bracket is at text[open]:
+// "SetLinkState" for "SetLinkState(", "min" for "std::min<int>(".
+std::string CallName(const std::string& text, std::size_t open)
+{
+    std::size_t end = open;
+    if (end > 0 && text[end - 1] == '>') {
+        int depth = 0;
+        while (end > 0) {
+            const char c = text[--end];
+            depth += c == '>' ? 1 : c == '<' ? -1 : 0;
+            if (depth == 0) break;
+        }
+    }
+    std::size_t begin = end;
+    while (begin > 0 && (std::isalnum(static_cast<unsigned char>(text[begin - 1])) || text[begin - 1] == '_')) --begin;
+    return text.substr(begin, end - begin);
+}
+
+// Ids given whole as an argument of any call, an entry of a braced table, a
+// choice or a value assigned: SetLinkState(lsReady, 5510059, StatusGreen),
+// Box(ok ? 5511349 : 5511369, flags), {"Hint", 9907186}, id = 5511439;.
+// Text ids have six or seven digits and a kind 1..9 in the last; bases of
+// computed ids end in 0. Bounds given to min, max and clamp are numbers.
+std::vector<int> ArgumentIds(const std::string& source)
+{
+    const std::string text = CodeOnly(source);
+    std::vector<int> ids;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) continue;
+        std::size_t end = i;
+        while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+        const std::size_t count = end - i;
+        std::size_t before = i;
+        while (before > 0 && text[before - 1] == ' ') --before;
+        std::size_t after = end;
+        while (after < text.size() && text[after] == ' ') ++after;
+        const bool whole = before > 0 && std::string_view("({,?:=").find(text[before - 1]) != std::string_view::npos &&
+                           after < text.size() && std::string_view(")},:;").find(text[after]) != std::string_view::npos;
+        const bool digitsOnly = std::all_of(text.begin() + long(i), text.begin() + long(end),
+                                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        const bool inWord = i > 0 && (std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_');
+        if (whole && digitsOnly && !inWord && (count == 6 || count == 7) && text[end - 1] != '0') {
+            // The bracket that holds the argument list.
+            std::size_t open = before - 1;
+            for (int depth = 0; open > 0; --open) {
+                const char c = text[open];
+                if (c == ')' || c == '}') ++depth;
+                if ((c == '(' || c == '{') && depth-- == 0) break;
+            }
+            const std::string name = CallName(text, open);
+            if (name != "min" && name != "max" && name != "clamp") ids.push_back(std::stoi(text.substr(i, count)));
+        }
+        i = end;
+    }
+    return ids;
+}
+
+// Ids of the lookups with a written id: LanguageText(101001), Text(123029),
+// and the ids passed whole to any other call.
 std::map<int, std::string> WrittenIds()
 {
     std::map<int, std::string> ids;
@@ -51,6 +139,8 @@ std::map<int, std::string> WrittenIds()
                     if (const auto id = WrittenId(text, at + call.size()))
                         ids.emplace(*id, entry.path().lexically_relative(QUIRN_SOURCE_DIR).string());
                 }
+            for (const int id : ArgumentIds(text))
+                ids.emplace(id, entry.path().lexically_relative(QUIRN_SOURCE_DIR).string());
         }
     }
     return ids;
@@ -129,6 +219,24 @@ TEST(TextIds, EveryWrittenAndComputedIdIsInTheEnglishSource)
     EXPECT_EQ(Missing(used, WithoutEntry(source, written)),
               std::vector<std::string>{std::to_string(written) + " (" + used.at(written) + ")"});
     EXPECT_EQ(Missing(used, WithoutEntry(source, 101001)), std::vector<std::string>{"101001 (FileItem)"});
+}
+
+TEST(TextIds, IdsPassedToAnyCallAreFound)
+{
+    const std::string code = R"(
+        SetLinkState(lsSetDeviceSettings, 5511119, StatusNavy);
+        Box(files == 0 ? 5511359 : camera > files ? 5511329 : 5511319, MB_OK);
+        SetState( 3 , 5510189 );
+        t.push_back({"RichTextFontNamesCB", P::Hint, 9907186});
+        EndCapture(5511059, StatusRed); // SetLinkState(x, 5519999)
+        /* Warn(5518889) */ Ask("5517779", '7');
+        Fill(AreaKindNames, 201010, languageIndex);
+        IntToZeroPaddedStr(int(std::min<std::uint32_t>(s.FileIndex, 999999)), 6);
+        if (textId == 5510089) textId = 5511439;
+        return n / 1000000 + Id(0x123456) + Id(1234567u) + Id(x1234567);
+    )";
+    EXPECT_EQ(ArgumentIds(code), (std::vector<int>{5511119, 5511359, 5511329, 5511319, 5510189, 9907186, 5511059,
+                                                   5510089, 5511439}));
 }
 
 TEST_F(ShellTest, EveryWindowFindsItsTextsInTheEnglishSource)

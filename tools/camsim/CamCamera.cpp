@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "core/device/Alarms.h"
+#include "core/device/CameraModels.h"
 #include "core/device/DeviceSettings.h"
 #include "core/device/MeasureConfig.h"
 #include "core/device/NucData.h"
 #include "core/device/RTCSettings.h"
 #include "core/records/AreasList.h"
-#include "core/records/Foto.h"
 #include "core/records/Frame.h"
 #include "core/records/ViewParams.h"
 #include "core/tags/TagElement.h"
@@ -143,8 +143,8 @@ void VCamCamera::Order(const std::uint8_t* e, std::uint32_t length, std::uint32_
     } else if (tag == ORD_GETFRAME) {
         Reply(due, MakeFrame());
     } else if (tag == ORD_GETPHOTO) {
-        VFoto foto;
-        Reply(due, CamElement(foto));
+        // A camera without a photo camera leaves the order unanswered.
+        if (HasPhotoCamera(profile_.Model)) Reply(due, CamPhotoElement(PhotoWidth, PhotoHeight, PhotoFault));
     } else if (tag == ORD_SETDATAMODE) {
         // Three forms: DATAMODE holding DM_MODE (28 bytes), DM_MODE alone
         // (20), or DATAMODE holding the mode itself (20).

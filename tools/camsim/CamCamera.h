@@ -17,6 +17,7 @@
 #include "tools/camsim/CamFirmware.h"
 #include "tools/camsim/CamBias.h"
 #include "tools/camsim/CamFlatField.h"
+#include "tools/camsim/CamPhoto.h"
 #include "tools/camsim/CamProfile.h"
 #include "tools/camsim/CamRecording.h"
 #include "tools/camsim/CamSDCard.h"
@@ -60,6 +61,9 @@ public:
     std::set<std::uint32_t> SilentOrders;  // received but never answered
     bool Stalled = false;                  // nothing answered, no frames
     std::optional<VCamShutterLevels> ShutterLevels;
+    // What the photo camera of a model that has one answers to ORD_GETPHOTO.
+    CamPhotoFault PhotoFault = CamPhotoFault::None;
+    static constexpr int PhotoWidth = 160, PhotoHeight = 120;
     // The memory card, the camera's own recording and the firmware receiver.
     VCamSDCard SDCard;
     VCamRecording Recording;

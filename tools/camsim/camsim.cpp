@@ -3,7 +3,7 @@
 //   camsim --model N --port P [--fps F] [--size WxH] [--pattern uniform]
 //          [--delay MS] [--nuc-delay MS] [--config] [--fault NAME[=VALUE]]...
 //          [--firmware-version A.B.C] [--qm4-no-ack] [--sd-files N] [--sd-error] [--recording]
-//          [--bias V0 | --bias-reversed V0]
+//          [--bias V0 | --bias-reversed V0] [--photo empty|damaged]
 // --bias: the closed shutter shows the detector bias (mean raw code 6000 at
 // VSKIM = V0 volts).
 // Prints the port it listens on, then one line for each order received.
@@ -37,7 +37,8 @@ void Usage()
                  "        udp-drop=INDEX udp-duplicate udp-reorder udp-fragment-first udp-oversize-count\n"
                  "        udp-oversize-datagram udp-foreign\n"
                  "bias:   --bias V0 | --bias-reversed V0 (closed-shutter mean 6000 at VSKIM = V0)\n"
-                 "raw frames of a flat field with planted defects: --flat-field 0|1|odd (odd: one NUC pixel too many)\n");
+                 "raw frames of a flat field with planted defects: --flat-field 0|1|odd (odd: one NUC pixel too many)\n"
+                 "a faulty photo camera: --photo empty|damaged\n");
 }
 
 bool ParseFault(const std::string& text, VCamFaults& f)
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
     int sdFiles = -1;
     std::optional<VCamBias> bias;
     std::optional<VCamFlatField> flat;
+    CamPhotoFault photo = CamPhotoFault::None;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         const bool hasValue = k + 1 < argc;
@@ -111,6 +113,10 @@ int main(int argc, char** argv)
             bias = VCamBias{std::atof(argv[++k]), arg == "--bias-reversed"};
         else if (arg == "--flat-field" && hasValue)
             flat = VCamFlatField{std::atoi(argv[++k]) == 1 ? 1 : 0, true, std::strcmp(argv[k], "odd") == 0};
+        else if (arg == "--photo" && hasValue && std::strcmp(argv[k + 1], "empty") == 0)
+            photo = CamPhotoFault::Empty, ++k;
+        else if (arg == "--photo" && hasValue && std::strcmp(argv[k + 1], "damaged") == 0)
+            photo = CamPhotoFault::Damaged, ++k;
         else if (arg == "--fault" && hasValue && ParseFault(argv[++k], faults))
             continue;
         else if (arg == "--write-firmware" && hasValue)
@@ -154,6 +160,7 @@ int main(int argc, char** argv)
         camera.SDCard.Failing = sdError;
         if (sdFiles >= 0) camera.SDCard.Fill(std::min(sdFiles, 1000));
         if (recording) camera.Recording.Start(CamNowMs());
+        camera.PhotoFault = photo;
     });
     sim.SetBias(bias);
     if (flat) sim.SetFlatField(flat);
