@@ -6,10 +6,16 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <emf2svg.h>
 #include <libwmf/api.h>
@@ -19,25 +25,35 @@
 
 namespace {
 
+// How long a reader may take, and the most SVG it may hand back.
+constexpr unsigned kChildSeconds = 10;
+constexpr std::size_t kMaxSvgBytes = std::size_t(64) << 20;
+
 std::uint32_t Le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
 std::uint16_t Le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 
-// The header record (type 1) with " EMF" at offset 40.
+// The header record (type 1) with " EMF" at offset 40, and the file at
+// least as long as the header says.
 bool IsEnhanced(const std::uint8_t* data, std::size_t size)
 {
-    return size >= 88 && Le32(data) == 1 && Le32(data + 40) == 0x464D4520;
+    return size >= 88 && Le32(data) == 1 && Le32(data + 40) == 0x464D4520 && Le32(data + 48) <= size;
 }
 
-// The placeable header's key, or a plain header: type 1 (memory) or 2
-// (disk), 9 words long, version 1 or 3.
+// The placeable header's key, then (or at once) the plain header: type 1
+// (memory) or 2 (disk), 9 words long, version 1 or 3. Its sizes count
+// 16-bit words; the reader allocates by the largest record's, so both must
+// lie within the bytes there are.
 bool IsWindows(const std::uint8_t* data, std::size_t size)
 {
-    if (size >= 4 && Le32(data) == 0x9AC6CDD7u) return size >= 22 + 18;
-    return size >= 18 && (Le16(data) == 1 || Le16(data) == 2) && Le16(data + 2) == 9 &&
-           (Le16(data + 4) == 0x0100 || Le16(data + 4) == 0x0300);
+    const std::size_t start = size >= 4 && Le32(data) == 0x9AC6CDD7u ? 22 : 0;
+    if (size < start + 18) return false;
+    const std::uint8_t* h = data + start;
+    const std::uint64_t words = Le32(h + 6), largest = Le32(h + 12);
+    return (Le16(h) == 1 || Le16(h) == 2) && Le16(h + 2) == 9 && (Le16(h + 4) == 0x0100 || Le16(h + 4) == 0x0300) &&
+           words * 2 <= size - start && largest <= words;
 }
 
-QByteArray EnhancedToSvg(const std::uint8_t* data, std::size_t size)
+std::string EnhancedToSvg(const std::uint8_t* data, std::size_t size)
 {
     std::vector<char> bytes(data, data + size);
     // Without a namespace prefix: the library closes some prefixed elements
@@ -45,17 +61,19 @@ QByteArray EnhancedToSvg(const std::uint8_t* data, std::size_t size)
     char name[] = "";
     generatorOptions options{};
     options.nameSpace = name;
-    options.emfplus = true;
+    // The plain records only: writers put the same drawing in both forms,
+    // and the reader of the newer records is the weaker one.
+    options.emfplus = false;
     options.svgDelimiter = true;
     char* out = nullptr;
     std::size_t length = 0;
     const int ok = emf2svg(bytes.data(), bytes.size(), &out, &length, &options);
-    QByteArray svg = ok && out ? QByteArray(out, qsizetype(length)) : QByteArray();
+    std::string svg = ok && out ? std::string(out, length) : std::string();
     std::free(out);
     return svg;
 }
 
-QByteArray WindowsToSvg(const std::uint8_t* data, std::size_t size)
+std::string WindowsToSvg(const std::uint8_t* data, std::size_t size)
 {
     wmfAPI* api = nullptr;
     wmfAPI_Options options{};
@@ -65,7 +83,7 @@ QByteArray WindowsToSvg(const std::uint8_t* data, std::size_t size)
         if (api) wmf_api_destroy(api);
         return {};
     }
-    QByteArray svg;
+    std::string svg;
     std::vector<unsigned char> bytes(data, data + size);
     wmfD_Rect bounds{};
     unsigned int width = 0, height = 0;
@@ -81,11 +99,59 @@ QByteArray WindowsToSvg(const std::uint8_t* data, std::size_t size)
         char* text = nullptr;
         unsigned long length = 0;
         if (device->out) wmf_stream_destroy(api, device->out, &text, &length);
-        if (played && text) svg = QByteArray(text, qsizetype(length));
+        if (played && text) svg.assign(text, length);
         // The memory stream's buffer came from the API's allocator.
         if (text) wmf_free(api, text);
     }
     wmf_api_destroy(api);
+    return svg;
+}
+
+// The readers are not hardened against hostile files, so they run in a
+// child process that hands back the SVG through a pipe: a fault in a reader
+// ends only the child, and one that runs too long is stopped by its alarm.
+std::string ConvertInChild(const std::uint8_t* data, std::size_t size)
+{
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return {};
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        return {};
+    }
+    if (child == 0) {
+        ::close(pipe[0]);
+        ::alarm(kChildSeconds);
+        const std::string svg = IsEnhanced(data, size) ? EnhancedToSvg(data, size) : WindowsToSvg(data, size);
+        bool ok = !svg.empty();
+        for (std::size_t done = 0; ok && done < svg.size();) {
+            const ssize_t n = ::write(pipe[1], svg.data() + done, svg.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += std::size_t(n);
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    std::string svg;
+    bool tooLong = false;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (svg.size() + std::size_t(n) > kMaxSvgBytes) {
+            tooLong = true;
+            break;
+        }
+        svg.append(buffer, std::size_t(n));
+    }
+    // A child still writing finds the pipe closed and ends.
+    ::close(pipe[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    if (tooLong || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     return svg;
 }
 
@@ -100,9 +166,9 @@ bool DecodeMetafile(const std::uint8_t* data, std::size_t size, TBmpImage& image
 {
     image = TBmpImage();
     if (!IsMetafile(data, size) || std::int64_t(size) > MetafileMaxFileBytes) return false;
-    const QByteArray svg = IsEnhanced(data, size) ? EnhancedToSvg(data, size) : WindowsToSvg(data, size);
-    if (svg.isEmpty()) return false;
-    QSvgRenderer renderer(svg);
+    const std::string svg = ConvertInChild(data, size);
+    if (svg.empty()) return false;
+    QSvgRenderer renderer(QByteArray::fromRawData(svg.data(), qsizetype(svg.size())));
     QSizeF size2 = renderer.isValid() ? QSizeF(renderer.defaultSize()) : QSizeF();
     if (!(size2.width() >= 1 && size2.height() >= 1)) return false;
     const double scale = std::min(1.0, MetafileMaxSide / std::max(size2.width(), size2.height()));
