@@ -93,8 +93,8 @@ void TUserCorrectionForm::FormCreate()
     Mode = 0;
     WindowRegistry.Main.UserCorrection = [this]() -> std::optional<int> {
         if (ShowModal() != mrOk) return std::nullopt;
-        // Only the raw offset has a meaning for the records.
-        if (Mode != 1) return std::nullopt;
+        // Only the raw offset has a meaning for the records: it applies
+        // whichever tab is showing.
         return RawCorrection;
     };
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 #include <cstring>
 #include <filesystem>
@@ -83,6 +84,13 @@ void TMainForm::OpenFile(const std::string& fileName, bool isNew)
         QMdiSubWindow* frame = ClientArea->addSubWindow(window);
         // The area's frames draw the style's generic icon unless given one.
         frame->setWindowIcon(QApplication::windowIcon());
+        // Ctrl+F4 belongs to the main menu (the filter window), not to the
+        // frame's own Close.
+        if (QMenu* menu = frame->systemMenu())
+            for (QAction* action : menu->actions()) {
+                QList<QKeySequence> keys = action->shortcuts();
+                if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4)) > 0) action->setShortcuts(keys);
+            }
         QSize room = ClientArea->viewport()->size();
         frame->resize(std::min(room.width(), 940), std::min(room.height(), 600));
         // The window loads its file or makes its project when it first shows.

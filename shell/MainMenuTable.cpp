@@ -41,7 +41,6 @@ bool AnyNode(F f) { return f.Window && f.Project.NodeCount > 0; }
 bool Nodes(F f) { return f.Window && f.Project.NodeCount > 1; }
 bool Password(F f) { return f.PasswordSet; }
 bool Children(F f) { return f.WindowCount > 0; }
-bool Manual(F f) { return f.ManualPresent; }
 template <int kind>
 bool Adding(F f)
 {
@@ -281,7 +280,7 @@ const std::vector<MainItemDef>& MainMenuItems()
 
         // Help.
         {"HelpItem", nullptr, Mn, Sub, "&Help", 112000, H, 0, nullptr, nullptr, nullptr, nullptr},
-        {"HelpManualItem", "HelpItem", Mn, It, "&Manual", 112100, HB, 0, nullptr, CMD(HelpManualItemClick), Manual, nullptr},
+        {"HelpManualItem", "HelpItem", Mn, It, "&Manual", 112100, HB, 0, nullptr, CMD(HelpManualItemClick), nullptr, nullptr},
         {"HelpShortcutsItem", "HelpItem", Mn, It, "&Keyboard shortcuts...", 112700, H, 0, nullptr, CMD(HelpShortcutsItemClick), nullptr, nullptr},
         {"HelpHomePageItem", "HelpItem", Mn, It, "&Home page", 112400, HB, 0, nullptr, CMD(HelpHomePageItemClick), nullptr, nullptr},
         {"HelpContactItem", "HelpItem", Mn, It, "&Contact", 112500, HB, 0, nullptr, CMD(HelpContactItemClick), nullptr, nullptr},

@@ -31,7 +31,6 @@ struct MainMenuFacts {
     std::array<bool, MainToolWindowCount> ToolVisible{};
     std::array<bool, 3> DesktopToolFound{};  // by DesktopTool
     std::array<bool, MainBandCount> BandVisible{};
-    bool ManualPresent = false;
 
     bool Item() const { return Window && Project.Item(); }
     bool Thermogram() const { return Window && Project.ItemType == 2; }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "camera/QM2ConnectForm.h"
 #include "core/records/Area.h"
@@ -62,6 +63,35 @@ TForm* ToolWindow(int index)
     if (index == CameraToolWindow) return QM2ConnectForm;
     return WindowRegistry.LayoutWindow(index + 1);
 }
+
+// The keys of the main menu: the ones the keyboard shortcuts window lists,
+// and Ctrl+A and Ctrl+F7, which it leaves out.
+const std::pair<const char*, QKeyCombination> kMainShortcuts[] = {
+    {"HelpManualItem", QKeyCombination(Qt::Key_F1)},
+    {"ProjectRenameRItem", QKeyCombination(Qt::Key_F2)},
+    {"ProjectShowImagesItem", QKeyCombination(Qt::Key_F5)},
+    {"ViewPaletteParamsItem", Qt::CTRL | Qt::Key_F1},
+    {"ViewSelectedAreaItem", Qt::CTRL | Qt::Key_F2},
+    {"ViewShowParamsItem", Qt::CTRL | Qt::Key_F3},
+    {"ViewFilterBrowserItem", Qt::CTRL | Qt::Key_F4},
+    {"ViewMeasureItem", Qt::CTRL | Qt::Key_F5},
+    {"ViewFotoPreviewItem", Qt::CTRL | Qt::Key_F6},
+    {"ViewVoiceMemoItem", Qt::CTRL | Qt::Key_F7},
+    {"ViewScanView1To1Item", Qt::CTRL | Qt::Key_1},
+    {"ViewScanViewFullItem", Qt::CTRL | Qt::Key_2},
+    {"ViewScanViewCenterItem", Qt::CTRL | Qt::Key_3},
+    {"EditCopyItem", Qt::CTRL | Qt::Key_C},
+    {"EditCutItem", Qt::CTRL | Qt::Key_X},
+    {"EditPasteItem", Qt::CTRL | Qt::Key_V},
+    {"FileNewItem", Qt::CTRL | Qt::Key_N},
+    {"FileOpenItem", Qt::CTRL | Qt::Key_O},
+    {"FileSaveItem", Qt::CTRL | Qt::Key_S},
+    {"FilePrintItem", Qt::CTRL | Qt::Key_P},
+    {"FileExportTextItem", Qt::CTRL | Qt::Key_T},
+    {"FileExportAviItem", Qt::CTRL | Qt::Key_A},
+    {"FileGenerateReportItem", Qt::CTRL | Qt::Key_R},
+    {"FileExitItem", Qt::ALT | Qt::Key_F4},
+};
 
 }  // namespace
 
@@ -119,19 +149,7 @@ void TMainForm::BuildMenus()
                 Bind(button, &QAction::triggered, this, [this, item](bool) { RunMenuItem(*item, item->Tag); });
         }
     }
-    // Shortcuts of the File menu.
-    MenuItem("FileNewItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    MenuItem("FileOpenItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    MenuItem("FileSaveItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    MenuItem("FileExitItem")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    MenuItem("FilePrintItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    MenuItem("FileExportAviItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    MenuItem("FileGenerateReportItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    // The tool windows, Ctrl+F1..F7 in layout order.
-    const char* toolItems[] = {"ViewPaletteParamsItem", "ViewSelectedAreaItem", "ViewShowParamsItem",
-                               "ViewFilterBrowserItem", "ViewMeasureItem",      "ViewFotoPreviewItem",
-                               "ViewVoiceMemoItem"};
-    for (int i = 0; i < 7; ++i) MenuItem(toolItems[i])->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_F1 + i)));
+    for (const auto& [name, key] : kMainShortcuts) MenuItem(name)->setShortcut(QKeySequence(key));
     NFL1Item = MenuItem("NFL1Item");
     NFL1Item->setVisible(false);
     // A lock per project file is not offered.
@@ -200,7 +218,6 @@ MainMenuFacts TMainForm::TakeMenuFacts() const
         f.ToolVisible[std::size_t(i)] = window && window->Visible();
     }
     for (int i = 0; i < MainBandCount; ++i) f.BandVisible[std::size_t(i)] = !Band(i)->isHidden();
-    f.ManualPresent = FileExists(ManualFile());
     for (int tool = 0; tool < 3; ++tool) {
         std::vector<std::string> names;
         for (const auto& args : DesktopToolCandidates(DesktopTool(tool))) names.push_back(args[0]);
@@ -430,7 +447,8 @@ void TMainForm::WindowRestoreItemClick()
     for (QMdiSubWindow* frame : ClientArea->subWindowList(QMdiArea::CreationOrder)) frame->showNormal();
 }
 
-std::string TMainForm::ManualFile() const { return ProgramFolder + "Manual/BRAQcam_Manual_PL.pdf"; }
+// The build renders docs/manual.md there.
+std::string TMainForm::ManualFile() const { return ProgramFolder + "Manual/QUIRN_Manual.pdf"; }
 
 void TMainForm::HelpManualItemClick()
 {

@@ -447,7 +447,7 @@ public:
     void VAreasAddAnyItemClick(int kind);
     void ScanPaintBoxMouseDown(int x, int y);
     void ScanPaintBoxMouseMove(int x, int y);
-    void ScanPaintBoxMouseUp(int x, int y);
+    void ScanPaintBoxMouseUp(int x, int y, bool shift);
     void ACompleteItemClick();
     void ABackItemClick();
     void ACancelItemClick();

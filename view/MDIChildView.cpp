@@ -292,7 +292,8 @@ bool TMDIChild::eventFilter(QObject* watched, QEvent* e)
         auto* m = static_cast<QMouseEvent*>(e);
         if (m->button() == Qt::LeftButton) {
             const QPoint p = m->position().toPoint();
-            RunGuarded([&] { ScanPaintBoxMouseUp(p.x(), p.y()); });
+            const bool shift = m->modifiers().testFlag(Qt::ShiftModifier);
+            RunGuarded([&] { ScanPaintBoxMouseUp(p.x(), p.y(), shift); });
         }
         return true;
     }

@@ -121,6 +121,7 @@ void TMDIChild::BuildPopupMenus()
     for (const char* name : kViewMenuOrder) ViewPopupMenu->addMenu(viewTop.at(name));
 
     PRenameItem = MenuItem("PRenameItem");
+    // Shown in the pop-up menu; the main menu's items carry the keys.
     PRenameItem->setShortcut(Qt::Key_F2);
     MenuItem("PShowImagesItem")->setShortcut(Qt::Key_F5);
     PRemoveItem = MenuItem("PRemoveItem");
@@ -137,10 +138,6 @@ void TMDIChild::BuildPopupMenus()
     PSortNameItem = MenuItem("PSortNameItem");
     PSortDateItem = MenuItem("PSortDateItem");
     PSortReverseItem = MenuItem("PSortReverseItem");
-    // The shortcuts work while the tree has the focus.
-    TreeView->addActions({PRenameItem, MenuItem("PShowImagesItem")});
-    PRenameItem->setShortcutContext(Qt::WidgetShortcut);
-    MenuItem("PShowImagesItem")->setShortcutContext(Qt::WidgetShortcut);
 
     // The notebook's pop-up menu is the view menu while a thermogram is selected.
     Notebook->setContextMenuPolicy(Qt::CustomContextMenu);

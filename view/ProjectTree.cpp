@@ -443,7 +443,12 @@ int TMDIChild::TreeViewCompare(const VRecord& a, const VRecord& b) const
 void TMDIChild::TreeViewDblClick()
 {
     VRecord* item = GetSelectedItem();
-    if (!item || item->Info.Type != rtFileLink) return;
+    if (!item) return;
+    if (item->Info.Type == rtQuirn || item->Info.Type == rtQuirnOld) {
+        PEditParamsItemClick();
+        return;
+    }
+    if (item->Info.Type != rtFileLink) return;
     auto* link = dynamic_cast<VFileLinkRecord*>(item);
     std::string target = link ? link->FileName.Text() : std::string();
     // Through the desktop's document handler only: a linked program is never run.

@@ -10,10 +10,12 @@
 #include "core/records/QuirnRecord.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
+#include "platform/base/Bmp.h"
 #include "platform/base/Clock.h"
 #include "platform/base/TextCodec.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/forms/Services.h"
+#include "platform/gfx/Metafile.h"
 #include "view/MDIChild.h"
 #include "view/ViewCommands.h"
 #include "view/WindowRegistry.h"
@@ -318,8 +320,10 @@ void TMDIChild::VImageFotoLoadItemClick()
     const FileDialogResult result = Services().Dialogs().OpenFiles(OpenPictureDialog);
     if (!result.Accepted()) return;
     // A file that does not load leaves the photo there was.
+    const std::string& name = result.Files.front();
     VFoto loaded;
-    if (loaded.LoadFromFile(result.Files.front())) {
+    TBmpImage metafile;
+    if (loaded.LoadFromFile(name) || (LoadMetafileFile(name, metafile) && loaded.SetImage(metafile))) {
         record->Foto = loaded;
         Modified = true;
     } else {
@@ -431,7 +435,9 @@ void TMDIChild::ApplyCommandTexts()
 {
     // Photos are read from bitmaps and icons (no metafile reader here) and
     // written as bitmaps.
-    OpenPictureDialog.Filter = "All (*.bmp;*.ico)|*.bmp;*.ico|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico";
+    OpenPictureDialog.Filter =
+        "All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
+        "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf";
     OpenPictureDialog.OverwritePrompt = false;
     ExportSavePictureDialog.Title = LanguageText(122407);
     ExportSavePictureDialog.Filter = LanguageText(122417);

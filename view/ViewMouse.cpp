@@ -211,7 +211,7 @@ void TMDIChild::ScanPaintBoxMouseMove(int x, int y)
     LastImagePoint = p;
 }
 
-void TMDIChild::ScanPaintBoxMouseUp(int x, int y)
+void TMDIChild::ScanPaintBoxMouseUp(int x, int y, bool shift)
 {
     VQuirnRecord* record = GetSelectedRecord();
     if (!record || !ButtonDown) return;
@@ -237,13 +237,16 @@ void TMDIChild::ScanPaintBoxMouseUp(int x, int y)
         default: a.Count = 4; break;
         }
         std::copy_n(values, 4, a.Values);
-        if (a.ClipToImage(size.x, size.y) && record->Areas.Add(a, true))
+        const bool added = a.ClipToImage(size.x, size.y) && record->Areas.Add(a, true);
+        if (added)
             Modified = true;
         else
             Beep();
         WindowState = wsIdle;
         ButtonDown = false;
         Refresh(rfAll);
+        // Shift at the release goes on to the editor of the area just drawn.
+        if (added && shift) VAreasEditSelectedItemClick();
     } else if (WindowState == wsDragging) {
         WindowState = wsIdle;
         ButtonDown = false;

@@ -158,11 +158,20 @@ void VFoto::CopyToImage(TBmpImage& image) const
 bool VFoto::LoadFromFile(const AnsiString& fileName)
 {
     Clear();
+    TBmpImage image;
+    // Each reader refuses the other's files by their first bytes.
+    if (!LoadBmpFile(fileName, image) && !LoadIcoFile(fileName, image)) return false;
+    return SetImage(image);
+}
+
+bool VFoto::SetImage(const TBmpImage& image)
+{
+    Clear();
+    if (image.Width <= 0 || image.Height <= 0 ||
+        image.Pixels.size() != std::size_t(image.Width) * std::size_t(image.Height))
+        return false;
     try {
-        TBmpImage image;
-        // Each reader refuses the other's files by their first bytes.
-        if (!LoadBmpFile(fileName, image) && !LoadIcoFile(fileName, image)) return false;
-        Data.resize(std::size_t(image.Width) * std::size_t(image.Height) * 4);
+        Data.resize(image.Pixels.size() * 4);
         byte* p = Data.data();
         for (std::uint32_t c : image.Pixels) {
             *p++ = std::uint8_t(c >> 16);

@@ -51,6 +51,9 @@ public:
     // Replaces the photo with a bitmap or icon file; on failure the photo is
     // empty.
     bool LoadFromFile(const AnsiString& fileName);
+    // Replaces the photo with the picture; false, the photo then empty, for
+    // an empty picture or when memory runs out.
+    bool SetImage(const TBmpImage& image);
     // Writes a 16-bit bitmap file (the old file stays when that fails).
     bool SaveToFile(const AnsiString& fileName) const;
 

@@ -91,13 +91,20 @@ TEST_F(UserCorrectionFormTest, RawCorrectionCommandSaturatesEveryCode)
     EXPECT_EQ(s[1], 0);
     EXPECT_EQ(services.Boxes.size(), 2u);
 
-    // OK on the Temperature tab applies nothing, not even the raw value
-    // that the other tab still holds.
+    // OK on the Temperature tab applies the raw value that the other tab
+    // holds; the temperature typed there stays in the dialog only.
     window->Modified = false;
     run("5", false);
-    EXPECT_EQ(s[0], 65435);
+    EXPECT_FLOAT_EQ(form->TempCorrection, 5.0f);
+    EXPECT_EQ(s[0], 65335);
+    EXPECT_TRUE(window->Modified);
+    EXPECT_EQ(services.Boxes.size(), 3u);
+    // Cancel applies nothing.
+    window->Modified = false;
+    QTimer::singleShot(0, [this] { form->CancelBtn->click(); });
+    window->VImageRawCorrectionItemClick();
+    EXPECT_EQ(s[0], 65335);
     EXPECT_FALSE(window->Modified);
-    EXPECT_EQ(services.Boxes.size(), 2u);
 }
 
 class AreaCalibrateFormTest : public ToolWindowTest {

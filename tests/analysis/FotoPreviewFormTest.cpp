@@ -112,6 +112,50 @@ TEST_F(FotoPreviewTest, AFailedLoadKeepsThePhotoAndSaysSo)
     EXPECT_FALSE(form->HasFoto);
 }
 
+// The metafiles were written by LibreOffice Draw from photo.svg beside them
+// (make-photos.sh): a white picture, a red rectangle left, a blue ellipse right.
+TEST_F(FotoPreviewTest, MetafilesLoadAndADamagedOneKeepsThePhoto)
+{
+    VQuirnRecord* record = Select("IR000001");
+    const std::string fixtures = std::string(QUIRN_SOURCE_DIR) + "/tests/fixtures/photo/";
+    for (const char* name : {"photo.emf", "photo.wmf"}) {
+        SCOPED_TRACE(name);
+        services.Answers.push_back(IDOK);
+        services.FileAnswers.push_back({{fixtures + name}, 1});
+        window->Modified = false;
+        form->LoadBtn->click();
+        ASSERT_FALSE(services.FileDialogsAsked.empty());
+        EXPECT_EQ(services.FileDialogsAsked.back().Filter,
+                  "All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
+                  "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf");
+        const VFoto& foto = record->Foto;
+        ASSERT_TRUE(foto.HasData());
+        EXPECT_TRUE(window->Modified);
+        // Drawn at about the drawing's 64 x 48 pixels.
+        EXPECT_NEAR(foto.Width, 64, 8);
+        EXPECT_NEAR(foto.Height, 48, 8);
+        auto at = [&foto](int x, int y) { return foto.GetPixel(foto.Width * x / 64, foto.Height * y / 48); };
+        EXPECT_EQ(at(16, 24), 0xFF0000u);
+        EXPECT_EQ(at(48, 24), 0x0000FFu);
+        EXPECT_EQ(at(40, 3), 0xFFFFFFu);
+        EXPECT_TRUE(form->HasFoto);
+    }
+    EXPECT_EQ(services.Boxes.size(), 2u);  // only the two questions before replacing
+
+    // A metafile cut short: the failure is told and the photo stays.
+    const std::vector<std::uint8_t> before = record->Foto.Data;
+    std::string bytes;
+    ASSERT_TRUE(ReadFileToString(fixtures + "photo.emf", bytes));
+    ASSERT_TRUE(WriteFileReplacing(dir.File("cut.emf"), bytes.substr(0, bytes.size() / 2)));
+    services.Answers.push_back(IDOK);
+    services.FileAnswers.push_back({{dir.File("cut.emf")}, 1});
+    form->LoadBtn->click();
+    ASSERT_EQ(services.Boxes.size(), 4u);
+    EXPECT_EQ(services.Boxes[3].text, LanguageText(9920379));
+    EXPECT_EQ(services.Boxes[3].flags & MB_ICONSTOP, unsigned(MB_ICONSTOP));
+    EXPECT_EQ(record->Foto.Data, before);
+}
+
 TEST(ScreenPreviewPlace, FitsByTheWholeImageAndShowsTheZoomedPart)
 {
     const struct {

@@ -3,6 +3,7 @@
 // tool-window layout and the tool-bar bands.
 #include <sys/stat.h>
 #include <QMenu>
+#include <QProcess>
 #include <QToolBar>
 
 #include <chrono>
@@ -257,8 +258,8 @@ TEST_F(MainMenuTest, WithoutAProjectWindowOnlyTheWindowFreeCommandsAreOn)
     EXPECT_FALSE(MainForm->ToolButton("FileSaveBtn")->isEnabled());
     // A tool window shows without a project window.
     EXPECT_TRUE(Enabled("ViewFilterBrowserItem"));
-    // The manual is not in the program folder.
-    EXPECT_FALSE(Enabled("HelpManualItem"));
+    // Always on, with or without the manual in the program folder.
+    EXPECT_TRUE(Enabled("HelpManualItem"));
     QMenu* palettes = MainForm->Submenu("ViewPaletteSelectItem");
     ASSERT_EQ(palettes->actions().size(), int(Preferences.Palettes.size()));
     ASSERT_GT(palettes->actions().size(), 0);
@@ -536,12 +537,17 @@ TEST_F(MainMenuTest, DesktopToolsStartTheFirstProgramFoundAndAreOffWithoutOne)
 
 TEST_F(MainMenuTest, HelpOpensTheManualWhenPresentAndTotalsSumEveryWindow)
 {
+    // Without the manual nothing opens and nothing is said.
+    MainForm->ToolButton("HelpManualBtn")->trigger();
+    EXPECT_TRUE(services.Opened.empty());
+    EXPECT_TRUE(services.Boxes.empty());
     ForceDirectories(program.File("Manual"));
-    program.Write("Manual/BRAQcam_Manual_PL.pdf", "%PDF-1.4\n");
+    program.Write("Manual/QUIRN_Manual.pdf", "%PDF-1.4\n");
     MainForm->RefreshMenu();
     ASSERT_TRUE(Enabled("HelpManualItem"));
     MainForm->ToolButton("HelpManualBtn")->trigger();
     EXPECT_EQ(services.Opened, std::vector<std::string>{"document:" + MainForm->ManualFile()});
+    EXPECT_EQ(MainForm->ManualFile(), program.File("Manual/QUIRN_Manual.pdf"));
 
     std::int32_t items = -1;
     MainForm->GetAllProjectTotals(nullptr, nullptr, &items, nullptr);
@@ -561,4 +567,22 @@ TEST_F(MainMenuTest, HelpOpensTheManualWhenPresentAndTotalsSumEveryWindow)
     MainForm->WindowRestoreItemClick();
     for (TMDIChild* window : MainForm->ProjectWindows())
         EXPECT_FALSE(qobject_cast<QMdiSubWindow*>(window->parentWidget())->isMinimized());
+}
+
+// The build renders docs/manual.md into the program folder, where Help >
+// Manual looks for it.
+TEST(Manual, TheBuiltManualIsAPdfOfEveryChapter)
+{
+    const std::string manual = ExtractFilePath(QUIRN_BIN) + "Manual/QUIRN_Manual.pdf";
+    ASSERT_TRUE(FileExists(manual)) << manual;
+    QProcess text;
+    text.start("pdftotext", {QString::fromStdString(manual), "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    ASSERT_EQ(text.exitCode(), 0);
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* chapter :
+         {"Getting started with the sample project", "Palettes and the colour scale", "Areas and measurement",
+          "Analysis windows", "Printing", "Exports", "Reports", "The camera window and the camera", "Settings",
+          "The password lock", "Keyboard shortcuts", "camsim --model 71"})
+        EXPECT_TRUE(out.contains(chapter)) << chapter;
 }

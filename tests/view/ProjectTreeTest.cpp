@@ -1,6 +1,8 @@
 // The project tree: hand-over of records, queries, sort, rename, drag and
 // drop, the clipboard block between windows, and the close question.
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
@@ -363,4 +365,36 @@ TEST_F(ProjectTreeTest, CloseQuestionOnlyForChangedProjects)
     w->Loading = true;
     EXPECT_FALSE(w->CloseQuery());
     w->Loading = false;
+}
+
+TEST_F(ProjectTreeTest, DoubleClickOpensAThermogramsParametersAndNothingForOtherItems)
+{
+    TMDIChild* w = MakeProject();
+    w->resize(600, 400);
+    std::vector<std::string> edited;
+    WindowRegistry.Main.RecordParams = [&edited](VRecordInfo& info) {
+        edited.push_back(info.Name.Text());
+        info.Name.Set("T renamed");
+        return true;
+    };
+    w->TreeView->expandAll();
+    auto doubleClick = [w](const std::string& name) {
+        TTreeNode* node = NodeNamed(w, name);
+        ASSERT_TRUE(node);
+        QApplication::processEvents();
+        // The press and release of the first click, then the second click's.
+        const QPoint at = w->TreeView->visualItemRect(node).center();
+        QTest::mouseClick(w->TreeView->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(w->TreeView->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    doubleClick("N");
+    EXPECT_TRUE(edited.empty());
+    EXPECT_FALSE(w->Modified);
+    doubleClick("T");
+    EXPECT_EQ(edited, std::vector<std::string>{"T"});
+    EXPECT_TRUE(w->Modified);
+    EXPECT_EQ(w->GetSelectedItem()->Info.Name.Text(), "T renamed");
+    // A folder only opens or closes.
+    doubleClick("F");
+    EXPECT_EQ(edited.size(), 1u);
 }

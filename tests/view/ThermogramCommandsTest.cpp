@@ -248,7 +248,8 @@ TEST_F(ThermogramCommands, PhotoLoadSaveRemoveAndMemo)
     Run("VImageFotoLoadItem");
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LanguageText(9920369), LanguageText(9920379)}));
     EXPECT_EQ(services.FileDialogsAsked.back().Filter,
-              "All (*.bmp;*.ico)|*.bmp;*.ico|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico");
+              "All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
+              "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf");
     EXPECT_EQ(record->Foto.Data, before);
     EXPECT_FALSE(w->Modified);
 

@@ -311,6 +311,40 @@ TEST_F(ViewMouse, RefusedShapesBeepAndLeaveTheList)
     EXPECT_EQ(record->Areas.Count, 1);
 }
 
+TEST_F(ViewMouse, ShiftAtTheReleaseOpensTheEditorOfTheNewArea)
+{
+    std::vector<std::vector<int>> edited;
+    WindowRegistry.Main.EditArea = [&edited](VArea& area, const TRect&, bool edit) {
+        EXPECT_TRUE(edit);
+        edited.emplace_back(area.Values, area.Values + area.ValueCount());
+        area.Values[2] = 60;
+        return true;
+    };
+    // Without Shift the area is only added.
+    window->VAreasAddAnyItemClick(AREA_RECTANGLE);
+    Drag({10, 10}, {40, 30});
+    ASSERT_EQ(record->Areas.Count, 1);
+    EXPECT_TRUE(edited.empty());
+
+    // Shift held at the release: the editor opens on the new, selected area
+    // and its change is kept.
+    window->VAreasAddAnyItemClick(AREA_LINE);
+    Press(At(50, 50));
+    Move(At(70, 60));
+    Send(QEvent::MouseButtonRelease, At(70, 60), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(record->Areas.Count, 2);
+    EXPECT_EQ(record->Areas.Selected, 1);
+    EXPECT_EQ(edited, (std::vector<std::vector<int>>{{50, 50, 70, 60}}));
+    EXPECT_EQ(Values(1), (std::vector<int>{50, 50, 60, 60}));
+
+    // A shape the list refuses opens nothing, Shift or not.
+    window->VAreasAddAnyItemClick(AREA_LINE);
+    Press(At(50, 50));
+    Send(QEvent::MouseButtonRelease, At(60, 60), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(services.Beeps, 1);
+    EXPECT_EQ(edited.size(), 1u);
+}
+
 TEST_F(ViewMouse, FrameSliderScrubsTheSequence)
 {
     VQuirnRecord* sequence = Select(window, "IR000002");

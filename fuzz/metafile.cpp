@@ -1,0 +1,31 @@
+// Metafiles from anywhere: the readers behind DecodeMetafile must refuse
+// what they cannot draw, and a drawn picture has its stated size within
+// the largest side.
+#include <QGuiApplication>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include <stdlib.h>
+
+#include "platform/gfx/Metafile.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    TBmpImage image;
+    if (!DecodeMetafile(data, size, image)) {
+        if (!image.Pixels.empty()) std::abort();
+        return 0;
+    }
+    if (image.Width < 1 || image.Height < 1 || image.Width > MetafileMaxSide || image.Height > MetafileMaxSide ||
+        image.Pixels.size() != std::size_t(image.Width) * std::size_t(image.Height))
+        std::abort();
+    return 0;
+}
