@@ -28,6 +28,7 @@
 #include "output/report/ReportPlan.h"
 #include "platform/base/Clock.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/Services.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/forms/WidgetColour.h"
 #include "platform/gfx/Canvas.h"
@@ -54,6 +55,8 @@ constexpr int TextFailed = 5412009;
 constexpr int TextStepFailed = 5412019;
 constexpr int TextNoTemplate = 5413019;
 constexpr int TextNoReport = 5413029;
+constexpr int TextNotOpened = 5413039;
+constexpr int TextNotPrinted = 5413049;
 constexpr int TextThermogram = 5423019;
 constexpr int TextWholeImage = 5423029;
 constexpr int TextHistogram = 5423039;
@@ -853,7 +856,8 @@ void TReportWizardForm::StepEnded(bool succeeded, const std::string& error)
 {
     if (!succeeded) {
         if (!error.empty()) WriteLog("ReportWizardForm->MakeReportStep(): " + error);
-        Finish(Text(TextStepFailed + 10 * (Step - 1)));
+        const std::string userError = document_ ? document_->UserError() : std::string();
+        Finish(userError.empty() ? Text(TextStepFailed + 10 * (Step - 1)) : userError);
         return;
     }
     switch (Step) {
@@ -905,21 +909,30 @@ void TReportWizardForm::MakeReportStep()
 // ---- the finish page ----
 
 // Opening and printing close the word processor themselves; the document is
-// then let go without a second Close.
+// then let go without a second Close. When no program of the desktop takes
+// the report, the user is told where it lies.
 void TReportWizardForm::OpenReportBtnClick()
 {
     plan_.reset();
-    if (document_ && !document_->OpenResult()) WriteLog("ReportWizardForm->OpenReportBtnClick(): not opened");
+    const bool handedOver = document_ && document_->OpenResult();
     document_.reset();
+    if (!handedOver) NotHandedOver(TextNotOpened);
     SetModalResult(mrYes);
 }
 
 void TReportWizardForm::PrintReportBtnClick()
 {
     plan_.reset();
-    if (document_ && !document_->PrintResult()) WriteLog("ReportWizardForm->PrintReportBtnClick(): not opened");
+    const bool handedOver = document_ && document_->PrintResult();
     document_.reset();
+    if (!handedOver) NotHandedOver(TextNotPrinted);
     SetModalResult(mrYes);
+}
+
+void TReportWizardForm::NotHandedOver(int text)
+{
+    WriteLog("ReportWizardForm: no program took the report " + ReportFileName);
+    Services().Messages().MessageBox(Text(text) + "\n" + ReportFileName, "QUIRN", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void TReportWizardForm::CloseBtnClick()
