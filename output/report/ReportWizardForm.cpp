@@ -880,7 +880,11 @@ void TReportWizardForm::MakeReportStep()
         // A running step is only watched: the next starts at a later tick.
         std::string error;
         const report::StepState state = document_->State(&error);
-        if (state == report::StepState::Running) return;
+        if (state == report::StepState::Running) {
+            // The elapsed time goes on while the word processor starts or works.
+            ShowProgress(ProgressBar->value());
+            return;
+        }
         stepRunning_ = false;
         StepEnded(state == report::StepState::Done, error);
         Refresh();

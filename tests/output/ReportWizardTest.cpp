@@ -422,6 +422,11 @@ TEST_F(ReportWizardTest, ATickDuringARunningStepStartsNothing)
     ASSERT_TRUE(fake);
     EXPECT_EQ(form->Step, 1);
     EXPECT_EQ(fake->Calls, (std::vector<std::string>{"Start", "RunStep"}));
+    // The elapsed time ticks on while the word processor starts.
+    const QString before = form->GTime1Panel->text();
+    clock.now += 3.0 / 86400;
+    form->MakeReportStep();
+    EXPECT_NE(form->GTime1Panel->text(), before);
     for (int i = 0; i < 3; ++i) form->MakeReportStep();
     EXPECT_EQ(form->Step, 1);
     EXPECT_EQ(fake->Calls.size(), 2u);
