@@ -45,7 +45,7 @@ const SequenceButton kSequenceButtons[] = {
     {&TMDIChild::SeqDeleteBtn, &TMDIChild::SeqFramePanel, "SeqDeleteBtn", "\u2715",
      [](const MenuSnapshot& s) { return !s.Playing(); },
      [](TMDIChild& w, int) { w.VImageSequenceRemoveItemClick(); }},
-    {&TMDIChild::SeqCopyBtn, &TMDIChild::SeqFramePanel, "SeqCopyBtn", "\u2398",
+    {&TMDIChild::SeqCopyBtn, &TMDIChild::SeqFramePanel, "SeqCopyBtn", "\u2750",
      [](const MenuSnapshot& s) { return !s.Playing(); },
      [](TMDIChild& w, int) { w.VImageSequenceCopySelItemClick(); }},
 };
