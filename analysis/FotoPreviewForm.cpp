@@ -54,7 +54,7 @@ QSpinBox* UpDown(QWidget* parent, const char* name, int low, int high)
 TFotoPreviewForm::TFotoPreviewForm()
 {
     // The only sizeable tool window.
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     FotoPanel = new QWidget(this);
     FotoPanel->setObjectName("FotoPanel");

@@ -1,6 +1,7 @@
 #pragma once
 // What the small tool windows beside the project windows share: a
-// stay-on-top tool window with a close box only, which closing merely hides;
+// tool window above the main window (never above the program's dialogs)
+// with a close box only, which closing merely hides;
 // showing it refreshes it, so a window that is shown is always current; it
 // keeps no lasting reference to a project window but asks the main window
 // for the active one at every refresh.

@@ -85,7 +85,7 @@ QLabel* TQM2ConnectForm::ServicePanel(const std::string& name) const
 
 void TQM2ConnectForm::BuildLayout()
 {
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     QFont small = font();
     small.setPixelSize(11);

@@ -3,6 +3,8 @@
 #include "device/DeviceSettingsForm.h"
 
 #include <QEvent>
+#include <QStyle>
+#include <QTabBar>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -451,6 +453,13 @@ void TDeviceSettingsForm::FormShow()
     ClockEditing = false;
     DefaultSocket = Settings.NetworkSettings.Socket == VNetworkSettings::DefaultSocket;
     RefreshSettings();
+    // Wide enough for every tab's caption in the current language; the
+    // screen's work area may make it narrower again, with the tab bar's
+    // scroll buttons.
+    const QMargins margins = layout()->contentsMargins();
+    const int wanted = PageControl->tabBar()->sizeHint().width() + margins.left() + margins.right() +
+                       2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    if (width() < wanted) resize(wanted, height());
 }
 
 void TDeviceSettingsForm::ApplyLanguage()

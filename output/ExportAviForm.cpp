@@ -118,6 +118,12 @@ TExportAviForm::TExportAviForm()
     layout->addLayout(top);
     layout->addStretch(1);
     layout->addLayout(buttons);
+    // The lists are as wide as their longest entry, so the window grows with
+    // them rather than cut an encoder's name.
+    for (QComboBox* list : {CompressorCB, FrameRateCB}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        list->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
     resize(470, 200);
 
     AviSaveDialog.Title = "Select AVI file";

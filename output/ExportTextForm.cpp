@@ -1,13 +1,16 @@
 #include "output/ExportTextForm.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QVBoxLayout>
 
 #include <cfloat>
 #include <initializer_list>
@@ -44,57 +47,75 @@ byte TempUnit() { return Preferences.GeneralPrefs.TempUnit < 3 ? Preferences.Gen
 TExportTextForm::TExportTextForm()
 {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    auto group = [this](const char* name, const char* title, int y, int height) {
+    // Every control takes the size its text needs, so that a longer
+    // language's texts fit too; the window follows its contents.
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(8, 8, 8, 7);
+    page->setSpacing(4);
+    page->setSizeConstraint(QLayout::SetFixedSize);
+    auto group = [this, page](const char* name, const char* title) {
         auto* g = new QGroupBox(title, this);
         g->setObjectName(name);
-        g->setGeometry(8, y, 263, height);
+        auto* rows = new QVBoxLayout(g);
+        rows->setSpacing(2);
+        page->addWidget(g);
         return g;
     };
-    auto radio = [](QGroupBox* parent, const char* name, const char* text, int y) {
+    auto radio = [](QGroupBox* parent, const char* name, const char* text) {
         auto* r = new QRadioButton(text, parent);
         r->setObjectName(name);
-        r->setGeometry(12, y, 240, 20);
+        parent->layout()->addWidget(r);
         return r;
     };
-    SourceGB = group("SourceGB", "Source of data", 8, 88);
-    SourceSelectedRB = radio(SourceGB, "SourceSelectedRB", "Selected image", 18);
-    SourceListRB = radio(SourceGB, "SourceListRB", "Build list of images", 40);
-    SourceAllRB = radio(SourceGB, "SourceAllRB", "All images in project", 62);
-    RangeGB = group("RangeGB", "Range of data", 100, 66);
-    RangeFullRB = radio(RangeGB, "RangeFullRB", "Full image", 18);
-    RangeAreaRB = radio(RangeGB, "RangeAreaRB", "Active area", 40);
-    ContentsGB = group("ContentsGB", "Contents", 170, 66);
-    ContentsPointsRB = radio(ContentsGB, "ContentsPointsRB", "Temperature of all points", 18);
-    ContentsStatRB = radio(ContentsGB, "ContentsStatRB", "Minimal, maximal && average temperature", 40);
-    FilterGB = group("FilterGB", "Filter", 240, 92);
-    auto limitRow = [this](const char* checkName, const char* text, const char* editName, const char* unitName,
-                           int y, QCheckBox** check, QLabel** unit) {
+    SourceGB = group("SourceGB", "Source of data");
+    SourceSelectedRB = radio(SourceGB, "SourceSelectedRB", "Selected image");
+    SourceListRB = radio(SourceGB, "SourceListRB", "Build list of images");
+    SourceAllRB = radio(SourceGB, "SourceAllRB", "All images in project");
+    RangeGB = group("RangeGB", "Range of data");
+    RangeFullRB = radio(RangeGB, "RangeFullRB", "Full image");
+    RangeAreaRB = radio(RangeGB, "RangeAreaRB", "Active area");
+    ContentsGB = group("ContentsGB", "Contents");
+    ContentsPointsRB = radio(ContentsGB, "ContentsPointsRB", "Temperature of all points");
+    ContentsStatRB = radio(ContentsGB, "ContentsStatRB", "Minimal, maximal && average temperature");
+    FilterGB = group("FilterGB", "Filter");
+    auto* limits = new QGridLayout;
+    limits->setColumnStretch(0, 1);
+    static_cast<QVBoxLayout*>(FilterGB->layout())->addLayout(limits);
+    auto limitRow = [this, limits](const char* checkName, const char* text, const char* editName,
+                                   const char* unitName, int row, QCheckBox** check, QLabel** unit) {
         *check = new QCheckBox(text, FilterGB);
         (*check)->setObjectName(checkName);
-        (*check)->setGeometry(12, y, 160, 20);
         auto* edit = new QLineEdit(FilterGB);
         edit->setObjectName(editName);
-        edit->setGeometry(176, y, 52, 21);
+        edit->setFixedWidth(52);
         *unit = new QLabel("'C", FilterGB);
         (*unit)->setObjectName(unitName);
-        (*unit)->setGeometry(232, y + 2, 26, 16);
+        (*unit)->setMinimumWidth(26);
+        limits->addWidget(*check, row, 0);
+        limits->addWidget(edit, row, 1);
+        limits->addWidget(*unit, row, 2);
         return edit;
     };
     FilterLoLimitEdit = limitRow("LoLimitValidCB", "Temperatures greather than", "FilterLoLimitEdit",
-                                 "FilterLoUnitLabel", 18, &LoLimitValidCB, &FilterLoUnitLabel);
+                                 "FilterLoUnitLabel", 0, &LoLimitValidCB, &FilterLoUnitLabel);
     FilterHiLimitEdit = limitRow("HiLimitValidCB", "Temperatures less than", "FilterHiLimitEdit",
-                                 "FilterHiUnitLabel", 42, &HiLimitValidCB, &FilterHiUnitLabel);
+                                 "FilterHiUnitLabel", 1, &HiLimitValidCB, &FilterHiUnitLabel);
     GetFromPaletteBtn = new QPushButton("Get from current palette settings", FilterGB);
     GetFromPaletteBtn->setObjectName("GetFromPaletteBtn");
-    GetFromPaletteBtn->setGeometry(12, 66, 240, 22);
+    FilterGB->layout()->addWidget(GetFromPaletteBtn);
     ExportBtn = new QPushButton("Export", this);
     ExportBtn->setObjectName("ExportBtn");
     ExportBtn->setToolTip("Accept changes");
-    ExportBtn->setGeometry(114, 338, 75, 25);
     CancelBtn = new QPushButton("Cancel", this);
     CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setGeometry(196, 338, 75, 25);
-    setFixedSize(279, 370);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {ExportBtn, CancelBtn}) {
+        b->setMinimumSize(75, 25);
+        buttons->addWidget(b);
+    }
+    page->addSpacing(2);
+    page->addLayout(buttons);
     SetCaption("ExportTextForm");
 
     const std::pair<QRadioButton*, int> sources[] = {{SourceSelectedRB, 0}, {SourceListRB, 1}, {SourceAllRB, 2}};

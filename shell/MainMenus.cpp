@@ -30,6 +30,7 @@
 #include "shell/MainButtonIcons.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenuTable.h"
+#include "shell/MdiTile.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
 
@@ -423,7 +424,7 @@ void TMainForm::ToolsDesktopItemClick(int tool)
 
 void TMainForm::WindowCascadeItemClick() { ClientArea->cascadeSubWindows(); }
 
-void TMainForm::WindowTileItemClick() { ClientArea->tileSubWindows(); }
+void TMainForm::WindowTileItemClick() { TileSubWindows(ClientArea); }
 
 // Minimised windows line up along the bottom of the area, in opening order.
 void TMainForm::WindowArrangeItemClick()

@@ -79,7 +79,7 @@ void TMainForm::ExportPictures(bool fullImage)
             records.push_back(thermogram);
             names.push_back(thermogram->Info.Name.Text());
         }
-    const std::vector<std::string> files = PictureFileNames(result.Files.front(), names);
+    const std::vector<std::string> files = PictureFileNames(BmpFileName(result.Files.front()), names);
     std::vector<std::string> unwritten;
     {
         THourglass hourglass(this);

@@ -1,5 +1,6 @@
 #include "shell/PictureFileNames.h"
 
+#include <cctype>
 #include <set>
 
 namespace {
@@ -23,6 +24,21 @@ std::string SafeFileNamePart(const std::string& name)
         safe.resize(cut);
     }
     return safe.empty() ? "record" : safe;
+}
+
+std::string BmpFileName(const std::string& chosen)
+{
+    const std::size_t slash = chosen.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = chosen.rfind('.');
+    // A dot that starts the name marks a hidden file, not an extension.
+    const bool extension = dot != std::string::npos && dot > start;
+    if (extension) {
+        std::string ext = chosen.substr(dot);
+        for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (ext == ".bmp") return chosen;
+    }
+    return (extension ? chosen.substr(0, dot) : chosen) + ".bmp";
 }
 
 std::vector<std::string> PictureFileNames(const std::string& chosen, const std::vector<std::string>& recordNames)

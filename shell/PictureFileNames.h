@@ -15,3 +15,8 @@ std::string SafeFileNamePart(const std::string& name);
 // chosen file's name, never from its folder. A name met before in the list
 // gets "_2", "_3", ... after the record name.
 std::vector<std::string> PictureFileNames(const std::string& chosen, const std::vector<std::string>& recordNames);
+
+// The chosen name with the extension of what is written, ".bmp": kept when
+// it ends so (in any case), else put in place of the name's last extension,
+// else added, so that no picture carries a name that lies about its content.
+std::string BmpFileName(const std::string& chosen);

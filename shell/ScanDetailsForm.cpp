@@ -15,6 +15,7 @@
 #include "core/text/NumberFormat.h"
 #include "core/text/Units.h"
 #include "platform/base/Numeric.h"
+#include "platform/forms/CancelButton.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/gfx/Canvas.h"
@@ -127,6 +128,7 @@ TScanDetailsForm::TScanDetailsForm()
     PaintBox1->OnPaint = [this] { PaintBox1Paint(); };
     PaintBox2->OnPaint = [this] { PaintBox2Paint(); };
     Bind(CloseBtn, &QPushButton::clicked, this, [this](auto&&...) { SetModalResult(mrCancel); });
+    SetCancelButton(this, CloseBtn);
 }
 
 void TScanDetailsForm::FormCreate()

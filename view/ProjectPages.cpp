@@ -23,10 +23,12 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// The scroll panel's buttons: when each is enabled and what it runs. A button
-// whose command is not connected yet stays disabled.
+// The sequence bar's frame buttons: the panel each sits in, when it is
+// enabled and what it runs. The step buttons frame the slider in the scroll
+// panel; remove and copy come before the frame counter in the frame panel.
 struct SequenceButton {
     QToolButton* TMDIChild::*Button;
+    QWidget* TMDIChild::*Panel;
     const char* Name;
     const char* Glyph;
     MenuRule Enabled;
@@ -34,15 +36,17 @@ struct SequenceButton {
 };
 
 const SequenceButton kSequenceButtons[] = {
-    {&TMDIChild::SeqPrevBtn, "SeqPrevBtn", "\u25C0",
+    {&TMDIChild::SeqPrevBtn, &TMDIChild::SeqScrollPanel, "SeqPrevBtn", "\u25C0",
      [](const MenuSnapshot& s) { return !s.Playing() && s.CurrentFrame > 0; },
      [](TMDIChild& w, int) { w.VImageSequencePreviousItemClick(); }},
-    {&TMDIChild::SeqNextBtn, "SeqNextBtn", "\u25B6",
+    {&TMDIChild::SeqNextBtn, &TMDIChild::SeqScrollPanel, "SeqNextBtn", "\u25B6",
      [](const MenuSnapshot& s) { return !s.Playing() && s.CurrentFrame < s.FrameCount - 1; },
      [](TMDIChild& w, int) { w.VImageSequenceNextItemClick(); }},
-    {&TMDIChild::SeqDeleteBtn, "SeqDeleteBtn", "\u2715", [](const MenuSnapshot& s) { return !s.Playing(); },
+    {&TMDIChild::SeqDeleteBtn, &TMDIChild::SeqFramePanel, "SeqDeleteBtn", "\u2715",
+     [](const MenuSnapshot& s) { return !s.Playing(); },
      [](TMDIChild& w, int) { w.VImageSequenceRemoveItemClick(); }},
-    {&TMDIChild::SeqCopyBtn, "SeqCopyBtn", "\u2398", [](const MenuSnapshot& s) { return !s.Playing(); },
+    {&TMDIChild::SeqCopyBtn, &TMDIChild::SeqFramePanel, "SeqCopyBtn", "\u2750",
+     [](const MenuSnapshot& s) { return !s.Playing(); },
      [](TMDIChild& w, int) { w.VImageSequenceCopySelItemClick(); }},
 };
 
@@ -91,13 +95,18 @@ void TMDIChild::BuildSequenceScroll(QWidget* bar)
     SeqScrollPanel = new QWidget(bar);
     SeqScrollPanel->setObjectName("SeqScrollPanel");
     SeqScrollPanel->setMinimumWidth(120);
+    // The frame panel's layout holds the counter and the time already.
+    auto* frames = static_cast<QBoxLayout*>(SeqFramePanel->layout());
+    int framesAt = 0;
     for (const SequenceButton& b : kSequenceButtons) {
-        auto* button = new QToolButton(SeqScrollPanel);
+        QWidget* panel = this->*b.Panel;
+        auto* button = new QToolButton(panel);
         button->setObjectName(b.Name);
         button->setText(Q(b.Glyph));
         button->setAutoRaise(true);
         button->setFixedSize(23, 23);
         this->*b.Button = button;
+        if (panel == SeqFramePanel) frames->insertWidget(framesAt++, button);
         if (b.Command) {
             const MenuCommand command = b.Command;
             Bind(button, &QToolButton::clicked, this, [this, command](bool) { command(*this, 0); });

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/text/LanguageList.h"
 #include "output/report/LibreOfficeReply.h"
 #include "platform/base/Folders.h"
 #include "platform/forms/Services.h"
@@ -154,7 +155,10 @@ bool LibreOfficeDocument::Launch()
         return false;
     }
     if (!QFileInfo(Q(options_.Script)).isFile()) {
+        // Not the word processor's fault: the program was built or installed
+        // without its helper, and the user is told so.
         Fail("report program not found: " + options_.Script);
+        userError_ = LanguageText(5412069) + " " + options_.Script;
         return false;
     }
     std::string parent = options_.ProfileParent;
@@ -212,6 +216,7 @@ void LibreOfficeDocument::RunStep()
     const bool wantsStart = pendingStart_;
     pendingStart_ = false;
     error_.clear();
+    userError_.clear();
     if (!run_ || run_->process.state() == QProcess::NotRunning) {
         if (!wantsStart || run_) {
             Fail("LibreOffice is not running");

@@ -42,6 +42,7 @@ public:
     void Phase(const std::string& label) override;
     void RunStep() override;
     StepState State(std::string* error = nullptr) override;
+    std::string UserError() const override { return userError_; }
     bool OpenResult() override;
     bool PrintResult() override;
     void Close() override;
@@ -65,6 +66,7 @@ private:
     bool pendingStart_ = false;
     StepState state_ = StepState::Idle;
     std::string error_;
+    std::string userError_;
     std::string profile_;
     std::string saved_;  // the report as last saved by a finished step
     std::string saving_;  // the report the running step saves

@@ -44,6 +44,10 @@ public:
     virtual void RunStep() = 0;
     // Running until the step has ended; Failed gives the reason in `error` when asked.
     virtual StepState State(std::string* error = nullptr) = 0;
+    // After a failure that the failing step's own text would misname (a part of
+    // the program itself is missing), the text the user sees instead; empty
+    // for every other failure.
+    virtual std::string UserError() const { return std::string(); }
 
     // Finish-page actions after the last step. Each closes the document and ends the word processor;
     // Open then shows the saved report in the desktop's program for it, Print the same (the user

@@ -189,6 +189,8 @@ private:
     // Ends the word processor and lets the document go.
     void ReleaseDocument();
     void ShowText(QLabel* label, int id);
+    // Tells that no program took the report (text id), with its file name.
+    void NotHandedOver(int text);
 
     std::unique_ptr<report::ReportDocument> document_;
     std::unique_ptr<report::VReportPlan> plan_;

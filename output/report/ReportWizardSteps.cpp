@@ -31,6 +31,7 @@
 #include "platform/base/Clock.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/PaintBox.h"
+#include "platform/forms/Services.h"
 #include "platform/forms/WidgetColour.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/ImageList.h"
@@ -46,6 +47,8 @@ namespace {
 
 // Failure texts of sub-steps 1..5: start, template, prepare, fill, save.
 constexpr int TextStepFailed = 5412019;
+constexpr int TextNotOpened = 5413039;
+constexpr int TextNotPrinted = 5413049;
 constexpr const char* NoRemainingTime = "----------";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -150,7 +153,8 @@ void TReportWizardForm::StepEnded(bool succeeded, const std::string& error)
 {
     if (!succeeded) {
         if (!error.empty()) WriteLog("ReportWizardForm->MakeReportStep(): " + error);
-        Finish(Text(TextStepFailed + 10 * (Step - 1)));
+        const std::string userError = document_ ? document_->UserError() : std::string();
+        Finish(userError.empty() ? Text(TextStepFailed + 10 * (Step - 1)) : userError);
         return;
     }
     switch (Step) {
@@ -173,7 +177,11 @@ void TReportWizardForm::MakeReportStep()
         // A running step is only watched: the next starts at a later tick.
         std::string error;
         const report::StepState state = document_->State(&error);
-        if (state == report::StepState::Running) return;
+        if (state == report::StepState::Running) {
+            // The elapsed time goes on while the word processor starts or works.
+            ShowProgress(ProgressBar->value());
+            return;
+        }
         stepRunning_ = false;
         StepEnded(state == report::StepState::Done, error);
         Refresh();
@@ -202,21 +210,30 @@ void TReportWizardForm::MakeReportStep()
 // ---- the finish page ----
 
 // Opening and printing close the word processor themselves; the document is
-// then let go without a second Close.
+// then let go without a second Close. When no program of the desktop takes
+// the report, the user is told where it lies.
 void TReportWizardForm::OpenReportBtnClick()
 {
     plan_.reset();
-    if (document_ && !document_->OpenResult()) WriteLog("ReportWizardForm->OpenReportBtnClick(): not opened");
+    const bool handedOver = document_ && document_->OpenResult();
     document_.reset();
+    if (!handedOver) NotHandedOver(TextNotOpened);
     SetModalResult(mrYes);
 }
 
 void TReportWizardForm::PrintReportBtnClick()
 {
     plan_.reset();
-    if (document_ && !document_->PrintResult()) WriteLog("ReportWizardForm->PrintReportBtnClick(): not opened");
+    const bool handedOver = document_ && document_->PrintResult();
     document_.reset();
+    if (!handedOver) NotHandedOver(TextNotPrinted);
     SetModalResult(mrYes);
+}
+
+void TReportWizardForm::NotHandedOver(int text)
+{
+    WriteLog("ReportWizardForm: no program took the report " + ReportFileName);
+    Services().Messages().MessageBox(Text(text) + "\n" + ReportFileName, "QUIRN", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void TReportWizardForm::CloseBtnClick()

@@ -1,8 +1,10 @@
 #include "platform/forms/Form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QEventLoop>
+#include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -118,10 +120,27 @@ void TForm::SetVisible(bool visible)
         Hide();
 }
 
+namespace {
+
+// The window a dialog opened now belongs to: the active window, else the
+// main window; null when neither is shown.
+QWidget* OwnerFor(const QWidget* dialog)
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != dialog && active->isVisible()) return active;
+    QWidget* main = Application ? Application->MainForm() : nullptr;
+    return main && main != dialog && main->isVisible() ? main : nullptr;
+}
+
+}  // namespace
+
 int TForm::ShowModal()
 {
     if (isVisible() || modalLoop_) throw Exception("Cannot make a visible window modal");
     modalResult_ = mrNone;
+    // Only a dialog is kept above the window it belongs to by the window manager.
+    if (windowType() == Qt::Window) setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    modalOwner_ = OwnerFor(this);
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     modalLoop_ = &loop;
@@ -131,8 +150,39 @@ int TForm::ShowModal()
     // A FormShow that closed the window already leaves nothing to wait for.
     if (isVisible()) loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
+    modalOwner_ = nullptr;
     setWindowModality(Qt::NonModal);
     return modalResult_;
+}
+
+void TForm::PlaceOnScreen()
+{
+    QWidget* main = Application ? Application->MainForm() : nullptr;
+    if (!isWindow() || main == this) return;
+    QWidget* owner = modalLoop_ ? modalOwner_ : windowType() == Qt::Tool ? main : nullptr;
+    if (owner && !owner->isVisible()) owner = nullptr;
+    if (owner && owner->windowHandle() && windowHandle()) windowHandle()->setTransientParent(owner->windowHandle());
+
+    QScreen* screen = owner ? owner->screen() : this->screen();
+    if (!screen) return;
+    const QRect work = screen->availableGeometry();
+    const QMargins frame = windowFlags() & Qt::FramelessWindowHint ? QMargins() : FrameMargins();
+    const int frameWidth = frame.left() + frame.right(), frameHeight = frame.top() + frame.bottom();
+    if (width() + frameWidth > work.width() || height() + frameHeight > work.height())
+        resize(std::min(width(), work.width() - frameWidth), std::min(height(), work.height() - frameHeight));
+    const QSize outer(width() + frameWidth, height() + frameHeight);
+    // Until the window manager has framed the window once, a move places its
+    // client area and the frame goes around it; afterwards it places the frame.
+    const QPoint client = FrameOf(this).isNull() ? QPoint(frame.left(), frame.top()) : QPoint();
+    QPoint at = pos() - client;
+    // A frameless popup is placed by its own show handler.
+    if (modalLoop_ && owner && !(windowFlags() & Qt::FramelessWindowHint)) {
+        const QRect around = owner->frameGeometry();
+        at = around.topLeft() + QPoint((around.width() - outer.width()) / 2, (around.height() - outer.height()) / 2);
+    }
+    at.setX(std::clamp(at.x(), work.left(), std::max(work.left(), work.right() + 1 - outer.width())));
+    at.setY(std::clamp(at.y(), work.top(), std::max(work.top(), work.bottom() + 1 - outer.height())));
+    if (at + client != pos()) move(at + client);
 }
 
 void TForm::SetModalResult(int result)
@@ -177,7 +227,10 @@ bool TForm::event(QEvent* e)
 void TForm::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    if (!e->spontaneous()) RunGuarded([this] { FormShow(); });
+    if (e->spontaneous()) return;
+    RunGuarded([this] { FormShow(); });
+    // After FormShow, which may size or place the window.
+    if (isVisible()) PlaceOnScreen();
 }
 
 void TForm::hideEvent(QHideEvent* e)

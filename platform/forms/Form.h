@@ -3,6 +3,11 @@
 // FormCreate runs once after construction (through TApplication::CreateForm),
 // FormShow at every showing, FormCloseQuery and FormClose at every close,
 // FormDestroy before the window goes. Every handler runs guarded.
+//
+// Stacking: a tool window (Qt::Tool) is kept above the main window only, a
+// modal window above the window it was opened from; nothing of the program
+// stays above all windows, so no tool window ever covers a dialog. Every
+// window but the main window shows inside the screen's work area.
 #include <QWidget>
 
 #include <memory>
@@ -69,6 +74,9 @@ public:
 
     // Shows the window application-modal and returns its modal result when it
     // closes. Other event sources (the global timer among them) keep running.
+    // It opens as a dialog of the window it was opened from (the active
+    // window, else the main window): kept above that window and, unless it is
+    // a frameless popup that places itself, centred on it.
     int ShowModal();
     bool Modal() const { return modalLoop_ != nullptr; }
     int ModalResult() const { return modalResult_; }
@@ -105,6 +113,10 @@ protected:
 private:
     friend class TFormHandle;
     QMargins FrameMargins() const;
+    // At every showing: the window above its owner, and within the work area
+    // of the owner's screen (smaller when it does not fit, moved in).
+    void PlaceOnScreen();
+    QWidget* modalOwner_ = nullptr;
     std::unique_ptr<TFormHandle> handle_;
     QEventLoop* modalLoop_ = nullptr;
     int modalResult_ = mrNone;

@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "platform/forms/Application.h"
 #include "platform/forms/DesktopPolicy.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/FileFilter.h"
 
 namespace {
@@ -20,7 +22,15 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-QWidget* DialogParent() { return QApplication::activeWindow(); }
+// Boxes and file dialogs belong to the active window, else to the main
+// window, so that they open above it and centred on it; never parentless,
+// where the window manager may put them under a tool window.
+QWidget* DialogParent()
+{
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    QWidget* main = Application ? Application->MainForm() : nullptr;
+    return main && main->isVisible() ? main : nullptr;
+}
 
 }  // namespace
 

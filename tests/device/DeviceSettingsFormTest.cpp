@@ -3,7 +3,10 @@
 // *.vdevs files.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -87,6 +90,18 @@ protected:
     ManualClock clock;
     TDeviceSettingsForm* form = nullptr;
 };
+
+// The window opens wide enough to show every tab's caption without the tab
+// bar's scroll buttons.
+TEST_F(DeviceSettingsFormTest, EveryTabCaptionShowsAtOpening)
+{
+    form->Show();
+    QApplication::processEvents();
+    const QTabBar* bar = form->PageControl->tabBar();
+    ASSERT_GT(bar->count(), 8);
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_LE(bar->tabRect(i).right(), bar->width()) << bar->tabText(i).toStdString();
+}
 
 TEST_F(DeviceSettingsFormTest, EditsClampToTheirBoundsAndShowWhatIsStored)
 {

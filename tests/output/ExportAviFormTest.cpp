@@ -2,6 +2,10 @@
 // ffprobe reads back, and every way an export can end.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -11,6 +15,7 @@
 #include "output/AviSchedule.h"
 #include "platform/base/Files.h"
 #include "tests/output/ExportAviSupport.h"
+#include "tests/support/EventLoop.h"
 
 namespace {
 
@@ -51,6 +56,16 @@ TEST_F(ExportAviTest, TheControlsFollowTheState)
     form->QualityScrollBar->setValue(40);
     EXPECT_EQ(form->Quality, 40);
     EXPECT_FALSE(form->ProgressBar->isVisible());
+
+    // Every encoder's name shows whole, a long one too.
+    form->CompressorCB->addItem("An encoder with a name longer than the window was first made for");
+    const QFontMetrics metrics(form->CompressorCB->font());
+    // The list takes its new size from a short timer of its own.
+    WaitUntil([&] { return form->CompressorCB->width() > metrics.horizontalAdvance(form->CompressorCB->itemText(2)); },
+              3000);
+    for (int i = 0; i < form->CompressorCB->count(); ++i)
+        EXPECT_GT(form->CompressorCB->width(), metrics.horizontalAdvance(form->CompressorCB->itemText(i)))
+            << form->CompressorCB->itemText(i).toStdString();
 }
 
 // The uncompressed and the Motion-JPEG video of the twelve frames, read back

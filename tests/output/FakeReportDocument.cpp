@@ -309,14 +309,14 @@ bool FakeReportDocument::OpenResult()
 {
     Calls.push_back("OpenResult");
     Opened = Closed = true;
-    return true;
+    return HandedOver;
 }
 
 bool FakeReportDocument::PrintResult()
 {
     Calls.push_back("PrintResult");
     Opened = Closed = true;
-    return true;
+    return HandedOver;
 }
 
 void FakeReportDocument::Close()

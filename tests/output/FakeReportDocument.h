@@ -48,6 +48,8 @@ public:
     int FailOccurrence = 1;
     // A step stays running until Release.
     bool Hold = false;
+    // What OpenResult and PrintResult answer: whether the desktop took the report.
+    bool HandedOver = true;
     void Release();
 
     void Start() override;

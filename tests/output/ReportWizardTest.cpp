@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "core/records/ChartRecords.h"
+#include "output/report/LibreOfficeDocument.h"
 #include "output/report/ReportWizardForm.h"
 #include "platform/forms/PaintBox.h"
 #include "tests/output/ReportSupport.h"
@@ -40,6 +41,7 @@ protected:
             doc->FailCall = failCall;
             doc->FailOccurrence = failOccurrence;
             doc->Hold = hold;
+            doc->HandedOver = handedOver;
             doc->OnDestroy = [this](const FakeReportDocument& d) {
                 lastCalls = d.Calls;
                 fake = nullptr;
@@ -108,6 +110,7 @@ protected:
     std::string failCall;
     int failOccurrence = 1;
     bool hold = false;
+    bool handedOver = true;
 };
 
 // Every page with its buttons, step and phase texts, from the empty files
@@ -419,6 +422,11 @@ TEST_F(ReportWizardTest, ATickDuringARunningStepStartsNothing)
     ASSERT_TRUE(fake);
     EXPECT_EQ(form->Step, 1);
     EXPECT_EQ(fake->Calls, (std::vector<std::string>{"Start", "RunStep"}));
+    // The elapsed time ticks on while the word processor starts.
+    const QString before = form->GTime1Panel->text();
+    clock.now += 3.0 / 86400;
+    form->MakeReportStep();
+    EXPECT_NE(form->GTime1Panel->text(), before);
     for (int i = 0; i < 3; ++i) form->MakeReportStep();
     EXPECT_EQ(form->Step, 1);
     EXPECT_EQ(fake->Calls.size(), 2u);
@@ -481,6 +489,47 @@ TEST_F(ReportWizardTest, AFailedStepShowsItsText)
             EXPECT_EQ(lastCalls.back(), "Close");
         }
     }
+}
+
+// Without a program of the desktop that takes the report, Open and Print say
+// so and name the saved report; the wizard then closes as after a hand-over.
+TEST_F(ReportWizardTest, OpenOrPrintWithoutADesktopProgramNamesTheReport)
+{
+    handedOver = false;
+    const std::pair<const char*, int> actions[] = {{"OpenResult", 5413039}, {"PrintResult", 5413049}};
+    for (const auto& [action, text] : actions) {
+        SCOPED_TRACE(action);
+        services.Boxes.clear();
+        form->Show();
+        GoToMakePage();
+        TickToFinish();
+        ASSERT_EQ(form->Page, 5);
+        (std::string(action) == "OpenResult" ? form->OpenReportBtn : form->PrintReportBtn)->click();
+        ASSERT_EQ(services.Boxes.size(), 1u);
+        EXPECT_EQ(services.Boxes[0].text, Text(text) + "\n" + ReportPath);
+        EXPECT_EQ(form->ModalResult(), mrYes);
+        form->Hide();
+        EXPECT_EQ(lastCalls.back(), action);
+    }
+}
+
+// A program built without its report helper says so, with the file it
+// looked for, instead of blaming the word processor.
+TEST_F(ReportWizardTest, AMissingHelperIsNamedNotTheWordProcessor)
+{
+    const std::string missing = "/nonexistent/quirn/bin/quirn_report.py";
+    form->DocumentFactory = [missing] {
+        report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
+        o.Python = "/usr/bin/python3";
+        o.Script = missing;
+        return report::MakeLibreOfficeDocument(o);
+    };
+    GoToMakePage();
+    TickToFinish();
+    ASSERT_EQ(form->Page, 5);
+    EXPECT_EQ(form->FinishLabel->text().toStdString(), Text(5412009));
+    EXPECT_EQ(form->ErrorLabel->text().toStdString(), Text(5412069) + " " + missing);
+    EXPECT_NE(Text(5412069), Text(5412019));
 }
 
 // The finish page's actions hand the report over or close it.

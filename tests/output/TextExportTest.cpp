@@ -1,6 +1,7 @@
 // The text export of temperatures: the table of every area kind against
 // golden text, cut-offs, statistics lines, units and locales, the driver's
 // list, progress and failures, and the options dialog with the File command.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -393,6 +394,28 @@ TEST_F(ExportTextFormTest, ControlsFollowTheOptions)
     form->GetFromPaletteBtnClick();
     EXPECT_FLOAT_EQ(form->Options.LoLimit, 25.0f);
     EXPECT_FLOAT_EQ(form->Options.HiLimit, 40.0f);
+}
+
+// Every caption shows whole, in English and in a language with texts twice
+// as long: the controls and the window take the size their texts need.
+TEST_F(ExportTextFormTest, EveryCaptionFitsItsControl)
+{
+    auto clipped = [this] {
+        form->Show();
+        QApplication::processEvents();
+        std::vector<std::string> names;
+        for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+            if (b->width() < b->sizeHint().width() || !form->rect().contains(QRect(b->mapTo(form, QPoint()), b->size())))
+                names.push_back(b->objectName().toStdString());
+        for (QGroupBox* g : form->findChildren<QGroupBox*>())
+            if (g->width() < g->sizeHint().width()) names.push_back(g->objectName().toStdString());
+        form->Hide();
+        return names;
+    };
+    form->ApplyLanguage();
+    EXPECT_EQ(clipped(), std::vector<std::string>{});
+    for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) b->setText(b->text() + " " + b->text());
+    EXPECT_EQ(clipped(), std::vector<std::string>{});
 }
 
 TEST_F(ExportTextFormTest, FileCommandExportsTheSelectedImage)

@@ -112,6 +112,13 @@ TEST(PictureFileNames, TheChosenNameIsSplitAndRecordNamesStayInTheFolder)
     };
     for (const auto& c : cases) EXPECT_EQ(PictureFileNames(c.chosen, c.records), c.files) << c.chosen;
 
+    // Pictures are bitmaps whatever the chosen name says.
+    const std::pair<const char*, const char*> bmp[] = {
+        {"/p/bulk.png", "/p/bulk.bmp"},       {"/p/bulk", "/p/bulk.bmp"},         {"/p/bulk.BMP", "/p/bulk.BMP"},
+        {"/p/s.v1.jpg", "/p/s.v1.bmp"},       {"/p/.hidden", "/p/.hidden.bmp"},   {"/p.d/bulk", "/p.d/bulk.bmp"},
+        {"/p/bulk.", "/p/bulk.bmp"}};
+    for (const auto& [chosen, named] : bmp) EXPECT_EQ(BmpFileName(chosen), named) << chosen;
+
     // A long name is cut before a character that would be split.
     const std::string longName = std::string(199, 'x') + "\xC3\xA9" + "tail";
     EXPECT_EQ(SafeFileNamePart(longName), std::string(199, 'x'));
@@ -165,6 +172,13 @@ TEST_F(PictureExportMenu, PicturesGoIntoTheChosenFolderUnderSafeDistinctNames)
     EXPECT_EQ(services.Boxes[0].text, LanguageText(123229) + "\n" + out.File("gone/x_a_b.bmp") + "\n" +
                                           out.File("gone/x___.bmp") + "\n" + out.File("gone/x_Hall.bmp"));
     EXPECT_FALSE(std::filesystem::exists(out.File("gone")));
+
+    // A name that claims another format gets the bitmap's extension.
+    Choose(std::vector<VRecord*>{records[0]});
+    services.FileAnswers.push_back({{out.File("shots.v2/bulk.png")}, 1});
+    EXPECT_EQ(Export(false, true), 1);
+    EXPECT_EQ(Listing(out.File("shots.v2")).count("bulk_a_b.bmp"), 1u);
+    EXPECT_EQ(Listing(out.File("shots.v2")).count("bulk_a_b.png"), 0u);
 }
 
 TEST_F(PictureExportMenu, CancellingAnyStepWritesNothing)

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -21,7 +23,9 @@
 #include "platform/forms/WidgetColour.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Graphics.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/WhenModal.h"
 
 namespace {
 
@@ -128,6 +132,67 @@ TEST_F(FormTest, ShowModalReturnsTheResultWhileTheTimerKeepsTicking)
     services.Ticks.Allow(2);
     EXPECT_EQ(form.ShowModal(), mrCancel);  // closed without a result
     EXPECT_EQ(ticks, 2);
+}
+
+// Tool windows belong to the main window and modal windows to the window
+// they were opened from, never kept above all windows; each shows inside the
+// screen's work area, a framed dialog centred on its owner and a frameless
+// popup where its show handler put it.
+TEST_F(FormTest, WindowsBelongToTheirOwnerAndShowInsideTheWorkArea)
+{
+    class TPopup : public TLogForm {
+    protected:
+        void FormShow() override { move(790, 790); }
+    };
+    auto& app = TestApplication();
+    app.CreateForm(FirstForm);
+    FirstForm->setGeometry(100, 50, 600, 400);
+    FirstForm->Show();
+    const QRect work = FirstForm->screen()->availableGeometry();
+
+    TLogForm tool;
+    tool.setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    tool.setGeometry(650, 300, 300, 200);
+    tool.Show();
+    ASSERT_TRUE(tool.windowHandle());
+    EXPECT_EQ(tool.windowHandle()->transientParent(), FirstForm->windowHandle());
+    EXPECT_TRUE(work.contains(tool.frameGeometry())) << "moved in from the right edge";
+
+    TLogForm dialog, large;
+    TPopup popup;
+    dialog.setGeometry(0, 0, 300, 200);
+    large.resize(2000, 1500);
+    popup.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    popup.resize(64, 24);
+    struct Seen {
+        QWindow* owner = nullptr;
+        Qt::WindowType type = Qt::Widget;
+        QRect frame;
+    };
+    auto modal = [](TForm& form, QWidget* from = FirstForm) {
+        from->activateWindow();
+        WaitUntil([from] { return QApplication::activeWindow() == from; });
+        Seen seen;
+        WhenModal(&form, [&] {
+            seen = {form.windowHandle()->transientParent(), form.windowType(), form.frameGeometry()};
+            form.SetModalResult(mrOk);
+        });
+        form.ShowModal();
+        return seen;
+    };
+    const Seen d = modal(dialog);
+    EXPECT_EQ(d.owner, FirstForm->windowHandle());
+    EXPECT_EQ(d.type, Qt::Dialog);
+    EXPECT_EQ(d.frame.center(), FirstForm->frameGeometry().center());
+    const Seen fromTool = modal(dialog, &tool);
+    EXPECT_EQ(fromTool.owner, tool.windowHandle());
+    EXPECT_EQ(fromTool.frame.center(), tool.frameGeometry().center());
+    const Seen l = modal(large);
+    EXPECT_TRUE(work.contains(l.frame)) << "shrunk to the work area";
+    const Seen p = modal(popup);
+    EXPECT_EQ(p.frame, QRect(work.right() + 1 - 64, work.bottom() + 1 - 24, 64, 24)) << "its own place, moved in";
+    EXPECT_FALSE(tool.windowFlags() & Qt::WindowStaysOnTopHint);
+    app.DestroyForms();
 }
 
 TEST_F(FormTest, CloseRefusedByCloseQueryKeepsTheWindow)

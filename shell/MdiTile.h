@@ -1,0 +1,10 @@
+#pragma once
+// Tiling the project windows inside the main window's client area.
+class QMdiArea;
+
+// The area's shown, not minimised windows side by side in a grid of
+// near-square cells over the visible area, in opening order, row by row.
+// Unlike QMdiArea::tileSubWindows it never grows the area or the main
+// window to give the windows more than their cells: a window whose minimum
+// size is larger than its cell overlaps its neighbours instead.
+void TileSubWindows(QMdiArea* area);
