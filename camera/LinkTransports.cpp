@@ -338,7 +338,13 @@ void TQM2ConnectForm::DispatchTcpElements()
         std::memcpy(target, element, length);
         TcpStream.Consume(length);
         RLastFrameLabel->setText(QString::fromStdString(TimeText() + " " + TagName(TagGetId(target))));
+        const byte* behind = nullptr;
+        std::uint32_t behindLength = 0;
+        newerFrameWaiting_ = TagGetId(target) == Tag::FRAME &&
+                             TcpStream.Peek(&behind, &behindLength) == VTcpStream::Next::Element &&
+                             TagGetId(behind) == Tag::FRAME;
         ProcessTag(target, tick);
+        newerFrameWaiting_ = false;
     }
 }
 

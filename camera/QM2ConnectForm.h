@@ -539,6 +539,8 @@ private:
     std::vector<byte> tcpOutput_;
     // The rest of the received elements is announced (WM_USER+3).
     bool tcpMorePosted_ = false;
+    // The TCP frame being dispatched has a newer one complete behind it.
+    bool newerFrameWaiting_ = false;
     std::uint32_t lastFrameTick_ = 0;
     bool haveFrameTick_ = false;
     int dispatchDepth_ = 0;

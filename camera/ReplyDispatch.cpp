@@ -360,6 +360,10 @@ void TQM2ConnectForm::StreamStartDue()
 
 void TQM2ConnectForm::LiveFrame(const byte* element)
 {
+    // A window that falls behind the stream shows the newest frame instead
+    // of working through the old ones, which would hold up the camera's
+    // replies queued behind them for as long as it stays behind.
+    if (newerFrameWaiting_) return;
     if (++DropCounter <= std::int64_t(FrameSkipCount)) return;
     const std::uint32_t start = GetTickCount();
     if (ReadFrame(element) && HandOvers.CalibPointProcessFrame)

@@ -590,3 +590,32 @@ TEST_F(CameraCommandsTest, StartChecksTheMemoryAndCapturesIntoTheChosenProject)
 }
 
 }  // namespace
+
+TEST_F(CameraCommandsTest, ALiveFrameWithANewerOneBehindItIsNotShown)
+{
+    // Fast enough for two frames to be held back together.
+    VCamSimOptions options;
+    options.Fps = 60;
+    VCamSim sim(options);
+    ASSERT_TRUE(ConnectToCamSim(form, sim, services));
+    int frames = 0, shown = 0;
+    const int follower = form->AddTagFollower([&](const byte* e, std::uint32_t) { frames += TagGetId(e) == Tag::FRAME; });
+    const auto refresh = form->HandOvers.RefreshLive;
+    form->HandOvers.RefreshLive = [&] {
+        ++shown;
+        refresh();
+    };
+    // The camera's frames come in pairs, as they do when the window falls
+    // behind: every frame reaches the followers, only the newer of a pair
+    // is shown.
+    VCamFaults faults;
+    faults.Coalesce = true;
+    sim.SetFaults(faults);
+    const int shownBefore = shown;
+    ASSERT_TRUE(WaitUntil([&] { return frames >= 12; })) << frames << " frames";
+    EXPECT_GT(shown, shownBefore);
+    EXPECT_LE(shown - shownBefore, frames / 2 + 1) << frames << " frames";
+    EXPECT_EQ(form->LinkState, lsReady);
+    form->RemoveTagFollower(follower);
+    form->HandOvers.RefreshLive = refresh;
+}
