@@ -101,7 +101,10 @@ std::string ExpandFileName(const std::string& name)
 
 bool ReadFileToString(const std::string& name, std::string& data, std::int64_t maxBytes)
 {
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on open: a FIFO or device by that name would wait for a
+    // writer for good. Only regular files are read, and O_NONBLOCK does not
+    // change how they read.
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes;
@@ -115,7 +118,10 @@ bool ReadFileToString(const std::string& name, std::string& data, std::int64_t m
             if (n <= 0) break;
             done += size_t(n);
         }
-        out.resize(done);
+        // A file cut while it was read, or one that cannot be read to its
+        // end, is not read: a part of it passed on as the whole would be
+        // taken for the file.
+        ok = done == out.size();
     }
     ::close(fd);
     if (ok) data.swap(out);

@@ -24,7 +24,9 @@ std::string ToNativePath(const std::string& name);
 // absolute or empty name comes back as it is.
 std::string ExpandFileName(const std::string& name);
 
-// Whole file into data; false when it cannot be read or is larger than maxBytes.
+// Whole regular file into data; false when it cannot be read, is larger than
+// maxBytes or delivers fewer bytes than its size (cut while it was read);
+// data is untouched then.
 bool ReadFileToString(const std::string& name, std::string& data, std::int64_t maxBytes = std::int64_t(1) << 31);
 
 // True for an existing file that is marked read-only: no write permission

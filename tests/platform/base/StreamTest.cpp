@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <vector>
 
 #include <fcntl.h>
@@ -118,6 +119,39 @@ TEST(Files, StaleTemporaryFilesOfKilledSavesGoAtTheNextSave)
     for (const Orphan& o : orphans) EXPECT_EQ(FileExists(dir.File(o.name)), !o.removed) << o.name;
     for (int fd : held) ::close(fd);
     DeleteFile(temp);
+}
+
+// A sysfs attribute gives its size as a page and delivers a few bytes: the
+// read ends early as it does for a file cut while it is read.
+constexpr char kShortFile[] = "/sys/devices/system/cpu/online";
+
+TEST(Files, WholeFileReadFailsWhenFewerBytesThanItsSizeArrive)
+{
+    TempDir dir;
+    dir.Write("image.bin", std::string(5000, 'x'));
+    std::string data = "before";
+    ASSERT_TRUE(ReadFileToString(dir.File("image.bin"), data));
+    EXPECT_EQ(data, std::string(5000, 'x'));
+    EXPECT_FALSE(ReadFileToString(dir.File("image.bin"), data, 4999));
+    EXPECT_FALSE(ReadFileToString(dir.File("missing.bin"), data));
+
+    if (FileSize(kShortFile) <= 0) GTEST_SKIP() << kShortFile << " is not there";
+    data = "before";
+    EXPECT_FALSE(ReadFileToString(kShortFile, data));
+    EXPECT_EQ(data, "before");
+}
+
+TEST(Files, WholeFileReadDoesNotWaitForAFifosWriter)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string data;
+    auto read = std::async(std::launch::async, [&] { return ReadFileToString(fifo, data); });
+    const bool returned = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!returned) ::close(::open(fifo.c_str(), O_WRONLY));  // lets a waiting open return
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(read.get());
 }
 
 TEST(Files, PathParts)
