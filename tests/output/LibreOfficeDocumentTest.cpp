@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QProcess>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -337,6 +338,30 @@ TEST(LibreOfficeDocument, ProfilesOfKilledRunsGoAtTheNextRun)
         ::kill(worker, SIGKILL);
         ::waitpid(worker, nullptr, 0);
     }
+}
+
+TEST(LibreOfficeDocument, ATemplateMacroThatRunsWhenAllowedDoesNotRunWithTheProgramsSettings)
+{
+    // The report program's load settings against the same load with macros
+    // allowed, in a LibreOffice of its own; the probe leads its group, so
+    // the office it starts joins it and goes with it.
+    TempDir dir;
+    QProcess probe;
+    probe.setProgram("/usr/bin/python3");
+    probe.setArguments({QString(QUIRN_SOURCE_DIR) + "/tests/output/macro_probe.py",
+                        QString(QUIRN_SOURCE_DIR) + "/output/report", QString::fromStdString(Fixtures + "macro.fodt"),
+                        QString::fromStdString(dir.Path())});
+    probe.setChildProcessModifier([] { ::setpgid(0, 0); });
+    probe.start();
+    ASSERT_TRUE(probe.waitForStarted(10000));
+    const auto group = static_cast<pid_t>(probe.processId());
+    const bool finished = probe.waitForFinished(StepMs);
+    ::kill(-group, SIGKILL);
+    probe.waitForFinished(5000);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(probe.readAllStandardOutput().toStdString(), "program did not run\nallowed ran\n")
+        << probe.readAllStandardError().toStdString();
+    EXPECT_FALSE(RunLeftBehind(group, dir.File("profile")));
 }
 
 // Two records through the whole plan: cut the block, paste it per record,
