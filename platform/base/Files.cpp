@@ -3,7 +3,6 @@
 #include "platform/base/Stream.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
