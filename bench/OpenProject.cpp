@@ -3,7 +3,9 @@
 // the part of it spent making the view's buffers, and the memory the
 // process took on for it (resident growth and peak). Then one second of
 // 50 ms ticks with nothing changed: the view's paint events over it
-// (repaints) should be 0.
+// (repaints) should be 0. And loading a project of 100,000 small items,
+// whole and with every item damaged, beside a memory copy of its bytes: the
+// damaged one should load no slower than the whole one.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,11 +18,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/project/ProjectDocument.h"
+#include "core/records/ProjectRecord.h"
 #include "core/records/Record.h"
+#include "core/records/RecordFactory.h"
+#include "core/records/TextRecords.h"
+#include "core/tags/TagStream.h"
+#include "core/tags/Tags.h"
 #include "core/settings/Preferences.h"
 #include "platform/base/Files.h"
+#include "platform/base/UserInterface.h"
 #include "platform/forms/PaintBox.h"
 #include "tools/SampleProject.h"
 #include "view/MDIChild.h"
@@ -130,7 +141,102 @@ void IdleTicks(benchmark::State& state)
     delete w;
 }
 
+constexpr int kItems = 100000;
+
+std::string RecordBytes(VRecord& record, std::uint32_t level)
+{
+    record.Info.Level = level;
+    std::string bytes(std::size_t(GetRecordTagSize(&record)), '\0');
+    if (MakeRecordTag(&record, reinterpret_cast<byte*>(bytes.data()), int(bytes.size())) != int(bytes.size()))
+        std::abort();
+    return bytes;
+}
+
+// A project of kItems text items; damaged, each item's kind is unknown, so
+// no item can be read and the load searches past each one for the next.
+std::string ManyItemsFile(bool damaged)
+{
+    VProjectRecord root;
+    root.Info.Name.Set("Items");
+    VPlainTextRecord text;
+    text.Info.Name.Set("Note");
+    text.Text.Set("A short note of an inspection.");
+    std::string item = RecordBytes(text, 1);
+    if (damaged) {
+        byte* info = TagFindChild(reinterpret_cast<byte*>(item.data()), Tag::RECORDINFO, false);
+        byte* type = info ? TagFindChild(info, Tag::RI_TYPE, false) : nullptr;
+        if (!type) std::abort();
+        TagStoreU32(type + TagHeaderSize, rtNone);
+    }
+    std::string bytes(ProjectSignature, 8);
+    bytes += RecordBytes(root, 0);
+    bytes.reserve(bytes.size() + item.size() * kItems);
+    for (int i = 0; i < kItems; ++i) bytes += item;
+    const std::string name = std::string(getenv("QUIRN_HOME")) + (damaged ? "/damaged.vpr" : "/whole.vpr");
+    if (!WriteFileReplacing(name, bytes)) std::abort();
+    return name;
+}
+
+// Answers every box at once and leaves out events and progress, so a load
+// costs only its own work.
+class QuietUserInterface : public UserInterface {
+public:
+    int MessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
+    void ProcessMessages() override {}
+    void Progress(int, int) override {}
+};
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+double LoadSeconds(const std::string& file, int expectedItems)
+{
+    const auto t0 = Clock::now();
+    VProjectDocument document;
+    const VProjectLoadResult result = document.Load(file, false);
+    const double seconds = Seconds(t0);
+    if (!result.Ok || document.Totals().ItemCount != expectedItems) std::abort();
+    return seconds;
+}
+
+double CopySeconds(const std::string& file)
+{
+    std::string bytes;
+    if (!ReadFileToString(file, bytes)) std::abort();
+    std::vector<char> copy(bytes.size());
+    const auto t0 = Clock::now();
+    std::memcpy(copy.data(), bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+    return Seconds(t0);
+}
+
+void LoadDamagedItems(benchmark::State& state)
+{
+    static const std::string whole = ManyItemsFile(false);
+    static const std::string damaged = ManyItemsFile(true);
+    QuietUserInterface quiet;
+    UserInterface& before = CurrentUserInterface();
+    SetUserInterface(&quiet);
+    double wholeLoad = 0, damagedLoad = 0, wholeCopy = 0, damagedCopy = 0;
+    for (auto _ : state) {
+        wholeLoad += LoadSeconds(whole, kItems + 1);
+        damagedLoad += LoadSeconds(damaged, 1);
+        wholeCopy += CopySeconds(whole);
+        damagedCopy += CopySeconds(damaged);
+    }
+    SetUserInterface(&before);
+    const double n = double(state.iterations());
+    state.counters["whole_ms"] = 1000 * wholeLoad / n;
+    state.counters["damaged_ms"] = 1000 * damagedLoad / n;
+    state.counters["whole_per_copy"] = wholeLoad / wholeCopy;
+    state.counters["damaged_per_copy"] = damagedLoad / damagedCopy;
+    state.counters["damaged_per_whole"] = damagedLoad / wholeLoad;
+    state.counters["whole_MB"] = double(FileSize(whole)) / 1048576.0;
+    state.counters["damaged_MB"] = double(FileSize(damaged)) / 1048576.0;
+}
+
 }  // namespace
 
 BENCHMARK(OpenProject)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(IdleTicks)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadDamagedItems)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 
 #include "dalvex/Errors.h"
 #include "dalvex/UsbBackend.h"
+#include "dalvex/UsbDescriptors.h"
 
 namespace dalvex {
 
@@ -37,13 +38,6 @@ libusb_context* Context()
     return context;
 }
 
-bool IsCameraProduct(const libusb_device_descriptor& descriptor, int vendor)
-{
-    if (vendor >= 0 && descriptor.idVendor != vendor) return false;
-    return std::find(std::begin(kCameraProductIds), std::end(kCameraProductIds), descriptor.idProduct) !=
-           std::end(kCameraProductIds);
-}
-
 std::string InterfaceName(libusb_device* device, const libusb_device_descriptor& descriptor, int interfaceNumber)
 {
     std::uint8_t ports[8];
@@ -61,27 +55,15 @@ void AddCameraInterfaces(libusb_device* device, int vendor, std::vector<CameraIn
     if (libusb_get_active_config_descriptor(device, &config) != LIBUSB_SUCCESS &&
         libusb_get_config_descriptor(device, 0, &config) != LIBUSB_SUCCESS)
         return;
-    for (int i = 0; i < config->bNumInterfaces; ++i) {
-        const libusb_interface& interface = config->interface[i];
-        for (int a = 0; a < interface.num_altsetting; ++a) {
-            const libusb_interface_descriptor& setting = interface.altsetting[a];
-            if (setting.bInterfaceClass != LIBUSB_CLASS_VENDOR_SPEC) continue;
-            CameraInterface camera;
-            for (int e = 0; e < setting.bNumEndpoints; ++e) {
-                const libusb_endpoint_descriptor& endpoint = setting.endpoint[e];
-                if ((endpoint.bmAttributes & LIBUSB_TRANSFER_TYPE_MASK) != LIBUSB_TRANSFER_TYPE_BULK) continue;
-                const bool in = (endpoint.bEndpointAddress & LIBUSB_ENDPOINT_DIR_MASK) == LIBUSB_ENDPOINT_IN;
-                unsigned char& slot = in ? camera.inEndpoint : camera.outEndpoint;
-                if (slot == 0) slot = endpoint.bEndpointAddress;
-            }
-            if (camera.inEndpoint == 0 || camera.outEndpoint == 0) continue;
-            camera.device = device;
-            camera.interfaceNumber = setting.bInterfaceNumber;
-            camera.alternate = setting.bAlternateSetting;
-            camera.name = InterfaceName(device, descriptor, setting.bInterfaceNumber);
-            out->push_back(std::move(camera));
-            break;  // one camera per interface, from its first fitting setting
-        }
+    for (const UsbCameraEndpoints& endpoints : CameraEndpoints(*config)) {
+        CameraInterface camera;
+        camera.device = device;
+        camera.interfaceNumber = endpoints.interfaceNumber;
+        camera.alternate = endpoints.alternate;
+        camera.inEndpoint = endpoints.inEndpoint;
+        camera.outEndpoint = endpoints.outEndpoint;
+        camera.name = InterfaceName(device, descriptor, endpoints.interfaceNumber);
+        out->push_back(std::move(camera));
     }
     libusb_free_config_descriptor(config);
 }

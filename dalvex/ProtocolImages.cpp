@@ -168,8 +168,9 @@ int ReadScreen(ScreenRecord* record, const byte* element, std::size_t size)
         } catch (const std::bad_alloc&) {
             return 0;
         }
-        // The module takes these values in the record's own byte order.
-        std::memcpy(record->data.data(), TagGetPayload(data), n * 2);
+        // The module takes these values in the record's own byte order. An
+        // empty plane has no storage to copy into.
+        if (n > 0) std::memcpy(record->data.data(), TagGetPayload(data), n * 2);
     }
     return 1;
 }
@@ -182,7 +183,8 @@ byte* MakeScreen(const ScreenRecord* record)
     ElementWriter writer(SCREEN, std::size_t(n) * 2 + 64);
     writer.Fields(*record, kScreenFields);
     writer.Header(SN_DATA, std::uint32_t(n * 2 + 8));
-    if (byte* p = writer.Reserve(std::size_t(n) * 2)) std::memcpy(p, record->data.data(), std::size_t(n) * 2);
+    byte* p = writer.Reserve(std::size_t(n) * 2);
+    if (p && n > 0) std::memcpy(p, record->data.data(), std::size_t(n) * 2);
     return writer.Finish();
 }
 

@@ -32,6 +32,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Preferences.SetDefaults();
     Preferences.ConnectionPrefs.LinkType = 2;  // no channel: every send fails quietly
     Application->CreateForm(QM2ConnectForm);
+    // Replies repaint the preview and its scale: the same drawing on a few
+    // pixels keeps the run to the dispatcher's work.
+    QM2ConnectForm->PreviewPaintBox->setFixedSize(16, 12);
+    QM2ConnectForm->PalettePaintBox->setFixedSize(8, 12);
     // The SD-card browser and the recording dialog take the replies of
     // their link states while they show.
     Application->CreateForm(SDFilesBrowserForm);

@@ -63,13 +63,15 @@ bool VAviCreator::Open(const std::string& fileName, int microSecPerFrame)
     Discard();
     // A target that may not be replaced fails now, not after the whole export.
     if (fileName.empty() || microSecPerFrame <= 0 || IsReadOnlyFile(fileName)) return false;
-    tempName_ = MakeSiblingTempName(fileName);
-    if (tempName_.empty()) return false;
+    temp_ = std::make_unique<TSaveTempFile>(fileName);
+    if (temp_->Name().empty()) {
+        temp_.reset();
+        return false;
+    }
     try {
-        stream_ = std::make_unique<TFileStream>(tempName_, fmOpenReadWrite);
+        stream_ = std::make_unique<TFileStream>(temp_->Name(), fmOpenReadWrite);
     } catch (const Exception&) {
-        DeleteFile(tempName_);
-        tempName_.clear();
+        temp_.reset();
         return false;
     }
     target_ = fileName;
@@ -233,21 +235,16 @@ bool VAviCreator::Close()
         }
     }
     stream_.reset();
-    if (!ok) {
-        DeleteFile(tempName_);
-    } else {
-        ok = CommitReplacingFile(tempName_, target_);
-    }
-    tempName_.clear();
+    if (ok) ok = temp_->Commit(target_);
+    temp_.reset();
     return ok;
 }
 
 void VAviCreator::Discard()
 {
-    if (!stream_ && tempName_.empty()) return;
+    if (!stream_ && !temp_) return;
     stream_.reset();
-    if (!tempName_.empty()) DeleteFile(tempName_);
-    tempName_.clear();
+    temp_.reset();
 }
 
 bool VAviCreator::WriteAt(std::uint64_t offset, const void* data, std::size_t size)

@@ -13,6 +13,7 @@
 #include "output/VideoCompressors.h"
 
 class TFileStream;
+class TSaveTempFile;
 class VDibSection;
 
 class VAviCreator {
@@ -61,7 +62,8 @@ private:
 
     std::uint64_t maxFileSize_;
     std::unique_ptr<TFileStream> stream_;
-    std::string target_, tempName_;
+    std::unique_ptr<TSaveTempFile> temp_;
+    std::string target_;
     int microSecPerFrame_ = 0;
     bool formatSet_ = false, failed_ = false;
     int width_ = 0, height_ = 0;

@@ -143,21 +143,21 @@ bool VProjectDocument::Save(const std::string& fileName, const VSaveStreamFactor
         return false;
     }
     ShowProgress(0, 100);
-    std::string tempName = MakeSiblingTempName(fileName);
-    bool ok = !tempName.empty();
+    TSaveTempFile temp(fileName);
+    bool ok = !temp.Name().empty();
     if (ok) {
         try {
             std::unique_ptr<TStream> stream =
-                open ? open(tempName) : std::make_unique<TFileStream>(tempName, fmOpenWrite);
+                open ? open(temp.Name()) : std::make_unique<TFileStream>(temp.Name(), fmOpenWrite);
             ok = Write(stream.get());
         } catch (const std::exception& e) {
             WriteLog(std::string("MDIChild->SaveProject(): ") + e.what());
             ok = false;
         }
         if (!ok)
-            DeleteFile(tempName);
+            temp.Discard();
         else
-            ok = CommitReplacingFile(tempName, fileName);
+            ok = temp.Commit(fileName);
     }
     EndProgress();
     // Nothing of the old file was touched.

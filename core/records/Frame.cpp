@@ -89,13 +89,17 @@ std::uint32_t DataTag(std::uint8_t mode)
 }
 
 // The plane of count samples from a data element; false when its payload
-// is shorter.
+// is shorter. A longer payload does not fit the window: the window's samples
+// are kept and the rest, which the next save will not write, is reported
+// as a dropped part.
 bool ReadPlane(const byte* element, int count, std::vector<std::uint16_t>& plane)
 {
-    if (TagGetPayloadLength(element) / 2 < count) return false;
+    const std::int64_t payload = TagGetPayloadLength(element);
+    if (payload / 2 < count) return false;
     plane.resize(std::size_t(count));
     const byte* p = TagGetPayload(element);
     for (int i = 0; i < count; ++i) plane[std::size_t(i)] = TagLoadU16(p + 2 * i);
+    if (payload > 2 * std::int64_t(count)) ReportDroppedPart();
     return true;
 }
 

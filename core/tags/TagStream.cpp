@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+#include <vector>
 
 namespace {
 
@@ -82,7 +82,11 @@ bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, 
 {
     if (!stream) return false;
     constexpr int kProbe = TagHeaderSize + 4;  // the header and the first child's tag
-    constexpr int kPiece = 1 << 20;
+    // The next element usually starts soon after the damaged one: the first
+    // piece is small and each further one twice as large, so a search costs
+    // about what it passes over however often the load has to search.
+    constexpr int kFirstPiece = 4 << 10;
+    constexpr int kLargestPiece = 1 << 20;
     try {
         const std::int64_t size = stream->Size();
         const std::int64_t start = from < 0 ? 0 : from;
@@ -90,14 +94,15 @@ bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, 
             stream->Seek(0, soFromEnd);
             return false;
         }
-        // Not zeroed: every byte looked at was read.
-        std::unique_ptr<byte[]> piece(new byte[std::size_t(std::min<std::int64_t>(size - start, kPiece + kProbe))]);
+        std::vector<byte> piece;
+        int pieceSize = kFirstPiece;
         for (std::int64_t at = start; at + kProbe <= size;) {
             // Each piece overlaps the next by a probe, so no match is split.
-            const int n = int(std::min<std::int64_t>(size - at, kPiece + kProbe));
-            if (stream->Seek(at, soFromBeginning) != at || stream->Read(piece.get(), n) != n) break;
+            const int n = int(std::min<std::int64_t>(size - at, pieceSize + kProbe));
+            if (piece.size() < std::size_t(n)) piece.resize(std::size_t(n));
+            if (stream->Seek(at, soFromBeginning) != at || stream->Read(piece.data(), n) != n) break;
             for (int i = 0; i + kProbe <= n; ++i) {
-                const byte* p = piece.get() + i;
+                const byte* p = piece.data() + i;
                 if (TagLoadU32(p) != tag || TagLoadU32(p + TagHeaderSize) != firstChild) continue;
                 const std::uint32_t length = TagGetLength(p);
                 if (length >= std::uint32_t(kProbe) && std::int64_t(length) <= size - (at + i)) {
@@ -106,6 +111,7 @@ bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, 
                 }
             }
             at += n - kProbe + 1;
+            pieceSize = std::min(2 * pieceSize, kLargestPiece);
         }
         stream->Seek(0, soFromEnd);
     } catch (...) {

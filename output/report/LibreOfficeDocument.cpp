@@ -6,15 +6,21 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QUrl>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "core/text/LanguageList.h"
 #include "output/report/LibreOfficeReply.h"
@@ -61,6 +67,64 @@ bool GroupGone(pid_t group, int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+constexpr char ProfilePrefix[] = "quirn-office-";
+// How long an idle report program gets to close its document and end
+// LibreOffice itself before the run's group is ended.
+constexpr int GracefulEndMs = 1000;
+// How long the ended group's processes get to go.
+constexpr int GroupEndMs = 2000;
+
+// Ends the processes of this user that name folder on their command line
+// (a LibreOffice and report program of an earlier run, whose own group is
+// not known any more) and waits for them, at most GroupEndMs.
+void EndProcessesNaming(const std::filesystem::path& folder)
+{
+    const std::string path = folder.string();
+    const std::string url = QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString();
+    const std::string self = std::to_string(::getpid());
+    std::vector<pid_t> ended;
+    std::error_code ec;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string pid = process.path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
+        std::ifstream in(process.path() / "cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(in)), {});
+        if (cmdline.find(path) == std::string::npos && cmdline.find(url) == std::string::npos) continue;
+        const pid_t id = static_cast<pid_t>(std::stol(pid));
+        if (::kill(id, SIGKILL) == 0) ended.push_back(id);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(GroupEndMs);
+    for (pid_t id : ended)
+        while (::kill(id, 0) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// Removes the profile folders in parent of runs whose program was killed
+// before it could remove them: a living run holds a lock on its folder, so
+// a folder that can be locked has none, unless it is a few seconds new and
+// its run is starting. What still runs in one is ended first; LibreOffice
+// would make the folder again.
+void RemoveAbandonedProfiles(const std::string& parent)
+{
+    const auto starting = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(10);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != sizeof(ProfilePrefix) - 1 + 6 || name.rfind(ProfilePrefix, 0) != 0) continue;
+        std::error_code entryError;
+        if (entry.is_symlink(entryError) || !entry.is_directory(entryError)) continue;
+        const auto made = entry.last_write_time(entryError);
+        if (entryError || made > starting) continue;
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            EndProcessesNaming(entry.path());
+            std::filesystem::remove_all(entry.path(), entryError);
+        }
+        ::close(fd);
+    }
 }
 
 }  // namespace
@@ -136,10 +200,7 @@ void LibreOfficeDocument::Progress(int percent) { Queue(Compact({{"op", "progres
 
 void LibreOfficeDocument::Phase(const std::string& label) { Queue(Compact({{"op", "phase"}, {"label", Q(label)}})); }
 
-long long LibreOfficeDocument::ProcessId() const
-{
-    return run_ ? static_cast<long long>(run_->process.processId()) : 0;
-}
+long long LibreOfficeDocument::ProcessId() const { return run_ ? static_cast<long long>(group_) : 0; }
 
 void LibreOfficeDocument::Fail(const std::string& why)
 {
@@ -163,7 +224,8 @@ bool LibreOfficeDocument::Launch()
     }
     std::string parent = options_.ProfileParent;
     if (parent.empty()) parent = std::filesystem::temp_directory_path().string();
-    std::string pattern = parent + "/quirn-office-XXXXXX";
+    RemoveAbandonedProfiles(parent);
+    std::string pattern = parent + "/" + ProfilePrefix + "XXXXXX";
     if (!::mkdtemp(pattern.data())) {
         Fail("cannot make a LibreOffice profile folder in " + parent);
         return false;
@@ -203,6 +265,17 @@ bool LibreOfficeDocument::Launch()
     // Running and the error signal above records nothing.
     if (p.state() == QProcess::NotRunning) {
         Fail("python3 did not start: " + options_.Python);
+        return false;
+    }
+    // The program leads its group: its id is the group's, kept now because
+    // QProcess forgets it once the program has ended.
+    group_ = static_cast<pid_t>(p.processId());
+    // Held while the run lives (and not handed to its programs): the sign
+    // for later runs that this folder is in use.
+    profileLock_ = ::open(profile_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (profileLock_ < 0 || ::flock(profileLock_, LOCK_EX | LOCK_NB) != 0) {
+        End(false);
+        Fail("cannot lock the LibreOffice profile folder " + pattern);
         return false;
     }
     return true;
@@ -274,11 +347,36 @@ void LibreOfficeDocument::Read()
 
 void LibreOfficeDocument::Ended()
 {
+    // A report program that dies, however, takes its LibreOffice and the
+    // profile with it; left alone, the office would run on for good.
+    EndGroup();
+    RemoveProfile();
     if (state_ == StepState::Running) {
         std::string why = "report program ended";
         if (run_ && !run_->stderrTail.empty()) why += ": " + run_->stderrTail;
         Fail(why);
     }
+}
+
+void LibreOfficeDocument::EndGroup()
+{
+    if (group_ <= 0) return;
+    ::kill(-group_, SIGKILL);
+    // The report program is this program's child: it goes once reaped.
+    if (run_) run_->process.waitForFinished(GroupEndMs);
+    GroupGone(group_, GroupEndMs);
+    group_ = 0;
+}
+
+void LibreOfficeDocument::RemoveProfile()
+{
+    if (!profile_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(profile_, ec);
+        profile_.clear();
+    }
+    if (profileLock_ >= 0) ::close(profileLock_);
+    profileLock_ = -1;
 }
 
 void LibreOfficeDocument::Close() { End(state_ != StepState::Running); }
@@ -290,32 +388,18 @@ void LibreOfficeDocument::End(bool graceful)
     if (run_) {
         QProcess& p = run_->process;
         QObject::disconnect(&p, nullptr, nullptr, nullptr);
-        const pid_t group = static_cast<pid_t>(p.processId());
-        if (p.state() != QProcess::NotRunning) {
-            // An idle program closes the document and ends LibreOffice on end of
-            // input; a busy one, or one that takes too long, is ended with its group.
-            if (graceful) {
-                p.closeWriteChannel();
-                p.waitForFinished(10000);
-            }
-            if (p.state() != QProcess::NotRunning && group > 0) {
-                ::kill(-group, SIGTERM);
-                if (!p.waitForFinished(3000)) ::kill(-group, SIGKILL);
-                p.waitForFinished(3000);
-            }
+        // An idle program closes the document and ends LibreOffice on end of
+        // input; what is left after a moment goes with the group, as does
+        // all of a busy run. LibreOffice may outlive the program that
+        // started it, so the group is ended either way.
+        if (graceful && p.state() != QProcess::NotRunning) {
+            p.closeWriteChannel();
+            p.waitForFinished(GracefulEndMs);
         }
-        if (group > 0) {
-            // LibreOffice may outlive the program that started it.
-            ::kill(-group, SIGKILL);
-            GroupGone(group, 3000);
-        }
+        EndGroup();
         run_.reset();
     }
-    if (!profile_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(profile_, ec);
-        profile_.clear();
-    }
+    RemoveProfile();
     if (state_ == StepState::Running) state_ = StepState::Idle;
 }
 

@@ -3,6 +3,8 @@
 // drives a private, headless LibreOffice over UNO; this class starts it,
 // sends each step's operations as one JSON request line and reads the
 // replies from the Qt event loop, so the wizard keeps painting.
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -47,8 +49,11 @@ public:
     bool PrintResult() override;
     void Close() override;
 
-    // The report program's process id (its process group holds LibreOffice)
-    // and the profile folder while a run lives; 0 and empty otherwise.
+    // The report program's process id, which is its process group's (the
+    // group holds LibreOffice), and the profile folder while a run lives;
+    // 0 and empty otherwise. A report program that ends, even killed, ends
+    // its group and the profile with it. A new run removes the profile
+    // folders of runs whose program was killed.
     long long ProcessId() const;
     const std::string& ProfileFolder() const { return profile_; }
 
@@ -60,6 +65,8 @@ private:
     void Read();
     void Ended();
     void End(bool graceful);
+    void EndGroup();
+    void RemoveProfile();
 
     LibreOfficeOptions options_;
     std::string ops_;  // the queued operations, JSON objects joined by commas
@@ -68,6 +75,8 @@ private:
     std::string error_;
     std::string userError_;
     std::string profile_;
+    int profileLock_ = -1;  // descriptor of profile_ holding its lock
+    pid_t group_ = 0;
     std::string saved_;  // the report as last saved by a finished step
     std::string saving_;  // the report the running step saves
     std::unique_ptr<Run> run_;

@@ -54,6 +54,13 @@ def emit(obj):
     sys.stdout.flush()
 
 
+def template_load_args():
+    """How a template is opened: hidden, read-only, its links not updated
+    and its macros never run."""
+    return (prop("Hidden", True), prop("ReadOnly", True), prop("MacroExecutionMode", NEVER_EXECUTE),
+            prop("UpdateDocMode", NO_UPDATE))
+
+
 def ranges_overlap(a, b):
     """True when the ranges share text; ranges of different texts (body,
     table cells, frames) never do."""
@@ -266,9 +273,7 @@ class Report:
             raise Failure("template not found: " + path)
         self.close_doc()
         doc = self.office.desktop.loadComponentFromURL(
-            uno.systemPathToFileUrl(os.path.abspath(path)), "_blank", 0,
-            (prop("Hidden", True), prop("ReadOnly", True), prop("MacroExecutionMode", NEVER_EXECUTE),
-             prop("UpdateDocMode", NO_UPDATE)))
+            uno.systemPathToFileUrl(os.path.abspath(path)), "_blank", 0, template_load_args())
         if doc is None or not doc.supportsService("com.sun.star.text.TextDocument"):
             if doc is not None:
                 doc.close(True)

@@ -3,13 +3,13 @@
 #include "platform/base/Stream.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,7 +101,10 @@ std::string ExpandFileName(const std::string& name)
 
 bool ReadFileToString(const std::string& name, std::string& data, std::int64_t maxBytes)
 {
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on open: a FIFO or device by that name would wait for a
+    // writer for good. Only regular files are read, and O_NONBLOCK does not
+    // change how they read.
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes;
@@ -115,7 +118,10 @@ bool ReadFileToString(const std::string& name, std::string& data, std::int64_t m
             if (n <= 0) break;
             done += size_t(n);
         }
-        out.resize(done);
+        // A file cut while it was read, or one that cannot be read to its
+        // end, is not read: a part of it passed on as the whole would be
+        // taken for the file.
+        ok = done == out.size();
     }
     ::close(fd);
     if (ok) data.swap(out);
@@ -132,9 +138,12 @@ bool IsReadOnlyFile(const std::string& name)
 namespace {
 
 // True when some process of this user holds the file open (its /proc fd
-// links name it); processes of other users cannot be seen and do not count.
-bool IsOpenInAnyProcess(const fs::path& file)
+// links name it), other than through this process's descriptor `own`;
+// processes of other users cannot be seen and do not count.
+bool IsOpenInAnyProcess(const fs::path& file, int own)
 {
+    const std::string self = std::to_string(::getpid());
+    const std::string ownFd = std::to_string(own);
     std::error_code ec;
     const fs::path wanted = fs::canonical(file, ec);
     if (ec) return false;
@@ -143,6 +152,7 @@ bool IsOpenInAnyProcess(const fs::path& file)
         if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
         std::error_code fdError;
         for (const auto& fd : fs::directory_iterator(process.path() / "fd", fdError)) {
+            if (pid == self && fd.path().filename() == ownFd) continue;
             std::error_code linkError;
             if (fs::read_symlink(fd.path(), linkError) == wanted) return true;
         }
@@ -150,45 +160,84 @@ bool IsOpenInAnyProcess(const fs::path& file)
     return false;
 }
 
-// Removes the temporary files of saves of target that were killed: named
-// by MakeSiblingTempName, untouched for a day and open nowhere.
-void RemoveStaleSiblingTemps(const std::string& target)
+// Removes the temporary files of saves of target that no running program
+// owns: named as TSaveTempFile names them, lockable at once (a save holds
+// its lock until it ends, so only a killed one lets go of it) and open in
+// no process. The writer keeps its file open from the moment it is made,
+// so one that has not yet taken its lock is left alone too.
+void RemoveUnownedSaveTemps(const std::string& target)
 {
     const fs::path path(target);
     const std::string prefix = path.filename().string() + SiblingTempMarker;
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const auto dayAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
         std::error_code entryError;
         if (!entry.is_regular_file(entryError) || entry.is_symlink(entryError)) continue;
-        const auto written = entry.last_write_time(entryError);
-        if (entryError || written > dayAgo || IsOpenInAnyProcess(entry.path())) continue;
-        fs::remove(entry.path(), entryError);
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && !IsOpenInAnyProcess(entry.path(), fd)) {
+            std::error_code removeError;
+            fs::remove(entry.path(), removeError);
+        }
+        ::close(fd);
     }
 }
 
 }  // namespace
 
-std::string MakeSiblingTempName(const std::string& target)
+TSaveTempFile::TSaveTempFile(const std::string& target)
 {
-    RemoveStaleSiblingTemps(target);
+    RemoveUnownedSaveTemps(target);
     std::string pattern = target + SiblingTempMarker + "XXXXXX";
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return {};
-    ::close(fd);
-    return pattern;
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return;
+    // Waits out a sweep that is looking at the new file this moment.
+    int locked;
+    do {
+        locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        return;
+    }
+    lock_ = fd;
+    name_ = pattern;
+}
+
+TSaveTempFile::~TSaveTempFile() { Discard(); }
+
+void TSaveTempFile::Release()
+{
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
+    name_.clear();
+}
+
+void TSaveTempFile::Discard()
+{
+    if (!name_.empty()) DeleteFile(name_);
+    Release();
+}
+
+bool TSaveTempFile::Commit(const std::string& target)
+{
+    if (name_.empty()) return false;
+    const bool ok = CommitReplacingFile(name_, target);
+    Release();
+    return ok;
 }
 
 bool WriteFileReplacing(const std::string& name, const std::string& data)
 {
     if (IsReadOnlyFile(name)) return false;
-    std::string tmp = MakeSiblingTempName(name);
-    if (tmp.empty()) return false;
+    TSaveTempFile temp(name);
+    if (temp.Name().empty()) return false;
     bool ok = false;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    int fd = ::open(temp.Name().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd >= 0) {
         size_t done = 0;
         while (done < data.size()) {
@@ -197,18 +246,10 @@ bool WriteFileReplacing(const std::string& name, const std::string& data)
             if (n <= 0) break;
             done += size_t(n);
         }
-        ok = done == data.size() && ::fsync(fd) == 0;
+        ok = done == data.size();
         ok = ::close(fd) == 0 && ok;
     }
-    // Keep the permissions of the file being replaced.
-    struct stat st {};
-    if (ok && ::stat(name.c_str(), &st) == 0)
-        ::chmod(tmp.c_str(), st.st_mode & 07777);
-    else if (ok)
-        ::chmod(tmp.c_str(), 0644);
-    ok = ok && RenameFile(tmp, name);
-    if (!ok) DeleteFile(tmp);
-    return ok;
+    return ok && temp.Commit(name);
 }
 
 bool CommitReplacingFile(const std::string& tempName, const std::string& name)

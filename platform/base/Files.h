@@ -24,7 +24,9 @@ std::string ToNativePath(const std::string& name);
 // absolute or empty name comes back as it is.
 std::string ExpandFileName(const std::string& name);
 
-// Whole file into data; false when it cannot be read or is larger than maxBytes.
+// Whole regular file into data; false when it cannot be read, is larger than
+// maxBytes or delivers fewer bytes than its size (cut while it was read);
+// data is untouched then.
 bool ReadFileToString(const std::string& name, std::string& data, std::int64_t maxBytes = std::int64_t(1) << 31);
 
 // True for an existing file that is marked read-only: no write permission
@@ -37,11 +39,30 @@ bool IsReadOnlyFile(const std::string& name);
 // and a read-only target is never replaced.
 bool WriteFileReplacing(const std::string& name, const std::string& data);
 
-// Temporary file beside `target` for a save that renames it into place,
-// named "<target>.quirn-save-XXXXXX"; empty on failure. Temporary files of
-// the same target left by saves that were killed (older than a day and
-// open in no process) are removed first.
-std::string MakeSiblingTempName(const std::string& target);
+// The temporary file beside `target` of a save that renames it into place,
+// "<target>.quirn-save-XXXXXX" (Name() empty when none could be made). It
+// holds a lock on the file while it lives, so other saves see that a
+// running program owns it; making one first removes the temporary files of
+// the same target that no running program owns (left by saves that were
+// killed). Going without Commit removes the file.
+class TSaveTempFile {
+public:
+    explicit TSaveTempFile(const std::string& target);
+    ~TSaveTempFile();
+    TSaveTempFile(const TSaveTempFile&) = delete;
+    TSaveTempFile& operator=(const TSaveTempFile&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // CommitReplacingFile onto target; the object owns no file after it.
+    bool Commit(const std::string& target);
+    // Removes the file now.
+    void Discard();
+
+private:
+    void Release();
+    std::string name_;
+    int lock_ = -1;
+};
 inline constexpr char SiblingTempMarker[] = ".quirn-save-";
 
 // The last step of such a save, for a temporary file written whole: flushes

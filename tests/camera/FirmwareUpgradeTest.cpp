@@ -230,6 +230,23 @@ TEST_F(FirmwareUpgradeTest, OversizedImageIsRefusedAtOnce)
     EXPECT_FALSE(sim.WaitForOrder(QM4_ORD_SETFIRMWARE, 100));
 }
 
+TEST_F(FirmwareUpgradeTest, ImageReadShortIsNotSent)
+{
+    // A sysfs attribute gives its size as a page and delivers a few bytes,
+    // as an image cut while it is read does.
+    const char* shortFile = "/sys/devices/system/cpu/online";
+    if (FileSize(shortFile) <= 0) GTEST_SKIP() << shortFile << " is not there";
+    UseFolder("braqcamqm4.ver", "braqcamqm4.ldr", "9.0.0", "x");
+    const std::string image = folder_.File("Firmware/braqcamqm4.ldr");
+    ASSERT_EQ(::unlink(image.c_str()), 0);
+    ASSERT_EQ(::symlink(shortFile, image.c_str()), 0);
+    services.Answers = {IDYES};
+    VCamSim sim(VCamSimOptions{.Model = 71, .Fps = 5});
+    ASSERT_TRUE(Connect(sim, lsClosed, 2));
+    EXPECT_EQ(BoxIds(), (std::vector<int>{5511339, 5511369}));
+    EXPECT_FALSE(sim.WaitForOrder(QM4_ORD_SETFIRMWARE, 100));
+}
+
 TEST_F(FirmwareUpgradeTest, UpgradeByHandOnlyOnAReadyLink)
 {
     form->UpgradeBtnClick();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/records/Frame.h"
+#include "core/tags/LoadReport.h"
 #include "core/tags/TagDateTime.h"
 #include "core/tags/Tags.h"
 #include "platform/base/Clock.h"
@@ -191,13 +192,46 @@ TEST_F(FrameTest, MalformedFramesAreRefusedAndLeaveAClearedFrame)
     }
     EXPECT_FALSE(VFrame().ReadTag(nullptr));
 
-    // The largest image on its side still loads, and a longer payload is
-    // read only as far as the window goes.
+    // The largest image on its side still loads.
     const Bytes sideways =
         Element(FRAME, {Info(1920, 2560, 0, 0, 2, 2), Element(FRAMEDATA, {Words16({1, 2, 3, 4, 5, 6})})});
     VFrame frame;
     EXPECT_TRUE(frame.ReadTag(sideways.data()));
     EXPECT_EQ(frame.GetSampleCount(), 4);
+}
+
+TEST_F(FrameTest, DataLongerThanTheWindowKeepsTheWindowAndIsReported)
+{
+    // A 1 x 2 window (the right edge turned from 3 to 2) over four samples.
+    const Bytes narrow = Info(3, 2, 1, 0, 2, 2);
+    const Bytes two = Words16({10, 11});
+    struct Case {
+        const char* what;
+        Bytes element;
+        int dropped;
+    };
+    const Case cases[] = {
+        {"exact", Element(FRAME, {narrow, Element(FRAMEDATA, {two})}), 0},
+        {"two samples more", Element(FRAME, {narrow, Element(FRAMEDATA, {Words16({10, 11, 12, 13})})}), 1},
+        {"one byte more", Element(FRAME, {narrow, Element(FRAMEDATA, {two, Bytes{7}})}), 1},
+        {"reference plane longer",
+         Element(FRAME, {narrow, Element(FRAMEDATA, {two}), Element(FRAMEDATA_REF, {Words16({20, 21, 22})})}), 1},
+    };
+    for (const Case& c : cases) {
+        TLoadReport report;
+        VFrame frame;
+        ASSERT_TRUE(frame.ReadTag(c.element.data())) << c.what;
+        EXPECT_EQ(report.Dropped(), c.dropped) << c.what;
+        EXPECT_EQ(frame.GetWindow(), TRect(1, 0, 2, 2)) << c.what;
+        // What the next save writes is what the window holds.
+        const Bytes written = Written(frame);
+        const byte* data = TagFindChild(written.data(), FRAMEDATA, false);
+        ASSERT_TRUE(data) << c.what;
+        EXPECT_EQ(Bytes(data, data + TagGetLength(data)), Element(FRAMEDATA, {two})) << c.what;
+        if (frame.GetRefCount() > 0) {
+            EXPECT_EQ(frame.RefSamples, (std::vector<std::uint16_t>{20, 21})) << c.what;
+        }
+    }
 }
 
 TEST_F(FrameTest, PixelAccessStaysInsideTheWindowAndTheSamples)

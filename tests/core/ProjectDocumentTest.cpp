@@ -12,6 +12,7 @@
 #include "core/project/ProjectDocument.h"
 #include "core/records/FileLinkRecord.h"
 #include "core/records/QuirnRecord.h"
+#include "core/tags/Tags.h"
 #include "core/text/LanguageList.h"
 #include "platform/base/Files.h"
 #include "tests/support/ProjectBytes.h"
@@ -246,6 +247,32 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
     EXPECT_EQ(renamed.ImageCounter, 1);
     EXPECT_EQ(TreeShape(document), (Shape{"0:0:" + LanguageText(9909079), "1:2:IR000001", "1:32:Note"}));
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ProjectDocumentTest, AFrameWindowSmallerThanItsSamplesIsReportedAndMarksTheProject)
+{
+    VProjectDocument made;
+    SampleProject::MakeDocument("list.txt", made);
+    ASSERT_TRUE(made.Save(dir.File("made.vpr")));
+    std::string bytes = FileBytes(dir.File("made.vpr"));
+    // The first frame's right edge one column in from its left edge, two
+    // elements (24 bytes) before it.
+    std::string right(8, '\0');
+    TagStoreU32(reinterpret_cast<byte*>(right.data()), Tag::FRI_RIGHT);
+    TagStoreU32(reinterpret_cast<byte*>(right.data()) + 4, 12);
+    const std::size_t at = bytes.find(right);
+    ASSERT_NE(at, std::string::npos);
+    const std::uint32_t left = TagLoadU32(reinterpret_cast<const byte*>(bytes.data()) + at - 24 + 8);
+    TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + at + 8, left + 1);
+    dir.Write("narrow.vpr", bytes);
+
+    VProjectDocument document;
+    const VProjectLoadResult result = document.Load(dir.File("narrow.vpr"));
+    EXPECT_TRUE(result.Ok);
+    EXPECT_GT(result.Dropped, 0);
+    EXPECT_TRUE(result.Modified);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920429) + dir.File("narrow.vpr")});
+    EXPECT_EQ(document.Totals().ThermogramCount, 2);
 }
 
 TEST_F(ProjectDocumentTest, FailedSavesKeepTheOldFileAndSaySo)

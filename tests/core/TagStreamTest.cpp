@@ -155,6 +155,8 @@ TEST(TagStream, SeekFindsTheNextElementOfARunPastDamage)
     const std::size_t piece = 1 << 20;
     const Case cases[] = {
         {"near the start", 9, 24, true},
+        {"across the first small piece's end", 4096 - 3, 24, true},
+        {"in the third piece", 3 * 4096, 24, true},
         {"across the first piece's end", piece - 5, 24, true},
         {"in the second piece", piece + 301, 24, true},
         {"length past the end", 40, 0x7FFFFFF0u, false},
@@ -172,6 +174,33 @@ TEST(TagStream, SeekFindsTheNextElementOfARunPastDamage)
         EXPECT_EQ(SeekElementInStream(&stream, 1, 0x81000000u, 0x81010000u), c.found) << c.what;
         EXPECT_EQ(stream.Position(), c.found ? std::int64_t(c.at) : std::int64_t(bytes.size())) << c.what;
     }
+    // A search reads about what it passes over, not a large window each
+    // time: a load that meets many damaged items in a row stays linear.
+    class CountingStream : public TMemoryStream {
+    public:
+        int Read(void* buffer, int count) override
+        {
+            const int n = TMemoryStream::Read(buffer, count);
+            read += n;
+            return n;
+        }
+        std::int64_t read = 0;
+    };
+    std::vector<byte> run(4 << 20, 0x81);
+    for (std::size_t at = 0; at + 24 <= run.size(); at += 100) {
+        TagStoreU32(run.data() + at, 0x81000000u);
+        TagStoreU32(run.data() + at + 4, 24);
+        TagStoreU32(run.data() + at + 8, 0x81010000u);
+        TagStoreU32(run.data() + at + 12, 16);
+    }
+    CountingStream counting;
+    counting.Write(run.data(), int(run.size()));
+    for (std::int64_t from = 1; from < 100 * 1000; from += 100) {
+        ASSERT_TRUE(SeekElementInStream(&counting, from, 0x81000000u, 0x81010000u));
+        ASSERT_EQ(counting.Position(), from + 99);
+    }
+    EXPECT_LT(counting.read, 1000 * 8192);
+
     TMemoryStream empty;
     EXPECT_FALSE(SeekElementInStream(&empty, 0, 0x81000000u, 0x81010000u));
     EXPECT_FALSE(SeekElementInStream(nullptr, 0, 0x81000000u, 0x81010000u));

@@ -322,6 +322,20 @@ TEST(DvxProtocolReaders, RoundTrips)
     EXPECT_EQ(pb.mode, 3u);
 }
 
+TEST(DvxProtocolReaders, AnEmptyScreenPlaneReadsAndWrites)
+{
+    // A screen of no pixels: nothing to copy either way, and no copy from
+    // or into storage that an empty plane does not have.
+    ScreenRecord none;
+    Element e(MakeScreen(&none));
+    ASSERT_NE(e.p, nullptr);
+    EXPECT_EQ(e.Size(), 64u);
+    ScreenRecord back;
+    back.data = {1, 2};
+    EXPECT_EQ(ReadScreen(&back, e.p, e.Size()), 1);
+    EXPECT_TRUE(back.data.empty());
+}
+
 TEST(DvxProtocolReaders, MissingChildrenAndWrongContainers)
 {
     // DEVICEINFO without DI_FPASERIAL: that field keeps its value.

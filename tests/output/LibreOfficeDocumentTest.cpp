@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QProcess>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -244,6 +247,121 @@ TEST(LibreOfficeDocument, MissingTemplateFailsNoMacroRunsAndCancelLeavesNothing)
     EXPECT_FALSE(RunLeftBehind(pid, profile));
     EXPECT_FALSE(std::filesystem::exists(profile));
     EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST(LibreOfficeDocument, AReportProgramThatDiesTakesItsOfficeAndProfileWithIt)
+{
+    TempDir dir;
+    std::string error;
+    {
+        LibreOfficeDocument doc(Options(dir));
+        doc.Start();
+        ASSERT_TRUE(Step(doc, &error)) << error;
+        const long long group = doc.ProcessId();
+        const std::string profile = doc.ProfileFolder();
+        ASSERT_GT(group, 0);
+        doc.OpenTemplate(Fixtures + "template.fodt");
+        ASSERT_TRUE(Step(doc, &error)) << error;
+        // A long fill step; the report program alone dies in the middle of it.
+        for (int i = 0; i < 2000; ++i) doc.Replace("#Name_x", T("value"), true);
+        doc.RunStep();
+        ASSERT_EQ(doc.State(), StepState::Running);
+        Pump(200);
+        ASSERT_EQ(::kill(static_cast<pid_t>(group), SIGKILL), 0);
+        ASSERT_TRUE(WaitUntil([&] { return doc.State() != StepState::Running; }, 30000));
+        EXPECT_EQ(doc.State(&error), StepState::Failed);
+        EXPECT_NE(error.find("report program ended"), std::string::npos) << error;
+        // Without a Close: the program's end took its group and profile along.
+        EXPECT_FALSE(RunLeftBehind(group, profile));
+        EXPECT_FALSE(std::filesystem::exists(profile));
+        doc.OpenTemplate(Fixtures + "template.fodt");
+        EXPECT_FALSE(Step(doc, &error, 5000));
+    }
+    // An idle run with its document open is gone within 2 s of Close.
+    LibreOfficeDocument doc(Options(dir));
+    doc.Start();
+    doc.OpenTemplate(Fixtures + "template.fodt");
+    ASSERT_TRUE(Step(doc, &error)) << error;
+    const long long group = doc.ProcessId();
+    const std::string profile = doc.ProfileFolder();
+    const auto start = std::chrono::steady_clock::now();
+    doc.Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(RunLeftBehind(group, profile));
+    EXPECT_FALSE(std::filesystem::exists(profile));
+}
+
+TEST(LibreOfficeDocument, ProfilesOfKilledRunsGoAtTheNextRun)
+{
+    TempDir dir;
+    report::LibreOfficeOptions o = Options(dir);
+    o.Office = dir.File("no-soffice");  // the report program starts, LibreOffice does not
+    std::string error;
+    // A run that lives: its profile stays.
+    LibreOfficeDocument live(o);
+    live.Start();
+    EXPECT_FALSE(Step(live, &error, 30000));
+    const std::string liveProfile = live.ProfileFolder();
+    ASSERT_TRUE(std::filesystem::is_directory(liveProfile));
+
+    // Left by a run whose program was killed, with a program still at work in it.
+    const std::string abandoned = dir.File("quirn-office-Ab12Cd");
+    std::filesystem::create_directories(abandoned + "/user");
+    dir.Write("quirn-office-Ab12Cd/user/registrymodifications.xcu", "<x/>");
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(abandoned, hourAgo);
+    const pid_t worker = ::fork();
+    if (worker == 0) {
+        ::execl("/usr/bin/python3", "python3", "-c", "import time; time.sleep(600)", abandoned.c_str(), nullptr);
+        ::_exit(127);
+    }
+    ASSERT_GT(worker, 0);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile("/proc/" + std::to_string(worker) + "/cmdline").find(abandoned) !=
+                                       std::string::npos; }, 10000));
+    std::filesystem::create_directories(dir.File("quirn-office-other-name"));
+    std::filesystem::last_write_time(dir.File("quirn-office-other-name"), hourAgo);
+    // Made a moment ago: a run that is just starting and has not locked it yet.
+    std::filesystem::create_directories(dir.File("quirn-office-Ne3Ww4"));
+
+    LibreOfficeDocument next(o);
+    next.Start();
+    EXPECT_FALSE(Step(next, &error, 30000));
+    EXPECT_FALSE(std::filesystem::exists(abandoned));
+    int status = 0;
+    EXPECT_EQ(::waitpid(worker, &status, WNOHANG), worker);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(std::filesystem::is_directory(liveProfile));
+    EXPECT_TRUE(std::filesystem::is_directory(next.ProfileFolder()));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("quirn-office-other-name")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("quirn-office-Ne3Ww4")));
+    if (::kill(worker, 0) == 0) {
+        ::kill(worker, SIGKILL);
+        ::waitpid(worker, nullptr, 0);
+    }
+}
+
+TEST(LibreOfficeDocument, ATemplateMacroThatRunsWhenAllowedDoesNotRunWithTheProgramsSettings)
+{
+    // The report program's load settings against the same load with macros
+    // allowed, in a LibreOffice of its own; the probe leads its group, so
+    // the office it starts joins it and goes with it.
+    TempDir dir;
+    QProcess probe;
+    probe.setProgram("/usr/bin/python3");
+    probe.setArguments({QString(QUIRN_SOURCE_DIR) + "/tests/output/macro_probe.py",
+                        QString(QUIRN_SOURCE_DIR) + "/output/report", QString::fromStdString(Fixtures + "macro.fodt"),
+                        QString::fromStdString(dir.Path())});
+    probe.setChildProcessModifier([] { ::setpgid(0, 0); });
+    probe.start();
+    ASSERT_TRUE(probe.waitForStarted(10000));
+    const auto group = static_cast<pid_t>(probe.processId());
+    const bool finished = probe.waitForFinished(StepMs);
+    ::kill(-group, SIGKILL);
+    probe.waitForFinished(5000);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(probe.readAllStandardOutput().toStdString(), "program did not run\nallowed ran\n")
+        << probe.readAllStandardError().toStdString();
+    EXPECT_FALSE(RunLeftBehind(group, dir.File("profile")));
 }
 
 // Two records through the whole plan: cut the block, paste it per record,

@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/base/Exception.h"
@@ -75,10 +78,11 @@ TEST(Files, AReadOnlyTargetIsNeverReplaced)
     ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
     EXPECT_TRUE(IsReadOnlyFile(name));
     EXPECT_FALSE(WriteFileReplacing(name, "new"));
-    const std::string temp = MakeSiblingTempName(name);
-    ASSERT_FALSE(temp.empty());
-    EXPECT_FALSE(CommitReplacingFile(temp, name));
-    EXPECT_FALSE(FileExists(temp));
+    TSaveTempFile temp(name);
+    const std::string tempName = temp.Name();
+    ASSERT_FALSE(tempName.empty());
+    EXPECT_FALSE(temp.Commit(name));
+    EXPECT_FALSE(FileExists(tempName));
     EXPECT_EQ(dir.Read("p.vpr"), "old");
     struct stat st {};
     ASSERT_EQ(::stat(name.c_str(), &st), 0);
@@ -89,35 +93,112 @@ TEST(Files, AReadOnlyTargetIsNeverReplaced)
     EXPECT_TRUE(WriteFileReplacing(name, "new"));
 }
 
-TEST(Files, StaleTemporaryFilesOfKilledSavesGoAtTheNextSave)
+TEST(Files, SaveTemporariesNoRunningProgramOwnsGoAtTheNextSave)
 {
     TempDir dir;
     const std::string target = dir.File("p.vpr");
-    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
     struct Orphan {
         const char* name;
-        bool old, held, removed;
+        const char* bytes;
+        bool held, removed;
     };
+    // Whatever their age: a killed save's file goes at once.
     const Orphan orphans[] = {
-        {"p.vpr.quirn-save-a1B2c3", true, false, true},
-        {"p.vpr.quirn-save-fresh1", false, false, false},  // a save may be running
-        {"p.vpr.quirn-save-open12", true, true, false},    // still open somewhere
-        {"q.vpr.quirn-save-a1B2c3", true, false, false},   // another project's
-        {"p.vpr.quirn-save-toolong", true, false, false},  // not a name we make
-        {"p.vpr.tmpa1B2c3", true, false, false},
+        {"p.vpr.quirn-save-a1B2c3", "partial", false, true},
+        {"p.vpr.quirn-save-empty1", "", false, true},
+        {"p.vpr.quirn-save-open12", "partial", true, false},  // still open somewhere
+        {"q.vpr.quirn-save-a1B2c3", "partial", false, false},  // another project's
+        {"p.vpr.quirn-save-toolong", "partial", false, false},  // not a name we make
+        {"p.vpr.tmpa1B2c3", "partial", false, false},
     };
     std::vector<int> held;
     for (const Orphan& o : orphans) {
-        dir.Write(o.name, "partial");
-        if (o.old) std::filesystem::last_write_time(dir.File(o.name), old);
+        dir.Write(o.name, o.bytes);
         if (o.held) held.push_back(::open(dir.File(o.name).c_str(), O_RDONLY));
     }
-    const std::string temp = MakeSiblingTempName(target);
-    ASSERT_EQ(temp.substr(0, target.size() + 12), target + ".quirn-save-");
-    EXPECT_EQ(temp.size(), target.size() + 18);
-    for (const Orphan& o : orphans) EXPECT_EQ(FileExists(dir.File(o.name)), !o.removed) << o.name;
+    {
+        TSaveTempFile temp(target);
+        ASSERT_EQ(temp.Name().substr(0, target.size() + 12), target + ".quirn-save-");
+        EXPECT_EQ(temp.Name().size(), target.size() + 18);
+        for (const Orphan& o : orphans) EXPECT_EQ(FileExists(dir.File(o.name)), !o.removed) << o.name;
+        // A second save of the same file leaves the first one's alone.
+        TSaveTempFile second(target);
+        EXPECT_TRUE(FileExists(temp.Name()));
+        EXPECT_NE(second.Name(), temp.Name());
+    }
     for (int fd : held) ::close(fd);
-    DeleteFile(temp);
+}
+
+TEST(Files, TheTemporaryOfAKilledSaveGoesAtTheNextSave)
+{
+    TempDir dir;
+    const std::string target = dir.File("p.vpr");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    // A save in another process, killed in the middle of writing.
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        TSaveTempFile temp(target);
+        const int fd = ::open(temp.Name().c_str(), O_WRONLY);
+        const bool wrote = fd >= 0 && ::write(fd, "partial", 7) == 7;
+        const char done = wrote ? '1' : '0';
+        if (::write(ready[1], &done, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(writer, 0);
+    ::close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(done, '1');
+    auto temporaries = [&] {
+        int count = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            count += e.path().filename().string().find(".quirn-save-") != std::string::npos;
+        return count;
+    };
+    // While the writer runs, another save leaves its temporary alone.
+    EXPECT_TRUE(WriteFileReplacing(target, "one"));
+    EXPECT_EQ(temporaries(), 1);
+    ::kill(writer, SIGKILL);
+    ASSERT_EQ(::waitpid(writer, nullptr, 0), writer);
+    EXPECT_TRUE(WriteFileReplacing(target, "two"));
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_EQ(dir.Read("p.vpr"), "two");
+}
+
+// A sysfs attribute gives its size as a page and delivers a few bytes: the
+// read ends early as it does for a file cut while it is read.
+constexpr char kShortFile[] = "/sys/devices/system/cpu/online";
+
+TEST(Files, WholeFileReadFailsWhenFewerBytesThanItsSizeArrive)
+{
+    TempDir dir;
+    dir.Write("image.bin", std::string(5000, 'x'));
+    std::string data = "before";
+    ASSERT_TRUE(ReadFileToString(dir.File("image.bin"), data));
+    EXPECT_EQ(data, std::string(5000, 'x'));
+    EXPECT_FALSE(ReadFileToString(dir.File("image.bin"), data, 4999));
+    EXPECT_FALSE(ReadFileToString(dir.File("missing.bin"), data));
+
+    if (FileSize(kShortFile) <= 0) GTEST_SKIP() << kShortFile << " is not there";
+    data = "before";
+    EXPECT_FALSE(ReadFileToString(kShortFile, data));
+    EXPECT_EQ(data, "before");
+}
+
+TEST(Files, WholeFileReadDoesNotWaitForAFifosWriter)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string data;
+    auto read = std::async(std::launch::async, [&] { return ReadFileToString(fifo, data); });
+    const bool returned = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!returned) ::close(::open(fifo.c_str(), O_WRONLY));  // lets a waiting open return
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(read.get());
 }
 
 TEST(Files, PathParts)
