@@ -10,18 +10,11 @@
 #include "dalvex/DvxTagElement.h"
 #include "dalvex/ProtocolRecords.h"
 #include "dalvex/ProtocolTags.h"
+#include "fuzz/DalvexContainers.h"
 
 using namespace dalvex;
 
 namespace {
-
-const std::uint32_t kContainers[] = {
-    DvxTag::DEVICEINFO,  DvxTag::DEVICESTATE, DvxTag::INTERFACES,    DvxTag::FPAPARAMS,        DvxTag::POWERSTATE,
-    DvxTag::IMAGEPARAMS, DvxTag::VIEWPARAMS,  DvxTag::DISPLAYMODE,   DvxTag::FOCUSPARAMS,      DvxTag::NUCPARAMS,
-    DvxTag::BADPIXELS,   DvxTag::NUCTABLE,    DvxTag::TEXTOBJECT,    DvxTag::GRAPHICOBJECT,    DvxTag::GRAPHICS,
-    DvxTag::SCREEN,      DvxTag::PALETTE,     DvxTag::WRITESETTINGS, DvxTag::RAWIMAGE,         DvxTag::NC2IMAGE,
-    DvxTag::IMAGE,       DvxTag::IMAGESLIST,  DvxTag::STOREDIMAGE,   DvxTag::TID_SDSAVEPARAMS,
-};
 
 template <class Record>
 void Read(int (*reader)(Record*, const byte*, std::size_t), const byte* e, std::size_t n)
@@ -35,7 +28,7 @@ void Read(int (*reader)(Record*, const byte*, std::size_t), const byte* e, std::
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1) return 0;
-    const std::uint32_t tag = kContainers[data[0] % std::size(kContainers)];
+    const std::uint32_t tag = kFuzzContainers[data[0] % std::size(kFuzzContainers)];
     // The element exactly as long as the input, so any over-read is caught.
     std::vector<byte> element(data + 1, data + size);
     if (element.size() >= 4) {

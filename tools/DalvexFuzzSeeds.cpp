@@ -11,6 +11,7 @@
 #include "dalvex/Framing.h"
 #include "dalvex/ProtocolRecords.h"
 #include "dalvex/ProtocolTags.h"
+#include "fuzz/DalvexContainers.h"
 #include "platform/base/Files.h"
 
 using namespace dalvex;
@@ -34,21 +35,11 @@ bool Put(const std::string& folder, const std::string& name, const std::string& 
     return false;
 }
 
-// The fuzz target's container table, in its order: the first input byte
-// picks the entry, modulo its size.
-const std::uint32_t kContainers[] = {
-    DvxTag::DEVICEINFO,  DvxTag::DEVICESTATE, DvxTag::INTERFACES,    DvxTag::FPAPARAMS,        DvxTag::POWERSTATE,
-    DvxTag::IMAGEPARAMS, DvxTag::VIEWPARAMS,  DvxTag::DISPLAYMODE,   DvxTag::FOCUSPARAMS,      DvxTag::NUCPARAMS,
-    DvxTag::BADPIXELS,   DvxTag::NUCTABLE,    DvxTag::TEXTOBJECT,    DvxTag::GRAPHICOBJECT,    DvxTag::GRAPHICS,
-    DvxTag::SCREEN,      DvxTag::PALETTE,     DvxTag::WRITESETTINGS, DvxTag::RAWIMAGE,         DvxTag::NC2IMAGE,
-    DvxTag::IMAGE,       DvxTag::IMAGESLIST,  DvxTag::STOREDIMAGE,   DvxTag::TID_SDSAVEPARAMS,
-};
-
 std::string Picked(const std::string& element)
 {
     const std::uint32_t tag = TagLoadU32(reinterpret_cast<const byte*>(element.data()));
-    for (std::size_t i = 0; i < std::size(kContainers); ++i)
-        if (kContainers[i] == tag) return std::string(1, char(i)) + element;
+    for (std::size_t i = 0; i < std::size(kFuzzContainers); ++i)
+        if (kFuzzContainers[i] == tag) return std::string(1, char(i)) + element;
     return {};
 }
 
