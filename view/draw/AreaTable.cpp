@@ -35,20 +35,24 @@ std::vector<int> AreaTableEdges(const TCanvas* canvas, const std::vector<std::st
 {
     const std::size_t count = std::min<std::size_t>(headers.size(), AreaTableColumnCount);
     const int margin = pictureWidth / 8, share = pictureWidth - 2 * margin;
-    std::vector<int> widths(count);
+    std::vector<int> widths(count), needs(count);
     int shared = 0, done = 0;
     for (std::size_t c = 0; c < count; ++c) {
         // Rounded the way the running edges are, so the shares add up.
         shared += Shares[c];
         widths[c] = share * shared / 100 - done;
         done += widths[c];
-        widths[c] = std::max(widths[c], canvas->TextWidth(headers[c]) + 2 * HeaderMargin);
+        needs[c] = canvas->TextWidth(headers[c]) + 2 * HeaderMargin;
+        widths[c] = std::max(widths[c], needs[c]);
     }
-    if (AreaColumn < count) {
-        const int others = std::accumulate(widths.begin(), widths.end(), 0) - widths[AreaColumn];
-        widths[AreaColumn] = std::max(canvas->TextWidth(headers[AreaColumn]) + 2 * HeaderMargin, share - others);
+    int total = std::accumulate(widths.begin(), widths.end(), 0);
+    // The area column keeps its share while the picture has room: its values
+    // are the longest texts of the table.
+    if (total > pictureWidth && AreaColumn < count) {
+        const int giving = std::min(total - pictureWidth, widths[AreaColumn] - needs[AreaColumn]);
+        widths[AreaColumn] -= giving;
+        total -= giving;
     }
-    const int total = std::accumulate(widths.begin(), widths.end(), 0);
     std::vector<int> edges{total > share ? std::max(0, (pictureWidth - total) / 2) : margin};
     for (int w : widths) edges.push_back(edges.back() + w);
     return edges;

@@ -18,7 +18,7 @@ std::vector<std::string> AreaTableHeaders(int temperatureUnit);
 
 // The x of the table's column edges in a picture pictureWidth wide, left edge
 // first (one more than there are headers). Each column has its share of the
-// table and at least its header's width in the canvas's font; the area
-// column gives way first. A table that still does not fit grows round the
-// picture's centre.
+// table and at least its header's width in the canvas's font; a table grown
+// past its share stays centred, and when it would pass the picture's edges
+// the area column gives up what it has beyond its header.
 std::vector<int> AreaTableEdges(const TCanvas* canvas, const std::vector<std::string>& headers, int pictureWidth);
