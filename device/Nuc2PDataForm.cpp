@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -228,9 +229,22 @@ TNUC2PDataForm::TNUC2PDataForm()
     left->addWidget(TabControl);
     left->addLayout(pictures);
     left->addLayout(bottom);
-    auto* layout = new QHBoxLayout(this);
+    // The two pictures keep their full size, which makes the content wider
+    // than many screens: it scrolls, so the window fits the screen's work
+    // area and its frame stays reachable.
+    auto* content = new QWidget;
+    auto* layout = new QHBoxLayout(content);
     layout->addLayout(left);
     layout->addLayout(side);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    // Opens at the content's size; placing the window shrinks it to the screen.
+    resize(content->sizeHint());
 
     const std::pair<QPushButton*, void (TNUC2PDataForm::*)()> clicks[] = {
         {ClearGainBtn, &TNUC2PDataForm::ClearGainBtnClick},   {Raw2BufferABtn, &TNUC2PDataForm::Raw2BufferABtnClick},

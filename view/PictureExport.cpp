@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "core/records/QuirnRecord.h"
 #include "core/settings/Preferences.h"
@@ -16,6 +17,7 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
 #include "view/MDIChild.h"
+#include "view/draw/AreaTable.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/ImageOutline.h"
 #include "view/draw/Overlays.h"
@@ -25,8 +27,6 @@
 namespace {
 
 constexpr unsigned TextFlags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
-// Columns of the area table, in percent of its width.
-constexpr int TableColumns[] = {0, 10, 55, 70, 85, 100};
 
 int AreaCount(const VAreasList& areas) { return std::clamp(areas.Count, 0, VAreasList::MaxAreas); }
 
@@ -43,32 +43,28 @@ void UseFont(TCanvas* canvas, const char* name, int size, byte style)
 void DrawAreaTable(TMDIChild& window, TCanvas* canvas, const VQuirnRecord& record, const VArea* selected,
                    const VPictureOptions& options, int lineHeight, int top)
 {
-    const int width = options.Width, L = lineHeight;
+    const int L = lineHeight;
     const int rows = options.AllAreasInfo ? AreaCount(record.Areas) : 1;
-    const int x0 = width / 8, y0 = top + L / 2, tw = width - width / 8 - x0, th = (rows + 1) * L;
-    UseFont(canvas, "MS Sans Serif", 8, 0);
+    const int y0 = top + L / 2, th = (rows + 1) * L;
+    UseAreaTableFont(canvas);
+    const byte unit = std::min<byte>(Preferences.GeneralPrefs.TempUnit, 2);
+    const std::vector<std::string> headers = AreaTableHeaders(unit);
+    const std::vector<int> edges = AreaTableEdges(canvas, headers, options.Width);
     canvas->Pen.Color = clBlack;
     canvas->Font.Color = clBlack;
     for (int i = 0; i <= rows + 1; ++i) {
-        canvas->MoveTo(x0, y0 + i * L);
-        canvas->LineTo(x0 + tw, y0 + i * L);
+        canvas->MoveTo(edges.front(), y0 + i * L);
+        canvas->LineTo(edges.back(), y0 + i * L);
     }
-    for (int p : TableColumns) {
-        canvas->MoveTo(x0 + tw * p / 100, y0);
-        canvas->LineTo(x0 + tw * p / 100, y0 + th);
+    for (int x : edges) {
+        canvas->MoveTo(x, y0);
+        canvas->LineTo(x, y0 + th);
     }
-    auto cell = [&](int column, int row, const std::string& text) {
-        const TRect r(x0 + tw * TableColumns[column] / 100, y0 + row * L, x0 + tw * TableColumns[column + 1] / 100,
-                      y0 + (row + 1) * L);
+    auto cell = [&](std::size_t column, int row, const std::string& text) {
+        const TRect r(edges[column], y0 + row * L, edges[column + 1], y0 + (row + 1) * L);
         DrawTextInRect(canvas, r, text, TextFlags);
     };
-    const byte unit = std::min<byte>(Preferences.GeneralPrefs.TempUnit, 2);
-    const std::string symbol = std::string(" [") + TemperatureUnitNames[unit] + "]";
-    cell(0, 0, LanguageText(2210019));
-    cell(1, 0, LanguageText(2210029));
-    cell(2, 0, LanguageText(2210039) + symbol);
-    cell(3, 0, LanguageText(2210049) + symbol);
-    cell(4, 0, LanguageText(2210059) + symbol);
+    for (std::size_t c = 0; c < headers.size(); ++c) cell(c, 0, headers[c]);
 
     canvas->Font.Style = fsBold;
     int row = 1;

@@ -196,6 +196,8 @@ TReportWizardForm::TReportWizardForm()
     }
     ProgressBar = new QProgressBar(MakePage);
     ProgressBar->setRange(0, 100);
+    GPhaseLabel = new QLabel(MakePage);
+    GPhaseLabel->setWordWrap(true);
     {
         auto* grid = new QGridLayout(MakePage);
         for (int k = 0; k < 5; ++k) {
@@ -210,8 +212,9 @@ TReportWizardForm::TReportWizardForm()
         grid->addWidget(GTime2Label, 6, 1);
         grid->addWidget(GTime2Panel, 6, 2, Qt::AlignLeft);
         grid->addWidget(ProgressBar, 7, 0, 1, 3);
+        grid->addWidget(GPhaseLabel, 8, 0, 1, 3);
         grid->setColumnStretch(2, 1);
-        grid->setRowStretch(8, 1);
+        grid->setRowStretch(9, 1);
     }
 
     FinishPage = new QWidget;

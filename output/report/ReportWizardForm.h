@@ -104,6 +104,8 @@ public:
     QLabel* GTime2Label;
     QLabel* GTime2Panel;
     QProgressBar* ProgressBar;
+    // What the generation waits for, when a wait is long enough to need it.
+    QLabel* GPhaseLabel;
     QWidget* FinishPage;
     QLabel* FinishLabel;
     QLabel* ErrorLabel;
@@ -147,6 +149,8 @@ public:
     void NextStep(int percent);
     void Finish(const std::string& errorText);
     void ShowProgress(int percent);
+    // "Starting the word processor" while the first step runs, else nothing.
+    void ShowPhase();
     void DrawStepMark(QLabel* image, QLabel* label, int step);
     void ShowSelectedItem();
 

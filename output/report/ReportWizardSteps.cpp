@@ -49,6 +49,7 @@ namespace {
 constexpr int TextStepFailed = 5412019;
 constexpr int TextNotOpened = 5413039;
 constexpr int TextNotPrinted = 5413049;
+constexpr int TextStartingWord = 5405135;
 constexpr const char* NoRemainingTime = "----------";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -101,6 +102,12 @@ void TReportWizardForm::ShowProgress(int percent)
     // The rate of the steps after the template was opened tells the rest.
     ShowAtOnce(GTime2Panel, percent <= 20 ? QString(NoRemainingTime)
                                           : Q(HoursText((now - TemplateTime) * (100 - percent) / (percent - 16))));
+}
+
+void TReportWizardForm::ShowPhase()
+{
+    // LibreOffice's start takes many seconds, far longer than any other step.
+    ShowAtOnce(GPhaseLabel, Page == 4 && Step == 1 && stepRunning_ ? Q(Text(TextStartingWord)) : QString());
 }
 
 void TReportWizardForm::NextStep(int percent)
@@ -180,10 +187,12 @@ void TReportWizardForm::MakeReportStep()
         if (state == report::StepState::Running) {
             // The elapsed time goes on while the word processor starts or works.
             ShowProgress(ProgressBar->value());
+            ShowPhase();
             return;
         }
         stepRunning_ = false;
         StepEnded(state == report::StepState::Done, error);
+        ShowPhase();
         Refresh();
         return;
     }
@@ -204,6 +213,7 @@ void TReportWizardForm::MakeReportStep()
     } else {
         return;
     }
+    ShowPhase();
     Refresh();
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScreen>
+#include <QScrollArea>
 
 #include <filesystem>
 
@@ -17,6 +19,7 @@
 #include "platform/forms/ScriptedServices.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/WhenModal.h"
 #include "tools/camsim/CamFlatField.h"
 
 namespace {
@@ -27,6 +30,9 @@ protected:
     {
         TestApplication();
         Preferences.SetDefaults();
+        // The main window comes first, as in the program: the editor is one
+        // of its dialogs and placed on the screen as such.
+        Application->CreateForm(mainWindow);
         Application->CreateForm(NUC2PDataForm);
         Application->CreateForm(BadPixelEditForm);
         Application->CreateForm(AddBadLineForm);
@@ -65,6 +71,7 @@ protected:
     }
 
     ScriptedServices services;
+    TForm* mainWindow = nullptr;
     TNUC2PDataForm* form = nullptr;
 };
 
@@ -317,6 +324,38 @@ TEST_F(Nuc2PDataFormTest, AveragesBeforeSixteenFramesCountTheEmptySlots)
     EXPECT_EQ(form->CorrectedFrame.Samples[0], 5210);
     form->Hide();
     EXPECT_FALSE(form->TakeFrame(frame));
+}
+
+// The pictures keep their size, so the content is wider than a small screen:
+// opened the camera window's way, the editor fits the work area and scrolls to
+// every control.
+TEST_F(Nuc2PDataFormTest, OpensInsideASmallScreenAndScrollsToEveryControl)
+{
+    VFrame frame;
+    frame.SetGeometry(64, 64, TRect(0, 0, 64, 64));
+    const VNucData nuc = Sample();
+    bool checked = false;
+    WhenModal(form, [&] {
+        const QRect work = form->screen()->availableGeometry();
+        EXPECT_LT(work.width(), 2 * TNUC2PDataForm::ImageWidth) << "the test needs a screen narrower than the content";
+        EXPECT_TRUE(work.contains(form->frameGeometry()))
+            << "frame " << form->frameGeometry().width() << " x " << form->frameGeometry().height() << " at "
+            << form->frameGeometry().x() << ", " << form->frameGeometry().y();
+        EXPECT_EQ(form->Image2->size(), QSize(TNUC2PDataForm::ImageWidth, TNUC2PDataForm::ImageHeight));
+        auto* scroll = form->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        const QWidget* viewport = scroll->viewport();
+        for (QPushButton* far : {form->SaveBtn, form->GenerateBtn, form->Image2AutoBtn}) {
+            scroll->ensureWidgetVisible(far, 0, 0);
+            const QRect at(far->mapTo(form, QPoint(0, 0)), far->size());
+            const QRect shown(viewport->mapTo(form, QPoint(0, 0)), viewport->size());
+            EXPECT_TRUE(shown.contains(at) && form->rect().contains(at)) << far->text().toStdString();
+        }
+        checked = true;
+        form->Close();
+    });
+    form->ShowReceived(frame, nuc);
+    EXPECT_TRUE(checked);
 }
 
 }  // namespace

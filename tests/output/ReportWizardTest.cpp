@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include <QAction>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/records/ChartRecords.h"
@@ -19,6 +21,7 @@
 #include "output/report/ReportWizardForm.h"
 #include "platform/forms/PaintBox.h"
 #include "tests/output/ReportSupport.h"
+#include "tests/support/EventLoop.h"
 #include "tests/view/LogLines.h"
 #include "view/GraphData.h"
 
@@ -422,11 +425,14 @@ TEST_F(ReportWizardTest, ATickDuringARunningStepStartsNothing)
     ASSERT_TRUE(fake);
     EXPECT_EQ(form->Step, 1);
     EXPECT_EQ(fake->Calls, (std::vector<std::string>{"Start", "RunStep"}));
-    // The elapsed time ticks on while the word processor starts.
+    // The elapsed time ticks on while the word processor starts, and the
+    // wizard says what it waits for.
     const QString before = form->GTime1Panel->text();
     clock.now += 3.0 / 86400;
     form->MakeReportStep();
     EXPECT_NE(form->GTime1Panel->text(), before);
+    EXPECT_EQ(form->GPhaseLabel->text().toStdString(), Text(5405135));
+    EXPECT_TRUE(form->GPhaseLabel->isVisible());
     for (int i = 0; i < 3; ++i) form->MakeReportStep();
     EXPECT_EQ(form->Step, 1);
     EXPECT_EQ(fake->Calls.size(), 2u);
@@ -434,6 +440,7 @@ TEST_F(ReportWizardTest, ATickDuringARunningStepStartsNothing)
     form->MakeReportStep();
     EXPECT_EQ(form->Step, 2);
     EXPECT_EQ(fake->Calls.size(), 2u) << "the ended step was taken in; the next waits for a tick";
+    EXPECT_TRUE(form->GPhaseLabel->text().isEmpty()) << "started";
     form->MakeReportStep();
     EXPECT_EQ(fake->Calls.back(), "RunStep");
     EXPECT_EQ(form->Step, 2);
@@ -445,6 +452,46 @@ TEST_F(ReportWizardTest, ATickDuringARunningStepStartsNothing)
     ASSERT_FALSE(lastCalls.empty());
     EXPECT_EQ(lastCalls.back(), "Close");
     EXPECT_EQ(form->RecordCount(), 0);
+}
+
+// The real LibreOffice takes seconds to start. Meanwhile the event loop
+// runs on: the ticks keep coming, the elapsed time counts and the wizard
+// says that it starts the word processor; once started it says no more.
+TEST_F(ReportWizardTest, TheWizardLivesOnWhileTheWordProcessorStarts)
+{
+    TempDir profiles;
+    form->DocumentFactory = [&profiles] {
+        report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
+        o.Python = "/usr/bin/python3";
+        o.Script = std::string(QUIRN_SOURCE_DIR) + "/output/report/quirn_report.py";
+        o.ProfileParent = profiles.Path();
+        return report::MakeLibreOfficeDocument(o);
+    };
+    GoToMakePage();
+    std::vector<std::string> phases;
+    std::set<QString> elapsed;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        clock.Advance(1000);
+        form->MakeReportStep();
+        if (form->Page != 4 || form->Step != 1) return;
+        phases.push_back(form->GPhaseLabel->text().toStdString());
+        elapsed.insert(form->GTime1Panel->text());
+    });
+    ticker.start(50);
+    // A fresh profile on a busy machine: LibreOffice may be slow to start.
+    EXPECT_TRUE(WaitUntil([&] { return form->Page != 4 || form->Step > 1; }, 180000));
+    ticker.stop();
+    ASSERT_EQ(form->Page, 4) << form->ErrorText;
+    EXPECT_EQ(form->Step, 2);
+    // The first tick at step 1 only counts the step; the start runs from the second.
+    ASSERT_GT(phases.size(), 5u) << "ticks while LibreOffice started";
+    EXPECT_EQ(phases.front(), "");
+    EXPECT_EQ(std::count(phases.begin() + 1, phases.end(), Text(5405135)), std::ptrdiff_t(phases.size() - 1));
+    EXPECT_GT(elapsed.size(), 5u);
+    EXPECT_TRUE(form->GPhaseLabel->text().isEmpty());
+    form->CancelBtn->click();
+    EXPECT_EQ(form->ModalResult(), mrCancel);
 }
 
 // Each sub-step made to fail shows its text in red under the failure

@@ -13,6 +13,7 @@
 #include "platform/base/Bmp.h"
 #include "platform/gfx/ImageList.h"
 #include "tests/view/ProjectWindowSupport.h"
+#include "view/draw/AreaTable.h"
 #include "view/draw/TemperatureIcons.h"
 
 namespace {
@@ -121,6 +122,37 @@ TEST_F(PictureExport, EveryOptionMakesA16BitBitmapFileOfTheAskedSize)
         EXPECT_EQ(entry.path().filename().string().find(".quirn-save-"), std::string::npos) << "temporary file left";
 }
 
+// The area table's columns are as wide as their headers need, in English
+// and in a language with longer texts, on the smallest picture the dialog
+// offers; a wide picture keeps the columns' shares.
+TEST_F(PictureExport, AreaTableHeadersFitTheirColumns)
+{
+    TBitmap bitmap(8, 8);
+    TCanvas* canvas = bitmap.Canvas();
+    UseAreaTableFont(canvas);
+    const std::vector<std::string> english = AreaTableHeaders(0);
+    ASSERT_EQ(english[2], "Minimum [°C]");
+    const std::vector<std::string> longer = {"Nummer", "Messbereich", "Tiefsttemperatur [°C]",
+                                             "Höchsttemperatur [°C]", "Durchschnittstemperatur [°C]"};
+    for (const auto* headers : {&english, &longer}) {
+        const std::vector<int> edges = AreaTableEdges(canvas, *headers, 640);
+        ASSERT_EQ(edges.size(), headers->size() + 1);
+        EXPECT_GE(edges.front(), 0);
+        EXPECT_LE(edges.back(), 640);
+        for (std::size_t c = 0; c < headers->size(); ++c)
+            EXPECT_LT(canvas->TextWidth((*headers)[c]), edges[c + 1] - edges[c]) << (*headers)[c];
+    }
+    EXPECT_EQ(AreaTableEdges(canvas, english, 1600), (std::vector<int>{200, 320, 860, 1040, 1220, 1400}));
+
+    // The picture draws its rules at those edges, through the header row.
+    VPictureOptions options = NoOptions(640, 480);
+    options.AllAreasInfo = true;
+    const QImage p = Picture(options);
+    ASSERT_EQ(p.size(), QSize(640, 480));
+    const int L = 16, areas = 4, headerMiddle = 480 - 2 * L - areas * L + L / 2 + L / 2;
+    for (int x : AreaTableEdges(canvas, english, 640)) EXPECT_EQ(p.pixel(x, headerMiddle), Black) << x;
+}
+
 TEST_F(PictureExport, WithoutOptionsTheImageAloneSitsCentredOnWhite)
 {
     // 384 x 288 into 800 x 500: scale 500 / 288, 667 columns wide from x 66.
@@ -142,14 +174,16 @@ TEST_F(PictureExport, SelectedAreaInfoWithoutAnAreaDrawsTheHeaderAndOneEmptyRow)
     VPictureOptions o = NoOptions(640, 480);
     o.SelectedAreaInfo = true;
     const QImage p = Picture(o);
-    const int L = 16, y0 = 480 - 3 * L + L / 2, x0 = 80, tw = 480;
+    TBitmap measure(8, 8);
+    UseAreaTableFont(measure.Canvas());
+    const std::vector<int> edges = AreaTableEdges(measure.Canvas(), AreaTableHeaders(0), 640);
+    const int L = 16, y0 = 480 - 3 * L + L / 2, x0 = edges.front();
     for (int rule : {y0, y0 + L, y0 + 2 * L}) EXPECT_EQ(p.pixel(x0 + 200, rule), Black) << rule;
     EXPECT_EQ(CountOther(p, TRect(0, y0 + 2 * L + 1, 640, 480), White), 0) << "a second row";
-    for (int column : {0, 10, 55, 70, 85}) EXPECT_EQ(p.pixel(x0 + tw * column / 100, y0 + L + 5), Black) << column;
-    EXPECT_GT(CountOther(p, TRect(x0 + 1, y0 + 1, x0 + tw * 10 / 100, y0 + L), White), 5) << "the header's texts";
-    for (int c = 0; c < 5; ++c) {
-        const int columns[] = {0, 10, 55, 70, 85, 100};
-        const TRect cell(x0 + tw * columns[c] / 100 + 1, y0 + L + 1, x0 + tw * columns[c + 1] / 100, y0 + 2 * L);
+    for (std::size_t c = 0; c + 1 < edges.size(); ++c) EXPECT_EQ(p.pixel(edges[c], y0 + L + 5), Black) << c;
+    EXPECT_GT(CountOther(p, TRect(x0 + 1, y0 + 1, edges[1], y0 + L), White), 5) << "the header's texts";
+    for (std::size_t c = 0; c + 1 < edges.size(); ++c) {
+        const TRect cell(edges[c] + 1, y0 + L + 1, edges[c + 1], y0 + 2 * L);
         EXPECT_EQ(CountOther(p, cell, White), 0) << "row cell " << c;
     }
 }
