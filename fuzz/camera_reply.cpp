@@ -3,6 +3,7 @@
 // transports deliver them: one element whose length field
 // says how many bytes there are. No link is open, so nothing goes out.
 #include <QApplication>
+#include <QStyleHints>
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static ScriptedServices* services = new ScriptedServices;
     (void)app;
     (void)services;
+    // A blinking text cursor repaints on its own clock, between and within
+    // inputs at random; the fuzzer would take each such repaint for memory
+    // an input kept and scan the whole heap for leaks after it.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
     Preferences.SetDefaults();
     Preferences.ConnectionPrefs.LinkType = 2;  // no channel: every send fails quietly
     Application->CreateForm(QM2ConnectForm);
@@ -55,5 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     form->ProcessTag(element.data(), 0);
     // The messages the dispatcher posted to itself run too.
     QCoreApplication::processEvents();
+    // A configuration read-out gathers one range per correction reply; here
+    // each input is one reply, so the ranges would pile up to the list's
+    // limit, each one a leak scan of the whole heap. The input's range goes
+    // again; the read-out's device parameters stay for the next reply.
+    if (form->ReadoutConfig.GetRangeCount() > 0) {
+        const VDeviceParams params = form->ReadoutConfig.DeviceParams;
+        form->ReadoutConfig.Clear();
+        form->ReadoutConfig.DeviceParams = params;
+    }
     return 0;
 }
