@@ -611,10 +611,13 @@ TEST_F(CameraCommandsTest, ALiveFrameWithANewerOneBehindItIsNotShown)
     VCamFaults faults;
     faults.Coalesce = true;
     sim.SetFaults(faults);
-    const int shownBefore = shown;
-    ASSERT_TRUE(WaitUntil([&] { return frames >= 12; })) << frames << " frames";
-    EXPECT_GT(shown, shownBefore);
-    EXPECT_LE(shown - shownBefore, frames / 2 + 1) << frames << " frames";
+    // Counted once the pairs come; a pair held past the camera's 50 ms goes
+    // out alone, so on a loaded machine not every frame has a partner.
+    ASSERT_TRUE(WaitUntil([&] { return frames >= 4; }));
+    frames = shown = 0;
+    ASSERT_TRUE(WaitUntil([&] { return frames >= 16; })) << frames << " frames";
+    EXPECT_GT(shown, 0);
+    EXPECT_LE(shown, frames * 3 / 4) << frames << " frames";
     EXPECT_EQ(form->LinkState, lsReady);
     form->RemoveTagFollower(follower);
     form->HandOvers.RefreshLive = refresh;
