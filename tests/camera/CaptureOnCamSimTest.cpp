@@ -7,61 +7,30 @@
 
 #include <algorithm>
 
-#include "camera/AlarmMessageForm.h"
-#include "camera/ChooseUsbDeviceForm.h"
-#include "camera/QM2ConnectForm.h"
 #include "core/device/CameraModels.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 #include "platform/base/Files.h"
 #include "tests/camera/CamSimConnection.h"
+#include "tests/camera/CaptureFixture.h"
 #include "tests/support/EventLoop.h"
-#include "tests/view/ProjectWindowSupport.h"
 #include "tools/camsim/CamSim.h"
 #include "view/WindowRegistry.h"
 
 namespace {
 
-constexpr int kWaitMs = 30000;
-
-class CaptureOnCamSimTest : public ProjectWindowTest {
+class CaptureOnCamSimTest : public CaptureFixture {
 protected:
     void SetUp() override
     {
-        ProjectWindowTest::SetUp();
-        Application->CreateForm(ChooseUsbDeviceForm);
-        Application->CreateForm(QM2ConnectForm);
-        Application->CreateForm(AlarmMessageForm);
-        form = QM2ConnectForm;
-        window = Open(dir.File("out.vpr"), true);
-        ASSERT_EQ(window->WindowState, wsIdle);
-        WindowRegistry.Main.ProjectWindows = [this] {
-            std::vector<TMDIChild*> list;
-            if (window) list.push_back(window.data());
-            return list;
-        };
-        form->UpdateOutputList();
-        ASSERT_EQ(form->OutputWindow.data(), window.data());
-        ConnectionPrefs& p = Preferences.ConnectionPrefs;
-        p.MakeNuc = 0;
-        p.AddPhoto = 1;
-        p.TriggerLowOn = p.TriggerHighOn = 0;
+        CaptureFixture::SetUp();
+        Preferences.ConnectionPrefs.AddPhoto = 1;
         // The scripted clock moves a frame period with every frame, so a
         // sequence finds each frame due and no time-out runs out early.
         form->AddTagFollower([this](const byte* element, std::uint32_t) {
             if (TagGetId(element) == Tag::FRAME) services.Clock.Advance(100);
         });
     }
-    void TearDown() override
-    {
-        form->CloseLink();
-        Pump(20);
-        for (const std::string& name : {form->SequenceFileName, kept})
-            if (!name.empty()) DeleteFile(name);
-        Application->DestroyForms();
-        ProjectWindowTest::TearDown();
-    }
-
     // Runs the sequencer until the link state is reached.
     bool RunUntil(TLinkState state)
     {
@@ -70,7 +39,7 @@ protected:
                 form->TimerTick();
                 return form->LinkState == state;
             },
-            kWaitMs);
+            kEventWaitMs);
     }
     // Runs the sequencer until the sequence holds frames.
     bool RunFrames(std::uint32_t frames)
@@ -80,20 +49,8 @@ protected:
                 form->TimerTick();
                 return form->RecImageCount >= frames;
             },
-            kWaitMs);
+            kEventWaitMs);
     }
-
-    std::vector<VQuirnRecord*> Records() const
-    {
-        std::vector<VQuirnRecord*> list;
-        for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
-            if (auto* r = dynamic_cast<VQuirnRecord*>(n->Record())) list.push_back(r);
-        return list;
-    }
-
-    TQM2ConnectForm* form = nullptr;
-    QPointer<TMDIChild> window;
-    std::string kept;  // a sequence file the window left for the user
 };
 
 // The simulator's drawn scene: sky above, ground below, a yellow sun.
@@ -179,7 +136,7 @@ TEST_F(CaptureOnCamSimTest, LinkDyingMidSequenceLeavesTheFramesInTheProject)
     ASSERT_TRUE(RunFrames(4)) << "link state " << int(form->LinkState) << ", status " << form->StatusId;
     // The camera goes away: the frames taken so far become a record.
     sim.CloseConnection();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsClosed; }, kWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsClosed; }, kEventWaitMs));
     EXPECT_EQ(form->StatusId, 5511039);
     const auto records = Records();
     ASSERT_EQ(records.size(), 1u);
@@ -206,8 +163,8 @@ TEST_F(CaptureOnCamSimTest, FramesWithoutAProjectAreKeptAndTheUserIsToldWhere)
     // The project closes, then the simulator stops altogether.
     delete window.data();
     sim.Stop();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsClosed; }, kWaitMs));
-    ASSERT_TRUE(WaitUntil([&] { return !services.Boxes.empty(); }, kWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsClosed; }, kEventWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return !services.Boxes.empty(); }, kEventWaitMs));
     kept = form->KeptSequenceFile;
     EXPECT_EQ(kept, file);
     EXPECT_TRUE(FileExists(file));
@@ -244,7 +201,7 @@ TEST_F(CaptureOnCamSimTest, WindowTellsOnlyWhatHappened)
     int shown = 0;
     form->HandOvers.ShowRecording = [&] { shown = form->StatusId; };
     form->DeviceAutosaveBtnClick();
-    ASSERT_TRUE(WaitUntil([&] { return shown != 0; }, kWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return shown != 0; }, kEventWaitMs));
     EXPECT_EQ(shown, 5511479);
 }
 

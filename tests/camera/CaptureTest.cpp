@@ -9,8 +9,6 @@
 #include <cfloat>
 #include <cstring>
 
-#include "camera/AlarmMessageForm.h"
-#include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "camera/SequenceFile.h"
 #include "core/tags/TagElement.h"
@@ -18,8 +16,8 @@
 #include "platform/base/Files.h"
 #include "platform/base/Stream.h"
 #include "tests/camera/CamSimConnection.h"
+#include "tests/camera/CaptureFixture.h"
 #include "tests/support/EventLoop.h"
-#include "tests/view/ProjectWindowSupport.h"
 #include "tools/camsim/CamSim.h"
 #include "view/WindowRegistry.h"
 
@@ -45,39 +43,8 @@ Bytes ReadBytes(const std::string& name)
     return Bytes(data.begin(), data.end());
 }
 
-class CaptureTest : public ProjectWindowTest {
+class CaptureTest : public CaptureFixture {
 protected:
-    void SetUp() override
-    {
-        ProjectWindowTest::SetUp();
-        Application->CreateForm(ChooseUsbDeviceForm);
-        Application->CreateForm(QM2ConnectForm);
-        Application->CreateForm(AlarmMessageForm);
-        form = QM2ConnectForm;
-        window = Open(dir.File("out.vpr"), true);
-        ASSERT_EQ(window->WindowState, wsIdle);
-        WindowRegistry.Main.ProjectWindows = [this] {
-            std::vector<TMDIChild*> list;
-            if (window) list.push_back(window.data());
-            return list;
-        };
-        form->UpdateOutputList();
-        ASSERT_EQ(form->OutputWindow.data(), window.data());
-        ConnectionPrefs& p = Preferences.ConnectionPrefs;
-        p.MakeNuc = 0;
-        p.AddPhoto = 0;
-        p.TriggerLowOn = p.TriggerHighOn = 0;
-    }
-    void TearDown() override
-    {
-        form->CloseLink();
-        Pump(20);
-        for (const std::string& name : {form->SequenceFileName, form->KeptSequenceFile})
-            if (!name.empty()) DeleteFile(name);
-        Application->DestroyForms();
-        ProjectWindowTest::TearDown();
-    }
-
     // The form on the simulator over TCP, ready with the stream running.
     void Connect(VCamSim& sim) { ASSERT_TRUE(ConnectToCamSim(form, sim, services)); }
 
@@ -88,16 +55,6 @@ protected:
         form->TimerTick();
     }
 
-    std::vector<VQuirnRecord*> Records() const
-    {
-        std::vector<VQuirnRecord*> list;
-        for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
-            if (auto* r = dynamic_cast<VQuirnRecord*>(n->Record())) list.push_back(r);
-        return list;
-    }
-
-    TQM2ConnectForm* form = nullptr;
-    QPointer<TMDIChild> window;
 };
 
 TEST_F(CaptureTest, SequenceOfOneFrameBecomesOneRecord)

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
-
 class StreamWatchTest : public testing::Test {
 protected:
     void SetUp() override
@@ -49,7 +47,7 @@ TEST_F(StreamWatchTest, AQuietStreamLeavesReadyUntilFramesReturn)
 {
     VCamSim sim(VCamSimOptions{.Model = 71, .Fps = 10, .Width = 32, .Height = 24});
     ASSERT_TRUE(ConnectToCamSim(form, sim, services));
-    ASSERT_TRUE(WaitUntil([&] { return form->Measurement.Valid; }, kWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return form->Measurement.Valid; }));
     // The camera stops (as under SIGSTOP): nothing more arrives.
     VCamFaults stall;
     stall.Stall = true;
@@ -70,7 +68,7 @@ TEST_F(StreamWatchTest, AQuietStreamLeavesReadyUntilFramesReturn)
 
     // Frames again: ready, with values.
     sim.SetFaults(VCamFaults{});
-    ASSERT_TRUE(WaitUntil([&] { return form->StatusId == 5510059 && form->Measurement.Valid; }, kWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return form->StatusId == 5510059 && form->Measurement.Valid; }));
     EXPECT_EQ(form->StatusColour, StatusGreen);
     EXPECT_FALSE(form->MeasureTMinPanel->text().isEmpty());
     EXPECT_FALSE(form->StreamStalled());
@@ -95,7 +93,7 @@ TEST_F(StreamWatchTest, SensorPanelFollowsTheModuleWithoutLivePreview)
     UseCamSim(sim.Port());
     Preferences.ConnectionPrefs.LiveAfterConnect = 0;
     form->ConnOpenBtnClick();
-    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }, kWaitMs)) << int(form->LinkState);
+    ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; })) << int(form->LinkState);
     const std::uint64_t frames = sim.FramesSent();
     // The module's pauses are timer steps.
     ASSERT_TRUE(WaitUntil(
@@ -103,7 +101,7 @@ TEST_F(StreamWatchTest, SensorPanelFollowsTheModuleWithoutLivePreview)
             services.Ticks.TickNow();
             return form->ExternalTExtAPanel->text().contains("25.3");
         },
-        kWaitMs));
+        kEventWaitMs));
     EXPECT_TRUE(form->ExternalTExtBPanel->text().contains("-12.5")) << form->ExternalTExtBPanel->text().toStdString();
     EXPECT_EQ(sim.FramesSent(), frames) << "shown without a frame";
     EXPECT_FALSE(form->Streaming);

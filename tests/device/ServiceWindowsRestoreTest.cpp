@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
-
 class ServiceWindowsRestoreTest : public testing::Test {
 protected:
     void SetUp() override
@@ -54,13 +52,13 @@ protected:
                 const VFrame* f = camera->LiveRecord.GetCurrentFrame();
                 return f && f->DataMode == mode && camera->Streaming;
             },
-            kWaitMs);
+            kEventWaitMs);
     }
     // Live frames keep arriving: the sim sends some more and the window reads them.
     bool FramesFlow(VCamSim& sim)
     {
         const std::uint64_t sent = sim.FramesSent();
-        return WaitUntil([&] { return sim.FramesSent() >= sent + 3; }, kWaitMs);
+        return WaitUntil([&] { return sim.FramesSent() >= sent + 3; });
     }
 
     ScriptedServices services;
@@ -77,7 +75,7 @@ TEST_F(ServiceWindowsRestoreTest, BiasWindowPutsBackTheDataModeItFound)
     ASSERT_TRUE(camera->SetFPABtn->isEnabled());
     camera->SetFPABtn->click();
     ASSERT_TRUE(SetFPAForm->Visible());
-    ASSERT_TRUE(WaitUntil([&] { return SetFPAForm->State == 4; }, kWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return SetFPAForm->State == 4; }));
     ASSERT_TRUE(LiveMode(fdmRaw));
     SetFPAForm->Close();
     ASSERT_TRUE(LiveMode(1)) << "closing left data mode " << int(camera->LiveRecord.GetCurrentFrame()->DataMode);
