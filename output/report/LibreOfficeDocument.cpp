@@ -196,6 +196,19 @@ void LibreOfficeDocument::Replace(const std::string& find, const Segments& with,
 
 void LibreOfficeDocument::MakePicturesInline() { Queue(Compact({{"op", "inline"}})); }
 
+void LibreOfficeDocument::Print(const PrintSettings& settings)
+{
+    // The printer travels as a value to LibreOffice, never through a command line.
+    QString pages;
+    if (settings.FromPage > 0) pages = QString::number(settings.FromPage) + "-" + QString::number(settings.ToPage);
+    Queue(Compact({{"op", "print"},
+                   {"report", Q(saved_)},
+                   {"pdf", Q(settings.PdfFile)},
+                   {"printer", Q(settings.Printer)},
+                   {"copies", settings.Copies},
+                   {"pages", pages}}));
+}
+
 void LibreOfficeDocument::Progress(int percent) { Queue(Compact({{"op", "progress"}, {"percent", percent}})); }
 
 void LibreOfficeDocument::Phase(const std::string& label) { Queue(Compact({{"op", "phase"}, {"label", Q(label)}})); }
@@ -409,13 +422,6 @@ bool LibreOfficeDocument::OpenResult()
     Close();
     if (path.empty() || !QFileInfo(Q(path)).isFile()) return false;
     return Services().Desktop().OpenDocument(path);
-}
-
-bool LibreOfficeDocument::PrintResult()
-{
-    // A headless LibreOffice has no print dialog to show: the user prints
-    // from the program that opens the report.
-    return OpenResult();
 }
 
 }  // namespace report

@@ -40,13 +40,13 @@ public:
     void PasteBlock(const std::string& from, const std::string& to) override;
     void Replace(const std::string& find, const Segments& with, bool all) override;
     void MakePicturesInline() override;
+    void Print(const PrintSettings& settings) override;
     void Progress(int percent) override;
     void Phase(const std::string& label) override;
     void RunStep() override;
     StepState State(std::string* error = nullptr) override;
     std::string UserError() const override { return userError_; }
     bool OpenResult() override;
-    bool PrintResult() override;
     void Close() override;
 
     // The report program's process id, which is its process group's (the

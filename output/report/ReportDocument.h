@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/Printer.h"
+
 namespace report {
 
 struct Segment {
@@ -36,6 +38,9 @@ public:
     // this or any later Replace, so values go in as they stand.
     virtual void Replace(const std::string& find, const Segments& with, bool all) = 0;
     virtual void MakePicturesInline() = 0;                   // floating pictures become inline
+    // Prints the report as last saved: exported into the settings' PDF file (which is replaced
+    // only by a complete export) or sent to their printer, with their copies and pages.
+    virtual void Print(const PrintSettings& settings) = 0;
     virtual void Progress(int percent) = 0;                  // OnProgress(percent) when the step gets here
     // OnPhase(label, ms since the step began or since the previous Phase of the step) when it gets here.
     virtual void Phase(const std::string& label) = 0;
@@ -49,11 +54,11 @@ public:
     // for every other failure.
     virtual std::string UserError() const { return std::string(); }
 
-    // Finish-page actions after the last step. Each closes the document and ends the word processor;
-    // Open then shows the saved report in the desktop's program for it, Print the same (the user
-    // prints from there). Close is also what cancelling, a failure or closing the wizard calls.
+    // Finish-page action after the last step: closes the document, ends the word processor and
+    // shows the saved report in the desktop's program for it.
     virtual bool OpenResult() = 0;
-    virtual bool PrintResult() = 0;
+    // Closes the document and ends the word processor; also what cancelling, a failure or closing
+    // the wizard calls.
     virtual void Close() = 0;
 
     std::function<void(int percent)> OnProgress;

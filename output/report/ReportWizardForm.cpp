@@ -499,4 +499,5 @@ void TReportWizardForm::ReleaseDocument()
     if (document_) document_->Close();
     document_.reset();
     stepRunning_ = false;
+    SetPrinting(false);
 }

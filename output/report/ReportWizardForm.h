@@ -144,7 +144,8 @@ public:
 
     void ApplyLanguage();
     void Refresh();
-    // One generation sub-step; run on every global timer tick while visible.
+    // One generation sub-step, or a look at a running print; run on every
+    // global timer tick while visible.
     void MakeReportStep();
     void NextStep(int percent);
     void Finish(const std::string& errorText);
@@ -195,10 +196,16 @@ private:
     void ShowText(QLabel* label, int id);
     // Tells that no program took the report (text id), with its file name.
     void NotHandedOver(int text);
+    // Ends a print that has ended: the wizard closes after success and tells
+    // of a failure.
+    void WatchPrint();
+    // While a print runs the finish page's buttons wait.
+    void SetPrinting(bool printing);
 
     std::unique_ptr<report::ReportDocument> document_;
     std::unique_ptr<report::VReportPlan> plan_;
     bool stepRunning_ = false;
+    bool printing_ = false;
 };
 
 extern TReportWizardForm* ReportWizardForm;

@@ -31,6 +31,7 @@
 #include "platform/base/Clock.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/PaintBox.h"
+#include "platform/forms/Printer.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/WidgetColour.h"
 #include "platform/gfx/Canvas.h"
@@ -48,7 +49,7 @@ namespace {
 // Failure texts of sub-steps 1..5: start, template, prepare, fill, save.
 constexpr int TextStepFailed = 5412019;
 constexpr int TextNotOpened = 5413039;
-constexpr int TextNotPrinted = 5413049;
+constexpr int TextNotPrinted = 5413059;
 constexpr int TextStartingWord = 5405135;
 constexpr const char* NoRemainingTime = "----------";
 
@@ -179,6 +180,7 @@ void TReportWizardForm::StepEnded(bool succeeded, const std::string& error)
 
 void TReportWizardForm::MakeReportStep()
 {
+    if (Page == 5) WatchPrint();
     if (Page != 4) return;
     if (stepRunning_) {
         // A running step is only watched: the next starts at a later tick.
@@ -219,24 +221,16 @@ void TReportWizardForm::MakeReportStep()
 
 // ---- the finish page ----
 
-// Opening and printing close the word processor themselves; the document is
-// then let go without a second Close. When no program of the desktop takes
-// the report, the user is told where it lies.
+// Opening closes the word processor itself; the document is then let go
+// without a second Close. When no program of the desktop takes the report,
+// the user is told where it lies.
 void TReportWizardForm::OpenReportBtnClick()
 {
+    if (printing_) return;
     plan_.reset();
     const bool handedOver = document_ && document_->OpenResult();
     document_.reset();
     if (!handedOver) NotHandedOver(TextNotOpened);
-    SetModalResult(mrYes);
-}
-
-void TReportWizardForm::PrintReportBtnClick()
-{
-    plan_.reset();
-    const bool handedOver = document_ && document_->PrintResult();
-    document_.reset();
-    if (!handedOver) NotHandedOver(TextNotPrinted);
     SetModalResult(mrYes);
 }
 
@@ -246,8 +240,49 @@ void TReportWizardForm::NotHandedOver(int text)
     Services().Messages().MessageBox(Text(text) + "\n" + ReportFileName, "QUIRN", MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The report goes to the printer chosen in the program's print dialog,
+// printed by the word processor that still holds it; the tick watches the
+// job like a generation step.
+void TReportWizardForm::PrintReportBtnClick()
+{
+    if (printing_ || !document_) return;
+    const std::optional<PrintSettings> settings = Printer().PrintSettingsDialog("QUIRN \"" + ReportFileName + "\"");
+    if (!settings) return;
+    WriteLog("ReportWizardForm: printing the report " + ReportFileName + " on " +
+             (settings->PdfFile.empty() ? settings->Printer : settings->PdfFile));
+    document_->Print(*settings);
+    document_->RunStep();
+    SetPrinting(true);
+    WatchPrint();
+}
+
+void TReportWizardForm::WatchPrint()
+{
+    if (!printing_) return;
+    std::string error;
+    const report::StepState state = document_ ? document_->State(&error) : report::StepState::Failed;
+    if (state == report::StepState::Running) return;
+    SetPrinting(false);
+    if (state == report::StepState::Done) {
+        ReleaseDocument();
+        SetModalResult(mrYes);
+        return;
+    }
+    // The wizard stays, so the user may try another printer or open the
+    // report instead.
+    WriteLog("ReportWizardForm: printing failed: " + error);
+    Services().Messages().MessageBox(Text(TextNotPrinted) + "\n" + ReportFileName, "QUIRN", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void TReportWizardForm::SetPrinting(bool printing)
+{
+    printing_ = printing;
+    for (QPushButton* button : {OpenReportBtn, PrintReportBtn, CloseBtn}) button->setEnabled(!printing);
+}
+
 void TReportWizardForm::CloseBtnClick()
 {
+    if (printing_) return;
     ReleaseDocument();
     SetModalResult(mrOk);
 }

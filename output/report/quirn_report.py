@@ -13,6 +13,7 @@ running instance. No template macro ever runs.
 """
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -374,6 +375,69 @@ class Report:
             except Exception:
                 pass  # a shape that cannot be inline stays as it is
 
+    def print_report(self, report, pdf, printer, copies, pages):
+        """Exports the report into the PDF file pdf, or prints it on the
+        queue named printer; the open report, else the saved one opened
+        read-only for the while."""
+        if pages and not re.fullmatch(r"[1-9][0-9]{0,3}-[1-9][0-9]{0,3}", pages):
+            raise Failure("bad page range: " + pages)
+        if not 1 <= copies <= 999:
+            raise Failure("bad number of copies")
+        if not pdf and not printer:
+            raise Failure("no printer and no PDF file")
+        doc, opened = self.doc, False
+        if doc is None:
+            if self.office.desktop is None:
+                raise Failure("LibreOffice is not running")
+            if not report or not os.path.isfile(report):
+                raise Failure("report not found: " + report)
+            doc = self.office.desktop.loadComponentFromURL(
+                uno.systemPathToFileUrl(os.path.abspath(report)), "_blank", 0, template_load_args())
+            if doc is None:
+                raise Failure("report not readable: " + report)
+            opened = True
+        try:
+            self.drop_anchor()
+            if pdf:
+                self.export_pdf(doc, pdf, pages)
+            else:
+                self.print_on(doc, printer, copies, pages)
+        finally:
+            if opened:
+                doc.close(True)
+
+    def export_pdf(self, doc, path, pages):
+        folder = os.path.dirname(os.path.abspath(path))
+        if not os.path.isdir(folder):
+            raise Failure("folder not found: " + folder)
+        fd, temp = tempfile.mkstemp(prefix=".quirn-", suffix=".pdf", dir=folder)
+        os.close(fd)
+        try:
+            args = [prop("FilterName", "writer_pdf_Export"), prop("Overwrite", True)]
+            if pages:
+                args.append(prop("FilterData", uno.Any("[]com.sun.star.beans.PropertyValue",
+                                                       (prop("PageRange", pages),))))
+            uno.invoke(doc, "storeToURL", (uno.systemPathToFileUrl(temp), tuple(args)))
+            if os.path.getsize(temp) == 0:
+                raise Failure("LibreOffice wrote an empty PDF file")
+            os.replace(temp, path)
+        except Exception:
+            try:
+                os.remove(temp)
+            except OSError:
+                pass
+            raise
+
+    def print_on(self, doc, printer, copies, pages):
+        server = self.office.service("com.sun.star.awt.PrinterServer")
+        if server is None or printer not in server.getPrinterNames():
+            raise Failure("printer not found: " + printer)
+        doc.setPrinter((prop("Name", printer),))
+        args = [prop("CopyCount", uno.Any("short", copies)), prop("Wait", True)]
+        if pages:
+            args.append(prop("Pages", pages))
+        uno.invoke(doc, "print", (tuple(args),))
+
     def close_doc(self):
         # The transfer object refers to the document: it goes first.
         self.block = None
@@ -407,6 +471,9 @@ def run_request(report, office, ops):
             report.replace(op["find"], op["with"], bool(op.get("all")))
         elif name == "inline":
             report.inline()
+        elif name == "print":
+            report.print_report(op.get("report", ""), op.get("pdf", ""), op.get("printer", ""),
+                                int(op.get("copies", 1)), op.get("pages", ""))
         elif name == "progress":
             emit({"progress": int(op["percent"])})
         elif name == "phase":

@@ -7,6 +7,7 @@
 #include <QPrinterInfo>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/Exception.h"
@@ -29,6 +30,18 @@ PrinterService::Result Print(const QTextDocument& document, QPrinter& printer)
     return printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted
                ? PrinterService::Result::Failed
                : PrinterService::Result::Printed;
+}
+
+// The PDF file a print into a file goes to, asked of the user.
+std::optional<std::string> AskPdfFile()
+{
+    FileDialogOptions options;
+    options.Title = "Print to PDF file";
+    options.Filter = "PDF files (*.pdf)|*.pdf";
+    options.DefaultExt = "pdf";
+    FileDialogResult chosen = Services().Dialogs().SaveFile(options);
+    if (!chosen.Accepted()) return std::nullopt;
+    return chosen.Files.front();
 }
 
 PrinterCaps CapsOf(const QPrinter& printer, std::string name)
@@ -117,6 +130,38 @@ bool QtPrinterService::PrintDialog()
     return dialog.exec() == QDialog::Accepted;
 }
 
+std::optional<PrintSettings> QtPrinterService::PrintSettingsDialog(const std::string& title)
+{
+    QPrinter& printer = Current();
+    printer.setDocName(QString::fromStdString(title));
+    QPrintDialog dialog(&printer);
+    // The pages are counted by the program that prints them.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(1, 9999);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    PrintSettings settings;
+    settings.Copies = std::max(printer.copyCount(), 1);
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        settings.FromPage = printer.fromPage();
+        settings.ToPage = std::max(printer.toPage(), printer.fromPage());
+    }
+    printer.setPrintRange(QPrinter::AllPages);
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        std::string file = printer.outputFileName().toStdString();
+        // The next print into a file asks for its own file.
+        printer.setOutputFileName(QString());
+        if (file.empty()) {
+            const std::optional<std::string> asked = AskPdfFile();
+            if (!asked) return std::nullopt;
+            file = *asked;
+        }
+        settings.PdfFile = file;
+    } else {
+        settings.Printer = printer.printerName().toStdString();
+    }
+    return settings;
+}
+
 void QtPrinterService::PrinterSetupDialog()
 {
     QPrinter& printer = Current();
@@ -134,13 +179,9 @@ TCanvas* QtPrinterService::BeginDoc(const std::string& title)
     printer.setDocName(QString::fromStdString(title));
     printer.setCreator("QUIRN");
     if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
-        FileDialogOptions options;
-        options.Title = "Print to PDF file";
-        options.Filter = "PDF files (*.pdf)|*.pdf";
-        options.DefaultExt = "pdf";
-        FileDialogResult chosen = Services().Dialogs().SaveFile(options);
-        if (!chosen.Accepted()) return nullptr;
-        printer.setOutputFileName(QString::fromStdString(chosen.Files.front()));
+        const std::optional<std::string> file = AskPdfFile();
+        if (!file) return nullptr;
+        printer.setOutputFileName(QString::fromStdString(*file));
     }
     job_ = std::make_unique<PrinterJob>(printer);
     if (!job_->Active()) job_.reset();
@@ -204,6 +245,15 @@ bool ScriptedPrinter::PrintDialog()
     const bool answer = DialogAnswers.front();
     DialogAnswers.pop_front();
     return answer;
+}
+
+std::optional<PrintSettings> ScriptedPrinter::PrintSettingsDialog(const std::string&)
+{
+    if (!PrintDialog()) return std::nullopt;
+    if (Chosen) return Chosen;
+    PrintSettings settings;
+    settings.PdfFile = PdfFile;
+    return settings;
 }
 
 void ScriptedPrinter::PrinterSetupDialog()

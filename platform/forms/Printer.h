@@ -25,6 +25,16 @@ struct PrinterCaps {
     int HorzRes = 0, VertRes = 0;    // paper size in device pixels
 };
 
+// Where and how a document that another program lays out is printed, as a
+// print dialog chose it: into PdfFile when it is set, else on the queue
+// named Printer.
+struct PrintSettings {
+    std::string PdfFile;
+    std::string Printer;
+    int Copies = 1;
+    int FromPage = 0, ToPage = 0;  // both 0: every page
+};
+
 class PrinterService {
 public:
     enum class Result {
@@ -41,6 +51,10 @@ public:
     // The print dialog for the current printer, which may choose another
     // one: true when confirmed.
     virtual bool PrintDialog() = 0;
+    // The print dialog for a document named title that another program
+    // prints: the settings chosen, nothing when cancelled. A PDF file is
+    // asked for when the dialog chose one without naming it.
+    virtual std::optional<PrintSettings> PrintSettingsDialog(const std::string& title) = 0;
     // The printer set-up dialog; throws Exception when the printer cannot be
     // set up.
     virtual void PrinterSetupDialog() = 0;
@@ -86,6 +100,7 @@ public:
     Result PrintDocument(const QTextDocument& document, const std::string& title) override;
     std::optional<PrinterCaps> CurrentPrinter() override;
     bool PrintDialog() override;
+    std::optional<PrintSettings> PrintSettingsDialog(const std::string& title) override;
     void PrinterSetupDialog() override;
     TCanvas* BeginDoc(const std::string& title) override;
     bool EndDoc() override;
@@ -100,7 +115,9 @@ private:
 // titles; Cancel answers the next documents as cancelled. Its printer is a
 // sheet of PaperWidth x PaperHeight mm at Resolution dots per inch, or none
 // with NoPrinter; print dialogs take their answers from DialogAnswers
-// (confirmed when empty) and count in DialogsShown. Installed for its life.
+// (confirmed when empty) and count in DialogsShown; a confirmed print
+// settings dialog answers Chosen (PdfFile, one copy, every page, unless a
+// test sets it). Installed for its life.
 class ScriptedPrinter : public PrinterService {
 public:
     explicit ScriptedPrinter(std::string pdfFile);
@@ -111,11 +128,13 @@ public:
     Result PrintDocument(const QTextDocument& document, const std::string& title) override;
     std::optional<PrinterCaps> CurrentPrinter() override;
     bool PrintDialog() override;
+    std::optional<PrintSettings> PrintSettingsDialog(const std::string& title) override;
     void PrinterSetupDialog() override;
     TCanvas* BeginDoc(const std::string& title) override;
     bool EndDoc() override;
 
     std::string PdfFile;
+    std::optional<PrintSettings> Chosen;
     bool Cancel = false;
     std::vector<std::string> Jobs;
     std::string Name = "Scripted PDF printer";

@@ -248,6 +248,15 @@ void FakeReportDocument::MakePicturesInline()
     });
 }
 
+void FakeReportDocument::Print(const PrintSettings& s)
+{
+    const std::string pages = s.FromPage > 0 ? std::to_string(s.FromPage) + "-" + std::to_string(s.ToPage) : "all";
+    Queue("Print",
+          "Print(pdf=" + s.PdfFile + ",printer=" + s.Printer + ",copies=" + std::to_string(s.Copies) +
+              ",pages=" + pages + ")",
+          [](std::string&) { return true; });
+}
+
 void FakeReportDocument::Progress(int percent)
 {
     Queue("Progress", "Progress(" + std::to_string(percent) + ")", [this, percent](std::string&) {
@@ -308,13 +317,6 @@ report::StepState FakeReportDocument::State(std::string* error)
 bool FakeReportDocument::OpenResult()
 {
     Calls.push_back("OpenResult");
-    Opened = Closed = true;
-    return HandedOver;
-}
-
-bool FakeReportDocument::PrintResult()
-{
-    Calls.push_back("PrintResult");
     Opened = Closed = true;
     return HandedOver;
 }

@@ -48,7 +48,7 @@ public:
     int FailOccurrence = 1;
     // A step stays running until Release.
     bool Hold = false;
-    // What OpenResult and PrintResult answer: whether the desktop took the report.
+    // What OpenResult answers: whether the desktop took the report.
     bool HandedOver = true;
     void Release();
 
@@ -59,12 +59,12 @@ public:
     void PasteBlock(const std::string& from, const std::string& to) override;
     void Replace(const std::string& find, const report::Segments& with, bool all) override;
     void MakePicturesInline() override;
+    void Print(const PrintSettings& settings) override;
     void Progress(int percent) override;
     void Phase(const std::string& label) override;
     void RunStep() override;
     report::StepState State(std::string* error = nullptr) override;
     bool OpenResult() override;
-    bool PrintResult() override;
     void Close() override;
 
     // The document as paragraphs: text as it stands, "<br>" a line break,

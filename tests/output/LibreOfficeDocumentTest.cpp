@@ -550,3 +550,93 @@ TEST(LibreOfficeDocument, TwoRecordReportInEveryFormat)
         EXPECT_EQ(PageBreaks(flat), 1u);
     }
 }
+
+namespace {
+
+// What a poppler tool writes about a PDF file, with a bounded wait.
+std::string PdfTool(const QString& program, const std::string& file)
+{
+    QStringList args{QString::fromStdString(file)};
+    if (program == "pdftotext") args << "-";
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
+    return process.readAllStandardOutput().toStdString();
+}
+
+int PdfPages(const std::string& file)
+{
+    const std::string info = PdfTool("pdfinfo", file);
+    const std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+}  // namespace
+
+// A two-page report printed into PDF files: every page, then the second
+// alone; a PDF file in a missing folder and an unknown printer fail the
+// print, and the document stays open for another try.
+TEST(LibreOfficeDocument, TheReportPrintsIntoAPdfFile)
+{
+    TempDir dir;
+    LibreOfficeDocument doc(Options(dir));
+    std::string error;
+    doc.Start();
+    doc.OpenTemplate(Fixtures + "template.fodt");
+    ASSERT_TRUE(Step(doc, &error)) << error;
+    doc.SaveAs(dir.File("report.odt"));
+    doc.CutBlock("#Begin", "#End");
+    const std::string names[] = {"Boiler-North", "Boiler-South"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string num = i == 0 ? "_0001" : "_0002";
+        doc.PasteBlock("_x", num);
+        doc.Replace("#Begin", {}, true);
+        doc.Replace("#End", i == 0 ? Segments{Segment{Segment::Kind::PageBreak, ""}} : Segments{}, true);
+        doc.Replace("#Name" + num, T(names[i]), true);
+    }
+    doc.Replace("#DocId", T("PRINT-4711"), true);
+    doc.SaveAs(dir.File("report.odt"));
+    ASSERT_TRUE(Step(doc, &error)) << error;
+
+    PrintSettings all;
+    all.PdfFile = dir.File("all.pdf");
+    doc.Print(all);
+    ASSERT_TRUE(Step(doc, &error)) << error;
+    EXPECT_EQ(PdfPages(all.PdfFile), 2);
+    const std::string allText = PdfTool("pdftotext", all.PdfFile);
+    for (const std::string& value : {std::string("PRINT-4711"), names[0], names[1]})
+        EXPECT_NE(allText.find(value), std::string::npos) << value << " in:\n" << allText;
+
+    PrintSettings second;
+    second.PdfFile = dir.File("second.pdf");
+    second.FromPage = second.ToPage = 2;
+    doc.Print(second);
+    ASSERT_TRUE(Step(doc, &error)) << error;
+    EXPECT_EQ(PdfPages(second.PdfFile), 1);
+    const std::string secondText = PdfTool("pdftotext", second.PdfFile);
+    EXPECT_NE(secondText.find(names[1]), std::string::npos) << secondText;
+    EXPECT_EQ(secondText.find(names[0]), std::string::npos) << secondText;
+
+    PrintSettings nowhere;
+    nowhere.PdfFile = dir.File("missing/report.pdf");
+    doc.Print(nowhere);
+    EXPECT_FALSE(Step(doc, &error));
+    EXPECT_NE(error.find("folder not found"), std::string::npos) << error;
+
+    PrintSettings queue;
+    queue.Printer = "quirn-no-such-printer";
+    doc.Print(queue);
+    EXPECT_FALSE(Step(doc, &error));
+    EXPECT_NE(error.find("printer not found"), std::string::npos) << error;
+
+    // Still open after the failures: the same report prints again.
+    std::filesystem::remove(all.PdfFile);
+    doc.Print(all);
+    ASSERT_TRUE(Step(doc, &error)) << error;
+    EXPECT_EQ(PdfPages(all.PdfFile), 2);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        if (entry.path().filename().string().rfind(".quirn-", 0) == 0) left.push_back(entry.path().string());
+    EXPECT_TRUE(left.empty()) << "no temporary file is left beside the PDF";
+    doc.Close();
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -20,6 +22,7 @@
 #include "output/report/LibreOfficeDocument.h"
 #include "output/report/ReportWizardForm.h"
 #include "platform/forms/PaintBox.h"
+#include "platform/forms/Printer.h"
 #include "tests/output/ReportSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/view/LogLines.h"
@@ -538,25 +541,100 @@ TEST_F(ReportWizardTest, AFailedStepShowsItsText)
     }
 }
 
-// Without a program of the desktop that takes the report, Open and Print say
-// so and name the saved report; the wizard then closes as after a hand-over.
-TEST_F(ReportWizardTest, OpenOrPrintWithoutADesktopProgramNamesTheReport)
+// Without a program of the desktop that takes the report, Open says so and
+// names the saved report; the wizard then closes as after a hand-over.
+TEST_F(ReportWizardTest, OpenWithoutADesktopProgramNamesTheReport)
 {
     handedOver = false;
-    const std::pair<const char*, int> actions[] = {{"OpenResult", 5413039}, {"PrintResult", 5413049}};
-    for (const auto& [action, text] : actions) {
-        SCOPED_TRACE(action);
+    GoToMakePage();
+    TickToFinish();
+    ASSERT_EQ(form->Page, 5);
+    form->OpenReportBtn->click();
+    ASSERT_EQ(services.Boxes.size(), 1u);
+    EXPECT_EQ(services.Boxes[0].text, Text(5413039) + "\n" + ReportPath);
+    EXPECT_EQ(form->ModalResult(), mrYes);
+    form->Hide();
+    EXPECT_EQ(lastCalls.back(), "OpenResult");
+}
+
+// Print asks the program's print dialog and hands its settings to the
+// document, which still holds the report; the wizard closes once the job
+// has ended. Cancel prints nothing; a failed job is told and the wizard stays
+// with its buttons, so Close still ends the word processor.
+TEST_F(ReportWizardTest, PrintGoesThroughTheProgramsPrintDialog)
+{
+    PrintSettings onQueue;
+    onQueue.Printer = "Office laser";
+    onQueue.Copies = 2;
+    onQueue.FromPage = 2;
+    onQueue.ToPage = 3;
+    struct Case {
+        const char* what;
+        bool confirm;
+        std::optional<PrintSettings> chosen;
+        bool fails;
+        std::string call;  // the print the document was given; empty: none
+    };
+    const Case cases[] = {
+        {"cancel", false, std::nullopt, false, ""},
+        {"pdf file", true, std::nullopt, false, "Print(pdf=/tmp/report-print.pdf,printer=,copies=1,pages=all)"},
+        {"printer", true, onQueue, false, "Print(pdf=,printer=Office laser,copies=2,pages=2-3)"},
+        {"failure", true, std::nullopt, true, "Print(pdf=/tmp/report-print.pdf,printer=,copies=1,pages=all)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrinter printer("/tmp/report-print.pdf");
+        printer.DialogAnswers = {c.confirm};
+        printer.Chosen = c.chosen;
+        failCall = c.fails ? "Print" : "";
+        hold = true;
         services.Boxes.clear();
+        lastCalls.clear();
         form->Show();
         GoToMakePage();
-        TickToFinish();
+        for (int ticks = 0; form->Page == 4 && ticks < 40; ++ticks) {
+            form->MakeReportStep();
+            if (fake) fake->Release();
+        }
         ASSERT_EQ(form->Page, 5);
-        (std::string(action) == "OpenResult" ? form->OpenReportBtn : form->PrintReportBtn)->click();
-        ASSERT_EQ(services.Boxes.size(), 1u);
-        EXPECT_EQ(services.Boxes[0].text, Text(text) + "\n" + ReportPath);
-        EXPECT_EQ(form->ModalResult(), mrYes);
+        ASSERT_TRUE(fake);
+        form->SetModalResult(mrNone);
+        const std::size_t before = fake->Calls.size();
+        QTest::mouseClick(form->PrintReportBtn, Qt::LeftButton, Qt::NoModifier, form->PrintReportBtn->rect().center());
+        EXPECT_EQ(printer.DialogsShown, 1);
+        ASSERT_TRUE(fake);
+        const std::vector<std::string> printed(fake->Calls.begin() + before, fake->Calls.end());
+        if (c.call.empty()) {
+            EXPECT_TRUE(printed.empty());
+            EXPECT_EQ(form->ModalResult(), mrNone);
+            EXPECT_TRUE(form->PrintReportBtn->isEnabled());
+        } else {
+            EXPECT_EQ(printed, (std::vector<std::string>{c.call, "RunStep"}));
+            // The job runs: the finish page waits for it.
+            EXPECT_FALSE(form->PrintReportBtn->isEnabled());
+            EXPECT_FALSE(form->CloseBtn->isEnabled());
+            form->MakeReportStep();
+            EXPECT_EQ(form->ModalResult(), mrNone) << "nothing before the job ends";
+            fake->Release();
+            form->MakeReportStep();
+            EXPECT_TRUE(form->PrintReportBtn->isEnabled());
+            if (c.fails) {
+                ASSERT_EQ(services.Boxes.size(), 1u);
+                EXPECT_EQ(services.Boxes[0].text, Text(5413059) + "\n" + ReportPath);
+                EXPECT_EQ(form->ModalResult(), mrNone);
+                ASSERT_TRUE(fake) << "the report stays open";
+                EXPECT_NE(fake->Calls.back(), "Close");
+                QTest::mouseClick(form->CloseBtn, Qt::LeftButton, Qt::NoModifier, form->CloseBtn->rect().center());
+                EXPECT_EQ(form->ModalResult(), mrOk);
+            } else {
+                EXPECT_TRUE(services.Boxes.empty());
+                EXPECT_EQ(form->ModalResult(), mrYes);
+                EXPECT_FALSE(fake) << "the word processor ended after the job";
+                EXPECT_EQ(lastCalls.back(), "Close");
+            }
+        }
         form->Hide();
-        EXPECT_EQ(lastCalls.back(), action);
+        hold = false;
     }
 }
 
@@ -582,15 +660,13 @@ TEST_F(ReportWizardTest, AMissingHelperIsNamedNotTheWordProcessor)
 // The finish page's actions hand the report over or close it.
 TEST_F(ReportWizardTest, FinishActions)
 {
-    for (const char* action : {"OpenResult", "PrintResult", "Close"}) {
+    for (const char* action : {"OpenResult", "Close"}) {
         SCOPED_TRACE(action);
         form->Show();
         GoToMakePage();
         TickToFinish();
         ASSERT_EQ(form->Page, 5);
-        QPushButton* button = std::string(action) == "OpenResult"    ? form->OpenReportBtn
-                              : std::string(action) == "PrintResult" ? form->PrintReportBtn
-                                                                     : form->CloseBtn;
+        QPushButton* button = std::string(action) == "OpenResult" ? form->OpenReportBtn : form->CloseBtn;
         button->click();
         EXPECT_EQ(form->ModalResult(), std::string(action) == "Close" ? mrOk : mrYes);
         form->Hide();
