@@ -262,14 +262,18 @@ class Report:
         cur.setString(ANCHOR)
         start = text.createTextCursorByRange(cur.getStart())
         cur.collapseToEnd()
+        # Text and tabs in a row go in as one string.
+        pending = []
         for seg in segments:
             kind = seg.get("kind")
             value = seg.get("value", "")
-            if kind == "text":
-                text.insertString(cur, value, False)
-            elif kind == "tab":
-                text.insertString(cur, "\t", False)
-            elif kind == "line":
+            if kind in ("text", "tab"):
+                pending.append(value if kind == "text" else "\t")
+                continue
+            if pending:
+                text.insertString(cur, "".join(pending), False)
+                pending = []
+            if kind == "line":
                 text.insertControlCharacter(cur, LINE_BREAK, False)
             elif kind == "page":
                 text.insertControlCharacter(cur, PARAGRAPH_BREAK, False)
@@ -278,6 +282,8 @@ class Report:
                 text.insertTextContent(cur, self.picture(value), False)
             else:
                 raise Failure("unknown segment kind")
+        if pending:
+            text.insertString(cur, "".join(pending), False)
         stand_in = text.createTextCursorByRange(start)
         stand_in.goRight(1, True)
         stand_in.setString("")
