@@ -11,6 +11,7 @@ LibreOffice runs with its own throw-away profile (given by the caller, who
 removes it) and a pipe connection of its own, so it never meets the user's
 running instance. No template macro ever runs.
 """
+import contextlib
 import json
 import os
 import re
@@ -37,6 +38,10 @@ PAGE_BEFORE = uno.Enum("com.sun.star.style.BreakType", "PAGE_BEFORE")
 # Marks where the kept block goes next; a private-use character that no
 # template text contains, gone before every save.
 ANCHOR = "\ue000"
+# Put for a moment inside matches that a search must pass over.
+SPLIT = "\ue001"
+# Most search texts one search looks for at once.
+GROUP_FINDS = 5000
 
 
 class Failure(Exception):
@@ -84,6 +89,22 @@ def leads_group():
     """Whether this program leads its process group (the caller makes it
     so), and so may end the whole group without reaching the caller."""
     return os.getpgid(0) == os.getpid()
+
+
+def regex_literal(text):
+    """text as an ICU regular expression that matches it literally."""
+    return "".join("\\" + c if c in "\\^$.|?*+()[]{}" else c for c in text)
+
+
+def may_overlap(a, b):
+    """Whether matches of the search texts a and b (both lower case) could
+    share text, so that one search for both would miss some of either."""
+    if a.startswith(b) or b.startswith(a):
+        return True
+    # Otherwise one match starts inside the other, on its first character.
+    if b[0] in a[1:] or a[0] in b[1:]:
+        return may_touch(a, b) or may_touch(b, a)
+    return False
 
 
 def may_touch(inserted, find):
@@ -204,9 +225,34 @@ class Report:
         found = self.doc.findAll(sd)
         return [found.getByIndex(i) for i in range(found.getCount())]
 
-    def protected(self, match, find):
-        return any(may_touch(text, find) and any(ranges_overlap(match, rng) for rng in ranges)
-                   for text, ranges in self.inserted.items())
+    def protected(self, match, find, known=None):
+        """Whether match overlaps text a Replace put in; with known (text ->
+        count), only the ranges that were in before it was taken."""
+        for text, ranges in self.inserted.items():
+            if known is not None:
+                ranges = ranges[:known.get(text, 0)]
+            if ranges and may_touch(text, find) and any(ranges_overlap(match, rng) for rng in ranges):
+                return True
+        return False
+
+    def matches_of_any(self, finds):
+        """The matches of every search text (lower case, no two of which
+        may overlap) in one search: search text -> matches in document
+        order; None when a match cannot be told apart."""
+        sd = self.doc.createSearchDescriptor()
+        sd.SearchString = "|".join(regex_literal(f) for f in finds)
+        sd.SearchCaseSensitive = False
+        sd.SearchRegularExpression = True
+        sd.SearchWords = False
+        found = self.doc.findAll(sd)
+        by_find = {f: [] for f in finds}
+        for i in range(found.getCount()):
+            m = found.getByIndex(i)
+            key = m.getString().lower()
+            if key not in by_find:
+                return None
+            by_find[key].append(m)
+        return by_find
 
     def insert_segments(self, match, segments):
         """Puts the segments in place of match; returns the range they cover."""
@@ -217,14 +263,18 @@ class Report:
         cur.setString(ANCHOR)
         start = text.createTextCursorByRange(cur.getStart())
         cur.collapseToEnd()
+        # Text and tabs in a row go in as one string.
+        pending = []
         for seg in segments:
             kind = seg.get("kind")
             value = seg.get("value", "")
-            if kind == "text":
-                text.insertString(cur, value, False)
-            elif kind == "tab":
-                text.insertString(cur, "\t", False)
-            elif kind == "line":
+            if kind in ("text", "tab"):
+                pending.append(value if kind == "text" else "\t")
+                continue
+            if pending:
+                text.insertString(cur, "".join(pending), False)
+                pending = []
+            if kind == "line":
                 text.insertControlCharacter(cur, LINE_BREAK, False)
             elif kind == "page":
                 text.insertControlCharacter(cur, PARAGRAPH_BREAK, False)
@@ -233,6 +283,8 @@ class Report:
                 text.insertTextContent(cur, self.picture(value), False)
             else:
                 raise Failure("unknown segment kind")
+        if pending:
+            text.insertString(cur, "".join(pending), False)
         stand_in = text.createTextCursorByRange(start)
         stand_in.goRight(1, True)
         stand_in.setString("")
@@ -254,6 +306,19 @@ class Report:
         # 96 pixels to the inch, in 1/100 mm.
         shape.Size = Size(pixels.Width * 2540 // 96, pixels.Height * 2540 // 96)
         return shape
+
+    @contextlib.contextmanager
+    def locked_view(self):
+        """Edits made meanwhile are not shown: the view is not redrawn after
+        each one, which costs more than the edit itself."""
+        doc = self.doc
+        if doc is not None:
+            doc.lockControllers()
+        try:
+            yield
+        finally:
+            if doc is not None:
+                doc.unlockControllers()
 
     def drop_anchor(self):
         if self.anchored:
@@ -338,16 +403,60 @@ class Report:
             raise Failure("no block was cut")
         self.raise_anchor()
         before = self.matches(old)
+        lowered = old.lower()
+        if (len(old) < 2 or any(lowered.endswith(lowered[:k]) for k in range(1, len(lowered)))
+                or any(may_touch(text, lowered) for text in self.inserted)):
+            # Matches may overlap one another or what a Replace put in: each
+            # is looked at alone.
+            self.insert_block()
+            with self.locked_view():
+                for m in self.matches(old):
+                    if any(same_start(m, b) for b in before) or self.protected(m, lowered):
+                        continue
+                    m.setString(new)
+            return
+        # Matches that were there before cannot match while split: one
+        # replace over the document then renames those of the copy alone.
+        with self.locked_view():
+            splits = [self.split_at(m) for m in before]
+        self.insert_block()
+        with self.locked_view():
+            rd = self.doc.createReplaceDescriptor()
+            rd.SearchString = old
+            rd.ReplaceString = new
+            rd.SearchCaseSensitive = False
+            rd.SearchRegularExpression = False
+            rd.SearchWords = False
+            self.doc.replaceAll(rd)
+            for start in splits:
+                self.unsplit(start)
+
+    def insert_block(self):
+        """Inserts a copy of the kept block before the anchor."""
         controller = self.doc.getCurrentController()
         controller.select(self.anchor.getStart())
         controller.insertTransferable(self.block)
-        lowered = old.lower()
-        for m in self.matches(old):
-            if any(same_start(m, b) for b in before) or self.protected(m, lowered):
-                continue
-            m.setString(new)
 
-    def replace(self, find, segments, replace_all):
+    def split_at(self, match):
+        """Puts SPLIT after the first character of match; returns a range
+        that stays just before it."""
+        text = match.getText()
+        cur = text.createTextCursorByRange(match.getStart())
+        cur.goRight(1, False)
+        start = cur.getStart()
+        text.insertString(cur, SPLIT, False)
+        return start
+
+    def unsplit(self, start):
+        cur = start.getText().createTextCursorByRange(start)
+        cur.goRight(1, True)
+        if cur.getString() != SPLIT:
+            raise Failure("lost track of the kept block's copy")
+        cur.setString("")
+
+    def replace(self, find, segments, replace_all, found=None, known=None):
+        """found: the matches of find, taken before the text that known
+        counts (see protected) was put in; None: searched now."""
         self.need_doc()
         if not find:
             raise Failure("empty search text")
@@ -355,14 +464,62 @@ class Report:
         inserted_text = "".join(s.get("value", "") if s.get("kind") == "text" else
                                 "\t" if s.get("kind") == "tab" else "\n"
                                 for s in segments).lower()
-        for m in self.matches(find):
-            if self.protected(m, lowered):
+        # Text and tabs go in by one call on the match, which then covers them.
+        plain = all(s.get("kind") in ("text", "tab") for s in segments)
+        for m in self.matches(find) if found is None else found:
+            if self.protected(m, lowered, known):
                 continue
-            covered = self.insert_segments(m, segments)
+            if plain:
+                m.setString("".join(s.get("value", "") if s.get("kind") == "text" else "\t" for s in segments))
+                covered = m
+            else:
+                covered = self.insert_segments(m, segments)
             if inserted_text:  # nothing inserted protects nothing
                 self.inserted.setdefault(inserted_text, []).append(covered)
             if not replace_all:
                 break
+
+    def replace_run(self, ops, note):
+        """Runs a sequence of replace operations, with progress and phase
+        operations among them handed to note in their turn. Replacements
+        whose search texts cannot overlap share one search over the
+        document: a match taken before the others go in is still the same
+        text then, and what they put in is new text that no such match
+        covers, so the result is that of one search per replacement."""
+        with self.locked_view():
+            self.replace_groups(ops, note)
+
+    def replace_groups(self, ops, note):
+        start = 0
+        while start < len(ops):
+            finds = []
+            end = start
+            while end < len(ops):
+                op = ops[end]
+                if op.get("op") == "replace":
+                    key = op["find"].lower()
+                    if not key or len(finds) == GROUP_FINDS or any(may_overlap(key, f) for f in finds):
+                        if end == start:
+                            end += 1  # alone, it fails or is searched as it stands
+                        break
+                    finds.append(key)
+                end += 1
+            self.replace_group(ops[start:end], finds, note)
+            start = end
+
+    def replace_group(self, ops, finds, note):
+        found = None
+        if len(finds) > 1:
+            self.need_doc()
+            known = {text: len(ranges) for text, ranges in self.inserted.items()}
+            found = self.matches_of_any(finds)
+        for op in ops:
+            if op.get("op") != "replace":
+                note(op)
+            elif found is None:
+                self.replace(op["find"], op["with"], bool(op.get("all")))
+            else:
+                self.replace(op["find"], op["with"], bool(op.get("all")), found[op["find"].lower()], known)
 
     def inline(self):
         self.need_doc()
@@ -452,9 +609,36 @@ class Report:
             self.doc = None
 
 
+def replace_runs(ops):
+    """The operations with each sequence of replace operations (and the
+    progress and phase operations among them) as one "replace_run"."""
+    grouped = []
+    for op in ops:
+        name = op.get("op")
+        if name == "replace_run":
+            raise Failure("unknown operation")
+        if grouped and grouped[-1].get("op") == "replace_run" and name in ("replace", "progress", "phase"):
+            grouped[-1]["ops"].append(op)
+        elif name == "replace":
+            grouped.append({"op": "replace_run", "ops": [op]})
+        else:
+            grouped.append(op)
+    return grouped
+
+
 def run_request(report, office, ops):
     step_start = time.monotonic()
-    for op in ops:
+
+    def note(op):
+        nonlocal step_start
+        if op.get("op") == "progress":
+            emit({"progress": int(op["percent"])})
+        elif op.get("op") == "phase":
+            now = time.monotonic()
+            emit({"phase": op["label"], "ms": int((now - step_start) * 1000)})
+            step_start = now
+
+    for op in replace_runs(ops):
         name = op.get("op")
         if name == "start":
             if office.desktop is None:
@@ -467,19 +651,15 @@ def run_request(report, office, ops):
             report.cut(op["begin"], op["end"])
         elif name == "paste":
             report.paste(op["from"], op["to"])
-        elif name == "replace":
-            report.replace(op["find"], op["with"], bool(op.get("all")))
+        elif name == "replace_run":
+            report.replace_run(op["ops"], note)
         elif name == "inline":
             report.inline()
         elif name == "print":
             report.print_report(op.get("report", ""), op.get("pdf", ""), op.get("printer", ""),
                                 int(op.get("copies", 1)), op.get("pages", ""))
-        elif name == "progress":
-            emit({"progress": int(op["percent"])})
-        elif name == "phase":
-            now = time.monotonic()
-            emit({"phase": op["label"], "ms": int((now - step_start) * 1000)})
-            step_start = now
+        elif name in ("progress", "phase"):
+            note(op)
         else:
             raise Failure("unknown operation")
     if report.doc is not None:

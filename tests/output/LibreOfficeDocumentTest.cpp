@@ -640,3 +640,47 @@ TEST(LibreOfficeDocument, TheReportPrintsIntoAPdfFile)
     EXPECT_TRUE(left.empty()) << "no temporary file is left beside the PDF";
     doc.Close();
 }
+
+// The replacements of one step act in turn, as if each searched the text as
+// the ones before left it: first matches in any case, search texts with
+// regular-expression characters, values that hold later search texts, and
+// copies that rename their own "_x" alone.
+TEST(LibreOfficeDocument, ReplacementsOfAStepActInTurn)
+{
+    TempDir dir;
+    std::string body;
+    for (const char* p : {"Top: #Top", "#Begin", "One #Val_x, two #VAL_x, sums a.b(c)*d_x, tail ab_x|", "#End", "Label_x stays"})
+        body += std::string("<text:p>") + p + "</text:p>";
+    dir.Write("template.fodt",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+              "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+              "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>" +
+                  body + "</office:text></office:body></office:document>\n");
+    LibreOfficeDocument doc(Options(dir));
+    doc.Start();
+    doc.OpenTemplate(dir.File("template.fodt"));
+    doc.CutBlock("#Begin", "#End");
+    doc.Replace("#Top", T("kept_x"), true);
+    doc.PasteBlock("_x", "_0001");
+    doc.PasteBlock("_x", "_0002");
+    doc.Replace("#Begin", {}, true);
+    doc.Replace("#End", {}, true);
+    std::string error;
+    ASSERT_TRUE(Step(doc, &error)) << error;
+
+    doc.Replace("#val_0001", T("first"), false);
+    doc.Replace("#Val_0002", T("a.b(c)*d_0001 #VAL_0001"), true);
+    doc.Replace("a.b(c)*d_0001", T("expr"), true);
+    doc.Replace("#val_0001", T("second"), false);
+    doc.Replace("ab_0002", T("AB"), true);
+    doc.SaveAs(dir.File("report.txt"));
+    ASSERT_TRUE(Step(doc, &error)) << error;
+    doc.Close();
+    // The paragraphs of "#Begin" and "#End" stay, empty, between the copies.
+    EXPECT_EQ(ReadFile(dir.File("report.txt")),
+              "\xEF\xBB\xBFTop: kept_x\n\n"
+              "One first, two second, sums expr, tail ab_0001|\n\n"
+              "One a.b(c)*d_0001 #VAL_0001, two a.b(c)*d_0001 #VAL_0001, sums a.b(c)*d_0002, tail AB|\n\n"
+              "Label_x stays\n");
+}

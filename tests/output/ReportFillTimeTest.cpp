@@ -1,0 +1,104 @@
+// Twenty records through the report plan and a real, private LibreOffice:
+// the report they make and how long it takes once LibreOffice runs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "core/records/ChartRecords.h"
+#include "core/thermal/TempBuffer.h"
+#include "output/report/LibreOfficeDocument.h"
+#include "output/report/ReportPlan.h"
+#include "tests/output/ReportSupport.h"
+#include "tests/support/EventLoop.h"
+
+namespace {
+
+// A fresh profile and a busy machine make LibreOffice slow to start.
+constexpr int StartMs = 180000;
+// Preparing, filling and saving twenty records once LibreOffice runs; it
+// takes a few seconds, and one search per placeholder took over half a minute.
+constexpr auto FillBound = std::chrono::seconds(30);
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+class LibreOfficeReport : public ReportTest {
+protected:
+    // Runs the queued step to its end; false when it failed.
+    bool Finish(int ms)
+    {
+        WaitUntil([&] { return doc->State() != report::StepState::Running; }, ms);
+        std::string error;
+        const bool done = doc->State(&error) == report::StepState::Done;
+        EXPECT_TRUE(done) << error;
+        return done;
+    }
+
+    TempDir dir;
+    std::unique_ptr<report::LibreOfficeDocument> doc;
+};
+
+TEST_F(LibreOfficeReport, TwentyRecordsFillWithinTheBound)
+{
+    report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
+    o.Python = "/usr/bin/python3";
+    o.Script = std::string(QUIRN_SOURCE_DIR) + "/output/report/quirn_report.py";
+    o.ProfileParent = dir.Path();
+    doc = std::make_unique<report::LibreOfficeDocument>(o);
+    std::vector<std::string> phases;
+    doc->OnPhase = [&](const std::string& label, long long ms) { phases.push_back(label + std::to_string(ms) + " ms"); };
+
+    VTempBuffer buffer;
+    report::VReportPlan plan(*doc, window, buffer);
+    plan.TemplateFileName = std::string(QUIRN_SOURCE_DIR) + "/tests/fixtures/report/template.fodt";
+    plan.ReportFileName = dir.File("report.odt");
+    plan.Texts = {"DOC-20", "Boiler", "Hall C", "A. Tester"};
+    plan.TempIcons = &markers;
+    VHistogramRecord histogram(areas, nullptr);
+    VLineGraphRecord line(areas, areas->Areas.GetArea(AreaOfKind(*areas, AREA_LINE)));
+    const int n = 20;
+    for (int i = 0; i < n; ++i)
+        plan.Records.push_back(i % 2 ? report::ReportRecord{sequence, {}} : report::ReportRecord{areas, {&histogram, &line}});
+
+    ASSERT_TRUE(plan.StartWord());
+    ASSERT_TRUE(Finish(StartMs));
+    ASSERT_TRUE(plan.LoadTemplate());
+    ASSERT_TRUE(Finish(StartMs));
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(plan.PrepareReport());
+    ASSERT_TRUE(Finish(StartMs));
+    ASSERT_TRUE(plan.FillReport());
+    ASSERT_TRUE(Finish(StartMs));
+    ASSERT_TRUE(plan.SaveReport());
+    ASSERT_TRUE(Finish(StartMs));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::printf("[ report   ] %d records prepared, filled and saved in %lld ms\n", n, static_cast<long long>(took.count()));
+    for (const std::string& p : phases) std::printf("[ report   ] %s\n", p.c_str());
+    EXPECT_LT(took, FillBound);
+
+    // The report back as text, read by the same LibreOffice.
+    doc->OpenTemplate(plan.ReportFileName);
+    doc->SaveAs(dir.File("report.txt"));
+    doc->RunStep();
+    ASSERT_TRUE(Finish(StartMs));
+    doc->Close();
+    const std::string text = ReadFile(dir.File("report.txt"));
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Occurrences(text, "#"), 0) << "every placeholder of every block filled";
+    EXPECT_EQ(Occurrences(text, "_x"), 1) << "only the label outside the block";
+    EXPECT_EQ(Occurrences(text, "Path: "), n);
+    EXPECT_EQ(Occurrences(text, "Name: " + sequence->Info.Name.Text() + " /"), n / 2);
+    EXPECT_EQ(Occurrences(text, "Place: Hala B2 / Device: Pompa zasilająca P-3 /"), n / 2);
+    EXPECT_EQ(Occurrences(text, "Report DOC-20 on Boiler at Hall C by A. Tester"), 1);
+}
