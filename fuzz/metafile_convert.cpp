@@ -1,17 +1,22 @@
 // The metafile readers (libemf2svg for EMF, libwmf for WMF) in this
 // process, on the bytes the photo reader's header checks let through: fast,
-// where fuzz_metafile pays for the child process each input runs in.
+// where fuzz_metafile only sees the readers' answers from their process.
 //
 // What the program guarantees does not rest on these libraries: the photo
-// reader runs them in a child process, so a crash, a hang or runaway memory
-// in a reader ends only the child, the photo already in the thermogram is
-// kept and the user sees the load's error message. fuzz_metafile covers
-// that path and our drawing of the SVG. A fault this target finds inside a
-// library (its frames are all in libemf2svg, libuemf, libwmf or
-// libwmflite) is the library's: it is reported upstream and noted here with
-// a suppression naming exactly its function, never mended in our tree. A
-// fault in our calls (a leak of what the API hands back, a wrong size) is
-// ours and is fixed.
+// reader runs them in a process of their own, so a crash, a hang or runaway
+// memory in a reader ends only that process, the photo already in the
+// thermogram is kept and the user sees the load's error message.
+// fuzz_metafile covers that path and our drawing of the SVG.
+//
+// Debian builds the libraries without instrumentation: only our calls guide
+// the fuzzer (with the compares they make through libc), and the sanitizers
+// see a library's faults through the allocator and libc's interceptors (a
+// bad or double free, an overlong copy, a leak) or as a signal. A report
+// whose frames are inside libemf2svg, libuemf, libwmf, libwmflite or
+// libfreetype is the library's: it is reported upstream and suppressed
+// here (a leak or interceptor suppression naming exactly its function),
+// never mended in our tree; none is needed so far. A fault in our calls (a
+// leak of what the API hands back, a wrong size) is ours and is fixed.
 #include <cstddef>
 #include <cstdint>
 

@@ -140,6 +140,9 @@ private:
             const unsigned keep = unsigned(pair[1]);
             if (keep > 3) ::close_range(3, keep - 1, 0);
             ::close_range(keep + 1, ~0U, 0);
+            // A fault in a reader ends the reader and nothing else: no
+            // crash handler it inherited reports it as the program's own.
+            for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(fault, SIG_DFL);
             Serve(pair[1]);
         }
         ::close(pair[1]);
