@@ -1,6 +1,10 @@
 // Metafiles from anywhere: the readers behind DecodeMetafile must refuse
 // what they cannot draw, and a drawn picture has its stated size within
-// the largest side.
+// the largest side. The readers run in their own process, as in the
+// program, so what this target sees of them is only their answers (a fault
+// in one ends that process and fails the load); fuzz_metafile_convert runs
+// them in this process. Most of the time per input is the drawing of the
+// SVG at up to the largest side.
 #include <QGuiApplication>
 
 #include <cstdint>

@@ -1,12 +1,23 @@
 // Metafiles drawn into bitmaps: the two kinds LibreOffice wrote (see
-// tests/fixtures/photo/make-photos.sh), and damaged or foreign bytes refused.
+// tests/fixtures/photo/make-photos.sh), damaged or foreign bytes refused,
+// and the reader process that converts them kept apart from the program.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "platform/base/Files.h"
 #include "platform/gfx/Metafile.h"
+#include "platform/gfx/MetafileReaderProcess.h"
 #include "tests/platform/gfx/GuiTestEnvironment.h"
+#include "tests/support/EventLoop.h"
 
 namespace {
 
@@ -66,4 +77,73 @@ TEST(Metafile, DamagedAndForeignBytesAreRefused)
     }
     TBmpImage image;
     EXPECT_FALSE(LoadMetafileFile("/nonexistent/photo.emf", image));
+}
+
+namespace {
+
+// The processes this one has started and not yet reaped.
+std::vector<pid_t> Children()
+{
+    std::vector<pid_t> pids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream list(task.path() / "children");
+        for (pid_t pid = 0; list >> pid;) pids.push_back(pid);
+    }
+    return pids;
+}
+
+char State(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto paren = line.rfind(')');
+    return paren == std::string::npos || paren + 2 >= line.size() ? '?' : line[paren + 2];
+}
+
+}  // namespace
+
+TEST(Metafile, ReaderProcessHoldsOnlyItsSocketAndIsReplacedAfterAFault)
+{
+    const std::string emf = Fixture("photo.emf");
+    TBmpImage image;
+    // The reader is this program's one child process.
+    auto reader = [] {
+        const std::vector<pid_t> pids = Children();
+        return pids.size() == 1 ? pids[0] : 0;
+    };
+    ASSERT_TRUE(Decode(emf, image));
+    const pid_t first = reader();
+    ASSERT_GT(first, 0);
+
+    // Ended from outside while idle: the next metafile gets a new reader,
+    // which keeps none of the program's files open.
+    ::kill(first, SIGKILL);
+    ASSERT_TRUE(WaitUntil([first] { return State(first) == 'Z'; }));
+    const int file = ::open(QUIRN_SOURCE_DIR "/README.md", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    ASSERT_TRUE(Decode(emf, image));
+    ::close(file);
+    EXPECT_GT(image.Width, 32);
+    const pid_t second = reader();
+    ASSERT_GT(second, 0);
+    ASSERT_NE(second, first);
+    int sockets = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(second) + "/fd")) {
+        if (std::stoi(fd.path().filename().string()) <= 2) continue;
+        const std::string target = std::filesystem::read_symlink(fd.path()).string();
+        EXPECT_EQ(target.rfind("socket:", 0), 0u) << target;
+        ++sockets;
+    }
+    EXPECT_EQ(sockets, 1);
+
+    // A reader that stops answering is given up within its time and ended;
+    // the one after it works.
+    ::kill(second, SIGSTOP);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Decode(emf, image));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(MetafileReaderSeconds + 20));
+    EXPECT_TRUE(image.Pixels.empty());
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(second)));
+    EXPECT_TRUE(Decode(Fixture("photo.wmf"), image));
 }
