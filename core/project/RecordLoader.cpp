@@ -15,6 +15,9 @@ namespace {
 // enough that a slow disk still lets the window answer several times a
 // second, large enough that the calls cost nothing beside the reading.
 constexpr std::int64_t kProgressBytes = 4 << 20;
+// Smaller items are read whole, as fast as they are read at all; larger ones
+// part by part, which pays from a few frames on.
+constexpr std::uint32_t kStreamFrom = 1 << 20;
 
 struct TagBufferFree {
     void operator()(byte* p) const { TagFree(p); }
@@ -89,14 +92,10 @@ private:
 // place, and the frames go straight into a list of their own. Null, for the
 // caller to fall back, at damage, for a list of frames in a record that is
 // no thermogram and for an element that gives no record.
-std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const std::function<void()>& progress)
+std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, const std::function<void()>& progress)
 {
-    byte header[TagHeaderSize];
-    const std::int64_t remaining = stream->Remaining();
-    if (remaining < TagHeaderSize || !ReadChildHeader(stream, remaining, header) ||
-        TagGetId(header) != Tag::RECORD)
-        return nullptr;
     const std::uint32_t length = TagGetLength(header);
+    if (std::int64_t(length) - TagHeaderSize > stream->Remaining()) return nullptr;
     std::vector<byte> image(header, header + TagHeaderSize);
     std::vector<std::unique_ptr<VFrame>> frames;
     bool streamed = false;
@@ -142,31 +141,43 @@ VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& p
 {
     VRecordLoad load;
     if (!stream) return load;
-    std::int64_t start = 0;
+    byte header[TagHeaderSize];
     try {
-        start = stream->Position();
-    } catch (...) {
-        return load;
-    }
-    {
-        // What the part-by-part read meets counts only when its record is
-        // kept; otherwise the whole read below reports it again.
-        TLoadReport attempt;
-        try {
-            load.Record = StreamThermogram(stream, progress);
-        } catch (...) {
-            // Memory ran short on the way: the whole read decides.
-            load.Record.reset();
+        if (stream->Read(header, TagHeaderSize) != TagHeaderSize) {
+            load.Cut = true;
+            return load;
         }
-        if (!load.Record) attempt.Forget();
-    }
-    if (load.Record) return load;
-    try {
-        if (stream->Seek(start, soFromBeginning) != start) return load;
     } catch (...) {
+        load.Cut = true;
         return load;
     }
-    TagBuffer element(ReadTagFromStream(stream));
+    if (TagGetId(header) == Tag::RECORD && TagGetLength(header) >= kStreamFrom) {
+        std::int64_t start = 0;
+        try {
+            start = stream->Position();
+        } catch (...) {
+            return load;
+        }
+        {
+            // What the part-by-part read meets counts only when its record
+            // is kept; otherwise the whole read below reports it again.
+            TLoadReport attempt;
+            try {
+                load.Record = StreamThermogram(stream, header, progress);
+            } catch (...) {
+                // Memory ran short on the way: the whole read decides.
+                load.Record.reset();
+            }
+            if (!load.Record) attempt.Forget();
+        }
+        if (load.Record) return load;
+        try {
+            if (stream->Seek(start, soFromBeginning) != start) return load;
+        } catch (...) {
+            return load;
+        }
+    }
+    TagBuffer element(ReadTagAfterHeader(stream, header));
     load.Cut = !element;
     if (element && TagGetId(element.get()) == Tag::RECORD) load.Record = CreateRecordFromTag(element.get(), nullptr);
     return load;

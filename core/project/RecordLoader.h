@@ -20,9 +20,9 @@ struct VRecordLoad {
 // behind it (at an undefined place when no record results). The record and
 // the damage reported to the open load report are those of reading the
 // whole element into memory and handing it to CreateRecordFromTag: a
-// thermogram whose element is sound is read part by part and its frames
-// straight from the stream, and at the first sign of damage the element is
-// read whole and salvaged as before. `progress` (may be empty) is called
+// large thermogram (a megabyte or more) whose element is sound is read part
+// by part and its frames straight from the stream, and at the first sign of
+// damage the element is read whole and salvaged as before. `progress` (may be empty) is called
 // every few megabytes while frames are read; it may process events but
 // must not touch the stream. Never throws.
 VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress);

@@ -115,7 +115,8 @@ Outcome StreamedRead(const Bytes& file, int* calls = nullptr)
 
 TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
 {
-    const Bytes sound = Thermogram(4, 6, 5);
+    // Large enough (2.4 MB) to be read part by part.
+    const Bytes sound = Thermogram(4, 640, 480);
     const std::size_t list = Find(sound, Tag::FRAMESLIST, Tag::FRAME);
     const std::size_t frame1 = Find(sound, Tag::FRAME, Tag::FRAMEINFO, 1);
     const std::size_t frame2 = Find(sound, Tag::FRAME, Tag::FRAMEINFO, 2);
@@ -166,6 +167,7 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
              AddLength(b, 0, std::int64_t(copy.size()));
          }), 4},
         {"empty frame list", Thermogram(0, 6, 5), 0},
+        {"small thermogram read whole", Thermogram(3, 6, 5), 3},
         {"element cut short", with([&](Bytes& b) { b.resize(frame2 + 20); }), -1},
         {"element of another tag", with([&](Bytes& b) { TagStoreU32(&b[0], Tag::FRAMESLIST); }), -1},
         {"an item without frames", after, -1},
