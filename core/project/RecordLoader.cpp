@@ -15,9 +15,6 @@ namespace {
 // enough that a slow disk still lets the window answer several times a
 // second, large enough that the calls cost nothing beside the reading.
 constexpr std::int64_t kProgressBytes = 4 << 20;
-// Smaller items are read whole, as fast as they are read at all; larger ones
-// part by part, which pays from a few frames on.
-constexpr std::uint32_t kStreamFrom = 1 << 20;
 
 struct TagBufferFree {
     void operator()(byte* p) const { TagFree(p); }
@@ -95,7 +92,8 @@ private:
 std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, const std::function<void()>& progress)
 {
     const std::uint32_t length = TagGetLength(header);
-    if (std::int64_t(length) - TagHeaderSize > stream->Remaining()) return nullptr;
+    if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) - TagHeaderSize > stream->Remaining())
+        return nullptr;
     std::vector<byte> image(header, header + TagHeaderSize);
     std::vector<std::unique_ptr<VFrame>> frames;
     bool streamed = false;
@@ -137,7 +135,7 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
 
 }  // namespace
 
-VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress)
+VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom)
 {
     VRecordLoad load;
     if (!stream) return load;
@@ -151,7 +149,7 @@ VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& p
         load.Cut = true;
         return load;
     }
-    if (TagGetId(header) == Tag::RECORD && TagGetLength(header) >= kStreamFrom) {
+    if (TagGetId(header) == Tag::RECORD && TagGetLength(header) >= streamFrom) {
         std::int64_t start = 0;
         try {
             start = stream->Position();
