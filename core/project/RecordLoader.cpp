@@ -1,6 +1,7 @@
 #include "core/project/RecordLoader.h"
 
-#include <new>
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/records/QuirnRecord.h"
