@@ -5,25 +5,34 @@
 // 50 ms ticks with nothing changed: the view's paint events over it
 // (repaints) should be 0. And loading a project of 100,000 small items,
 // whole and with every item damaged, beside a memory copy of its bytes: the
-// damaged one should load no slower than the whole one.
+// damaged one should load no slower than the whole one. And a long sequence
+// (QUIRN_BENCH_FRAMES frames of 640 x 480, default 300; 2000 make a file of
+// 1.23 GB), made at run time, opened beside one read of its file into fresh
+// memory: the time per read, the peak memory per file size, and the longest
+// stretch without events during the load.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/project/ProjectDocument.h"
 #include "core/records/ProjectRecord.h"
+#include "core/records/QuirnRecord.h"
 #include "core/records/Record.h"
 #include "core/records/RecordFactory.h"
 #include "core/records/TextRecords.h"
@@ -235,8 +244,144 @@ void LoadDamagedItems(benchmark::State& state)
     state.counters["damaged_MB"] = double(FileSize(damaged)) / 1048576.0;
 }
 
+std::string LongSequenceFile(int frames)
+{
+    const std::string name = std::string(getenv("QUIRN_HOME")) + "/long.vpr";
+    if (!SampleProject::WriteLongSequence(name, frames, 640, 480)) std::abort();
+    return name;
+}
+
+// One read of the whole file into memory that is fresh, as the load's
+// frames are.
+double FreshReadSeconds(const std::string& file)
+{
+    const std::int64_t size = FileSize(file);
+    const auto t0 = Clock::now();
+    std::unique_ptr<char[]> memory(new char[std::size_t(size)]);
+    const int fd = open(file.c_str(), O_RDONLY);
+    if (fd < 0) std::abort();
+    for (std::int64_t at = 0; at < size;) {
+        const ssize_t n = read(fd, memory.get() + at, std::size_t(std::min<std::int64_t>(size - at, 1 << 30)));
+        if (n <= 0) std::abort();
+        at += n;
+    }
+    close(fd);
+    benchmark::DoNotOptimize(memory.get());
+    return Seconds(t0);
+}
+
+long StatusKB(const char* field)
+{
+    long kb = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, field, std::strlen(field)) == 0) kb = std::atol(line + std::strlen(field));
+        std::fclose(f);
+    }
+    return kb;
+}
+
+// Times the gaps between the load's event pumps, as the window would see
+// them; boxes are answered at once.
+class PumpTimer : public UserInterface {
+public:
+    int MessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
+    void ProcessMessages() override { Mark(); }
+    void Progress(int, int) override {}
+    void Mark()
+    {
+        const auto now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+    Clock::time_point last = Clock::now();
+    double longest = 0;
+};
+
+struct LongLoad {
+    double seconds, peakPerFile, longestGap;
+};
+
+// The load in a child process, so that its peak memory is its own: the
+// peak is reset, the project loaded, and the growth of the peak over the
+// memory before the load taken.
+LongLoad LoadInChild(const std::string& file, int frames)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) std::abort();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        PumpTimer pumps;
+        SetUserInterface(&pumps);
+        if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
+        const long before = StatusKB("VmRSS:");
+        LongLoad r{};
+        pumps.last = Clock::now();
+        const auto t0 = Clock::now();
+        {
+            VProjectDocument document;
+            const VProjectLoadResult result = document.Load(file, false);
+            pumps.Mark();
+            r.seconds = Seconds(t0);
+            const auto* t = dynamic_cast<const VQuirnRecord*>(document.First() && document.First()->ChildCount()
+                                                                  ? document.First()->Child(0)->Record()
+                                                                  : nullptr);
+            if (!result.Ok || !t || t->Frames.GetCount() != frames) _exit(2);
+            r.peakPerFile = double(StatusKB("VmHWM:") - before) * 1024.0 / double(FileSize(file));
+        }
+        r.longestGap = pumps.longest;
+        const bool sent = write(pipeFds[1], &r, sizeof r) == ssize_t(sizeof r);
+        _exit(sent ? 0 : 3);
+    }
+    close(pipeFds[1]);
+    LongLoad r{};
+    const bool got = read(pipeFds[0], &r, sizeof r) == ssize_t(sizeof r);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+    return r;
+}
+
+void OpenLongSequence(benchmark::State& state)
+{
+    const char* env = getenv("QUIRN_BENCH_FRAMES");
+    const int frames = env && std::atoi(env) > 0 ? std::atoi(env) : 300;
+    const std::string file = LongSequenceFile(frames);
+    // Once untimed, so that every timed read and load finds the file's
+    // pages in the cache alike.
+    FreshReadSeconds(file);
+    std::vector<double> ratios, peaks, gaps, opens, reads;
+    for (auto _ : state) {
+        reads.push_back(FreshReadSeconds(file));
+        const LongLoad load = LoadInChild(file, frames);
+        opens.push_back(load.seconds);
+        ratios.push_back(load.seconds / reads.back());
+        peaks.push_back(load.peakPerFile);
+        gaps.push_back(load.longestGap);
+    }
+    auto range = [](const std::vector<double>& v) {
+        return std::make_pair(*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+    };
+    state.counters["frames"] = frames;
+    state.counters["file_MB"] = double(FileSize(file)) / 1048576.0;
+    state.counters["open_s_max"] = range(opens).second;
+    state.counters["read_s_min"] = range(reads).first;
+    state.counters["open_per_read_min"] = range(ratios).first;
+    state.counters["open_per_read_max"] = range(ratios).second;
+    state.counters["peak_per_file_max"] = range(peaks).second;
+    state.counters["longest_gap_ms"] = 1000 * range(gaps).second;
+    std::remove(file.c_str());
+}
+
 }  // namespace
 
+BENCHMARK(OpenLongSequence)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenProject)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(IdleTicks)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadDamagedItems)->Iterations(3)->Unit(benchmark::kMillisecond);

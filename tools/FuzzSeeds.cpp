@@ -79,6 +79,7 @@ int main(int argc, char** argv)
     for (const auto& record : records) project += Bytes(MakeClipboardBlock(record.get()));
     ok &= Put(corpus + "/project_file", "small.vpr", project);
     ok &= Put(corpus + "/project_file", "older.vpr", "BRAQ QM2" + project.substr(8));
+    ok &= Put(corpus + "/record_loader", "small.vpr", project);
 
     // Camera data files: the header, then one thermogram.
     for (const auto& record : records)

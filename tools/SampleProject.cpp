@@ -10,11 +10,14 @@
 #include "core/records/FileLinkRecord.h"
 #include "core/records/ProjectRecord.h"
 #include "core/records/QuirnRecord.h"
+#include "core/records/RecordFactory.h"
+#include "core/tags/Tags.h"
 #include "core/records/TextRecords.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
 #include "platform/base/Numeric.h"
+#include "platform/base/Stream.h"
 
 namespace SampleProject {
 
@@ -352,6 +355,52 @@ bool Write(const std::string& fileName, std::string* error)
     }
     if (!ok) return fail("cannot write " + fileName);
     return true;
+}
+
+namespace {
+
+std::string ElementOf(VRecord& record, std::uint32_t level)
+{
+    record.Info.Level = level;
+    std::string bytes(std::size_t(GetRecordTagSize(&record)), '\0');
+    if (bytes.empty() || MakeRecordTag(&record, reinterpret_cast<byte*>(bytes.data()), int(bytes.size())) !=
+                             int(bytes.size()))
+        return {};
+    return bytes;
+}
+
+}  // namespace
+
+bool WriteLongSequence(const std::string& fileName, int frames, int width, int height)
+{
+    if (frames < 1) return false;
+    VProjectRecord root;
+    root.Info.Name.Set("Long sequence");
+    const std::unique_ptr<VQuirnRecord> thermogram = TiledStillThermogram(width, height);
+    if (!thermogram) return false;
+    const std::string rootElement = ElementOf(root, 0), one = ElementOf(*thermogram, 1);
+    // The frame list is the last part of a thermogram's element and holds
+    // the one frame.
+    const std::size_t frameSize = std::size_t(thermogram->GetCurrentFrame()->GetTagSize());
+    if (rootElement.empty() || one.size() < frameSize + 8) return false;
+    const std::size_t prefix = one.size() - frameSize - 8;
+    const std::uint64_t listLength = 8 + std::uint64_t(frames) * frameSize;
+    if (prefix + listLength > 0x7FFFFFFF) return false;
+    std::string head = std::string("BRAQ QM3") + rootElement + one.substr(0, prefix + 8);
+    byte* record = reinterpret_cast<byte*>(head.data()) + 8 + rootElement.size();
+    TagPutHeader(record, 8, Tag::RECORD, std::uint32_t(prefix + listLength));
+    TagPutHeader(record + prefix, 8, Tag::FRAMESLIST, std::uint32_t(listLength));
+    const std::string frame = one.substr(prefix + 8);
+    TFileStream* raw = nullptr;
+    try {
+        raw = new TFileStream(fileName, fmCreate);
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::unique_ptr<TFileStream> stream(raw);
+    bool ok = stream->Write(head.data(), int(head.size())) == int(head.size());
+    for (int i = 0; ok && i < frames; ++i) ok = stream->Write(frame.data(), int(frame.size())) == int(frame.size());
+    return ok;
 }
 
 std::unique_ptr<VQuirnRecord> TiledStillThermogram(int width, int height)

@@ -44,6 +44,12 @@ bool Write(const std::string& fileName, std::string* error = nullptr);
 // for benchmarks and whole-image tests.
 std::unique_ptr<VQuirnRecord> TiledStillThermogram(int width, int height);
 
+// Writes a project of one long sequence: a root and TiledStillThermogram's
+// record with its frame repeated `frames` times. The file is written frame
+// by frame, so a project of a gigabyte costs one frame's memory to make.
+// False when it cannot be written whole or would not fit one element.
+bool WriteLongSequence(const std::string& fileName, int frames, int width, int height);
+
 // The name of the text file that the link item points to, beside the project.
 std::string LinkedFileName(const std::string& projectFileName);
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/project/ProjectDocument.h"
+#include "core/project/RecordLoader.h"
 #include "core/records/RecordFactory.h"
 #include "core/records/RecordStream.h"
 #include "core/tags/LoadReport.h"
@@ -15,11 +16,6 @@
 #include "platform/base/UserInterface.h"
 
 namespace {
-
-struct TagBufferFree {
-    void operator()(byte* p) const { TagFree(p); }
-};
-using TagBuffer = std::unique_ptr<byte, TagBufferFree>;
 
 void ShowBox(int textId, unsigned icon) { ShowMessageBox(LanguageText(textId), "QUIRN", MB_OK | icon); }
 
@@ -56,21 +52,26 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         }
     }
     const std::int64_t size = stream ? stream->Size() : 0;
-    // Each element is read whole and bounded by the file (ReadTagFromStream
-    // checks its length against what is left before allocating). A damaged
-    // one costs that element: the next item is found past it.
+    // Each element is bounded by the file (lengths are checked against what
+    // is left before anything is allocated). A damaged one costs that
+    // element: the next item is found past it.
     int recordsRead = 0;
     bool cut = false;  // the last element read ran past the end of the file
+    // Shown between items and every few megabytes inside a long sequence,
+    // so the window keeps answering during a long load. The caller keeps
+    // the document untouched while events run here.
+    const auto progress = [&stream, size] {
+        ShowProgress(int(double(stream->Position()) * 100.0 / double(size)), 100);
+        ProcessMessages();
+    };
     while (!failText && stream->Position() < size) {
         const std::int64_t start = stream->Position();
-        TagBuffer element(ReadTagFromStream(stream.get()));
-        cut = !element;
-        std::unique_ptr<VRecord> record;
-        if (element && TagGetId(element.get()) == Tag::RECORD) record = CreateRecordFromTag(element.get(), nullptr);
+        VRecordLoad load = LoadRecordFromStream(stream.get(), progress);
+        cut = load.Cut;
+        std::unique_ptr<VRecord> record = std::move(load.Record);
         if (!record) {
             ReportDroppedPart();
             ++result.Unplaced;
-            element.reset();
             if (!SeekElementInStream(stream.get(), start + 1, Tag::RECORD, Tag::RECORDINFO)) break;
             continue;
         }
@@ -88,10 +89,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             ReportDroppedPart();
             ++result.Unplaced;
         }
-        element.reset();
-        ShowProgress(int(double(stream->Position()) * 100.0 / double(size)), 100);
-        // The caller keeps the document untouched while events run here.
-        ProcessMessages();
+        progress();
     }
     // A file with no readable item at all is not a project, or ends inside
     // its only one.

@@ -1,6 +1,7 @@
 #include "core/records/Frame.h"
 
 #include <cfloat>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -88,6 +89,36 @@ std::uint32_t DataTag(std::uint8_t mode)
     }
 }
 
+// The 16-bit big-endian samples of a payload as values, for building a
+// plane in one pass.
+class BigEndianSamples {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::uint16_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const std::uint16_t*;
+    using reference = std::uint16_t;
+
+    explicit BigEndianSamples(const byte* at) : at_(at) {}
+    std::uint16_t operator*() const { return TagLoadU16(at_); }
+    BigEndianSamples& operator++()
+    {
+        at_ += 2;
+        return *this;
+    }
+    BigEndianSamples operator++(int)
+    {
+        BigEndianSamples before = *this;
+        at_ += 2;
+        return before;
+    }
+    bool operator==(const BigEndianSamples& other) const { return at_ == other.at_; }
+    bool operator!=(const BigEndianSamples& other) const { return at_ != other.at_; }
+
+private:
+    const byte* at_;
+};
+
 // The plane of count samples from a data element; false when its payload
 // is shorter. A longer payload does not fit the window: the window's samples
 // are kept and the rest, which the next save will not write, is reported
@@ -96,9 +127,10 @@ bool ReadPlane(const byte* element, int count, std::vector<std::uint16_t>& plane
 {
     const std::int64_t payload = TagGetPayloadLength(element);
     if (payload / 2 < count) return false;
-    plane.resize(std::size_t(count));
+    // Built from the stored values in one pass, without zeroing the plane
+    // first: a long sequence's planes are most of the memory a load touches.
     const byte* p = TagGetPayload(element);
-    for (int i = 0; i < count; ++i) plane[std::size_t(i)] = TagLoadU16(p + 2 * i);
+    plane.assign(BigEndianSamples(p), BigEndianSamples(p + 2 * std::size_t(count)));
     if (payload > 2 * std::int64_t(count)) ReportDroppedPart();
     return true;
 }

@@ -131,6 +131,12 @@ int VFramesList::Add(const VFrame& frame)
     return current_;
 }
 
+void VFramesList::Assign(std::vector<std::unique_ptr<VFrame>> frames)
+{
+    frames_ = std::move(frames);
+    current_ = frames_.empty() ? -1 : 0;
+}
+
 bool VFramesList::Delete(int index)
 {
     if (index < 0 || index >= GetCount()) return false;

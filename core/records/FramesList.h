@@ -40,6 +40,9 @@ public:
     // with the list unchanged when memory is short.
     int Add(const VFrame& frame);
     bool Delete(int index);
+    // Takes frames read elsewhere in place of the list's; the current index
+    // is then 0, or -1 for no frame.
+    void Assign(std::vector<std::unique_ptr<VFrame>> frames);
 
     VFrame* GetFrame(int index);
     const VFrame* GetFrame(int index) const;

@@ -19,6 +19,9 @@ public:
 
     // The damaged parts left out since the report was opened.
     int Dropped() const { return dropped_; }
+    // Drops what was counted so far, for a reader that tries a way of
+    // reading and, when it fails, reads the same bytes again another way.
+    void Forget() { dropped_ = 0; }
 
 private:
     friend void ReportDroppedPart();

@@ -53,10 +53,20 @@ int ReadProjectSignature(TStream* stream)
 byte* ReadTagFromStream(TStream* stream)
 {
     if (!stream) return nullptr;
+    byte header[TagHeaderSize];
+    try {
+        if (stream->Read(header, TagHeaderSize) != TagHeaderSize) return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+    return ReadTagAfterHeader(stream, header);
+}
+
+byte* ReadTagAfterHeader(TStream* stream, const byte* header)
+{
+    if (!stream || !header) return nullptr;
     byte* buffer = nullptr;
     try {
-        byte header[TagHeaderSize];
-        if (stream->Read(header, TagHeaderSize) != TagHeaderSize) return nullptr;
         const std::uint32_t total = TagGetLength(header);
         if (total < std::uint32_t(TagHeaderSize)) return nullptr;
         const std::uint32_t payload = total - TagHeaderSize;

@@ -20,6 +20,9 @@ constexpr char ProjectSignature[] = "BRAQ QM3";
 // length below 8 or one larger than what remains in the stream (checked
 // before anything is allocated), or a stream error. Never throws.
 byte* ReadTagFromStream(TStream* stream);
+// The same for a caller that has read the element's 8-byte header already:
+// the rest of the element follows at the stream's position.
+byte* ReadTagAfterHeader(TStream* stream, const byte* header);
 
 // Moves the stream to the first position after `from` where an element
 // starts whose tag is `tag`, whose length fits the rest of the stream and

@@ -1,0 +1,183 @@
+#include "core/project/RecordLoader.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "core/records/QuirnRecord.h"
+#include "core/records/RecordFactory.h"
+#include "core/tags/LoadReport.h"
+#include "core/tags/TagStream.h"
+#include "core/tags/Tags.h"
+
+namespace {
+
+// Frame bytes read between two calls of the progress callback: small
+// enough that a slow disk still lets the window answer several times a
+// second, large enough that the calls cost nothing beside the reading.
+constexpr std::int64_t kProgressBytes = 4 << 20;
+
+struct TagBufferFree {
+    void operator()(byte* p) const { TagFree(p); }
+};
+using TagBuffer = std::unique_ptr<byte, TagBufferFree>;
+
+bool ReadExactly(TStream* stream, byte* dest, std::uint32_t count)
+{
+    constexpr std::uint32_t kChunk = 1u << 30;
+    while (count > 0) {
+        const int piece = int(count < kChunk ? count : kChunk);
+        if (stream->Read(dest, piece) != piece) return false;
+        dest += piece;
+        count -= std::uint32_t(piece);
+    }
+    return true;
+}
+
+// Reads a child header inside a parent with `left` bytes still unread, and
+// checks it as the element walkers check a child: at least a header long
+// and ending inside the parent.
+bool ReadChildHeader(TStream* stream, std::int64_t left, byte* header)
+{
+    return ReadExactly(stream, header, TagHeaderSize) && TagGetLength(header) >= std::uint32_t(TagHeaderSize) &&
+           std::int64_t(TagGetLength(header)) <= left;
+}
+
+// The frames of a FRAMESLIST of `length` bytes whose header has been read,
+// one FRAME at a time through a buffer that is reused. False, at the first
+// child that is no sound frame, for the caller to fall back on the salvaging
+// reader: a sound list gives exactly the frames that reader keeps.
+class FrameStreamer {
+public:
+    FrameStreamer(TStream* stream, const std::function<void()>& progress) : stream_(stream), progress_(progress) {}
+
+    bool Read(std::uint32_t length, std::vector<std::unique_ptr<VFrame>>& frames)
+    {
+        std::int64_t at = TagHeaderSize;
+        std::int64_t sinceProgress = 0;
+        byte header[TagHeaderSize];
+        while (at + TagHeaderSize <= length) {
+            if (!ReadChildHeader(stream_, length - at, header) || TagGetId(header) != Tag::FRAME) return false;
+            const std::uint32_t size = TagGetLength(header);
+            // Bounded by the list, which is bounded by the file.
+            if (buffer_.size() < size) buffer_.resize(size);
+            std::copy(header, header + TagHeaderSize, buffer_.begin());
+            if (!ReadExactly(stream_, buffer_.data() + TagHeaderSize, size - TagHeaderSize)) return false;
+            auto frame = std::make_unique<VFrame>();
+            if (!frame->ReadTag(buffer_.data())) return false;
+            frames.push_back(std::move(frame));
+            at += size;
+            sinceProgress += size;
+            if (progress_ && sinceProgress >= kProgressBytes) {
+                sinceProgress = 0;
+                progress_();
+            }
+        }
+        // Fewer than 8 bytes at the end of a list are padding.
+        return Skip(length - at);
+    }
+
+private:
+    bool Skip(std::int64_t n) { return n == 0 || stream_->Seek(n, soFromCurrent) >= 0; }
+
+    TStream* stream_;
+    const std::function<void()>& progress_;
+    std::vector<byte> buffer_;
+};
+
+// The record read part by part: every child but a FRAMESLIST is copied into
+// an image of the element, which gets an empty FRAMESLIST in the list's
+// place, and the frames go straight into a list of their own. Null, for the
+// caller to fall back, at damage, for a list of frames in a record that is
+// no thermogram and for an element that gives no record.
+std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, const std::function<void()>& progress)
+{
+    const std::uint32_t length = TagGetLength(header);
+    if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) - TagHeaderSize > stream->Remaining())
+        return nullptr;
+    std::vector<byte> image(header, header + TagHeaderSize);
+    std::vector<std::unique_ptr<VFrame>> frames;
+    bool streamed = false;
+    std::int64_t at = TagHeaderSize;
+    while (at + TagHeaderSize <= length) {
+        byte child[TagHeaderSize];
+        if (!ReadChildHeader(stream, length - at, child)) return nullptr;
+        const std::uint32_t size = TagGetLength(child);
+        // A list the walkers would not enter (16 bytes or less) is copied.
+        if (TagGetId(child) == Tag::FRAMESLIST && size > 16) {
+            if (streamed) return nullptr;
+            streamed = true;
+            byte empty[TagHeaderSize];
+            TagPutHeader(empty, TagHeaderSize, Tag::FRAMESLIST, TagHeaderSize);
+            image.insert(image.end(), empty, empty + TagHeaderSize);
+            if (!FrameStreamer(stream, progress).Read(size, frames)) return nullptr;
+        } else {
+            const std::size_t start = image.size();
+            image.resize(start + size);
+            std::copy(child, child + TagHeaderSize, image.begin() + std::ptrdiff_t(start));
+            if (!ReadExactly(stream, image.data() + start + TagHeaderSize, size - TagHeaderSize)) return nullptr;
+        }
+        at += size;
+    }
+    // The few bytes of padding after the last child go into the image too.
+    const std::size_t tail = image.size();
+    image.resize(tail + std::size_t(length - at));
+    if (!ReadExactly(stream, image.data() + tail, std::uint32_t(length - at))) return nullptr;
+    // Without frames to stream the image is the element itself.
+    if (!streamed) return CreateRecordFromTag(image.data(), nullptr);
+    TagPutHeader(image.data(), TagHeaderSize, Tag::RECORD, std::uint32_t(image.size()));
+
+    std::unique_ptr<VRecord> record = CreateRecordFromTag(image.data(), nullptr);
+    auto* thermogram = dynamic_cast<VQuirnRecord*>(record.get());
+    if (!thermogram) return nullptr;
+    thermogram->Frames.Assign(std::move(frames));
+    return record;
+}
+
+}  // namespace
+
+VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom)
+{
+    VRecordLoad load;
+    if (!stream) return load;
+    byte header[TagHeaderSize];
+    try {
+        if (stream->Read(header, TagHeaderSize) != TagHeaderSize) {
+            load.Cut = true;
+            return load;
+        }
+    } catch (...) {
+        load.Cut = true;
+        return load;
+    }
+    if (TagGetId(header) == Tag::RECORD && TagGetLength(header) >= streamFrom) {
+        std::int64_t start = 0;
+        try {
+            start = stream->Position();
+        } catch (...) {
+            return load;
+        }
+        {
+            // What the part-by-part read meets counts only when its record
+            // is kept; otherwise the whole read below reports it again.
+            TLoadReport attempt;
+            try {
+                load.Record = StreamThermogram(stream, header, progress);
+            } catch (...) {
+                // Memory ran short on the way: the whole read decides.
+                load.Record.reset();
+            }
+            if (!load.Record) attempt.Forget();
+        }
+        if (load.Record) return load;
+        try {
+            if (stream->Seek(start, soFromBeginning) != start) return load;
+        } catch (...) {
+            return load;
+        }
+    }
+    TagBuffer element(ReadTagAfterHeader(stream, header));
+    load.Cut = !element;
+    if (element && TagGetId(element.get()) == Tag::RECORD) load.Record = CreateRecordFromTag(element.get(), nullptr);
+    return load;
+}

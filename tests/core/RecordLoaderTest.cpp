@@ -1,0 +1,204 @@
+// Items read from a project file's stream: a thermogram read part by part
+// must give the record, the damage count and the stream position that
+// reading its whole element gives, for sound and damaged elements alike.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/project/RecordLoader.h"
+#include "core/records/QuirnRecord.h"
+#include "core/records/RecordFactory.h"
+#include "core/tags/LoadReport.h"
+#include "core/tags/TagStream.h"
+#include "core/tags/Tags.h"
+#include "tests/support/ProjectBytes.h"
+
+namespace {
+
+using Bytes = std::vector<byte>;
+
+// A thermogram of `frames` frames of width x height with a reference plane
+// on the second frame.
+Bytes Thermogram(int frames, int width, int height)
+{
+    VQuirnRecord record;
+    record.Info.Name.Set("Sequence");
+    for (int i = 0; i < frames; ++i) {
+        VFrame frame;
+        EXPECT_TRUE(frame.SetGeometry(width, height, TRect(0, 0, width, height)));
+        for (std::size_t s = 0; s < frame.Samples.size(); ++s) frame.Samples[s] = std::uint16_t(1000 * i + s);
+        frame.TFpa = 20.5 + i;
+        if (i == 1) frame.RefSamples.assign(frame.Samples.size(), 7);
+        EXPECT_EQ(record.Frames.Add(frame), i);
+    }
+    return ProjectBytes::ElementBytes(record);
+}
+
+// Offset of the n-th element with the tag (counted from 0), found by its
+// header and the first child's tag.
+std::size_t Find(const Bytes& b, std::uint32_t tag, std::uint32_t firstChild, int n = 0)
+{
+    for (std::size_t at = 0; at + 12 <= b.size(); ++at)
+        if (TagLoadU32(&b[at]) == tag && TagLoadU32(&b[at + 8]) == firstChild && n-- == 0) return at;
+    ADD_FAILURE() << "no element";
+    return 0;
+}
+
+void AddLength(Bytes& b, std::size_t at, std::int64_t delta)
+{
+    TagStoreU32(&b[at + 4], std::uint32_t(TagLoadU32(&b[at + 4]) + delta));
+}
+
+// Inserts n zero bytes at `at`, growing the containers at `owners`.
+void Pad(Bytes& b, std::size_t at, int n, std::initializer_list<std::size_t> owners)
+{
+    b.insert(b.begin() + std::ptrdiff_t(at), std::size_t(n), 0);
+    for (std::size_t owner : owners) AddLength(b, owner, n);
+}
+
+struct Outcome {
+    bool record = false;
+    Bytes bytes;  // the record written back
+    int dropped = 0;
+    bool cut = false;
+    std::int64_t position = 0;
+    int frames = -1;
+};
+
+Bytes Written(const VRecord* record)
+{
+    Bytes out(std::size_t(GetRecordTagSize(record)));
+    EXPECT_EQ(MakeRecordTag(record, out.data(), int(out.size())), int(out.size()));
+    return out;
+}
+
+Outcome Summary(std::unique_ptr<VRecord> record, int dropped, bool cut, std::int64_t position)
+{
+    Outcome o;
+    o.record = record != nullptr;
+    if (record) o.bytes = Written(record.get());
+    if (auto* t = dynamic_cast<VQuirnRecord*>(record.get())) o.frames = t->Frames.GetCount();
+    o.dropped = dropped;
+    o.cut = cut;
+    o.position = position;
+    return o;
+}
+
+// The way every item was read before: the whole element into memory.
+Outcome WholeRead(const Bytes& file)
+{
+    TMemoryStream stream;
+    stream.Write(file.data(), int(file.size()));
+    stream.SetPosition(0);
+    TLoadReport report;
+    byte* element = ReadTagFromStream(&stream);
+    std::unique_ptr<VRecord> record;
+    if (element && TagGetId(element) == Tag::RECORD) record = CreateRecordFromTag(element, nullptr);
+    const bool cut = !element;
+    TagFree(element);
+    return Summary(std::move(record), report.Dropped(), cut, stream.Position());
+}
+
+Outcome StreamedRead(const Bytes& file, int* calls = nullptr)
+{
+    TMemoryStream stream;
+    stream.Write(file.data(), int(file.size()));
+    stream.SetPosition(0);
+    TLoadReport report;
+    VRecordLoad load = LoadRecordFromStream(&stream, [&] {
+        if (calls) ++*calls;
+    });
+    return Summary(std::move(load.Record), report.Dropped(), load.Cut, stream.Position());
+}
+
+}  // namespace
+
+TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
+{
+    // Large enough (2.4 MB) to be read part by part.
+    const Bytes sound = Thermogram(4, 640, 480);
+    const std::size_t list = Find(sound, Tag::FRAMESLIST, Tag::FRAME);
+    const std::size_t frame1 = Find(sound, Tag::FRAME, Tag::FRAMEINFO, 1);
+    const std::size_t frame2 = Find(sound, Tag::FRAME, Tag::FRAMEINFO, 2);
+    const std::size_t calib = Find(sound, Tag::CALIB, Tag::CALIBINFO);
+    const std::size_t listEnd = list + TagLoadU32(&sound[list + 4]);
+    std::string textElement = ProjectBytes::Text("After", 1);
+    const Bytes after(textElement.begin(), textElement.end());
+
+    auto with = [&](auto change) {
+        Bytes b = sound;
+        change(b);
+        return b;
+    };
+    auto findIn = [](const Bytes& b, std::uint32_t tag, std::size_t from) {
+        for (std::size_t at = from; at + 8 <= b.size(); ++at)
+            if (TagLoadU32(&b[at]) == tag) return at;
+        ADD_FAILURE() << "no tag";
+        return std::size_t(0);
+    };
+    struct Case {
+        const char* name;
+        Bytes element;
+        int frames;  // what the record keeps; -1 for no thermogram
+    } cases[] = {
+        {"sound", sound, 4},
+        {"padding after the last frame", with([&](Bytes& b) { Pad(b, listEnd, 5, {0, list}); }), 4},
+        {"padding after the last child", with([&](Bytes& b) { Pad(b, b.size(), 7, {0}); }), 4},
+        // The frame keeps its children and the walk finds the next one past
+        // the damage.
+        {"frame length running into the next", with([&](Bytes& b) { AddLength(b, frame1, 6); }), 4},
+        {"frame length past the list", with([&](Bytes& b) { AddLength(b, frame2, 1 << 20); }), 3},
+        {"frame length below a header", with([&](Bytes& b) { TagStoreU32(&b[frame1 + 4], 3); }), 3},
+        {"other tag in the list", with([&](Bytes& b) { TagStoreU32(&b[frame1], Tag::FRAMESLIST); }), 3},
+        {"frame too wide to read",
+         with([&](Bytes& b) { TagStoreU32(&b[findIn(b, Tag::FRI_WIDTH, frame2) + 8], 100000); }), 3},
+        {"samples beyond the window are dropped but the frame kept",
+         with([&](Bytes& b) { TagStoreU32(&b[findIn(b, Tag::FRI_RIGHT, frame1) + 8], 5); }), 4},
+        // What was counted before the damage is counted once.
+        {"samples beyond the window, then a frame past the list", with([&](Bytes& b) {
+             TagStoreU32(&b[findIn(b, Tag::FRI_RIGHT, frame1) + 8], 5);
+             AddLength(b, frame2, 1 << 20);
+         }), 3},
+        {"damaged record child before the frames", with([&](Bytes& b) { AddLength(b, calib, 3); }), 4},
+        {"record child running past the record", with([&](Bytes& b) { AddLength(b, calib, 1 << 24); }), -1},
+        {"second frame list", with([&](Bytes& b) {
+             Bytes copy(b.begin() + std::ptrdiff_t(list), b.begin() + std::ptrdiff_t(listEnd));
+             b.insert(b.end(), copy.begin(), copy.end());
+             AddLength(b, 0, std::int64_t(copy.size()));
+         }), 4},
+        {"empty frame list", Thermogram(0, 6, 5), 0},
+        {"small thermogram read whole", Thermogram(3, 6, 5), 3},
+        {"element cut short", with([&](Bytes& b) { b.resize(frame2 + 20); }), -1},
+        {"element of another tag", with([&](Bytes& b) { TagStoreU32(&b[0], Tag::FRAMESLIST); }), -1},
+        {"an item without frames", after, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = c.element;
+        // An element cut short ends the file.
+        if (std::string(c.name) != "element cut short") file.insert(file.end(), after.begin(), after.end());
+        const Outcome whole = WholeRead(file), streamed = StreamedRead(file);
+        EXPECT_EQ(streamed.record, whole.record);
+        EXPECT_EQ(streamed.bytes, whole.bytes);
+        EXPECT_EQ(streamed.dropped, whole.dropped);
+        EXPECT_EQ(streamed.cut, whole.cut);
+        if (whole.record) EXPECT_EQ(streamed.position, whole.position);
+        EXPECT_EQ(streamed.frames, c.frames);
+        if (std::string(c.name) == "sound") {
+            EXPECT_EQ(streamed.bytes, sound);
+            EXPECT_EQ(streamed.dropped, 0);
+        }
+    }
+}
+
+TEST(RecordLoaderTest, LongSequencesReportProgressWhileTheirFramesAreRead)
+{
+    // 14 frames of 640 x 480: about 8.6 MB in one item.
+    const Bytes element = Thermogram(14, 640, 480);
+    int calls = 0;
+    const Outcome streamed = StreamedRead(element, &calls);
+    EXPECT_EQ(streamed.bytes, element);
+    EXPECT_EQ(streamed.frames, 14);
+    EXPECT_GE(calls, 2);
+    EXPECT_LE(calls, 3);
+}
