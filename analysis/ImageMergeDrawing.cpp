@@ -60,6 +60,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 void TImageMergeForm::Recompose()
 {
     for (std::size_t i = 0; i < Images.size(); ++i) Images[i].Data->Order = int(i);
+    // The workspace's values exist from the first image on.
+    if (!Images.empty() && !Workspace.HasData()) Workspace.Resize(Workspace.Width, Workspace.Height, 0);
     ComposeMerge(Workspace, ImageData());
     RefreshView();
 }

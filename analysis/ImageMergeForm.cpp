@@ -54,8 +54,12 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-TImageMergeForm::TImageMergeForm() : Workspace(2560, 1920, 0), ScaleBitmap(kScaleWidth, kScaleHeight)
+TImageMergeForm::TImageMergeForm() : ScaleBitmap(kScaleWidth, kScaleHeight)
 {
+    // Only the size: the 20 MB of values are made when the first image is
+    // composed, so the window costs nothing at program start.
+    Workspace.Width = 2560;
+    Workspace.Height = 1920;
     setWindowFlags(Qt::Window);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -393,7 +397,8 @@ void TImageMergeForm::CreateBtnClick()
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int wx = Result.left + x, wy = Result.top + y;
-            const bool inside = wx >= 0 && wy >= 0 && wx < Workspace.Width && wy < Workspace.Height;
+            const bool inside =
+                wx >= 0 && wy >= 0 && wx < Workspace.Width && wy < Workspace.Height && Workspace.HasData();
             const float v = inside ? Workspace.Row(wy)[wx] : FLT_MAX;
             frame.SetPixel(x, y, v == FLT_MAX ? 0 : std::uint16_t(std::clamp(Calib.TempToRaw(v), 0, 65535)));
         }

@@ -101,6 +101,8 @@ public:
     std::vector<MergeImage> Images;
     int Selected = -1;
 
+    // Its size is set from the start; its values (HasData) only from the
+    // first composition with an image on.
     VMergeData Workspace;
     TRect Result;
     float Zoom = 1.0f;

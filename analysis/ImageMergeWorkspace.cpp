@@ -249,7 +249,11 @@ void TImageMergeForm::ChangeSizeBtnClick()
     WorkspaceSizeForm->WorkspaceWidth = Workspace.Width;
     WorkspaceSizeForm->WorkspaceHeight = Workspace.Height;
     if (WorkspaceSizeForm->ShowModal() != mrOk) return;
-    Workspace.Resize(WorkspaceSizeForm->WorkspaceWidth, WorkspaceSizeForm->WorkspaceHeight, 0);
+    // The values are made again by the composition below, and only when an
+    // image is placed.
+    Workspace.Resize(0, 0, 0);
+    Workspace.Width = std::max(WorkspaceSizeForm->WorkspaceWidth, 0);
+    Workspace.Height = std::max(WorkspaceSizeForm->WorkspaceHeight, 0);
     Result = InitialResultRect(Workspace.Width, Workspace.Height);
     Zoom = MergeFitZoom(ViewPaintBox->Width(), ViewPaintBox->Height(), Workspace.Width, Workspace.Height);
     OffsetX = OffsetY = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/Files.h"
+#include "platform/base/Folders.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Guard.h"
 #include "shell/HandOver.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv)
 {
+    MakeUserHomeAbsolute();
     try {
         TApplication app(argc, argv);
         // Names are meant in this process's working folder, which the

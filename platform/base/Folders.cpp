@@ -33,3 +33,12 @@ std::string UserDirectory()
     ForceDirectories(dir);
     return dir;
 }
+
+void MakeUserHomeAbsolute()
+{
+    const char* home = std::getenv("QUIRN_HOME");
+    if (!home || !*home || *home == '/') return;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(home, ec);
+    if (!ec) ::setenv("QUIRN_HOME", full.lexically_normal().c_str(), 1);
+}

@@ -105,6 +105,36 @@ TEST_F(ImageMergeTest, AddedImagesGoOnTopTheLastChosenFirst)
     EXPECT_EQ(form->Workspace.Row(at.y + 10)[at.x + 10], top.Row(10)[10]);
 }
 
+// Creating, showing, painting and resizing the empty window leave the large
+// workspace unmade; the first image makes it and composes into it at the
+// size chosen meanwhile.
+TEST_F(ImageMergeTest, TheWorkspaceValuesAreMadeOnlyWithTheFirstImage)
+{
+    form->RefreshView();
+    form->ZoomFitClick();
+    EXPECT_FALSE(form->Workspace.HasData());
+    EXPECT_EQ(form->Workspace.Width, 2560);
+    EXPECT_EQ(form->Workspace.Height, 1920);
+
+    QTimer::singleShot(0, [] {
+        WorkspaceSizeForm->WCustomRadioButton->click();
+        WorkspaceSizeForm->WidthEdit->setText("1000");
+        WorkspaceSizeForm->HeightEdit->setText("800");
+        WorkspaceSizeForm->OkBtn->click();
+    });
+    form->ChangeSizeBtnClick();
+    EXPECT_EQ(form->Workspace.Width, 1000);
+    EXPECT_FALSE(form->Workspace.HasData());
+
+    AddBoth();
+    ASSERT_TRUE(form->Workspace.HasData());
+    EXPECT_EQ(form->Workspace.Buffer.size(), std::size_t(1000 * 800));
+    const VMergeData& top = *form->Images[0].Data;
+    const TPoint at = top.Corners[mcTopLeft];
+    EXPECT_EQ(form->Workspace.Row(at.y + 3)[at.x + 7], top.Row(3)[7]);
+    EXPECT_EQ(form->Workspace.Row(0)[0], FLT_MAX);
+}
+
 TEST_F(ImageMergeTest, CalibrationQuestionKeepsAUsableCalibration)
 {
     VQuirnRecord* still = Thermogram("IR000001");

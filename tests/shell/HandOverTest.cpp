@@ -1,11 +1,13 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QProcess>
 
 #include <unistd.h>
 
 #include "shell/HandOver.h"
+#include "tests/support/EventLoop.h"
 
 TEST(HandOverText, SplitsAsTheReceiverReadsIt)
 {
@@ -197,4 +199,34 @@ TEST_F(ShellTest, HandOverServerCutsOffAPeerThatSendsTooMuch)
     EXPECT_EQ(OpenedFiles(), std::vector<std::string>{a});
     std::string log = home.Read("QUIRN.log");
     EXPECT_NE(log.find("MainForm->OpenFile(): " + cut + "\r\n"), std::string::npos);
+}
+
+// A home folder named relative to the working folder: the program, started
+// there, listens on the socket in that folder, so a later start finds it.
+TEST(HandOverStart, ARelativeHomeFolderStillOpensTheSocket)
+{
+    TempDir work;
+    ForceDirectories(work.File("home"));
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUIRN_HOME", "home");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    first.setProcessEnvironment(env);
+    first.setWorkingDirectory(QString::fromStdString(work.Path()));
+    first.start(QUIRN_BIN, {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    const QString socket = QString::fromStdString(work.File("home/quirn.sock"));
+    const bool listening = WaitUntil([&] {
+        QLocalSocket peer;
+        peer.connectToServer(socket);
+        return peer.waitForConnected(500) || first.state() == QProcess::NotRunning;
+    });
+    const bool ended = first.state() == QProcess::NotRunning;
+    first.kill();
+    first.waitForFinished(10000);
+    EXPECT_TRUE(listening);
+    EXPECT_FALSE(ended) << "the program ended at start";
+    std::string log;
+    ReadFileToString(work.File("home/QUIRN.log"), log);
+    EXPECT_EQ(log.find("hand-over socket could not be opened"), std::string::npos) << log;
 }

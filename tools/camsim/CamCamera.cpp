@@ -24,6 +24,9 @@ using namespace Tag;
 
 namespace {
 
+// Frame rates the stream runs at; any other (or not a number) sends no frames.
+constexpr double kMinFps = 0.001, kMaxFps = 10000.0;
+
 // Raw code of a temperature in the simulated calibration.
 constexpr double kRawAtZero = 4000.0;
 constexpr double kRawPerDegree = 100.0;
@@ -105,6 +108,15 @@ void VCamCamera::StartStream(Stream stream, std::uint32_t now)
 {
     stream_ = stream;
     nextFrame_ = now + ReplyDelayMs + 1;
+    nextFrameNs_ = 0;
+}
+
+void VCamCamera::AdvanceFrame(std::uint64_t n)
+{
+    const std::uint64_t period = std::max<std::uint64_t>(1, std::uint64_t(std::llround(1e9 / Fps)));
+    const std::uint64_t ns = nextFrameNs_ + n * period;
+    nextFrame_ += std::uint32_t(ns / 1000000);
+    nextFrameNs_ = std::uint32_t(ns % 1000000);
 }
 
 void VCamCamera::Order(const std::uint8_t* e, std::uint32_t length, std::uint32_t now, std::vector<VCamReply>& out)
@@ -207,12 +219,17 @@ void VCamCamera::Due(std::uint32_t now, std::vector<VCamReply>& out)
         out.push_back(std::move(pending_.begin()->second));
         pending_.erase(pending_.begin());
     }
-    if (stream_ == Stream::None || Stalled || Fps <= 0) return;
-    const std::uint32_t period = std::uint32_t(std::lround(1000.0 / Fps)) + 0u;
-    if (std::int32_t(nextFrame_ - now) <= 0) {
-        out.push_back(VCamReply{MakeFrame(), stream_ == Stream::Udp ? CamChannel::Udp : CamChannel::Link});
-        // A late frame does not bring a burst of frames behind it.
-        nextFrame_ = std::int32_t(now - nextFrame_) > std::int32_t(period) ? now + period : nextFrame_ + period;
+    if (stream_ == Stream::None || Stalled || !(Fps >= kMinFps && Fps <= kMaxFps)) return;
+    if (std::int32_t(nextFrame_ - now) > 0) return;
+    out.push_back(VCamReply{MakeFrame(), stream_ == Stream::Udp ? CamChannel::Udp : CamChannel::Link});
+    AdvanceFrame(1);
+    // Deadlines on a fixed grid keep the rate; one frame late is made up at
+    // once, but deadlines missed further back are dropped rather than sent
+    // in a burst.
+    const std::int32_t late = std::int32_t(now - nextFrame_);
+    if (late > 0) {
+        const double periodMs = 1000.0 / Fps;
+        if (late >= periodMs) AdvanceFrame(std::uint64_t(late / periodMs) + 1);
     }
 }
 
@@ -220,7 +237,7 @@ int VCamCamera::Wait(std::uint32_t now) const
 {
     int wait = -1;
     if (!pending_.empty()) wait = std::max(0, std::int32_t(pending_.begin()->first - now));
-    if (stream_ != Stream::None && !Stalled && Fps > 0) {
+    if (stream_ != Stream::None && !Stalled && Fps >= kMinFps && Fps <= kMaxFps) {
         const int frame = std::max(0, std::int32_t(nextFrame_ - now));
         wait = wait < 0 ? frame : std::min(wait, frame);
     }

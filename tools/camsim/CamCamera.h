@@ -54,7 +54,7 @@ public:
     explicit VCamCamera(const VCamProfile& profile);
 
     // Settings; change them between calls only.
-    double Fps = 10.0;
+    double Fps = 10.0;  // 0.001 .. 10,000; any other sends no frames
     CamPattern Pattern = CamPattern::Gradient;
     std::uint32_t ReplyDelayMs = 0;        // before every reply
     std::uint32_t NucDelayMs = 300;        // from ORD_MAKENUC to NUCDONE
@@ -101,13 +101,18 @@ private:
     void Store(const CamBytes& element);
     CamBytes Stored(std::uint32_t tag) const;
     void StartStream(Stream stream, std::uint32_t now);
+    // The frame deadline moved on by n frame periods.
+    void AdvanceFrame(std::uint64_t n);
 
     VCamProfile profile_;
     VCamSettings settings_;
     std::map<std::uint32_t, CamBytes> objects_;
     std::multimap<std::uint32_t, VCamReply> pending_;  // by due time
     Stream stream_ = Stream::None;
+    // The next frame's deadline: whole milliseconds and the nanoseconds
+    // beyond, so that a period of no whole milliseconds keeps its rate.
     std::uint32_t nextFrame_ = 0;
+    std::uint32_t nextFrameNs_ = 0;
     std::uint32_t frameNumber_ = 0;
     int dataMode_ = 0;
     std::int32_t nucLevel_ = 1;

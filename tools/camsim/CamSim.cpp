@@ -251,7 +251,9 @@ void VCamSim::DropLink()
     Close(link_);
     received_.clear();
     held_.clear();
+    heldFrames_ = 0;
     output_.clear();
+    frameEnds_.clear();
     if (camera_) camera_->LinkClosed();
     changed_.notify_all();
 }
@@ -287,9 +289,38 @@ void VCamSim::FlushLink()
     }
     if (link_ < 0) return;
     output_.erase(output_.begin(), output_.begin() + std::ptrdiff_t(sent));
+    linkBytesOut_ += sent;
+    CountSentFrames();
     const std::uint32_t now = CamNowMs();
     if (sent > 0) outputMovedAt_ = now;
     if (!output_.empty() && now - outputMovedAt_ >= kStalledClientMs) DropLink();
+}
+
+void VCamSim::QueueFrameEnd()
+{
+    if (link_ < 0) return;
+    frameEnds_.push_back(linkBytesOut_ + output_.size());
+    CountSentFrames();
+}
+
+void VCamSim::CountSentFrames()
+{
+    while (!frameEnds_.empty() && frameEnds_.front() <= linkBytesOut_) {
+        frameEnds_.pop_front();
+        FrameSent();
+    }
+}
+
+void VCamSim::FrameSent()
+{
+    ++framesSent_;
+    lastFrameSent_ = std::chrono::steady_clock::now();
+}
+
+VCamSim::SentCount VCamSim::FramesSentAt() const
+{
+    std::lock_guard lock(mutex_);
+    return {framesSent_, lastFrameSent_};
 }
 
 void VCamSim::Wake()
@@ -365,9 +396,10 @@ void VCamSim::ReadLink(std::uint32_t now)
 void VCamSim::Deliver(std::vector<VCamReply>& replies, std::uint32_t now)
 {
     for (VCamReply& r : replies) {
-        if (r.Element.size() >= 8 && TagGetId(r.Element.data()) == Tag::FRAME) ++framesSent_;
+        const bool frame = r.Element.size() >= 8 && TagGetId(r.Element.data()) == Tag::FRAME;
         if (r.Channel == CamChannel::Udp) {
             SendElementUdp(r.Element);
+            if (frame) FrameSent();
             continue;
         }
         if (faults_.BadLength != 0 && r.Element.size() >= 8) {
@@ -377,6 +409,7 @@ void VCamSim::Deliver(std::vector<VCamReply>& replies, std::uint32_t now)
         if (faults_.Coalesce) {
             if (held_.empty()) heldSince_ = now;
             held_.insert(held_.end(), r.Element.begin(), r.Element.end());
+            if (frame) ++heldFrames_;
             continue;
         }
         if (faults_.SplitBytes > 0) {
@@ -388,12 +421,14 @@ void VCamSim::Deliver(std::vector<VCamReply>& replies, std::uint32_t now)
         } else {
             WriteLink(r.Element.data(), r.Element.size());
         }
+        if (frame) QueueFrameEnd();
     }
     // Coalesced elements go out together once two are held or 50 ms passed.
     if (!held_.empty() && (held_.size() > TagGetLength(held_.data()) || now - heldSince_ >= 50 || !faults_.Coalesce)) {
         CamBytes out;
         out.swap(held_);
         WriteLink(out.data(), out.size());
+        for (; heldFrames_ > 0; --heldFrames_) QueueFrameEnd();
     }
 }
 

@@ -5,8 +5,10 @@
 // fragment datagrams. Faults can be switched on while it runs; every order
 // received is recorded. One thread serves the one connection at a time.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -85,8 +87,15 @@ public:
     bool WaitForOrder(std::uint32_t order, int ms = 5000) const;
     bool WaitForConnection(int ms = 5000) const;
     bool Connected() const;
-    // FRAME elements sent so far, over TCP and UDP.
+    // FRAME elements sent so far: handed whole to the TCP socket, or sent
+    // as datagrams. Frames still queued when a link goes do not count.
     std::uint64_t FramesSent() const { return framesSent_; }
+    // The count with the moment on the steady clock the last of them went.
+    struct SentCount {
+        std::uint64_t Frames = 0;
+        std::chrono::steady_clock::time_point At;
+    };
+    SentCount FramesSentAt() const;
 
     // Bytes written to the client as they stand (split, bad or coalesced
     // elements made by hand); false without a connection.
@@ -112,6 +121,11 @@ private:
     void FlushLink();
     void Wake();
     void SendElementUdp(const CamBytes& element);
+    // A frame ends at the end of what is queued for the link; frames whose
+    // last byte the socket has taken are counted as sent.
+    void QueueFrameEnd();
+    void CountSentFrames();
+    void FrameSent();
     void DropLink();
 
     VCamSimOptions options_;
@@ -125,14 +139,18 @@ private:
     int listener_ = -1, link_ = -1, udp_ = -1, foreignUdp_ = -1, wake_ = -1;
     std::uint8_t clientIp_[4] = {127, 0, 0, 1};
     CamBytes received_;
-    CamBytes held_;    // coalesced elements waiting
-    CamBytes output_;  // bytes the link has not taken yet
+    CamBytes held_;                        // coalesced elements waiting
+    CamBytes output_;                      // bytes the link has not taken yet
+    std::uint64_t linkBytesOut_ = 0;       // bytes the link's sockets have taken
+    std::deque<std::uint64_t> frameEnds_;  // of frames queued, in those bytes
+    std::size_t heldFrames_ = 0;           // frames among the coalesced elements
     std::uint32_t outputMovedAt_ = 0;
     std::uint32_t heldSince_ = 0;
     std::vector<std::uint32_t> orders_;
     std::vector<CamBytes> orderElements_;
     bool stop_ = false;
     std::atomic<std::uint64_t> framesSent_{0};
+    std::chrono::steady_clock::time_point lastFrameSent_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::thread thread_;
