@@ -229,7 +229,11 @@ void VCamCamera::Due(std::uint32_t now, std::vector<VCamReply>& out)
     const std::int32_t late = std::int32_t(now - nextFrame_);
     if (late > 0) {
         const double periodMs = 1000.0 / Fps;
-        if (late >= periodMs) AdvanceFrame(std::uint64_t(late / periodMs) + 1);
+        if (late >= periodMs) {
+            const std::uint64_t dropped = std::uint64_t(late / periodMs) + 1;
+            AdvanceFrame(dropped);
+            framesSkipped_ += dropped;
+        }
     }
 }
 

@@ -81,6 +81,8 @@ public:
     // Milliseconds until something is due; -1 when nothing is.
     int Wait(std::uint32_t now) const;
     // The link went: stream and pending replies end.
+    // Frame deadlines dropped because the camera woke too late for them.
+    std::uint64_t FramesSkipped() const { return framesSkipped_; }
     void LinkClosed();
     // ORD_DISCONNECT arrived: the link is to be closed.
     bool DisconnectRequested() const { return disconnect_; }
@@ -114,6 +116,7 @@ private:
     std::uint32_t nextFrame_ = 0;
     std::uint32_t nextFrameNs_ = 0;
     std::uint32_t frameNumber_ = 0;
+    std::uint64_t framesSkipped_ = 0;
     int dataMode_ = 0;
     std::int32_t nucLevel_ = 1;
     std::uint32_t lampOnMs_[2] = {0, 0};

@@ -320,7 +320,7 @@ void VCamSim::FrameSent()
 VCamSim::SentCount VCamSim::FramesSentAt() const
 {
     std::lock_guard lock(mutex_);
-    return {framesSent_, lastFrameSent_};
+    return {framesSent_, camera_->FramesSkipped(), lastFrameSent_};
 }
 
 void VCamSim::Wake()

@@ -90,9 +90,11 @@ public:
     // FRAME elements sent so far: handed whole to the TCP socket, or sent
     // as datagrams. Frames still queued when a link goes do not count.
     std::uint64_t FramesSent() const { return framesSent_; }
-    // The count with the moment on the steady clock the last of them went.
+    // The count with the moment on the steady clock the last of them went,
+    // and the frame deadlines the camera dropped because it woke too late.
     struct SentCount {
         std::uint64_t Frames = 0;
+        std::uint64_t Skipped = 0;
         std::chrono::steady_clock::time_point At;
     };
     SentCount FramesSentAt() const;
