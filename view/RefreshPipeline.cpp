@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "core/records/Frame.h"
+#include "core/thermal/MinMaxSum.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/base/Numeric.h"
 
@@ -90,9 +91,14 @@ bool BufferStatistics(const VTempBuffer& buffer, const TPoint* pixels, int count
         examined = count < 0 ? 0 : count;
         for (int i = 0; i < examined; ++i) visit(buffer.Get(pixels[i].x, pixels[i].y), pixels[i].x, pixels[i].y);
     } else if (buffer.PixelCount() > 0) {
-        const float* row = buffer.Values();
-        for (int y = 0; y < buffer.Height; ++y, row += buffer.Width)
-            for (int x = 0; x < buffer.Width; ++x) visit(row[x], x, y);
+        // Rows are packed by Width, so the image is one run of values.
+        const VMinMaxSum all = MinMaxSum(buffer.Values(), buffer.PixelCount(), minimum, maximum);
+        minimum = all.Min;
+        maximum = all.Max;
+        if (all.MinIndex >= 0) minPos = TPoint(int(all.MinIndex % buffer.Width), int(all.MinIndex / buffer.Width));
+        if (all.MaxIndex >= 0) maxPos = TPoint(int(all.MaxIndex % buffer.Width), int(all.MaxIndex / buffer.Width));
+        sum = all.Sum;
+        valid = int(all.Count);
         examined = valid;
     }
     statistics.Valid = valid > 0;
