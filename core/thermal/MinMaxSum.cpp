@@ -1,4 +1,4 @@
-// Blocks of 1024 values go through SSE2 lanes with plain minimum and maximum
+// Blocks of 1024 values go through wide lanes with plain minimum and maximum
 // instructions; a block whose extreme beats the running one is remembered,
 // and only that block is searched again for the first place at the end. Lane
 // sums are exact whenever every value is a multiple of the smallest value's
@@ -12,25 +12,86 @@
 #include <cstring>
 #include <limits>
 
-#include <emmintrin.h>
-
 namespace {
+
+#define LANE_VECTORS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+
+typedef float Floats __attribute__((vector_size(64)));
+typedef float HalfFloats __attribute__((vector_size(32)));
+typedef double Doubles __attribute__((vector_size(64)));
+typedef std::int32_t Ints __attribute__((vector_size(64)));
+constexpr int Lanes = 16;
 
 constexpr std::int64_t Block = 1024;
 constexpr float Inf = std::numeric_limits<float>::infinity();
 
-float LowestOf(__m128 v)
+struct BlockScan {
+    float low = FLT_MAX;  // lowest value; a NaN never counts
+    float high = -Inf;    // highest value other than FLT_MAX
+    std::int64_t count = 0;
+    double sum = 0;       // in lane order
+};
+
+LANE_VECTORS BlockScan ScanBlock(const float* p, std::int64_t n)
 {
-    v = _mm_min_ps(v, _mm_movehl_ps(v, v));
-    v = _mm_min_ss(v, _mm_shuffle_ps(v, v, 1));
-    return _mm_cvtss_f32(v);
+    const Floats noValue = Floats{} + FLT_MAX, negInf = Floats{} - Inf, zero = {};
+    Floats lo = noValue, hi = negInf;
+    Doubles sumA = {}, sumB = {};
+    Ints counted = {};
+    std::int64_t i = 0;
+    for (; i + Lanes <= n; i += Lanes) {
+        Floats v;
+        std::memcpy(&v, p + i, sizeof v);
+        const Ints has = v != noValue;
+        // FLT_MAX never beats a minimum that starts at most at FLT_MAX, so
+        // only the maximum needs it masked; a NaN in v keeps lo and hi.
+        lo = v < lo ? v : lo;
+        const Floats h = has ? v : negInf;
+        hi = h > hi ? h : hi;
+        counted -= has;
+        const Floats kept = has ? v : zero;
+        sumA += __builtin_convertvector(__builtin_shufflevector(kept, kept, 0, 1, 2, 3, 4, 5, 6, 7), Doubles);
+        sumB += __builtin_convertvector(__builtin_shufflevector(kept, kept, 8, 9, 10, 11, 12, 13, 14, 15), Doubles);
+    }
+    BlockScan r;
+    for (int k = 0; k < Lanes; ++k) {
+        r.low = std::min(r.low, lo[k]);
+        r.high = std::max(r.high, hi[k]);
+        r.count += counted[k];
+    }
+    const Doubles s = sumA + sumB;
+    r.sum = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+    for (; i < n; ++i) {
+        const float v = p[i];
+        if (v == FLT_MAX) continue;
+        ++r.count;
+        r.sum += v;
+        if (v < r.low) r.low = v;
+        if (v > r.high) r.high = v;
+    }
+    return r;
 }
 
-float HighestOf(__m128 v)
+// Smallest magnitude other than zero among the values (FLT_MAX: no value).
+LANE_VECTORS float LowestMagnitude(const float* p, std::int64_t n)
 {
-    v = _mm_max_ps(v, _mm_movehl_ps(v, v));
-    v = _mm_max_ss(v, _mm_shuffle_ps(v, v, 1));
-    return _mm_cvtss_f32(v);
+    const Floats noValue = Floats{} + FLT_MAX, inf = Floats{} + Inf, zero = {};
+    Floats lo = inf;
+    std::int64_t i = 0;
+    for (; i + Lanes <= n; i += Lanes) {
+        Floats v;
+        std::memcpy(&v, p + i, sizeof v);
+        const Floats a = (Floats)((Ints)v & 0x7FFFFFFF);
+        const Floats c = ((v == noValue) | (a == zero)) ? inf : a;
+        lo = c < lo ? c : lo;
+    }
+    float r = Inf;
+    for (int k = 0; k < Lanes; ++k) r = std::min(r, lo[k]);
+    for (; i < n; ++i) {
+        const float a = std::fabs(p[i]);
+        if (p[i] != FLT_MAX && a != 0 && a < r) r = a;
+    }
+    return r;
 }
 
 int BiasedExponent(float v)
@@ -40,8 +101,8 @@ int BiasedExponent(float v)
     return int((bits >> 23) & 0xFF);
 }
 
-// First place in [begin, end) holding a value equal to target (and a value,
-// for the maximum); the block is known to hold one.
+// First place in [begin, end) holding a value equal to target other than
+// FLT_MAX; the block is known to hold one.
 std::int64_t FirstEqual(const float* values, std::int64_t begin, std::int64_t end, float target)
 {
     for (std::int64_t i = begin; i < end; ++i)
@@ -50,8 +111,8 @@ std::int64_t FirstEqual(const float* values, std::int64_t begin, std::int64_t en
 }
 
 // True when adding count values, each a multiple of the unit in the last place
-// of lowestAbs and below 2 * highestAbs in magnitude, is exact in double in
-// any order.
+// of lowestAbs and at most highestAbs in magnitude, is exact in double in any
+// order.
 bool SumIsExact(float lowestAbs, float highestAbs, std::int64_t count)
 {
     if (highestAbs == 0) return true;
@@ -80,57 +141,33 @@ VMinMaxSum MinMaxSum(const float* values, std::int64_t n, float startMin, float 
     r.Max = startMax;
     if (!values || n <= 0) return r;
 
-    const __m128 noValue = _mm_set1_ps(FLT_MAX), negInf = _mm_set1_ps(-Inf), posInf = _mm_set1_ps(Inf);
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), zero = _mm_setzero_ps();
-    __m128d sumA = _mm_setzero_pd(), sumB = _mm_setzero_pd();
-    __m128 lowAbs = posInf, highAbs = zero;
-    double tailSum = 0;
-    float tailLowAbs = Inf, tailHighAbs = 0;
+    double laneSum = 0;
+    float lowest = FLT_MAX, highest = -Inf, lowestAbs = Inf;
     std::int64_t minBlock = -1, maxBlock = -1;
-
     for (std::int64_t b0 = 0; b0 < n; b0 += Block) {
-        const std::int64_t b1 = std::min(n, b0 + Block);
-        // FLT_MAX never beats a minimum that starts at most at FLT_MAX, so
-        // only the maximum needs it masked.
-        __m128 lo = noValue, hi = negInf;
-        __m128i counted = _mm_setzero_si128();
-        std::int64_t i = b0;
-        for (; i + 4 <= b1; i += 4) {
-            const __m128 v = _mm_loadu_ps(values + i);
-            const __m128 has = _mm_cmpneq_ps(v, noValue);
-            const __m128 kept = _mm_and_ps(v, has);  // no value adds +0
-            lo = _mm_min_ps(v, lo);                  // a NaN in v keeps lo
-            hi = _mm_max_ps(_mm_or_ps(kept, _mm_andnot_ps(has, negInf)), hi);
-            counted = _mm_sub_epi32(counted, _mm_castps_si128(has));
-            sumA = _mm_add_pd(sumA, _mm_cvtps_pd(kept));
-            sumB = _mm_add_pd(sumB, _mm_cvtps_pd(_mm_movehl_ps(kept, kept)));
-            const __m128 a = _mm_and_ps(kept, absMask);
-            highAbs = _mm_max_ps(a, highAbs);
-            lowAbs = _mm_min_ps(_mm_or_ps(a, _mm_and_ps(_mm_cmpeq_ps(a, zero), posInf)), lowAbs);
-        }
-        float blockLow = LowestOf(lo), blockHigh = HighestOf(hi);
-        alignas(16) std::int32_t lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counted);
-        r.Count += std::int64_t(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
-        for (; i < b1; ++i) {
-            const float v = values[i];
-            if (v == FLT_MAX) continue;
-            ++r.Count;
-            tailSum += v;
-            if (v < blockLow) blockLow = v;
-            if (v > blockHigh) blockHigh = v;
-            const float a = std::fabs(v);
-            if (a > tailHighAbs) tailHighAbs = a;
-            if (a != 0 && a < tailLowAbs) tailLowAbs = a;
-        }
-        if (blockLow < r.Min) {
-            r.Min = blockLow;
+        const std::int64_t size = std::min(Block, n - b0);
+        const BlockScan b = ScanBlock(values + b0, size);
+        r.Count += b.count;
+        laneSum += b.sum;
+        if (b.low < r.Min) {
+            r.Min = b.low;
             minBlock = b0;
         }
-        if (blockHigh > r.Max) {
-            r.Max = blockHigh;
+        if (b.high > r.Max) {
+            r.Max = b.high;
             maxBlock = b0;
         }
+        lowest = std::min(lowest, b.low);
+        highest = std::max(highest, b.high);
+        // The smallest magnitude is the block's extreme nearest zero unless
+        // the block reaches zero or across it.
+        if (b.count == 0) continue;
+        if (b.low > 0)
+            lowestAbs = std::min(lowestAbs, b.low);
+        else if (b.high < 0)
+            lowestAbs = std::min(lowestAbs, -b.high);
+        else
+            lowestAbs = std::min(lowestAbs, LowestMagnitude(values + b0, size));
     }
 
     // The first place, and the value found there: of +0 and -0 the first wins.
@@ -143,15 +180,11 @@ VMinMaxSum MinMaxSum(const float* values, std::int64_t n, float startMin, float 
         r.Max = values[r.MaxIndex];
     }
 
-    alignas(16) double halves[4];
-    _mm_store_pd(halves, sumA);
-    _mm_store_pd(halves + 2, sumB);
-    const double laneSum = ((halves[0] + halves[1]) + (halves[2] + halves[3])) + tailSum;
-    const float lowestAbs = std::min(LowestOf(lowAbs), tailLowAbs);
-    const float highestAbs = std::max(HighestOf(highAbs), tailHighAbs);
-    // Infinities and NaNs leave the lane sum not finite; finite floats cannot
-    // overflow a double. The plain order then decides which NaN comes out.
-    if (std::isfinite(laneSum) && SumIsExact(lowestAbs, highestAbs, r.Count))
+    // Infinities and NaNs leave the lane sum not finite (finite floats cannot
+    // overflow a double), and the plain order then decides which NaN comes
+    // out. Otherwise lowest and highest are the true extremes.
+    if (std::isfinite(laneSum) &&
+        SumIsExact(lowestAbs, std::max(std::fabs(lowest), std::fabs(highest)), r.Count))
         r.Sum = laneSum;
     else
         r.Sum = PlainSum(values, n);
