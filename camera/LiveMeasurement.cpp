@@ -36,8 +36,7 @@ VLiveMeasurement MeasureValues(const float* values, int width, int height)
     VLiveMeasurement m;
     m.TMin = FLT_MAX;
     m.TMax = -FLT_MAX;
-    double sum = 0;
-    std::int64_t count = 0;
+    float average = FLT_MAX;
     if (values && width > 0 && height > 0) {
         const VMinMaxSum all = MinMaxSum(values, std::int64_t(width) * height, m.TMin, m.TMax);
         m.TMin = all.Min;
@@ -50,10 +49,9 @@ VLiveMeasurement MeasureValues(const float* values, int width, int height)
             m.TMaxX = int(all.MaxIndex % width);
             m.TMaxY = int(all.MaxIndex / width);
         }
-        sum = all.Sum;
-        count = all.Count;
+        if (all.Count > 0) average = all.Average;
     }
-    m.TAvg = count > 0 ? float(sum / double(count)) : FLT_MAX;
+    m.TAvg = average;
     m.Valid = m.TMin != FLT_MAX && m.TMax != FLT_MAX;
     return m;
 }

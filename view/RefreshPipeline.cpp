@@ -72,6 +72,7 @@ bool BufferStatistics(const VTempBuffer& buffer, const TPoint* pixels, int count
     float minimum = 1e6f, maximum = -1e6f;
     TPoint minPos, maxPos;
     double sum = 0;
+    float average = 0;  // of the whole image, from the one pass
     int valid = 0;
     auto visit = [&](float v, int x, int y) {
         if (v == FLT_MAX) return;
@@ -97,7 +98,7 @@ bool BufferStatistics(const VTempBuffer& buffer, const TPoint* pixels, int count
         maximum = all.Max;
         if (all.MinIndex >= 0) minPos = TPoint(int(all.MinIndex % buffer.Width), int(all.MinIndex / buffer.Width));
         if (all.MaxIndex >= 0) maxPos = TPoint(int(all.MaxIndex % buffer.Width), int(all.MaxIndex / buffer.Width));
-        sum = all.Sum;
+        average = all.Average;
         valid = int(all.Count);
         examined = valid;
     }
@@ -105,7 +106,7 @@ bool BufferStatistics(const VTempBuffer& buffer, const TPoint* pixels, int count
     if (!statistics.Valid) return false;
     statistics.Points = examined;
     statistics.ValidPoints = valid;
-    statistics.Average = float(sum / valid);
+    statistics.Average = pixels ? float(sum / valid) : average;
     statistics.AveragePos = TPoint(0, 0);
     statistics.Min = minimum;
     statistics.MinPos = minPos;

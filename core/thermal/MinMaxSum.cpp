@@ -124,6 +124,23 @@ bool SumIsExact(float lowestAbs, float highestAbs, std::int64_t count)
     return double(count) <= std::ldexp(1.0, low - high + 29);
 }
 
+float AverageOf(double sum, std::int64_t count) { return float(sum / double(count)); }
+
+// The plain loop's average when it follows from the lane sum: either order
+// of n additions of magnitudes at most highestAbs is within
+// (n - 1) u n highestAbs of the exact sum (u = 2^-53), and the average is
+// monotonic in the sum, so equal averages at both ends of twice that
+// interval decide it. False when they differ.
+bool AverageFromBounds(double laneSum, float highestAbs, std::int64_t count, float& average)
+{
+    const double n = double(count), u = std::ldexp(1.0, -53);
+    const double error = 2.0 * (n * u * n * double(highestAbs)) * 1.01 + 1e-300;
+    const float low = AverageOf(laneSum - error, count), high = AverageOf(laneSum + error, count);
+    if (std::memcmp(&low, &high, sizeof low) != 0) return false;
+    average = low;
+    return true;
+}
+
 double PlainSum(const float* values, std::int64_t n)
 {
     double sum = 0;
@@ -180,13 +197,14 @@ VMinMaxSum MinMaxSum(const float* values, std::int64_t n, float startMin, float 
         r.Max = values[r.MaxIndex];
     }
 
+    if (r.Count == 0) return r;
     // Infinities and NaNs leave the lane sum not finite (finite floats cannot
     // overflow a double), and the plain order then decides which NaN comes
     // out. Otherwise lowest and highest are the true extremes.
-    if (std::isfinite(laneSum) &&
-        SumIsExact(lowestAbs, std::max(std::fabs(lowest), std::fabs(highest)), r.Count))
-        r.Sum = laneSum;
-    else
-        r.Sum = PlainSum(values, n);
+    const float highestAbs = std::max(std::fabs(lowest), std::fabs(highest));
+    if (std::isfinite(laneSum) && SumIsExact(lowestAbs, highestAbs, r.Count))
+        r.Average = AverageOf(laneSum, r.Count);
+    else if (!std::isfinite(laneSum) || !AverageFromBounds(laneSum, highestAbs, r.Count, r.Average))
+        r.Average = AverageOf(PlainSum(values, n), r.Count);
     return r;
 }

@@ -23,11 +23,12 @@ VMinMaxSum Reference(const std::vector<float>& values, float startMin, float sta
     VMinMaxSum r;
     r.Min = startMin;
     r.Max = startMax;
+    double sum = 0;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const float v = values[i];
         if (v == FLT_MAX) continue;
         ++r.Count;
-        r.Sum += v;
+        sum += v;
         if (v < r.Min) {
             r.Min = v;
             r.MinIndex = std::int64_t(i);
@@ -37,6 +38,7 @@ VMinMaxSum Reference(const std::vector<float>& values, float startMin, float sta
             r.MaxIndex = std::int64_t(i);
         }
     }
+    if (r.Count > 0) r.Average = float(sum / double(r.Count));
     return r;
 }
 
@@ -93,7 +95,7 @@ TEST(MinMaxSum, MatchesThePlainLoopBitForBit)
             EXPECT_EQ(want.MinIndex, got.MinIndex);
             EXPECT_EQ(want.MaxIndex, got.MaxIndex);
             EXPECT_EQ(want.Count, got.Count);
-            EXPECT_TRUE(SameBits(want.Sum, got.Sum)) << want.Sum << " " << got.Sum;
+            EXPECT_TRUE(SameBits(want.Average, got.Average)) << want.Average << " " << got.Average;
         }
     }
 }
