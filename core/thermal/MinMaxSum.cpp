@@ -1,9 +1,10 @@
 // Blocks of 1024 values go through wide lanes with plain minimum and maximum
 // instructions; a block whose extreme beats the running one is remembered,
-// and only that block is searched again for the first place at the end. Lane
-// sums are exact whenever every value is a multiple of the smallest value's
-// unit in the last place and the magnitudes add up to less than 2^53 such
-// units; then any order of additions gives the plain loop's double.
+// and only that block is searched again for the first place at the end.
+// The lane sum gives the plain loop's average when the error bounds of both
+// orders leave one float, or when it is exact: every value a multiple of the
+// smallest magnitude's unit in the last place and the magnitudes adding up
+// to less than 2^53 such units, so that no order can round.
 #include "core/thermal/MinMaxSum.h"
 
 #include <algorithm>
@@ -159,7 +160,7 @@ VMinMaxSum MinMaxSum(const float* values, std::int64_t n, float startMin, float 
     if (!values || n <= 0) return r;
 
     double laneSum = 0;
-    float lowest = FLT_MAX, highest = -Inf, lowestAbs = Inf;
+    float lowest = FLT_MAX, highest = -Inf;
     std::int64_t minBlock = -1, maxBlock = -1;
     for (std::int64_t b0 = 0; b0 < n; b0 += Block) {
         const std::int64_t size = std::min(Block, n - b0);
@@ -176,15 +177,6 @@ VMinMaxSum MinMaxSum(const float* values, std::int64_t n, float startMin, float 
         }
         lowest = std::min(lowest, b.low);
         highest = std::max(highest, b.high);
-        // The smallest magnitude is the block's extreme nearest zero unless
-        // the block reaches zero or across it.
-        if (b.count == 0) continue;
-        if (b.low > 0)
-            lowestAbs = std::min(lowestAbs, b.low);
-        else if (b.high < 0)
-            lowestAbs = std::min(lowestAbs, -b.high);
-        else
-            lowestAbs = std::min(lowestAbs, LowestMagnitude(values + b0, size));
     }
 
     // The first place, and the value found there: of +0 and -0 the first wins.
@@ -201,10 +193,12 @@ VMinMaxSum MinMaxSum(const float* values, std::int64_t n, float startMin, float 
     // Infinities and NaNs leave the lane sum not finite (finite floats cannot
     // overflow a double), and the plain order then decides which NaN comes
     // out. Otherwise lowest and highest are the true extremes.
+    // The bounds decide nearly always; the exactness test needs another read.
     const float highestAbs = std::max(std::fabs(lowest), std::fabs(highest));
-    if (std::isfinite(laneSum) && SumIsExact(lowestAbs, highestAbs, r.Count))
+    if (std::isfinite(laneSum) && AverageFromBounds(laneSum, highestAbs, r.Count, r.Average)) return r;
+    if (std::isfinite(laneSum) && SumIsExact(LowestMagnitude(values, n), highestAbs, r.Count))
         r.Average = AverageOf(laneSum, r.Count);
-    else if (!std::isfinite(laneSum) || !AverageFromBounds(laneSum, highestAbs, r.Count, r.Average))
+    else
         r.Average = AverageOf(PlainSum(values, n), r.Count);
     return r;
 }

@@ -68,6 +68,14 @@ TEST(MinMaxSum, MatchesThePlainLoopBitForBit)
         {"largest image", 2560, 1920, [](std::mt19937& g, int) { return Uniform(g, 18, 60); }},
         {"around zero", 641, 479, [](std::mt19937& g, int) { return Uniform(g, -5, 5); }},
         {"tiny and huge", 333, 3, [](std::mt19937& g, int i) { return i % 2 ? 1e7f : Uniform(g, 0, 1e-3f); }},
+        {"balanced around zero", 640, 480,
+         [](std::mt19937& g, int i) { return (i % 2 ? 1.0f : -1.0f) * Uniform(g, 0, 100); }},
+        {"balanced whole numbers", 640, 480,
+         [](std::mt19937& g, int i) { return (i % 2 ? 1.0f : -1.0f) * float(int(Uniform(g, 1, 1000))); }},
+        // Each tiny value added to the giant rounds up: only the plain order
+        // gives the plain loop's average.
+        {"cancelling giants", 2053, 1,
+         [](std::mt19937&, int i) { return i == 0 ? 1e7f : i == 2052 ? -1e7f : 1e-9f; }},
         {"raw codes", 640, 480, [](std::mt19937& g, int) { return float(int(Uniform(g, 4000, 20000))); }},
         {"a few without value", 641, 481,
          [](std::mt19937& g, int i) { return i % 97 == 3 ? X : Uniform(g, 15, 40); }},
