@@ -13,6 +13,7 @@
 #include "core/records/TempConversion.h"
 #include "core/records/ViewParams.h"
 #include "core/settings/Preferences.h"
+#include "core/thermal/MinMaxSum.h"
 #include "core/thermal/Statistics.h"
 #include "core/thermal/TempBuffer.h"
 
@@ -35,30 +36,22 @@ VLiveMeasurement MeasureValues(const float* values, int width, int height)
     VLiveMeasurement m;
     m.TMin = FLT_MAX;
     m.TMax = -FLT_MAX;
-    double sum = 0;
-    std::int64_t count = 0;
+    float average = FLT_MAX;
     if (values && width > 0 && height > 0) {
-        for (int y = 0; y < height; ++y) {
-            const float* row = values + std::size_t(y) * std::size_t(width);
-            for (int x = 0; x < width; ++x) {
-                const float v = row[x];
-                if (v == FLT_MAX) continue;
-                if (v < m.TMin) {
-                    m.TMin = v;
-                    m.TMinX = x;
-                    m.TMinY = y;
-                }
-                if (v > m.TMax) {
-                    m.TMax = v;
-                    m.TMaxX = x;
-                    m.TMaxY = y;
-                }
-                sum += v;
-                ++count;
-            }
+        const VMinMaxSum all = MinMaxSum(values, std::int64_t(width) * height, m.TMin, m.TMax);
+        m.TMin = all.Min;
+        m.TMax = all.Max;
+        if (all.MinIndex >= 0) {
+            m.TMinX = int(all.MinIndex % width);
+            m.TMinY = int(all.MinIndex / width);
         }
+        if (all.MaxIndex >= 0) {
+            m.TMaxX = int(all.MaxIndex % width);
+            m.TMaxY = int(all.MaxIndex / width);
+        }
+        if (all.Count > 0) average = all.Average;
     }
-    m.TAvg = count > 0 ? float(sum / double(count)) : FLT_MAX;
+    m.TAvg = average;
     m.Valid = m.TMin != FLT_MAX && m.TMax != FLT_MAX;
     return m;
 }

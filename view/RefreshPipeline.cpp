@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "core/records/Frame.h"
+#include "core/thermal/MinMaxSum.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/base/Numeric.h"
 
@@ -71,6 +72,7 @@ bool BufferStatistics(const VTempBuffer& buffer, const TPoint* pixels, int count
     float minimum = 1e6f, maximum = -1e6f;
     TPoint minPos, maxPos;
     double sum = 0;
+    float average = 0;  // of the whole image, from the one pass
     int valid = 0;
     auto visit = [&](float v, int x, int y) {
         if (v == FLT_MAX) return;
@@ -90,16 +92,21 @@ bool BufferStatistics(const VTempBuffer& buffer, const TPoint* pixels, int count
         examined = count < 0 ? 0 : count;
         for (int i = 0; i < examined; ++i) visit(buffer.Get(pixels[i].x, pixels[i].y), pixels[i].x, pixels[i].y);
     } else if (buffer.PixelCount() > 0) {
-        const float* row = buffer.Values();
-        for (int y = 0; y < buffer.Height; ++y, row += buffer.Width)
-            for (int x = 0; x < buffer.Width; ++x) visit(row[x], x, y);
+        // Rows are packed by Width, so the image is one run of values.
+        const VMinMaxSum all = MinMaxSum(buffer.Values(), buffer.PixelCount(), minimum, maximum);
+        minimum = all.Min;
+        maximum = all.Max;
+        if (all.MinIndex >= 0) minPos = TPoint(int(all.MinIndex % buffer.Width), int(all.MinIndex / buffer.Width));
+        if (all.MaxIndex >= 0) maxPos = TPoint(int(all.MaxIndex % buffer.Width), int(all.MaxIndex / buffer.Width));
+        average = all.Average;
+        valid = int(all.Count);
         examined = valid;
     }
     statistics.Valid = valid > 0;
     if (!statistics.Valid) return false;
     statistics.Points = examined;
     statistics.ValidPoints = valid;
-    statistics.Average = float(sum / valid);
+    statistics.Average = pixels ? float(sum / valid) : average;
     statistics.AveragePos = TPoint(0, 0);
     statistics.Min = minimum;
     statistics.MinPos = minPos;

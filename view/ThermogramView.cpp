@@ -250,18 +250,24 @@ bool TThermogramView::CalcStatistics(const VQuirnRecord* record, const VArea* ar
 bool TThermogramView::CalcRecordStatistics(const VQuirnRecord& record, const VArea* area, VStatistics& statistics)
 {
     const VFrame* frame = record.GetCurrentFrame();
-    std::unique_ptr<VTempBuffer> plain, filtered;
+    // Kept for the next call (trend graphs and exports ask once per frame);
+    // only the part a frame fills is ever touched.
     try {
-        plain = std::make_unique<VTempBuffer>();
-        filtered = std::make_unique<VTempBuffer>();
+        if (!recordPlain_) recordPlain_ = std::make_unique<VTempBuffer>();
+        if (!recordFiltered_ && FilterSettings.TempFilter != fltNone)
+            recordFiltered_ = std::make_unique<VTempBuffer>();
     } catch (const std::bad_alloc&) {
         statistics.Valid = false;
         return false;
     }
-    if (!frame || !record.GetTempBuffer(plain.get(), DisplayType) ||
-        !filtered->Filter(plain.get(), FilterSettings.TempFilter)) {
+    if (!frame || !record.GetTempBuffer(recordPlain_.get(), DisplayType)) {
         statistics.Valid = false;
         return false;
     }
-    return StatisticsOver(*filtered, area, statistics);
+    if (FilterSettings.TempFilter == fltNone) return StatisticsOver(*recordPlain_, area, statistics);
+    if (!recordFiltered_->Filter(recordPlain_.get(), FilterSettings.TempFilter)) {
+        statistics.Valid = false;
+        return false;
+    }
+    return StatisticsOver(*recordFiltered_, area, statistics);
 }

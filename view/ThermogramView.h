@@ -72,13 +72,15 @@ public:
 
     // Statistics of the area (null: the whole image) over TempFilteredBuffer.
     bool CalcStatistics(const VQuirnRecord* record, const VArea* area, VStatistics& statistics);
-    // The same over buffers of its own for any thermogram: its current frame
-    // in DisplayType through the temperature filter. Invalid when the frame
-    // cannot be converted.
+    // The same for any thermogram over buffers of its own, made at the first
+    // call and kept: its current frame in DisplayType through the temperature
+    // filter. Invalid when the frame cannot be converted.
     bool CalcRecordStatistics(const VQuirnRecord& record, const VArea* area, VStatistics& statistics);
 
 private:
     bool tempFiltered_ = false, imageFiltered_ = false;
+    // CalcRecordStatistics' own frame, unfiltered and filtered.
+    std::unique_ptr<VTempBuffer> recordPlain_, recordFiltered_;
     // The view's background with the outline and its scale labels, kept
     // while what it is drawn from stays the same: shaping the labels' text
     // cost as much as converting a 2560 x 1920 frame.

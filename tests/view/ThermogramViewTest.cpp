@@ -251,3 +251,31 @@ TEST_F(ViewFixture, FiltersFeedStatisticsAndImageWithoutCopies)
     EXPECT_EQ(view.ImageFiltered(), view.TempBuffer.get());
     EXPECT_EQ(view.GetTemperature(x, y), view.TempBuffer->Get(x, y));
 }
+
+// The statistics of any thermogram over the view's kept buffers equal the
+// window's own of the same frame and filter, every field to the bit, as the
+// filter is switched on, changed and off again and the frame moves on.
+TEST_F(ViewFixture, RecordStatisticsMatchTheWindowsAsFiltersChange)
+{
+    record->Areas.Selected = -1;
+    ASSERT_GT(record->Frames.GetCount(), 1);
+    const byte filters[] = {fltNone, fltMedian3, fltErode, fltNone, fltAverage5, fltNone};
+    int step = 0;
+    for (const byte filter : filters) {
+        SCOPED_TRACE(int(filter));
+        record->Frames.SetCurrentIndex(step++ % record->Frames.GetCount());
+        view.FilterSettings.TempFilter = filter;
+        view.RefreshTempBuffer(record.get());
+        const VStatistics& want = view.Statistics;
+        VStatistics got;
+        ASSERT_TRUE(view.CalcRecordStatistics(*record, nullptr, got));
+        ASSERT_TRUE(want.Valid);
+        EXPECT_EQ(got.Points, want.Points);
+        EXPECT_EQ(got.ValidPoints, want.ValidPoints);
+        EXPECT_EQ(std::memcmp(&got.Average, &want.Average, sizeof got.Average), 0);
+        EXPECT_EQ(std::memcmp(&got.Min, &want.Min, sizeof got.Min), 0);
+        EXPECT_EQ(std::memcmp(&got.Max, &want.Max, sizeof got.Max), 0);
+        EXPECT_EQ(got.MinPos, want.MinPos);
+        EXPECT_EQ(got.MaxPos, want.MaxPos);
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Minimum, maximum and sum of an image's values in one pass, as the
+// statistics and the live measurement need them.
+#include <cstdint>
+
+struct VMinMaxSum {
+    float Min = 0;                // the lowest value below the start minimum, else that start
+    float Max = 0;                // the highest value above the start maximum, else that start
+    std::int64_t MinIndex = -1;   // first place of Min; -1 when the start value stands
+    std::int64_t MaxIndex = -1;   // first place of Max; -1 when the start value stands
+    float Average = 0;            // float(Sum / double(Count)) of the loop below; 0 without Count
+    std::int64_t Count = 0;       // values other than FLT_MAX (no value)
+};
+
+// Gives what this loop gives, bit for bit, only faster:
+//   for each v in values[0..n): if v == FLT_MAX skip;
+//     ++Count; Sum += double(v);   (Sum a double starting at 0)
+//     if v < Min: Min = v, MinIndex = i;   if v > Max: Max = v, MaxIndex = i;
+// with Min and Max starting at startMin (at most FLT_MAX) and startMax. A NaN
+// counts and spoils the sum but never becomes Min or Max. The sum is taken in
+// wide lanes; it is summed again in the plain order only when neither every
+// partial sum is provably exact nor the error bounds of both orders leave
+// the float average a single choice.
+VMinMaxSum MinMaxSum(const float* values, std::int64_t n, float startMin, float startMax);

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/thermal/MinMaxSum.h"
+
+namespace {
+
+constexpr float X = FLT_MAX;  // no value
+constexpr float Inf = std::numeric_limits<float>::infinity();
+
+// The loop the pass must match bit for bit.
+VMinMaxSum Reference(const std::vector<float>& values, float startMin, float startMax)
+{
+    VMinMaxSum r;
+    r.Min = startMin;
+    r.Max = startMax;
+    double sum = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const float v = values[i];
+        if (v == FLT_MAX) continue;
+        ++r.Count;
+        sum += v;
+        if (v < r.Min) {
+            r.Min = v;
+            r.MinIndex = std::int64_t(i);
+        }
+        if (v > r.Max) {
+            r.Max = v;
+            r.MaxIndex = std::int64_t(i);
+        }
+    }
+    if (r.Count > 0) r.Average = float(sum / double(r.Count));
+    return r;
+}
+
+template <class T>
+bool SameBits(T a, T b)
+{
+    if (std::isnan(a) && std::isnan(b)) return true;
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+struct Image {
+    std::string name;
+    int width, height;
+    std::function<float(std::mt19937&, int)> value;  // of place i
+};
+
+float Uniform(std::mt19937& rng, float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+
+TEST(MinMaxSum, MatchesThePlainLoopBitForBit)
+{
+    const std::vector<Image> images = {
+        {"one pixel", 1, 1, [](std::mt19937&, int) { return 21.5f; }},
+        {"one pixel without value", 1, 1, [](std::mt19937&, int) { return X; }},
+        {"odd width", 7, 3, [](std::mt19937& g, int) { return Uniform(g, 15, 40); }},
+        {"block edge", 1029, 3, [](std::mt19937& g, int) { return Uniform(g, 15, 40); }},
+        {"room temperature", 640, 480, [](std::mt19937& g, int) { return Uniform(g, 15, 40); }},
+        {"largest image", 2560, 1920, [](std::mt19937& g, int) { return Uniform(g, 18, 60); }},
+        {"around zero", 641, 479, [](std::mt19937& g, int) { return Uniform(g, -5, 5); }},
+        {"tiny and huge", 333, 3, [](std::mt19937& g, int i) { return i % 2 ? 1e7f : Uniform(g, 0, 1e-3f); }},
+        {"balanced around zero", 640, 480,
+         [](std::mt19937& g, int i) { return (i % 2 ? 1.0f : -1.0f) * Uniform(g, 0, 100); }},
+        {"balanced whole numbers", 640, 480,
+         [](std::mt19937& g, int i) { return (i % 2 ? 1.0f : -1.0f) * float(int(Uniform(g, 1, 1000))); }},
+        // Each tiny value added to the giant rounds up: only the plain order
+        // gives the plain loop's average.
+        {"cancelling giants", 2053, 1,
+         [](std::mt19937&, int i) { return i == 0 ? 1e7f : i == 2052 ? -1e7f : 1e-9f; }},
+        {"raw codes", 640, 480, [](std::mt19937& g, int) { return float(int(Uniform(g, 4000, 20000))); }},
+        {"a few without value", 641, 481,
+         [](std::mt19937& g, int i) { return i % 97 == 3 ? X : Uniform(g, 15, 40); }},
+        {"all without value", 35, 33, [](std::mt19937&, int) { return X; }},
+        {"beyond the start extremes", 19, 7, [](std::mt19937& g, int) { return Uniform(g, 2e6f, 3e6f); }},
+        {"equal extremes in many blocks", 3000, 3, [](std::mt19937&, int i) { return float(i % 5); }},
+        {"signed zeros as minimum", 4100, 1,
+         [](std::mt19937&, int i) { return i == 2049 ? -0.0f : i == 3001 ? 0.0f : 1.0f + float(i % 3); }},
+        {"a NaN", 100, 11, [](std::mt19937& g, int i) { return i == 613 ? std::nanf("") : Uniform(g, 15, 40); }},
+        {"infinities", 100, 11,
+         [](std::mt19937& g, int i) { return i == 5 ? Inf : i == 1000 ? -Inf : Uniform(g, 15, 40); }},
+        {"subnormals", 99, 3, [](std::mt19937&, int i) { return i % 2 ? 1e-40f : -3e-42f; }},
+    };
+    const float starts[][2] = {{1e6f, -1e6f}, {FLT_MAX, -FLT_MAX}};
+    for (const Image& image : images) {
+        std::mt19937 rng(7);
+        std::vector<float> values(std::size_t(image.width) * image.height);
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = image.value(rng, int(i));
+        for (const auto& start : starts) {
+            SCOPED_TRACE(image.name + " from " + std::to_string(start[0]));
+            const VMinMaxSum want = Reference(values, start[0], start[1]);
+            const VMinMaxSum got = MinMaxSum(values.data(), std::int64_t(values.size()), start[0], start[1]);
+            EXPECT_TRUE(SameBits(want.Min, got.Min)) << want.Min << " " << got.Min;
+            EXPECT_TRUE(SameBits(want.Max, got.Max)) << want.Max << " " << got.Max;
+            EXPECT_EQ(want.MinIndex, got.MinIndex);
+            EXPECT_EQ(want.MaxIndex, got.MaxIndex);
+            EXPECT_EQ(want.Count, got.Count);
+            EXPECT_TRUE(SameBits(want.Average, got.Average)) << want.Average << " " << got.Average;
+        }
+    }
+}
+
+TEST(MinMaxSum, NothingToReadKeepsTheStart)
+{
+    const VMinMaxSum r = MinMaxSum(nullptr, 10, 1e6f, -1e6f);
+    EXPECT_EQ(r.Min, 1e6f);
+    EXPECT_EQ(r.Max, -1e6f);
+    EXPECT_EQ(r.MinIndex, -1);
+    EXPECT_EQ(r.Count, 0);
+    const float one = 3;
+    EXPECT_EQ(MinMaxSum(&one, 0, 1e6f, -1e6f).Count, 0);
+}
+
+}  // namespace
