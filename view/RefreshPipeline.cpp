@@ -66,6 +66,60 @@ ViewGeometry ImageViewGeometry(int viewWidth, int viewHeight, int frameWidth, in
     return g;
 }
 
+namespace {
+
+// The whole image a row at a time: the row's extremes first, in loops free
+// of branches, and the first pixel that holds one only when it beats the
+// extreme so far, so the first of equal extremes keeps its place as with a
+// pixel-by-pixel walk. The sum runs in four double accumulators: one
+// running sum waited for every addition before the next.
+void WholeImageStatistics(const VTempBuffer& buffer, float& minimum, TPoint& minPos, float& maximum, TPoint& maxPos,
+                          double& sum, int& valid)
+{
+    constexpr int Lanes = 4;
+    double sums[Lanes] = {};
+    int counts[Lanes] = {};
+    const int w = buffer.Width;
+    const float* row = buffer.Values();
+    for (int y = 0; y < buffer.Height; ++y, row += w) {
+        float low = minimum, high = maximum;
+        for (int x = 0; x < w; ++x) {
+            const float v = row[x];
+            low = v < low ? v : low;
+            high = v != FLT_MAX && v > high ? v : high;
+        }
+        if (low < minimum) {
+            int x = 0;
+            while (!(row[x] == low)) ++x;
+            minimum = row[x];
+            minPos = TPoint(x, y);
+        }
+        if (high > maximum) {
+            int x = 0;
+            while (!(row[x] == high)) ++x;
+            maximum = row[x];
+            maxPos = TPoint(x, y);
+        }
+        int x = 0;
+        for (; x + Lanes <= w; x += Lanes)
+            for (int l = 0; l < Lanes; ++l) {
+                const float v = row[x + l];
+                const bool has = v != FLT_MAX;
+                sums[l] += has ? double(v) : 0.0;
+                counts[l] += has;
+            }
+        for (; x < w; ++x)
+            if (row[x] != FLT_MAX) {
+                sums[0] += row[x];
+                ++counts[0];
+            }
+    }
+    sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    valid = counts[0] + counts[1] + counts[2] + counts[3];
+}
+
+}  // namespace
+
 bool BufferStatistics(const VTempBuffer& buffer, const TPoint* pixels, int count, VStatistics& statistics)
 {
     float minimum = 1e6f, maximum = -1e6f;
@@ -90,9 +144,7 @@ bool BufferStatistics(const VTempBuffer& buffer, const TPoint* pixels, int count
         examined = count < 0 ? 0 : count;
         for (int i = 0; i < examined; ++i) visit(buffer.Get(pixels[i].x, pixels[i].y), pixels[i].x, pixels[i].y);
     } else if (buffer.PixelCount() > 0) {
-        const float* row = buffer.Values();
-        for (int y = 0; y < buffer.Height; ++y, row += buffer.Width)
-            for (int x = 0; x < buffer.Width; ++x) visit(row[x], x, y);
+        WholeImageStatistics(buffer, minimum, minPos, maximum, maxPos, sum, valid);
         examined = valid;
     }
     statistics.Valid = valid > 0;
