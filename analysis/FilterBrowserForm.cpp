@@ -93,7 +93,17 @@ TFilterBrowserForm::TFilterBrowserForm()
 void TFilterBrowserForm::FormCreate()
 {
     WindowRegistry.SetLanguageWindow(LanguageWindow::FilterBrowser, this, [this] { ApplyLanguage(); });
-    WindowRegistry.SetRecordRefresh(RecordWindow::FilterBrowser, [this] { RefreshRecord(); });
+    WindowRegistry.SetRecordRefresh(
+        RecordWindow::FilterBrowser, [this] { RefreshRecord(); },
+        [] {
+            TMDIChild* child = ActiveProjectWindow();
+            TWindowInputs inputs;
+            inputs << child;
+            if (child)
+                inputs << (child->GetSelectedRecord() != nullptr) << child->FilterSettings.TempFilter
+                       << child->FilterSettings.ImageFilter << child->FilterSettings.SmoothStretch;
+            return inputs;
+        });
     WindowRegistry.SetLayoutWindow(kLayoutEntry, this);
 }
 
@@ -122,7 +132,7 @@ void TFilterBrowserForm::ApplyLanguage()
 
 void TFilterBrowserForm::RefreshRecord()
 {
-    WriteLog("FilterBrowserForm->RefreshRecord()");
+    WriteTrace("FilterBrowserForm->RefreshRecord()");
     Child = ActiveProjectWindow();
     Filters = Child ? Child->FilterSettings : VFilterSettings();
     Enabled = Child && Child->GetSelectedRecord();
@@ -131,7 +141,7 @@ void TFilterBrowserForm::RefreshRecord()
 
 void TFilterBrowserForm::Refresh()
 {
-    WriteLog("FilterBrowserForm->Refresh()");
+    WriteTrace("FilterBrowserForm->Refresh()");
     Updating = true;
     EditBtn->setEnabled(true);
     SetListState(CalcFilterCB, Enabled);
@@ -147,7 +157,7 @@ void TFilterBrowserForm::Refresh()
 
 void TFilterBrowserForm::RefreshChild()
 {
-    WriteLog("FilterBrowserForm->RefreshChild()");
+    WriteTrace("FilterBrowserForm->RefreshChild()");
     if (!Enabled || !Child) return;
     Refresh();
     Child->FilterSettings = Filters;

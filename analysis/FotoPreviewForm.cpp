@@ -163,7 +163,7 @@ VQuirnRecord* TFotoPreviewForm::Record() const { return Child ? Child->GetSelect
 
 void TFotoPreviewForm::RefreshRecord()
 {
-    WriteLog("FotoPreviewForm->RefreshRecord()");
+    WriteTrace("FotoPreviewForm->RefreshRecord()");
     Child = ActiveProjectWindow();
     const VQuirnRecord* record = Record();
     HasFoto = record && record->Foto.HasData() && CopyFotoToBitmap(record->Foto, &FotoBitmap);
@@ -193,7 +193,7 @@ void TFotoPreviewForm::RefreshRecord()
 
 void TFotoPreviewForm::RefreshChild()
 {
-    WriteLog("FotoPreviewForm->RefreshChild()");
+    WriteTrace("FotoPreviewForm->RefreshChild()");
     TMDIChild* active = ActiveProjectWindow();
     if (!active) return;
     RefreshRecord();

@@ -92,7 +92,21 @@ TMeasureForm::TMeasureForm()
 void TMeasureForm::FormCreate()
 {
     WindowRegistry.SetLanguageWindow(LanguageWindow::Measure, this, [this] { ApplyLanguage(); });
-    WindowRegistry.SetRecordRefresh(RecordWindow::Measure, [this] { RefreshRecord(); });
+    WindowRegistry.SetRecordRefresh(
+        RecordWindow::Measure, [this] { RefreshRecord(); },
+        [] {
+            TMDIChild* child = ActiveProjectWindow();
+            const VQuirnRecord* record = child ? child->GetSelectedRecord() : nullptr;
+            TWindowInputs inputs;
+            inputs << child << record << TempUnit() << DistanceUnit();
+            if (record) {
+                const VMeasureParams& m = record->MeasureParams;
+                const VCursorPoint& c = child->Cursor;
+                inputs << child->DisplayType << m.Emis << m.Dist << m.TAmb << m.TAtm << m.RHum << record->Calib.TMin
+                       << record->Calib.TMax << c.Valid << c.Pos.x << c.Pos.y << c.Value;
+            }
+            return inputs;
+        });
     WindowRegistry.RefreshCursor = [this] { RefreshCursor(); };
     WindowRegistry.SetLayoutWindow(kLayoutEntry, this);
 }
@@ -120,7 +134,7 @@ void TMeasureForm::ApplyLanguage()
 
 void TMeasureForm::RefreshRecord()
 {
-    WriteLog("MeasureForm->RefreshRecord()");
+    WriteTrace("MeasureForm->RefreshRecord()");
     TMDIChild* child = ActiveProjectWindow();
     const VQuirnRecord* record = child ? child->GetSelectedRecord() : nullptr;
     for (QLabel* l : {CursXLabel, CursYLabel, TempLabel, EmisLabel, DistLabel, TAmbLabel, TAtmLabel, RHumLabel,
@@ -152,7 +166,7 @@ void TMeasureForm::RefreshRecord()
 
 void TMeasureForm::RefreshCursor()
 {
-    WriteLog("MeasureForm->RefreshCursor()");
+    WriteTrace("MeasureForm->RefreshCursor()");
     TMDIChild* child = ActiveProjectWindow();
     const VQuirnRecord* record = child ? child->GetSelectedRecord() : nullptr;
     SetFontColour(TempPanel, clWindowText);

@@ -286,13 +286,13 @@ VQuirnRecord* TPaletteForm::Record(TMDIChild** child)
 
 void TPaletteForm::RefreshRecord()
 {
-    WriteLog("PaletteForm->RefreshRecord()");
+    WriteTrace("PaletteForm->RefreshRecord()");
     RefreshPalette();
 }
 
 void TPaletteForm::RefreshChild()
 {
-    WriteLog("PaletteForm->RefreshChild()");
+    WriteTrace("PaletteForm->RefreshChild()");
     TMDIChild* child = ActiveProjectWindow();
     if (!child) return;
     RefreshPalette();
@@ -301,7 +301,7 @@ void TPaletteForm::RefreshChild()
 
 void TPaletteForm::RefreshPalette()
 {
-    WriteLog("PaletteForm->RefreshPalette()");
+    WriteTrace("PaletteForm->RefreshPalette()");
     TMDIChild* child = nullptr;
     VQuirnRecord* record = Record(&child);
     const VViewParams* view = record ? &record->ViewParams : nullptr;

@@ -224,7 +224,7 @@ VQuirnRecord* TSelectAreaForm::Record(TMDIChild** child)
 
 void TSelectAreaForm::RefreshRecord()
 {
-    WriteLog("SelectAreaForm->RefreshRecord()");
+    WriteTrace("SelectAreaForm->RefreshRecord()");
     TMDIChild* child = ActiveProjectWindow();
     const GeneralPrefs& general = Preferences.GeneralPrefs;
     const QString temperature = child && child->DisplayType == 0
@@ -241,7 +241,7 @@ void TSelectAreaForm::RefreshRecord()
 
 void TSelectAreaForm::RefreshAreas()
 {
-    WriteLog("SelectAreaForm->RefreshAreas()");
+    WriteTrace("SelectAreaForm->RefreshAreas()");
     VQuirnRecord* record = Record();
     AreasListBox->setEnabled(true);
     QPalette palette = AreasListBox->palette();
@@ -268,7 +268,7 @@ void TSelectAreaForm::RefreshAreas()
 
 void TSelectAreaForm::RefreshDetails()
 {
-    WriteLog("SelectAreaForm->RefreshDetails()");
+    WriteTrace("SelectAreaForm->RefreshDetails()");
     const byte tu = Unit(Preferences.GeneralPrefs.TempUnit, 3);
     const byte lu = Unit(Preferences.GeneralPrefs.DistUnit, 6);
     TMDIChild* child = nullptr;
@@ -316,7 +316,7 @@ void TSelectAreaForm::RefreshDetails()
 
 void TSelectAreaForm::RefreshChild()
 {
-    WriteLog("SelectAreaForm->RefreshChild()");
+    WriteTrace("SelectAreaForm->RefreshChild()");
     TMDIChild* child = nullptr;
     VQuirnRecord* record = Record(&child);
     if (!child) return;

@@ -214,7 +214,7 @@ Overview TShowParamsForm::CurrentOverview() const
 
 void TShowParamsForm::RefreshRecord()
 {
-    WriteLog("ShowParamsForm->RefreshRecord()");
+    WriteTrace("ShowParamsForm->RefreshRecord()");
     Child = ActiveProjectWindow();
     Dragging = false;
     if (Record()) {
@@ -227,7 +227,7 @@ void TShowParamsForm::RefreshRecord()
 
 void TShowParamsForm::RefreshChild()
 {
-    WriteLog("ShowParamsForm->RefreshChild()");
+    WriteTrace("ShowParamsForm->RefreshChild()");
     if (!Child) return;
     RefreshShowParams();
     Child->ZoomState = Zoom;
@@ -236,7 +236,7 @@ void TShowParamsForm::RefreshChild()
 
 void TShowParamsForm::RefreshShowParams()
 {
-    WriteLog("ShowParamsForm->RefreshShowParams()");
+    WriteTrace("ShowParamsForm->RefreshShowParams()");
     const VQuirnRecord* record = Record();
     const bool r = record != nullptr;
     {
@@ -264,7 +264,7 @@ void TShowParamsForm::RefreshShowParams()
 
 void TShowParamsForm::RefreshGraphics()
 {
-    WriteLog("ShowParamsForm->RefreshGraphics()");
+    WriteTrace("ShowParamsForm->RefreshGraphics()");
     ClearBitmap(&OverviewBitmap, clBtnFace);
     const Overview o = CurrentOverview();
     if (o.Valid) {

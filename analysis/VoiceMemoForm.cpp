@@ -199,7 +199,7 @@ void TVoiceMemoForm::ApplyLanguage()
 
 void TVoiceMemoForm::RefreshRecord()
 {
-    WriteLog("VoiceMemoForm->RefreshRecord()");
+    WriteTrace("VoiceMemoForm->RefreshRecord()");
     Child = ActiveProjectWindow();
     const VQuirnRecord* record = Child ? Child->GetSelectedRecord() : nullptr;
     RecordSelected = record != nullptr;
@@ -212,7 +212,7 @@ void TVoiceMemoForm::RefreshRecord()
 
 void TVoiceMemoForm::RefreshAudio()
 {
-    WriteLog("VoiceMemoForm->RefreshAudio()");
+    WriteTrace("VoiceMemoForm->RefreshAudio()");
     const bool sound = RecordSelected && Audio.HasSamples();
     const bool playing = RecordSelected && Player.IsPlaying();
     const bool paused = RecordSelected && Player.IsPaused();

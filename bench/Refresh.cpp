@@ -43,17 +43,33 @@ std::unique_ptr<VQuirnRecord> Thermogram(int width, int height)
     return record;
 }
 
-// One project window per size, shown offscreen with the thermogram selected.
-TMDIChild* Window(int width, int height)
+// The same as a sequence of frames, each a little warmer than the one
+// before, as playback shows them.
+constexpr int SequenceFrames = 8;
+std::unique_ptr<VQuirnRecord> Sequence(int width, int height)
 {
-    static std::map<int, TMDIChild*> windows;
-    TMDIChild*& w = windows[width];
+    auto record = Thermogram(width, height);
+    const VFrame first = *record->Frames.GetFrame(0);
+    for (int i = 1; i < SequenceFrames; ++i) {
+        VFrame frame = first;
+        for (auto& s : frame.Samples) s = std::uint16_t(std::min(s + 40 * i, 65535));
+        record->Frames.Add(frame);
+    }
+    return record;
+}
+
+// One project window per size and kind, shown offscreen with the thermogram
+// selected.
+TMDIChild* Window(int width, int height, bool sequence = false)
+{
+    static std::map<std::pair<int, bool>, TMDIChild*> windows;
+    TMDIChild*& w = windows[{width, sequence}];
     if (w) return w;
     w = new TMDIChild(true, "Bench");
     w->Create();
     w->resize(1500, 1000);
     w->Show();
-    std::unique_ptr<VRecord> item(Thermogram(width, height).release());
+    std::unique_ptr<VRecord> item(sequence ? Sequence(width, height).release() : Thermogram(width, height).release());
     w->AddItem(item, true);
     // The whole image on the view.
     w->ZoomState.Zoom = width > 1200 ? 40 : 100;
@@ -109,6 +125,7 @@ void Measure(benchmark::State& state, int threads, bool againstWork, Body&& body
         times.Add(t2, t3);
     }
     state.counters["ms"] = 1e3 * times.Wall();
+    state.counters["cpu_ms"] = 1e3 * times.Cpu();
     state.counters["x_copy"] = times.Wall() / copies.Wall();
     state.counters["x_copy_cpu"] = times.Cpu() / copies.Cpu();
     if (againstWork) {
@@ -147,6 +164,19 @@ void FullRefresh(benchmark::State& state)
     Measure(state, int(state.range(2)), true, [w] { w->Refresh(0xFFFF); });
 }
 
+// One frame of playback: the next frame of a sequence and the full refresh
+// that a step of playback makes, by CPU time against conversion plus
+// rendering of one frame (x_work_cpu).
+void PlaybackFrame(benchmark::State& state)
+{
+    TMDIChild* w = Window(int(state.range(0)), int(state.range(1)), true);
+    VFramesList& frames = w->GetSelectedRecord()->Frames;
+    Measure(state, 1, true, [w, &frames] {
+        frames.SetCurrentIndex((frames.GetCurrentIndex() + 1) % frames.GetCount());
+        w->Refresh(rfAll);
+    });
+}
+
 void ViewAndOverlays(benchmark::State& state)
 {
     TMDIChild* w = Window(int(state.range(0)), int(state.range(1)));
@@ -161,3 +191,4 @@ BENCHMARK(Copy)->SIZES;
 BENCHMARK(ConvertAndRender)->THREADS;
 BENCHMARK(FullRefresh)->THREADS;
 BENCHMARK(ViewAndOverlays)->SIZES;
+BENCHMARK(PlaybackFrame)->Args({640, 480})->Unit(benchmark::kMicrosecond);

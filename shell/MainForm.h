@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/forms/Form.h"
+#include "platform/sys/Process.h"
 #include "view/draw/BoxIcons.h"
 #include "view/draw/MainIcons.h"
 #include "view/draw/PaletteImages.h"
@@ -156,6 +157,9 @@ public:
     QMenu* Submenu(const std::string& name) const;
     // What RefreshMenu reads, taken afresh.
     MainMenuFacts TakeMenuFacts() const;
+    // Where the Tools menu's desktop programs were found: PATH is searched
+    // once, not on every menu refresh, and again after it changes.
+    mutable TProgramFinder DesktopTools;
     // Runs an item's command as a click on it would (Sender's Tag = tag):
     // forwarders reach the active project window, or nothing without one.
     void RunMenuItem(const MainItemDef& item, int tag);

@@ -222,7 +222,7 @@ MainMenuFacts TMainForm::TakeMenuFacts() const
     for (int tool = 0; tool < 3; ++tool) {
         std::vector<std::string> names;
         for (const auto& args : DesktopToolCandidates(DesktopTool(tool))) names.push_back(args[0]);
-        f.DesktopToolFound[std::size_t(tool)] = !FindProgram(names).empty();
+        f.DesktopToolFound[std::size_t(tool)] = !DesktopTools.Find(names).empty();
     }
     return f;
 }
@@ -252,7 +252,7 @@ void TMainForm::RunMenuItem(const MainItemDef& item, int tag)
 
 void TMainForm::RefreshMenu()
 {
-    WriteLog("MainForm->RefreshMenu()");
+    WriteTrace("MainForm->RefreshMenu()");
     const MainMenuFacts facts = TakeMenuFacts();
     for (const MainItemDef& def : MainMenuItems()) {
         if (def.Kind == MenuKind::Family || def.Kind == MenuKind::Separator) continue;

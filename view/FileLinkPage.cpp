@@ -100,7 +100,7 @@ void TMDIChild::BuildFilePage()
 
 void TMDIChild::RefreshFileLink()
 {
-    WriteLog("MDIChild->RefreshFileLink()");
+    WriteTrace("MDIChild->RefreshFileLink()");
     const VFileLinkRecord* link = SelectedLink(*this);
     if (!link) return;
     const std::string path = link->FileName.Text();

@@ -188,7 +188,7 @@ MenuSnapshot TMDIChild::TakeMenuSnapshot() const
 
 void TMDIChild::RefreshMenu()
 {
-    WriteLog("MDIChild->RefreshMenu()");
+    WriteTrace("MDIChild->RefreshMenu()");
     SetCaption(Modified ? FileName + " *" : FileName);
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->setWindowTitle(windowTitle());
 

@@ -145,7 +145,7 @@ void TMDIChild::SeqPaintBoxPaint()
 
 void TMDIChild::RefreshPage()
 {
-    WriteLog("MDIChild->RefreshPage()");
+    WriteTrace("MDIChild->RefreshPage()");
     const TTreeNode* node = TreeView->Selected();
     const VRecord* item = node ? node->Record() : nullptr;
     Notebook->setVisible(item != nullptr);
@@ -178,7 +178,7 @@ void TMDIChild::RefreshPage()
 
 void TMDIChild::RefreshProject()
 {
-    WriteLog("MDIChild->RefreshProject()");
+    WriteTrace("MDIChild->RefreshProject()");
     std::int32_t memory = 0, stored = 0, nodes = 0, thermograms = 0;
     GetProjectTotals(&memory, &stored, &nodes, &thermograms);
     const std::string values[5] = {FileName, IntToGroupedStr(unsigned(memory)) + " B",
@@ -189,7 +189,7 @@ void TMDIChild::RefreshProject()
 
 void TMDIChild::RefreshThermogram()
 {
-    WriteLog("MDIChild->RefreshThermogram()");
+    WriteTrace("MDIChild->RefreshThermogram()");
     const VQuirnRecord* record = GetSelectedRecord();
     if (!record) return;
     RefreshSequenceBar();

@@ -394,7 +394,7 @@ void TMDIChild::InitRuler()
 
 void TMDIChild::RefreshPlainText()
 {
-    WriteLog("MDIChild->RefreshPlainText()");
+    WriteTrace("MDIChild->RefreshPlainText()");
     TTreeNode* node = TreeView->Selected();
     const auto* record = NodeRecord<VPlainTextRecord>(node, rtPlainText);
     // Text typed and not yet written back is newer than the record.
@@ -412,7 +412,7 @@ void TMDIChild::RefreshPlainText()
 
 void TMDIChild::RefreshRichText()
 {
-    WriteLog("MDIChild->RefreshRichText()");
+    WriteTrace("MDIChild->RefreshRichText()");
     TTreeNode* node = TreeView->Selected();
     const auto* record = NodeRecord<VRichTextRecord>(node, rtRichText);
     if (!record || node == editedRichNode) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -35,6 +36,15 @@ void MarkNoData(VTempBuffer& buffer, const VFrame& frame)
     if (n > 0) std::fill_n(buffer.Values(), n, FLT_MAX);
 }
 
+// The smallest rectangle holding both; an empty one adds nothing.
+TRect Bounds(const TRect& a, const TRect& b)
+{
+    if (a.IsEmpty()) return b;
+    if (b.IsEmpty()) return a;
+    return TRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom));
+}
+
 void UseViewFont(TCanvas* canvas)
 {
     canvas->Font.Name = "Small Fonts";
@@ -58,7 +68,7 @@ void TThermogramView::AllocateView()
 
 void TThermogramView::RefreshTempBuffer(VQuirnRecord* record)
 {
-    WriteLog("MDIChild->RefreshTempBuffer()");
+    WriteTrace("MDIChild->RefreshTempBuffer()");
     if (!record || !TempBuffer) return;
     Cursor.Valid = false;
     const VFrame* frame = record->GetCurrentFrame();
@@ -98,7 +108,7 @@ void TThermogramView::RefreshTempBuffer(VQuirnRecord* record)
 
 void TThermogramView::RefreshImageBitmap(VQuirnRecord* record)
 {
-    WriteLog("MDIChild->RefreshImageBitmap()");
+    WriteTrace("MDIChild->RefreshImageBitmap()");
     if (!record || !ImageBitmap) return;
     const VFrame* frame = record->GetCurrentFrame();
     if (!frame) return;
@@ -111,15 +121,19 @@ void TThermogramView::RefreshImageBitmap(VQuirnRecord* record)
 void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int viewHeight)
 {
     // The same text as the step before, as the diagnostic log has always had it.
-    WriteLog("MDIChild->RefreshImageBitmap()");
+    WriteTrace("MDIChild->RefreshImageBitmap()");
     if (!record || !ViewBitmap) return;
-    if (ViewBitmap->Width() != viewWidth || ViewBitmap->Height() != viewHeight)
+    if (ViewBitmap->Width() != viewWidth || ViewBitmap->Height() != viewHeight) {
         ViewBitmap->SetSize(viewWidth, viewHeight);
+        viewOnBackdrop_ = false;
+    }
     TCanvas* canvas = ViewBitmap->Canvas();
     UseViewFont(canvas);
     const VFrame* frame = record->GetCurrentFrame();
     if (!frame) {
         ClearBitmap(ViewBitmap.get(), clBtnFace);
+        viewOnBackdrop_ = false;
+        ViewChanged(TRect(0, 0, viewWidth, viewHeight));
         return;
     }
     const ViewGeometry g = Geometry(record);
@@ -134,9 +148,20 @@ void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int
     key.imageUnit = general.ImageUnit;
     key.distUnit = general.DistUnit;
     key.decimalPoint = LocaleDecimalPoint();
-    if (!(key == backdropKey_)) DrawBackdrop(key);
-    for (int y = 0; y < key.height; ++y)
+    if (!(key == backdropKey_)) {
+        DrawBackdrop(key);
+        viewOnBackdrop_ = false;
+    }
+    // The image covers the same place as last time, so of the backdrop only
+    // what the frame label covered goes back, not the whole view.
+    const int rows = viewOnBackdrop_ ? std::min(labelRows_, key.height) : key.height;
+    for (int y = 0; y < rows; ++y)
         std::memcpy(ViewBitmap->ScanLine(y), backdrop_.ScanLine(y), std::size_t(key.width) * 4);
+    ViewChanged(TRect(0, 0, key.width, rows));
+    ViewChanged(g.Dest);
+    // An image that is not there leaves the backdrop showing where it goes.
+    viewOnBackdrop_ = ImageBitmap && ImageBitmap->Width() > 0 && ImageBitmap->Height() > 0;
+    labelRows_ = 0;
     // The canvas as clearing and drawing the outline on it would leave it.
     canvas->Brush.SetColor(clBtnFace);
     canvas->Brush.Style = bsSolid;
@@ -145,8 +170,11 @@ void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int
         SmoothStretchBitmap(ViewBitmap.get(), g.Dest, ImageBitmap.get(), g.Source);
     else
         canvas->StretchDraw(g.Dest, ImageBitmap.get());
-    if (frame->Sync != FrameNoValue)
+    if (frame->Sync != FrameNoValue) {
         DrawLabelBox(canvas, frame->Sync > 0 ? TColor(0xFFD0D0) : TColor(0xC0C0C0), 2, 2, std::to_string(frame->Sync));
+        labelRows_ = 2 + std::abs(canvas->Font.Height) + 5;
+        ViewChanged(TRect(0, 0, key.width, labelRows_));
+    }
 }
 
 void TThermogramView::DrawBackdrop(const Backdrop& key)
@@ -163,7 +191,7 @@ void TThermogramView::DrawBackdrop(const Backdrop& key)
 
 void TThermogramView::RefreshView(VQuirnRecord* record, TCanvas* screen)
 {
-    WriteLog("MDIChild->RefreshView()");
+    WriteTrace("MDIChild->RefreshView()");
     if (!record || !screen || !ViewBitmap) return;
     // Same size on both sides, so a row copy: this runs on every mouse move.
     QImage* target = screen->Target();
@@ -172,10 +200,27 @@ void TThermogramView::RefreshView(VQuirnRecord* record, TCanvas* screen)
     if (width <= 0 || target->format() != QImage::Format_RGB32) {
         const TRect r(0, 0, ViewBitmap->Width(), ViewBitmap->Height());
         screen->CopyRect(r, ViewBitmap->Canvas(), r);
+        screen_ = nullptr;
         return;
     }
-    for (int y = 0; y < height; ++y) std::memcpy(target->scanLine(y), ViewBitmap->ScanLine(y), std::size_t(width) * 4);
+    TRect r = screen->TakeTouched();
+    if (screen != screen_ || target->width() != screenWidth_ || target->height() != screenHeight_) {
+        r = TRect(0, 0, width, height);
+        screen_ = screen;
+        screenWidth_ = target->width();
+        screenHeight_ = target->height();
+    } else {
+        r = Bounds(r, viewChanged_);
+    }
+    viewChanged_ = TRect();
+    r = TRect(std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height));
+    if (r.IsEmpty()) return;
+    for (int y = r.top; y < r.bottom; ++y)
+        std::memcpy(reinterpret_cast<std::uint32_t*>(target->scanLine(y)) + r.left, ViewBitmap->ScanLine(y) + r.left,
+                    std::size_t(r.right - r.left) * 4);
 }
+
+void TThermogramView::ViewChanged(const TRect& r) { viewChanged_ = Bounds(viewChanged_, r); }
 
 void TThermogramView::RefreshOverlays(VQuirnRecord* record, TCanvas* screen)
 {

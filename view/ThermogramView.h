@@ -95,6 +95,19 @@ private:
     };
     Backdrop backdropKey_;
     TBitmap backdrop_;
+    // What the view bitmap holds besides the backdrop and the image: false
+    // when it may hold anything (a new size, a new backdrop, a frameless
+    // clear), else the rows down to labelRows_ that the frame label covered.
+    bool viewOnBackdrop_ = false;
+    int labelRows_ = 0;
+    // The part of the view bitmap drawn since the screen last had it, and
+    // the screen it went to with its size: a screen that is the same gets
+    // that part and what was drawn on the screen itself since (overlays)
+    // copied again, not the whole view.
+    TRect viewChanged_;
+    const TCanvas* screen_ = nullptr;
+    int screenWidth_ = 0, screenHeight_ = 0;
+    void ViewChanged(const TRect& r);
     void DrawBackdrop(const Backdrop& key);
     bool StatisticsOver(const VTempBuffer& buffer, const VArea* area, VStatistics& statistics);
 };

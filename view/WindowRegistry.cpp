@@ -27,9 +27,10 @@ const char* TickWindowName(TickWindow window) { return kTickWindows[std::size_t(
 
 bool TickOnlyWhileVisible(TickWindow window) { return kTickWindows[std::size_t(window)].onlyWhileVisible; }
 
-void TWindowRegistry::SetRecordRefresh(RecordWindow window, std::function<void()> refreshRecord)
+void TWindowRegistry::SetRecordRefresh(RecordWindow window, std::function<void()> refreshRecord,
+                                       std::function<TWindowInputs()> inputs)
 {
-    recordWindows_[std::size_t(window)] = std::move(refreshRecord);
+    recordWindows_[std::size_t(window)] = {std::move(refreshRecord), std::move(inputs), std::nullopt};
 }
 
 void TWindowRegistry::RefreshRecordWindows(RecordRefreshOrder order)
@@ -45,8 +46,17 @@ void TWindowRegistry::RefreshRecordWindows(RecordRefreshOrder order)
         const W window = order == RecordRefreshOrder::ActiveWindowChange ? kActiveWindowChange[i]
                          : order == RecordRefreshOrder::RefreshAll       ? kRefreshAll[i]
                                                                          : W(i);
+        RecordSlot& slot = recordWindows_[std::size_t(window)];
+        if (!slot.refresh) continue;
+        std::optional<TWindowInputs> inputs;
+        if (slot.inputs) {
+            inputs = slot.inputs();
+            if (order == RecordRefreshOrder::ProjectWindow && slot.shown == inputs) continue;
+        }
+        slot.shown = std::move(inputs);
         // A copy of the entry: a window may remove itself while it refreshes.
-        if (const std::function<void()> refresh = recordWindows_[std::size_t(window)]) refresh();
+        const std::function<void()> refresh = slot.refresh;
+        refresh();
     }
 }
 

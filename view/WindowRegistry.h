@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/settings/PreferenceBlocks.h"
@@ -255,12 +256,33 @@ struct TMainWindowHooks {
     std::function<void(std::vector<std::string>& lines)> TrendAverages;
 };
 
+// What a record window shows its values from, as bytes to compare: values
+// appended one by one (never whole structures, whose padding is undefined).
+class TWindowInputs {
+public:
+    template <typename T>
+        requires std::is_arithmetic_v<T> || std::is_pointer_v<T> || std::is_enum_v<T>
+    TWindowInputs& operator<<(T value)
+    {
+        bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return *this;
+    }
+    friend bool operator==(const TWindowInputs&, const TWindowInputs&) = default;
+
+private:
+    std::string bytes_;
+};
+
 class TWindowRegistry {
 public:
     TMainWindowHooks Main;
 
-    // An empty function removes the window's entry.
-    void SetRecordRefresh(RecordWindow window, std::function<void()> refreshRecord);
+    // An empty function removes the window's entry. With inputs, a project
+    // window's refresh (the ProjectWindow order, run for every frame of a
+    // playback) leaves the window alone while its inputs are the same as at
+    // its last refresh through here; the other orders always refresh it.
+    void SetRecordRefresh(RecordWindow window, std::function<void()> refreshRecord,
+                          std::function<TWindowInputs()> inputs = {});
     void RefreshRecordWindows(RecordRefreshOrder order = RecordRefreshOrder::ProjectWindow);
 
     // The voice-memo panel's play command: shows the panel when hidden and
@@ -318,7 +340,12 @@ private:
         TForm* form = nullptr;
         std::function<void()> operation;
     };
-    std::array<std::function<void()>, std::size_t(RecordWindow::Count)> recordWindows_;
+    struct RecordSlot {
+        std::function<void()> refresh;
+        std::function<TWindowInputs()> inputs;
+        std::optional<TWindowInputs> shown;  // the inputs at the last refresh
+    };
+    std::array<RecordSlot, std::size_t(RecordWindow::Count)> recordWindows_;
     std::array<TickSlot, std::size_t(TickWindow::Count)> tickWindows_;
     std::array<TickSlot, std::size_t(LanguageWindow::Count)> languageWindows_;
     std::array<TForm*, WindowLayoutCount> layoutWindows_{};

@@ -1,6 +1,7 @@
 #include "core/text/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/base/Clock.h"
@@ -10,6 +11,7 @@
 namespace {
 
 std::unique_ptr<TFileStream> g_log;
+bool g_trace = std::getenv("QUIRN_TRACE") != nullptr;
 
 }  // namespace
 
@@ -36,3 +38,10 @@ void WriteLog(const char* text)
 }
 
 void CloseLog() { g_log.reset(); }
+
+void WriteTrace(const char* text)
+{
+    if (g_trace) WriteLog(text);
+}
+
+void SetLogTrace(bool on) { g_trace = on; }

@@ -11,6 +11,13 @@
 void WriteLog(const char* text);
 inline void WriteLog(const std::string& text) { WriteLog(text.c_str()); }
 
+// The trace of the refresh steps ("MDIChild->RefreshView()"), which would
+// write many entries per frame during playback: written as WriteLog does
+// only while tracing is on, which it is from the start when QUIRN_TRACE is
+// set in the environment.
+void WriteTrace(const char* text);
+void SetLogTrace(bool on);
+
 // Closes the log; the next entry begins a new one, as at program start.
 void CloseLog();
 

@@ -122,6 +122,7 @@ bool TCanvas::PatternOn()
 void TCanvas::PlotPen(int x, int y, std::uint32_t color)
 {
     if (x < 0 || y < 0 || x >= target_->width() || y >= target_->height()) return;
+    Touch(TRect(x, y, x + 1, y + 1));
     auto* row = reinterpret_cast<std::uint32_t*>(target_->scanLine(y));
     row[x] = ApplyPenMode(Pen.Mode, color, row[x]);
 }
@@ -132,6 +133,7 @@ void TCanvas::FillSpan(int y, int x0, int x1, std::uint32_t color, bool penMode)
     x0 = std::max(x0, 0);
     x1 = std::min(x1, target_->width());
     if (x0 >= x1) return;
+    Touch(TRect(x0, y, x1, y + 1));
     auto* row = reinterpret_cast<std::uint32_t*>(target_->scanLine(y));
     if (!penMode || Pen.Mode == pmCopy) {
         std::fill(row + x0, row + x1, color);
@@ -195,6 +197,7 @@ void TCanvas::EndPainter(QPainter& painter, const TRect& touched)
     painter.end();
     // Qt writes 0xFF into the top byte; keep every word 0x00RRGGBB.
     const TRect r = Intersect(touched, ClipRect());
+    Touch(r);
     for (int y = r.top; y < r.bottom; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(target_->scanLine(y));
         for (int x = r.left; x < r.right; ++x) row[x] &= 0x00FFFFFFu;
@@ -382,6 +385,7 @@ void TCanvas::SetPixel(int x, int y, TColor color)
         DeviceFill(TRect(x, y, x + 1, y + 1), color);
         return;
     }
+    Touch(TRect(x, y, x + 1, y + 1));
     reinterpret_cast<std::uint32_t*>(target_->scanLine(y))[x] = ColorToPixel(color);
 }
 
@@ -424,6 +428,7 @@ void TCanvas::StretchImage(const TRect& dest, const QImage& source, const TRect&
     const bool alpha = img.hasAlphaChannel();
     const TRect box = Intersect(Normalised(dest.left, dest.top, dest.right, dest.bottom), ClipRect());
     if (box.IsEmpty()) return;
+    Touch(box);
     // Source column of each destination column, from the pixel's centre;
     // -1 outside the source. Worked out once: views are stretched per frame.
     std::vector<int> columns(std::size_t(box.right - box.left));
@@ -438,6 +443,9 @@ void TCanvas::StretchImage(const TRect& dest, const QImage& source, const TRect&
     int first = 0, last = width;
     while (first < last && col[first] < 0) ++first;
     while (last > first && col[last - 1] < 0) --last;
+    // At 100 % the columns are one run of the source's, copied as a block.
+    bool oneToOne = true;
+    for (int x = first + 1; x < last && oneToOne; ++x) oneToOne = col[x] == col[x - 1] + 1;
     // Source row from the destination pixel's centre.
     const auto sourceRow = [&](int y) { return src.top + int(std::floor((y + 0.5 - dest.top) / dh * sh)); };
     for (int y = box.top; y < box.bottom; ++y) {
@@ -457,6 +465,9 @@ void TCanvas::StretchImage(const TRect& dest, const QImage& source, const TRect&
                 const std::uint32_t p = in[col[x]];
                 if ((p >> 24) >= 0x80) out[x] = p & 0x00FFFFFFu;
             }
+        } else if (oneToOne) {
+            const std::uint32_t* run = in + col[first];
+            for (int x = 0; x < last - first; ++x) out[first + x] = run[x] & 0x00FFFFFFu;
         } else {
             // A view of a large frame: a tight loop of loads and stores.
             for (int x = first; x < last; ++x) out[x] = in[col[x]] & 0x00FFFFFFu;

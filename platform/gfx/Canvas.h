@@ -16,6 +16,7 @@
 // stays text; pen modes other than copy draw as copy there, and the device's
 // pixels cannot be read (Pixel reports -1).
 // Fonts need a QGuiApplication.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -49,7 +50,26 @@ public:
     // The whole drawing surface.
     TRect ClipRect() const { return TRect(0, 0, Width(), Height()); }
     // The image drawn on; null for a canvas on a device.
+    // Code that writes through Target() reports the rectangle with Touch.
     QImage* Target() const { return target_; }
+    // The bounds of what was drawn on the target since the last TakeTouched
+    // (empty: nothing), so that a copy of it can be brought up to date in part.
+    void Touch(const TRect& r)
+    {
+        if (r.IsEmpty()) return;
+        if (touched_.IsEmpty()) {
+            touched_ = r;
+            return;
+        }
+        touched_ = TRect(std::min(touched_.left, r.left), std::min(touched_.top, r.top),
+                         std::max(touched_.right, r.right), std::max(touched_.bottom, r.bottom));
+    }
+    TRect TakeTouched()
+    {
+        const TRect r = touched_;
+        touched_ = TRect();
+        return r;
+    }
     // The painter of a canvas on a device; null for an image.
     QPainter* DevicePainter() const { return device_; }
 
@@ -126,4 +146,5 @@ private:
     int deviceWidth_ = 0, deviceHeight_ = 0;
     TPoint penPos_;
     int patternPos_ = 0;
+    TRect touched_;
 };

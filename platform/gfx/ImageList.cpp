@@ -47,6 +47,7 @@ void TImageList::Draw(TCanvas* canvas, int x, int y, int index) const
         canvas->DrawImage(TRect(x, y, x + width_, y + height_), icon, TRect(0, 0, width_, height_));
         return;
     }
+    canvas->Touch(TRect(x, y, x + width_, y + height_));
     for (int iy = 0; iy < height_; ++iy) {
         const int ty = y + iy;
         if (ty < 0 || ty >= target->height()) continue;

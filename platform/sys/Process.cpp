@@ -44,6 +44,29 @@ std::string Locate(const std::string& name)
     return {};
 }
 
+// PATH and the change time of each of its folders, as bytes to compare.
+std::string PathState()
+{
+    const char* path = std::getenv("PATH");
+    if (!path) return {};
+    std::string state = path;
+    state += '\0';
+    const std::string folders = path;
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        struct stat st{};
+        if (end > start && ::stat(folders.substr(start, end - start).c_str(), &st) == 0) {
+            state.append(reinterpret_cast<const char*>(&st.st_mtim), sizeof st.st_mtim);
+            state.append(reinterpret_cast<const char*>(&st.st_ino), sizeof st.st_ino);
+        }
+        state += ':';
+        start = end + 1;
+    }
+    return state;
+}
+
 }  // namespace
 
 std::string FindProgram(const std::vector<std::string>& names)
@@ -51,6 +74,22 @@ std::string FindProgram(const std::vector<std::string>& names)
     for (const std::string& name : names)
         if (std::string path = Locate(name); !path.empty()) return path;
     return {};
+}
+
+std::string TProgramFinder::Find(const std::vector<std::string>& names)
+{
+    std::string state = PathState();
+    if (!known_ || state != state_) {
+        found_.clear();
+        state_ = std::move(state);
+        known_ = true;
+    }
+    auto it = found_.find(names);
+    if (it == found_.end()) {
+        ++searches_;
+        it = found_.emplace(names, FindProgram(names)).first;
+    }
+    return it->second;
 }
 
 bool StartProcess(const std::vector<std::string>& args)

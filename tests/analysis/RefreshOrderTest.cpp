@@ -1,11 +1,14 @@
 // Who refreshes the tool windows in which order: a project window's refresh,
 // the main window's change of the active window and its refresh of every
 // window; and what the windows hold once no project window is left.
+#include <QComboBox>
 #include <QLabel>
 #include <QToolButton>
 
 #include <algorithm>
 
+#include "analysis/FilterBrowserForm.h"
+#include "analysis/MeasureForm.h"
 #include "analysis/PaletteForm.h"
 #include "analysis/ShowParamsForm.h"
 #include "analysis/VoiceMemoForm.h"
@@ -96,4 +99,48 @@ TEST_F(ToolWindowTraceTest, TracesFollowTheOrdersAndNothingIsHeldAfterTheLastWin
     PaletteForm->PalNextBtnClick();
     ShowParamsForm->ZoomScrollBarChange();
     for (const std::string& line : LogTexts()) EXPECT_EQ(line.find("MDIChild"), std::string::npos) << line;
+}
+
+TEST_F(ToolWindowTraceTest, AProjectWindowRefreshLeavesWindowsWithUnchangedInputsAlone)
+{
+    Application->CreateForm(ShowParamsForm);
+    Application->CreateForm(FilterBrowserForm);
+    Application->CreateForm(MeasureForm);
+    VQuirnRecord* record = Select("IR000001");
+    ASSERT_TRUE(record);
+    using Lines = std::vector<std::string>;
+    const std::string showParams = "ShowParamsForm->RefreshRecord()", filters = "FilterBrowserForm->RefreshRecord()",
+                      measure = "MeasureForm->RefreshRecord()";
+
+    // The selection brought every window up to date; the overview of the
+    // view window shows the image, so it follows every refresh.
+    for (int i = 0; i < 2; ++i) {
+        StartLog();
+        window->Refresh(rfAll);
+        EXPECT_EQ(RefreshRecordLines(), Lines{showParams}) << i;
+    }
+    StartLog();
+    window->FilterSettings.TempFilter = 3;
+    window->Refresh(rfAll);
+    EXPECT_EQ(RefreshRecordLines(), (Lines{showParams, filters}));
+    EXPECT_EQ(FilterBrowserForm->CalcFilterCB->currentIndex(), 3);
+    StartLog();
+    record->MeasureParams.Emis = 0.5f;
+    window->Refresh(rfToolWindows);
+    EXPECT_EQ(RefreshRecordLines(), (Lines{showParams, measure}));
+    EXPECT_EQ(MeasureForm->EmisPanel->text().toStdString(), "0.500");
+
+    // The window's own control: the project window follows, the window shows it.
+    StartLog();
+    FilterBrowserForm->ShowFilterCB->setCurrentIndex(1);
+    EXPECT_EQ(window->FilterSettings.ImageFilter, 1);
+    EXPECT_EQ(FilterBrowserForm->ShowFilterCB->currentIndex(), 1);
+
+    // The main window's refresh of everything and a change of the active
+    // window refresh them all, inputs or not.
+    for (RecordRefreshOrder order : {RecordRefreshOrder::ActiveWindowChange, RecordRefreshOrder::RefreshAll}) {
+        StartLog();
+        WindowRegistry.RefreshRecordWindows(order);
+        EXPECT_EQ(RefreshRecordLines().size(), 3u);
+    }
 }

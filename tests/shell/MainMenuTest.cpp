@@ -535,6 +535,28 @@ TEST_F(MainMenuTest, DesktopToolsStartTheFirstProgramFoundAndAreOffWithoutOne)
     ::setenv("PATH", saved.c_str(), 1);
 }
 
+TEST_F(MainMenuTest, MenuRefreshesLookForDesktopToolsOnlyAfterPathChanges)
+{
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    TempDir one, two;
+    ::setenv("PATH", one.Path().c_str(), 1);
+    MainForm->RefreshMenu();
+    const int searches = MainForm->DesktopTools.Searches();
+    for (int i = 0; i < 5; ++i) MainForm->RefreshMenu();
+    EXPECT_EQ(MainForm->DesktopTools.Searches(), searches);
+    EXPECT_FALSE(Enabled("ToolsCalculatorItem"));
+
+    two.Write("xcalc", "#!/bin/sh\nexit 0\n");
+    ::chmod(two.File("xcalc").c_str(), 0755);
+    ::setenv("PATH", (one.Path() + ":" + two.Path()).c_str(), 1);
+    MainForm->RefreshMenu();
+    EXPECT_TRUE(Enabled("ToolsCalculatorItem"));
+    EXPECT_FALSE(Enabled("ToolsNotepadItem"));
+    EXPECT_EQ(MainForm->DesktopTools.Searches(), searches + 3) << "once for each of the three tools";
+    ::setenv("PATH", saved.c_str(), 1);
+}
+
 TEST_F(MainMenuTest, HelpOpensTheManualWhenPresentAndTotalsSumEveryWindow)
 {
     // Without the manual nothing opens and nothing is said.

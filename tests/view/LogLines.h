@@ -9,9 +9,11 @@
 #include "platform/base/Files.h"
 #include "platform/base/Folders.h"
 
-// Begins a new log, so that LogTexts sees only what follows.
+// Begins a new log with the refresh trace on, so that LogTexts sees only
+// what follows.
 inline void StartLog()
 {
+    SetLogTrace(true);
     CloseLog();
     std::remove((UserDirectory() + "QUIRN.log").c_str());
 }

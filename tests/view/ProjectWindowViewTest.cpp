@@ -12,7 +12,9 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cfloat>
+#include <functional>
 #include <memory>
 
 #include "core/records/QuirnRecord.h"
@@ -353,4 +355,58 @@ TEST_F(ProjectWindowView, NoRepaintWhileNothingChanges)
     window->Refresh(rfView | rfOverlays);
     QApplication::processEvents();
     EXPECT_GT(window->ScanPaintBox->PaintCount(), before);
+}
+
+// The screen is brought up to date in part: what changed on the view and
+// what was drawn over it since. After each change it shows what the view
+// with the overlays drawn afresh shows.
+TEST_F(ProjectWindowView, TheScreenFollowsEveryChangeOfViewAndOverlays)
+{
+    VQuirnRecord* record = Select("IR000002");
+    ASSERT_TRUE(record);
+    ASSERT_GT(record->Areas.Count, 0);
+    const auto differing = [&] {
+        TBitmap expected(window->ViewBitmap->Width(), window->ViewBitmap->Height());
+        for (int y = 0; y < expected.Height(); ++y)
+            std::copy_n(window->ViewBitmap->ScanLine(y), expected.Width(), expected.ScanLine(y));
+        window->TThermogramView::RefreshOverlays(record, expected.Canvas());
+        const TBitmap& screen = window->ScanPaintBox->Buffer();
+        int count = 0;
+        for (int y = 0; y < std::min(expected.Height(), screen.Height()); ++y)
+            for (int x = 0; x < std::min(expected.Width(), screen.Width()); ++x)
+                count += expected.ScanLine(y)[x] != screen.ScanLine(y)[x];
+        return count;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        unsigned flags;
+    } steps[] = {
+        {"first", [] {}, rfAll},
+        {"mouse move", [] {}, rfView | rfOverlays},
+        {"an area less", [&] { record->Areas.Delete(0); }, rfView | rfOverlays},
+        {"no areas", [&] { record->Areas.Clear(); }, rfAll},
+        {"a line drawn over",
+         [&] {
+             TCanvas* c = window->ScanPaintBox->Canvas();
+             c->Pen.Color = clRed;
+             c->MoveTo(0, 0);
+             c->LineTo(300, 200);
+         },
+         rfView | rfOverlays},
+        {"label", [&] { record->GetCurrentFrame()->Sync = 12; }, rfAll},
+        {"label gone", [&] { record->GetCurrentFrame()->Sync = FrameNoValue; }, rfAll},
+        {"zoom", [&] { window->ZoomState.Zoom = 50; }, rfAll},
+        {"smaller window",
+         [&] {
+             window->resize(700, 500);
+             QApplication::processEvents();
+         },
+         rfAll},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        window->Refresh(step.flags);
+        EXPECT_EQ(differing(), 0) << step.what;
+    }
 }

@@ -1,7 +1,11 @@
 // The refresh protocol's step order and the pure rules of the image steps.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "core/records/Frame.h"
@@ -142,4 +146,44 @@ TEST(RefreshPipeline, AverageOfALargeImageKeepsItsPrecision)
     ASSERT_TRUE(BufferStatistics(b, nullptr, 0, s));
     EXPECT_NEAR(s.Average, 20.2f, 1e-4);
     EXPECT_EQ(s.ValidPoints, n);
+}
+
+TEST(RefreshPipeline, WholeImageStatisticsAgreeWithAWalkOverEveryPixel)
+{
+    // Rows of odd widths with ties, signed zeros, values beyond the starting
+    // extremes, infinities and pixels without value; the listed walk takes
+    // the pixels one by one in reading order.
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::vector<float>> images = {
+        {3, 1, 2, 1, 3, 0.5f, 0.5f, 7, 7, FLT_MAX, 2}, {0.0f, -0.0f, 0.0f, -0.0f, FLT_MAX, 0.0f, -0.0f},
+        {2e6f, -2e6f, 5, FLT_MAX, 5, -1, -1, 4},       {FLT_MAX, inf, 3, -inf, 3, 2, FLT_MAX},
+        {FLT_MAX, FLT_MAX, FLT_MAX, 9, 9, 9, 9, 9, 9},
+    };
+    const int widths[] = {1, 3, 5, 7, 9};
+    for (const auto& values : images)
+        for (int width : widths) {
+            VTempBuffer b;
+            b.Width = width;
+            b.Height = int(values.size() * 4 + width - 1) / width;
+            std::vector<TPoint> all;
+            for (int i = 0; i < b.Width * b.Height; ++i) {
+                // The list repeated with a shift, so the extremes recur on later rows.
+                b.Values()[i] = values[std::size_t(i * 3 + i / 5) % values.size()];
+                all.emplace_back(i % width, i / width);
+            }
+            VStatistics whole, walk;
+            const bool found = BufferStatistics(b, nullptr, 0, whole);
+            ASSERT_EQ(found, BufferStatistics(b, all.data(), int(all.size()), walk));
+            if (!found) continue;
+            const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+            EXPECT_EQ(bits(whole.Min), bits(walk.Min)) << width;
+            EXPECT_EQ(whole.MinPos, walk.MinPos) << width;
+            EXPECT_EQ(bits(whole.Max), bits(walk.Max)) << width;
+            EXPECT_EQ(whole.MaxPos, walk.MaxPos) << width;
+            EXPECT_EQ(whole.ValidPoints, walk.ValidPoints) << width;
+            if (std::isfinite(walk.Average))
+                EXPECT_FLOAT_EQ(whole.Average, walk.Average) << width;
+            else
+                EXPECT_EQ(std::isnan(whole.Average), std::isnan(walk.Average)) << width;
+        }
 }

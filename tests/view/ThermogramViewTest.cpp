@@ -220,6 +220,39 @@ TEST_F(ViewFixture, SyncLabel)
     EXPECT_EQ(labelColour(FrameNoValue), ColorToRGB(clBtnFace));
 }
 
+// The view bitmap is kept from one refresh to the next and only the parts
+// that change are drawn again: after each change it holds what a view drawn
+// from nothing holds.
+TEST_F(ViewFixture, AKeptViewMatchesOneDrawnAfresh)
+{
+    struct Step {
+        const char* what;
+        int sync, zoom, width;
+    };
+    const Step steps[] = {
+        {"first", 5, 100, 700},        {"label gone", FrameNoValue, 100, 700}, {"label back", -3, 100, 700},
+        {"smaller", -3, 50, 700},      {"wider view", FrameNoValue, 50, 760},  {"larger", 12345678, 150, 760},
+        {"again", 12345678, 150, 760},
+    };
+    for (const Step& step : steps) {
+        record->GetCurrentFrame()->Sync = step.sync;
+        view.ZoomState.Zoom = step.zoom;
+        RunImageSteps(record.get(), step.width);
+        TThermogramView fresh;
+        fresh.AllocateView();
+        fresh.ZoomState = view.ZoomState;
+        fresh.RefreshTempBuffer(record.get());
+        fresh.RefreshImageBitmap(record.get());
+        fresh.RefreshViewBitmap(record.get(), step.width, 420);
+        ASSERT_EQ(fresh.ViewBitmap->Width(), view.ViewBitmap->Width());
+        int differing = 0;
+        for (int y = 0; y < 420; ++y)
+            for (int x = 0; x < step.width; ++x)
+                differing += view.ViewBitmap->ScanLine(y)[x] != fresh.ViewBitmap->ScanLine(y)[x];
+        EXPECT_EQ(differing, 0) << step.what;
+    }
+}
+
 // Each filter writes its own buffer; without one the converted image serves
 // directly, and switching a filter off goes back to it.
 TEST_F(ViewFixture, FiltersFeedStatisticsAndImageWithoutCopies)

@@ -47,6 +47,31 @@ TEST(Process, FindsTheFirstExecutableOfTheListOnThePath)
     EXPECT_EQ(FindProgram({two.File("editor-b")}), two.File("editor-b"));
 }
 
+TEST(Process, FinderSearchesOnceUntilPathOrOneOfItsFoldersChanges)
+{
+    TempDir one, two;
+    WriteScript(two, "viewer", "exit 0\n");
+    PathGuard path(one.Path());
+    TProgramFinder finder;
+    EXPECT_EQ(finder.Find({"viewer", "editor"}), "");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(finder.Find({"viewer", "editor"}), "");
+    EXPECT_EQ(finder.Searches(), 1);
+    // Another list is a search of its own, once.
+    finder.Find({"editor"});
+    finder.Find({"editor"});
+    EXPECT_EQ(finder.Searches(), 2);
+
+    ::setenv("PATH", (one.Path() + ":" + two.Path()).c_str(), 1);
+    EXPECT_EQ(finder.Find({"viewer", "editor"}), two.File("viewer"));
+    EXPECT_EQ(finder.Find({"viewer", "editor"}), two.File("viewer"));
+    EXPECT_EQ(finder.Searches(), 3);
+    // A program installed in a folder already on PATH is found at the next call.
+    WriteScript(one, "editor", "exit 0\n");
+    EXPECT_EQ(finder.Find({"editor", "viewer"}), one.File("editor"));
+    EXPECT_EQ(finder.Find({"viewer", "editor"}), two.File("viewer"));
+    EXPECT_EQ(finder.Searches(), 5);
+}
+
 TEST(Process, ArgumentsReachTheProgramAsTheyStandAndNothingIsStartedWithoutOne)
 {
     TempDir dir;
