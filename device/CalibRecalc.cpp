@@ -60,17 +60,17 @@ Found SignalAt(const std::vector<Entry>& table, double t, double& signal)
 
 std::string RecalcCalibPoints(CalibPoint* points, int count, const RecalcValues& v)
 {
-    std::string message;
-    for (int i = 0; i + 1 < count && message.empty(); ++i)
+    const char* message = nullptr;
+    for (int i = 0; i + 1 < count && !message; ++i)
         if (points[i].Temp + 0.1f >= points[i + 1].Temp && std::int64_t(points[i].ADC) + 50 >= points[i + 1].ADC)
             message = kNotMonotonic;
-    if (message.empty() && v.T1 > v.T2) message = kT1AboveT2;
-    if (message.empty() && v.T1 + 10 > v.T2) message = kTempGap;
+    if (!message && v.T1 > v.T2) message = kT1AboveT2;
+    if (!message && v.T1 + 10 > v.T2) message = kTempGap;
     const double s1 = v.ADC1, s2 = v.ADC2, e = v.Emis;
-    if (message.empty() && s1 > s2) message = kS1AboveS2;
-    if (message.empty() && s1 + 100 > s2) message = kSignalGap;
+    if (!message && s1 > s2) message = kS1AboveS2;
+    if (!message && s1 + 100 > s2) message = kSignalGap;
     if (v.Emis < 0.8f) message = kEmissivity;
-    if (!message.empty()) return message;
+    if (message) return message;
 
     std::vector<Entry> source;
     for (int i = 0; i < count; ++i) source.push_back({points[i].Temp, points[i].ADC});

@@ -45,11 +45,12 @@ bool CompressFrame(const VVideoCompressor& entry, const VDibSection& picture, st
 
 int VVideoCompressorList::Build()
 {
+    static const VVideoCompressor uncompressed{FourCCUncompressed, "Full frames (uncompressed)", 0, 100};
+    static const VVideoCompressor motionJpeg{FourCCMotionJpeg, "Motion JPEG", VIDCF_QUALITY, 100};
     Clear();
-    items_.push_back({FourCCUncompressed, "Full frames (uncompressed)", 0, 100});
+    items_.push_back(uncompressed);
     // Motion-JPEG only where the JPEG image writer is present.
-    if (QImageWriter::supportedImageFormats().contains("jpeg"))
-        items_.push_back({FourCCMotionJpeg, "Motion JPEG", VIDCF_QUALITY, 100});
+    if (QImageWriter::supportedImageFormats().contains("jpeg")) items_.push_back(motionJpeg);
     return Count();
 }
 
