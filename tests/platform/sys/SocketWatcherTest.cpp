@@ -128,8 +128,9 @@ TEST(SocketWatcherTest, RefusedConnectReportsItsErrorAndUdpItsFirstWrite)
 
     const TSocket u = OpenUdpSocket();
     ASSERT_EQ(BindSocket(u, kLoopback), 0);
-    ASSERT_TRUE(watcher.Watch(u, window.Handle(), 0x402, 2, FD_READ | FD_WRITE));
+    // Counted before the watch: its first write event may come at once.
     const std::size_t before = window.Events().size();
+    ASSERT_TRUE(watcher.Watch(u, window.Handle(), 0x402, 2, FD_READ | FD_WRITE));
     ASSERT_TRUE(window.WaitFor(before + 1));
     EXPECT_EQ(window.Events()[before].event, unsigned(FD_WRITE));
     EXPECT_FALSE(window.WaitFor(before + 2, 100));
