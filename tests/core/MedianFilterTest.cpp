@@ -157,8 +157,9 @@ TEST(MedianFilter, NetworksSelectTheMedianOfEveryZeroOneInput)
 // sizes below, at and just above the windows and beyond one strip of columns.
 TEST(MedianFilter, SameBitsAsTheInsertionSortOnRandomImages)
 {
-    const int sizes[][2] = {{1, 1}, {2, 1}, {1, 2},   {2, 9},  {9, 2},  {3, 3},   {4, 4},   {5, 5},  {6, 5},
-                            {5, 6}, {7, 7}, {13, 11}, {31, 3}, {3, 31}, {258, 5}, {263, 7}, {517, 6}};
+    const int sizes[][2] = {{1, 1},   {2, 1},  {1, 2},  {2, 9},   {9, 2},   {3, 3},  {4, 4},   {5, 5},
+                            {6, 5},   {5, 6},  {7, 7},  {13, 11}, {31, 3},  {3, 31}, {258, 5}, {263, 7},
+                            {517, 6}, {40, 1}, {41, 2}, {300, 3}, {301, 4}, {12, 9}};
     const float specials[] = {0.0f,
                               -0.0f,
                               std::numeric_limits<float>::infinity(),
