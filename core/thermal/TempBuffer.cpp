@@ -409,8 +409,7 @@ INLINE void MedianStripOfBlocks(const Plane& p, int y, int s0, int n)
     Columns even, odd;
     std::uint32_t redoUpper[MedianStrip], redoLower[MedianStrip];
     const float* first = p.src + std::size_t(y - R) * p.w + (s0 - R);
-    auto column = [&](int i, Columns& c, int q) __attribute__((always_inline))
-    {
+    auto column = [&](int i, Columns& c, int q) __attribute__((always_inline)) {
         float v[D + 1];
         std::uint32_t m[D + 1];
         Unroll<D + 1>([&](auto k) __attribute__((always_inline)) {
@@ -437,7 +436,7 @@ INLINE void MedianStripOfBlocks(const Plane& p, int y, int s0, int n)
     float* lower = upper + p.w;
     for (int q = 0; q < n / 2; ++q) {
         // Window columns 2q .. 2q + D of the strip, alternately even and odd.
-        auto at = [&](auto j) __attribute__((always_inline))->const Columns& { return j % 2 ? odd : even; };
+        auto at = [&](auto j) __attribute__((always_inline)) -> const Columns& { return j % 2 ? odd : even; };
         auto index = [q](auto j) { return q + j / 2; };
         float core[D - 1][D - 1];
         float left[D - 1], right[D - 1];
@@ -482,11 +481,10 @@ INLINE void MedianStripOfBlocks(const Plane& p, int y, int s0, int n)
 }
 
 // Pixels whose window the image clips at the left or right, gathered a
-// batch at a time and put
-// through the network of a full window, the batch's pixels side by side. The
-// n values of a clipped window are filled up to (2R + 1)^2 with Middle - n / 2
-// copies of -infinity and the rest +infinity, which makes the full window's
-// median element n / 2 of the sorted n. A window with a value without one or
+// batch at a time and put through the network of a full window, the batch's
+// pixels side by side. The n values of a clipped window are filled up to
+// (2R + 1)^2 with Middle - n / 2 copies of -infinity and the rest +infinity,
+// which makes the full window's median element n / 2 of the sorted n. A window with a value without one or
 // a NaN, or a median of zero, goes back to MedianPixel as above.
 template <int R>
 class ClippedMedians {

@@ -154,7 +154,8 @@ TEST(MedianFilter, NetworksSelectTheMedianOfEveryZeroOneInput)
 
 // Bit for bit the old results on many images: few distinct values (ties),
 // both zeros, infinities, NaN, scattered and clustered pixels without value,
-// sizes below, at and just above the windows and beyond one strip of columns.
+// sizes below, at and just above the windows and beyond one strip of columns,
+// wide images of fewer rows than a window.
 TEST(MedianFilter, SameBitsAsTheInsertionSortOnRandomImages)
 {
     const int sizes[][2] = {{1, 1},   {2, 1},  {1, 2},  {2, 9},   {9, 2},   {3, 3},  {4, 4},   {5, 5},
