@@ -263,16 +263,16 @@ INLINE void RedoPixels(const Plane& p, int s0, int n, int y, const std::uint32_t
         if (redo[i]) o[i] = MedianPixel<R>(p, s0 + i, y);
 }
 
-// Columns s0..s0+n-1 of row y; rows[k] is row k of the window from column
-// s0 - R on, allowed as for NetworkResult.
+// The networks' results for n pixels side by side, each with the centre
+// value centre[i]: rows[k][i .. i + 2R] is row k of pixel i's window, allowed
+// as for NetworkResult.
 template <int R>
-INLINE void MedianStripOfRow(const Plane& p, int y, int s0, int n, const float* const (&rows)[2 * R + 1],
-                             std::uint32_t allowed)
+INLINE void StripMedians(const float* const (&rows)[2 * R + 1], const float* centre, int n, std::uint32_t allowed,
+                         float* out, std::uint32_t* redo)
 {
     constexpr int D = 2 * R + 1;
     float sorted[D][MedianStrip + 2 * R];
     std::uint32_t missing[MedianStrip + 2 * R];
-    std::uint32_t redo[MedianStrip];
     for (int i = 0; i < n + 2 * R; ++i) {
         float c[D];
         std::uint32_t m = 0;
@@ -285,8 +285,6 @@ INLINE void MedianStripOfRow(const Plane& p, int y, int s0, int n, const float* 
         Unroll<D>([&](auto k) __attribute__((always_inline)) { sorted[k][i] = c[k]; });
         missing[i] = m;
     }
-    const float* centre = p.src + std::size_t(y) * p.w + s0;
-    float* o = p.dst + std::size_t(y) * p.w + s0;
     for (int i = 0; i < n; ++i) {
         float col[D][D];
         std::uint32_t m = 0;
@@ -294,9 +292,42 @@ INLINE void MedianStripOfRow(const Plane& p, int y, int s0, int n, const float* 
             Unroll<D>([&](auto k) __attribute__((always_inline)) { col[j][k] = sorted[k][i + j]; });
             m += missing[i + j];
         });
-        o[i] = NetworkResult(centre[i], median_net::MedianOfSortedColumns<D>(col), m, redo[i], allowed);
+        out[i] = NetworkResult(centre[i], median_net::MedianOfSortedColumns<D>(col), m, redo[i], allowed);
     }
+}
+
+// Columns s0..s0+n-1 of row y; rows[k] is row k of the window from column
+// s0 - R on, allowed as for NetworkResult.
+template <int R>
+INLINE void MedianStripOfRow(const Plane& p, int y, int s0, int n, const float* const (&rows)[2 * R + 1],
+                             std::uint32_t allowed)
+{
+    std::uint32_t redo[MedianStrip];
+    const std::size_t at = std::size_t(y) * p.w + s0;
+    StripMedians<R>(rows, p.src + at, n, allowed, p.dst + at, redo);
     RedoPixels<R>(p, s0, n, y, redo);
+}
+
+// Fills the rows of a window that lie outside the image (inside[k] false)
+// for a strip of n pixels starting at position s0 along it, with the
+// -infinity and +infinity that make the median of the full window the one
+// of the count values inside: Middle - count / 2 of -infinity in every
+// window, spread over the rows outside so that each holds a fixed number
+// per run of 2R + 1 positions (a period of 2R + 1). The strip's columns then
+// serve their neighbours as inside the image.
+template <int R>
+INLINE void FillOutside(const bool (&inside)[2 * R + 1], int count, int s0, int n,
+                        float (&fillers)[2 * R + 1][MedianStrip + 2 * R], const float* (&rows)[2 * R + 1])
+{
+    constexpr int D = 2 * R + 1, Middle = D * D / 2;
+    int low = Middle - count / 2;  // -infinity per window still to place
+    for (int k = 0; k < D; ++k) {
+        if (inside[k]) continue;
+        const int here = std::min(low, D);
+        low -= here;
+        for (int i = 0; i < n + 2 * R; ++i) fillers[k][i] = (s0 - R + i) % D < here ? -Inf : Inf;
+        rows[k] = fillers[k];
+    }
 }
 
 // Columns s0..s0+n-1 of a row whose window lies inside the image.
@@ -310,33 +341,53 @@ INLINE void MedianStripOfRow(const Plane& p, int y, int s0, int n)
 }
 
 // Columns s0..s0+n-1 (all with the full width of the window inside the
-// image) of a row whose window the image clips at the top or bottom. The
-// window's rows outside the image are filled as the clipped windows below
-// are, with -infinity and +infinity, but laid out so that every run of
-// 2R + 1 columns holds the same numbers of each: a filler row of period
-// 2R + 1 with a fixed count of -infinity per period. The columns then serve
-// their neighbours as inside the image.
+// image) of a row whose window the image clips at the top or bottom.
 template <int R>
 INLINE void MedianStripOfClippedRow(const Plane& p, int y, int s0, int n)
 {
-    constexpr int D = 2 * R + 1, Middle = D * D / 2;
+    constexpr int D = 2 * R + 1;
     float fillers[D][MedianStrip + 2 * R];
-    const int inside = std::min(y + R, p.h - 1) - std::max(y - R, 0) + 1;
-    const int count = inside * D;
-    int low = Middle - count / 2;  // -infinity per window still to place
     const float* rows[D];
+    bool inside[D];
+    int count = 0;
     for (int k = 0; k < D; ++k) {
         const int yy = y - R + k;
-        if (yy >= 0 && yy < p.h) {
-            rows[k] = p.src + std::size_t(yy) * p.w + (s0 - R);
-            continue;
-        }
-        const int here = std::min(low, D);
-        low -= here;
-        for (int i = 0; i < n + 2 * R; ++i) fillers[k][i] = (s0 - R + i) % D < here ? -Inf : Inf;
-        rows[k] = fillers[k];
+        inside[k] = yy >= 0 && yy < p.h;
+        if (inside[k]) rows[k] = p.src + std::size_t(yy) * p.w + (s0 - R);
+        count += inside[k] ? D : 0;
     }
+    FillOutside<R>(inside, count, s0, n, fillers, rows);
     MedianStripOfRow<R>(p, y, s0, n, rows, std::uint32_t(count % 2));
+}
+
+// Rows s0..s0+n-1 (all with the full height of the window inside the image)
+// of column x, whose window the image clips at the left or right: the
+// window's columns read down the strip, as rows are for a clipped row.
+template <int R>
+INLINE void MedianStripOfClippedColumn(const Plane& p, int x, int s0, int n)
+{
+    constexpr int D = 2 * R + 1;
+    float columns[D][MedianStrip + 2 * R];
+    float centre[MedianStrip], out[MedianStrip];
+    std::uint32_t redo[MedianStrip];
+    const float* rows[D];
+    bool inside[D];
+    int count = 0;
+    const std::size_t w = std::size_t(p.w);
+    for (int k = 0; k < D; ++k) {
+        const int xx = x - R + k;
+        inside[k] = xx >= 0 && xx < p.w;
+        if (!inside[k]) continue;
+        const float* from = p.src + std::size_t(s0 - R) * w + xx;
+        for (int i = 0; i < n + 2 * R; ++i) columns[k][i] = from[std::size_t(i) * w];
+        rows[k] = columns[k];
+        count += D;
+    }
+    FillOutside<R>(inside, count, s0, n, columns, rows);
+    for (int i = 0; i < n; ++i) centre[i] = p.src[std::size_t(s0 + i) * w + x];
+    StripMedians<R>(rows, centre, n, std::uint32_t(count % 2), out, redo);
+    for (int i = 0; i < n; ++i)
+        p.dst[std::size_t(s0 + i) * w + x] = redo[i] ? MedianPixel<R>(p, x, s0 + i) : out[i];
 }
 
 // Columns s0..s0+n-1 of rows y and y + 1.
@@ -480,12 +531,13 @@ INLINE void MedianStripOfBlocks(const Plane& p, int y, int s0, int n)
     RedoPixels<R>(p, s0, n, y + 1, redoLower);
 }
 
-// Pixels whose window the image clips at the left or right, gathered a
-// batch at a time and put through the network of a full window, the batch's
-// pixels side by side. The n values of a clipped window are filled up to
-// (2R + 1)^2 with Middle - n / 2 copies of -infinity and the rest +infinity,
-// which makes the full window's median element n / 2 of the sorted n. A window with a value without one or
-// a NaN, or a median of zero, goes back to MedianPixel as above.
+// Pixels whose window the image clips at a corner or on both sides, gathered
+// a batch at a time and put through the network of a full window, the
+// batch's pixels side by side. The n values of a clipped window are filled
+// up to (2R + 1)^2 with Middle - n / 2 copies of -infinity and the rest
+// +infinity, which makes the full window's median element n / 2 of the
+// sorted n. A window with a value without one or a NaN, or a median of
+// zero, goes back to MedianPixel as above.
 template <int R>
 class ClippedMedians {
 public:
@@ -572,9 +624,9 @@ INLINE void MedianFilter(const Plane& p)
     ClippedMedians<R> clipped(p);
     for (int y = p.y0; y < p.y1;) {
         const int rows = inside(y) ? (y + 1 < p.y1 && inside(y + 1) ? 2 : 1) : 0;
-        for (int yy = y; yy < y + std::max(rows, 1); ++yy) {
-            for (int x = 0; x < x0; ++x) clipped.Add(x, yy);
-            for (int x = x1; x < p.w; ++x) clipped.Add(x, yy);
+        if (rows == 0) {
+            for (int x = 0; x < x0; ++x) clipped.Add(x, y);
+            for (int x = x1; x < p.w; ++x) clipped.Add(x, y);
         }
         for (int s0 = x0; s0 < x1; s0 += MedianStrip) {
             const int n = std::min(MedianStrip, x1 - s0);
@@ -592,6 +644,14 @@ INLINE void MedianFilter(const Plane& p)
         y += std::max(rows, 1);
     }
     clipped.Flush();
+    // The columns at the sides, in the rows whose window the image does not
+    // clip at the top or bottom.
+    const int inner0 = std::max(p.y0, R), inner1 = std::min(p.y1, p.h - R);
+    for (int s0 = inner0; s0 < inner1; s0 += MedianStrip) {
+        const int n = std::min(MedianStrip, inner1 - s0);
+        for (int x = 0; x < x0; ++x) MedianStripOfClippedColumn<R>(p, x, s0, n);
+        for (int x = x1; x < p.w; ++x) MedianStripOfClippedColumn<R>(p, x, s0, n);
+    }
 }
 
 // ---------------------------------------------------------------------------
