@@ -2,18 +2,22 @@
 // to temperatures with a ready table (table and polynomial model), building
 // one table, and every image filter. Each benchmark reports x_copy, its time
 // over the time of a memory copy of the same output bytes; MemCopy prints
-// that copy itself. All on one thread.
+// that copy itself; x_copy_cpu the same for the CPU time (see Timing.h),
+// which says more on a busy machine. On one thread, unless
+// QUIRN_BENCH_THREADS sets a thread limit (a number, or 0 for the
+// program's default).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cfloat>
-#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/Timing.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/TempConversion.h"
 #include "core/settings/Preferences.h"
@@ -22,40 +26,42 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Best time of one copy of bytes between two warm buffers.
-double CopySeconds(std::size_t bytes)
+// Median wall and CPU time of one copy of bytes between two warm buffers.
+BenchTiming::Instant CopySeconds(std::size_t bytes, bool oneThread)
 {
-    static std::vector<std::pair<std::size_t, double>> known;
-    for (const auto& k : known)
+    static std::vector<std::pair<std::size_t, BenchTiming::Instant>> known[2];
+    for (const auto& k : known[oneThread])
         if (k.first == bytes) return k.second;
     std::vector<char> a(bytes, 1), b(bytes, 2);
-    std::vector<double> times;
+    BenchTiming::Series times;
     for (int round = 0; round < 301; ++round) {
-        const auto t0 = Clock::now();
+        const BenchTiming::Instant t0 = BenchTiming::Now(oneThread);
         std::memcpy(b.data(), a.data(), bytes);
         benchmark::DoNotOptimize(b.data());
         benchmark::ClobberMemory();
-        times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        times.Add(t0, BenchTiming::Now(oneThread));
     }
     // The median: the machine may be busy with other work.
-    std::nth_element(times.begin(), times.begin() + 150, times.end());
-    known.emplace_back(bytes, times[150]);
-    return times[150];
+    const BenchTiming::Instant copy{times.Wall(), times.Cpu()};
+    known[oneThread].emplace_back(bytes, copy);
+    return copy;
 }
 
 // Runs body once per iteration and reports its time against the copy.
 template <typename Body>
 void Measure(benchmark::State& state, std::size_t outputBytes, Body&& body)
 {
-    const double copy = CopySeconds(outputBytes);
-    RowBands::SetThreadLimit(1);
-    const auto t0 = Clock::now();
+    const char* threads = std::getenv("QUIRN_BENCH_THREADS");
+    RowBands::SetThreadLimit(threads ? std::atoi(threads) : 1);
+    const bool one = RowBands::ThreadLimit() == 1;
+    const BenchTiming::Instant copy = CopySeconds(outputBytes, one);
+    body();
+    const BenchTiming::Instant t0 = BenchTiming::Now(one);
     for (auto _ : state) body();
-    const double each = std::chrono::duration<double>(Clock::now() - t0).count() /
-                        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["x_copy"] = each / copy;
+    const BenchTiming::Instant t1 = BenchTiming::Now(one);
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["x_copy"] = (t1.wall - t0.wall) / n / copy.wall;
+    state.counters["x_copy_cpu"] = (t1.cpu - t0.cpu) / n / copy.cpu;
     state.SetBytesProcessed(state.iterations() * std::int64_t(outputBytes));
 }
 

@@ -240,11 +240,13 @@ constexpr int MedianStrip = 256;
 INLINE std::uint32_t Missing(float v) { return std::uint32_t(v == NoValue) + 2 * std::uint32_t(v != v); }
 
 // The result of a network for the window of (x, y): m counts its missing
-// values as Missing does. Marks the pixel in redo where MedianPixel decides.
-INLINE float NetworkResult(float centre, float median, std::uint32_t m, std::uint32_t& redo)
+// values as Missing does, of which allowed (1 for a window of an odd
+// number of pixels, else 0) leave the network's rank right. Marks the pixel
+// in redo where MedianPixel decides.
+INLINE float NetworkResult(float centre, float median, std::uint32_t m, std::uint32_t& redo, std::uint32_t allowed = 1)
 {
     const bool valid = centre != NoValue;
-    redo = std::uint32_t(valid) & (std::uint32_t(m > 1) | std::uint32_t(median == 0.0f));
+    redo = std::uint32_t(valid) & (std::uint32_t(m > allowed) | std::uint32_t(median == 0.0f));
     return Select(valid, median, NoValue);
 }
 
@@ -261,20 +263,21 @@ INLINE void RedoPixels(const Plane& p, int s0, int n, int y, const std::uint32_t
         if (redo[i]) o[i] = MedianPixel<R>(p, s0 + i, y);
 }
 
-// Columns s0..s0+n-1 of row y.
+// The networks' results for n pixels side by side, each with the centre
+// value centre[i]: rows[k][i .. i + 2R] is row k of pixel i's window, allowed
+// as for NetworkResult.
 template <int R>
-INLINE void MedianStripOfRow(const Plane& p, int y, int s0, int n)
+INLINE void StripMedians(const float* const (&rows)[2 * R + 1], const float* centre, int n, std::uint32_t allowed,
+                         float* out, std::uint32_t* redo)
 {
     constexpr int D = 2 * R + 1;
     float sorted[D][MedianStrip + 2 * R];
     std::uint32_t missing[MedianStrip + 2 * R];
-    std::uint32_t redo[MedianStrip];
-    const float* first = p.src + std::size_t(y - R) * p.w + (s0 - R);
     for (int i = 0; i < n + 2 * R; ++i) {
         float c[D];
         std::uint32_t m = 0;
         Unroll<D>([&](auto k) __attribute__((always_inline)) {
-            const float v = first[std::size_t(k) * p.w + i];
+            const float v = rows[k][i];
             m += Missing(v);
             c[k] = Select(v == NoValue, Inf, v);
         });
@@ -282,8 +285,6 @@ INLINE void MedianStripOfRow(const Plane& p, int y, int s0, int n)
         Unroll<D>([&](auto k) __attribute__((always_inline)) { sorted[k][i] = c[k]; });
         missing[i] = m;
     }
-    const float* centre = p.src + std::size_t(y) * p.w + s0;
-    float* o = p.dst + std::size_t(y) * p.w + s0;
     for (int i = 0; i < n; ++i) {
         float col[D][D];
         std::uint32_t m = 0;
@@ -291,9 +292,102 @@ INLINE void MedianStripOfRow(const Plane& p, int y, int s0, int n)
             Unroll<D>([&](auto k) __attribute__((always_inline)) { col[j][k] = sorted[k][i + j]; });
             m += missing[i + j];
         });
-        o[i] = NetworkResult(centre[i], median_net::MedianOfSortedColumns<D>(col), m, redo[i]);
+        out[i] = NetworkResult(centre[i], median_net::MedianOfSortedColumns<D>(col), m, redo[i], allowed);
     }
+}
+
+// Columns s0..s0+n-1 of row y; rows[k] is row k of the window from column
+// s0 - R on, allowed as for NetworkResult.
+template <int R>
+INLINE void MedianStripOfRow(const Plane& p, int y, int s0, int n, const float* const (&rows)[2 * R + 1],
+                             std::uint32_t allowed)
+{
+    std::uint32_t redo[MedianStrip];
+    const std::size_t at = std::size_t(y) * p.w + s0;
+    StripMedians<R>(rows, p.src + at, n, allowed, p.dst + at, redo);
     RedoPixels<R>(p, s0, n, y, redo);
+}
+
+// Fills the rows of a window that lie outside the image (inside[k] false)
+// for a strip of n pixels starting at position s0 along it, with the
+// -infinity and +infinity that make the median of the full window the one
+// of the count values inside: Middle - count / 2 of -infinity in every
+// window, spread over the rows outside so that each holds a fixed number
+// per run of 2R + 1 positions (a period of 2R + 1). The strip's columns then
+// serve their neighbours as inside the image.
+template <int R>
+INLINE void FillOutside(const bool (&inside)[2 * R + 1], int count, int s0, int n,
+                        float (&fillers)[2 * R + 1][MedianStrip + 2 * R], const float* (&rows)[2 * R + 1])
+{
+    constexpr int D = 2 * R + 1, Middle = D * D / 2;
+    int low = Middle - count / 2;  // -infinity per window still to place
+    for (int k = 0; k < D; ++k) {
+        if (inside[k]) continue;
+        const int here = std::min(low, D);
+        low -= here;
+        for (int i = 0; i < n + 2 * R; ++i) fillers[k][i] = (s0 - R + i) % D < here ? -Inf : Inf;
+        rows[k] = fillers[k];
+    }
+}
+
+// Columns s0..s0+n-1 of a row whose window lies inside the image.
+template <int R>
+INLINE void MedianStripOfRow(const Plane& p, int y, int s0, int n)
+{
+    constexpr int D = 2 * R + 1;
+    const float* rows[D];
+    for (int k = 0; k < D; ++k) rows[k] = p.src + std::size_t(y - R + k) * p.w + (s0 - R);
+    MedianStripOfRow<R>(p, y, s0, n, rows, 1);
+}
+
+// Columns s0..s0+n-1 (all with the full width of the window inside the
+// image) of a row whose window the image clips at the top or bottom.
+template <int R>
+INLINE void MedianStripOfClippedRow(const Plane& p, int y, int s0, int n)
+{
+    constexpr int D = 2 * R + 1;
+    float fillers[D][MedianStrip + 2 * R];
+    const float* rows[D];
+    bool inside[D];
+    int count = 0;
+    for (int k = 0; k < D; ++k) {
+        const int yy = y - R + k;
+        inside[k] = yy >= 0 && yy < p.h;
+        if (inside[k]) rows[k] = p.src + std::size_t(yy) * p.w + (s0 - R);
+        count += inside[k] ? D : 0;
+    }
+    FillOutside<R>(inside, count, s0, n, fillers, rows);
+    MedianStripOfRow<R>(p, y, s0, n, rows, std::uint32_t(count % 2));
+}
+
+// Rows s0..s0+n-1 (all with the full height of the window inside the image)
+// of column x, whose window the image clips at the left or right: the
+// window's columns read down the strip, as rows are for a clipped row.
+template <int R>
+INLINE void MedianStripOfClippedColumn(const Plane& p, int x, int s0, int n)
+{
+    constexpr int D = 2 * R + 1;
+    float columns[D][MedianStrip + 2 * R];
+    float centre[MedianStrip], out[MedianStrip];
+    std::uint32_t redo[MedianStrip];
+    const float* rows[D];
+    bool inside[D];
+    int count = 0;
+    const std::size_t w = std::size_t(p.w);
+    for (int k = 0; k < D; ++k) {
+        const int xx = x - R + k;
+        inside[k] = xx >= 0 && xx < p.w;
+        if (!inside[k]) continue;
+        const float* from = p.src + std::size_t(s0 - R) * w + xx;
+        for (int i = 0; i < n + 2 * R; ++i) columns[k][i] = from[std::size_t(i) * w];
+        rows[k] = columns[k];
+        count += D;
+    }
+    FillOutside<R>(inside, count, s0, n, columns, rows);
+    for (int i = 0; i < n; ++i) centre[i] = p.src[std::size_t(s0 + i) * w + x];
+    StripMedians<R>(rows, centre, n, std::uint32_t(count % 2), out, redo);
+    for (int i = 0; i < n; ++i)
+        p.dst[std::size_t(s0 + i) * w + x] = redo[i] ? MedianPixel<R>(p, x, s0 + i) : out[i];
 }
 
 // Columns s0..s0+n-1 of rows y and y + 1.
@@ -437,12 +531,13 @@ INLINE void MedianStripOfBlocks(const Plane& p, int y, int s0, int n)
     RedoPixels<R>(p, s0, n, y + 1, redoLower);
 }
 
-// Pixels whose window the image clips, gathered a batch at a time and put
-// through the network of a full window, the batch's pixels side by side. The
-// n values of a clipped window are filled up to (2R + 1)^2 with Middle - n / 2
-// copies of -infinity and the rest +infinity, which makes the full window's
-// median element n / 2 of the sorted n. A window with a value without one or
-// a NaN, or a median of zero, goes back to MedianPixel as above.
+// Pixels whose window the image clips at a corner or on both sides, gathered
+// a batch at a time and put through the network of a full window, the
+// batch's pixels side by side. The n values of a clipped window are filled
+// up to (2R + 1)^2 with Middle - n / 2 copies of -infinity and the rest
+// +infinity, which makes the full window's median element n / 2 of the
+// sorted n. A window with a value without one or a NaN, or a median of
+// zero, goes back to MedianPixel as above.
 template <int R>
 class ClippedMedians {
 public:
@@ -470,6 +565,9 @@ public:
 private:
     static constexpr int D = 2 * R + 1, N = D * D, Middle = N / 2, Batch = 64;
 
+    // The network's result does not depend on where a value sits in the
+    // window, so the clipped window's values go first, row by row, and the
+    // fillers after them.
     void Gather(int x, int y)
     {
         const int c = count_;
@@ -477,21 +575,21 @@ private:
         ys_[c] = y;
         const int y0 = std::max(y - R, 0), y1 = std::min(y + R, p_.h - 1);
         const int x0 = std::max(x - R, 0), x1 = std::min(x + R, p_.w - 1);
-        const int n = (y1 - y0 + 1) * (x1 - x0 + 1);
-        int low = Middle - n / 2;  // fillers of -infinity still to place
+        const float* src = p_.src;
+        const std::size_t w = std::size_t(p_.w);
+        int k = 0;
         std::uint32_t bad = 0;
-        for (int k = 0; k < N; ++k) {
-            const int yy = y - R + k / D, xx = x - R + k % D;
-            float v;
-            if (yy >= y0 && yy <= y1 && xx >= x0 && xx <= x1) {
-                v = p_.src[std::size_t(yy) * p_.w + xx];
+        for (int yy = y0; yy <= y1; ++yy) {
+            const float* row = src + std::size_t(yy) * w;
+            for (int xx = x0; xx <= x1; ++xx, ++k) {
+                const float v = row[xx];
                 bad |= Missing(v);
-            } else {
-                v = low > 0 ? -Inf : Inf;
-                --low;
+                window_[k][c] = v;
             }
-            window_[k][c] = v;
         }
+        const int low = k + Middle - k / 2;  // -infinity below, +infinity from here on
+        for (; k < low; ++k) window_[k][c] = -Inf;
+        for (; k < N; ++k) window_[k][c] = Inf;
         bad_[c] = bad;
     }
 
@@ -526,27 +624,34 @@ INLINE void MedianFilter(const Plane& p)
     ClippedMedians<R> clipped(p);
     for (int y = p.y0; y < p.y1;) {
         const int rows = inside(y) ? (y + 1 < p.y1 && inside(y + 1) ? 2 : 1) : 0;
-        for (int yy = y; yy < y + std::max(rows, 1); ++yy) {
-            const int end = rows ? x0 : p.w;
-            for (int x = 0; x < end; ++x) clipped.Add(x, yy);
-            if (rows)
-                for (int x = x1; x < p.w; ++x) clipped.Add(x, yy);
+        if (rows == 0) {
+            for (int x = 0; x < x0; ++x) clipped.Add(x, y);
+            for (int x = x1; x < p.w; ++x) clipped.Add(x, y);
         }
-        if (rows)
-            for (int s0 = x0; s0 < x1; s0 += MedianStrip) {
-                const int n = std::min(MedianStrip, x1 - s0);
-                if (rows == 1)
-                    MedianStripOfRow<R>(p, y, s0, n);
-                else if constexpr (R == 2) {
-                    const int even = n & ~1;
-                    if (even) MedianStripOfBlocks<R>(p, y, s0, even);
-                    if (even < n) MedianStripOfTwoRows<R>(p, y, s0 + even, n - even);
-                } else
-                    MedianStripOfTwoRows<R>(p, y, s0, n);
-            }
+        for (int s0 = x0; s0 < x1; s0 += MedianStrip) {
+            const int n = std::min(MedianStrip, x1 - s0);
+            if (rows == 0)
+                MedianStripOfClippedRow<R>(p, y, s0, n);
+            else if (rows == 1)
+                MedianStripOfRow<R>(p, y, s0, n);
+            else if constexpr (R == 2) {
+                const int even = n & ~1;
+                if (even) MedianStripOfBlocks<R>(p, y, s0, even);
+                if (even < n) MedianStripOfTwoRows<R>(p, y, s0 + even, n - even);
+            } else
+                MedianStripOfTwoRows<R>(p, y, s0, n);
+        }
         y += std::max(rows, 1);
     }
     clipped.Flush();
+    // The columns at the sides, in the rows whose window the image does not
+    // clip at the top or bottom.
+    const int inner0 = std::max(p.y0, R), inner1 = std::min(p.y1, p.h - R);
+    for (int s0 = inner0; s0 < inner1; s0 += MedianStrip) {
+        const int n = std::min(MedianStrip, inner1 - s0);
+        for (int x = 0; x < x0; ++x) MedianStripOfClippedColumn<R>(p, x, s0, n);
+        for (int x = x1; x < p.w; ++x) MedianStripOfClippedColumn<R>(p, x, s0, n);
+    }
 }
 
 // ---------------------------------------------------------------------------

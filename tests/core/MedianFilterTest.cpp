@@ -154,11 +154,13 @@ TEST(MedianFilter, NetworksSelectTheMedianOfEveryZeroOneInput)
 
 // Bit for bit the old results on many images: few distinct values (ties),
 // both zeros, infinities, NaN, scattered and clustered pixels without value,
-// sizes below, at and just above the windows and beyond one strip of columns.
+// sizes below, at and just above the windows and beyond one strip of columns,
+// wide images of fewer rows than a window, narrow ones beyond one strip of rows.
 TEST(MedianFilter, SameBitsAsTheInsertionSortOnRandomImages)
 {
-    const int sizes[][2] = {{1, 1}, {2, 1}, {1, 2},   {2, 9},  {9, 2},  {3, 3},   {4, 4},   {5, 5},  {6, 5},
-                            {5, 6}, {7, 7}, {13, 11}, {31, 3}, {3, 31}, {258, 5}, {263, 7}, {517, 6}};
+    const int sizes[][2] = {{1, 1},   {2, 1},  {1, 2},  {2, 9},   {9, 2},   {3, 3},  {4, 4},   {5, 5},
+                            {6, 5},   {5, 6},  {7, 7},  {13, 11}, {31, 3},  {3, 31}, {258, 5}, {263, 7},
+                            {517, 6}, {40, 1}, {41, 2}, {300, 3}, {301, 4}, {12, 9}, {6, 300}, {2, 263}};
     const float specials[] = {0.0f,
                               -0.0f,
                               std::numeric_limits<float>::infinity(),
