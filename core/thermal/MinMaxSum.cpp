@@ -1,10 +1,9 @@
 // Blocks of 1024 values go through wide lanes with plain minimum and maximum
 // instructions; a block whose extreme beats the running one is remembered,
 // and only that block is searched again for the first place at the end.
-// The lane sum gives the plain loop's average when the error bounds of both
-// orders leave one float, or when it is exact: every value a multiple of the
-// smallest magnitude's unit in the last place and the magnitudes adding up
-// to less than 2^53 such units, so that no order can round.
+// The sum runs in 16 double lanes per block and the block sums are added in
+// order: each double accumulates a sixteenth of a block, so its rounding
+// error stays below that of one double adding every value in turn.
 #include "core/thermal/MinMaxSum.h"
 
 #include <algorithm>
@@ -73,35 +72,6 @@ LANE_VECTORS BlockScan ScanBlock(const float* p, std::int64_t n)
     return r;
 }
 
-// Smallest magnitude other than zero among the values (FLT_MAX: no value).
-LANE_VECTORS float LowestMagnitude(const float* p, std::int64_t n)
-{
-    const Floats noValue = Floats{} + FLT_MAX, inf = Floats{} + Inf, zero = {};
-    Floats lo = inf;
-    std::int64_t i = 0;
-    for (; i + Lanes <= n; i += Lanes) {
-        Floats v;
-        std::memcpy(&v, p + i, sizeof v);
-        const Floats a = (Floats)((Ints)v & 0x7FFFFFFF);
-        const Floats c = ((v == noValue) | (a == zero)) ? inf : a;
-        lo = c < lo ? c : lo;
-    }
-    float r = Inf;
-    for (int k = 0; k < Lanes; ++k) r = std::min(r, lo[k]);
-    for (; i < n; ++i) {
-        const float a = std::fabs(p[i]);
-        if (p[i] != FLT_MAX && a != 0 && a < r) r = a;
-    }
-    return r;
-}
-
-int BiasedExponent(float v)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return int((bits >> 23) & 0xFF);
-}
-
 // First place in [begin, end) holding a value equal to target other than
 // FLT_MAX; the block is known to hold one.
 std::int64_t FirstEqual(const float* values, std::int64_t begin, std::int64_t end, float target)
@@ -109,45 +79,6 @@ std::int64_t FirstEqual(const float* values, std::int64_t begin, std::int64_t en
     for (std::int64_t i = begin; i < end; ++i)
         if (values[i] == target && values[i] != FLT_MAX) return i;
     return -1;
-}
-
-// True when adding count values, each a multiple of the unit in the last place
-// of lowestAbs and at most highestAbs in magnitude, is exact in double in any
-// order.
-bool SumIsExact(float lowestAbs, float highestAbs, std::int64_t count)
-{
-    if (highestAbs == 0) return true;
-    // A float of biased exponent e (1 for subnormals) is a multiple of
-    // 2^(e - 150) and below 2^(e - 126).
-    const int low = std::max(BiasedExponent(lowestAbs), 1);
-    const int high = BiasedExponent(highestAbs);
-    // count * 2^(high - 126) <= 2^(low - 150 + 53)
-    return double(count) <= std::ldexp(1.0, low - high + 29);
-}
-
-float AverageOf(double sum, std::int64_t count) { return float(sum / double(count)); }
-
-// The plain loop's average when it follows from the lane sum: either order
-// of n additions of magnitudes at most highestAbs is within
-// (n - 1) u n highestAbs of the exact sum (u = 2^-53), and the average is
-// monotonic in the sum, so equal averages at both ends of twice that
-// interval decide it. False when they differ.
-bool AverageFromBounds(double laneSum, float highestAbs, std::int64_t count, float& average)
-{
-    const double n = double(count), u = std::ldexp(1.0, -53);
-    const double error = 2.0 * (n * u * n * double(highestAbs)) * 1.01 + 1e-300;
-    const float low = AverageOf(laneSum - error, count), high = AverageOf(laneSum + error, count);
-    if (std::memcmp(&low, &high, sizeof low) != 0) return false;
-    average = low;
-    return true;
-}
-
-double PlainSum(const float* values, std::int64_t n)
-{
-    double sum = 0;
-    for (std::int64_t i = 0; i < n; ++i)
-        if (values[i] != FLT_MAX) sum += values[i];
-    return sum;
 }
 
 }  // namespace
@@ -159,14 +90,13 @@ VMinMaxSum MinMaxSum(const float* values, std::int64_t n, float startMin, float 
     r.Max = startMax;
     if (!values || n <= 0) return r;
 
-    double laneSum = 0;
-    float lowest = FLT_MAX, highest = -Inf;
+    double sum = 0;
     std::int64_t minBlock = -1, maxBlock = -1;
     for (std::int64_t b0 = 0; b0 < n; b0 += Block) {
         const std::int64_t size = std::min(Block, n - b0);
         const BlockScan b = ScanBlock(values + b0, size);
         r.Count += b.count;
-        laneSum += b.sum;
+        sum += b.sum;
         if (b.low < r.Min) {
             r.Min = b.low;
             minBlock = b0;
@@ -175,8 +105,6 @@ VMinMaxSum MinMaxSum(const float* values, std::int64_t n, float startMin, float 
             r.Max = b.high;
             maxBlock = b0;
         }
-        lowest = std::min(lowest, b.low);
-        highest = std::max(highest, b.high);
     }
 
     // The first place, and the value found there: of +0 and -0 the first wins.
@@ -189,16 +117,8 @@ VMinMaxSum MinMaxSum(const float* values, std::int64_t n, float startMin, float 
         r.Max = values[r.MaxIndex];
     }
 
-    if (r.Count == 0) return r;
-    // Infinities and NaNs leave the lane sum not finite (finite floats cannot
-    // overflow a double), and the plain order then decides which NaN comes
-    // out. Otherwise lowest and highest are the true extremes.
-    // The bounds decide nearly always; the exactness test needs another read.
-    const float highestAbs = std::max(std::fabs(lowest), std::fabs(highest));
-    if (std::isfinite(laneSum) && AverageFromBounds(laneSum, highestAbs, r.Count, r.Average)) return r;
-    if (std::isfinite(laneSum) && SumIsExact(LowestMagnitude(values, n), highestAbs, r.Count))
-        r.Average = AverageOf(laneSum, r.Count);
-    else
-        r.Average = AverageOf(PlainSum(values, n), r.Count);
+    // An infinity or NaN among the values leaves the sum, and so the
+    // average, infinite or NaN as the values demand.
+    if (r.Count > 0) r.Average = float(sum / double(r.Count));
     return r;
 }
