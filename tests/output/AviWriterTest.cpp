@@ -142,6 +142,37 @@ TEST(AviWriter, PadsRowsToFourBytes)
     EXPECT_EQ(U32(b, 228), 24u);
 }
 
+// Every pixel lands as B, G, R in its place with rows bottom up, for widths
+// with each amount of row padding; the padding, a 32-bit picture's fourth
+// bytes and whatever a smaller bitmap does not cover stay zero.
+TEST(AviWriter, PicturesTakeEveryPixelInBgrBottomUp)
+{
+    for (const int bits : {24, 32})
+        for (int width = 1; width <= 6; ++width)
+            for (const int covered : {width, width - 1}) {
+                SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(covered) + " of " +
+                             std::to_string(width));
+                const int height = 3;
+                TBitmap bitmap(covered, height);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < covered; ++x)
+                        bitmap.ScanLine(y)[x] = 0xFF000000u | std::uint32_t(0x10 * y + x + 1) << 16 |
+                                                std::uint32_t(0x80 + x) << 8 | std::uint32_t(0xA0 + y);
+                VDibSection frame(width, height, bits);
+                frame.Assign(bitmap);
+                const std::size_t step = std::size_t(bits / 8);
+                for (int y = 0; y < height; ++y) {
+                    const std::uint8_t* row = frame.Bits() + std::size_t(height - 1 - y) * frame.RowBytes();
+                    for (std::size_t i = 0; i < frame.RowBytes(); ++i) {
+                        const int x = int(i / step), byte = int(i % step);
+                        int want = 0;
+                        if (x < covered && byte < 3) want = byte == 0 ? 0xA0 + y : byte == 1 ? 0x80 + x : 0x10 * y + x + 1;
+                        ASSERT_EQ(row[i], want) << "row " << y << " byte " << i;
+                    }
+                }
+            }
+}
+
 TEST(AviWriter, RefusesWhatItCannotWrite)
 {
     TempDir dir;
