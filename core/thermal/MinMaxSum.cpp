@@ -29,7 +29,7 @@ struct BlockScan {
     float low = FLT_MAX;  // lowest value; a NaN never counts
     float high = -Inf;    // highest value other than FLT_MAX
     std::int64_t count = 0;
-    double sum = 0;       // in lane order
+    double sum = 0;  // in lane order
 };
 
 LANE_VECTORS BlockScan ScanBlock(const float* p, std::int64_t n)

@@ -4,12 +4,12 @@
 #include <cstdint>
 
 struct VMinMaxSum {
-    float Min = 0;                // the lowest value below the start minimum, else that start
-    float Max = 0;                // the highest value above the start maximum, else that start
-    std::int64_t MinIndex = -1;   // first place of Min; -1 when the start value stands
-    std::int64_t MaxIndex = -1;   // first place of Max; -1 when the start value stands
-    float Average = 0;            // Sum / Count, the sum taken in double; 0 without Count
-    std::int64_t Count = 0;       // values other than FLT_MAX (no value)
+    float Min = 0;               // the lowest value below the start minimum, else that start
+    float Max = 0;               // the highest value above the start maximum, else that start
+    std::int64_t MinIndex = -1;  // first place of Min; -1 when the start value stands
+    std::int64_t MaxIndex = -1;  // first place of Max; -1 when the start value stands
+    float Average = 0;           // Sum / Count, the sum taken in double; 0 without Count
+    std::int64_t Count = 0;      // values other than FLT_MAX (no value)
 };
 
 // What this loop gives, only faster:

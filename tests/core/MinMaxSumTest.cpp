@@ -130,19 +130,23 @@ TEST(MinMaxSum, MatchesThePlainLoopAndTheExactAverage)
         {"balanced whole numbers", 640, 480,
          [](std::mt19937& g, int i) { return (i % 2 ? 1.0f : -1.0f) * float(int(Uniform(g, 1, 1000))); }},
         // Each tiny value added to the giant rounds up.
-        {"cancelling giants", 2053, 1,
-         [](std::mt19937&, int i) { return i == 0 ? 1e7f : i == 2052 ? -1e7f : 1e-9f; }},
+        {"cancelling giants", 2053, 1, [](std::mt19937&, int i) { return i == 0      ? 1e7f
+                                                                         : i == 2052 ? -1e7f
+                                                                                     : 1e-9f; }},
         {"raw codes", 640, 480, [](std::mt19937& g, int) { return float(int(Uniform(g, 4000, 20000))); }},
-        {"a few without value", 641, 481,
-         [](std::mt19937& g, int i) { return i % 97 == 3 ? X : Uniform(g, 15, 40); }},
+        {"a few without value", 641, 481, [](std::mt19937& g, int i) { return i % 97 == 3 ? X : Uniform(g, 15, 40); }},
         {"all without value", 35, 33, [](std::mt19937&, int) { return X; }},
         {"beyond the start extremes", 19, 7, [](std::mt19937& g, int) { return Uniform(g, 2e6f, 3e6f); }},
         {"equal extremes in many blocks", 3000, 3, [](std::mt19937&, int i) { return float(i % 5); }},
         {"signed zeros as minimum", 4100, 1,
-         [](std::mt19937&, int i) { return i == 2049 ? -0.0f : i == 3001 ? 0.0f : 1.0f + float(i % 3); }},
+         [](std::mt19937&, int i) { return i == 2049   ? -0.0f
+                                           : i == 3001 ? 0.0f
+                                                       : 1.0f + float(i % 3); }},
         {"a NaN", 100, 11, [](std::mt19937& g, int i) { return i == 613 ? std::nanf("") : Uniform(g, 15, 40); }},
         {"infinities", 100, 11,
-         [](std::mt19937& g, int i) { return i == 5 ? Inf : i == 1000 ? -Inf : Uniform(g, 15, 40); }},
+         [](std::mt19937& g, int i) { return i == 5      ? Inf
+                                             : i == 1000 ? -Inf
+                                                         : Uniform(g, 15, 40); }},
         {"subnormals", 99, 3, [](std::mt19937&, int i) { return i % 2 ? 1e-40f : -3e-42f; }},
     };
     const float starts[][2] = {{1e6f, -1e6f}, {FLT_MAX, -FLT_MAX}};
