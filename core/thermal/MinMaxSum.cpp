@@ -22,17 +22,10 @@ typedef double Doubles __attribute__((vector_size(64)));
 typedef std::int32_t Ints __attribute__((vector_size(64)));
 constexpr int Lanes = 16;
 
-constexpr std::int64_t Block = 1024;
+constexpr std::int64_t Block = MinMaxSumBlock;
 constexpr float Inf = std::numeric_limits<float>::infinity();
 
-struct BlockScan {
-    float low = FLT_MAX;  // lowest value; a NaN never counts
-    float high = -Inf;    // highest value other than FLT_MAX
-    std::int64_t count = 0;
-    double sum = 0;  // in lane order
-};
-
-LANE_VECTORS BlockScan ScanBlock(const float* p, std::int64_t n)
+LANE_VECTORS VMinMaxSumBlock ScanBlock(const float* p, std::int64_t n)
 {
     const Floats noValue = Floats{} + FLT_MAX, negInf = Floats{} - Inf, zero = {};
     Floats lo = noValue, hi = negInf;
@@ -53,21 +46,21 @@ LANE_VECTORS BlockScan ScanBlock(const float* p, std::int64_t n)
         sumA += __builtin_convertvector(__builtin_shufflevector(kept, kept, 0, 1, 2, 3, 4, 5, 6, 7), Doubles);
         sumB += __builtin_convertvector(__builtin_shufflevector(kept, kept, 8, 9, 10, 11, 12, 13, 14, 15), Doubles);
     }
-    BlockScan r;
+    VMinMaxSumBlock r;
     for (int k = 0; k < Lanes; ++k) {
-        r.low = std::min(r.low, lo[k]);
-        r.high = std::max(r.high, hi[k]);
-        r.count += counted[k];
+        r.Low = std::min(r.Low, lo[k]);
+        r.High = std::max(r.High, hi[k]);
+        r.Count += counted[k];
     }
     const Doubles s = sumA + sumB;
-    r.sum = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+    r.Sum = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
     for (; i < n; ++i) {
         const float v = p[i];
         if (v == FLT_MAX) continue;
-        ++r.count;
-        r.sum += v;
-        if (v < r.low) r.low = v;
-        if (v > r.high) r.high = v;
+        ++r.Count;
+        r.Sum += v;
+        if (v < r.Low) r.Low = v;
+        if (v > r.High) r.High = v;
     }
     return r;
 }
@@ -81,44 +74,73 @@ std::int64_t FirstEqual(const float* values, std::int64_t begin, std::int64_t en
     return -1;
 }
 
+// Block sums added in block order, the extremes' first blocks remembered.
+class Combiner {
+public:
+    Combiner(float startMin, float startMax)
+    {
+        r_.Min = startMin;
+        r_.Max = startMax;
+    }
+
+    void Add(const VMinMaxSumBlock& b, std::int64_t b0)
+    {
+        r_.Count += b.Count;
+        sum_ += b.Sum;
+        if (b.Low < r_.Min) {
+            r_.Min = b.Low;
+            minBlock_ = b0;
+        }
+        if (b.High > r_.Max) {
+            r_.Max = b.High;
+            maxBlock_ = b0;
+        }
+    }
+
+    VMinMaxSum Finish(const float* values, std::int64_t n)
+    {
+        // The first place, and the value found there: of +0 and -0 the first wins.
+        if (minBlock_ >= 0) {
+            r_.MinIndex = FirstEqual(values, minBlock_, std::min(n, minBlock_ + Block), r_.Min);
+            r_.Min = values[r_.MinIndex];
+        }
+        if (maxBlock_ >= 0) {
+            r_.MaxIndex = FirstEqual(values, maxBlock_, std::min(n, maxBlock_ + Block), r_.Max);
+            r_.Max = values[r_.MaxIndex];
+        }
+        // An infinity or NaN among the values leaves the sum, and so the
+        // average, infinite or NaN as the values demand.
+        if (r_.Count > 0) r_.Average = float(sum_ / double(r_.Count));
+        return r_;
+    }
+
+private:
+    VMinMaxSum r_;
+    double sum_ = 0;
+    std::int64_t minBlock_ = -1, maxBlock_ = -1;
+};
+
 }  // namespace
 
 VMinMaxSum MinMaxSum(const float* values, std::int64_t n, float startMin, float startMax)
 {
-    VMinMaxSum r;
-    r.Min = startMin;
-    r.Max = startMax;
-    if (!values || n <= 0) return r;
+    Combiner c(startMin, startMax);
+    if (!values || n <= 0) return c.Finish(values, 0);
+    for (std::int64_t b0 = 0; b0 < n; b0 += Block) c.Add(ScanBlock(values + b0, std::min(Block, n - b0)), b0);
+    return c.Finish(values, n);
+}
 
-    double sum = 0;
-    std::int64_t minBlock = -1, maxBlock = -1;
-    for (std::int64_t b0 = 0; b0 < n; b0 += Block) {
-        const std::int64_t size = std::min(Block, n - b0);
-        const BlockScan b = ScanBlock(values + b0, size);
-        r.Count += b.count;
-        sum += b.sum;
-        if (b.low < r.Min) {
-            r.Min = b.low;
-            minBlock = b0;
-        }
-        if (b.high > r.Max) {
-            r.Max = b.high;
-            maxBlock = b0;
-        }
-    }
+void ScanMinMaxSumBlocks(const float* values, std::int64_t begin, std::int64_t end, VMinMaxSumBlock* blocks)
+{
+    for (std::int64_t b0 = begin; b0 < end; b0 += Block)
+        blocks[b0 / Block] = ScanBlock(values + b0, std::min(Block, end - b0));
+}
 
-    // The first place, and the value found there: of +0 and -0 the first wins.
-    if (minBlock >= 0) {
-        r.MinIndex = FirstEqual(values, minBlock, std::min(n, minBlock + Block), r.Min);
-        r.Min = values[r.MinIndex];
-    }
-    if (maxBlock >= 0) {
-        r.MaxIndex = FirstEqual(values, maxBlock, std::min(n, maxBlock + Block), r.Max);
-        r.Max = values[r.MaxIndex];
-    }
-
-    // An infinity or NaN among the values leaves the sum, and so the
-    // average, infinite or NaN as the values demand.
-    if (r.Count > 0) r.Average = float(sum / double(r.Count));
-    return r;
+VMinMaxSum CombineMinMaxSumBlocks(const float* values, std::int64_t n, const VMinMaxSumBlock* blocks, float startMin,
+                                  float startMax)
+{
+    Combiner c(startMin, startMax);
+    if (!values || n <= 0) return c.Finish(values, 0);
+    for (std::int64_t b0 = 0; b0 < n; b0 += Block) c.Add(blocks[b0 / Block], b0);
+    return c.Finish(values, n);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Minimum, maximum and sum of an image's values in one pass, as the
 // statistics and the live measurement need them.
+#include <cfloat>
 #include <cstdint>
+#include <limits>
 
 struct VMinMaxSum {
     float Min = 0;               // the lowest value below the start minimum, else that start
@@ -21,3 +23,21 @@ struct VMinMaxSum {
 // another order of double additions, never less accurate than the loop's.
 // A NaN counts and spoils the sum but never becomes Min or Max.
 VMinMaxSum MinMaxSum(const float* values, std::int64_t n, float startMin, float startMax);
+
+// The same pass in pieces, for a caller that has the values in cache piece
+// by piece: blocks of MinMaxSumBlock values are scanned on their own, in any
+// order and on any thread, and combined in order into what MinMaxSum gives,
+// bit for bit.
+constexpr std::int64_t MinMaxSumBlock = 1024;
+struct VMinMaxSumBlock {
+    float Low = FLT_MAX;                                   // a NaN never counts
+    float High = -std::numeric_limits<float>::infinity();  // FLT_MAX never counts
+    std::int64_t Count = 0;
+    double Sum = 0;
+};
+// Scans values[begin, end) into blocks[begin / MinMaxSumBlock] onwards;
+// begin is a multiple of MinMaxSumBlock and so is end unless it ends the image.
+void ScanMinMaxSumBlocks(const float* values, std::int64_t begin, std::int64_t end, VMinMaxSumBlock* blocks);
+// MinMaxSum of values[0, n) from all its scanned blocks.
+VMinMaxSum CombineMinMaxSumBlocks(const float* values, std::int64_t n, const VMinMaxSumBlock* blocks, float startMin,
+                                  float startMax);

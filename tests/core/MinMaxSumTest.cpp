@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -164,6 +165,19 @@ TEST(MinMaxSum, MatchesThePlainLoopAndTheExactAverage)
             EXPECT_EQ(want.MaxIndex, got.MaxIndex);
             EXPECT_EQ(want.Count, got.Count);
             ExpectAverage(values, got.Average);
+
+            // In pieces of three blocks, scanned last piece first: the same, bit for bit.
+            const std::int64_t n = std::int64_t(values.size()), piece = 3 * MinMaxSumBlock;
+            std::vector<VMinMaxSumBlock> blocks(std::size_t((n + MinMaxSumBlock - 1) / MinMaxSumBlock));
+            for (std::int64_t begin = (n - 1) / piece * piece; begin >= 0; begin -= piece)
+                ScanMinMaxSumBlocks(values.data(), begin, std::min(n, begin + piece), blocks.data());
+            const VMinMaxSum pieces = CombineMinMaxSumBlocks(values.data(), n, blocks.data(), start[0], start[1]);
+            EXPECT_EQ(std::memcmp(&pieces.Min, &got.Min, sizeof got.Min), 0);
+            EXPECT_EQ(std::memcmp(&pieces.Max, &got.Max, sizeof got.Max), 0);
+            EXPECT_EQ(pieces.MinIndex, got.MinIndex);
+            EXPECT_EQ(pieces.MaxIndex, got.MaxIndex);
+            EXPECT_EQ(pieces.Count, got.Count);
+            EXPECT_EQ(std::memcmp(&pieces.Average, &got.Average, sizeof got.Average), 0);
         }
     }
 }
