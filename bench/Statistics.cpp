@@ -2,7 +2,7 @@
 // asks of every frame: TThermogramView::CalcRecordStatistics on a table-model
 // thermogram at 640 x 480 and 2560 x 1920, with no filter and with a 3 x 3
 // median, over a warm scene (10..60 degrees) and one around zero (-10..30,
-// where the sum must keep its plain order). Each benchmark reports x_copy,
+// where the sum cancels most). Each benchmark reports x_copy,
 // its time over a memory copy of the frame's temperatures, and x_convert,
 // its time over the bare conversion of the same frame, both measured in the
 // same run, all in the thread's CPU time. All on one thread; pin the process to one core.

@@ -17,6 +17,7 @@ constexpr std::uint32_t BI_RGB = 0;
 // Where the "movi" code stands: index offsets count from it.
 constexpr std::uint64_t MoviCodeOffset = 220;
 constexpr std::uint64_t IndexEntryBytes = 16;
+constexpr std::uint64_t WriteBackStep = std::uint64_t(8) << 20;
 
 class ByteWriter {
 public:
@@ -77,7 +78,7 @@ bool VAviCreator::Open(const std::string& fileName, int microSecPerFrame)
     target_ = fileName;
     microSecPerFrame_ = microSecPerFrame;
     formatSet_ = failed_ = false;
-    size_ = 0;
+    size_ = writtenBack_ = 0;
     largestChunk_ = 0;
     index_.clear();
     lastPicture_ = nullptr;
@@ -271,5 +272,11 @@ bool VAviCreator::Append(const void* data, std::size_t size)
 {
     if (!WriteAt(size_, data, size)) return false;
     size_ += size;
+    // A long video goes on to the disk while the export runs, so the sync
+    // that ends the save waits only for its last part.
+    if (size_ - writtenBack_ >= WriteBackStep) {
+        stream_->StartWriteBack(std::int64_t(writtenBack_), std::int64_t(size_ - writtenBack_));
+        writtenBack_ = size_;
+    }
     return true;
 }

@@ -70,7 +70,8 @@ private:
     std::uint32_t handler_ = 0, quality_ = 0;
     bool compressed_ = false;
     VVideoCompressor entry_;
-    std::uint64_t size_ = 0;  // bytes written so far
+    std::uint64_t size_ = 0;         // bytes written so far
+    std::uint64_t writtenBack_ = 0;  // bytes sent on to the disk so far
     std::uint32_t largestChunk_ = 0;
     // ckid, flags, offset from the "movi" code, size: one per frame.
     std::vector<std::array<std::uint32_t, 4>> index_;

@@ -1,6 +1,7 @@
 #include "output/DibSection.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gfx/Bitmap.h"
 
@@ -26,7 +27,17 @@ void VDibSection::Assign(const TBitmap& bitmap)
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* source = bitmap.ScanLine(y);
         std::uint8_t* row = bits_.data() + std::size_t(height_ - 1 - y) * rowBytes_;
-        for (int x = 0; x < w; ++x) {
+        int x = 0;
+        if (step == 3) {
+            // One four-byte store a pixel, its fourth byte overwritten by the
+            // next pixel: the row's last pixel goes byte by byte below.
+            for (; x + 1 < w; ++x) {
+                const std::uint32_t rgb = source[x];
+                const std::uint8_t bgr0[4] = {std::uint8_t(rgb), std::uint8_t(rgb >> 8), std::uint8_t(rgb >> 16), 0};
+                std::memcpy(row + std::size_t(x) * 3, bgr0, 4);
+            }
+        }
+        for (; x < w; ++x) {
             const std::uint32_t rgb = source[x];
             std::uint8_t* p = row + std::size_t(x) * step;
             p[0] = std::uint8_t(rgb);

@@ -18,6 +18,7 @@
 #include "output/AviSchedule.h"
 #include "output/AviWriter.h"
 #include "output/DibSection.h"
+#include "platform/base/Clock.h"
 #include "platform/base/UserInterface.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/PaintBox.h"
@@ -336,6 +337,11 @@ int TExportAviForm::Export(TMDIChild* child, VQuirnRecord* record)
     if (!avi.SetFormat(&frame, entry)) return TextFormatFailed;
 
     const TRect whole(0, 0, width, height);
+    // The window follows at most every UiInterval ms and at the last frame:
+    // repainting it for every frame cost as much as writing the frame.
+    constexpr std::uint32_t UiInterval = 100;
+    std::uint32_t lastUi = GetTickCount() - UiInterval;
+    bool previewStale = false;
     int k = 0, rendered = -1;
     for (std::int64_t j = 0; j < n; ++j) {
         k = schedule.FrameAt(j, k);
@@ -352,12 +358,18 @@ int TExportAviForm::Export(TMDIChild* child, VQuirnRecord* record)
             DrawMinMaxMarkers(picture.Canvas(), &whole, &whole, &statistics, 3, WindowRegistry.Main.TempIcons);
             frame.Assign(picture);
             rendered = k;
-            PreviewPaintBox->Invalidate();
+            previewStale = true;
         }
         if (!avi.AddFrame(&frame)) return TextFrameFailed;
-        ProgressBar->setValue(int(j * 100 / n));
+        const std::uint32_t now = GetTickCount();
+        if (now - lastUi >= UiInterval || j + 1 == n) {
+            lastUi = now;
+            ProgressBar->setValue(int(j * 100 / n));
+            if (previewStale) PreviewPaintBox->Invalidate();
+            previewStale = false;
+            ProcessMessages();
+        }
         if (OnVideoFrame) OnVideoFrame(j, n);
-        ProcessMessages();
         // A stop asked for keeps nothing: the target stays as it was.
         if (stopRequested_) return 0;
     }

@@ -4,14 +4,18 @@
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
 #include "core/records/Area.h"
 #include "core/records/QuirnRecord.h"
+#include "core/records/TempConversion.h"
 #include "core/settings/Preferences.h"
 #include "core/text/Log.h"
+#include "core/thermal/MinMaxSum.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/base/Locale.h"
 #include "platform/gfx/Canvas.h"
@@ -184,8 +188,7 @@ void TThermogramView::DrawBackdrop(const Backdrop& key)
     ClearBitmap(&backdrop_, clBtnFace);
     TCanvas* canvas = backdrop_.Canvas();
     UseViewFont(canvas);
-    if (key.outline)
-        DrawImageOutline(canvas, &key.dest, &key.source, key.pixelPitch, key.imageUnit, key.distUnit);
+    if (key.outline) DrawImageOutline(canvas, &key.dest, &key.source, key.pixelPitch, key.imageUnit, key.distUnit);
     backdropKey_ = key;
 }
 
@@ -292,6 +295,37 @@ bool TThermogramView::CalcStatistics(const VQuirnRecord* record, const VArea* ar
     return StatisticsOver(*buffer, area, statistics);
 }
 
+namespace {
+
+// Rows a piece of the conversion that the statistics scan while it is in
+// cache: about 32K values and a whole number of the scan's blocks.
+int PieceRows(int width)
+{
+    const int align = int(MinMaxSumBlock) / std::gcd(width, int(MinMaxSumBlock));
+    return align * std::max(1, 32768 / (align * width));
+}
+
+// The statistics of the whole image from its scan, as BufferStatistics
+// gives them without a pixel list, from the same start extremes.
+bool WholeImageStatistics(const float* values, int width, std::int64_t n, const VMinMaxSumBlock* blocks,
+                          VStatistics& statistics)
+{
+    const VMinMaxSum all = CombineMinMaxSumBlocks(values, n, blocks, 1e6f, -1e6f);
+    statistics.Valid = all.Count > 0;
+    if (!statistics.Valid) return false;
+    statistics.Points = int(all.Count);
+    statistics.ValidPoints = int(all.Count);
+    statistics.Average = all.Average;
+    statistics.AveragePos = TPoint(0, 0);
+    statistics.Min = all.Min;
+    statistics.MinPos = all.MinIndex >= 0 ? TPoint(int(all.MinIndex % width), int(all.MinIndex / width)) : TPoint();
+    statistics.Max = all.Max;
+    statistics.MaxPos = all.MaxIndex >= 0 ? TPoint(int(all.MaxIndex % width), int(all.MaxIndex / width)) : TPoint();
+    return true;
+}
+
+}  // namespace
+
 bool TThermogramView::CalcRecordStatistics(const VQuirnRecord& record, const VArea* area, VStatistics& statistics)
 {
     const VFrame* frame = record.GetCurrentFrame();
@@ -299,16 +333,37 @@ bool TThermogramView::CalcRecordStatistics(const VQuirnRecord& record, const VAr
     // only the part a frame fills is ever touched.
     try {
         if (!recordPlain_) recordPlain_ = std::make_unique<VTempBuffer>();
-        if (!recordFiltered_ && FilterSettings.TempFilter != fltNone)
-            recordFiltered_ = std::make_unique<VTempBuffer>();
+        if (!recordFiltered_ && FilterSettings.TempFilter != fltNone) recordFiltered_ = std::make_unique<VTempBuffer>();
     } catch (const std::bad_alloc&) {
         statistics.Valid = false;
         return false;
     }
-    if (!frame || !record.GetTempBuffer(recordPlain_.get(), DisplayType)) {
+    // The whole unfiltered image is scanned piece by piece as the
+    // conversion finishes it, not read again from memory afterwards.
+    const bool whole = frame && !area && FilterSettings.TempFilter == fltNone && frame->Width > 0 &&
+                       frame->Height > 0 && std::int64_t(frame->Width) * frame->Height <= VTempBuffer::Capacity;
+    const std::int64_t n = whole ? std::int64_t(frame->Width) * frame->Height : 0;
+    std::vector<VMinMaxSumBlock> blocks;
+    VRowsDone rowsDone;
+    if (whole) {
+        try {
+            blocks.resize(std::size_t((n + MinMaxSumBlock - 1) / MinMaxSumBlock));
+        } catch (const std::bad_alloc&) {
+            statistics.Valid = false;
+            return false;
+        }
+        const int w = frame->Width;
+        const float* values = recordPlain_->Values();
+        rowsDone.Rows = PieceRows(w);
+        rowsDone.Done = [&blocks, values, w, n](int y0, int y1) {
+            ScanMinMaxSumBlocks(values, std::int64_t(y0) * w, std::min(n, std::int64_t(y1) * w), blocks.data());
+        };
+    }
+    if (!frame || !record.GetTempBuffer(recordPlain_.get(), DisplayType, whole ? &rowsDone : nullptr)) {
         statistics.Valid = false;
         return false;
     }
+    if (whole) return WholeImageStatistics(recordPlain_->Values(), frame->Width, n, blocks.data(), statistics);
     if (FilterSettings.TempFilter == fltNone) return StatisticsOver(*recordPlain_, area, statistics);
     if (!recordFiltered_->Filter(recordPlain_.get(), FilterSettings.TempFilter)) {
         statistics.Valid = false;

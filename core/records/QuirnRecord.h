@@ -13,6 +13,7 @@
 #include "platform/base/Stream.h"
 
 class VTempBuffer;
+struct VRowsDone;
 
 // RECORD { RECORDINFO, CALIB, MEASUREPARAMS, VIEWPARAMS, FOTO (with a
 // photo), AUDIO (with a voice memo), AREASLIST (with areas), FRAMESLIST }.
@@ -64,7 +65,8 @@ public:
     float GetAtmTransmission() const;
     bool BuildTempTable(float emissivity, float* table, int size) const;
     // mode: a VDisplayMode.
-    bool GetTempBuffer(VTempBuffer* buf, byte mode) const;
+    // rowsDone: see ConvertFrame.
+    bool GetTempBuffer(VTempBuffer* buf, byte mode, const VRowsDone* rowsDone = nullptr) const;
     bool GetTempArray(float* out, int capacity) const;
     // Flips (1 horizontal, 2 vertical) or rotates (3 left, 4 right) the areas
     // and every frame; kind 0 changes nothing. False for another kind, a

@@ -20,7 +20,10 @@ bool VQuirnRecord::BuildTempTable(float emissivity, float* table, int size) cons
     return ::BuildTempTable(SourceOf(*this), emissivity, table, size);
 }
 
-bool VQuirnRecord::GetTempBuffer(VTempBuffer* buf, byte mode) const { return ConvertFrame(SourceOf(*this), buf, mode); }
+bool VQuirnRecord::GetTempBuffer(VTempBuffer* buf, byte mode, const VRowsDone* rowsDone) const
+{
+    return ConvertFrame(SourceOf(*this), buf, mode, rowsDone);
+}
 
 bool VQuirnRecord::GetTempArray(float* out, int capacity) const
 {

@@ -392,24 +392,49 @@ bool ImageSize(const VFrame& f, std::int64_t capacity, int& w, int& h)
     return true;
 }
 
+// write(y0, y1) over rows 0..h-1 in bands; with rowsDone, in its pieces,
+// each followed by its Done.
+void WriteRows(int h, std::int64_t n, const VRowsDone* rowsDone, const std::function<void(int, int)>& write)
+{
+    if (!rowsDone || !rowsDone->Done) {
+        RowBands::ForRows(h, n, write);
+        return;
+    }
+    const int rows = std::max(rowsDone->Rows, 1);
+    const int pieces = int((std::int64_t(h) + rows - 1) / rows);
+    RowBands::ForRows(pieces, n, [&](int p0, int p1) {
+        for (int p = p0; p < p1; ++p) {
+            const int y0 = p * rows, y1 = int(std::min<std::int64_t>(h, std::int64_t(y0) + rows));
+            write(y0, y1);
+            rowsDone->Done(y0, y1);
+        }
+    });
+}
+
 // The temperatures of the source's frame into out (w x h): every pixel
 // through the record's table, bands of rows over the worker threads, then
 // the pixels of each area with an emissivity of its own again through its
 // table, in area order so that the later area wins. The listing of an
 // area's pixels is cut where the image's pixel count (at most the mask's)
 // ends, as it always was. False when the record's table cannot be built.
-bool ConvertTemperatures(const VTempSource& s, bool raw, int w, int h, float* out)
+bool ConvertTemperatures(const VTempSource& s, bool raw, int w, int h, float* out, const VRowsDone* rowsDone = nullptr)
 {
     TableCache& cache = Cache();
     const float* lut = cache.Get(s, s.MeasureParams->Emis);
     if (!lut) return false;
     const VFrame& f = *s.Frame;
     const std::int64_t n = std::int64_t(w) * h;
-    RowBands::ForRows(h, n, [&](int y0, int y1) { WriteTemperatureRows(f, raw, w, y0, y1, lut, out); });
+    const int areas = s.Areas ? std::clamp(s.Areas->Count, 0, VAreasList::MaxAreas) : 0;
+    // Areas of their own emissivity change rows afterwards: the rows are
+    // done only when every area is.
+    bool areaEmissivity = false;
+    for (int i = 0; i < areas; ++i) areaEmissivity = areaEmissivity || Has(s.Areas->Areas[i].Emissivity);
+    WriteRows(h, n, areaEmissivity ? nullptr : rowsDone,
+              [&](int y0, int y1) { WriteTemperatureRows(f, raw, w, y0, y1, lut, out); });
+    if (!areaEmissivity) return true;
 
     // Kept between conversions: it only grows, to the largest area listed.
     thread_local std::vector<TPoint> pixels;
-    const int areas = s.Areas ? std::clamp(s.Areas->Count, 0, VAreasList::MaxAreas) : 0;
     for (int i = 0; i < areas && n > 0; ++i) {
         const VArea& area = s.Areas->Areas[i];
         if (!Has(area.Emissivity)) continue;
@@ -419,6 +444,9 @@ bool ConvertTemperatures(const VTempSource& s, bool raw, int w, int h, float* ou
         // An emissivity that allows no table leaves its pixels without value.
         OverwritePixels(f, raw, w, h, cache.Get(s, area.Emissivity), pixels.data(), listed, out);
     }
+    if (rowsDone && rowsDone->Done)
+        for (std::int64_t y0 = 0; y0 < h; y0 += std::max(rowsDone->Rows, 1))
+            rowsDone->Done(int(y0), int(std::min<std::int64_t>(h, y0 + std::max(rowsDone->Rows, 1))));
     return true;
 }
 
@@ -446,7 +474,7 @@ bool BuildTempTable(const VTempSource& source, float emissivity, float* table, i
     return true;
 }
 
-bool ConvertFrame(const VTempSource& source, VTempBuffer* buf, byte mode)
+bool ConvertFrame(const VTempSource& source, VTempBuffer* buf, byte mode, const VRowsDone* rowsDone)
 {
     if (!buf || !SourceIsComplete(source)) return false;
     const VFrame& f = *source.Frame;
@@ -454,10 +482,11 @@ bool ConvertFrame(const VTempSource& source, VTempBuffer* buf, byte mode)
     if (!ImageSize(f, VTempBuffer::Capacity, w, h)) return false;
     try {
         if (mode == dmTemp && f.DataMode != fdmN1P) {
-            if (!ConvertTemperatures(source, f.DataMode == fdmRaw, w, h, buf->Values())) return false;
+            if (!ConvertTemperatures(source, f.DataMode == fdmRaw, w, h, buf->Values(), rowsDone)) return false;
         } else {
             float* out = buf->Values();
-            RowBands::ForRows(h, std::int64_t(w) * h, [&](int y0, int y1) { WritePlaneRows(f, w, y0, y1, mode, out); });
+            WriteRows(h, std::int64_t(w) * h, rowsDone,
+                      [&](int y0, int y1) { WritePlaneRows(f, w, y0, y1, mode, out); });
         }
     } catch (const std::bad_alloc&) {
         return false;

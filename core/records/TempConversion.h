@@ -4,6 +4,7 @@
 // and the camera temperatures that the frame reports; and the raw planes of a
 // frame for the other display types.
 #include <cstdint>
+#include <functional>
 
 #include "core/records/AreasList.h"
 #include "core/records/Frame.h"
@@ -15,6 +16,12 @@
 // parameters, areas (those with an emissivity of their own convert their
 // pixels by it) and current frame. Areas may be null; a missing frame,
 // calibration or parameters make every conversion fail.
+// Work for a caller to do on rows as a conversion finishes them.
+struct VRowsDone {
+    int Rows = 1;  // rows a piece
+    std::function<void(int y0, int y1)> Done;
+};
+
 struct VTempSource {
     const VCalib* Calib = nullptr;
     const VMeasureParams* MeasureParams = nullptr;
@@ -56,7 +63,11 @@ bool BuildTempTable(const VTempSource& source, float emissivity, float* table, i
 // unknown mode, give no value anywhere. False, buf unchanged, for a null
 // buf, a source without frame, a frame image beyond the buffer's capacity,
 // a record emissivity or parameters that allow no table, or short memory.
-bool ConvertFrame(const VTempSource& source, VTempBuffer* buf, byte mode);
+// With rowsDone, Done(y0, y1) follows each piece of Rows rows as soon as its
+// values are final, while they are still in cache; pieces may run at once
+// on several threads, and Done must not throw. Not called at all when the
+// conversion fails.
+bool ConvertFrame(const VTempSource& source, VTempBuffer* buf, byte mode, const VRowsDone* rowsDone = nullptr);
 
 // The temperatures of the frame into out, row by row (Width x Height). For a
 // frame in raw data mode, the raw samples as they are, leaving entries

@@ -73,6 +73,12 @@ int TFileStream::Write(const void* buffer, int count)
     return done;
 }
 
+void TFileStream::StartWriteBack(std::int64_t offset, std::int64_t size)
+{
+    if (fd_ >= 0 && offset >= 0 && size > 0)
+        (void)::sync_file_range(fd_, off_t(offset), off_t(size), SYNC_FILE_RANGE_WRITE);
+}
+
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
 {
     int whence = origin == soFromBeginning ? SEEK_SET : origin == soFromCurrent ? SEEK_CUR : SEEK_END;

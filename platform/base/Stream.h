@@ -49,6 +49,10 @@ public:
     int Write(const void* buffer, int count) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     const std::string& FileName() const { return fileName_; }
+    // Starts writing those bytes to the disk without waiting, so that a
+    // later sync has less left to do. Only a hint: a failure shows when the
+    // file is synced.
+    void StartWriteBack(std::int64_t offset, std::int64_t size);
 
 private:
     int fd_ = -1;

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/records/QuirnRecord.h"
 #include "core/records/TempConversion.h"
 #include "core/text/NumberFormat.h"
+#include "core/thermal/RowBands.h"
 #include "core/thermal/TempBuffer.h"
 
 namespace {
@@ -287,6 +290,43 @@ TEST(GetTempBuffer, AreaEmissivityLaterAreaWins)
     EXPECT_EQ(buf.Get(3, 1), X);
     EXPECT_EQ(buf.Get(0, 0), e5);
     EXPECT_EQ(buf.Get(5, 3), e1);
+}
+
+// The work done on rows as the conversion finishes them sees every row once,
+// in pieces of the rows asked for, with its final values: after the areas
+// of their own emissivity too, in temperatures and in a display plane, on
+// several threads.
+TEST(GetTempBuffer, RowsDoneSeeEveryRowOnceWithItsFinalValues)
+{
+    constexpr int W = 700, H = 401, Rows = 7;  // more pixels than run on one thread
+    Thermogram t;
+    std::vector<int> samples(std::size_t(W) * H);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 1000 + int(i * 7919 % 50000);
+    t.SetFrame(MakeFrame(W, H, TRect(0, 0, W, H), samples));
+    RowBands::SetThreadLimit(4);
+    struct Restore {
+        ~Restore() { RowBands::SetThreadLimit(0); }
+    } restore;
+    auto buf = std::make_unique<VTempBuffer>();
+    for (const bool areaEmissivity : {false, true}) {
+        if (areaEmissivity) t.AddArea(10, 20, 600, 380, 0.5f);
+        for (const byte mode : {byte(dmTemp), byte(dmRaw)}) {
+            SCOPED_TRACE(std::to_string(areaEmissivity) + " " + std::to_string(mode));
+            std::vector<float> seen(std::size_t(W) * H, -1.0f);
+            std::vector<int> visits(H, 0);
+            VRowsDone rowsDone;
+            rowsDone.Rows = Rows;
+            rowsDone.Done = [&](int y0, int y1) {
+                EXPECT_TRUE(y0 % Rows == 0 && (y1 - y0 == Rows || y1 == H)) << y0 << " " << y1;
+                for (int y = y0; y < y1; ++y) ++visits[std::size_t(y)];
+                std::copy(buf->Values() + std::size_t(y0) * W, buf->Values() + std::size_t(y1) * W,
+                          seen.begin() + std::ptrdiff_t(y0) * W);
+            };
+            ASSERT_TRUE(t.record.GetTempBuffer(buf.get(), mode, &rowsDone));
+            EXPECT_EQ(visits, std::vector<int>(H, 1));
+            EXPECT_EQ(seen, Contents(*buf));
+        }
+    }
 }
 
 TEST(GetTempBuffer, RawFrameWithReference)

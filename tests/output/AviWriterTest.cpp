@@ -142,6 +142,73 @@ TEST(AviWriter, PadsRowsToFourBytes)
     EXPECT_EQ(U32(b, 228), 24u);
 }
 
+// Every pixel lands as B, G, R in its place with rows bottom up, for widths
+// with each amount of row padding; the padding, a 32-bit picture's fourth
+// bytes and whatever a smaller bitmap does not cover stay zero.
+TEST(AviWriter, PicturesTakeEveryPixelInBgrBottomUp)
+{
+    for (const int bits : {24, 32})
+        for (int width = 1; width <= 6; ++width)
+            for (const int covered : {width, width - 1}) {
+                SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(covered) + " of " +
+                             std::to_string(width));
+                const int height = 3;
+                TBitmap bitmap(covered, height);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < covered; ++x)
+                        bitmap.ScanLine(y)[x] = 0xFF000000u | std::uint32_t(0x10 * y + x + 1) << 16 |
+                                                std::uint32_t(0x80 + x) << 8 | std::uint32_t(0xA0 + y);
+                VDibSection frame(width, height, bits);
+                frame.Assign(bitmap);
+                const std::size_t step = std::size_t(bits / 8);
+                for (int y = 0; y < height; ++y) {
+                    const std::uint8_t* row = frame.Bits() + std::size_t(height - 1 - y) * frame.RowBytes();
+                    for (std::size_t i = 0; i < frame.RowBytes(); ++i) {
+                        const int x = int(i / step), byte = int(i % step);
+                        int want = 0;
+                        if (x < covered && byte < 3)
+                            want = byte == 0 ? 0xA0 + y : byte == 1 ? 0x80 + x : 0x10 * y + x + 1;
+                        ASSERT_EQ(row[i], want) << "row " << y << " byte " << i;
+                    }
+                }
+            }
+}
+
+// A video of several times the bytes the writer sends on to the disk at a
+// time keeps every frame whole and in its place.
+TEST(AviWriter, ALargeVideoKeepsEveryFrame)
+{
+    TempDir dir;
+    constexpr int Side = 1024, Frames = 7;  // 3 MB a frame
+    TBitmap bitmap(Side, Side);
+    VDibSection frame(Side, Side);
+    VAviCreator avi;
+    ASSERT_TRUE(avi.Open(dir.File("large.avi"), 40000));
+    ASSERT_TRUE(avi.SetFormat(&frame, nullptr));
+    for (int i = 0; i < Frames; ++i) {
+        for (int y = 0; y < Side; ++y)
+            for (int x = 0; x < Side; ++x)
+                bitmap.ScanLine(y)[x] = std::uint32_t(0x10101 * (i + 1)) ^ std::uint32_t(x + y);
+        frame.Assign(bitmap);
+        ASSERT_TRUE(avi.AddFrame(&frame));
+    }
+    ASSERT_TRUE(avi.Close());
+    const std::string b = ReadAll(dir.File("large.avi"));
+    const std::size_t image = std::size_t(Side) * Side * 3;
+    ASSERT_EQ(b.size(), 224 + Frames * (8 + image) + 8 + Frames * 16);
+    for (int i = 0; i < Frames; ++i) {
+        const std::size_t at = 224 + std::size_t(i) * (8 + image);
+        EXPECT_EQ(b.substr(at, 4), "00db");
+        EXPECT_EQ(U32(b, at + 4), image);
+        // The bottom row comes first: its first pixel and the top row's last.
+        const auto pixel = [&](int x, int y) { return std::uint32_t(0x10101 * (i + 1)) ^ std::uint32_t(x + y); };
+        const auto* p = reinterpret_cast<const std::uint8_t*>(b.data() + at + 8);
+        EXPECT_EQ(p[0] | p[1] << 8 | p[2] << 16, pixel(0, Side - 1) & 0xFFFFFF) << i;
+        const std::uint8_t* last = p + image - 3;
+        EXPECT_EQ(last[0] | last[1] << 8 | last[2] << 16, pixel(Side - 1, 0) & 0xFFFFFF) << i;
+    }
+}
+
 TEST(AviWriter, RefusesWhatItCannotWrite)
 {
     TempDir dir;

@@ -13,6 +13,7 @@
 
 #include "core/text/LanguageList.h"
 #include "output/AviSchedule.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "tests/output/ExportAviSupport.h"
 #include "tests/support/EventLoop.h"
@@ -194,6 +195,31 @@ TEST_F(ExportAviTest, AnUncompressedVideoBeyondTheLimitIsRefusedBeforeWriting)
     form->ExportBtnClick();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(6004059)});
     EXPECT_EQ(FilesIn(dir), 0);
+}
+
+// The window follows a long export at most every tenth of a second: while
+// the clock stands still the progress bar keeps its value, then it moves
+// every other frame as the clock goes on by 50 ms a frame, and the last
+// frame always shows.
+TEST_F(ExportAviTest, TheWindowFollowsTheExportAtMostEveryTenthOfASecond)
+{
+    AddSelected(SequenceFixture());
+    ManualClock clock;
+    SetClockSource(&clock);
+    struct Restore {
+        ~Restore() { SetClockSource(nullptr); }
+    } restore;
+    Choose("DIB ", 1, dir.File("out.avi"));  // 28 video frames
+    std::vector<int> progress;
+    form->OnVideoFrame = [&](std::int64_t j, std::int64_t) {
+        progress.push_back(form->ProgressBar->value());
+        clock.Advance(j < 14 ? 0 : 50);
+    };
+    form->ExportBtnClick();
+    EXPECT_TRUE(BoxTexts().empty());
+    std::vector<int> want(16, 0);
+    for (const int value : {57, 57, 64, 64, 71, 71, 78, 78, 85, 85, 92, 96}) want.push_back(value);
+    EXPECT_EQ(progress, want);
 }
 
 // Closing the dialog during an export stops it after the video frame in
