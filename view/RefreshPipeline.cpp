@@ -90,7 +90,14 @@ bool BufferStatistics(const VTempBuffer& buffer, const TPoint* pixels, int count
     int examined = 0;
     if (pixels) {
         examined = count < 0 ? 0 : count;
-        for (int i = 0; i < examined; ++i) visit(buffer.Get(pixels[i].x, pixels[i].y), pixels[i].x, pixels[i].y);
+        // The buffer's own bounds, read once: an area lists thousands of pixels.
+        const float* values = buffer.PixelCount() > 0 ? buffer.Values() : nullptr;
+        const int w = values ? buffer.Width : 0, h = values ? buffer.Height : 0;
+        for (int i = 0; i < examined; ++i) {
+            const int x = pixels[i].x, y = pixels[i].y;
+            if (x >= 0 && y >= 0 && x < w && y < h)
+                visit(values[std::size_t(y) * std::size_t(w) + std::size_t(x)], x, y);
+        }
     } else if (buffer.PixelCount() > 0) {
         // Rows are packed by Width, so the image is one run of values.
         const VMinMaxSum all = MinMaxSum(buffer.Values(), buffer.PixelCount(), minimum, maximum);

@@ -51,7 +51,27 @@ void UseViewFont(TCanvas* canvas)
     canvas->Font.SetSize(7);
 }
 
+// The rows of the view that the frame label at (2, 2) covers.
+int LabelRows()
+{
+    TFont font;
+    font.SetSize(7);
+    return 2 + std::abs(font.Height) + 5;
+}
+
 }  // namespace
+
+TBitmap* TFrameBitmap::get() const
+{
+    if (view_ && bitmap_) {
+        const int w = bitmap_->Width(), h = bitmap_->Height();
+        if (at_.x >= 0 && at_.y >= 0 && at_.x + w <= view_->Width() && at_.y + h <= view_->Height())
+            for (int y = 0; y < h; ++y)
+                std::memcpy(bitmap_->ScanLine(y), view_->ScanLine(at_.y + y) + at_.x, std::size_t(w) * 4);
+    }
+    view_ = nullptr;
+    return bitmap_.get();
+}
 
 TThermogramView::TThermogramView() = default;
 TThermogramView::~TThermogramView() = default;
@@ -62,7 +82,8 @@ void TThermogramView::AllocateView()
     TempFilteredBuffer = std::make_unique<VTempBuffer>();
     ImageFilteredBuffer = std::make_unique<VTempBuffer>();
     PixelList.reserve(std::size_t(LargestWidth) * LargestHeight);
-    ImageBitmap = std::make_unique<TBitmap>(0, 0);
+    ImageBitmap.bitmap_ = std::make_unique<TBitmap>(0, 0);
+    ImageBitmap.view_ = nullptr;
     ViewBitmap = std::make_unique<TBitmap>(0, 0);
 }
 
@@ -109,13 +130,38 @@ void TThermogramView::RefreshTempBuffer(VQuirnRecord* record)
 void TThermogramView::RefreshImageBitmap(VQuirnRecord* record)
 {
     WriteTrace("MDIChild->RefreshImageBitmap()");
-    if (!record || !ImageBitmap) return;
+    TBitmap* image = ImageBitmap.bitmap_.get();
+    if (!record || !image) return;
     const VFrame* frame = record->GetCurrentFrame();
     if (!frame) return;
-    if (ImageBitmap->Width() != frame->Width || ImageBitmap->Height() != frame->Height) {
-        ImageBitmap->SetSize(frame->Width, frame->Height);
+    if (image->Width() != frame->Width || image->Height() != frame->Height) {
+        image->SetSize(frame->Width, frame->Height);
     }
-    DrawThermogram(ImageBitmap.get(), record, ImageFiltered(), DisplayType);
+    ImageBitmap.view_ = nullptr;
+    const TRect place = DirectPlace(record);
+    if (place.IsEmpty()) {
+        DrawThermogram(image, record, ImageFiltered(), DisplayType);
+        return;
+    }
+    // Straight onto the view: the frame bitmap copies it from there when
+    // asked, and the view step leaves it where it is.
+    TBitmap part(ViewBitmap->ScanLine(place.top) + place.left, frame->Width, frame->Height,
+                 int(ViewBitmap->Image().bytesPerLine()));
+    DrawThermogram(&part, record, ImageFiltered(), DisplayType);
+    ImageBitmap.view_ = ViewBitmap.get();
+    ImageBitmap.at_ = TPoint(place.left, place.top);
+    ViewChanged(place);
+}
+
+TRect TThermogramView::DirectPlace(const VQuirnRecord* record) const
+{
+    const VFrame* frame = record ? record->GetCurrentFrame() : nullptr;
+    if (!frame || !ViewBitmap || FilterSettings.SmoothStretch) return TRect();
+    const TRect d = Geometry(record).Dest;
+    if (d.right - d.left != frame->Width || d.bottom - d.top != frame->Height || d.left < 0 || d.top < LabelRows() ||
+        d.right > ViewBitmap->Width() || d.bottom > ViewBitmap->Height())
+        return TRect();
+    return d;
 }
 
 void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int viewHeight)
@@ -124,6 +170,7 @@ void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int
     WriteTrace("MDIChild->RefreshImageBitmap()");
     if (!record || !ViewBitmap) return;
     if (ViewBitmap->Width() != viewWidth || ViewBitmap->Height() != viewHeight) {
+        ImageBitmap.get();  // the frame drawn on the view leaves with it
         ViewBitmap->SetSize(viewWidth, viewHeight);
         viewOnBackdrop_ = false;
     }
@@ -131,6 +178,7 @@ void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int
     UseViewFont(canvas);
     const VFrame* frame = record->GetCurrentFrame();
     if (!frame) {
+        ImageBitmap.get();
         ClearBitmap(ViewBitmap.get(), clBtnFace);
         viewOnBackdrop_ = false;
         ViewChanged(TRect(0, 0, viewWidth, viewHeight));
@@ -155,24 +203,30 @@ void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int
     // The image covers the same place as last time, so of the backdrop only
     // what the frame label covered goes back, not the whole view.
     const int rows = viewOnBackdrop_ ? std::min(labelRows_, key.height) : key.height;
+    // The frame drawn straight onto the view stays when it is where the view
+    // wants it and the rows going back end above it.
+    const bool inPlace = ImageBitmap.view_ == ViewBitmap.get() && ImageBitmap.at_.x == g.Dest.left &&
+                         ImageBitmap.at_.y == g.Dest.top && rows <= g.Dest.top && g.Dest == DirectPlace(record);
+    if (!inPlace) ImageBitmap.get();
     for (int y = 0; y < rows; ++y)
         std::memcpy(ViewBitmap->ScanLine(y), backdrop_.ScanLine(y), std::size_t(key.width) * 4);
     ViewChanged(TRect(0, 0, key.width, rows));
     ViewChanged(g.Dest);
     // An image that is not there leaves the backdrop showing where it goes.
-    viewOnBackdrop_ = ImageBitmap && ImageBitmap->Width() > 0 && ImageBitmap->Height() > 0;
+    TBitmap* image = ImageBitmap.bitmap_.get();
+    viewOnBackdrop_ = image && image->Width() > 0 && image->Height() > 0;
     labelRows_ = 0;
     // The canvas as clearing and drawing the outline on it would leave it.
     canvas->Brush.SetColor(clBtnFace);
     canvas->Brush.Style = bsSolid;
     if (key.outline) canvas->Font.Color = clBlack;
-    if (FilterSettings.SmoothStretch)
-        SmoothStretchBitmap(ViewBitmap.get(), g.Dest, ImageBitmap.get(), g.Source);
-    else
-        canvas->StretchDraw(g.Dest, ImageBitmap.get());
+    if (!inPlace && FilterSettings.SmoothStretch)
+        SmoothStretchBitmap(ViewBitmap.get(), g.Dest, image, g.Source);
+    else if (!inPlace)
+        canvas->StretchDraw(g.Dest, image);
     if (frame->Sync != FrameNoValue) {
         DrawLabelBox(canvas, frame->Sync > 0 ? TColor(0xFFD0D0) : TColor(0xC0C0C0), 2, 2, std::to_string(frame->Sync));
-        labelRows_ = 2 + std::abs(canvas->Font.Height) + 5;
+        labelRows_ = LabelRows();
         ViewChanged(TRect(0, 0, key.width, labelRows_));
     }
 }
@@ -184,8 +238,7 @@ void TThermogramView::DrawBackdrop(const Backdrop& key)
     ClearBitmap(&backdrop_, clBtnFace);
     TCanvas* canvas = backdrop_.Canvas();
     UseViewFont(canvas);
-    if (key.outline)
-        DrawImageOutline(canvas, &key.dest, &key.source, key.pixelPitch, key.imageUnit, key.distUnit);
+    if (key.outline) DrawImageOutline(canvas, &key.dest, &key.source, key.pixelPitch, key.imageUnit, key.distUnit);
     backdropKey_ = key;
 }
 
@@ -299,8 +352,7 @@ bool TThermogramView::CalcRecordStatistics(const VQuirnRecord& record, const VAr
     // only the part a frame fills is ever touched.
     try {
         if (!recordPlain_) recordPlain_ = std::make_unique<VTempBuffer>();
-        if (!recordFiltered_ && FilterSettings.TempFilter != fltNone)
-            recordFiltered_ = std::make_unique<VTempBuffer>();
+        if (!recordFiltered_ && FilterSettings.TempFilter != fltNone) recordFiltered_ = std::make_unique<VTempBuffer>();
     } catch (const std::bad_alloc&) {
         statistics.Valid = false;
         return false;

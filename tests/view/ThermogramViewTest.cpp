@@ -253,6 +253,69 @@ TEST_F(ViewFixture, AKeptViewMatchesOneDrawnAfresh)
     }
 }
 
+// A frame shown one to one wholly inside the view is drawn straight onto
+// it. Through frame changes, a view-only refresh, smoothing, a resize that
+// no longer holds the frame and back, the screen with labels, areas and
+// markers and the frame bitmap that exports read stay what the ordinary
+// path draws from nothing.
+TEST_F(ViewFixture, FrameDrawnStraightOntoTheViewLooksTheSame)
+{
+    VFrame second = *record->GetCurrentFrame();
+    for (auto& sample : second.Samples) sample = std::uint16_t(std::min(sample + 300, 65535));
+    record->Frames.Add(second);
+    record->Frames.GetFrame(0)->Sync = 4;
+    record->Frames.GetFrame(1)->Sync = -2;
+    constexpr int H = 420;
+    struct Step {
+        const char* what;
+        int frame, width;
+        bool imageStep, smooth;
+    };
+    const Step steps[] = {
+        {"first", 0, 700, true, false},         {"straight", 0, 700, true, false},
+        {"next frame", 1, 700, true, false},    {"view only", 1, 700, false, false},
+        {"smoothed", 0, 700, true, true},       {"plain again", 1, 700, true, false},
+        {"too narrow", 1, 360, false, false},   {"wide again", 0, 700, true, false},
+        {"resized after", 1, 720, true, false},
+    };
+    const auto screenOf = [&](TThermogramView& v) {
+        auto screen = std::make_unique<TBitmap>(v.ViewBitmap->Width(), H);
+        v.RefreshView(record.get(), screen->Canvas());
+        v.RefreshOverlays(record.get(), screen->Canvas());
+        return screen;
+    };
+    for (const Step& step : steps) {
+        record->Frames.SetCurrentIndex(step.frame);
+        view.FilterSettings.SmoothStretch = step.smooth;
+        if (step.imageStep) {
+            view.RefreshTempBuffer(record.get());
+            view.RefreshImageBitmap(record.get());
+        }
+        view.RefreshViewBitmap(record.get(), step.width, H);
+        TThermogramView fresh;
+        fresh.AllocateView();
+        fresh.FilterSettings = view.FilterSettings;
+        fresh.TempIcons = view.TempIcons;
+        fresh.RefreshTempBuffer(record.get());
+        fresh.RefreshImageBitmap(record.get());
+        fresh.RefreshViewBitmap(record.get(), step.width, H);
+        const auto seen = screenOf(view), expected = screenOf(fresh);
+        int differing = 0;
+        for (int y = 0; y < H; ++y)
+            differing += std::memcmp(seen->ScanLine(y), expected->ScanLine(y), std::size_t(step.width) * 4) != 0;
+        EXPECT_EQ(differing, 0) << step.what;
+        for (int y = 0; y < H; ++y)
+            differing += std::memcmp(view.ViewBitmap->ScanLine(y), fresh.ViewBitmap->ScanLine(y),
+                                     std::size_t(step.width) * 4) != 0;
+        EXPECT_EQ(differing, 0) << step.what << ": the view under the overlays";
+        TBitmap frame(SampleProject::ImageWidth, SampleProject::ImageHeight);
+        DrawThermogram(&frame, record.get(), fresh.ImageFiltered(), 0);
+        for (int y = 0; y < SampleProject::ImageHeight; ++y)
+            ASSERT_EQ(std::memcmp(frame.ScanLine(y), view.ImageBitmap->ScanLine(y), SampleProject::ImageWidth * 4), 0)
+                << step.what << ": frame bitmap row " << y;
+    }
+}
+
 // Each filter writes its own buffer; without one the converted image serves
 // directly, and switching a filter off goes back to it.
 TEST_F(ViewFixture, FiltersFeedStatisticsAndImageWithoutCopies)
