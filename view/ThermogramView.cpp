@@ -323,6 +323,23 @@ float TThermogramView::GetTemperature(int x, int y, const VTempBuffer* buffer) c
 bool TThermogramView::StatisticsOver(const VTempBuffer& buffer, const VArea* area, VStatistics& statistics)
 {
     if (!area) return BufferStatistics(buffer, nullptr, 0, statistics);
+    // Rectangles and squares list a block of the mask field row by row: read
+    // the block in place rather than through a list of its pixels.
+    if (area->Kind == AREA_RECTANGLE || area->Kind == AREA_SQUARE) {
+        const VArea shape = area->Reversed() ? area->Normalised() : *area;
+        using i64 = std::int64_t;
+        i64 x0 = shape.Values[0], y0 = shape.Values[1], x1 = shape.Values[2], y1 = shape.Values[3];
+        if (shape.Kind == AREA_SQUARE) {
+            const i64 side = shape.Values[2];
+            x0 = shape.Values[0] - side / 2;
+            y0 = shape.Values[1] - side / 2;
+            x1 = x0 + side;
+            y1 = y0 + side;
+        }
+        const TRect block(int(std::max<i64>(x0, 0)), int(std::max<i64>(y0, 0)),
+                          int(std::min<i64>(x1, VArea::MaskWidth)), int(std::min<i64>(y1, VArea::MaskHeight)));
+        return BlockStatistics(buffer, block, statistics);
+    }
     // The mask holds as many pixels as the largest image.
     static_assert(VArea::MaskSize == std::int64_t(LargestWidth) * LargestHeight);
     const int room = AreaPixelRoom(*area);

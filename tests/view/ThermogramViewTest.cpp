@@ -2,10 +2,13 @@
 // statistics, false-colour image, zoomed view and overlays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "core/records/Area.h"
 #include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
@@ -313,6 +316,52 @@ TEST_F(ViewFixture, FrameDrawnStraightOntoTheViewLooksTheSame)
         for (int y = 0; y < SampleProject::ImageHeight; ++y)
             ASSERT_EQ(std::memcmp(frame.ScanLine(y), view.ImageBitmap->ScanLine(y), SampleProject::ImageWidth * 4), 0)
                 << step.what << ": frame bitmap row " << y;
+    }
+}
+
+// Rectangles and squares are read as blocks of the buffer; their
+// statistics are those of the listed pixels, field by field, wherever the
+// shape lies: reversed, across the image's edge, beyond the mask field,
+// empty, or over pixels without value.
+TEST_F(ViewFixture, BlockAreasGiveTheStatisticsOfTheirListedPixels)
+{
+    record->Areas.Selected = -1;
+    RunImageSteps(record.get());
+    view.TempBuffer->Values()[std::size_t(50) * SampleProject::ImageWidth + 60] = FLT_MAX;
+    struct Case {
+        const char* what;
+        signed char kind;
+        int v[4];
+    };
+    const Case cases[] = {
+        {"inside", AREA_RECTANGLE, {40, 30, 120, 90}},
+        {"reversed", AREA_RECTANGLE, {120, 90, 40, 30}},
+        {"across the right edge", AREA_RECTANGLE, {350, 10, 500, 60}},
+        {"left of the image", AREA_RECTANGLE, {-30, -20, 10, 15}},
+        {"beyond the mask", AREA_RECTANGLE, {2500, 1900, 2700, 2100}},
+        {"outside the image only", AREA_RECTANGLE, {400, 300, 420, 310}},
+        {"empty", AREA_RECTANGLE, {40, 30, 40, 90}},
+        {"square", AREA_SQUARE, {100, 80, 21, 0}},
+        {"negative square", AREA_SQUARE, {100, 80, -21, 0}},
+        {"square over the corner", AREA_SQUARE, {2, 3, 30, 0}},
+    };
+    for (const Case& c : cases) {
+        VArea area{static_cast<byte>(c.kind)};
+        area.Count = c.kind == AREA_SQUARE ? 3 : 4;
+        std::copy(std::begin(c.v), std::end(c.v), area.Values);
+        const std::vector<TPoint> listed = AreaPixelList(area);
+        VStatistics expected, got;
+        const bool valid = BufferStatistics(*view.TempBuffer, listed.data(), int(listed.size()), expected);
+        EXPECT_EQ(view.CalcStatistics(record.get(), &area, got), valid) << c.what;
+        EXPECT_EQ(got.Valid, expected.Valid) << c.what;
+        if (!valid) continue;
+        EXPECT_EQ(got.Points, expected.Points) << c.what;
+        EXPECT_EQ(got.ValidPoints, expected.ValidPoints) << c.what;
+        EXPECT_EQ(got.Average, expected.Average) << c.what;
+        EXPECT_EQ(got.Min, expected.Min) << c.what;
+        EXPECT_EQ(got.MinPos, expected.MinPos) << c.what;
+        EXPECT_EQ(got.Max, expected.Max) << c.what;
+        EXPECT_EQ(got.MaxPos, expected.MaxPos) << c.what;
     }
 }
 
