@@ -67,8 +67,11 @@ TMDIChild* Window(int width, int height, bool sequence = false)
     if (w) return w;
     w = new TMDIChild(true, "Bench");
     w->Create();
-    w->resize(1500, 1000);
     w->Show();
+    // Wide and tall enough that the paint box beside the tree holds the
+    // whole 640 x 480 image at 100 % and the 2560 x 1920 one at 40 %; after
+    // the show, which places the window as the layout settings say.
+    w->resize(2000, 1100);
     std::unique_ptr<VRecord> item(sequence ? Sequence(width, height).release() : Thermogram(width, height).release());
     w->AddItem(item, true);
     // The whole image on the view.

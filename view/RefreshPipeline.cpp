@@ -1,5 +1,6 @@
 #include "view/RefreshPipeline.h"
 
+#include <algorithm>
 #include <cfloat>
 
 #include "core/records/Frame.h"
@@ -67,14 +68,17 @@ ViewGeometry ImageViewGeometry(int viewWidth, int viewHeight, int frameWidth, in
     return g;
 }
 
-bool BufferStatistics(const VTempBuffer& buffer, const TPoint* pixels, int count, VStatistics& statistics)
-{
+namespace {
+
+// Minimum, maximum and sum of values visited in order: the first of equal
+// extremes keeps its place, the sum is kept in double.
+struct Extremes {
     float minimum = 1e6f, maximum = -1e6f;
     TPoint minPos, maxPos;
     double sum = 0;
-    float average = 0;  // of the whole image, from the one pass
     int valid = 0;
-    auto visit = [&](float v, int x, int y) {
+    void Visit(float v, int x, int y)
+    {
         if (v == FLT_MAX) return;
         ++valid;
         sum += v;
@@ -86,31 +90,64 @@ bool BufferStatistics(const VTempBuffer& buffer, const TPoint* pixels, int count
             maximum = v;
             maxPos = TPoint(x, y);
         }
-    };
-    int examined = 0;
-    if (pixels) {
-        examined = count < 0 ? 0 : count;
-        for (int i = 0; i < examined; ++i) visit(buffer.Get(pixels[i].x, pixels[i].y), pixels[i].x, pixels[i].y);
-    } else if (buffer.PixelCount() > 0) {
-        // Rows are packed by Width, so the image is one run of values.
-        const VMinMaxSum all = MinMaxSum(buffer.Values(), buffer.PixelCount(), minimum, maximum);
-        minimum = all.Min;
-        maximum = all.Max;
-        if (all.MinIndex >= 0) minPos = TPoint(int(all.MinIndex % buffer.Width), int(all.MinIndex / buffer.Width));
-        if (all.MaxIndex >= 0) maxPos = TPoint(int(all.MaxIndex % buffer.Width), int(all.MaxIndex / buffer.Width));
-        average = all.Average;
-        valid = int(all.Count);
-        examined = valid;
     }
-    statistics.Valid = valid > 0;
-    if (!statistics.Valid) return false;
-    statistics.Points = examined;
-    statistics.ValidPoints = valid;
-    statistics.Average = pixels ? float(sum / valid) : average;
-    statistics.AveragePos = TPoint(0, 0);
-    statistics.Min = minimum;
-    statistics.MinPos = minPos;
-    statistics.Max = maximum;
-    statistics.MaxPos = maxPos;
-    return true;
+    bool Write(int examined, float average, VStatistics& statistics) const
+    {
+        statistics.Valid = valid > 0;
+        if (!statistics.Valid) return false;
+        statistics.Points = examined;
+        statistics.ValidPoints = valid;
+        statistics.Average = average;
+        statistics.AveragePos = TPoint(0, 0);
+        statistics.Min = minimum;
+        statistics.MinPos = minPos;
+        statistics.Max = maximum;
+        statistics.MaxPos = maxPos;
+        return true;
+    }
+};
+
+}  // namespace
+
+bool BufferStatistics(const VTempBuffer& buffer, const TPoint* pixels, int count, VStatistics& statistics)
+{
+    Extremes e;
+    if (pixels) {
+        const int examined = count < 0 ? 0 : count;
+        // The buffer's own bounds, read once: an area lists thousands of pixels.
+        const float* values = buffer.PixelCount() > 0 ? buffer.Values() : nullptr;
+        const int w = values ? buffer.Width : 0, h = values ? buffer.Height : 0;
+        for (int i = 0; i < examined; ++i) {
+            const int x = pixels[i].x, y = pixels[i].y;
+            if (x >= 0 && y >= 0 && x < w && y < h)
+                e.Visit(values[std::size_t(y) * std::size_t(w) + std::size_t(x)], x, y);
+        }
+        return e.Write(examined, e.valid ? float(e.sum / e.valid) : 0.0f, statistics);
+    }
+    if (buffer.PixelCount() <= 0) return e.Write(0, 0, statistics);
+    // Rows are packed by Width, so the image is one run of values.
+    const VMinMaxSum all = MinMaxSum(buffer.Values(), buffer.PixelCount(), e.minimum, e.maximum);
+    e.minimum = all.Min;
+    e.maximum = all.Max;
+    if (all.MinIndex >= 0) e.minPos = TPoint(int(all.MinIndex % buffer.Width), int(all.MinIndex / buffer.Width));
+    if (all.MaxIndex >= 0) e.maxPos = TPoint(int(all.MaxIndex % buffer.Width), int(all.MaxIndex / buffer.Width));
+    e.valid = int(all.Count);
+    return e.Write(e.valid, all.Average, statistics);
+}
+
+bool BlockStatistics(const VTempBuffer& buffer, const TRect& block, VStatistics& statistics)
+{
+    Extremes e;
+    const bool empty = block.right <= block.left || block.bottom <= block.top;
+    const int examined = empty ? 0 : (block.right - block.left) * (block.bottom - block.top);
+    const float* values = buffer.PixelCount() > 0 ? buffer.Values() : nullptr;
+    const int w = values ? buffer.Width : 0, h = values ? buffer.Height : 0;
+    // The part of the block on the image, row by row.
+    const int x0 = std::max(block.left, 0), x1 = std::min(block.right, w);
+    const int y0 = std::max(block.top, 0), y1 = std::min(block.bottom, h);
+    for (int y = y0; y < y1 && !empty; ++y) {
+        const float* row = values + std::size_t(y) * std::size_t(w);
+        for (int x = x0; x < x1; ++x) e.Visit(row[x], x, y);
+    }
+    return e.Write(examined, e.valid ? float(e.sum / e.valid) : 0.0f, statistics);
 }

@@ -103,3 +103,8 @@ ViewGeometry ImageViewGeometry(int viewWidth, int viewHeight, int frameWidth, in
 // Everything is written when a value was found; only Valid otherwise.
 // Returns Valid.
 bool BufferStatistics(const VTempBuffer& buffer, const TPoint* pixels, int count, VStatistics& statistics);
+
+// The same over the pixels of block in row order, as a rectangle lists
+// them: each counts as examined, those outside the buffer's image have no
+// value.
+bool BlockStatistics(const VTempBuffer& buffer, const TRect& block, VStatistics& statistics);

@@ -55,7 +55,27 @@ void UseViewFont(TCanvas* canvas)
     canvas->Font.SetSize(7);
 }
 
+// The rows of the view that the frame label at (2, 2) covers.
+int LabelRows()
+{
+    TFont font;
+    font.SetSize(7);
+    return 2 + std::abs(font.Height) + 5;
+}
+
 }  // namespace
+
+TBitmap* TFrameBitmap::get() const
+{
+    if (view_ && bitmap_) {
+        const int w = bitmap_->Width(), h = bitmap_->Height();
+        if (at_.x >= 0 && at_.y >= 0 && at_.x + w <= view_->Width() && at_.y + h <= view_->Height())
+            for (int y = 0; y < h; ++y)
+                std::memcpy(bitmap_->ScanLine(y), view_->ScanLine(at_.y + y) + at_.x, std::size_t(w) * 4);
+    }
+    view_ = nullptr;
+    return bitmap_.get();
+}
 
 TThermogramView::TThermogramView() = default;
 TThermogramView::~TThermogramView() = default;
@@ -66,7 +86,8 @@ void TThermogramView::AllocateView()
     TempFilteredBuffer = std::make_unique<VTempBuffer>();
     ImageFilteredBuffer = std::make_unique<VTempBuffer>();
     PixelList.reserve(std::size_t(LargestWidth) * LargestHeight);
-    ImageBitmap = std::make_unique<TBitmap>(0, 0);
+    ImageBitmap.bitmap_ = std::make_unique<TBitmap>(0, 0);
+    ImageBitmap.view_ = nullptr;
     ViewBitmap = std::make_unique<TBitmap>(0, 0);
 }
 
@@ -113,13 +134,38 @@ void TThermogramView::RefreshTempBuffer(VQuirnRecord* record)
 void TThermogramView::RefreshImageBitmap(VQuirnRecord* record)
 {
     WriteTrace("MDIChild->RefreshImageBitmap()");
-    if (!record || !ImageBitmap) return;
+    TBitmap* image = ImageBitmap.bitmap_.get();
+    if (!record || !image) return;
     const VFrame* frame = record->GetCurrentFrame();
     if (!frame) return;
-    if (ImageBitmap->Width() != frame->Width || ImageBitmap->Height() != frame->Height) {
-        ImageBitmap->SetSize(frame->Width, frame->Height);
+    if (image->Width() != frame->Width || image->Height() != frame->Height) {
+        image->SetSize(frame->Width, frame->Height);
     }
-    DrawThermogram(ImageBitmap.get(), record, ImageFiltered(), DisplayType);
+    ImageBitmap.view_ = nullptr;
+    const TRect place = DirectPlace(record);
+    if (place.IsEmpty()) {
+        DrawThermogram(image, record, ImageFiltered(), DisplayType);
+        return;
+    }
+    // Straight onto the view: the frame bitmap copies it from there when
+    // asked, and the view step leaves it where it is.
+    TBitmap part(ViewBitmap->ScanLine(place.top) + place.left, frame->Width, frame->Height,
+                 int(ViewBitmap->Image().bytesPerLine()));
+    DrawThermogram(&part, record, ImageFiltered(), DisplayType);
+    ImageBitmap.view_ = ViewBitmap.get();
+    ImageBitmap.at_ = TPoint(place.left, place.top);
+    ViewChanged(place);
+}
+
+TRect TThermogramView::DirectPlace(const VQuirnRecord* record) const
+{
+    const VFrame* frame = record ? record->GetCurrentFrame() : nullptr;
+    if (!frame || !ViewBitmap || FilterSettings.SmoothStretch) return TRect();
+    const TRect d = Geometry(record).Dest;
+    if (d.right - d.left != frame->Width || d.bottom - d.top != frame->Height || d.left < 0 || d.top < LabelRows() ||
+        d.right > ViewBitmap->Width() || d.bottom > ViewBitmap->Height())
+        return TRect();
+    return d;
 }
 
 void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int viewHeight)
@@ -128,6 +174,7 @@ void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int
     WriteTrace("MDIChild->RefreshImageBitmap()");
     if (!record || !ViewBitmap) return;
     if (ViewBitmap->Width() != viewWidth || ViewBitmap->Height() != viewHeight) {
+        ImageBitmap.get();  // the frame drawn on the view leaves with it
         ViewBitmap->SetSize(viewWidth, viewHeight);
         viewOnBackdrop_ = false;
     }
@@ -135,6 +182,7 @@ void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int
     UseViewFont(canvas);
     const VFrame* frame = record->GetCurrentFrame();
     if (!frame) {
+        ImageBitmap.get();
         ClearBitmap(ViewBitmap.get(), clBtnFace);
         viewOnBackdrop_ = false;
         ViewChanged(TRect(0, 0, viewWidth, viewHeight));
@@ -159,24 +207,30 @@ void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int
     // The image covers the same place as last time, so of the backdrop only
     // what the frame label covered goes back, not the whole view.
     const int rows = viewOnBackdrop_ ? std::min(labelRows_, key.height) : key.height;
+    // The frame drawn straight onto the view stays when it is where the view
+    // wants it and the rows going back end above it.
+    const bool inPlace = ImageBitmap.view_ == ViewBitmap.get() && ImageBitmap.at_.x == g.Dest.left &&
+                         ImageBitmap.at_.y == g.Dest.top && rows <= g.Dest.top && g.Dest == DirectPlace(record);
+    if (!inPlace) ImageBitmap.get();
     for (int y = 0; y < rows; ++y)
         std::memcpy(ViewBitmap->ScanLine(y), backdrop_.ScanLine(y), std::size_t(key.width) * 4);
     ViewChanged(TRect(0, 0, key.width, rows));
     ViewChanged(g.Dest);
     // An image that is not there leaves the backdrop showing where it goes.
-    viewOnBackdrop_ = ImageBitmap && ImageBitmap->Width() > 0 && ImageBitmap->Height() > 0;
+    TBitmap* image = ImageBitmap.bitmap_.get();
+    viewOnBackdrop_ = image && image->Width() > 0 && image->Height() > 0;
     labelRows_ = 0;
     // The canvas as clearing and drawing the outline on it would leave it.
     canvas->Brush.SetColor(clBtnFace);
     canvas->Brush.Style = bsSolid;
     if (key.outline) canvas->Font.Color = clBlack;
-    if (FilterSettings.SmoothStretch)
-        SmoothStretchBitmap(ViewBitmap.get(), g.Dest, ImageBitmap.get(), g.Source);
-    else
-        canvas->StretchDraw(g.Dest, ImageBitmap.get());
+    if (!inPlace && FilterSettings.SmoothStretch)
+        SmoothStretchBitmap(ViewBitmap.get(), g.Dest, image, g.Source);
+    else if (!inPlace)
+        canvas->StretchDraw(g.Dest, image);
     if (frame->Sync != FrameNoValue) {
         DrawLabelBox(canvas, frame->Sync > 0 ? TColor(0xFFD0D0) : TColor(0xC0C0C0), 2, 2, std::to_string(frame->Sync));
-        labelRows_ = 2 + std::abs(canvas->Font.Height) + 5;
+        labelRows_ = LabelRows();
         ViewChanged(TRect(0, 0, key.width, labelRows_));
     }
 }
@@ -273,6 +327,23 @@ float TThermogramView::GetTemperature(int x, int y, const VTempBuffer* buffer) c
 bool TThermogramView::StatisticsOver(const VTempBuffer& buffer, const VArea* area, VStatistics& statistics)
 {
     if (!area) return BufferStatistics(buffer, nullptr, 0, statistics);
+    // Rectangles and squares list a block of the mask field row by row: read
+    // the block in place rather than through a list of its pixels.
+    if (area->Kind == AREA_RECTANGLE || area->Kind == AREA_SQUARE) {
+        const VArea shape = area->Reversed() ? area->Normalised() : *area;
+        using i64 = std::int64_t;
+        i64 x0 = shape.Values[0], y0 = shape.Values[1], x1 = shape.Values[2], y1 = shape.Values[3];
+        if (shape.Kind == AREA_SQUARE) {
+            const i64 side = shape.Values[2];
+            x0 = shape.Values[0] - side / 2;
+            y0 = shape.Values[1] - side / 2;
+            x1 = x0 + side;
+            y1 = y0 + side;
+        }
+        const TRect block(int(std::max<i64>(x0, 0)), int(std::max<i64>(y0, 0)),
+                          int(std::min<i64>(x1, VArea::MaskWidth)), int(std::min<i64>(y1, VArea::MaskHeight)));
+        return BlockStatistics(buffer, block, statistics);
+    }
     // The mask holds as many pixels as the largest image.
     static_assert(VArea::MaskSize == std::int64_t(LargestWidth) * LargestHeight);
     const int room = AreaPixelRoom(*area);

@@ -19,6 +19,25 @@ class VArea;
 class VQuirnRecord;
 class VTempBuffer;
 
+// The false-colour frame of a project window. When the view shows the frame
+// one to one, the frame is drawn straight onto the view and this bitmap is
+// filled from there only when someone looks at it, so that a refresh does
+// not copy every frame twice.
+class TFrameBitmap {
+public:
+    explicit operator bool() const { return bool(bitmap_); }
+    TBitmap* get() const;
+    TBitmap* operator->() const { return get(); }
+    TBitmap& operator*() const { return *get(); }
+
+private:
+    friend class TThermogramView;
+    std::unique_ptr<TBitmap> bitmap_;
+    // The view holding the frame at at_ while the bitmap lags behind it.
+    mutable const TBitmap* view_ = nullptr;
+    TPoint at_;
+};
+
 class TThermogramView {
 public:
     TThermogramView();
@@ -41,9 +60,9 @@ public:
     // drawn). Without a filter each is TempBuffer itself, not a copy of it.
     const VTempBuffer* TempFiltered() const;
     const VTempBuffer* ImageFiltered() const;
-    std::vector<TPoint> PixelList;         // scratch listing of an area's pixels; grows, never shrinks
-    std::unique_ptr<TBitmap> ImageBitmap;  // false colour, frame size
-    std::unique_ptr<TBitmap> ViewBitmap;   // the view, paint-box size
+    std::vector<TPoint> PixelList;        // scratch listing of an area's pixels; grows, never shrinks
+    TFrameBitmap ImageBitmap;             // false colour, frame size
+    std::unique_ptr<TBitmap> ViewBitmap;  // the view, paint-box size
 
     byte DisplayType = 0;
     VZoomState ZoomState;
@@ -108,6 +127,9 @@ private:
     const TCanvas* screen_ = nullptr;
     int screenWidth_ = 0, screenHeight_ = 0;
     void ViewChanged(const TRect& r);
+    // Where the frame may go straight onto the view: one to one, wholly
+    // inside, below the frame label and without smoothing. Empty otherwise.
+    TRect DirectPlace(const VQuirnRecord* record) const;
     void DrawBackdrop(const Backdrop& key);
     bool StatisticsOver(const VTempBuffer& buffer, const VArea* area, VStatistics& statistics);
 };

@@ -40,6 +40,12 @@ TBitmap::TBitmap(int width, int height) : image_(WhiteImage(width, height)), can
 {
 }
 
+TBitmap::TBitmap(std::uint32_t* pixels, int width, int height, int bytesPerLine)
+    : image_(reinterpret_cast<uchar*>(pixels), width, height, bytesPerLine, QImage::Format_RGB32),
+      canvas_(std::make_unique<TCanvas>(&image_))
+{
+}
+
 TBitmap::TBitmap(const TBitmap& other) : image_(other.image_), canvas_(std::make_unique<TCanvas>(&image_)) {}
 
 TBitmap& TBitmap::operator=(const TBitmap& other)

@@ -24,6 +24,10 @@ public:
     // A new bitmap is white.
     TBitmap();
     TBitmap(int width, int height);
+    // A bitmap over width x height pixels that it does not own, rows
+    // bytesPerLine apart (a part of a larger picture): the pixels must
+    // outlive the bitmap and every copy of its image.
+    TBitmap(std::uint32_t* pixels, int width, int height, int bytesPerLine);
     TBitmap(const TBitmap& other);
     TBitmap& operator=(const TBitmap& other);
     ~TBitmap() override;

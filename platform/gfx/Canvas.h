@@ -18,9 +18,12 @@
 // Fonts need a QGuiApplication.
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <QImage>
+#include <QString>
 
 #include "platform/base/Types.h"
 #include "platform/gfx/Graphics.h"
@@ -131,6 +134,14 @@ private:
     void DrawTextLine(const QString& text, int x, int y, const TRect* clip);
     // What text is measured against: the image or the device.
     const QPaintDevice* Surface() const;
+    // Width, cell height and ascent of text in the current font on the
+    // surface. Kept while font and resolution stay the same: the overlays
+    // measure the same few labels on every frame, and each measurement
+    // shapes the text anew.
+    struct TextMeasure {
+        int Width = 0, Height = 0, Ascent = 0;
+    };
+    TextMeasure Measure(const QString& text) const;
 
     // Drawing through the device painter (CanvasDevice.cpp).
     void DeviceLine(int x0, int y0, int x1, int y1);
@@ -147,4 +158,13 @@ private:
     TPoint penPos_;
     int patternPos_ = 0;
     TRect touched_;
+    struct MeasureCache {
+        bool valid = false;
+        std::string name;
+        int height = 0, dpiX = 0, dpiY = 0;
+        unsigned char style = 0;
+        int cellHeight = 0, ascent = 0;
+        std::vector<std::pair<QString, int>> widths;
+    };
+    mutable MeasureCache measures_;
 };

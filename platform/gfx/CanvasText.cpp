@@ -117,18 +117,41 @@ QFont TCanvas::QtFont() const
     return f;
 }
 
-int TCanvas::TextWidth(const AnsiString& text) const
+TCanvas::TextMeasure TCanvas::Measure(const QString& text) const
 {
-    return QFontMetrics(QtFont(), Surface()).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    const QPaintDevice* surface = Surface();
+    if (device_) {
+        const QFontMetrics fm(QtFont(), surface);
+        return {fm.horizontalAdvance(text), fm.height(), fm.ascent()};
+    }
+    MeasureCache& c = measures_;
+    const int dpiX = surface ? surface->logicalDpiX() : 0, dpiY = surface ? surface->logicalDpiY() : 0;
+    if (!c.valid || c.name != Font.Name || c.height != Font.Height || c.style != Font.Style || c.dpiX != dpiX ||
+        c.dpiY != dpiY) {
+        const QFontMetrics fm(QtFont(), surface);
+        c = MeasureCache{true, Font.Name, Font.Height, dpiX, dpiY, Font.Style, fm.height(), fm.ascent(), {}};
+    }
+    for (const auto& [known, width] : c.widths)
+        if (known == text) return {width, c.cellHeight, c.ascent};
+    const int width = QFontMetrics(QtFont(), surface).horizontalAdvance(text);
+    // A handful of labels repeat; anything beyond that starts afresh.
+    constexpr std::size_t Kept = 64;
+    if (c.widths.size() >= Kept) c.widths.clear();
+    c.widths.emplace_back(text, width);
+    return {width, c.cellHeight, c.ascent};
 }
 
-int TCanvas::TextHeight(const AnsiString&) const { return QFontMetrics(QtFont(), Surface()).height(); }
+int TCanvas::TextWidth(const AnsiString& text) const
+{
+    return Measure(QString::fromUtf8(text.data(), qsizetype(text.size()))).Width;
+}
+
+int TCanvas::TextHeight(const AnsiString&) const { return Measure(QString()).Height; }
 
 void TCanvas::DrawTextLine(const QString& text, int x, int y, const TRect* clip)
 {
-    const QFont font = QtFont();
-    const QFontMetrics fm(font, Surface());
-    const int w = fm.horizontalAdvance(text), h = fm.height();
+    const TextMeasure m = Measure(text);
+    const int w = m.Width, h = m.Height;
     const TRect cell(x, y, x + w, y + h);
     if (Brush.Style == bsSolid) {
         const TRect fill = clip ? TRect(std::max(cell.left, clip->left), std::max(cell.top, clip->top),
@@ -138,16 +161,16 @@ void TCanvas::DrawTextLine(const QString& text, int x, int y, const TRect* clip)
     }
     if (text.isEmpty()) return;
     if (device_) {
-        DeviceText(text, x, y, fm.ascent(), clip);
+        DeviceText(text, x, y, m.Ascent, clip);
         return;
     }
     QPainter painter;
     BeginPainter(painter, false);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setFont(font);
+    painter.setFont(QtFont());
     painter.setPen(QtColor(Font.Color));
     if (clip) painter.setClipRect(QRect(clip->left, clip->top, clip->Width(), clip->Height()));
-    painter.drawText(QPoint(x, y + fm.ascent()), text);
+    painter.drawText(QPoint(x, y + m.Ascent), text);
     // Glyphs may reach beyond their cell (italics, overhangs).
     EndPainter(painter, TRect(cell.left - h, cell.top - h, cell.right + h, cell.bottom + h));
 }
@@ -156,7 +179,7 @@ void TCanvas::TextOut(int x, int y, const AnsiString& text)
 {
     const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
     DrawTextLine(s, x, y, nullptr);
-    penPos_ = TPoint(x + QFontMetrics(QtFont(), Surface()).horizontalAdvance(s), y);
+    penPos_ = TPoint(x + Measure(s).Width, y);
 }
 
 int TCanvas::DrawText(const AnsiString& text, TRect& rect, unsigned flags)

@@ -2,10 +2,13 @@
 // statistics, false-colour image, zoomed view and overlays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "core/records/Area.h"
 #include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
@@ -250,6 +253,115 @@ TEST_F(ViewFixture, AKeptViewMatchesOneDrawnAfresh)
             for (int x = 0; x < step.width; ++x)
                 differing += view.ViewBitmap->ScanLine(y)[x] != fresh.ViewBitmap->ScanLine(y)[x];
         EXPECT_EQ(differing, 0) << step.what;
+    }
+}
+
+// A frame shown one to one wholly inside the view is drawn straight onto
+// it. Through frame changes, a view-only refresh, smoothing, a resize that
+// no longer holds the frame and back, the screen with labels, areas and
+// markers and the frame bitmap that exports read stay what the ordinary
+// path draws from nothing.
+TEST_F(ViewFixture, FrameDrawnStraightOntoTheViewLooksTheSame)
+{
+    VFrame second = *record->GetCurrentFrame();
+    for (auto& sample : second.Samples) sample = std::uint16_t(std::min(sample + 300, 65535));
+    record->Frames.Add(second);
+    record->Frames.GetFrame(0)->Sync = 4;
+    record->Frames.GetFrame(1)->Sync = -2;
+    constexpr int H = 420;
+    struct Step {
+        const char* what;
+        int frame, width;
+        bool imageStep, smooth;
+    };
+    const Step steps[] = {
+        {"first", 0, 700, true, false},         {"straight", 0, 700, true, false},
+        {"next frame", 1, 700, true, false},    {"view only", 1, 700, false, false},
+        {"smoothed", 0, 700, true, true},       {"plain again", 1, 700, true, false},
+        {"too narrow", 1, 360, false, false},   {"wide again", 0, 700, true, false},
+        {"resized after", 1, 720, true, false},
+    };
+    const auto screenOf = [&](TThermogramView& v) {
+        auto screen = std::make_unique<TBitmap>(v.ViewBitmap->Width(), H);
+        v.RefreshView(record.get(), screen->Canvas());
+        v.RefreshOverlays(record.get(), screen->Canvas());
+        return screen;
+    };
+    for (const Step& step : steps) {
+        record->Frames.SetCurrentIndex(step.frame);
+        view.FilterSettings.SmoothStretch = step.smooth;
+        if (step.imageStep) {
+            view.RefreshTempBuffer(record.get());
+            view.RefreshImageBitmap(record.get());
+        }
+        view.RefreshViewBitmap(record.get(), step.width, H);
+        TThermogramView fresh;
+        fresh.AllocateView();
+        fresh.FilterSettings = view.FilterSettings;
+        fresh.TempIcons = view.TempIcons;
+        fresh.RefreshTempBuffer(record.get());
+        fresh.RefreshImageBitmap(record.get());
+        fresh.RefreshViewBitmap(record.get(), step.width, H);
+        const auto seen = screenOf(view), expected = screenOf(fresh);
+        int differing = 0;
+        for (int y = 0; y < H; ++y)
+            differing += std::memcmp(seen->ScanLine(y), expected->ScanLine(y), std::size_t(step.width) * 4) != 0;
+        EXPECT_EQ(differing, 0) << step.what;
+        for (int y = 0; y < H; ++y)
+            differing += std::memcmp(view.ViewBitmap->ScanLine(y), fresh.ViewBitmap->ScanLine(y),
+                                     std::size_t(step.width) * 4) != 0;
+        EXPECT_EQ(differing, 0) << step.what << ": the view under the overlays";
+        TBitmap frame(SampleProject::ImageWidth, SampleProject::ImageHeight);
+        DrawThermogram(&frame, record.get(), fresh.ImageFiltered(), 0);
+        for (int y = 0; y < SampleProject::ImageHeight; ++y)
+            ASSERT_EQ(std::memcmp(frame.ScanLine(y), view.ImageBitmap->ScanLine(y), SampleProject::ImageWidth * 4), 0)
+                << step.what << ": frame bitmap row " << y;
+    }
+}
+
+// Rectangles and squares are read as blocks of the buffer; their
+// statistics are those of the listed pixels, field by field, wherever the
+// shape lies: reversed, across the image's edge, beyond the mask field,
+// empty, or over pixels without value.
+TEST_F(ViewFixture, BlockAreasGiveTheStatisticsOfTheirListedPixels)
+{
+    record->Areas.Selected = -1;
+    RunImageSteps(record.get());
+    view.TempBuffer->Values()[std::size_t(50) * SampleProject::ImageWidth + 60] = FLT_MAX;
+    struct Case {
+        const char* what;
+        signed char kind;
+        int v[4];
+    };
+    const Case cases[] = {
+        {"inside", AREA_RECTANGLE, {40, 30, 120, 90}},
+        {"reversed", AREA_RECTANGLE, {120, 90, 40, 30}},
+        {"across the right edge", AREA_RECTANGLE, {350, 10, 500, 60}},
+        {"left of the image", AREA_RECTANGLE, {-30, -20, 10, 15}},
+        {"beyond the mask", AREA_RECTANGLE, {2500, 1900, 2700, 2100}},
+        {"outside the image only", AREA_RECTANGLE, {400, 300, 420, 310}},
+        {"empty", AREA_RECTANGLE, {40, 30, 40, 90}},
+        {"square", AREA_SQUARE, {100, 80, 21, 0}},
+        {"negative square", AREA_SQUARE, {100, 80, -21, 0}},
+        {"square over the corner", AREA_SQUARE, {2, 3, 30, 0}},
+    };
+    for (const Case& c : cases) {
+        VArea area{static_cast<byte>(c.kind)};
+        area.Count = c.kind == AREA_SQUARE ? 3 : 4;
+        std::copy(std::begin(c.v), std::end(c.v), area.Values);
+        const std::vector<TPoint> listed = AreaPixelList(area);
+        VStatistics expected, got;
+        const bool valid = BufferStatistics(*view.TempBuffer, listed.data(), int(listed.size()), expected);
+        EXPECT_EQ(view.CalcStatistics(record.get(), &area, got), valid) << c.what;
+        EXPECT_EQ(got.Valid, expected.Valid) << c.what;
+        if (!valid) continue;
+        EXPECT_EQ(got.Points, expected.Points) << c.what;
+        EXPECT_EQ(got.ValidPoints, expected.ValidPoints) << c.what;
+        EXPECT_EQ(got.Average, expected.Average) << c.what;
+        EXPECT_EQ(got.Min, expected.Min) << c.what;
+        EXPECT_EQ(got.MinPos, expected.MinPos) << c.what;
+        EXPECT_EQ(got.Max, expected.Max) << c.what;
+        EXPECT_EQ(got.MaxPos, expected.MaxPos) << c.what;
     }
 }
 

@@ -245,6 +245,28 @@ TEST(Canvas, TextOutPlacesTheCellAndFillsItsBackground)
     EXPECT_LE(ink.bottom, 4 + h);
 }
 
+// Measures are kept per font: a change of style measures afresh, and a long
+// run of different texts is still measured right.
+TEST(Canvas, TextMeasuresFollowTheFont)
+{
+    TBitmap b(10, 10);
+    TCanvas* c = b.Canvas();
+    c->Font.SetSize(8);
+    const int plain = c->TextWidth("WWWW 0000");
+    c->Font.Style = fsBold;
+    const int bold = c->TextWidth("WWWW 0000");
+    EXPECT_GT(bold, plain);
+    c->Font.Style = 0;
+    EXPECT_EQ(c->TextWidth("WWWW 0000"), plain);
+    const int one = c->TextWidth("0");
+    // No kerning: a text is as wide as its parts.
+    for (int i = 1; i <= 200; ++i) {
+        const std::string zeros(std::size_t(i % 40 + 1), '0'), number = std::to_string(i);
+        ASSERT_EQ(c->TextWidth(zeros + number), c->TextWidth(zeros) + c->TextWidth(number)) << i;
+    }
+    EXPECT_EQ(c->TextWidth("0"), one);
+}
+
 TEST(Canvas, FontNamesMapOntoTheSameFacesAtFixedSizes)
 {
     TBitmap b(10, 10);
