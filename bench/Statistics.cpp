@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
-#include "Timing.h"
+#include "bench/BenchThermogram.h"
+#include "bench/Timing.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/TempConversion.h"
 #include "core/thermal/RowBands.h"
@@ -53,26 +53,7 @@ double CopySeconds(std::size_t bytes)
 
 std::unique_ptr<VQuirnRecord> MakeThermogram(int w, int h, float lowTemp, float highTemp)
 {
-    auto r = std::make_unique<VQuirnRecord>();
-    VCalib& c = r->Calib;
-    for (int i = 0; i < VCalib::TableSize; ++i) c.Table[i] = -40.0f + 0.8f * float(i);
-    c.TMin = -20.0f;
-    c.TMax = 150.0f;
-    c.TFpa0 = 30.0f;
-    c.AFpa = 0.01f;
-    c.TLen0 = 25.0f;
-    c.ALen = 0.2f;
-    r->MeasureParams.Dist = 5.0f;
-    VFrame f;
-    f.SetGeometry(w, h, TRect(0, 0, w, h));
-    f.TFpa = 31.5f;
-    f.TLen = 27.0f;
-    f.NucLevel = 16384;
-    std::mt19937 rng(2);
-    const int low = c.TempToRaw(lowTemp), high = c.TempToRaw(highTemp);
-    for (auto& s : f.Samples) s = std::uint16_t(low + int(rng() % unsigned(high - low)));
-    r->Frames.Add(f);
-    return r;
+    return MakeBenchThermogram(w, h, false, lowTemp, highTemp);
 }
 
 void RecordStatistics(benchmark::State& state)

@@ -17,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchThermogram.h"
 #include "bench/Timing.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/TempConversion.h"
@@ -111,41 +112,10 @@ void FilterType(benchmark::State& state)
     });
 }
 
-// A thermogram of one w x h frame whose codes span a scene of 0..100 degrees.
+// A thermogram of one w x h frame whose codes span a scene of 10..60 degrees.
 std::unique_ptr<VQuirnRecord> MakeThermogram(int w, int h, bool polynomial)
 {
-    auto r = std::make_unique<VQuirnRecord>();
-    VCalib& c = r->Calib;
-    if (polynomial) {
-        c.Model = VCalib::PolynomialModel;
-        c.CCal0 = -0.5f;
-        c.CCal1 = 60.0f;
-        c.CCal2 = 0.1f;
-        c.TMin = -20.0f;
-        c.TMax = 150.0f;
-        c.TFpa0 = 30.0f;
-        c.CFpa0 = 1.0f;
-        c.CFpa1 = 0.002f;
-    } else {
-        for (int i = 0; i < VCalib::TableSize; ++i) c.Table[i] = -40.0f + 0.8f * float(i);
-        c.TMin = -20.0f;
-        c.TMax = 150.0f;
-        c.TFpa0 = 30.0f;
-        c.AFpa = 0.01f;
-        c.TLen0 = 25.0f;
-        c.ALen = 0.2f;
-    }
-    r->MeasureParams.Dist = 5.0f;
-    VFrame f;
-    f.SetGeometry(w, h, TRect(0, 0, w, h));
-    f.TFpa = 31.5f;
-    f.TLen = 27.0f;
-    f.NucLevel = 16384;
-    std::mt19937 rng(2);
-    const int low = c.TempToRaw(10.0f), high = c.TempToRaw(60.0f);
-    for (auto& s : f.Samples) s = std::uint16_t(low + int(rng() % unsigned(high - low)));
-    r->Frames.Add(f);
-    return r;
+    return MakeBenchThermogram(w, h, polynomial, 10.0f, 60.0f);
 }
 
 void Convert(benchmark::State& state)

@@ -22,24 +22,12 @@ struct TagBufferFree {
 };
 using TagBuffer = std::unique_ptr<byte, TagBufferFree>;
 
-bool ReadExactly(TStream* stream, byte* dest, std::uint32_t count)
-{
-    constexpr std::uint32_t kChunk = 1u << 30;
-    while (count > 0) {
-        const int piece = int(count < kChunk ? count : kChunk);
-        if (stream->Read(dest, piece) != piece) return false;
-        dest += piece;
-        count -= std::uint32_t(piece);
-    }
-    return true;
-}
-
 // Reads a child header inside a parent with `left` bytes still unread, and
 // checks it as the element walkers check a child: at least a header long
 // and ending inside the parent.
 bool ReadChildHeader(TStream* stream, std::int64_t left, byte* header)
 {
-    return ReadExactly(stream, header, TagHeaderSize) && TagGetLength(header) >= std::uint32_t(TagHeaderSize) &&
+    return ReadStreamExactly(stream, header, TagHeaderSize) && TagGetLength(header) >= std::uint32_t(TagHeaderSize) &&
            std::int64_t(TagGetLength(header)) <= left;
 }
 
@@ -62,7 +50,7 @@ public:
             // Bounded by the list, which is bounded by the file.
             if (buffer_.size() < size) buffer_.resize(size);
             std::copy(header, header + TagHeaderSize, buffer_.begin());
-            if (!ReadExactly(stream_, buffer_.data() + TagHeaderSize, size - TagHeaderSize)) return false;
+            if (!ReadStreamExactly(stream_, buffer_.data() + TagHeaderSize, size - TagHeaderSize)) return false;
             auto frame = std::make_unique<VFrame>();
             if (!frame->ReadTag(buffer_.data())) return false;
             frames.push_back(std::move(frame));
@@ -115,14 +103,14 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
             const std::size_t start = image.size();
             image.resize(start + size);
             std::copy(child, child + TagHeaderSize, image.begin() + std::ptrdiff_t(start));
-            if (!ReadExactly(stream, image.data() + start + TagHeaderSize, size - TagHeaderSize)) return nullptr;
+            if (!ReadStreamExactly(stream, image.data() + start + TagHeaderSize, size - TagHeaderSize)) return nullptr;
         }
         at += size;
     }
     // The few bytes of padding after the last child go into the image too.
     const std::size_t tail = image.size();
     image.resize(tail + std::size_t(length - at));
-    if (!ReadExactly(stream, image.data() + tail, std::uint32_t(length - at))) return nullptr;
+    if (!ReadStreamExactly(stream, image.data() + tail, std::uint32_t(length - at))) return nullptr;
     // Without frames to stream the image is the element itself.
     if (!streamed) return CreateRecordFromTag(image.data(), nullptr);
     TagPutHeader(image.data(), TagHeaderSize, Tag::RECORD, std::uint32_t(image.size()));

@@ -9,17 +9,6 @@ namespace {
 // Stream counts are ints; elements may be longer, so they move in pieces.
 constexpr std::uint32_t kChunk = 1u << 30;
 
-bool ReadAll(TStream* stream, byte* dest, std::uint32_t count)
-{
-    while (count > 0) {
-        const int piece = int(count < kChunk ? count : kChunk);
-        if (stream->Read(dest, piece) != piece) return false;
-        dest += piece;
-        count -= std::uint32_t(piece);
-    }
-    return true;
-}
-
 bool WriteAll(TStream* stream, const byte* src, std::uint32_t count)
 {
     while (count > 0) {
@@ -32,6 +21,17 @@ bool WriteAll(TStream* stream, const byte* src, std::uint32_t count)
 }
 
 }  // namespace
+
+bool ReadStreamExactly(TStream* stream, byte* dest, std::uint32_t count)
+{
+    while (count > 0) {
+        const int piece = int(count < kChunk ? count : kChunk);
+        if (stream->Read(dest, piece) != piece) return false;
+        dest += piece;
+        count -= std::uint32_t(piece);
+    }
+    return true;
+}
 
 bool BytesEqual(const void* a, const void* b, int n) { return n <= 0 || std::memcmp(a, b, std::size_t(n)) == 0; }
 
@@ -77,7 +77,7 @@ byte* ReadTagAfterHeader(TStream* stream, const byte* header)
         buffer = TagAllocBuffer(total);
         if (!buffer) return nullptr;
         std::memcpy(buffer, header, TagHeaderSize);
-        if (!ReadAll(stream, buffer + TagHeaderSize, payload)) {
+        if (!ReadStreamExactly(stream, buffer + TagHeaderSize, payload)) {
             TagFree(buffer);
             return nullptr;
         }

@@ -15,6 +15,10 @@ int ReadProjectSignature(TStream* stream);
 // The signature that new project files start with.
 constexpr char ProjectSignature[] = "BRAQ QM3";
 
+// Reads exactly count bytes, in pieces since stream counts are ints; false
+// on a short read.
+bool ReadStreamExactly(TStream* stream, byte* dest, std::uint32_t count);
+
 // One whole element from the stream's position into a new buffer that the
 // caller releases with TagFree; null for a null stream, a short read, a
 // length below 8 or one larger than what remains in the stream (checked
