@@ -303,21 +303,26 @@ void TMainForm::RefreshDynamicSubmenus(const MainMenuFacts& facts)
         entry->setEnabled(present);
     }
 
+    // Kept like the palettes' and relabelled: playback refreshes the menu
+    // on every frame.
     QMenu* areas = Submenu("AreasSelectItem");
-    for (QAction* entry : areas->actions()) delete entry;
     TMDIChild* window = ActiveProjectWindow();
     VQuirnRecord* record = facts.Record() && window ? window->GetSelectedRecord() : nullptr;
-    if (!record) return;
-    for (int i = 0; i < record->Areas.Count; ++i) {
-        const VArea* area = record->Areas.GetArea(i);
-        if (!area) break;
-        const VArea copy = *area;
-        QAction* entry = areas->addAction(Q(std::to_string(i + 1) + ") " + copy.GetDescription()));
+    int count = 0;
+    while (record && count < record->Areas.Count && record->Areas.GetArea(count)) ++count;
+    while (areas->actions().size() < count) {
+        QAction* entry = areas->addAction("");
         entry->setCheckable(true);
+        Bind(entry, &QAction::triggered, this, [this, entry](bool) { RunMenuItem(areaFamily, entry->data().toInt()); });
+    }
+    while (areas->actions().size() > count) delete areas->actions().back();
+    const bool areaPresent = CommandPresent(areaFamily);
+    for (int i = 0; i < count; ++i) {
+        QAction* entry = areas->actions()[i];
         entry->setData(i);
+        entry->setText(Q(std::to_string(i + 1) + ") " + record->Areas.GetArea(i)->GetDescription()));
         entry->setChecked(i == record->Areas.Selected);
-        entry->setEnabled(CommandPresent(areaFamily));
-        Bind(entry, &QAction::triggered, this, [this, i](bool) { RunMenuItem(areaFamily, i); });
+        entry->setEnabled(areaPresent);
     }
 }
 
