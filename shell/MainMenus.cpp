@@ -150,6 +150,8 @@ void TMainForm::BuildMenus()
                 Bind(button, &QAction::triggered, this, [this, item](bool) { RunMenuItem(*item, item->Tag); });
         }
     }
+    for (const MainItemDef& def : MainMenuItems())
+        itemActions_.emplace_back(MenuItem(def.Name), ToolButton(ButtonName(def)));
     for (const auto& [name, key] : kMainShortcuts) MenuItem(name)->setShortcut(QKeySequence(key));
     NFL1Item = MenuItem("NFL1Item");
     NFL1Item->setVisible(false);
@@ -254,12 +256,13 @@ void TMainForm::RefreshMenu()
 {
     WriteTrace("MainForm->RefreshMenu()");
     const MainMenuFacts facts = TakeMenuFacts();
-    for (const MainItemDef& def : MainMenuItems()) {
+    const std::vector<MainItemDef>& defs = MainMenuItems();
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        const MainItemDef& def = defs[i];
         if (def.Kind == MenuKind::Family || def.Kind == MenuKind::Separator) continue;
         const MenuItemState state = EvaluateMainItem(def, facts);
         const bool enabled = state.Enabled && CommandPresent(def);
-        QAction* item = MenuItem(def.Name);
-        QAction* button = ToolButton(ButtonName(def));
+        const auto [item, button] = itemActions_[i];
         for (QAction* action : {item, button}) {
             if (!action) continue;
             // A submenu's button runs its own command (the unit buttons).
