@@ -250,6 +250,9 @@ private:
     void AddBuiltinPaletteList();
     void RefreshDynamicSubmenus(const MainMenuFacts& facts);
     std::map<std::string, QAction*> menuItems_, buttons_;
+    // Each entry of MainMenuItems()'s item and tool button, null where it has
+    // none: the refresh of every playback frame looks none up by name.
+    std::vector<std::pair<QAction*, QAction*>> itemActions_;
     std::map<std::string, QMenu*> submenus_;
     void DrawStatusPanel(QImage& surface, const TRect& rect);
     void AfterFilesOpened();

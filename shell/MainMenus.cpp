@@ -150,6 +150,8 @@ void TMainForm::BuildMenus()
                 Bind(button, &QAction::triggered, this, [this, item](bool) { RunMenuItem(*item, item->Tag); });
         }
     }
+    for (const MainItemDef& def : MainMenuItems())
+        itemActions_.emplace_back(MenuItem(def.Name), ToolButton(ButtonName(def)));
     for (const auto& [name, key] : kMainShortcuts) MenuItem(name)->setShortcut(QKeySequence(key));
     NFL1Item = MenuItem("NFL1Item");
     NFL1Item->setVisible(false);
@@ -254,12 +256,13 @@ void TMainForm::RefreshMenu()
 {
     WriteTrace("MainForm->RefreshMenu()");
     const MainMenuFacts facts = TakeMenuFacts();
-    for (const MainItemDef& def : MainMenuItems()) {
+    const std::vector<MainItemDef>& defs = MainMenuItems();
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        const MainItemDef& def = defs[i];
         if (def.Kind == MenuKind::Family || def.Kind == MenuKind::Separator) continue;
         const MenuItemState state = EvaluateMainItem(def, facts);
         const bool enabled = state.Enabled && CommandPresent(def);
-        QAction* item = MenuItem(def.Name);
-        QAction* button = ToolButton(ButtonName(def));
+        const auto [item, button] = itemActions_[i];
         for (QAction* action : {item, button}) {
             if (!action) continue;
             // A submenu's button runs its own command (the unit buttons).
@@ -303,21 +306,26 @@ void TMainForm::RefreshDynamicSubmenus(const MainMenuFacts& facts)
         entry->setEnabled(present);
     }
 
+    // Kept like the palettes' and relabelled: playback refreshes the menu
+    // on every frame.
     QMenu* areas = Submenu("AreasSelectItem");
-    for (QAction* entry : areas->actions()) delete entry;
     TMDIChild* window = ActiveProjectWindow();
     VQuirnRecord* record = facts.Record() && window ? window->GetSelectedRecord() : nullptr;
-    if (!record) return;
-    for (int i = 0; i < record->Areas.Count; ++i) {
-        const VArea* area = record->Areas.GetArea(i);
-        if (!area) break;
-        const VArea copy = *area;
-        QAction* entry = areas->addAction(Q(std::to_string(i + 1) + ") " + copy.GetDescription()));
+    int count = 0;
+    while (record && count < record->Areas.Count && record->Areas.GetArea(count)) ++count;
+    while (areas->actions().size() < count) {
+        QAction* entry = areas->addAction("");
         entry->setCheckable(true);
+        Bind(entry, &QAction::triggered, this, [this, entry](bool) { RunMenuItem(areaFamily, entry->data().toInt()); });
+    }
+    while (areas->actions().size() > count) delete areas->actions().back();
+    const bool areaPresent = CommandPresent(areaFamily);
+    for (int i = 0; i < count; ++i) {
+        QAction* entry = areas->actions()[i];
         entry->setData(i);
+        entry->setText(Q(std::to_string(i + 1) + ") " + record->Areas.GetArea(i)->GetDescription()));
         entry->setChecked(i == record->Areas.Selected);
-        entry->setEnabled(CommandPresent(areaFamily));
-        Bind(entry, &QAction::triggered, this, [this, i](bool) { RunMenuItem(areaFamily, i); });
+        entry->setEnabled(areaPresent);
     }
 }
 

@@ -601,6 +601,9 @@ private:
     bool StoreRichText(TTreeNode* node);
     void StorePlainText(TTreeNode* node);
     std::map<std::string, QAction*> menuItems_;
+    // The same actions by place in ProjectMenuItems(), null where the entry
+    // has none: the refresh of every frame looks none up by name.
+    std::vector<QAction*> menuActions_;
     // True while a page is filled from its record: its change handlers stay quiet.
     bool fillingPage_ = false;
     // The ruler marker being dragged, or null.

@@ -71,6 +71,7 @@ void TMDIChild::BuildPopupMenus()
     std::map<std::string, QMenu*> submenus;
     std::map<std::string, QActionGroup*> groups;
     std::map<std::string, QMenu*> viewTop;
+    menuActions_.assign(ProjectMenuItems().size(), nullptr);
     for (const MenuItemDef& def : ProjectMenuItems()) {
         QMenu* menu = def.Menu == MenuPlace::Tree   ? TreePopupMenu
                       : def.Menu == MenuPlace::View ? ViewPopupMenu
@@ -117,6 +118,7 @@ void TMDIChild::BuildPopupMenus()
             action->setEnabled(false);
         }
         menuItems_[def.Name] = action;
+        menuActions_[std::size_t(&def - ProjectMenuItems().data())] = action;
     }
     for (const char* name : kViewMenuOrder) ViewPopupMenu->addMenu(viewTop.at(name));
 
@@ -193,10 +195,12 @@ void TMDIChild::RefreshMenu()
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->setWindowTitle(windowTitle());
 
     const MenuSnapshot state = TakeMenuSnapshot();
-    for (const MenuItemDef& def : ProjectMenuItems()) {
+    const std::vector<MenuItemDef>& defs = ProjectMenuItems();
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        const MenuItemDef& def = defs[i];
         // Without a record the view menu keeps its last state.
         if (def.Menu != MenuPlace::Tree && (def.Menu != MenuPlace::View || !state.Record)) continue;
-        QAction* action = MenuItem(def.Name);
+        QAction* action = menuActions_[i];
         if (!action) continue;
         const MenuItemState s = EvaluateMenuItem(def, state);
         if (def.Enabled || def.Needs != MenuDialog::None) action->setEnabled(s.Enabled && MenuCommandPresent(def));

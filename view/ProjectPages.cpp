@@ -197,10 +197,15 @@ void TMDIChild::RefreshThermogram()
     const bool sequence = state.Seq();
     if (SeqScrollPanel->isVisibleTo(Panel2) != sequence) SeqScrollPanel->setVisible(sequence);
     if (!sequence) return;
+    // Setting a palette resolves it against the application's, costly
+    // on every frame of a playback: only a change of colour is set.
     QPalette palette = SeqSpeedFreqCB->palette();
-    palette.setColor(QPalette::Base, state.Playing() ? palette.color(QPalette::Midlight)
-                                                     : QApplication::palette().color(QPalette::Base));
-    SeqSpeedFreqCB->setPalette(palette);
+    const QColor base =
+        state.Playing() ? palette.color(QPalette::Midlight) : QApplication::palette().color(QPalette::Base);
+    if (palette.color(QPalette::Base) != base) {
+        palette.setColor(QPalette::Base, base);
+        SeqSpeedFreqCB->setPalette(palette);
+    }
     for (const SequenceButton& b : kSequenceButtons) (this->*b.Button)->setEnabled(b.Command && b.Enabled(state));
     SeqPaintBox->Invalidate();
 }

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 
@@ -30,7 +31,6 @@
 
 class QPaintDevice;
 class QPainter;
-class QFont;
 class QString;
 class TGraphic;
 
@@ -167,4 +167,14 @@ private:
         std::vector<std::pair<QString, int>> widths;
     };
     mutable MeasureCache measures_;
+    // The Qt font of the last Font asked for: building one (and sizing a
+    // cell height) costs more than the text drawn with it.
+    struct FontCache {
+        bool valid = false;
+        std::string name;
+        int height = 0;
+        unsigned char style = 0;
+        QFont font;
+    };
+    mutable FontCache font_;
 };

@@ -112,9 +112,13 @@ const QPaintDevice* TCanvas::Surface() const
 
 QFont TCanvas::QtFont() const
 {
-    QFont f = BaseFont(Font);
-    f.setPixelSize(PixelSizeOf(Font));
-    return f;
+    FontCache& c = font_;
+    if (!c.valid || c.name != Font.Name || c.height != Font.Height || c.style != Font.Style) {
+        QFont f = BaseFont(Font);
+        f.setPixelSize(PixelSizeOf(Font));
+        c = FontCache{true, Font.Name, Font.Height, Font.Style, f};
+    }
+    return c.font;
 }
 
 TCanvas::TextMeasure TCanvas::Measure(const QString& text) const

@@ -296,6 +296,25 @@ TEST_F(MainMenuTest, RefreshFollowsTheSelectedThermogramAndItsSubmenus)
     EXPECT_EQ(areas->actions()[0]->text().toStdString(), "1) " + still->Areas.GetArea(0)->GetDescription());
     for (int i = 0; i < areas->actions().size(); ++i)
         EXPECT_EQ(areas->actions()[i]->isChecked(), i == still->Areas.Selected);
+    // The entries are kept from refresh to refresh and follow the record:
+    // one fewer after a removal, the check on the newly selected area, and
+    // an entry, clicked, selects its area.
+    ASSERT_GE(still->Areas.Count, 2);
+    const int areaCount = still->Areas.Count;
+    QAction* firstArea = areas->actions()[0];
+    ASSERT_TRUE(still->Areas.Delete(areaCount - 1));
+    still->Areas.Selected = 0;
+    MainForm->RefreshMenu();
+    ASSERT_EQ(areas->actions().size(), areaCount - 1);
+    EXPECT_EQ(areas->actions()[0], firstArea);
+    for (int i = 0; i < areas->actions().size(); ++i) EXPECT_EQ(areas->actions()[i]->isChecked(), i == 0) << i;
+    areas->actions().back()->trigger();
+    EXPECT_EQ(still->Areas.Selected, areaCount - 2);
+    MainForm->RefreshMenu();
+    EXPECT_TRUE(areas->actions().back()->isChecked());
+    EXPECT_FALSE(areas->actions()[0]->isChecked());
+    EXPECT_EQ(areas->actions().back()->text().toStdString(),
+              std::to_string(areaCount - 1) + ") " + still->Areas.GetArea(areaCount - 2)->GetDescription());
     int checkedPalettes = 0;
     for (QAction* entry : MainForm->Submenu("ViewPaletteSelectItem")->actions())
         if (entry->isChecked()) {

@@ -219,6 +219,11 @@ TEST_F(ProjectWindowView, PlaybackWithAHandMovedClock)
     EXPECT_EQ(window->SeqTimePanel->text().toStdString(), "10:41:07.00");
     EXPECT_TRUE(window->SeqButtonsPanel->isVisibleTo(window));
     EXPECT_FALSE(window->SeqSpeedFreqCB->isEnabled());
+    // The rate box is tinted while playing, plain again once stopped.
+    const QColor plain = QApplication::palette().color(QPalette::Base);
+    const QColor tint = window->SeqSpeedFreqCB->palette().color(QPalette::Midlight);
+    ASSERT_NE(tint, plain);
+    EXPECT_EQ(window->SeqSpeedFreqCB->palette().color(QPalette::Base), tint);
 
     // Esc redraws but does not stop playback.
     window->FormKeyDown(27);
@@ -229,7 +234,9 @@ TEST_F(ProjectWindowView, PlaybackWithAHandMovedClock)
     window->SeqSpeedFreqCBChange();
     window->PlaySpeedIndex = 0;  // 25, beyond the tick rate
     window->VImageSequenceStopItemClick();
+    EXPECT_EQ(window->SeqSpeedFreqCB->palette().color(QPalette::Base), plain);
     window->VImageSequencePlayItemClick();
+    EXPECT_EQ(window->SeqSpeedFreqCB->palette().color(QPalette::Base), tint);
     for (int i = 1; i <= 5; ++i) {
         Tick(50);
         EXPECT_EQ(Frame(), 7 + i);

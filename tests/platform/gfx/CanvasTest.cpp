@@ -267,6 +267,33 @@ TEST(Canvas, TextMeasuresFollowTheFont)
     EXPECT_EQ(c->TextWidth("0"), one);
 }
 
+// The glyphs drawn follow every change of the font: each drawing matches a
+// fresh canvas's with the same font.
+TEST(Canvas, DrawnTextFollowsTheFont)
+{
+    const auto draw = [](TCanvas* c, const TFont& font) {
+        c->Font = font;
+        c->Font.Color = clBlack;
+        c->Brush.SetColor(clWhite);
+        c->FillRect(c->ClipRect());
+        c->TextOut(2, 2, "W0 W0");
+    };
+    TFont plain;
+    plain.SetSize(8);
+    TFont bold = plain, mono = plain, large = plain, cell = plain;
+    bold.Style = fsBold;
+    mono.Name = "Courier New";
+    large.SetSize(14);
+    cell.Height = 14;
+    TBitmap reused(120, 40);
+    for (const TFont* font : {&plain, &bold, &plain, &mono, &large, &cell, &plain}) {
+        TBitmap fresh(120, 40);
+        draw(fresh.Canvas(), *font);
+        draw(reused.Canvas(), *font);
+        EXPECT_EQ(reused.Image(), fresh.Image()) << font->Name << " " << font->Height << " " << int(font->Style);
+    }
+}
+
 TEST(Canvas, FontNamesMapOntoTheSameFacesAtFixedSizes)
 {
     TBitmap b(10, 10);
