@@ -44,6 +44,25 @@ SPLIT = "\ue001"
 GROUP_FINDS = 5000
 
 
+def store_over(path, suffix, store):
+    """Has store write a temporary file beside path, then puts it in path's
+    place: a failed or empty write leaves the file that was there."""
+    folder = os.path.dirname(os.path.abspath(path))
+    fd, temp = tempfile.mkstemp(prefix=".quirn-", suffix=suffix, dir=folder)
+    os.close(fd)
+    try:
+        store(uno.systemPathToFileUrl(temp))
+        if os.path.getsize(temp) == 0:
+            raise Failure("LibreOffice wrote an empty file")
+        os.replace(temp, path)
+    except Exception:
+        try:
+            os.remove(temp)
+        except OSError:
+            pass
+        raise
+
+
 class Failure(Exception):
     pass
 
@@ -352,24 +371,13 @@ class Report:
         if ext not in FILTERS:
             raise Failure("unknown report format: " + ext)
         self.drop_anchor()
-        folder = os.path.dirname(os.path.abspath(path))
-        fd, temp = tempfile.mkstemp(prefix=".quirn-", suffix=ext, dir=folder)
-        os.close(fd)
-        try:
-            # A copy: the document stays bound to nothing on disk, so the
-            # template is never written and the report only replaced whole.
-            name, options = FILTERS[ext]
-            args = [prop("FilterName", name), prop("Overwrite", True)]
-            if options:
-                args.append(prop("FilterOptions", options))
-            self.doc.storeToURL(uno.systemPathToFileUrl(temp), tuple(args))
-            os.replace(temp, path)
-        except Exception:
-            try:
-                os.remove(temp)
-            except OSError:
-                pass
-            raise
+        # A copy: the document stays bound to nothing on disk, so the
+        # template is never written and the report only replaced whole.
+        name, options = FILTERS[ext]
+        args = [prop("FilterName", name), prop("Overwrite", True)]
+        if options:
+            args.append(prop("FilterOptions", options))
+        store_over(path, ext, lambda url: self.doc.storeToURL(url, tuple(args)))
 
     def cut(self, begin, end):
         self.need_doc()
@@ -567,23 +575,11 @@ class Report:
         folder = os.path.dirname(os.path.abspath(path))
         if not os.path.isdir(folder):
             raise Failure("folder not found: " + folder)
-        fd, temp = tempfile.mkstemp(prefix=".quirn-", suffix=".pdf", dir=folder)
-        os.close(fd)
-        try:
-            args = [prop("FilterName", "writer_pdf_Export"), prop("Overwrite", True)]
-            if pages:
-                args.append(prop("FilterData", uno.Any("[]com.sun.star.beans.PropertyValue",
-                                                       (prop("PageRange", pages),))))
-            uno.invoke(doc, "storeToURL", (uno.systemPathToFileUrl(temp), tuple(args)))
-            if os.path.getsize(temp) == 0:
-                raise Failure("LibreOffice wrote an empty PDF file")
-            os.replace(temp, path)
-        except Exception:
-            try:
-                os.remove(temp)
-            except OSError:
-                pass
-            raise
+        args = [prop("FilterName", "writer_pdf_Export"), prop("Overwrite", True)]
+        if pages:
+            args.append(prop("FilterData", uno.Any("[]com.sun.star.beans.PropertyValue",
+                                                   (prop("PageRange", pages),))))
+        store_over(path, ".pdf", lambda url: uno.invoke(doc, "storeToURL", (url, tuple(args))))
 
     def print_on(self, doc, printer, copies, pages):
         server = self.office.service("com.sun.star.awt.PrinterServer")

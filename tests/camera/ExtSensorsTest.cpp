@@ -14,6 +14,7 @@
 #include "core/tags/Tags.h"
 #include "platform/forms/ScriptedServices.h"
 #include "tests/camera/CamSimConnection.h"
+#include "tests/camera/ConnectFormFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamSim.h"
@@ -28,22 +29,8 @@ TThermalModel::TParams Steady()
     return p;
 }
 
-class ExtSensorsTest : public testing::Test {
+class ExtSensorsTest : public ConnectFormFixture {
 protected:
-    void SetUp() override
-    {
-        TestApplication();
-        Preferences.SetDefaults();
-        Application->CreateForm(QM2ConnectForm);
-        form = QM2ConnectForm;
-    }
-    void TearDown() override
-    {
-        form->CloseLink();
-        Pump(50);
-        Application->DestroyForms();
-        unsetenv("QUIRN_COM7");
-    }
 
     // The module answers as COM7 (port index 6).
     void UseModule(TDconSimulator& module, int kind, int range)
@@ -75,9 +62,6 @@ protected:
     {
         return WaitUntil([&] { return form->ExtSensorValues[0] == a && form->ExtSensorValues[1] == b; }, 3000);
     }
-
-    ScriptedServices services;
-    TQM2ConnectForm* form = nullptr;
 };
 
 TEST_F(ExtSensorsTest, ConnectConfiguresTheModuleAndItsReadingsReachTheFrames)

@@ -9,6 +9,7 @@
 #include "core/tags/Tags.h"
 #include "platform/forms/ScriptedServices.h"
 #include "tests/camera/CamSimConnection.h"
+#include "tests/camera/ConnectFormFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamSim.h"
@@ -16,21 +17,8 @@
 
 namespace {
 
-class LinkFollowersTest : public testing::Test {
+class LinkFollowersTest : public ConnectFormFixture {
 protected:
-    void SetUp() override
-    {
-        TestApplication();
-        Preferences.SetDefaults();
-        Application->CreateForm(QM2ConnectForm);
-        form = QM2ConnectForm;
-    }
-    void TearDown() override
-    {
-        form->CloseLink();
-        Pump(50);
-        Application->DestroyForms();
-    }
     // Connects with the live stream and lets it run until the window is ready.
     void WalkToLive()
     {
@@ -42,9 +30,6 @@ protected:
         services.Ticks.TickNow();
         ASSERT_TRUE(LinkReaches(form, lsReady)) << int(form->LinkState);
     }
-
-    ScriptedServices services;
-    TQM2ConnectForm* form = nullptr;
 };
 
 TEST_F(LinkFollowersTest, NothingOfAClosedLinkReachesTheFollowers)

@@ -10,6 +10,7 @@
 #include "core/settings/Preferences.h"
 #include "platform/forms/ScriptedServices.h"
 #include "tests/camera/CamSimConnection.h"
+#include "tests/camera/ConnectFormFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamSim.h"
@@ -17,30 +18,13 @@
 
 namespace {
 
-class StreamWatchTest : public testing::Test {
+class StreamWatchTest : public ConnectFormFixture {
 protected:
-    void SetUp() override
-    {
-        TestApplication();
-        Preferences.SetDefaults();
-        Application->CreateForm(QM2ConnectForm);
-        form = QM2ConnectForm;
-    }
-    void TearDown() override
-    {
-        form->CloseLink();
-        Pump(50);
-        Application->DestroyForms();
-        unsetenv("QUIRN_COM7");
-    }
     void Tick(std::uint32_t ms)
     {
         services.Clock.Advance(ms);
         form->TimerTick();
     }
-
-    ScriptedServices services;
-    TQM2ConnectForm* form = nullptr;
 };
 
 TEST_F(StreamWatchTest, AQuietStreamLeavesReadyUntilFramesReturn)
