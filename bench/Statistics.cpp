@@ -4,8 +4,8 @@
 // median, over a warm scene (10..60 degrees) and one around zero (-10..30,
 // where the sum cancels most). Each benchmark reports x_copy,
 // its time over a memory copy of the frame's temperatures, and x_convert,
-// its time over the bare conversion of the same frame, both measured in the
-// same run, all in the thread's CPU time. All on one thread; pin the process to one core.
+// its time over the bare conversion of the same frame: the three take turns
+// in every round and their medians are compared, all in the thread's CPU time. All on one thread; pin the process to one core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,30 +27,6 @@ namespace {
 // would count in wall time.
 double Now() { return BenchTiming::Now(true).cpu; }
 
-// Median of rounds of body, in seconds.
-template <typename Body>
-double MedianSeconds(int rounds, Body&& body)
-{
-    std::vector<double> times;
-    for (int round = 0; round < rounds; ++round) {
-        const double t0 = Now();
-        body();
-        times.push_back(Now() - t0);
-    }
-    std::nth_element(times.begin(), times.begin() + rounds / 2, times.end());
-    return times[std::size_t(rounds / 2)];
-}
-
-double CopySeconds(std::size_t bytes)
-{
-    std::vector<char> a(bytes, 1), b(bytes, 2);
-    return MedianSeconds(101, [&] {
-        std::memcpy(b.data(), a.data(), bytes);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    });
-}
-
 std::unique_ptr<VQuirnRecord> MakeThermogram(int w, int h, float lowTemp, float highTemp)
 {
     return MakeBenchThermogram(w, h, false, lowTemp, highTemp);
@@ -67,21 +43,34 @@ void RecordStatistics(benchmark::State& state)
     const auto record = aroundZero ? MakeThermogram(w, h, -10.0f, 30.0f) : MakeThermogram(w, h, 10.0f, 60.0f);
     auto buf = std::make_unique<VTempBuffer>();
     if (!record->GetTempBuffer(buf.get(), dmTemp)) state.SkipWithError("conversion failed");
-    const double copy = CopySeconds(std::size_t(w) * h * sizeof(float));
-    const double convert = MedianSeconds(31, [&] {
-        record->GetTempBuffer(buf.get(), dmTemp);
-        benchmark::DoNotOptimize(buf->Values());
-    });
+    // Copy, conversion and statistics take turns in every round, so a
+    // change in the machine's load touches all three alike; medians compared.
+    const std::size_t bytes = std::size_t(w) * h * sizeof(float);
+    std::vector<char> from(bytes, 1), to(bytes, 2);
     TThermogramView view;
     view.FilterSettings.TempFilter = filter;
     VStatistics s;
     view.CalcRecordStatistics(*record, nullptr, s);
-    const double t0 = Now();
+    std::vector<double> copies, conversions, statistics;
     for (auto _ : state) {
+        const double t0 = Now();
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        const double t1 = Now();
+        record->GetTempBuffer(buf.get(), dmTemp);
+        benchmark::DoNotOptimize(buf->Values());
+        const double t2 = Now();
         view.CalcRecordStatistics(*record, nullptr, s);
         benchmark::DoNotOptimize(s);
+        const double t3 = Now();
+        copies.push_back(t1 - t0);
+        conversions.push_back(t2 - t1);
+        statistics.push_back(t3 - t2);
+        state.SetIterationTime(t3 - t2);
     }
-    const double each = (Now() - t0) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double copy = BenchTiming::Series::Median(copies), convert = BenchTiming::Series::Median(conversions);
+    const double each = BenchTiming::Series::Median(statistics);
     state.counters["x_copy"] = each / copy;
     state.counters["x_convert"] = each / convert;
     state.counters["convert_ms"] = convert * 1e3;
@@ -98,6 +87,6 @@ void Args(benchmark::internal::Benchmark* b)
 
 }  // namespace
 
-BENCHMARK(RecordStatistics)->Apply(Args)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordStatistics)->Apply(Args)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

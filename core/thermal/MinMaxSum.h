@@ -41,3 +41,7 @@ void ScanMinMaxSumBlocks(const float* values, std::int64_t begin, std::int64_t e
 // MinMaxSum of values[0, n) from all its scanned blocks.
 VMinMaxSum CombineMinMaxSumBlocks(const float* values, std::int64_t n, const VMinMaxSumBlock* blocks, float startMin,
                                   float startMax);
+
+// One block as a machine without AVX-512 scans it: the same as the scan
+// above on any machine, bit for bit.
+VMinMaxSumBlock ScanMinMaxSumBlockPortable(const float* values, std::int64_t n);

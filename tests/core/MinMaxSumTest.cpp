@@ -178,6 +178,17 @@ TEST(MinMaxSum, MatchesThePlainLoopAndTheExactAverage)
             EXPECT_EQ(pieces.MaxIndex, got.MaxIndex);
             EXPECT_EQ(pieces.Count, got.Count);
             EXPECT_EQ(std::memcmp(&pieces.Average, &got.Average, sizeof got.Average), 0);
+
+            // A machine without AVX-512 scans every block to the same bits.
+            for (std::int64_t b0 = 0; b0 < n; b0 += MinMaxSumBlock) {
+                const VMinMaxSumBlock& fast = blocks[std::size_t(b0 / MinMaxSumBlock)];
+                const VMinMaxSumBlock portable =
+                    ScanMinMaxSumBlockPortable(values.data() + b0, std::min(MinMaxSumBlock, n - b0));
+                EXPECT_TRUE(SameBits(fast.Low, portable.Low) && SameBits(fast.High, portable.High) &&
+                            fast.Count == portable.Count &&
+                            std::memcmp(&fast.Sum, &portable.Sum, sizeof fast.Sum) == 0)
+                    << "block at " << b0;
+            }
         }
     }
 }
