@@ -145,9 +145,21 @@ bool BlockStatistics(const VTempBuffer& buffer, const TRect& block, VStatistics&
     // The part of the block on the image, row by row.
     const int x0 = std::max(block.left, 0), x1 = std::min(block.right, w);
     const int y0 = std::max(block.top, 0), y1 = std::min(block.bottom, h);
-    for (int y = y0; y < y1 && !empty; ++y) {
-        const float* row = values + std::size_t(y) * std::size_t(w);
-        for (int x = x0; x < x1; ++x) e.Visit(row[x], x, y);
+    // Each row in one pass from the extremes so far: they move only on a
+    // strictly lower or higher value, so the first of equal ones stays.
+    for (int y = y0; y < y1 && x0 < x1 && !empty; ++y) {
+        const VMinMaxSum r =
+            MinMaxSum(values + std::size_t(y) * std::size_t(w) + std::size_t(x0), x1 - x0, e.minimum, e.maximum);
+        e.valid += int(r.Count);
+        e.sum += r.Sum;
+        if (r.MinIndex >= 0) {
+            e.minimum = r.Min;
+            e.minPos = TPoint(x0 + int(r.MinIndex), y);
+        }
+        if (r.MaxIndex >= 0) {
+            e.maximum = r.Max;
+            e.maxPos = TPoint(x0 + int(r.MaxIndex), y);
+        }
     }
     return e.Write(examined, e.valid ? float(e.sum / e.valid) : 0.0f, statistics);
 }

@@ -106,5 +106,6 @@ bool BufferStatistics(const VTempBuffer& buffer, const TPoint* pixels, int count
 
 // The same over the pixels of block in row order, as a rectangle lists
 // them: each counts as examined, those outside the buffer's image have no
-// value.
+// value. The sum is taken in another order of double additions, so the
+// average may differ from the listed pixels' in its last place.
 bool BlockStatistics(const VTempBuffer& buffer, const TRect& block, VStatistics& statistics);

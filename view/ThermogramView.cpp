@@ -1,6 +1,7 @@
 #include "view/ThermogramView.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,7 @@ int LabelRows()
 
 TBitmap* TFrameBitmap::get() const
 {
+    if (view_ && owner_) owner_->DrawDeferredFrame();
     if (view_ && bitmap_) {
         const int w = bitmap_->Width(), h = bitmap_->Height();
         if (at_.x >= 0 && at_.y >= 0 && at_.x + w <= view_->Width() && at_.y + h <= view_->Height())
@@ -77,7 +79,28 @@ TBitmap* TFrameBitmap::get() const
     return bitmap_.get();
 }
 
-TThermogramView::TThermogramView() = default;
+TBitmap* TViewBitmap::get() const
+{
+    if (owner_) owner_->DrawDeferredFrame();
+    return bitmap_.get();
+}
+
+// A copy of what the frame was drawn with but the values, which stay in the
+// view's image buffer until the next frame replaces them.
+struct TThermogramView::DeferredFrame {
+    TRect place;
+    VViewParams view;
+    std::array<TColor, 256> palette{};
+    ThermogramSource source;
+    byte displayType = 0;
+};
+
+TThermogramView::TThermogramView()
+{
+    ImageBitmap.owner_ = this;
+    ViewBitmap.owner_ = this;
+}
+
 TThermogramView::~TThermogramView() = default;
 
 void TThermogramView::AllocateView()
@@ -88,7 +111,8 @@ void TThermogramView::AllocateView()
     PixelList.reserve(std::size_t(LargestWidth) * LargestHeight);
     ImageBitmap.bitmap_ = std::make_unique<TBitmap>(0, 0);
     ImageBitmap.view_ = nullptr;
-    ViewBitmap = std::make_unique<TBitmap>(0, 0);
+    ViewBitmap.bitmap_ = std::make_unique<TBitmap>(0, 0);
+    deferredState_ = Deferred::None;
 }
 
 void TThermogramView::RefreshTempBuffer(VQuirnRecord* record)
@@ -142,28 +166,70 @@ void TThermogramView::RefreshImageBitmap(VQuirnRecord* record)
         image->SetSize(frame->Width, frame->Height);
     }
     ImageBitmap.view_ = nullptr;
+    deferredState_ = Deferred::None;
     const TRect place = DirectPlace(record);
     if (place.IsEmpty()) {
         DrawThermogram(image, record, ImageFiltered(), DisplayType);
         return;
     }
-    // Straight onto the view: the frame bitmap copies it from there when
-    // asked, and the view step leaves it where it is.
-    TBitmap part(ViewBitmap->ScanLine(place.top) + place.left, frame->Width, frame->Height,
-                 int(ViewBitmap->Image().bytesPerLine()));
-    DrawThermogram(&part, record, ImageFiltered(), DisplayType);
-    ImageBitmap.view_ = ViewBitmap.get();
+    TBitmap* view = ViewBitmap.bitmap_.get();
+    ImageBitmap.view_ = view;
     ImageBitmap.at_ = TPoint(place.left, place.top);
     ViewChanged(place);
+    // With a photo, straight onto the view; else onto the screen when the
+    // view goes there, and onto the view when someone looks at it.
+    const VViewParams& v = record->ViewParams;
+    if (record->Foto.HasData() && v.DisplayMode == VViewParams::DisplayWithPhoto) {
+        TBitmap part(view->ScanLine(place.top) + place.left, frame->Width, frame->Height,
+                     int(view->Image().bytesPerLine()));
+        DrawThermogram(&part, record, ImageFiltered(), DisplayType);
+        return;
+    }
+    if (!deferred_) deferred_ = std::make_unique<DeferredFrame>();
+    DeferredFrame& d = *deferred_;
+    d.place = place;
+    d.view = v;
+    std::copy_n(ThermogramPalette(v), d.palette.size(), d.palette.begin());
+    d.source.FrameWidth = frame->Width;
+    d.source.FrameHeight = frame->Height;
+    d.source.DataMode = frame->DataMode;
+    d.source.TMin = record->Calib.TMin;
+    d.source.TMax = record->Calib.TMax;
+    d.source.View = &d.view;
+    d.source.Foto = nullptr;
+    d.source.Palette = d.palette.data();
+    d.displayType = DisplayType;
+    deferredState_ = Deferred::Pending;
+}
+
+void TThermogramView::DrawDeferredFrameAt(std::uint32_t* corner, int bytesPerLine)
+{
+    const DeferredFrame& d = *deferred_;
+    const VTempBuffer* values = ImageFiltered();
+    // Values of another frame size (a frame of another record since) would
+    // be read with the wrong stride: such a view is redrawn anyway.
+    if (!values || values->Width != d.source.FrameWidth || values->Height != d.source.FrameHeight) return;
+    TBitmap part(corner, d.source.FrameWidth, d.source.FrameHeight, bytesPerLine);
+    DrawThermogramValues(&part, d.source, values->Values(), std::size_t(VTempBuffer::Capacity), d.displayType);
+}
+
+void TThermogramView::DrawDeferredFrame()
+{
+    if (deferredState_ == Deferred::None) return;
+    deferredState_ = Deferred::None;
+    TBitmap* view = ViewBitmap.bitmap_.get();
+    const TRect& p = deferred_->place;
+    if (!view || p.left < 0 || p.top < 0 || p.right > view->Width() || p.bottom > view->Height()) return;
+    DrawDeferredFrameAt(view->ScanLine(p.top) + p.left, int(view->Image().bytesPerLine()));
 }
 
 TRect TThermogramView::DirectPlace(const VQuirnRecord* record) const
 {
     const VFrame* frame = record ? record->GetCurrentFrame() : nullptr;
-    if (!frame || !ViewBitmap || FilterSettings.SmoothStretch) return TRect();
+    if (!frame || !ViewBitmap.bitmap_ || FilterSettings.SmoothStretch) return TRect();
     const TRect d = Geometry(record).Dest;
     if (d.right - d.left != frame->Width || d.bottom - d.top != frame->Height || d.left < 0 || d.top < LabelRows() ||
-        d.right > ViewBitmap->Width() || d.bottom > ViewBitmap->Height())
+        d.right > ViewBitmap.bitmap_->Width() || d.bottom > ViewBitmap.bitmap_->Height())
         return TRect();
     return d;
 }
@@ -172,18 +238,18 @@ void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int
 {
     // The same text as the step before, as the diagnostic log has always had it.
     WriteTrace("MDIChild->RefreshImageBitmap()");
-    if (!record || !ViewBitmap) return;
-    if (ViewBitmap->Width() != viewWidth || ViewBitmap->Height() != viewHeight) {
+    if (!record || !ViewBitmap.bitmap_) return;
+    if (ViewBitmap.bitmap_->Width() != viewWidth || ViewBitmap.bitmap_->Height() != viewHeight) {
         ImageBitmap.get();  // the frame drawn on the view leaves with it
-        ViewBitmap->SetSize(viewWidth, viewHeight);
+        ViewBitmap.bitmap_->SetSize(viewWidth, viewHeight);
         viewOnBackdrop_ = false;
     }
-    TCanvas* canvas = ViewBitmap->Canvas();
+    TCanvas* canvas = ViewBitmap.bitmap_->Canvas();
     UseViewFont(canvas);
     const VFrame* frame = record->GetCurrentFrame();
     if (!frame) {
         ImageBitmap.get();
-        ClearBitmap(ViewBitmap.get(), clBtnFace);
+        ClearBitmap(ViewBitmap.bitmap_.get(), clBtnFace);
         viewOnBackdrop_ = false;
         ViewChanged(TRect(0, 0, viewWidth, viewHeight));
         return;
@@ -191,8 +257,8 @@ void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int
     const ViewGeometry g = Geometry(record);
     const GeneralPrefs& general = Preferences.GeneralPrefs;
     Backdrop key;
-    key.width = ViewBitmap->Width();
-    key.height = ViewBitmap->Height();
+    key.width = ViewBitmap.bitmap_->Width();
+    key.height = ViewBitmap.bitmap_->Height();
     key.dest = g.Dest;
     key.source = g.Source;
     key.outline = ZoomState.Outline;
@@ -209,11 +275,11 @@ void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int
     const int rows = viewOnBackdrop_ ? std::min(labelRows_, key.height) : key.height;
     // The frame drawn straight onto the view stays when it is where the view
     // wants it and the rows going back end above it.
-    const bool inPlace = ImageBitmap.view_ == ViewBitmap.get() && ImageBitmap.at_.x == g.Dest.left &&
+    const bool inPlace = ImageBitmap.view_ == ViewBitmap.bitmap_.get() && ImageBitmap.at_.x == g.Dest.left &&
                          ImageBitmap.at_.y == g.Dest.top && rows <= g.Dest.top && g.Dest == DirectPlace(record);
     if (!inPlace) ImageBitmap.get();
     for (int y = 0; y < rows; ++y)
-        std::memcpy(ViewBitmap->ScanLine(y), backdrop_.ScanLine(y), std::size_t(key.width) * 4);
+        std::memcpy(ViewBitmap.bitmap_->ScanLine(y), backdrop_.ScanLine(y), std::size_t(key.width) * 4);
     ViewChanged(TRect(0, 0, key.width, rows));
     ViewChanged(g.Dest);
     // An image that is not there leaves the backdrop showing where it goes.
@@ -225,7 +291,7 @@ void TThermogramView::RefreshViewBitmap(VQuirnRecord* record, int viewWidth, int
     canvas->Brush.Style = bsSolid;
     if (key.outline) canvas->Font.Color = clBlack;
     if (!inPlace && FilterSettings.SmoothStretch)
-        SmoothStretchBitmap(ViewBitmap.get(), g.Dest, image, g.Source);
+        SmoothStretchBitmap(ViewBitmap.bitmap_.get(), g.Dest, image, g.Source);
     else if (!inPlace)
         canvas->StretchDraw(g.Dest, image);
     if (frame->Sync != FrameNoValue) {
@@ -249,14 +315,16 @@ void TThermogramView::DrawBackdrop(const Backdrop& key)
 void TThermogramView::RefreshView(VQuirnRecord* record, TCanvas* screen)
 {
     WriteTrace("MDIChild->RefreshView()");
-    if (!record || !screen || !ViewBitmap) return;
+    TBitmap* view = ViewBitmap.bitmap_.get();
+    if (!record || !screen || !view) return;
     // Same size on both sides, so a row copy: this runs on every mouse move.
     QImage* target = screen->Target();
-    const int width = std::min(ViewBitmap->Width(), target->width());
-    const int height = std::min(ViewBitmap->Height(), target->height());
+    const int width = std::min(view->Width(), target->width());
+    const int height = std::min(view->Height(), target->height());
     if (width <= 0 || target->format() != QImage::Format_RGB32) {
-        const TRect r(0, 0, ViewBitmap->Width(), ViewBitmap->Height());
-        screen->CopyRect(r, ViewBitmap->Canvas(), r);
+        DrawDeferredFrame();
+        const TRect r(0, 0, view->Width(), view->Height());
+        screen->CopyRect(r, view->Canvas(), r);
         screen_ = nullptr;
         return;
     }
@@ -271,10 +339,35 @@ void TThermogramView::RefreshView(VQuirnRecord* record, TCanvas* screen)
     }
     viewChanged_ = TRect();
     r = TRect(std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height));
+    // A new frame shown one to one is drawn onto the screen, not copied there.
+    TRect drawn;
+    if (deferredState_ != Deferred::None) {
+        const TRect& p = deferred_->place;
+        const bool onScreen = p.left >= 0 && p.top >= 0 && p.right <= width && p.bottom <= height;
+        if (deferredState_ == Deferred::Pending && onScreen) {
+            DrawDeferredFrameAt(reinterpret_cast<std::uint32_t*>(target->scanLine(p.top)) + p.left,
+                                int(target->bytesPerLine()));
+            deferredState_ = Deferred::OnScreen;
+            drawn = p;
+        } else if (!(p.IsEmpty() || r.IsEmpty() || p.right <= r.left || r.right <= p.left || p.bottom <= r.top ||
+                     r.bottom <= p.top)) {
+            DrawDeferredFrame();
+        }
+    }
     if (r.IsEmpty()) return;
-    for (int y = r.top; y < r.bottom; ++y)
-        std::memcpy(reinterpret_cast<std::uint32_t*>(target->scanLine(y)) + r.left, ViewBitmap->ScanLine(y) + r.left,
-                    std::size_t(r.right - r.left) * 4);
+    auto copy = [&](int y, int x0, int x1) {
+        if (x1 > x0)
+            std::memcpy(reinterpret_cast<std::uint32_t*>(target->scanLine(y)) + x0, view->ScanLine(y) + x0,
+                        std::size_t(x1 - x0) * 4);
+    };
+    for (int y = r.top; y < r.bottom; ++y) {
+        if (y < drawn.top || y >= drawn.bottom) {
+            copy(y, r.left, r.right);
+            continue;
+        }
+        copy(y, r.left, std::min(r.right, drawn.left));
+        copy(y, std::max(r.left, drawn.right), r.right);
+    }
 }
 
 void TThermogramView::ViewChanged(const TRect& r) { viewChanged_ = Bounds(viewChanged_, r); }
@@ -303,8 +396,8 @@ ViewGeometry TThermogramView::Geometry(const VQuirnRecord* record) const
     const VFrame* frame = record ? record->GetCurrentFrame() : nullptr;
     const int fw = frame ? frame->Width : LargestWidth;
     const int fh = frame ? frame->Height : LargestHeight;
-    const int vw = ViewBitmap ? ViewBitmap->Width() : 0;
-    const int vh = ViewBitmap ? ViewBitmap->Height() : 0;
+    const int vw = ViewBitmap.bitmap_ ? ViewBitmap.bitmap_->Width() : 0;
+    const int vh = ViewBitmap.bitmap_ ? ViewBitmap.bitmap_->Height() : 0;
     return ImageViewGeometry(vw, vh, fw, fh, ZoomState);
 }
 

@@ -6,6 +6,7 @@
 // zoomed view with outline and labels, and the view goes to the screen with
 // the overlays painted on top. The project window holds one and runs its
 // steps in the order of the refresh protocol.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 class TCanvas;
 class TImageList;
+class TThermogramView;
 class VArea;
 class VQuirnRecord;
 class VTempBuffer;
@@ -36,6 +38,24 @@ private:
     // The view holding the frame at at_ while the bitmap lags behind it.
     mutable const TBitmap* view_ = nullptr;
     TPoint at_;
+    TThermogramView* owner_ = nullptr;
+};
+
+// The view of a project window, paint-box size. A frame shown one to one
+// goes straight onto the screen and onto this bitmap only when someone
+// looks at it (any use of the handle does), so that playback does not copy
+// every frame from the view to the screen.
+class TViewBitmap {
+public:
+    explicit operator bool() const { return bool(bitmap_); }
+    TBitmap* get() const;
+    TBitmap* operator->() const { return get(); }
+    TBitmap& operator*() const { return *get(); }
+
+private:
+    friend class TThermogramView;
+    std::unique_ptr<TBitmap> bitmap_;
+    TThermogramView* owner_ = nullptr;
 };
 
 class TThermogramView {
@@ -61,8 +81,8 @@ public:
     const VTempBuffer* TempFiltered() const;
     const VTempBuffer* ImageFiltered() const;
     std::vector<TPoint> PixelList;        // scratch listing of an area's pixels; grows, never shrinks
-    TFrameBitmap ImageBitmap;             // false colour, frame size
-    std::unique_ptr<TBitmap> ViewBitmap;  // the view, paint-box size
+    TFrameBitmap ImageBitmap;  // false colour, frame size
+    TViewBitmap ViewBitmap;    // the view, paint-box size
 
     byte DisplayType = 0;
     VZoomState ZoomState;
@@ -97,6 +117,8 @@ public:
     bool CalcRecordStatistics(const VQuirnRecord& record, const VArea* area, VStatistics& statistics);
 
 private:
+    friend class TFrameBitmap;
+    friend class TViewBitmap;
     bool tempFiltered_ = false, imageFiltered_ = false;
     // CalcRecordStatistics' own frame, unfiltered and filtered.
     std::unique_ptr<VTempBuffer> recordPlain_, recordFiltered_;
@@ -130,6 +152,18 @@ private:
     // Where the frame may go straight onto the view: one to one, wholly
     // inside, below the frame label and without smoothing. Empty otherwise.
     TRect DirectPlace(const VQuirnRecord* record) const;
+    // The frame of the last RefreshImageBitmap that went (or goes) straight
+    // onto the screen: what draws it again from ImageFiltered(), and where
+    // on the view. Pending: drawn nowhere yet; on screen: the view lacks it.
+    struct DeferredFrame;
+    enum class Deferred { None, Pending, OnScreen };
+    std::unique_ptr<DeferredFrame> deferred_;
+    Deferred deferredState_ = Deferred::None;
+    // Draws a deferred frame onto the view, where it belongs.
+    void DrawDeferredFrame();
+    // Draws the deferred frame with its top left corner at corner, rows
+    // bytesPerLine apart.
+    void DrawDeferredFrameAt(std::uint32_t* corner, int bytesPerLine);
     void DrawBackdrop(const Backdrop& key);
     bool StatisticsOver(const VTempBuffer& buffer, const VArea* area, VStatistics& statistics);
 };

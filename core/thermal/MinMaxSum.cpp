@@ -230,6 +230,7 @@ public:
         }
         // An infinity or NaN among the values leaves the sum, and so the
         // average, infinite or NaN as the values demand.
+        r_.Sum = sum_;
         if (r_.Count > 0) r_.Average = float(sum_ / double(r_.Count));
         return r_;
     }

@@ -10,7 +10,8 @@ struct VMinMaxSum {
     float Max = 0;               // the highest value above the start maximum, else that start
     std::int64_t MinIndex = -1;  // first place of Min; -1 when the start value stands
     std::int64_t MaxIndex = -1;  // first place of Max; -1 when the start value stands
-    float Average = 0;           // Sum / Count, the sum taken in double; 0 without Count
+    float Average = 0;           // Sum / Count; 0 without Count
+    double Sum = 0;              // of the counted values, taken in double
     std::int64_t Count = 0;      // values other than FLT_MAX (no value)
 };
 

@@ -135,8 +135,8 @@ private:
     // What text is measured against: the image or the device.
     const QPaintDevice* Surface() const;
     // Width, cell height and ascent of text in the current font on the
-    // surface. Kept while font and resolution stay the same: the overlays
-    // measure the same few labels on every frame, and each measurement
+    // surface. Kept per font and resolution: the overlays measure the same
+    // few labels in two or three fonts on every frame, and each measurement
     // shapes the text anew.
     struct TextMeasure {
         int Width = 0, Height = 0, Ascent = 0;
@@ -159,22 +159,33 @@ private:
     int patternPos_ = 0;
     TRect touched_;
     struct MeasureCache {
-        bool valid = false;
         std::string name;
         int height = 0, dpiX = 0, dpiY = 0;
         unsigned char style = 0;
         int cellHeight = 0, ascent = 0;
         std::vector<std::pair<QString, int>> widths;
     };
-    mutable MeasureCache measures_;
-    // The Qt font of the last Font asked for: building one (and sizing a
-    // cell height) costs more than the text drawn with it.
+    mutable std::vector<MeasureCache> measures_;
+    // The Qt fonts of the last few Fonts asked for: building one (and sizing
+    // a cell height) costs more than the text drawn with it.
     struct FontCache {
-        bool valid = false;
         std::string name;
         int height = 0;
         unsigned char style = 0;
         QFont font;
     };
-    mutable FontCache font_;
+    mutable std::vector<FontCache> fonts_;
+    // Labels drawn before, each as the mask of its glyphs: the overlays draw
+    // the same few on every frame, and a painter shapes and draws them anew
+    // each time. The mask holds the cell and its cell height all round.
+    struct TextMask {
+        std::string name;
+        int height = 0;
+        unsigned char style = 0;
+        QString text;
+        QImage glyphs;  // alpha set where the text sets a pixel
+    };
+    std::vector<TextMask> textMasks_;
+    const TextMask* FindTextMask(const QString& text) const;
+    void KeepTextMask(const QString& text, const TextMeasure& m);
 };

@@ -42,6 +42,12 @@ int PixelSizeOf(const TFont& font)
     return std::clamp(size, 1, MaxPixelSize);
 }
 
+TRect Overlap(const TRect& a, const TRect& b)
+{
+    return TRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom));
+}
+
 QColor QtColor(TColor c)
 {
     const TColor rgb = ColorToRGB(c);
@@ -110,14 +116,33 @@ const QPaintDevice* TCanvas::Surface() const
     return target_;
 }
 
+namespace {
+
+// The entry of cache that same picks, made by make when there is none; a
+// few fonts take turns on a canvas, and beyond that the oldest goes.
+template <typename Entry, typename Same, typename Make>
+Entry& KeptFor(std::vector<Entry>& cache, Same same, Make make)
+{
+    constexpr std::size_t Kept = 4;
+    for (Entry& e : cache)
+        if (same(e)) return e;
+    if (cache.size() >= Kept) cache.erase(cache.begin());
+    cache.push_back(make());
+    return cache.back();
+}
+
+}  // namespace
+
 QFont TCanvas::QtFont() const
 {
-    FontCache& c = font_;
-    if (!c.valid || c.name != Font.Name || c.height != Font.Height || c.style != Font.Style) {
-        QFont f = BaseFont(Font);
-        f.setPixelSize(PixelSizeOf(Font));
-        c = FontCache{true, Font.Name, Font.Height, Font.Style, f};
-    }
+    const FontCache& c = KeptFor(
+        fonts_,
+        [this](const FontCache& f) { return f.name == Font.Name && f.height == Font.Height && f.style == Font.Style; },
+        [this] {
+            QFont f = BaseFont(Font);
+            f.setPixelSize(PixelSizeOf(Font));
+            return FontCache{Font.Name, Font.Height, Font.Style, f};
+        });
     return c.font;
 }
 
@@ -128,13 +153,17 @@ TCanvas::TextMeasure TCanvas::Measure(const QString& text) const
         const QFontMetrics fm(QtFont(), surface);
         return {fm.horizontalAdvance(text), fm.height(), fm.ascent()};
     }
-    MeasureCache& c = measures_;
     const int dpiX = surface ? surface->logicalDpiX() : 0, dpiY = surface ? surface->logicalDpiY() : 0;
-    if (!c.valid || c.name != Font.Name || c.height != Font.Height || c.style != Font.Style || c.dpiX != dpiX ||
-        c.dpiY != dpiY) {
-        const QFontMetrics fm(QtFont(), surface);
-        c = MeasureCache{true, Font.Name, Font.Height, dpiX, dpiY, Font.Style, fm.height(), fm.ascent(), {}};
-    }
+    MeasureCache& c = KeptFor(
+        measures_,
+        [&](const MeasureCache& m) {
+            return m.name == Font.Name && m.height == Font.Height && m.style == Font.Style && m.dpiX == dpiX &&
+                   m.dpiY == dpiY;
+        },
+        [&] {
+            const QFontMetrics fm(QtFont(), surface);
+            return MeasureCache{Font.Name, Font.Height, dpiX, dpiY, Font.Style, fm.height(), fm.ascent(), {}};
+        });
     for (const auto& [known, width] : c.widths)
         if (known == text) return {width, c.cellHeight, c.ascent};
     const int width = QFontMetrics(QtFont(), surface).horizontalAdvance(text);
@@ -168,6 +197,23 @@ void TCanvas::DrawTextLine(const QString& text, int x, int y, const TRect* clip)
         DeviceText(text, x, y, m.Ascent, clip);
         return;
     }
+    const TextMask* mask = target_ && target_->depth() == 32 ? FindTextMask(text) : nullptr;
+    if (mask) {
+        TRect r = Overlap(TRect(cell.left - h, cell.top - h, cell.right + h, cell.bottom + h), ClipRect());
+        if (clip) r = Overlap(r, *clip);
+        const TColor rgb = ColorToRGB(Font.Color);
+        const std::uint32_t word = (std::uint32_t(GetRValue(rgb)) << 16) | (std::uint32_t(GetGValue(rgb)) << 8) |
+                                   std::uint32_t(GetBValue(rgb));
+        for (int py = r.top; py < r.bottom; ++py) {
+            auto* row = reinterpret_cast<std::uint32_t*>(target_->scanLine(py));
+            const auto* glyphs = reinterpret_cast<const std::uint32_t*>(mask->glyphs.constScanLine(py - (y - h)));
+            for (int px = r.left; px < r.right; ++px)
+                if (glyphs[px - (x - h)] >> 24) row[px] = word;
+        }
+        Touch(Overlap(TRect(cell.left - h, cell.top - h, cell.right + h, cell.bottom + h), ClipRect()));
+        return;
+    }
+    if (target_ && target_->depth() == 32) KeepTextMask(text, m);
     QPainter painter;
     BeginPainter(painter, false);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -177,6 +223,32 @@ void TCanvas::DrawTextLine(const QString& text, int x, int y, const TRect* clip)
     painter.drawText(QPoint(x, y + m.Ascent), text);
     // Glyphs may reach beyond their cell (italics, overhangs).
     EndPainter(painter, TRect(cell.left - h, cell.top - h, cell.right + h, cell.bottom + h));
+}
+
+const TCanvas::TextMask* TCanvas::FindTextMask(const QString& text) const
+{
+    for (const TextMask& t : textMasks_)
+        if (t.text == text && t.name == Font.Name && t.height == Font.Height && t.style == Font.Style) return &t;
+    return nullptr;
+}
+
+void TCanvas::KeepTextMask(const QString& text, const TextMeasure& m)
+{
+    const int h = m.Height;
+    if (h <= 0 || m.Width <= 0 || m.Width > 4096 || h > 512) return;
+    TextMask t{Font.Name, Font.Height, Font.Style, text, QImage(m.Width + 2 * h, 3 * h, QImage::Format_ARGB32)};
+    if (t.glyphs.isNull()) return;
+    t.glyphs.fill(Qt::transparent);
+    QPainter painter(&t.glyphs);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(QtFont());
+    painter.setPen(Qt::white);
+    painter.drawText(QPoint(h, h + m.Ascent), text);
+    painter.end();
+    // A handful of labels repeat; anything beyond that starts afresh.
+    constexpr std::size_t Kept = 64;
+    if (textMasks_.size() >= Kept) textMasks_.clear();
+    textMasks_.push_back(std::move(t));
 }
 
 void TCanvas::TextOut(int x, int y, const AnsiString& text)

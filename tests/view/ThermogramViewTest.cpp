@@ -257,10 +257,11 @@ TEST_F(ViewFixture, AKeptViewMatchesOneDrawnAfresh)
 }
 
 // A frame shown one to one wholly inside the view is drawn straight onto
-// it. Through frame changes, a view-only refresh, smoothing, a resize that
-// no longer holds the frame and back, the screen with labels, areas and
-// markers and the frame bitmap that exports read stay what the ordinary
-// path draws from nothing.
+// the screen, and onto the view only when something reads it. Through frame
+// changes, a view-only refresh, smoothing, a resize that no longer holds the
+// frame and back, the screen the window keeps with labels, areas and
+// markers, the view under them and the frame bitmap that exports read stay
+// what copying a view drawn from nothing gives.
 TEST_F(ViewFixture, FrameDrawnStraightOntoTheViewLooksTheSame)
 {
     VFrame second = *record->GetCurrentFrame();
@@ -273,20 +274,24 @@ TEST_F(ViewFixture, FrameDrawnStraightOntoTheViewLooksTheSame)
         const char* what;
         int frame, width;
         bool imageStep, smooth;
+        bool look;  // view and frame bitmap read afterwards, which draws the frame onto the view
     };
     const Step steps[] = {
-        {"first", 0, 700, true, false},         {"straight", 0, 700, true, false},
-        {"next frame", 1, 700, true, false},    {"view only", 1, 700, false, false},
-        {"smoothed", 0, 700, true, true},       {"plain again", 1, 700, true, false},
-        {"too narrow", 1, 360, false, false},   {"wide again", 0, 700, true, false},
-        {"resized after", 1, 720, true, false},
+        {"first", 0, 700, true, false, true},        {"straight", 0, 700, true, false, true},
+        {"next frame", 1, 700, true, false, false},  {"view only", 1, 700, false, false, true},
+        {"smoothed", 0, 700, true, true, true},      {"plain again", 1, 700, true, false, false},
+        {"too narrow", 1, 360, false, false, true},  {"wide again", 0, 700, true, false, false},
+        {"resized after", 1, 720, true, false, true},
     };
+    // Reading the view first draws the frame onto it, so this screen is a copy.
     const auto screenOf = [&](TThermogramView& v) {
         auto screen = std::make_unique<TBitmap>(v.ViewBitmap->Width(), H);
         v.RefreshView(record.get(), screen->Canvas());
         v.RefreshOverlays(record.get(), screen->Canvas());
         return screen;
     };
+    // The window's screen lives on from step to step, as the paint box's does.
+    std::unique_ptr<TBitmap> kept;
     for (const Step& step : steps) {
         record->Frames.SetCurrentIndex(step.frame);
         view.FilterSettings.SmoothStretch = step.smooth;
@@ -302,11 +307,15 @@ TEST_F(ViewFixture, FrameDrawnStraightOntoTheViewLooksTheSame)
         fresh.RefreshTempBuffer(record.get());
         fresh.RefreshImageBitmap(record.get());
         fresh.RefreshViewBitmap(record.get(), step.width, H);
-        const auto seen = screenOf(view), expected = screenOf(fresh);
+        if (!kept || kept->Width() != step.width) kept = std::make_unique<TBitmap>(step.width, H);
+        view.RefreshView(record.get(), kept->Canvas());
+        view.RefreshOverlays(record.get(), kept->Canvas());
+        const auto expected = screenOf(fresh);
         int differing = 0;
         for (int y = 0; y < H; ++y)
-            differing += std::memcmp(seen->ScanLine(y), expected->ScanLine(y), std::size_t(step.width) * 4) != 0;
+            differing += std::memcmp(kept->ScanLine(y), expected->ScanLine(y), std::size_t(step.width) * 4) != 0;
         EXPECT_EQ(differing, 0) << step.what;
+        if (!step.look) continue;
         for (int y = 0; y < H; ++y)
             differing += std::memcmp(view.ViewBitmap->ScanLine(y), fresh.ViewBitmap->ScanLine(y),
                                      std::size_t(step.width) * 4) != 0;
@@ -320,9 +329,10 @@ TEST_F(ViewFixture, FrameDrawnStraightOntoTheViewLooksTheSame)
 }
 
 // Rectangles and squares are read as blocks of the buffer; their
-// statistics are those of the listed pixels, field by field, wherever the
-// shape lies: reversed, across the image's edge, beyond the mask field,
-// empty, or over pixels without value.
+// statistics are those of the listed pixels, field by field (the average
+// summed in another order, to its last places), wherever the shape lies:
+// reversed, across the image's edge, beyond the mask field, empty, or over
+// pixels without value.
 TEST_F(ViewFixture, BlockAreasGiveTheStatisticsOfTheirListedPixels)
 {
     record->Areas.Selected = -1;
@@ -357,7 +367,7 @@ TEST_F(ViewFixture, BlockAreasGiveTheStatisticsOfTheirListedPixels)
         if (!valid) continue;
         EXPECT_EQ(got.Points, expected.Points) << c.what;
         EXPECT_EQ(got.ValidPoints, expected.ValidPoints) << c.what;
-        EXPECT_EQ(got.Average, expected.Average) << c.what;
+        EXPECT_FLOAT_EQ(got.Average, expected.Average) << c.what;
         EXPECT_EQ(got.Min, expected.Min) << c.what;
         EXPECT_EQ(got.MinPos, expected.MinPos) << c.what;
         EXPECT_EQ(got.Max, expected.Max) << c.what;

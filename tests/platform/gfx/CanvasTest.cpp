@@ -294,6 +294,61 @@ TEST(Canvas, DrawnTextFollowsTheFont)
     }
 }
 
+// A label drawn a second time in the same font comes from the mask the
+// first drawing left: in another colour, at another place, cut by the
+// image's edges or a clip rectangle, it sets the same pixels and reports the
+// same touched area as drawing it afresh.
+TEST(Canvas, TextDrawnAgainFromItsMaskMatchesAFreshDrawing)
+{
+    struct Case {
+        const char* what;
+        unsigned char style;
+        int x, y;
+        TColor colour;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"plain", 0, 5, 4, clBlack, false},
+        {"bold in red", fsBold, 7, 9, clRed, false},
+        {"italic underlined", fsItalic | fsUnderline, 3, 3, TColor(0x00FF8040), false},
+        {"over the left and top edges", 0, -6, -5, clWhite, false},
+        {"over the right and bottom edges", fsBold, 100, 30, clBlue, false},
+        {"clipped", fsItalic, 10, 6, clBlack, true},
+    };
+    const auto clear = [](TBitmap& b) {
+        b.Canvas()->Brush.Style = bsSolid;
+        b.Canvas()->Brush.SetColor(TColor(0x00336699));
+        b.Canvas()->FillRect(b.Canvas()->ClipRect());
+        b.Canvas()->TakeTouched();
+    };
+    TBitmap blank(120, 40);
+    clear(blank);
+    for (const Case& c : cases) {
+        const auto draw = [&](TCanvas* canvas, int x, int y, TColor colour) {
+            canvas->Font.SetSize(9);
+            canvas->Font.Style = c.style;
+            canvas->Font.Color = colour;
+            canvas->Brush.Style = bsClear;
+            if (!c.clipped) {
+                canvas->TextOut(x, y, "Ar1 -12.5 W");
+                return;
+            }
+            TRect r(x + 4, y + 2, x + 40, y + 9);
+            canvas->DrawText("Ar1 -12.5 W", r, DT_SINGLELINE);
+        };
+        TBitmap fresh(120, 40), reused(120, 40);
+        clear(fresh);
+        clear(reused);
+        draw(reused.Canvas(), 20, 15, clGreen);
+        clear(reused);
+        draw(fresh.Canvas(), c.x, c.y, c.colour);
+        draw(reused.Canvas(), c.x, c.y, c.colour);
+        EXPECT_EQ(reused.Image(), fresh.Image()) << c.what;
+        EXPECT_EQ(reused.Canvas()->TakeTouched(), fresh.Canvas()->TakeTouched()) << c.what;
+        EXPECT_NE(fresh.Image(), blank.Image()) << c.what << ": something was drawn";
+    }
+}
+
 TEST(Canvas, FontNamesMapOntoTheSameFacesAtFixedSizes)
 {
     TBitmap b(10, 10);
