@@ -328,17 +328,25 @@ void TThermogramView::RefreshView(VQuirnRecord* record, TCanvas* screen)
         screen_ = nullptr;
         return;
     }
-    TRect r = screen->TakeTouched();
+    // What changed on the view and what was drawn on the screen since, each
+    // part on its own: their bounds would take in the whole view beside the
+    // image for a label row above it.
+    std::vector<TRect>& parts = viewChanged_;
     if (screen != screen_ || target->width() != screenWidth_ || target->height() != screenHeight_) {
-        r = TRect(0, 0, width, height);
+        screen->TakeTouched();
+        parts.assign(1, TRect(0, 0, width, height));
         screen_ = screen;
         screenWidth_ = target->width();
         screenHeight_ = target->height();
     } else {
-        r = Bounds(r, viewChanged_);
+        parts.push_back(screen->TakeTouched());
     }
-    viewChanged_ = TRect();
-    r = TRect(std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height));
+    const auto meets = [](const TRect& a, const TRect& b) {
+        return !(a.IsEmpty() || b.IsEmpty() || a.right <= b.left || b.right <= a.left || a.bottom <= b.top ||
+                 b.bottom <= a.top);
+    };
+    for (TRect& r : parts)
+        r = TRect(std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height));
     // A new frame shown one to one is drawn onto the screen, not copied there.
     TRect drawn;
     if (deferredState_ != Deferred::None) {
@@ -349,28 +357,41 @@ void TThermogramView::RefreshView(VQuirnRecord* record, TCanvas* screen)
                                 int(target->bytesPerLine()));
             deferredState_ = Deferred::OnScreen;
             drawn = p;
-        } else if (!(p.IsEmpty() || r.IsEmpty() || p.right <= r.left || r.right <= p.left || p.bottom <= r.top ||
-                     r.bottom <= p.top)) {
+        } else if (std::any_of(parts.begin(), parts.end(), [&](const TRect& r) { return meets(r, p); })) {
             DrawDeferredFrame();
         }
     }
-    if (r.IsEmpty()) return;
     auto copy = [&](int y, int x0, int x1) {
         if (x1 > x0)
             std::memcpy(reinterpret_cast<std::uint32_t*>(target->scanLine(y)) + x0, view->ScanLine(y) + x0,
                         std::size_t(x1 - x0) * 4);
     };
-    for (int y = r.top; y < r.bottom; ++y) {
-        if (y < drawn.top || y >= drawn.bottom) {
-            copy(y, r.left, r.right);
-            continue;
+    for (const TRect& r : parts) {
+        if (r.IsEmpty()) continue;
+        for (int y = r.top; y < r.bottom; ++y) {
+            if (y < drawn.top || y >= drawn.bottom) {
+                copy(y, r.left, r.right);
+                continue;
+            }
+            copy(y, r.left, std::min(r.right, drawn.left));
+            copy(y, std::max(r.left, drawn.right), r.right);
         }
-        copy(y, r.left, std::min(r.right, drawn.left));
-        copy(y, std::max(r.left, drawn.right), r.right);
     }
+    parts.clear();
 }
 
-void TThermogramView::ViewChanged(const TRect& r) { viewChanged_ = Bounds(viewChanged_, r); }
+void TThermogramView::ViewChanged(const TRect& r)
+{
+    if (r.IsEmpty()) return;
+    // A handful of parts a refresh; beyond that their bounds will do.
+    if (viewChanged_.size() >= 8) {
+        TRect all = r;
+        for (const TRect& part : viewChanged_) all = Bounds(all, part);
+        viewChanged_.assign(1, all);
+        return;
+    }
+    viewChanged_.push_back(r);
+}
 
 void TThermogramView::RefreshOverlays(VQuirnRecord* record, TCanvas* screen)
 {

@@ -141,11 +141,11 @@ private:
     // clear), else the rows down to labelRows_ that the frame label covered.
     bool viewOnBackdrop_ = false;
     int labelRows_ = 0;
-    // The part of the view bitmap drawn since the screen last had it, and
+    // The parts of the view bitmap drawn since the screen last had them, and
     // the screen it went to with its size: a screen that is the same gets
-    // that part and what was drawn on the screen itself since (overlays)
+    // those parts and what was drawn on the screen itself since (overlays)
     // copied again, not the whole view.
-    TRect viewChanged_;
+    std::vector<TRect> viewChanged_;
     const TCanvas* screen_ = nullptr;
     int screenWidth_ = 0, screenHeight_ = 0;
     void ViewChanged(const TRect& r);

@@ -65,6 +65,10 @@ QColor QtColor(TColor c)
 // coordinates.
 long long StepOffset(long long i, long long d, long long n)
 {
+    // Level and steep lines (outlines of rectangles and labels) need no division.
+    if (d == 0) return 0;
+    if (d == n) return i;
+    if (d == -n) return -i;
     const __int128 a = static_cast<__int128>(i) * d;
     return static_cast<long long>(a >= 0 ? (2 * a + n) / (2 * n) : -((-2 * a + n) / (2 * n)));
 }
