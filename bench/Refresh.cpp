@@ -180,6 +180,19 @@ void PlaybackFrame(benchmark::State& state)
     });
 }
 
+// The same with the paint that follows on screen: the window system's
+// events run after each step, as in the program.
+void PlaybackFramePainted(benchmark::State& state)
+{
+    TMDIChild* w = Window(int(state.range(0)), int(state.range(1)), true);
+    VFramesList& frames = w->GetSelectedRecord()->Frames;
+    Measure(state, 1, true, [w, &frames] {
+        frames.SetCurrentIndex((frames.GetCurrentIndex() + 1) % frames.GetCount());
+        w->Refresh(rfAll);
+        QApplication::processEvents();
+    });
+}
+
 void ViewAndOverlays(benchmark::State& state)
 {
     TMDIChild* w = Window(int(state.range(0)), int(state.range(1)));
@@ -195,3 +208,4 @@ BENCHMARK(ConvertAndRender)->THREADS;
 BENCHMARK(FullRefresh)->THREADS;
 BENCHMARK(ViewAndOverlays)->SIZES;
 BENCHMARK(PlaybackFrame)->Args({640, 480})->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlaybackFramePainted)->Args({640, 480})->Unit(benchmark::kMicrosecond);

@@ -48,8 +48,18 @@ QLabel* SequencePanel(QWidget* parent, const char* name, int width)
     panel->setObjectName(name);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setAlignment(Qt::AlignCenter);
-    panel->setMinimumWidth(width);
+    // Fixed in size, so that the text that changes with every frame of
+    // playback asks no new layout of the bar (ShowPanelText widens it).
+    panel->setFixedSize(width, 23);
     return panel;
+}
+
+void ShowPanelText(QLabel* panel, const QString& text)
+{
+    if (panel->text() == text) return;
+    panel->setText(text);
+    const int needed = panel->sizeHint().width();
+    if (needed > panel->maximumWidth()) panel->setFixedWidth(needed);
 }
 
 }  // namespace
@@ -186,8 +196,9 @@ void TMDIChild::RefreshSequenceBar()
         SeqSpeedFreqCB->setEnabled(!playing);
         const QSignalBlocker quiet(SeqSpeedFreqCB);
         SeqSpeedFreqCB->setCurrentIndex(SpeedItem());
-        SeqPosPanel->setText(Q(std::to_string(record->Frames.GetCurrentIndex() + 1) + " / " + std::to_string(count)));
-        SeqTimePanel->setText(frame ? Q(DateTimeToText(frame->DateTime, 3)) : QString());
+        ShowPanelText(SeqPosPanel,
+                      Q(std::to_string(record->Frames.GetCurrentIndex() + 1) + " / " + std::to_string(count)));
+        ShowPanelText(SeqTimePanel, frame ? Q(DateTimeToText(frame->DateTime, 3)) : QString());
     }
     // The display types the current frame can give.
     const int mode = frame ? frame->DataMode : -1;

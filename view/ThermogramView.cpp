@@ -357,6 +357,7 @@ void TThermogramView::RefreshView(VQuirnRecord* record, TCanvas* screen)
                                 int(target->bytesPerLine()));
             deferredState_ = Deferred::OnScreen;
             drawn = p;
+            screen->Damage(drawn);
         } else if (std::any_of(parts.begin(), parts.end(), [&](const TRect& r) { return meets(r, p); })) {
             DrawDeferredFrame();
         }
@@ -368,6 +369,7 @@ void TThermogramView::RefreshView(VQuirnRecord* record, TCanvas* screen)
     };
     for (const TRect& r : parts) {
         if (r.IsEmpty()) continue;
+        screen->Damage(r);
         for (int y = r.top; y < r.bottom; ++y) {
             if (y < drawn.top || y >= drawn.bottom) {
                 copy(y, r.left, r.right);

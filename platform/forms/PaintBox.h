@@ -17,7 +17,8 @@ public:
     explicit TPaintBox(QWidget* parent = nullptr);
 
     // The canvas of the back buffer, sized like the box. Drawing on it
-    // outside OnPaint is shown at the next paint, which this schedules.
+    // outside OnPaint is shown at a paint of what it changed, which the
+    // drawing schedules.
     TCanvas* Canvas();
     int Width() const { return width(); }
     int Height() const { return height(); }
@@ -49,10 +50,13 @@ protected:
 private:
     void Render();
     void FitBuffer();
+    void FlushDamage();
+    void ScheduleFlush();
     bool HasMouseHandlers() const { return OnMouseDown || OnMouseMove || OnMouseUp || OnClick || OnDblClick; }
     TBitmap buffer_;
     int paints_ = 0;
     bool dirty_ = true;
     bool painting_ = false;
     bool clicked_ = false;
+    bool flushQueued_ = false;
 };

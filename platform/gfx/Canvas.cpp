@@ -104,6 +104,32 @@ TCanvas::TCanvas(QPainter* painter, int width, int height)
 {
 }
 
+void TCanvas::Damage(const TRect& r)
+{
+    if (r.IsEmpty()) return;
+    const bool first = damage_.empty() && drawnBox_.IsEmpty();
+    // A handful of parts; beyond that their bounds.
+    if (damage_.size() >= 8) {
+        TRect all = r;
+        for (const TRect& d : damage_)
+            all = TRect(std::min(all.left, d.left), std::min(all.top, d.top), std::max(all.right, d.right),
+                        std::max(all.bottom, d.bottom));
+        damage_.assign(1, all);
+    } else {
+        damage_.push_back(r);
+    }
+    if (first && OnDamage) OnDamage(r);
+}
+
+std::vector<TRect> TCanvas::TakeDamage()
+{
+    std::vector<TRect> d;
+    d.swap(damage_);
+    if (!drawnBox_.IsEmpty()) d.push_back(drawnBox_);
+    drawnBox_ = TRect();
+    return d;
+}
+
 void TCanvas::MoveTo(int x, int y)
 {
     penPos_ = TPoint(x, y);

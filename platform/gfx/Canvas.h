@@ -18,6 +18,7 @@
 // Fonts need a QGuiApplication.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,13 @@ public:
     void Touch(const TRect& r)
     {
         if (r.IsEmpty()) return;
+        if (drawnBox_.IsEmpty()) {
+            drawnBox_ = r;
+            if (damage_.empty() && OnDamage) OnDamage(r);
+        } else {
+            drawnBox_ = TRect(std::min(drawnBox_.left, r.left), std::min(drawnBox_.top, r.top),
+                              std::max(drawnBox_.right, r.right), std::max(drawnBox_.bottom, r.bottom));
+        }
         if (touched_.IsEmpty()) {
             touched_ = r;
             return;
@@ -73,6 +81,13 @@ public:
         touched_ = TRect();
         return r;
     }
+    // The parts of the target whose pixels changed since the last
+    // TakeDamage, drawn on (Touch) or written back from a clean copy
+    // (Damage): what a screen showing the image has to show again. The first
+    // damage after a TakeDamage calls OnDamage with its rectangle.
+    void Damage(const TRect& r);
+    std::vector<TRect> TakeDamage();
+    std::function<void(const TRect&)> OnDamage;
     // The painter of a canvas on a device; null for an image.
     QPainter* DevicePainter() const { return device_; }
 
@@ -158,6 +173,9 @@ private:
     TPoint penPos_;
     int patternPos_ = 0;
     TRect touched_;
+    // Damage: the bounds of what was drawn, and the parts written back.
+    TRect drawnBox_;
+    std::vector<TRect> damage_;
     struct MeasureCache {
         std::string name;
         int height = 0, dpiX = 0, dpiY = 0;
