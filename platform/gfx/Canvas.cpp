@@ -205,13 +205,24 @@ void TCanvas::DrawThinLine(int x0, int y0, int x1, int y1, bool lastPixel)
         return;
     }
     if (pattern) patternPos_ = int((patternPos_ + from) % pattern->length);
+    // The surface looked up once, not per pixel; the pixels' bounds reported
+    // at the end.
+    const long long w = target_->width(), h = target_->height();
+    std::uint8_t* bits = target_->bits();
+    const qsizetype stride = target_->bytesPerLine();
+    long long left = w, top = h, right = -1, bottom = -1;
     for (long long i = from; i < to; ++i) {
         const long long x = x0 + StepOffset(i, dx, n), y = y0 + StepOffset(i, dy, n);
-        if (PatternOn())
-            PlotPen(int(x), int(y), pen);
-        else if (gaps)
-            PlotPen(int(x), int(y), gap);
+        const bool on = !pattern || PatternOn();
+        if ((!on && !gaps) || x < 0 || y < 0 || x >= w || y >= h) continue;
+        auto* pixel = reinterpret_cast<std::uint32_t*>(bits + y * stride) + x;
+        *pixel = ApplyPenMode(Pen.Mode, on ? pen : gap, *pixel);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
     }
+    if (right >= 0) Touch(TRect(int(left), int(top), int(right) + 1, int(bottom) + 1));
     if (pattern) patternPos_ = int((patternPos_ + (steps - to)) % pattern->length);
 }
 
