@@ -169,29 +169,22 @@ void FullRefresh(benchmark::State& state)
 
 // One frame of playback: the next frame of a sequence and the full refresh
 // that a step of playback makes, by CPU time against conversion plus
-// rendering of one frame (x_work_cpu).
-void PlaybackFrame(benchmark::State& state)
+// rendering of one frame (x_work_cpu); painted, with the paint that follows
+// on screen (the window system's events run after each step, as in the
+// program).
+void Playback(benchmark::State& state, bool painted)
 {
     TMDIChild* w = Window(int(state.range(0)), int(state.range(1)), true);
     VFramesList& frames = w->GetSelectedRecord()->Frames;
-    Measure(state, 1, true, [w, &frames] {
+    Measure(state, 1, true, [w, &frames, painted] {
         frames.SetCurrentIndex((frames.GetCurrentIndex() + 1) % frames.GetCount());
         w->Refresh(rfAll);
+        if (painted) QApplication::processEvents();
     });
 }
 
-// The same with the paint that follows on screen: the window system's
-// events run after each step, as in the program.
-void PlaybackFramePainted(benchmark::State& state)
-{
-    TMDIChild* w = Window(int(state.range(0)), int(state.range(1)), true);
-    VFramesList& frames = w->GetSelectedRecord()->Frames;
-    Measure(state, 1, true, [w, &frames] {
-        frames.SetCurrentIndex((frames.GetCurrentIndex() + 1) % frames.GetCount());
-        w->Refresh(rfAll);
-        QApplication::processEvents();
-    });
-}
+void PlaybackFrame(benchmark::State& state) { Playback(state, false); }
+void PlaybackFramePainted(benchmark::State& state) { Playback(state, true); }
 
 void ViewAndOverlays(benchmark::State& state)
 {

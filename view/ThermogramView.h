@@ -21,41 +21,43 @@ class VArea;
 class VQuirnRecord;
 class VTempBuffer;
 
+// A bitmap of a project window that the window brings up to date when it
+// is looked at: every use of the handle goes through Handle::get().
+template <typename Handle>
+class TBitmapHandle {
+public:
+    explicit operator bool() const { return bool(bitmap_); }
+    TBitmap* operator->() const { return static_cast<const Handle*>(this)->get(); }
+    TBitmap& operator*() const { return *static_cast<const Handle*>(this)->get(); }
+
+protected:
+    friend class TThermogramView;
+    std::unique_ptr<TBitmap> bitmap_;
+    TThermogramView* owner_ = nullptr;
+};
+
 // The false-colour frame of a project window. When the view shows the frame
 // one to one, the frame is drawn straight onto the view and this bitmap is
 // filled from there only when someone looks at it, so that a refresh does
 // not copy every frame twice.
-class TFrameBitmap {
+class TFrameBitmap : public TBitmapHandle<TFrameBitmap> {
 public:
-    explicit operator bool() const { return bool(bitmap_); }
     TBitmap* get() const;
-    TBitmap* operator->() const { return get(); }
-    TBitmap& operator*() const { return *get(); }
 
 private:
     friend class TThermogramView;
-    std::unique_ptr<TBitmap> bitmap_;
     // The view holding the frame at at_ while the bitmap lags behind it.
     mutable const TBitmap* view_ = nullptr;
     TPoint at_;
-    TThermogramView* owner_ = nullptr;
 };
 
 // The view of a project window, paint-box size. A frame shown one to one
 // goes straight onto the screen and onto this bitmap only when someone
 // looks at it (any use of the handle does), so that playback does not copy
 // every frame from the view to the screen.
-class TViewBitmap {
+class TViewBitmap : public TBitmapHandle<TViewBitmap> {
 public:
-    explicit operator bool() const { return bool(bitmap_); }
     TBitmap* get() const;
-    TBitmap* operator->() const { return get(); }
-    TBitmap& operator*() const { return *get(); }
-
-private:
-    friend class TThermogramView;
-    std::unique_ptr<TBitmap> bitmap_;
-    TThermogramView* owner_ = nullptr;
 };
 
 class TThermogramView {

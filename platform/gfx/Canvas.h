@@ -176,10 +176,16 @@ private:
     // Damage: the bounds of what was drawn, and the parts written back.
     TRect drawnBox_;
     std::vector<TRect> damage_;
-    struct MeasureCache {
+    // A font as the caches below know it again.
+    struct FontKey {
         std::string name;
-        int height = 0, dpiX = 0, dpiY = 0;
+        int height = 0;
         unsigned char style = 0;
+        bool Is(const TFont& f) const { return name == f.Name && height == f.Height && style == f.Style; }
+    };
+    struct MeasureCache {
+        FontKey font;
+        int dpiX = 0, dpiY = 0;
         int cellHeight = 0, ascent = 0;
         std::vector<std::pair<QString, int>> widths;
     };
@@ -187,9 +193,7 @@ private:
     // The Qt fonts of the last few Fonts asked for: building one (and sizing
     // a cell height) costs more than the text drawn with it.
     struct FontCache {
-        std::string name;
-        int height = 0;
-        unsigned char style = 0;
+        FontKey key;
         QFont font;
     };
     mutable std::vector<FontCache> fonts_;
@@ -197,9 +201,7 @@ private:
     // the same few on every frame, and a painter shapes and draws them anew
     // each time. The mask holds the cell and its cell height all round.
     struct TextMask {
-        std::string name;
-        int height = 0;
-        unsigned char style = 0;
+        FontKey font;
         QString text;
         QImage glyphs;  // alpha set where the text sets a pixel
     };

@@ -137,11 +137,11 @@ QFont TCanvas::QtFont() const
 {
     const FontCache& c = KeptFor(
         fonts_,
-        [this](const FontCache& f) { return f.name == Font.Name && f.height == Font.Height && f.style == Font.Style; },
+        [this](const FontCache& f) { return f.key.Is(Font); },
         [this] {
             QFont f = BaseFont(Font);
             f.setPixelSize(PixelSizeOf(Font));
-            return FontCache{Font.Name, Font.Height, Font.Style, f};
+            return FontCache{{Font.Name, Font.Height, Font.Style}, f};
         });
     return c.font;
 }
@@ -156,13 +156,10 @@ TCanvas::TextMeasure TCanvas::Measure(const QString& text) const
     const int dpiX = surface ? surface->logicalDpiX() : 0, dpiY = surface ? surface->logicalDpiY() : 0;
     MeasureCache& c = KeptFor(
         measures_,
-        [&](const MeasureCache& m) {
-            return m.name == Font.Name && m.height == Font.Height && m.style == Font.Style && m.dpiX == dpiX &&
-                   m.dpiY == dpiY;
-        },
+        [&](const MeasureCache& m) { return m.font.Is(Font) && m.dpiX == dpiX && m.dpiY == dpiY; },
         [&] {
             const QFontMetrics fm(QtFont(), surface);
-            return MeasureCache{Font.Name, Font.Height, dpiX, dpiY, Font.Style, fm.height(), fm.ascent(), {}};
+            return MeasureCache{{Font.Name, Font.Height, Font.Style}, dpiX, dpiY, fm.height(), fm.ascent(), {}};
         });
     for (const auto& [known, width] : c.widths)
         if (known == text) return {width, c.cellHeight, c.ascent};
@@ -228,7 +225,7 @@ void TCanvas::DrawTextLine(const QString& text, int x, int y, const TRect* clip)
 const TCanvas::TextMask* TCanvas::FindTextMask(const QString& text) const
 {
     for (const TextMask& t : textMasks_)
-        if (t.text == text && t.name == Font.Name && t.height == Font.Height && t.style == Font.Style) return &t;
+        if (t.text == text && t.font.Is(Font)) return &t;
     return nullptr;
 }
 
@@ -236,7 +233,7 @@ void TCanvas::KeepTextMask(const QString& text, const TextMeasure& m)
 {
     const int h = m.Height;
     if (h <= 0 || m.Width <= 0 || m.Width > 4096 || h > 512) return;
-    TextMask t{Font.Name, Font.Height, Font.Style, text, QImage(m.Width + 2 * h, 3 * h, QImage::Format_ARGB32)};
+    TextMask t{{Font.Name, Font.Height, Font.Style}, text, QImage(m.Width + 2 * h, 3 * h, QImage::Format_ARGB32)};
     if (t.glyphs.isNull()) return;
     t.glyphs.fill(Qt::transparent);
     QPainter painter(&t.glyphs);
