@@ -530,7 +530,7 @@ bool TThermogramView::CalcRecordStatistics(const VQuirnRecord& record, const VAr
     const bool whole = frame && !area && FilterSettings.TempFilter == fltNone && frame->Width > 0 &&
                        frame->Height > 0 && std::int64_t(frame->Width) * frame->Height <= VTempBuffer::Capacity;
     const std::int64_t n = whole ? std::int64_t(frame->Width) * frame->Height : 0;
-    std::vector<VMinMaxSumBlock> blocks;
+    std::vector<VMinMaxSumBlock>& blocks = recordBlocks_;
     VRowsDone rowsDone;
     if (whole) {
         try {

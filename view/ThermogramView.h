@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/thermal/MinMaxSum.h"
 #include "core/thermal/Statistics.h"
 #include "platform/gfx/Bitmap.h"
 #include "view/RefreshPipeline.h"
@@ -124,6 +125,7 @@ private:
     bool tempFiltered_ = false, imageFiltered_ = false;
     // CalcRecordStatistics' own frame, unfiltered and filtered.
     std::unique_ptr<VTempBuffer> recordPlain_, recordFiltered_;
+    std::vector<VMinMaxSumBlock> recordBlocks_;  // its scan, block by block
     // The view's background with the outline and its scale labels, kept
     // while what it is drawn from stays the same: shaping the labels' text
     // cost as much as converting a 2560 x 1920 frame.
