@@ -13,6 +13,7 @@
 #include "platform/gfx/Graphics.h"
 #include "view/draw/CanvasHelpers.h"
 #include "tests/analysis/ToolWindowSupport.h"
+#include "tests/support/SourceDir.h"
 
 class FotoPreviewTest : public ToolWindowTest {
 protected:
@@ -117,7 +118,7 @@ TEST_F(FotoPreviewTest, AFailedLoadKeepsThePhotoAndSaysSo)
 TEST_F(FotoPreviewTest, MetafilesLoadAndADamagedOneKeepsThePhoto)
 {
     VQuirnRecord* record = Select("IR000001");
-    const std::string fixtures = std::string(QUIRN_SOURCE_DIR) + "/tests/fixtures/photo/";
+    const std::string fixtures = std::string(QuirnSourceDir()) + "/tests/fixtures/photo/";
     for (const char* name : {"photo.emf", "photo.wmf"}) {
         SCOPED_TRACE(name);
         services.Answers.push_back(IDOK);

@@ -8,10 +8,11 @@
 #include "core/text/NameTables.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/SourceDir.h"
 
 namespace {
 
-std::string SourceFile() { return std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src"; }
+std::string SourceFile() { return std::string(QuirnSourceDir()) + "/lang/QUIRN.lang.src"; }
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempDir.h"
 #include "tools/SampleProject.h"
+#include "tests/support/SourceDir.h"
 
 using Shape = std::vector<std::string>;
 
@@ -70,7 +71,7 @@ protected:
     {
         // The English texts, so that boxes can be told apart.
         TempDir temp;
-        ASSERT_TRUE(LanguageList.LoadFromFile(std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src", false));
+        ASSERT_TRUE(LanguageList.LoadFromFile(std::string(QuirnSourceDir()) + "/lang/QUIRN.lang.src", false));
         ASSERT_TRUE(LanguageList.SaveToFile(temp.File("QUIRN.lang")));
         LanguageList.Clear();
         ASSERT_TRUE(LanguageList.LoadFromFile(temp.File("QUIRN.lang")));

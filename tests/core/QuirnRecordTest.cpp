@@ -11,6 +11,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
 #include "tests/core/ElementBytes.h"
+#include "tests/support/SourceDir.h"
 
 using namespace Tag;
 
@@ -256,7 +257,7 @@ TEST_F(QuirnRecordTest, StoredReadingsComeBackExactlySoTheRoundTripIsStable)
     // A thermogram whose frame reading is written as 0x7FFFFFFF hundredths:
     // kept as a float it came back as 0x7FFFFFD0.
     std::string file;
-    ASSERT_TRUE(ReadFileToString(std::string(QUIRN_SOURCE_DIR) + "/tests/fixtures/hostile/record-roundtrip.bin", file));
+    ASSERT_TRUE(ReadFileToString(std::string(QuirnSourceDir()) + "/tests/fixtures/hostile/record-roundtrip.bin", file));
     const Bytes input(file.begin(), file.end());
     ASSERT_TRUE(TagFitsBuffer(input.data(), input.size()));
     std::unique_ptr<VRecord> record = CreateRecordFromTag(input.data(), nullptr);

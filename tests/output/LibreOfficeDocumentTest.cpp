@@ -27,6 +27,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/SourceDir.h"
 
 using report::LibreOfficeDocument;
 using report::Segment;
@@ -35,7 +36,7 @@ using report::StepState;
 
 namespace {
 
-const std::string Fixtures = std::string(QUIRN_SOURCE_DIR) + "/tests/fixtures/report/";
+const std::string Fixtures = std::string(QuirnSourceDir()) + "/tests/fixtures/report/";
 // A fresh profile and a busy machine make LibreOffice slow to start.
 constexpr int StepMs = 180000;
 
@@ -43,7 +44,7 @@ report::LibreOfficeOptions Options(const TempDir& dir)
 {
     report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
     o.Python = "/usr/bin/python3";
-    o.Script = std::string(QUIRN_SOURCE_DIR) + "/output/report/quirn_report.py";
+    o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
     o.ProfileParent = dir.Path();
     return o;
 }
@@ -350,8 +351,8 @@ TEST(LibreOfficeDocument, ATemplateMacroThatRunsWhenAllowedDoesNotRunWithTheProg
     TempDir dir;
     QProcess probe;
     probe.setProgram("/usr/bin/python3");
-    probe.setArguments({QString(QUIRN_SOURCE_DIR) + "/tests/output/macro_probe.py",
-                        QString(QUIRN_SOURCE_DIR) + "/output/report", QString::fromStdString(Fixtures + "macro.fodt"),
+    probe.setArguments({QString(QuirnSourceDir()) + "/tests/output/macro_probe.py",
+                        QString(QuirnSourceDir()) + "/output/report", QString::fromStdString(Fixtures + "macro.fodt"),
                         QString::fromStdString(dir.Path())});
     probe.setChildProcessModifier([] { ::setpgid(0, 0); });
     probe.start();

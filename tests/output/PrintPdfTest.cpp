@@ -10,6 +10,7 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
 #include "tests/output/PrintFixture.h"
+#include "tests/support/SourceDir.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST_F(PrintedPageTest, TheSampleThermogramPrintsAsOneA4PageWithItsTexts)
     EXPECT_NE(text.find("Thermogram"), std::string::npos) << text;
     EXPECT_NE(text.find("IR000001"), std::string::npos) << text;
     EXPECT_NE(text.find("2026-03-14, Saturday, 09:26"), std::string::npos) << text;
-    std::filesystem::copy_file(printer.PdfFile, std::string(QUIRN_BUILD_DIR) + "/quirn-printed-page.pdf",
+    std::filesystem::copy_file(printer.PdfFile, std::string(QuirnBuildDir()) + "/quirn-printed-page.pdf",
                                std::filesystem::copy_options::overwrite_existing);
 }
 
@@ -67,7 +68,7 @@ TEST_F(PrintedPageTest, ThePageDrawnIntoABitmapShowsTheThermogramAndTheTable)
     TBitmap page(827, 1170);  // A4 at 100 dots per inch
     EXPECT_FALSE(DrawPage(page.Canvas(), TRect(0, 0, 827, 63)));
     ASSERT_TRUE(DrawPage(page.Canvas(), TRect(0, 0, 827, 1170)));
-    page.SaveToFile(std::string(QUIRN_BUILD_DIR) + "/quirn-printed-page.png");
+    page.SaveToFile(std::string(QuirnBuildDir()) + "/quirn-printed-page.png");
     // The header is green, the thermogram fills the middle with colour, the
     // table's frame is black above the bottom margin.
     int green = 0, coloured = 0;

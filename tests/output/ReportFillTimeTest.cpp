@@ -13,6 +13,7 @@
 #include "output/report/ReportPlan.h"
 #include "tests/output/ReportSupport.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/SourceDir.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST_F(LibreOfficeReport, TwentyRecordsFillWithinTheBound)
 {
     report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
     o.Python = "/usr/bin/python3";
-    o.Script = std::string(QUIRN_SOURCE_DIR) + "/output/report/quirn_report.py";
+    o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
     o.ProfileParent = dir.Path();
     doc = std::make_unique<report::LibreOfficeDocument>(o);
     std::vector<std::string> phases;
@@ -60,7 +61,7 @@ TEST_F(LibreOfficeReport, TwentyRecordsFillWithinTheBound)
 
     VTempBuffer buffer;
     report::VReportPlan plan(*doc, window, buffer);
-    plan.TemplateFileName = std::string(QUIRN_SOURCE_DIR) + "/tests/fixtures/report/template.fodt";
+    plan.TemplateFileName = std::string(QuirnSourceDir()) + "/tests/fixtures/report/template.fodt";
     plan.ReportFileName = dir.File("report.odt");
     plan.Texts = {"DOC-20", "Boiler", "Hall C", "A. Tester"};
     plan.TempIcons = &markers;

@@ -27,6 +27,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/view/LogLines.h"
 #include "view/GraphData.h"
+#include "tests/support/SourceDir.h"
 
 namespace {
 
@@ -466,7 +467,7 @@ TEST_F(ReportWizardTest, TheWizardLivesOnWhileTheWordProcessorStarts)
     form->DocumentFactory = [&profiles] {
         report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
         o.Python = "/usr/bin/python3";
-        o.Script = std::string(QUIRN_SOURCE_DIR) + "/output/report/quirn_report.py";
+        o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
         o.ProfileParent = profiles.Path();
         return report::MakeLibreOfficeDocument(o);
     };

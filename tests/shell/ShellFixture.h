@@ -24,6 +24,7 @@
 #include "tests/support/TestApplication.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
+#include "tests/support/SourceDir.h"
 
 class ShellTest : public testing::Test {
 protected:
@@ -51,7 +52,7 @@ protected:
 
     static std::string LanguageSource()
     {
-        std::ifstream in(std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src", std::ios::binary);
+        std::ifstream in(std::string(QuirnSourceDir()) + "/lang/QUIRN.lang.src", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 

@@ -3,6 +3,7 @@
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "platform/forms/StatusBar.h"
+#include "tests/support/SourceDir.h"
 
 namespace {
 
@@ -460,7 +461,7 @@ TEST_F(ShellTest, HostileLayoutsAndPartReadSettingsStartWithTheMainWindowOnScree
 {
     // A layout whose top plus height lies beyond the int range, and a file
     // whose layout reads before its palette count fails.
-    std::ifstream in(std::string(QUIRN_SOURCE_DIR) + "/tests/fixtures/hostile/settings-layout-overflow.cfg",
+    std::ifstream in(std::string(QuirnSourceDir()) + "/tests/fixtures/hostile/settings-layout-overflow.cfg",
                      std::ios::binary);
     const std::string overflow(std::istreambuf_iterator<char>(in), {});
     ASSERT_GT(overflow.size(), 5000u);

@@ -16,6 +16,7 @@
 #include "shell/EnvironmentForm.h"
 #include "shell/MainMenuTable.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/SourceDir.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ std::map<int, std::string> WrittenIds()
 {
     std::map<int, std::string> ids;
     for (const char* dir : {"analysis", "camera", "core", "device", "output", "shell", "view"}) {
-        const fs::path root = fs::path(QUIRN_SOURCE_DIR) / dir;
+        const fs::path root = fs::path(QuirnSourceDir()) / dir;
         if (!fs::exists(root)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root)) {
             const std::string ext = entry.path().extension().string();
@@ -137,10 +138,10 @@ std::map<int, std::string> WrittenIds()
                     if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_'))
                         continue;
                     if (const auto id = WrittenId(text, at + call.size()))
-                        ids.emplace(*id, entry.path().lexically_relative(QUIRN_SOURCE_DIR).string());
+                        ids.emplace(*id, entry.path().lexically_relative(QuirnSourceDir()).string());
                 }
             for (const int id : ArgumentIds(text))
-                ids.emplace(id, entry.path().lexically_relative(QUIRN_SOURCE_DIR).string());
+                ids.emplace(id, entry.path().lexically_relative(QuirnSourceDir()).string());
         }
     }
     return ids;
@@ -165,7 +166,7 @@ std::map<int, std::string> MainWindowIds()
 
 std::string EnglishSource()
 {
-    std::ifstream in(std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src", std::ios::binary);
+    std::ifstream in(std::string(QuirnSourceDir()) + "/lang/QUIRN.lang.src", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

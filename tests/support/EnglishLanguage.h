@@ -9,12 +9,13 @@
 
 #include "core/text/LanguageList.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/SourceDir.h"
 
 inline void LoadEnglishLanguage()
 {
     if (LanguageList.GetEntryCount() > 0) return;
     TempDir temp;
-    ASSERT_TRUE(LanguageList.LoadFromFile(std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src", false));
+    ASSERT_TRUE(LanguageList.LoadFromFile(std::string(QuirnSourceDir()) + "/lang/QUIRN.lang.src", false));
     ASSERT_TRUE(LanguageList.SaveToFile(temp.File("QUIRN.lang")));
     LanguageList.Clear();
     ASSERT_TRUE(LanguageList.LoadFromFile(temp.File("QUIRN.lang")));

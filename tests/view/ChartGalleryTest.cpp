@@ -22,6 +22,7 @@
 #include "view/draw/LineGraph.h"
 #include "view/draw/NucMaps.h"
 #include "view/draw/TrendChart.h"
+#include "tests/support/SourceDir.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ protected:
 
     static void Save(const TBitmap& b, const char* name)
     {
-        const std::string file = std::string(QUIRN_TEST_OUTPUT_DIR) + "/charts-" + name + ".png";
+        const std::string file = std::string(QuirnBuildDir()) + "/charts-" + name + ".png";
         b.SaveToFile(file);
         TBitmap back;
         back.LoadFromFile(file);

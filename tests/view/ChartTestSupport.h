@@ -9,6 +9,7 @@
 #include "tests/view/DrawTestSupport.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/ChartScale.h"
+#include "tests/support/SourceDir.h"
 
 // Palette entry i is RGB(i, 255 - i, 128) in the framework's order.
 inline TColor TestPaletteColour(int i) { return TColor(i) | TColor(255 - i) << 8 | TColor(128) << 16; }
@@ -36,7 +37,7 @@ class LanguageScope {
 public:
     LanguageScope()
     {
-        loaded_ = LanguageList.LoadFromFile(std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src", false);
+        loaded_ = LanguageList.LoadFromFile(std::string(QuirnSourceDir()) + "/lang/QUIRN.lang.src", false);
     }
     ~LanguageScope() { LanguageList.Clear(); }
     bool Loaded() const { return loaded_; }

@@ -15,6 +15,7 @@
 #include "tests/view/ProjectWindowSupport.h"
 #include "view/draw/AreaTable.h"
 #include "view/draw/TemperatureIcons.h"
+#include "tests/support/SourceDir.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(PictureExport, EveryOptionMakesA16BitBitmapFileOfTheAskedSize)
     EXPECT_EQ(Le32(bytes, 22), 600u);
     EXPECT_EQ(std::uint8_t(bytes[28]) | std::uint8_t(bytes[29]) << 8, 16);
     EXPECT_EQ(Le32(bytes, 2), bytes.size());
-    std::filesystem::copy_file(file, std::string(QUIRN_TEST_OUTPUT_DIR) + "/picture-export.bmp",
+    std::filesystem::copy_file(file, std::string(QuirnBuildDir()) + "/picture-export.bmp",
                                std::filesystem::copy_options::overwrite_existing);
 
     // The same picture on the clipboard: header lines in black, the legend

@@ -13,6 +13,7 @@
 #include "core/settings/BuiltinPalettes.h"
 #include "tests/view/ProjectWindowSupport.h"
 #include "view/ProjectMenus.h"
+#include "tests/support/SourceDir.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void LoadNumberedLanguage(const std::string& folder, const std::set<int>& missin
 
 void LoadEnglishAgain()
 {
-    ASSERT_TRUE(LanguageList.LoadFromFile(std::string(QUIRN_SOURCE_DIR) + "/lang/QUIRN.lang.src", false));
+    ASSERT_TRUE(LanguageList.LoadFromFile(std::string(QuirnSourceDir()) + "/lang/QUIRN.lang.src", false));
 }
 
 std::string T(int id) { return "T" + std::to_string(id); }

@@ -10,6 +10,7 @@
 #include "view/draw/ImageOutline.h"
 #include "view/draw/Markers.h"
 #include "view/draw/Thumbnail.h"
+#include "tests/support/SourceDir.h"
 
 TEST(SampleCanvas, WritesAPictureOfEveryPrimitive)
 {
@@ -88,7 +89,7 @@ TEST(SampleCanvas, WritesAPictureOfEveryPrimitive)
     c->Draw(320, 250, &large);
     StretchDrawFit(c, TRect(40, 260, 300, 400), &image, true);
 
-    const std::string file = std::string(QUIRN_TEST_OUTPUT_DIR) + "/drawing-sample.png";
+    const std::string file = std::string(QuirnBuildDir()) + "/drawing-sample.png";
     b.SaveToFile(file);
     TBitmap back;
     back.LoadFromFile(file);

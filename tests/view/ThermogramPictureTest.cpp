@@ -23,6 +23,7 @@
 #include "view/draw/PaletteScale.h"
 #include "view/draw/TemperatureIcons.h"
 #include "view/draw/Thermogram.h"
+#include "tests/support/SourceDir.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST(ThermogramPicture, SampleStillWithAreasScaleAndLegend)
     const TRect legend(790, 40, 880, 472);
     EXPECT_TRUE(DrawTemperatureLegend(c, &legend, palette, &record->ViewParams));
 
-    const std::string file = std::string(QUIRN_TEST_OUTPUT_DIR) + "/thermogram-sample.png";
+    const std::string file = std::string(QuirnBuildDir()) + "/thermogram-sample.png";
     view.SaveToFile(file);
 
     // What a person should see: the iron colours (not grey) over the image,

@@ -18,13 +18,14 @@
 #include "platform/gfx/MetafileReaderProcess.h"
 #include "tests/platform/gfx/GuiTestEnvironment.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/SourceDir.h"
 
 namespace {
 
 std::string Fixture(const char* name)
 {
     std::string bytes;
-    EXPECT_TRUE(ReadFileToString(std::string(QUIRN_SOURCE_DIR) + "/tests/fixtures/photo/" + name, bytes)) << name;
+    EXPECT_TRUE(ReadFileToString(std::string(QuirnSourceDir()) + "/tests/fixtures/photo/" + name, bytes)) << name;
     return bytes;
 }
 
@@ -120,7 +121,7 @@ TEST(Metafile, ReaderProcessHoldsOnlyItsSocketAndIsReplacedAfterAFault)
     // which keeps none of the program's files open.
     ::kill(first, SIGKILL);
     ASSERT_TRUE(WaitUntil([first] { return State(first) == 'Z'; }));
-    const int file = ::open(QUIRN_SOURCE_DIR "/README.md", O_RDONLY | O_CLOEXEC);
+    const int file = ::open((std::string(QuirnSourceDir()) + "/README.md").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(file, 0);
     ASSERT_TRUE(Decode(emf, image));
     ::close(file);
