@@ -25,6 +25,10 @@ constexpr std::size_t kMaxPendingOutput = 64u << 20;
 constexpr int kUdpReceiveQueue = 8 << 20;
 // The longest the received TCP elements are worked through at one go.
 constexpr std::chrono::milliseconds kTcpSlice{10};
+// The most taken from the socket at one go: a flood waiting there is read
+// in pieces, each with a slice of work between, not all at once (a read of
+// several megabytes into memory not yet touched took 60 ms).
+constexpr std::uint32_t kTcpReadPiece = 256u << 10;
 
 int LinkPort()
 {
@@ -286,10 +290,11 @@ void TQM2ConnectForm::ReceiveTcp()
     const TSocket socket = TcpSocket;
     const long waiting = BytesWaiting(socket);
     if (waiting < 0) return;
-    // Never more than the buffer holds; what stays on the socket is read at
-    // the next event, which the re-arm below brings at once.
-    const std::uint32_t room = TcpStream.SpaceLeft();
-    const std::uint32_t want = waiting > 0 ? std::min<std::uint32_t>(std::uint32_t(waiting), room) : room;
+    // A piece at a time, never more than the buffer has room for; what stays
+    // on the socket is read at the next event, which the re-arm below brings
+    // at once.
+    const std::uint32_t want =
+        TcpStream.Reserve(waiting > 0 ? std::min<std::uint32_t>(std::uint32_t(waiting), kTcpReadPiece) : kTcpReadPiece);
     if (want > 0) {
         const long n = ReceiveBytes(socket, TcpStream.Space(), want);
         if (n > 0) TcpStream.Added(std::uint32_t(n));
@@ -298,7 +303,9 @@ void TQM2ConnectForm::ReceiveTcp()
     // event loop (a modal window) for as long as it likes, and the bytes that
     // come meanwhile must still be read.
     watcher_->RearmRead(socket);
-    DispatchTcpElements();
+    // A slice already posted works through what came; two slices in one
+    // turn of the event loop would double the time the window waits.
+    if (!tcpMorePosted_) DispatchTcpElements();
 }
 
 void TQM2ConnectForm::DispatchTcpElements()

@@ -23,14 +23,19 @@ void VTcpStream::Free()
     Reset();
 }
 
-byte* VTcpStream::Space()
+std::uint32_t VTcpStream::Reserve(std::uint32_t want)
 {
-    // Move what is left of the stream to the front before reading more.
-    if (start_ != 0) {
-        if (count_ != 0) std::memmove(buffer_.get(), buffer_.get() + start_, count_);
-        start_ = 0;
+    std::uint32_t room = BufferSize - start_ - count_;
+    if (room < want && start_ != 0) {
+        const byte* element;
+        std::uint32_t length;
+        if (count_ <= start_ || Peek(&element, &length) != Next::Element) {
+            if (count_ != 0) std::memmove(buffer_.get(), buffer_.get() + start_, count_);
+            start_ = 0;
+            room = BufferSize - count_;
+        }
     }
-    return buffer_.get() + count_;
+    return room < want ? room : want;
 }
 
 VTcpStream::Next VTcpStream::Peek(const byte** element, std::uint32_t* length) const

@@ -26,8 +26,15 @@ public:
     // Forgets every byte held.
     void Reset() { start_ = count_ = 0; }
 
-    // Where the next bytes go and how many fit there.
-    byte* Space();
+    // Makes room for up to `want` more bytes at Space() and returns how many
+    // fit there now. What is left of the stream moves to the front only when
+    // the room behind it is short and the move is cheap (no more bytes than
+    // were taken from the front since) or needed (the front element is not
+    // complete yet), so each byte moves about once however small the reads;
+    // meanwhile the complete elements at the front are to be taken first.
+    std::uint32_t Reserve(std::uint32_t want);
+    byte* Space() { return buffer_.get() + start_ + count_; }
+    // Bytes the buffer could still take, after a move.
     std::uint32_t SpaceLeft() const { return BufferSize - count_; }
     // n bytes were written at Space().
     void Added(std::uint32_t n) { count_ += n; }

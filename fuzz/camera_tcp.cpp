@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the camera link's TCP stream as the socket
-// reads deliver them (in reads of varying size, never more than the free
-// space), taking every complete element as the receive path does and
+// reads deliver them (in reads of varying size, never more than the room
+// made), taking every complete element as the receive path does and
 // checking each against its own length.
 #include <algorithm>
 #include <cstddef>
@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t pos = 0, step = 0;
     while (pos < size) {
         const std::size_t n =
-            std::min<std::size_t>({size - pos, 1 + (maxRead * (step++ % 5 + 1)) % 257, stream.SpaceLeft()});
+            stream.Reserve(std::uint32_t(std::min<std::size_t>(size - pos, 1 + (maxRead * (step++ % 5 + 1)) % 257)));
+        if (n == 0) std::abort();  // every complete element was taken, so room is made
         std::memcpy(stream.Space(), data + pos, n);
         stream.Added(std::uint32_t(n));
         pos += n;

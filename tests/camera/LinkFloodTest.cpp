@@ -9,7 +9,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <atomic>
@@ -23,6 +22,7 @@
 #include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/ThreadCpu.h"
 
 namespace {
 
@@ -102,32 +102,31 @@ TEST(LinkFloodTest, TinyElementsLeaveTheWindowTicking)
     ASSERT_TRUE(WaitUntil([&] { return peer.Accepted() && form->LinkState == lsWaitDeviceParams; }, 20000))
         << int(form->LinkState);
 
-    // The window's clock: a timer much faster than the gap allowed.
-    QElapsedTimer clock;
-    qint64 last = -1, longest = 0;
+    // A timer much faster than the gap allowed. Between two of its ticks the
+    // window's thread works through the flood; its own processor time there
+    // is what the slices bound, whatever else the machine is doing.
+    double last = -1, longest = 0;
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
+        const double now = ThreadCpuMs();
         if (last >= 0) longest = std::max(longest, now - last);
         last = now;
         ++ticks;
     });
-    clock.start();
     timer.start(10);
     const std::uint32_t eventsBefore = form->ReceivedCounter;
     peer.Flood();
-    // Long enough for reads of hundreds of thousands of elements each.
-    const bool flooded = WaitUntil([&] { return peer.BytesSent() >= (std::uint64_t(96) << 20); }, 4000);
+    // Reads of hundreds of thousands of elements each.
+    const bool flooded = WaitUntil([&] { return peer.BytesSent() >= (std::uint64_t(16) << 20) && ticks > 20; });
     peer.Quiet();
     Pump(100);
     timer.stop();
-    EXPECT_GT(peer.BytesSent(), std::uint64_t(8) << 20) << "the flood hardly ran (flooded " << flooded << ")";
-    EXPECT_GT(ticks, 20);
-    EXPECT_LT(longest, 200) << "ms between two ticks during the flood";
-    RecordProperty("LongestTickGapMs", int(longest));
-    std::printf("longest gap between two ticks: %lld ms (%d ticks, %llu MiB flooded)\n", static_cast<long long>(longest),
-                ticks, static_cast<unsigned long long>(peer.BytesSent() >> 20));
+    EXPECT_TRUE(flooded) << "the flood hardly ran: " << (peer.BytesSent() >> 20) << " MiB, " << ticks << " ticks";
+    EXPECT_LT(longest, 100) << "ms of the window thread's processor time between two ticks during the flood";
+    RecordProperty("LongestTickGapCpuMs", int(longest));
+    std::printf("longest stretch between two ticks: %.1f ms of the thread's time (%d ticks, %llu MiB flooded)\n",
+                longest, ticks, static_cast<unsigned long long>(peer.BytesSent() >> 20));
     // The link took the flood for what it was, and is still open.
     EXPECT_GT(form->ReceivedCounter, eventsBefore);
     EXPECT_TRUE(form->RLastFrameLabel->text().contains("(unknown)")) << form->RLastFrameLabel->text().toStdString();

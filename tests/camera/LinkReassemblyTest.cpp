@@ -26,6 +26,7 @@ struct TcpFixture {
     TcpFixture() { stream.Allocate(); }
     void Add(const Bytes& b)
     {
+        ASSERT_EQ(stream.Reserve(std::uint32_t(b.size())), b.size());
         std::memcpy(stream.Space(), b.data(), b.size());
         stream.Added(std::uint32_t(b.size()));
     }
