@@ -12,6 +12,7 @@
 #include "core/tags/Tags.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
+#include "platform/base/EventPacer.h"
 #include "platform/base/Files.h"
 #include "platform/base/UserInterface.h"
 
@@ -57,10 +58,13 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     // element: the next item is found past it.
     int recordsRead = 0;
     bool cut = false;  // the last element read ran past the end of the file
-    // Shown between items and every few megabytes inside a long sequence,
-    // so the window keeps answering during a long load. The caller keeps
-    // the document untouched while events run here.
-    const auto progress = [&stream, size] {
+    // Offered between items and after every frame of a long sequence, and
+    // shown with an event pass every few milliseconds of work, so the window
+    // keeps answering during a long load however slow the disk or busy the
+    // machine. The caller keeps the document untouched while events run here.
+    TEventPacer pacer;
+    const auto progress = [&stream, &pacer, size] {
+        if (!pacer.Due()) return;
         ShowProgress(int(double(stream->Position()) * 100.0 / double(size)), 100);
         ProcessMessages();
     };

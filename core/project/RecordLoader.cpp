@@ -12,11 +12,6 @@
 
 namespace {
 
-// Frame bytes read between two calls of the progress callback: small
-// enough that a slow disk still lets the window answer several times a
-// second, large enough that the calls cost nothing beside the reading.
-constexpr std::int64_t kProgressBytes = 4 << 20;
-
 struct TagBufferFree {
     void operator()(byte* p) const { TagFree(p); }
 };
@@ -42,7 +37,6 @@ public:
     bool Read(std::uint32_t length, std::vector<std::unique_ptr<VFrame>>& frames)
     {
         std::int64_t at = TagHeaderSize;
-        std::int64_t sinceProgress = 0;
         byte header[TagHeaderSize];
         while (at + TagHeaderSize <= length) {
             if (!ReadChildHeader(stream_, length - at, header) || TagGetId(header) != Tag::FRAME) return false;
@@ -55,11 +49,9 @@ public:
             if (!frame->ReadTag(buffer_.data())) return false;
             frames.push_back(std::move(frame));
             at += size;
-            sinceProgress += size;
-            if (progress_ && sinceProgress >= kProgressBytes) {
-                sinceProgress = 0;
-                progress_();
-            }
+            // After every frame: the callback decides by the time worked
+            // whether to let events through.
+            if (progress_) progress_();
         }
         // Fewer than 8 bytes at the end of a list are padding.
         return Skip(length - at);

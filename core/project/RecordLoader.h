@@ -25,7 +25,7 @@ struct VRecordLoad {
 // part by part and its frames straight from the stream, and at the first
 // sign of damage the element is read whole and salvaged as before; smaller
 // elements, read whole as fast as any way, are read whole at once.
-// `progress` (may be empty) is called every few megabytes while frames are
+// `progress` (may be empty) is called after every frame while frames are
 // read; it may process events but must not touch the stream. Never throws.
 constexpr std::uint32_t RecordStreamFrom = 1 << 20;
 VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress,

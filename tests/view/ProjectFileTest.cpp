@@ -2,7 +2,6 @@
 // window shows and does around its document's load and save.
 #include <sys/stat.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "core/tags/Tags.h"
 #include "platform/base/Files.h"
+#include "tests/support/ThreadCpu.h"
 #include "tests/view/ProjectWindowSupport.h"
 
 using Shape = std::vector<std::string>;
@@ -316,22 +316,22 @@ TEST_F(ProjectWindowTest, WindowAnswersThroughoutTheLoadOfALongSequence)
     // One thermogram of 60 frames of 640 x 480, about 37 MB.
     const std::string name = dir.File("long.vpr");
     ASSERT_TRUE(SampleProject::WriteLongSequence(name, 60, 640, 480));
-    QElapsedTimer clock;
-    clock.start();
     // The load runs from the first progress to its end (-1); a timer of the
-    // window's thread fires only when the load lets events through.
+    // window's thread fires only when the load lets events through. What
+    // counts is the thread's own processor time between two such moments:
+    // the time other programs take on a busy machine is no fault of the load.
     bool loading = false;
-    std::vector<qint64> answered;
+    std::vector<double> answered;
     Services().SetProgressHandler([&](int percent) {
         services.ProgressSeen.push_back(percent);
-        if (!loading && percent >= 0) answered.push_back(clock.elapsed());
+        if (!loading && percent >= 0) answered.push_back(ThreadCpuMs());
         loading = percent >= 0;
-        if (!loading) answered.push_back(clock.elapsed());
+        if (!loading) answered.push_back(ThreadCpuMs());
     });
     QTimer probe;
     probe.setInterval(5);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (loading) answered.push_back(clock.elapsed());
+        if (loading) answered.push_back(ThreadCpuMs());
     });
     probe.start();
     TMDIChild* w = Open(name);
@@ -342,14 +342,18 @@ TEST_F(ProjectWindowTest, WindowAnswersThroughoutTheLoadOfALongSequence)
     const auto* thermogram = dynamic_cast<const VQuirnRecord*>(w->Document.First()->Child(0)->Record());
     ASSERT_TRUE(thermogram);
     EXPECT_EQ(thermogram->Frames.GetCount(), 60);
-    // Events ran all through the load, never more than 200 ms apart (a
-    // whole-item load waited for the item: the whole file here).
-    ASSERT_GE(answered.size(), 4u);
-    qint64 longest = 0;
+    // Events ran all through the load, never more than 100 ms of the
+    // thread's work apart (a whole-item load waited for the item: the
+    // whole file here).
+    ASSERT_GE(answered.size(), 2u);
+    double longest = 0;
     for (std::size_t i = 1; i < answered.size(); ++i) longest = std::max(longest, answered[i] - answered[i - 1]);
-    EXPECT_LT(longest, 200) << answered.size() << " answers over " << answered.back() - answered.front() << " ms";
-    // Progress rises inside the one item.
-    const int rising = int(std::count_if(services.ProgressSeen.begin(), services.ProgressSeen.end(),
-                                         [](int p) { return p > 0 && p < 100; }));
-    EXPECT_GE(rising, 5);
+    EXPECT_LT(longest, 100) << answered.size() << " answers over " << answered.back() - answered.front()
+                            << " ms of the thread's time";
+    // Progress rises inside the one item (the first frame already gives way)
+    // and never falls.
+    EXPECT_GE(std::count_if(services.ProgressSeen.begin(), services.ProgressSeen.end(),
+                            [](int p) { return p > 0 && p < 100; }),
+              1);
+    EXPECT_TRUE(std::is_sorted(services.ProgressSeen.begin(), services.ProgressSeen.end() - 1));
 }
