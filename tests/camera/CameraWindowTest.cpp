@@ -3,7 +3,6 @@
 // of the whole window on the camera simulator.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 
 #include <cfloat>
@@ -17,6 +16,7 @@
 #include "tests/view/ProjectWindowSupport.h"
 #include "tools/camsim/CamSim.h"
 #include "view/WindowRegistry.h"
+#include "tests/support/SourceDir.h"
 
 namespace {
 
@@ -311,7 +311,7 @@ TEST_F(CameraWindowTest, ScreenshotsOnTheSimulator)
         }
         const QImage shot = form->grab().toImage();
         const std::string file =
-            QDir::current().filePath(service ? "camera-window-service.png" : "camera-window.png").toStdString();
+            std::string(QuirnBuildDir()) + (service ? "/camera-window-service.png" : "/camera-window.png");
         EXPECT_TRUE(shot.save(QString::fromStdString(file)));
         std::printf("camera window on the simulator: %s\n", file.c_str());
     }

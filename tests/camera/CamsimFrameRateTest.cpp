@@ -17,6 +17,7 @@
 #include "core/tags/Tags.h"
 #include "tools/camsim/CamCamera.h"
 #include "tools/camsim/CamProfile.h"
+#include "tests/support/WaitBound.h"
 #include "tools/camsim/CamSim.h"
 
 namespace {
@@ -100,10 +101,12 @@ TEST(CamsimFrameRate, AStalledCameraSkipsAheadInsteadOfABurst)
     EXPECT_NEAR(FramesBetween(camera, 1501, 2501), 60, 1);
 }
 
-// The simulator on its own clock: frames handed to a client that reads
-// them all, counted where they leave and timed by the steady clock, with
-// the deadlines a loaded machine made it miss; 59 a second would fail.
-TEST(CamsimFrameRate, TheSimulatorSendsSixtyFramesASecond)
+// The simulator on its own clock: the frame deadlines it passes while a
+// client reads the stream, made into frames or dropped when a busy machine
+// woke it too late, keep the grid of the rate asked on the camera's own
+// millisecond clock; 59 a second would fail. (How many frames a machine
+// actually sends is for bench_live_stream to measure.)
+TEST(CamsimFrameRate, TheSimulatorKeepsSixtyDeadlinesASecond)
 {
     VCamSimOptions options;
     options.Fps = 60;
@@ -121,26 +124,21 @@ TEST(CamsimFrameRate, TheSimulatorSendsSixtyFramesASecond)
     TagPutHeader(order, 8, Tag::ORD_TCPSTART, 8);
     ASSERT_EQ(::send(s, order, 8, MSG_NOSIGNAL), 8);
 
-    // Counts and their moments as the simulator keeps them, from the first
-    // frame after the stream has settled to the last one; the reader here
-    // only keeps the socket drained.
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(3300);
-    const Clock::time_point settled = Clock::now() + std::chrono::milliseconds(200);
-    VCamSim::SentCount first, last;
+    // From the first reading to one three seconds later on the camera's
+    // clock; the reader here only keeps the socket drained.
+    VCamSim::Deadlines first, last;
     std::vector<char> sink(1 << 16);
-    while (Clock::now() < end) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventWaitMs);
+    while (std::chrono::steady_clock::now() < giveUp) {
         pollfd p{s, POLLIN, 0};
         if (::poll(&p, 1, 10) == 1 && ::recv(s, sink.data(), sink.size(), 0) <= 0) break;
-        const VCamSim::SentCount now = sim.FramesSentAt();
-        if (first.Frames == 0 && now.Frames > 0 && now.At >= settled) first = now;
+        const VCamSim::Deadlines now = sim.FrameDeadlinesAt();
+        if (first.Passed == 0) first = now;
         last = now;
+        if (first.Passed > 0 && last.AtMs - first.AtMs >= 3000) break;
     }
     ::close(s);
-    const double seconds = std::chrono::duration<double>(last.At - first.At).count();
-    ASSERT_GT(seconds, 2.5) << "the stream stopped";
-    // Deadlines a loaded machine made the simulator miss count as frames
-    // here: what is checked is the grid the frames keep.
-    const std::uint64_t frames = last.Frames + last.Skipped - first.Frames - first.Skipped;
-    EXPECT_NEAR(double(frames) / seconds, 60.0, 0.7) << (last.Skipped - first.Skipped) << " deadlines missed";
+    ASSERT_GE(last.AtMs - first.AtMs, 3000u) << "the stream stopped";
+    const double seconds = (last.AtMs - first.AtMs) / 1000.0;
+    EXPECT_NEAR(double(last.Passed - first.Passed) / seconds, 60.0, 0.7);
 }

@@ -89,7 +89,7 @@ TEST_F(DeviceWindowsLinkTest, ConfigurationReadOutOpensTheWindowWithEveryRange)
     form->ReadoutConfig.Clear();
     form->SendOrder(ORD_GETDEVICEPARAMS);
     form->SetLinkState(lsConfigDeviceParams);
-    ASSERT_TRUE(WaitUntil([&] { return ranges >= 0; }, 20000)) << int(form->LinkState);
+    ASSERT_TRUE(WaitUntil([&] { return ranges >= 0; })) << int(form->LinkState);
     EXPECT_EQ(ranges, 6);
     EXPECT_TRUE(onDeviceParams);
     EXPECT_TRUE(selectionZero);

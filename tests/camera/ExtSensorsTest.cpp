@@ -49,18 +49,18 @@ protected:
     std::vector<int> RunConfiguration(TDconSimulator& module, std::size_t before = 0)
     {
         std::vector<int> pauses;
-        EXPECT_TRUE(module.WaitForCommands(before + 1, 3000));
+        EXPECT_TRUE(module.WaitForCommands(before + 1, kEventWaitMs));
         while (form->ExtSensThread->Configuring()) {
             for (const ScriptedTickTimer* t : services.Ticks.Timers())
                 if (t->Enabled()) pauses.push_back(t->Interval());
             services.Ticks.TickNow();
-            EXPECT_TRUE(module.WaitForCommands(before + pauses.size() + 1, 3000));
+            EXPECT_TRUE(module.WaitForCommands(before + pauses.size() + 1, kEventWaitMs));
         }
         return pauses;
     }
     bool ValuesAre(float a, float b)
     {
-        return WaitUntil([&] { return form->ExtSensorValues[0] == a && form->ExtSensorValues[1] == b; }, 3000);
+        return WaitUntil([&] { return form->ExtSensorValues[0] == a && form->ExtSensorValues[1] == b; });
     }
 };
 

@@ -358,7 +358,7 @@ TEST_F(LinkSequencerTest, ReadOutVisitsEveryConfiguredRangeAndRestoresTheCamera)
         configs.clear();
         form->SendOrder(ORD_GETDEVICEPARAMS);
         form->SetLinkState(lsConfigDeviceParams);
-        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; }, 10000)) << int(form->LinkState);
+        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsReady; })) << int(form->LinkState);
         std::vector<Indices> want = c.visits;
         want.push_back({0, 0, 0});  // the camera's own configuration again
         EXPECT_EQ(configs, want);

@@ -3,7 +3,6 @@
 // record and on the camera simulator's stream. Time is the scripted clock.
 #include <gtest/gtest.h>
 
-#include <QDir>
 
 #include <cfloat>
 #include <cmath>
@@ -24,6 +23,7 @@
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamSim.h"
 #include "view/draw/CanvasHelpers.h"
+#include "tests/support/SourceDir.h"
 
 namespace {
 
@@ -492,7 +492,7 @@ TEST_F(LiveViewTest, LiveStreamFromTheSimulatorShowsTheImageWithMarkersAndPalett
     EXPECT_LT(form->LiveRecord.ViewParams.SubRangeMin, 0);
     EXPECT_EQ(form->LiveRecord.ViewParams.SubRangeMax, 100);
     const QImage shot = form->grab().toImage();
-    const std::string file = QDir::current().filePath("camera-live.png").toStdString();
+    const std::string file = std::string(QuirnBuildDir()) + "/camera-live.png";
     EXPECT_TRUE(shot.save(QString::fromStdString(file)));
     std::printf("camera window live on the simulator: %s\n", file.c_str());
     form->ConnCloseBtnClick();

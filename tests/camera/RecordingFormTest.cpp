@@ -60,7 +60,7 @@ protected:
             if (dialog->Visible() && dialog->State == rsIdle) dialog->CloseBtnClick();
         });
         form->DeviceAutosaveBtnClick();
-        return WaitUntil([&] { return result != -1; }, 20000);
+        return WaitUntil([&] { return result != -1; });
     }
 
     std::size_t Sent(std::uint32_t order) const { return sim.OrderElements(order).size(); }
@@ -161,7 +161,7 @@ TEST_F(RecordingFormTest, CameraRecordingAtConnectShowsTheDialogAndDisconnectLea
     });
     UseCamSim(sim.Port());
     form->ConnOpenBtnClick();
-    ASSERT_TRUE(WaitUntil([&] { return result != -1; }, 20000)) << int(form->LinkState);
+    ASSERT_TRUE(WaitUntil([&] { return result != -1; })) << int(form->LinkState);
     EXPECT_EQ(form->LinkState, lsClosed);
     EXPECT_TRUE(recording);
     EXPECT_FALSE(startable);

@@ -67,7 +67,7 @@ protected:
             if (browser->Visible() && browser->CloseBtn->isEnabled()) browser->CloseBtnClick();
         });
         form->DeviceFilesBtnClick();
-        return WaitUntil([&] { return result != -1; }, 20000);
+        return WaitUntil([&] { return result != -1; });
     }
 
     void Select(std::initializer_list<int> rows)

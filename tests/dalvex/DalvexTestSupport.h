@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dalvex/dalvex.h"
+#include "tests/support/WaitBound.h"
 
 namespace dalvex_test {
 
@@ -55,7 +56,7 @@ public:
         std::unique_lock lock(lock_);
         return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return pred(posted_); });
     }
-    bool WaitForStatus(int code, int ms = 5000)
+    bool WaitForStatus(int code, int ms = kEventWaitMs)
     {
         return WaitFor(
             [&](const std::vector<Posted>& all) {
@@ -66,7 +67,7 @@ public:
             },
             ms);
     }
-    bool WaitForData(std::size_t count, int ms = 5000)
+    bool WaitForData(std::size_t count, int ms = kEventWaitMs)
     {
         return WaitFor([&](const std::vector<Posted>&) { return DataCountLocked() >= count; }, ms);
     }

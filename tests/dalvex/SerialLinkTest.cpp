@@ -120,7 +120,7 @@ TEST(DalvexSerial, PseudoTerminalCarriesMessagesBothWays)
 
     // The other end going away ends the link.
     port.CloseMaster();
-    ASSERT_TRUE(window.WaitForStatus(DVX_ERR_CONNECTION_LOST, 3000));
+    ASSERT_TRUE(window.WaitForStatus(DVX_ERR_CONNECTION_LOST));
     EXPECT_EQ(window.Statuses(), (std::vector<std::pair<int, int>>{{0, 0}, {990, 0}}));
     EXPECT_EQ(DVX_Disconnect(&handle), 0);
     window.Close();

@@ -159,7 +159,7 @@ TEST_F(DalvexTcp, StalledBodyEndsTheLinkWithTimeout)
     const Bytes frame = Framed(Bytes(100, 7));
     const std::uint32_t start = NowMs();
     ASSERT_TRUE(peer.Send(Bytes(frame.begin(), frame.begin() + 30)));
-    ASSERT_TRUE(window.WaitForStatus(DVX_ERR_TIMEOUT, 3000));
+    ASSERT_TRUE(window.WaitForStatus(DVX_ERR_TIMEOUT));
     EXPECT_GE(NowMs() - start, 500u);
     EXPECT_EQ(window.Statuses(), (Statuses{{0, 0}, {850, 0}}));
     EXPECT_TRUE(window.Data().empty());
@@ -190,7 +190,7 @@ TEST_F(DalvexTcp, BadMessagesEndTheLink)
         RecordingWindow window(row.mode == DVX_MODE_RAW);
         DeviceContext* handle = Open(peer, window);
         ASSERT_TRUE(peer.Send(row.bytes));
-        ASSERT_TRUE(window.WaitForStatus(row.code, 3000));
+        ASSERT_TRUE(window.WaitForStatus(row.code));
         EXPECT_EQ(window.Statuses(), (Statuses{{0, 0}, {row.code, 0}}));
         EXPECT_TRUE(window.Data().empty());
         Close(handle, window);
@@ -206,7 +206,7 @@ TEST_F(DalvexTcp, ClosedPortReportsDeviceNotFound)
     const ConnectParams params = peer.Params();
     const DvxWindow w = window.Handle();
     ASSERT_EQ(DVX_Connect(&handle, &params, &w, kDataMessage, kStatusMessage), 0);
-    ASSERT_TRUE(window.WaitForStatus(DVX_ERR_DEVICE_NOT_FOUND, 3000));
+    ASSERT_TRUE(window.WaitForStatus(DVX_ERR_DEVICE_NOT_FOUND));
     EXPECT_EQ(window.Statuses(), (Statuses{{0, 0}, {950, 0}}));
     Close(handle, window);
 }
@@ -234,7 +234,7 @@ TEST_F(DalvexTcp, PeerClosingEndsTheLink)
     RecordingWindow window;
     DeviceContext* handle = Open(peer, window);
     peer.CloseConnection();
-    ASSERT_TRUE(window.WaitForStatus(DVX_ERR_CONNECTION_LOST, 3000));
+    ASSERT_TRUE(window.WaitForStatus(DVX_ERR_CONNECTION_LOST));
     EXPECT_EQ(window.Statuses(), (Statuses{{0, 0}, {990, 0}}));
 
     // Sends on the handle fail too, once the system has seen the reset.

@@ -157,7 +157,7 @@ TEST_P(AutoCalibRunTest, TakesOneImageAfterTheCorrectionAtEachStablePoint)
     for (int tick = 0; tick < 2000 && form->State != 0; ++tick) {
         if (form->State >= 3) {
             // The camera's correction and the frame after it, in its own time.
-            ASSERT_TRUE(WaitUntil([&] { return form->State < 3; }, 10000));
+            ASSERT_TRUE(WaitUntil([&] { return form->State < 3; }));
             continue;
         }
         Tick();
@@ -181,7 +181,7 @@ TEST_P(AutoCalibRunTest, TakesOneImageAfterTheCorrectionAtEachStablePoint)
         EXPECT_EQ(frame->NucLevel, 2 + i);
         EXPECT_EQ(records[std::size_t(i)]->Frames.GetCount(), 1);
     }
-    ASSERT_TRUE(protector.WaitForCommands(7, 3000));
+    ASSERT_TRUE(protector.WaitForCommands(7, kEventWaitMs));
     EXPECT_EQ(protector.Commands(), (std::vector<std::string>{"c", "o", "c", "o", "c", "o", "c"}));
     const auto orders = sim.Orders();
     EXPECT_EQ(std::count(orders.begin(), orders.end(), Tag::ORD_MAKENUC), 3);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device/BlackBodyThread.h"
+#include "tests/support/WaitBound.h"
 
 class TestCalibrationWindow : public TBlackBodyOwner {
 public:
@@ -31,7 +32,7 @@ public:
     }
 
     // Handles posted messages until count replies have come or ms passed.
-    bool WaitForReplies(TBlackBodyThread& thread, std::size_t count, int ms = 3000)
+    bool WaitForReplies(TBlackBodyThread& thread, std::size_t count, int ms = kEventWaitMs)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (replies.size() < count) {

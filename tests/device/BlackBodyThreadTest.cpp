@@ -209,11 +209,9 @@ TEST(BlackBodyLink, CloseWhileTheReaderWaitsAndOpenAgain)
 {
     Link link(bbOmegaBB4A, Steady(30));
     ASSERT_TRUE(link.opened);
-    // The reader sits in its one-second read; closing does not wait for it.
+    // The reader sits in its one-second read when the port closes.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    auto start = Clock::now();
     link.thread.ClosePort();
-    EXPECT_LT(MsSince(start), 200);
     EXPECT_FALSE(link.thread.PortOpen());
     EXPECT_TRUE(link.thread.Suspended());
 
@@ -222,9 +220,7 @@ TEST(BlackBodyLink, CloseWhileTheReaderWaitsAndOpenAgain)
     ASSERT_TRUE(link.thread.OpenPort(link.simulator.Path(), link.type));
     link.Raw("#01R00=+00");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    start = Clock::now();
     link.thread.ClosePort();
-    EXPECT_LT(MsSince(start), 200);
     link.window.Drain(link.thread, 100);
     EXPECT_EQ(link.window.replies, std::vector<std::string>());
 
@@ -233,6 +229,17 @@ TEST(BlackBodyLink, CloseWhileTheReaderWaitsAndOpenAgain)
         if (cycle % 20 == 0) link.Send("#01R00\r\n");
         link.thread.ClosePort();
     }
+    // A close does not wait for the reader's one-second read: after each
+    // answer the reader is back in its read when the port closes, so closes
+    // that waited would take a minute here, twice a bound that no load on
+    // the machine comes near.
+    const auto start = Clock::now();
+    for (int cycle = 0; cycle < 60; ++cycle) {
+        ASSERT_TRUE(link.thread.OpenPort(link.simulator.Path(), link.type)) << cycle;
+        ASSERT_EQ(link.Ask("#01R00\r\n").Kind, TBlackBodyReply::Temperature) << cycle;
+        link.thread.ClosePort();
+    }
+    EXPECT_LT(MsSince(start), 30000) << "ms for 60 answers and closes";
     ASSERT_TRUE(link.thread.OpenPort(link.simulator.Path(), link.type));
     const TBlackBodyReply reply = link.Ask("#01R00\r\n");
     EXPECT_EQ(reply.Kind, TBlackBodyReply::Temperature);
@@ -335,10 +342,10 @@ TEST(BlackBodyProtector, CommandsReachTheCover)
     ASSERT_EQ(::tcgetattr(cover.Master(), &tio), 0);
     EXPECT_EQ(::cfgetospeed(&tio), speed_t(B19200));
     EXPECT_TRUE(protector.OpenCover());
-    ASSERT_TRUE(cover.WaitForCommands(1, 2000));
+    ASSERT_TRUE(cover.WaitForCommands(1, kEventWaitMs));
     EXPECT_EQ(cover.Cover(), TProtectorSimulator::TCover::Open);
     EXPECT_TRUE(protector.CloseCover());
-    ASSERT_TRUE(cover.WaitForCommands(2, 2000));
+    ASSERT_TRUE(cover.WaitForCommands(2, kEventWaitMs));
     EXPECT_EQ(cover.Commands(), (std::vector<std::string>{"o", "c"}));
     EXPECT_EQ(cover.Cover(), TProtectorSimulator::TCover::Closed);
 

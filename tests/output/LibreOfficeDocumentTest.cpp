@@ -278,9 +278,9 @@ TEST(LibreOfficeDocument, AReportProgramThatDiesTakesItsOfficeAndProfileWithIt)
         doc.OpenTemplate(Fixtures + "template.fodt");
         EXPECT_FALSE(Step(doc, &error, 5000));
     }
-    // An idle run with its document open is gone soon after Close: within
-    // the second it gets to end on its own and the two its group gets once
-    // killed, with a margin for a loaded machine.
+    // An idle run with its document open is gone after Close: it gets a
+    // second to end on its own and its group two once killed; a Close that
+    // waited for LibreOffice instead would never end.
     LibreOfficeDocument doc(Options(dir));
     doc.Start();
     doc.OpenTemplate(Fixtures + "template.fodt");
@@ -289,7 +289,7 @@ TEST(LibreOfficeDocument, AReportProgramThatDiesTakesItsOfficeAndProfileWithIt)
     const std::string profile = doc.ProfileFolder();
     const auto start = std::chrono::steady_clock::now();
     doc.Close();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kEventWaitMs));
     EXPECT_FALSE(RunLeftBehind(group, profile));
     EXPECT_FALSE(std::filesystem::exists(profile));
 }

@@ -14,6 +14,7 @@
 #include "platform/forms/ScriptedServices.h"
 #include "tests/support/TestApplication.h"
 #include "tests/view/LogLines.h"
+#include "tests/support/WaitBound.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST(QtWaveOut, OpensOnlyWhatTheMachineHas)
     QElapsedTimer clock;
     clock.start();
     const bool opened = player.Open(samples.data(), 4410, 22050);
-    EXPECT_LT(clock.elapsed(), 5000) << "Open waited on the device";
+    EXPECT_LT(clock.elapsed(), kEventWaitMs) << "Open waited on the device";
     if (QMediaDevices::defaultAudioOutput().isNull()) {
         EXPECT_FALSE(opened);
         GTEST_SKIP() << "no sound output device on this machine";
@@ -197,7 +198,7 @@ TEST(QtWaveOut, OpensOnlyWhatTheMachineHas)
     ASSERT_TRUE(opened);
     ASSERT_TRUE(player.Play());
     clock.restart();
-    while (!player.IsDone() && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!player.IsDone() && clock.elapsed() < kEventWaitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(player.IsDone());
     int position = 0;
     EXPECT_TRUE(player.GetPosition(&position));

@@ -11,6 +11,9 @@ import os
 import sys
 import time
 
+# The report program is imported from the source tree, which a test run
+# must leave as it found it: no byte code beside it.
+sys.dont_write_bytecode = True
 sys.path.insert(0, sys.argv[1])
 import quirn_report  # noqa: E402
 import uno  # noqa: E402

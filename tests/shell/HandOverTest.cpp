@@ -8,6 +8,7 @@
 
 #include "shell/HandOver.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/WaitBound.h"
 
 TEST(HandOverText, SplitsAsTheReceiverReadsIt)
 {
@@ -144,12 +145,12 @@ void RunSecondInstance(const std::string& home, const std::string& folder, const
     ASSERT_TRUE(second.waitForStarted(10000));
     QElapsedTimer clock;
     clock.start();
-    while (second.state() != QProcess::NotRunning && clock.elapsed() < 30000)
+    while (second.state() != QProcess::NotRunning && clock.elapsed() < kEventWaitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second instance did not end";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    while (MainForm->ProjectWindows().size() < filesExpected && clock.elapsed() < 30000)
+    while (MainForm->ProjectWindows().size() < filesExpected && clock.elapsed() < kEventWaitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
@@ -192,7 +193,7 @@ TEST_F(ShellTest, HandOverServerCutsOffAPeerThatSendsTooMuch)
     clock.start();
     // The second name, cut at the limit, names no file: its window closes
     // and the hand-over's message names it.
-    while (services.Boxes.empty() && clock.elapsed() < 10000)
+    while (services.Boxes.empty() && clock.elapsed() < kEventWaitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     std::string cut(2047 - 21 - a.size() - 1, 'y');
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123099) + cut});

@@ -152,7 +152,7 @@ TEST_F(KeyboardShortcutsTest, EveryListedKeyReachesItsCommand)
         Focus();
         if (row->second.before) row->second.before();
         Press(ListedKey(list->item(i)->text()));
-        EXPECT_TRUE(WaitUntil(row->second.ran, 2000));
+        EXPECT_TRUE(WaitUntil(row->second.ran));
         // Rename leaves its editor open; Escape ends it.
         if (Editing()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     }

@@ -2,22 +2,26 @@
 // Waiting in tests on what arrives through the Qt event loop (posted window
 // messages, socket events), always bounded.
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
 
-// How long a wait for something that must come may take: generous, since a
-// loaded machine running sanitised builds can stall a thread for seconds;
-// it only matters when the event never comes.
-constexpr int kEventWaitMs = 30000;
+#include "tests/support/WaitBound.h"
 
-// Runs the event loop until pred holds (true) or ms pass (false).
+
+// Runs the event loop until pred holds (true) or ms pass (false). The
+// thread sleeps between events rather than spinning, so the peers a test
+// waits for (a simulator's thread, LibreOffice) keep the processor; a short
+// timer wakes it for what happens off the event loop.
 inline bool WaitUntil(const std::function<bool()>& pred, int ms = kEventWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    QTimer wake;
+    wake.start(5);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

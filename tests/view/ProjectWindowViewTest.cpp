@@ -31,6 +31,7 @@
 #include "tools/SampleProject.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
+#include "tests/support/WaitBound.h"
 
 namespace {
 
@@ -345,7 +346,7 @@ TEST_F(ProjectWindowView, NoRepaintWhileNothingChanges)
     ASSERT_TRUE(Select("IR000001"));
     QElapsedTimer clock;
     clock.start();
-    while (window->ScanPaintBox->PaintCount() == 0 && clock.elapsed() < 5000)
+    while (window->ScanPaintBox->PaintCount() == 0 && clock.elapsed() < kEventWaitMs)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_GT(window->ScanPaintBox->PaintCount(), 0);
     clock.restart();

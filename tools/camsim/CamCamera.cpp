@@ -222,6 +222,7 @@ void VCamCamera::Due(std::uint32_t now, std::vector<VCamReply>& out)
     if (stream_ == Stream::None || Stalled || !(Fps >= kMinFps && Fps <= kMaxFps)) return;
     if (std::int32_t(nextFrame_ - now) > 0) return;
     out.push_back(VCamReply{MakeFrame(), stream_ == Stream::Udp ? CamChannel::Udp : CamChannel::Link});
+    ++framesMade_;
     AdvanceFrame(1);
     // Deadlines on a fixed grid keep the rate; one frame late is made up at
     // once, but deadlines missed further back are dropped rather than sent

@@ -83,6 +83,9 @@ public:
     // The link went: stream and pending replies end.
     // Frame deadlines dropped because the camera woke too late for them.
     std::uint64_t FramesSkipped() const { return framesSkipped_; }
+    // Frame deadlines passed so far, whether a frame was made for them or
+    // they were dropped.
+    std::uint64_t FrameDeadlines() const { return framesMade_ + framesSkipped_; }
     void LinkClosed();
     // ORD_DISCONNECT arrived: the link is to be closed.
     bool DisconnectRequested() const { return disconnect_; }
@@ -117,6 +120,7 @@ private:
     std::uint32_t nextFrameNs_ = 0;
     std::uint32_t frameNumber_ = 0;
     std::uint64_t framesSkipped_ = 0;
+    std::uint64_t framesMade_ = 0;
     int dataMode_ = 0;
     std::int32_t nucLevel_ = 1;
     std::uint32_t lampOnMs_[2] = {0, 0};

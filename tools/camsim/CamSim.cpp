@@ -317,6 +317,12 @@ void VCamSim::FrameSent()
     lastFrameSent_ = std::chrono::steady_clock::now();
 }
 
+VCamSim::Deadlines VCamSim::FrameDeadlinesAt() const
+{
+    std::lock_guard lock(mutex_);
+    return deadlines_;
+}
+
 VCamSim::SentCount VCamSim::FramesSentAt() const
 {
     std::lock_guard lock(mutex_);
@@ -489,7 +495,11 @@ void VCamSim::Run()
         // A camera whose link is full makes no new frames until it drains.
         const bool backlogged = output_.size() >= kOutputBacklog;
         std::vector<VCamReply> due;
-        if (!backlogged) camera_->Due(now, due);
+        if (!backlogged) {
+            const std::uint64_t before = camera_->FrameDeadlines();
+            camera_->Due(now, due);
+            if (camera_->FrameDeadlines() != before) deadlines_ = {camera_->FrameDeadlines(), now};
+        }
         if (link_ >= 0) Deliver(due, now);
         int wait = backlogged ? -1 : camera_->Wait(now);
         if (!held_.empty()) wait = wait < 0 ? 10 : std::min(wait, 10);

@@ -83,9 +83,10 @@ public:
     // than 1 KiB (firmware data) are recorded by tag only, except
     // ORD_SETNUC2P, kept whole.
     std::vector<CamBytes> OrderElements(std::uint32_t order) const;
-    // Waits at most ms for the order; true when it came.
-    bool WaitForOrder(std::uint32_t order, int ms = 5000) const;
-    bool WaitForConnection(int ms = 5000) const;
+    // Waits at most ms for the order; true when it came. The default is
+    // long enough for a sanitised client on a loaded machine.
+    bool WaitForOrder(std::uint32_t order, int ms = 30000) const;
+    bool WaitForConnection(int ms = 30000) const;
     bool Connected() const;
     // FRAME elements sent so far: handed whole to the TCP socket, or sent
     // as datagrams. Frames still queued when a link goes do not count.
@@ -98,6 +99,14 @@ public:
         std::chrono::steady_clock::time_point At;
     };
     SentCount FramesSentAt() const;
+    // The frame deadlines passed on the camera's millisecond clock, read when
+    // the camera last made a frame: the grid the stream keeps, whatever a
+    // busy machine delays.
+    struct Deadlines {
+        std::uint64_t Passed = 0;
+        std::uint32_t AtMs = 0;
+    };
+    Deadlines FrameDeadlinesAt() const;
 
     // Bytes written to the client as they stand (split, bad or coalesced
     // elements made by hand); false without a connection.
@@ -153,6 +162,7 @@ private:
     bool stop_ = false;
     std::atomic<std::uint64_t> framesSent_{0};
     std::chrono::steady_clock::time_point lastFrameSent_;
+    Deadlines deadlines_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::thread thread_;

@@ -25,7 +25,7 @@ public:
     void Unplug();
     // Orders the cameras received, in order.
     std::vector<std::uint32_t> Orders() const;
-    bool WaitForOrder(std::uint32_t order, int ms = 5000) const;
+    bool WaitForOrder(std::uint32_t order, int ms = 30000) const;
 
     bool ListCameras(std::vector<std::string>* names) override;
     int Open(const std::string& name, std::unique_ptr<dalvex::UsbLink>* link) override;

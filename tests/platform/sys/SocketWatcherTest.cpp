@@ -13,6 +13,7 @@
 
 #include "platform/sys/Socket.h"
 #include "platform/sys/SocketWatcher.h"
+#include "tests/support/WaitBound.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class Window {
 public:
     Window() : target_{&Window::Post, this} {}
     HWND Handle() { return &target_; }
-    bool WaitFor(std::size_t count, int ms = 3000)
+    bool WaitFor(std::size_t count, int ms = kEventWaitMs)
     {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return events_.size() >= count; });
