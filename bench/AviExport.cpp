@@ -15,29 +15,28 @@
 // step at 8) and the standard Huffman tables; and only the distinct
 // pictures, since the export's writer repeats the bytes of a repeated
 // picture where ffmpeg would encode it again. kB_picture and
-// ffmpeg_kB_picture show that both make pictures of about the same size.
+// ffmpeg_kB_picture show how close the two pictures' sizes come.
 //
-// ffmpeg's time is its CPU time, user and system, as the kernel accounts
-// it for the ended child (wait4), less that of a run on the first picture
-// alone, which takes out its start and end. A CPU time does not grow while
-// a process waits for a core, so on a loaded machine neither run inflates
-// and their difference stays the work of the other pictures; wall times,
-// or ffmpeg's own report of its encoding calls, would either swing with
-// the load or leave out its reading, conversion and writing. The export's
-// save ends in an fsync of the video; by CPU time the wait for the disk
-// counts on neither side.
+// ffmpeg's time is the CPU time, user and system, that it reports for its
+// transcoding (-benchmark), less the same for a run on the first picture
+// alone, which takes out the encoder's set-up and the file's header and
+// index; the median of three runs each. A CPU time does not grow while a
+// process waits for a core, so on a loaded machine the runs do not inflate
+// and their difference stays the work of the other pictures (checked to be
+// positive). Wall times swing with the load, and so would a difference of
+// them; the child's whole CPU time (wait4) would hold the loading of
+// ffmpeg's many libraries, about half a second that varies between runs by
+// as much as the pictures' encoding. The export's save ends in an fsync of
+// the video; by CPU time the wait for the disk counts on neither side.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QProcess>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -55,7 +54,6 @@
 #include "tools/SampleProject.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
-
 
 namespace {
 
@@ -129,38 +127,33 @@ std::string Probe(const std::string& file, const char* entry)
     return p.readAllStandardOutput().trimmed().toStdString();
 }
 
-// ffmpeg's CPU time, user and system, for the arguments: the median of
-// three runs, each as the kernel accounted it for the ended child; negative
-// when a run failed.
-double FfmpegCpuSeconds(const std::vector<std::string>& args)
+// ffmpeg's CPU time, user and system, over its transcoding, as it reports
+// it with -benchmark: the median of three runs; negative when a run failed.
+double FfmpegCpuSeconds(const QStringList& args)
 {
-    std::vector<char*> argv{const_cast<char*>("ffmpeg")};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     BenchTiming::Series runs;
     for (int round = 0; round < 3; ++round) {
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-        int status = 0;
-        rusage use{};
-        if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-        const auto seconds = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
-        runs.cpu.push_back(seconds(use.ru_utime) + seconds(use.ru_stime));
+        QProcess p;
+        p.start("ffmpeg", args);
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return -1;
+        const QByteArray log = p.readAllStandardError();
+        const qsizetype at = log.lastIndexOf("bench: utime=");
+        double user = 0, system = 0;
+        if (at < 0 || std::sscanf(log.constData() + at, "bench: utime=%lfs stime=%lfs", &user, &system) != 2)
+            return -1;
+        runs.cpu.push_back(user + system);
     }
     return runs.Cpu();
 }
 
 // The arguments of an ffmpeg run turning raw BGR pictures into out, one
-// thread, with the codec and its settings.
-std::vector<std::string> FfmpegArgs(const std::string& raw, const std::vector<std::string>& codec,
-                                    const std::string& out)
+// thread, with the codec and its settings, reporting its CPU time.
+QStringList FfmpegArgs(const std::string& raw, const QStringList& codec, const std::string& out)
 {
-    std::vector<std::string> args = {"-nostdin", "-v", "error", "-y", "-threads", "1", "-f", "rawvideo", "-pix_fmt",
-                                     "bgr24", "-s", std::to_string(Width) + "x" + std::to_string(Height), "-r", "25",
-                                     "-i", raw, "-threads", "1"};
-    args.insert(args.end(), codec.begin(), codec.end());
-    args.push_back(out);
-    return args;
+    return QStringList{"-nostdin", "-hide_banner", "-v", "info", "-benchmark", "-y", "-threads", "1", "-f",
+                       "rawvideo", "-pix_fmt", "bgr24", "-s", QString("%1x%2").arg(Width).arg(Height), "-r", "25",
+                       "-i", QString::fromStdString(raw), "-threads", "1"}
+           << codec << QString::fromStdString(out);
 }
 
 void Export(benchmark::State& state)
@@ -204,12 +197,14 @@ void Export(benchmark::State& state)
     form->ExportBtnClick();
     const Finished n = FinishedFrames(form->OutFileName, mjpeg, dir + "/frames.bgr", dir + "/first.bgr");
     const int videoFrames = n.frames, pictures = n.pictures;
-    std::vector<std::string> codec = {"-c:v", "rawvideo"};
+    QStringList codec = {"-c:v", "rawvideo"};
     if (mjpeg) {
-        std::string ones;
-        for (int i = 0; i < 64; ++i) ones += i ? ",8" : "8";
-        codec = {"-c:v", "mjpeg", "-pix_fmt", Probe(ours, "pix_fmt"), "-q:v", "1", "-qmin", "1", "-qmax", "1",
-                 "-intra_matrix", ones, "-chroma_intra_matrix", ones, "-huffman", "default"};
+        // At quantiser 1 ffmpeg's Motion-JPEG divides its matrix by 8.
+        QStringList eights;
+        for (int i = 0; i < 64; ++i) eights << "8";
+        const QString ones = eights.join(',');
+        codec = {"-c:v", "mjpeg", "-pix_fmt", QString::fromStdString(Probe(ours, "pix_fmt")), "-q:v", "1", "-qmin",
+                 "1", "-qmax", "1", "-intra_matrix", ones, "-chroma_intra_matrix", ones, "-huffman", "default"};
     }
     const std::string theirs = dir + "/ff.avi";
     const double whole = FfmpegCpuSeconds(FfmpegArgs(dir + "/frames.bgr", codec, theirs));

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <dirent.h>
 #include <unistd.h>
@@ -55,13 +56,17 @@ constexpr int StepMs = 180000;
 const std::string Source = QUIRN_SOURCE_DIR;
 
 // Runs the event loop until the document's step has ended; the failure's
-// reason, empty when the step is done.
+// reason, empty when the step is done. The loop sleeps between events, as
+// the wizard's does, so that it leaves the core to LibreOffice; a timer
+// wakes it to look at the clock.
 std::string Finish(report::ReportDocument& doc)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(StepMs);
+    QTimer tick;
+    tick.start(100);
     while (doc.State() == report::StepState::Running) {
         if (std::chrono::steady_clock::now() > end) return "the step did not end";
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     std::string error;
     if (doc.State(&error) != report::StepState::Done) return error.empty() ? "the step failed" : error;
