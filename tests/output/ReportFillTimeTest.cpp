@@ -1,8 +1,8 @@
 // Twenty records through the report plan and a real, private LibreOffice:
-// the report they make and how long it takes once LibreOffice runs.
+// the whole report they make. How long the fill takes is measured by
+// bench_report_fill in a Release build, not here.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -19,9 +19,6 @@ namespace {
 
 // A fresh profile and a busy machine make LibreOffice slow to start.
 constexpr int StartMs = 180000;
-// Preparing, filling and saving twenty records once LibreOffice runs; it
-// takes a few seconds, and one search per placeholder took over half a minute.
-constexpr auto FillBound = std::chrono::seconds(30);
 
 std::string ReadFile(const std::string& path)
 {
@@ -49,7 +46,7 @@ protected:
     std::unique_ptr<report::LibreOfficeDocument> doc;
 };
 
-TEST_F(LibreOfficeReport, TwentyRecordsFillWithinTheBound)
+TEST_F(LibreOfficeReport, TwentyRecordsMakeTheWholeReport)
 {
     report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
     o.Python = "/usr/bin/python3";
@@ -76,17 +73,13 @@ TEST_F(LibreOfficeReport, TwentyRecordsFillWithinTheBound)
     ASSERT_TRUE(plan.LoadTemplate());
     ASSERT_TRUE(Finish(StartMs));
 
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(plan.PrepareReport());
     ASSERT_TRUE(Finish(StartMs));
     ASSERT_TRUE(plan.FillReport());
     ASSERT_TRUE(Finish(StartMs));
     ASSERT_TRUE(plan.SaveReport());
     ASSERT_TRUE(Finish(StartMs));
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    std::printf("[ report   ] %d records prepared, filled and saved in %lld ms\n", n, static_cast<long long>(took.count()));
     for (const std::string& p : phases) std::printf("[ report   ] %s\n", p.c_str());
-    EXPECT_LT(took, FillBound);
 
     // The report back as text, read by the same LibreOffice.
     doc->OpenTemplate(plan.ReportFileName);
