@@ -92,14 +92,19 @@ public:
     {
         std::lock_guard<std::mutex> lock(Mutex);
         // A reader that ended while idle (or was ended) is replaced before
-        // the request; a second try only when it left, idle or done, just as
-        // the request came. One that ended on the request is not given it again.
+        // the request; a second try only when it had ended before the
+        // request reached it, or left, idle or done, just as it came. One
+        // that ended on the request is not given it again.
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (Pid >= 0 && Ended) Stop();
             if (Pid < 0 && !Start()) return false;
             const auto deadline = Clock::now() + std::chrono::seconds(MetafileReaderSeconds);
+            if (!SendFile(Socket, file, deadline)) {
+                Stop();
+                continue;
+            }
             std::uint32_t sides[2] = {};
-            if (!SendFile(Socket, file, deadline) || !ReceiveAll(Socket, sides, sizeof sides, deadline)) {
+            if (!ReceiveAll(Socket, sides, sizeof sides, deadline)) {
                 if (Stop() == kIdleExit) continue;
                 return false;
             }

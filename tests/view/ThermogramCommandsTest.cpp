@@ -358,7 +358,8 @@ TEST_F(ThermogramCommands, MetafilePhotosKeepBitmapsAndAHugeOneStaysInItsReader)
     services.FileAnswers.push_back({{std::string(QuirnSourceDir()) + "/fuzz/corpus/metafile/lines-340000.emf"}});
     Run("VImageFotoLoadItem");
     EXPECT_LE(ThreadCpuMicroseconds() - cpu, 200000u);
-    EXPECT_LE(StatusKb("VmHWM") - resident, 100u * 1024);
+    // Signed: the counts lag a little behind each other.
+    EXPECT_LE(std::int64_t(StatusKb("VmHWM")) - std::int64_t(resident), 100 * 1024);
     // Ended either way: a photo of its own size, or the message and the
     // photo there was.
     if (BoxTexts().size() == boxes + 2) {

@@ -181,9 +181,17 @@ TEST(Metafile, ReaderProcessHoldsOnlyItsSocketAndIsReplacedAfterAFault)
     const pid_t first = reader();
     ASSERT_GT(first, 0);
 
-    // It runs within an address space limit of its own.
+    // It runs within an address space limit of its own, which leaves it
+    // no more than its allowance beyond what it holds (under a sanitizer,
+    // terabytes of reserved shadow).
     const std::string limit = AddressSpaceLimit(first);
-    EXPECT_FALSE(limit.empty() || limit == "unlimited") << limit;
+    ASSERT_FALSE(limit.empty() || limit == "unlimited") << limit;
+    std::ifstream statm("/proc/" + std::to_string(first) + "/statm");
+    std::uint64_t pages = 0;
+    ASSERT_TRUE(statm >> pages);
+    const std::uint64_t held = pages * std::uint64_t(::sysconf(_SC_PAGESIZE));
+    EXPECT_GT(std::stoull(limit), held);
+    EXPECT_LE(std::stoull(limit) - held, MetafileReaderAddressSpace);
 
     // Ended from outside while idle: reaped at once, not left a zombie
     // until the next metafile, which gets a new reader that keeps none of
