@@ -1,23 +1,22 @@
 // Metafiles from anywhere: the readers behind DecodeMetafile must refuse
 // what they cannot draw, and a drawn picture has its stated size within
-// the largest side. The readers run in their own process, as in the
-// program, so what this target sees of them is only their answers (a fault
-// in one ends that process and fails the load); fuzz_metafile_convert runs
-// them in this process. Most of the time per input is the drawing of the
-// SVG at up to the largest side.
-#include <QGuiApplication>
-
+// the largest side. The readers and the drawing run in the reader process,
+// as in the program, so what this target sees of them is only the bitmaps
+// they hand back (a fault in one ends that process and fails the load);
+// fuzz_metafile_convert runs the readers in this process.
+//
+// The corpus keeps a drawing of 340,000 lines (10.9 MB) that once froze
+// the program drawing its SVG: its whole bytes must fit the longest input,
+// and its run (at most the reader's time) within the timeout.
 #include <cstdint>
 #include <cstdlib>
 
-#include <stdlib.h>
-
+#include "fuzz/FuzzOptions.h"
 #include "platform/gfx/Metafile.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
+    fuzzoptions::Prepend(argc, argv, {"-max_len=12000000", "-timeout=40", "-report_slow_units=40"});
     return 0;
 }
 

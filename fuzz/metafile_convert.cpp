@@ -6,7 +6,7 @@
 // reader runs them in a process of their own, so a crash, a hang or runaway
 // memory in a reader ends only that process, the photo already in the
 // thermogram is kept and the user sees the load's error message.
-// fuzz_metafile covers that path and our drawing of the SVG.
+// fuzz_metafile covers that path, and the drawing of the SVG there.
 //
 // Debian builds the libraries without instrumentation: only our calls guide
 // the fuzzer (with the compares they make through libc), and the sanitizers

@@ -323,7 +323,10 @@ void TMDIChild::VImageFotoLoadItemClick()
     const std::string& name = result.Files.front();
     VFoto loaded;
     TBmpImage metafile;
-    if (loaded.LoadFromFile(name) || (LoadMetafileFile(name, metafile) && loaded.SetImage(metafile))) {
+    // A metafile is known by its first bytes and goes to its reader whole;
+    // the bitmap readers would read all of a large one just to refuse it.
+    if (IsMetafileFile(name) ? LoadMetafileFile(name, metafile) && loaded.SetImage(metafile)
+                             : loaded.LoadFromFile(name)) {
         record->Foto = loaded;
         Modified = true;
     } else {

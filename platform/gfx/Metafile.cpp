@@ -1,55 +1,71 @@
 #include "platform/gfx/Metafile.h"
 
-#include <QByteArray>
-#include <QImage>
-#include <QPainter>
-#include <QSvgRenderer>
-
 #include <algorithm>
-#include <cmath>
+#include <cerrno>
 #include <string>
 
-#include "platform/base/Files.h"
-#include "platform/gfx/MetafileReaderProcess.h"
-#include "platform/gfx/MetafileReaders.h"
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-bool IsMetafile(const std::uint8_t* data, std::size_t size)
+#include "platform/gfx/MetafileReaderProcess.h"
+
+namespace {
+
+// The file opened when it is a regular file within the largest size that
+// begins as a metafile; -1 otherwise. Not blocking on open: a FIFO or a
+// device by that name would wait for a writer for good.
+int OpenMetafile(const std::string& fileName)
 {
-    return data && (IsEnhancedMetafile(data, size) || IsWindowsMetafile(data, size));
+    const int file = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0) return -1;
+    struct stat info {};
+    std::uint8_t head[MetafileHeaderBytes];
+    if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MetafileMaxFileBytes) {
+        const std::size_t size = std::size_t(info.st_size), wanted = std::min(size, sizeof head);
+        ssize_t got = -1;
+        while ((got = ::pread(file, head, wanted, 0)) < 0 && errno == EINTR) {}
+        if (got == ssize_t(wanted) && IsMetafile(head, size)) return file;
+    }
+    ::close(file);
+    return -1;
 }
+
+}  // namespace
 
 bool DecodeMetafile(const std::uint8_t* data, std::size_t size, TBmpImage& image)
 {
     image = TBmpImage();
     if (!IsMetafile(data, size) || std::int64_t(size) > MetafileMaxFileBytes) return false;
-    const std::string svg = ConvertInReaderProcess(data, size);
-    if (svg.empty()) return false;
-    QSvgRenderer renderer(QByteArray::fromRawData(svg.data(), qsizetype(svg.size())));
-    QSizeF size2 = renderer.isValid() ? QSizeF(renderer.defaultSize()) : QSizeF();
-    if (!(size2.width() >= 1 && size2.height() >= 1)) return false;
-    const double scale = std::min(1.0, MetafileMaxSide / std::max(size2.width(), size2.height()));
-    const int w = std::max(1, int(std::lround(size2.width() * scale)));
-    const int h = std::max(1, int(std::lround(size2.height() * scale)));
-    QImage picture(w, h, QImage::Format_RGB32);
-    if (picture.isNull()) return false;
-    picture.fill(Qt::white);
-    {
-        QPainter painter(&picture);
-        renderer.render(&painter, QRectF(0, 0, w, h));
+    const int file = ::memfd_create("metafile", MFD_CLOEXEC);
+    if (file < 0) return false;
+    bool written = true;
+    for (std::size_t done = 0; written && done < size;) {
+        const ssize_t n = ::write(file, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += std::size_t(n);
     }
-    image.SetSize(w, h);
-    std::uint32_t* out = image.Pixels.data();
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (const QRgb* end = row + w; row != end; ++row) *out++ = *row & 0xFFFFFF;
-    }
+    const bool drawn = written && DrawInReaderProcess(file, image);
+    ::close(file);
+    return drawn;
+}
+
+bool IsMetafileFile(const std::string& fileName)
+{
+    const int file = OpenMetafile(fileName);
+    if (file < 0) return false;
+    ::close(file);
     return true;
 }
 
 bool LoadMetafileFile(const std::string& fileName, TBmpImage& image)
 {
     image = TBmpImage();
-    std::string bytes;
-    if (!ReadFileToString(fileName, bytes, MetafileMaxFileBytes)) return false;
-    return DecodeMetafile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
+    const int file = OpenMetafile(fileName);
+    if (file < 0) return false;
+    const bool drawn = DrawInReaderProcess(file, image);
+    ::close(file);
+    return drawn;
 }

@@ -1,164 +1,191 @@
 #include "platform/gfx/MetafileReaderProcess.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
+#include <new>
+#include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/time.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/base/Bmp.h"
 #include "platform/gfx/Metafile.h"
-#include "platform/gfx/MetafileReaders.h"
 
-// One request is the input's length (8 bytes, host order) and the input;
-// its answer the SVG's length (0: refused) and the SVG. Forking once instead
-// of once per metafile matters: the program's address space is large, and
-// copying its page tables costs more than converting a typical metafile.
+extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// An idle reader leaves, giving back the copy of the program's memory it
-// was started with.
-constexpr int kIdleMilliseconds = 10000;
-// A reader leaves after this many metafiles too, so that what the
-// libraries leak or leave damaged does not pile up.
-constexpr int kRequestsPerReader = 256;
 // The exit status of a reader that left idle or after its last request.
 constexpr int kIdleExit = 0;
 
-bool SendAll(int socket, const void* data, std::size_t size)
+// Waits until the socket is ready for the direction asked, or the
+// deadline passes.
+bool WaitFor(int socket, short events, Clock::time_point deadline)
 {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::send(socket, p, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= std::size_t(n);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd wait{socket, events, 0};
+        const int ready = ::poll(&wait, 1, int(left));
+        if (ready < 0 && errno == EINTR) continue;
+        return ready > 0;
     }
-    return true;
 }
 
-// Reads exactly size bytes, waiting until the deadline at most (none for
-// the reader, whose parent stops it).
-bool ReceiveAll(int socket, void* data, std::size_t size, const Clock::time_point* deadline)
+// The socket does not block, so the request keeps to its one deadline
+// however the reader takes it and gives its answer.
+bool SendFile(int socket, int file, Clock::time_point deadline)
+{
+    char byte = 0;
+    iovec part{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* rights = CMSG_FIRSTHDR(&message);
+    rights->cmsg_level = SOL_SOCKET;
+    rights->cmsg_type = SCM_RIGHTS;
+    rights->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(rights), &file, sizeof file);
+    for (;;) {
+        const ssize_t n = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+        if (n == 1) return true;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN && WaitFor(socket, POLLOUT, deadline)) continue;
+        return false;
+    }
+}
+
+bool ReceiveAll(int socket, void* data, std::size_t size, Clock::time_point deadline)
 {
     auto* p = static_cast<char*>(data);
     while (size > 0) {
-        if (deadline) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-            if (left <= 0) return false;
-            pollfd wait{socket, POLLIN, 0};
-            const int ready = ::poll(&wait, 1, int(left));
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) return false;
-        }
         const ssize_t n = ::recv(socket, p, size, 0);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            if (!WaitFor(socket, POLLIN, deadline)) return false;
+            continue;
+        }
         if (n <= 0) return false;
         p += n;
         size -= std::size_t(n);
     }
     return true;
-}
-
-[[noreturn]] void Serve(int socket)
-{
-    for (int served = 0; served < kRequestsPerReader; ++served) {
-        pollfd wait{socket, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, kIdleMilliseconds);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) ::_exit(kIdleExit);
-        std::uint64_t size = 0;
-        // The program closed its end: it has ended or stopped this reader.
-        if (!ReceiveAll(socket, &size, sizeof size, nullptr)) ::_exit(kIdleExit);
-        if (size > std::uint64_t(MetafileMaxFileBytes)) ::_exit(1);
-        std::string input(std::size_t(size), '\0');
-        if (!ReceiveAll(socket, input.data(), input.size(), nullptr)) ::_exit(1);
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.data());
-        const std::string svg = IsMetafile(bytes, input.size()) ? MetafileToSvg(bytes, input.size()) : std::string();
-        const std::uint64_t length = svg.size();
-        if (!SendAll(socket, &length, sizeof length) || !SendAll(socket, svg.data(), svg.size())) ::_exit(1);
-    }
-    ::_exit(kIdleExit);
 }
 
 class TReaderProcess {
 public:
-    std::string Convert(const std::uint8_t* data, std::size_t size)
+    bool Draw(int file, TBmpImage& image)
     {
         std::lock_guard<std::mutex> lock(Mutex);
         // A reader that ended while idle (or was ended) is replaced before
-        // the request; a second try only when it left, idle or done, just as
-        // the request came. One that ended on the request is not given it again.
+        // the request; a second try only when it had ended before the
+        // request reached it, or left, idle or done, just as it came. One
+        // that ended on the request is not given it again.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (Pid >= 0 && HasEnded()) Stop();
-            if (Pid < 0 && !Start()) return {};
-            const std::uint64_t length = size;
+            if (Pid >= 0 && Ended) Stop();
+            if (Pid < 0 && !Start()) return false;
             const auto deadline = Clock::now() + std::chrono::seconds(MetafileReaderSeconds);
-            std::uint64_t svgLength = 0;
-            if (!SendAll(Socket, &length, sizeof length) || !SendAll(Socket, data, size) ||
-                !ReceiveAll(Socket, &svgLength, sizeof svgLength, &deadline)) {
+            if (!SendFile(Socket, file, deadline)) {
+                Stop();
+                continue;
+            }
+            std::uint32_t sides[2] = {};
+            if (!ReceiveAll(Socket, sides, sizeof sides, deadline)) {
                 if (Stop() == kIdleExit) continue;
-                return {};
+                return false;
             }
-            if (svgLength > MetafileMaxSvgBytes) {
+            if (sides[0] == 0 && sides[1] == 0) return false;
+            if (sides[0] < 1 || sides[1] < 1 || sides[0] > unsigned(MetafileMaxSide) ||
+                sides[1] > unsigned(MetafileMaxSide) || !Receive(sides, image, deadline)) {
+                image = TBmpImage();
                 Stop();
-                return {};
+                return false;
             }
-            std::string svg(std::size_t(svgLength), '\0');
-            if (!ReceiveAll(Socket, svg.data(), svg.size(), &deadline)) {
-                Stop();
-                return {};
-            }
-            return svg;
+            return true;
         }
-        return {};
+        return false;
     }
 
 private:
+    bool Receive(const std::uint32_t sides[2], TBmpImage& image, Clock::time_point deadline)
+    {
+        try {
+            image.SetSize(int(sides[0]), int(sides[1]));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (!ReceiveAll(Socket, image.Pixels.data(), image.Pixels.size() * 4, deadline)) return false;
+        for (std::uint32_t& pixel : image.Pixels) pixel &= 0xFFFFFF;
+        return true;
+    }
+
     bool Start()
     {
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
-        const pid_t child = ::fork();
-        if (child < 0) {
+        // Only its end of the socket and the standard streams: the
+        // program's files, sockets and devices must not stay open in a
+        // reader that outlives their closing. Signals as a new program has
+        // them, whatever this thread blocks or ignores.
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attributes;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, pair[1], MetafileReaderSocket);
+        ::posix_spawn_file_actions_addclosefrom_np(&actions, MetafileReaderSocket + 1);
+        ::posix_spawnattr_init(&attributes);
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        ::posix_spawnattr_setsigmask(&attributes, &none);
+        ::posix_spawnattr_setsigdefault(&attributes, &all);
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        char program[] = QUIRN_METAFILE_READER;
+        char* argv[] = {program, nullptr};
+        pid_t child = -1;
+        const int spawned = ::posix_spawn(&child, program, &actions, &attributes, argv, environ);
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::posix_spawnattr_destroy(&attributes);
+        ::close(pair[1]);
+        if (spawned != 0) {
             ::close(pair[0]);
-            ::close(pair[1]);
             return false;
         }
-        if (child == 0) {
-            // Only its end of the socket and the standard streams: the
-            // program's files, sockets and devices must not stay open in a
-            // reader that outlives their closing.
-            const unsigned keep = unsigned(pair[1]);
-            if (keep > 3) ::close_range(3, keep - 1, 0);
-            ::close_range(keep + 1, ~0U, 0);
-            // A fault in a reader ends the reader and nothing else: no
-            // crash handler it inherited reports it as the program's own.
-            for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(fault, SIG_DFL);
-            Serve(pair[1]);
+        // Nothing else waits for this child, so the descriptor names it
+        // until it is reaped below.
+        PidFd = int(::syscall(SYS_pidfd_open, child, 0));
+        if (PidFd < 0) {
+            ::kill(child, SIGKILL);
+            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+            ::close(pair[0]);
+            return false;
         }
-        ::close(pair[1]);
-        // A reader that stops taking a large request must not hold the
-        // program up either.
-        const timeval limit{MetafileReaderSeconds, 0};
-        ::setsockopt(pair[0], SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        ::fcntl(pair[0], F_SETFL, O_NONBLOCK);
         Pid = child;
         Socket = pair[0];
+        Ended = false;
+        // Reaps the reader the moment it ends, idle or not: no zombie waits
+        // for the next metafile.
+        Reaper = std::thread([this, child] {
+            siginfo_t info{};
+            while (::waitid(P_PID, id_t(child), &info, WEXITED) < 0 && errno == EINTR) {}
+            Status = info.si_code == CLD_EXITED ? info.si_status : -1;
+            Ended = true;
+        });
         return true;
-    }
-
-    bool HasEnded()
-    {
-        siginfo_t info{};
-        return ::waitid(P_PID, id_t(Pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == Pid;
     }
 
     // Ends the reader, at once if it is still working, and returns its exit
@@ -168,22 +195,32 @@ private:
     {
         ::close(Socket);
         Socket = -1;
-        ::kill(Pid, SIGKILL);
-        int status = 0;
-        while (::waitpid(Pid, &status, 0) < 0 && errno == EINTR) {}
+        // The descriptor stays valid after the reaping, where the process
+        // number may already name another process.
+        ::syscall(SYS_pidfd_send_signal, PidFd, SIGKILL, nullptr, 0);
+        Reaper.join();
+        ::close(PidFd);
+        PidFd = -1;
         Pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return Status;
     }
 
     std::mutex Mutex;
     pid_t Pid = -1;
+    int PidFd = -1;
     int Socket = -1;
+    std::thread Reaper;
+    std::atomic<bool> Ended = false;
+    std::atomic<int> Status = -1;
 };
 
 }  // namespace
 
-std::string ConvertInReaderProcess(const std::uint8_t* data, std::size_t size)
+bool DrawInReaderProcess(int file, TBmpImage& image)
 {
-    static TReaderProcess reader;
-    return reader.Convert(data, size);
+    image = TBmpImage();
+    // Never destroyed: the reader sees the program's end as its socket's,
+    // and leaves.
+    static TReaderProcess& reader = *new TReaderProcess;
+    return reader.Draw(file, image);
 }

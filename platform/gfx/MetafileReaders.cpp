@@ -1,6 +1,13 @@
 #include "platform/gfx/MetafileReaders.h"
 
+#include <QByteArray>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,37 +15,45 @@
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
 
-namespace {
-
-std::uint32_t Le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
-std::uint16_t Le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-
-}  // namespace
-
-bool IsEnhancedMetafile(const std::uint8_t* data, std::size_t size)
-{
-    return size >= 88 && Le32(data) == 1 && Le32(data + 40) == 0x464D4520 && Le32(data + 48) <= size;
-}
-
-// The placeable header's key, then (or at once) the plain header: type 1
-// (memory) or 2 (disk), 9 words long, version 1 or 3. Its sizes count
-// 16-bit words; the reader allocates by the largest record's, so both must
-// lie within the bytes there are.
-bool IsWindowsMetafile(const std::uint8_t* data, std::size_t size)
-{
-    const std::size_t start = size >= 4 && Le32(data) == 0x9AC6CDD7u ? 22 : 0;
-    if (size < start + 18) return false;
-    const std::uint8_t* h = data + start;
-    const std::uint64_t words = Le32(h + 6), largest = Le32(h + 12);
-    return (Le16(h) == 1 || Le16(h) == 2) && Le16(h + 2) == 9 && (Le16(h + 4) == 0x0100 || Le16(h + 4) == 0x0300) &&
-           words * 2 <= size - start && largest <= words;
-}
+#include "platform/gfx/Metafile.h"
 
 namespace {
+
+using metafileheaders::Le32;
+
+void PutLe32(std::uint8_t* p, std::int32_t value)
+{
+    const auto v = std::uint32_t(value);
+    p[0] = std::uint8_t(v), p[1] = std::uint8_t(v >> 8), p[2] = std::uint8_t(v >> 16), p[3] = std::uint8_t(v >> 24);
+}
+
+std::int32_t Int32(const std::uint8_t* p) { return std::int32_t(Le32(p)); }
+
+// libemf2svg sizes the picture by the header's bounds (device pixels), so
+// bounds a writer left empty make a picture of a pixel or none. The frame
+// (0.01 mm) gives the drawing's extent then, in the device's pixels by the
+// header's device size in pixels and millimetres; false when it is empty
+// too.
+bool GiveEmptyBoundsTheFrame(std::vector<std::uint8_t>& bytes)
+{
+    std::uint8_t* h = bytes.data();
+    if (Int32(h + 16) > Int32(h + 8) && Int32(h + 20) > Int32(h + 12)) return true;
+    const double pixelsX = Int32(h + 72), pixelsY = Int32(h + 76), mmX = Int32(h + 80), mmY = Int32(h + 84);
+    if (!(pixelsX > 0 && pixelsY > 0 && mmX > 0 && mmY > 0)) return false;
+    double edges[4];
+    for (int i = 0; i < 4; ++i) {
+        const double scale = (i % 2 ? pixelsY / mmY : pixelsX / mmX) / 100;
+        edges[i] = std::clamp(std::round(Int32(h + 24 + 4 * i) * scale), -1e9, 1e9);
+    }
+    if (!(edges[2] > edges[0] && edges[3] > edges[1])) return false;
+    for (int i = 0; i < 4; ++i) PutLe32(h + 8 + 4 * i, std::int32_t(edges[i]));
+    return true;
+}
 
 std::string EnhancedToSvg(const std::uint8_t* data, std::size_t size)
 {
-    std::vector<char> bytes(data, data + size);
+    std::vector<std::uint8_t> bytes(data, data + size);
+    if (!GiveEmptyBoundsTheFrame(bytes)) return {};
     // Without a namespace prefix: the library closes some prefixed elements
     // without it, which no XML reader takes.
     char name[] = "";
@@ -50,10 +65,25 @@ std::string EnhancedToSvg(const std::uint8_t* data, std::size_t size)
     options.svgDelimiter = true;
     char* out = nullptr;
     std::size_t length = 0;
-    const int ok = emf2svg(bytes.data(), bytes.size(), &out, &length, &options);
+    const int ok = emf2svg(reinterpret_cast<char*>(bytes.data()), bytes.size(), &out, &length, &options);
     std::string svg = ok && out ? std::string(out, length) : std::string();
     std::free(out);
     return svg;
+}
+
+// libwmf places a bitmap twice over: by the image's position and size, and
+// then by a transform that moves and scales it as much again. Position and
+// size alone are right.
+void DropImageTransforms(std::string& svg)
+{
+    static constexpr char kImage[] = "<image ", kTransform[] = "transform=\"";
+    for (std::size_t at = svg.find(kImage); at != std::string::npos; at = svg.find(kImage, at + 1)) {
+        const std::size_t end = svg.find("/>", at);
+        const std::size_t transform = svg.find(kTransform, at);
+        if (transform >= end) continue;
+        const std::size_t close = svg.find('"', transform + std::strlen(kTransform));
+        if (close < end) svg.erase(transform, close + 1 - transform);
+    }
 }
 
 std::string WindowsToSvg(const std::uint8_t* data, std::size_t size)
@@ -78,6 +108,10 @@ std::string WindowsToSvg(const std::uint8_t* data, std::size_t size)
         device->bbox = bounds;
         device->width = width;
         device->height = height;
+        // Bitmaps go into the SVG as PNG; otherwise the device would write
+        // them to files of their own, and without names for those it
+        // leaves them out.
+        device->flags |= WMF_SVG_INLINE_IMAGES;
         const bool played = device->out && wmf_play(api, 0, &bounds) == wmf_E_None;
         char* text = nullptr;
         unsigned long length = 0;
@@ -87,6 +121,7 @@ std::string WindowsToSvg(const std::uint8_t* data, std::size_t size)
         if (text) wmf_free(api, text);
     }
     wmf_api_destroy(api);
+    DropImageTransforms(svg);
     return svg;
 }
 
@@ -95,4 +130,23 @@ std::string WindowsToSvg(const std::uint8_t* data, std::size_t size)
 std::string MetafileToSvg(const std::uint8_t* data, std::size_t size)
 {
     return IsEnhancedMetafile(data, size) ? EnhancedToSvg(data, size) : WindowsToSvg(data, size);
+}
+
+QImage DrawMetafile(const std::uint8_t* data, std::size_t size)
+{
+    const std::string svg = MetafileToSvg(data, size);
+    if (svg.empty()) return {};
+    QSvgRenderer renderer(QByteArray::fromRawData(svg.data(), qsizetype(svg.size())));
+    const QSizeF own = renderer.isValid() ? QSizeF(renderer.defaultSize()) : QSizeF();
+    if (!(own.width() >= 1 && own.height() >= 1)) return {};
+    const double scale = std::min(1.0, MetafileMaxSide / std::max(own.width(), own.height()));
+    const int w = std::clamp(int(std::lround(own.width() * scale)), 1, MetafileMaxSide);
+    const int h = std::clamp(int(std::lround(own.height() * scale)), 1, MetafileMaxSide);
+    QImage picture(w, h, QImage::Format_RGB32);
+    if (picture.isNull()) return {};
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    renderer.render(&painter, QRectF(0, 0, w, h));
+    painter.end();
+    return picture;
 }

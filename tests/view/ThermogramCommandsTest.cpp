@@ -6,10 +6,15 @@
 #include <QToolButton>
 
 #include <cfloat>
+#include <cstring>
+#include <ctime>
+#include <fstream>
 
 #include "core/settings/BuiltinPalettes.h"
 #include "platform/base/Bmp.h"
+#include "platform/base/Files.h"
 #include "platform/forms/PaintBox.h"
+#include "tests/support/SourceDir.h"
 #include "tests/view/ProjectWindowSupport.h"
 #include "view/ViewCommands.h"
 
@@ -281,6 +286,89 @@ TEST_F(ThermogramCommands, PhotoLoadSaveRemoveAndMemo)
     Run("VImageAudioRemoveItem");
     EXPECT_EQ(BoxTexts().back(), LanguageText(9920319));
     EXPECT_FALSE(record->Audio.HasSamples());
+}
+
+namespace {
+
+std::string PhotoFixture(const std::string& path)
+{
+    std::string bytes;
+    EXPECT_TRUE(ReadFileToString(std::string(QuirnSourceDir()) + "/" + path, bytes)) << path;
+    return bytes;
+}
+
+std::uint64_t ThreadCpuMicroseconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::uint64_t(t.tv_sec) * 1000000 + std::uint64_t(t.tv_nsec) / 1000;
+}
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+std::uint64_t StatusKb(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(name + ":", 0) == 0) return std::stoull(line.substr(name.size() + 1));
+    return 0;
+}
+
+}  // namespace
+
+// Metafile photos through Image > Photo > Load: a bitmap in a WMF comes
+// through; a picture whose header bounds are empty gets its frame's size or
+// is refused, never a photo of a pixel; and a drawing of 340,000 lines (its
+// reader takes far longer than the program waits) neither holds the window
+// thread busy nor grows the program: the reader process draws, the program
+// only waits for a bounded bitmap.
+TEST_F(ThermogramCommands, MetafilePhotosKeepBitmapsAndAHugeOneStaysInItsReader)
+{
+    VQuirnRecord* record = w->GetSelectedRecord();
+    ASSERT_TRUE(record->Foto.HasData());
+    services.FileAnswers.push_back({{std::string(QuirnSourceDir()) + "/tests/fixtures/photo/raster.wmf"}});
+    Run("VImageFotoLoadItem");
+    ASSERT_EQ(record->Foto.Width, 64);
+    ASSERT_EQ(record->Foto.Height, 48);
+    EXPECT_EQ(record->Foto.GetPixel(12, 10), 0xFF0000u);
+    EXPECT_EQ(record->Foto.GetPixel(52, 38), 0xFFFF00u);
+
+    // The bounds (offset 8) empty: the frame (offset 24, 0.01 mm) sizes it.
+    std::string empty = PhotoFixture("tests/fixtures/photo/photo.emf");
+    const std::int32_t none[4] = {0, 0, -1, -1};
+    std::memcpy(empty.data() + 8, none, sizeof none);
+    dir.Write("empty-bounds.emf", empty);
+    services.FileAnswers.push_back({{dir.File("empty-bounds.emf")}});
+    Run("VImageFotoLoadItem");
+    EXPECT_NEAR(record->Foto.Width, 64, 2);
+    EXPECT_NEAR(record->Foto.Height, 48, 2);
+    // With the frame empty as well: refused, the photo stays.
+    std::memcpy(empty.data() + 24, none, sizeof none);
+    dir.Write("empty-frame.emf", empty);
+    const std::vector<std::uint8_t> before = record->Foto.Data;
+    services.FileAnswers.push_back({{dir.File("empty-frame.emf")}});
+    Run("VImageFotoLoadItem");
+    EXPECT_EQ(BoxTexts().back(), LanguageText(9920379));
+    EXPECT_EQ(record->Foto.Data, before);
+    const std::size_t boxes = BoxTexts().size();
+
+    // The menu item runs in one event of the window thread, so its CPU
+    // time bounds that thread's longest stretch without an event pass.
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const std::uint64_t resident = StatusKb("VmRSS"), cpu = ThreadCpuMicroseconds();
+    services.FileAnswers.push_back({{std::string(QuirnSourceDir()) + "/fuzz/corpus/metafile/lines-340000.emf"}});
+    Run("VImageFotoLoadItem");
+    EXPECT_LE(ThreadCpuMicroseconds() - cpu, 200000u);
+    // Signed: the counts lag a little behind each other.
+    EXPECT_LE(std::int64_t(StatusKb("VmHWM")) - std::int64_t(resident), 100 * 1024);
+    // Ended either way: a photo of its own size, or the message and the
+    // photo there was.
+    if (BoxTexts().size() == boxes + 2) {
+        EXPECT_EQ(BoxTexts().back(), LanguageText(9920379));
+        EXPECT_EQ(record->Foto.Data, before);
+    } else {
+        EXPECT_EQ(record->Foto.Width, 2000);
+        EXPECT_EQ(record->Foto.Height, 1500);
+    }
 }
 
 TEST_F(ThermogramCommands, FlipsAndRotationsNeedAFrame)

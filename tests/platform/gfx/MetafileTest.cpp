@@ -1,11 +1,14 @@
 // Metafiles drawn into bitmaps: the two kinds LibreOffice wrote (see
-// tests/fixtures/photo/make-photos.sh), damaged or foreign bytes refused,
-// and the reader process that converts them kept apart from the program.
+// tests/fixtures/photo/make-photos.sh) and bitmaps in both kinds
+// (make-metafiles.py), damaged or foreign bytes refused, and the reader
+// process that draws them kept apart from the program.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,60 @@ TEST(Metafile, BothKindsDrawTheirShapesOnWhite)
     }
 }
 
+// raster.wmf and raster.emf (make-metafiles.py) hold one 8 x 6 bitmap of
+// four coloured quarters, stretched over the whole 64 x 48 picture.
+TEST(Metafile, BitmapsInBothKindsComeThrough)
+{
+    for (const char* name : {"raster.wmf", "raster.emf"}) {
+        SCOPED_TRACE(name);
+        TBmpImage image;
+        ASSERT_TRUE(Decode(Fixture(name), image));
+        EXPECT_NEAR(image.Width, 64, 1);
+        EXPECT_NEAR(image.Height, 48, 1);
+        auto at = [&image](int x, int y) { return image.Pixel(image.Width * x / 64, image.Height * y / 48); };
+        EXPECT_EQ(at(12, 10), 0xFF0000u);
+        EXPECT_EQ(at(52, 10), 0x00FF00u);
+        EXPECT_EQ(at(12, 38), 0x0000FFu);
+        EXPECT_EQ(at(52, 38), 0xFFFF00u);
+    }
+}
+
+namespace {
+
+// photo.emf with other header bounds and frame (left, top, right, bottom).
+std::string WithBounds(std::vector<std::int32_t> bounds, std::vector<std::int32_t> frame)
+{
+    std::string bytes = Fixture("photo.emf");
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::memcpy(bytes.data() + 8 + 4 * i, &bounds[i], 4);
+        std::memcpy(bytes.data() + 24 + 4 * i, &frame[i], 4);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// Writers may leave the bounds empty; the frame (0.01 mm) still gives the
+// picture's size, here the same 64 x 48 pixels.
+TEST(Metafile, EmptyBoundsTakeTheFramesSize)
+{
+    for (const auto& bounds : {std::vector<std::int32_t>{0, 0, -1, -1}, {0, 0, 0, 0}, {5, 5, 5, 80}}) {
+        SCOPED_TRACE(bounds[3]);
+        TBmpImage image;
+        ASSERT_TRUE(Decode(WithBounds(bounds, {0, 0, 1597, 1173}), image));
+        EXPECT_NEAR(image.Width, 64, 2);
+        EXPECT_NEAR(image.Height, 48, 2);
+        EXPECT_EQ(image.Pixel(image.Width / 4, image.Height / 2), 0xFF0000u);
+        EXPECT_EQ(image.Pixel(image.Width * 3 / 4, image.Height / 2), 0x0000FFu);
+    }
+    // Nothing to size the picture by: refused.
+    for (const auto& frame : {std::vector<std::int32_t>{0, 0, 0, 0}, {100, 100, -100, 900}}) {
+        TBmpImage image;
+        EXPECT_FALSE(Decode(WithBounds({0, 0, -1, -1}, frame), image));
+        EXPECT_TRUE(image.Pixels.empty());
+    }
+}
+
 TEST(Metafile, DamagedAndForeignBytesAreRefused)
 {
     const std::string emf = Fixture("photo.emf"), wmf = Fixture("photo.wmf");
@@ -93,13 +150,20 @@ std::vector<pid_t> Children()
     return pids;
 }
 
-char State(pid_t pid)
+bool Exists(pid_t pid) { return std::filesystem::exists("/proc/" + std::to_string(pid)); }
+
+// The reader's limit on its address space ("unlimited" or a number).
+std::string AddressSpaceLimit(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto paren = line.rfind(')');
-    return paren == std::string::npos || paren + 2 >= line.size() ? '?' : line[paren + 2];
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(limits, line);)
+        if (line.rfind("Max address space", 0) == 0) {
+            std::istringstream fields(line.substr(std::strlen("Max address space")));
+            std::string soft;
+            fields >> soft;
+            return soft;
+        }
+    return {};
 }
 
 }  // namespace
@@ -117,11 +181,25 @@ TEST(Metafile, ReaderProcessHoldsOnlyItsSocketAndIsReplacedAfterAFault)
     const pid_t first = reader();
     ASSERT_GT(first, 0);
 
-    // Ended from outside while idle: the next metafile gets a new reader,
-    // which keeps none of the program's files open.
+    // It runs within an address space limit of its own, which leaves it
+    // no more than its allowance beyond what it holds (under a sanitizer,
+    // terabytes of reserved shadow).
+    const std::string limit = AddressSpaceLimit(first);
+    ASSERT_FALSE(limit.empty() || limit == "unlimited") << limit;
+    std::ifstream statm("/proc/" + std::to_string(first) + "/statm");
+    std::uint64_t pages = 0;
+    ASSERT_TRUE(statm >> pages);
+    const std::uint64_t held = pages * std::uint64_t(::sysconf(_SC_PAGESIZE));
+    EXPECT_GT(std::stoull(limit), held);
+    EXPECT_LE(std::stoull(limit) - held, MetafileReaderAddressSpace);
+
+    // Ended from outside while idle: reaped at once, not left a zombie
+    // until the next metafile, which gets a new reader that keeps none of
+    // the program's files open (this one is not even closed on exec).
     ::kill(first, SIGKILL);
-    ASSERT_TRUE(WaitUntil([first] { return State(first) == 'Z'; }));
-    const int file = ::open((std::string(QuirnSourceDir()) + "/README.md").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_TRUE(WaitUntil([first] { return !Exists(first); }));
+    const std::string readme = std::string(QuirnSourceDir()) + "/README.md";
+    const int file = ::open(readme.c_str(), O_RDONLY);
     ASSERT_GE(file, 0);
     ASSERT_TRUE(Decode(emf, image));
     ::close(file);
@@ -133,8 +211,8 @@ TEST(Metafile, ReaderProcessHoldsOnlyItsSocketAndIsReplacedAfterAFault)
     for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(second) + "/fd")) {
         if (std::stoi(fd.path().filename().string()) <= 2) continue;
         const std::string target = std::filesystem::read_symlink(fd.path()).string();
-        EXPECT_EQ(target.rfind("socket:", 0), 0u) << target;
-        ++sockets;
+        EXPECT_NE(target, std::filesystem::canonical(readme).string());
+        if (target.rfind("socket:", 0) == 0) ++sockets;
     }
     EXPECT_EQ(sockets, 1);
 
@@ -145,6 +223,6 @@ TEST(Metafile, ReaderProcessHoldsOnlyItsSocketAndIsReplacedAfterAFault)
     EXPECT_FALSE(Decode(emf, image));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(MetafileReaderSeconds + 20));
     EXPECT_TRUE(image.Pixels.empty());
-    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(second)));
+    EXPECT_FALSE(Exists(second));
     EXPECT_TRUE(Decode(Fixture("photo.wmf"), image));
 }
