@@ -80,6 +80,7 @@ TEST_F(LibreOfficeReport, TwentyRecordsFillWithinTheBound)
     ASSERT_TRUE(plan.PrepareReport());
     ASSERT_TRUE(Finish(StartMs));
     ASSERT_TRUE(plan.FillReport());
+    ASSERT_TRUE(WaitUntil([&] { return plan.Advance() != report::StepState::Running; }, StartMs));
     ASSERT_TRUE(Finish(StartMs));
     ASSERT_TRUE(plan.SaveReport());
     ASSERT_TRUE(Finish(StartMs));
