@@ -661,7 +661,10 @@ TEST_F(ReportWizardTest, CancelDuringTheGenerationLeavesTheReportFolderAsItWas)
         QTest::mouseClick(form->CancelBtn, Qt::LeftButton, Qt::NoModifier, form->CancelBtn->rect().center());
         EXPECT_EQ(form->ModalResult(), mrCancel);
         form->Hide();
-        EXPECT_EQ(FolderContents(folder), before);
+        const auto after = FolderContents(folder);
+        std::string names;
+        for (const auto& [name, bytes] : after) names += name + " (" + std::to_string(bytes.size()) + " bytes) ";
+        EXPECT_TRUE(after == before) << names;
     }
 }
 
