@@ -211,11 +211,16 @@ bool VReportPlan::FillReport()
     if (!MakeFolder()) return false;
     nextRecord_ = 0;
     *writeFailed_ = false;
+    fillError_.clear();
     return true;
 }
 
 StepState VReportPlan::Advance(std::string* error)
 {
+    if (!fillError_.empty()) {
+        if (error) *error = fillError_;
+        return StepState::Failed;
+    }
     if (nextRecord_ < 0) return document_.State(error);
     const int n = int(Records.size());
     if (nextRecord_ < n) {
@@ -231,8 +236,8 @@ StepState VReportPlan::Advance(std::string* error)
     if (*pending_ > 0) return StepState::Running;
     nextRecord_ = -1;
     if (*writeFailed_) {
-        if (error) *error = "a picture could not be written in " + PictureFolder();
-        return StepState::Failed;
+        fillError_ = "a picture could not be written in " + PictureFolder();
+        return Advance(error);
     }
     QueueGlobals();
     document_.RunStep();

@@ -113,6 +113,8 @@ private:
     // could not be written.
     std::shared_ptr<std::atomic<int>> pending_ = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<bool>> writeFailed_ = std::make_shared<std::atomic<bool>>(false);
+    // Why the fill failed on this thread; empty while it has not.
+    std::string fillError_;
     // Goes first: its workers write into the folder.
     std::unique_ptr<QThreadPool> workers_;
 };
