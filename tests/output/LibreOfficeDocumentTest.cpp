@@ -49,6 +49,8 @@ report::LibreOfficeOptions Options(const TempDir& dir)
     o.Python = "/usr/bin/python3";
     o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
     o.ProfileParent = dir.Path();
+    // The office gets as long to start as the step it starts in.
+    o.StartSeconds = StepMs / 1000;
     return o;
 }
 

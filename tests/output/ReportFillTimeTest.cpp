@@ -55,6 +55,7 @@ TEST_F(LibreOfficeReport, TwentyRecordsFillWithinTheBound)
     o.Python = "/usr/bin/python3";
     o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
     o.ProfileParent = dir.Path();
+    o.StartSeconds = StartMs / 1000;
     doc = std::make_unique<report::LibreOfficeDocument>(o);
     std::vector<std::string> phases;
     doc->OnPhase = [&](const std::string& label, long long ms) { phases.push_back(label + std::to_string(ms) + " ms"); };

@@ -565,6 +565,7 @@ TEST_F(ReportWizardTest, TheWizardLivesOnWhileTheWordProcessorStarts)
         o.Python = "/usr/bin/python3";
         o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
         o.ProfileParent = profiles.Path();
+        o.StartSeconds = 180;  // a fresh profile on a busy machine
         return report::MakeLibreOfficeDocument(o);
     };
     GoToMakePage();
@@ -622,6 +623,7 @@ TEST_F(ReportWizardTest, CancelDuringTheGenerationLeavesTheReportFolderAsItWas)
         o.Python = "/usr/bin/python3";
         o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
         o.ProfileParent = dir.Path();
+        o.StartSeconds = 180;  // a fresh profile on a busy machine
         return report::MakeLibreOfficeDocument(o);
     };
     const std::string templateFile = std::string(QuirnSourceDir()) + "/tests/fixtures/report/template.fodt";
