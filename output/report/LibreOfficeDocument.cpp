@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 #include "output/report/LibreOfficeReply.h"
 #include "platform/base/Folders.h"
 #include "platform/forms/Services.h"
+#include "platform/sys/Process.h"
 
 namespace report {
 
@@ -127,6 +129,16 @@ void RemoveAbandonedProfiles(const std::string& parent)
     }
 }
 
+// A new name beside path for the file that takes its place once whole. Its
+// length does not depend on path's name, so it fits wherever path does.
+std::string TempBeside(const std::string& path)
+{
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = ".quirn-";
+    for (int i = 0; i < 12; ++i) name += Letters[QRandomGenerator::system()->bounded(int(sizeof Letters - 1))];
+    return (std::filesystem::path(path).parent_path() / name).string();
+}
+
 }  // namespace
 
 LibreOfficeOptions DefaultLibreOfficeOptions()
@@ -174,7 +186,8 @@ void LibreOfficeDocument::OpenTemplate(const std::string& path)
 void LibreOfficeDocument::SaveAs(const std::string& path)
 {
     saving_ = path;
-    Queue(Compact({{"op", "save"}, {"path", Q(path)}}));
+    queuedTemps_.push_back(TempBeside(path));
+    Queue(Compact({{"op", "save"}, {"path", Q(path)}, {"temp", Q(queuedTemps_.back())}}));
 }
 
 void LibreOfficeDocument::CutBlock(const std::string& begin, const std::string& end)
@@ -201,9 +214,15 @@ void LibreOfficeDocument::Print(const PrintSettings& settings)
     // The printer travels as a value to LibreOffice, never through a command line.
     QString pages;
     if (settings.FromPage > 0) pages = QString::number(settings.FromPage) + "-" + QString::number(settings.ToPage);
+    std::string temp;
+    if (!settings.PdfFile.empty()) {
+        temp = TempBeside(settings.PdfFile);
+        queuedTemps_.push_back(temp);
+    }
     Queue(Compact({{"op", "print"},
                    {"report", Q(saved_)},
                    {"pdf", Q(settings.PdfFile)},
+                   {"temp", Q(temp)},
                    {"printer", Q(settings.Printer)},
                    {"copies", settings.Copies},
                    {"pages", pages}}));
@@ -311,6 +330,8 @@ void LibreOfficeDocument::RunStep()
         if (!Launch()) return;
     }
     state_ = StepState::Running;
+    runningTemps_ = std::move(queuedTemps_);
+    queuedTemps_.clear();
     run_->process.write(request.data(), static_cast<qint64>(request.size()));
 }
 
@@ -343,9 +364,11 @@ void LibreOfficeDocument::Read()
             state_ = StepState::Done;
             if (!saving_.empty()) saved_ = saving_;
             saving_.clear();
+            runningTemps_.clear();
             break;
         case ReplyEvent::Kind::Failed:
             Fail(e.Label);
+            runningTemps_.clear();
             break;
         }
     }
@@ -379,6 +402,10 @@ void LibreOfficeDocument::EndGroup()
     if (run_) run_->process.waitForFinished(GroupEndMs);
     GroupGone(group_, GroupEndMs);
     group_ = 0;
+    // A program ended in the middle of a save or an export leaves its
+    // temporary beside the user's file; nothing else of the run is there.
+    for (const std::string& temp : runningTemps_) ::unlink(temp.c_str());
+    runningTemps_.clear();
 }
 
 void LibreOfficeDocument::RemoveProfile()
@@ -397,6 +424,7 @@ void LibreOfficeDocument::Close() { End(state_ != StepState::Running); }
 void LibreOfficeDocument::End(bool graceful)
 {
     ops_.clear();
+    queuedTemps_.clear();
     pendingStart_ = false;
     if (run_) {
         QProcess& p = run_->process;
@@ -420,8 +448,23 @@ bool LibreOfficeDocument::OpenResult()
 {
     const std::string path = saved_;
     Close();
-    if (path.empty() || !QFileInfo(Q(path)).isFile()) return false;
-    return Services().Desktop().OpenDocument(path);
+    const QFileInfo report(Q(path));
+    if (path.empty() || !report.isFile()) return false;
+    if (Services().Desktop().OpenDocument(path)) return true;
+    // A desktop without a program for documents: the word processor that
+    // the program offers among its tools, else the office that made the
+    // report. The path is absolute, so it never reads as an option.
+    std::vector<std::string> args;
+    if (std::string writer = FindProgram({"lowriter"}); !writer.empty())
+        args = {writer};
+    else if (std::string office = FindProgram({"libreoffice"}); !office.empty())
+        args = {office, "--writer"};
+    else if (std::string soffice = FindProgram({options_.Office.empty() ? "soffice" : options_.Office}); !soffice.empty())
+        args = {soffice};
+    else
+        return false;
+    args.push_back(report.absoluteFilePath().toStdString());
+    return StartProcess(args);
 }
 
 }  // namespace report

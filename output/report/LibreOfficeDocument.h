@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "output/report/ReportDocument.h"
 
@@ -79,6 +80,9 @@ private:
     pid_t group_ = 0;
     std::string saved_;  // the report as last saved by a finished step
     std::string saving_;  // the report the running step saves
+    // Names of the temporaries that the queued and the running step's saves
+    // and exports write beside their files before putting them in place.
+    std::vector<std::string> queuedTemps_, runningTemps_;
     std::unique_ptr<Run> run_;
 };
 

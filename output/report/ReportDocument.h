@@ -55,7 +55,7 @@ public:
     virtual std::string UserError() const { return std::string(); }
 
     // Finish-page action after the last step: closes the document, ends the word processor and
-    // shows the saved report in the desktop's program for it.
+    // shows the saved report in the desktop's program for it, else in the word processor.
     virtual bool OpenResult() = 0;
     // Closes the document and ends the word processor; also what cancelling, a failure or closing
     // the wizard calls.

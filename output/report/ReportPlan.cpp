@@ -1,10 +1,12 @@
 #include "output/report/ReportPlan.h"
 
 #include <QDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <filesystem>
 
 #include "core/device/CameraModels.h"
 #include "core/records/ChartRecords.h"
@@ -37,6 +39,10 @@ constexpr int TextAreasHeader[] = {5422019, 5422029, 5422039, 5422049, 5422059};
 
 constexpr int GraphWidth = 500, GraphHeight = 280;
 constexpr int LegendWidth = 48, LegendHeight = 288;
+// Threads that write the pictures, and the pictures that may wait for them
+// before the next record is drawn.
+constexpr int MaxWriters = 4;
+constexpr int MaxPendingPictures = 6;
 
 Segment Text(const std::string& text) { return {Segment::Kind::Text, text}; }
 Segment Mark(Segment::Kind kind) { return {kind, std::string()}; }
@@ -106,11 +112,25 @@ VReportPlan::VReportPlan(ReportDocument& document, TMDIChild* window, VTempBuffe
 {
 }
 
-VReportPlan::~VReportPlan() = default;
+VReportPlan::~VReportPlan()
+{
+    // Pictures not begun are not wanted any more; those being written end
+    // before their folder goes.
+    if (workers_) {
+        workers_->clear();
+        workers_->waitForDone();
+    }
+}
 
 std::string VReportPlan::PictureFolder() const
 {
-    return pictures_ && pictures_->isValid() ? pictures_->path().toStdString() : std::string();
+    return folder_ && folder_->isValid() ? folder_->path().toStdString() : std::string();
+}
+
+bool VReportPlan::MakeFolder()
+{
+    if (!folder_) folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quirn-report-XXXXXX");
+    return folder_->isValid();
 }
 
 void VReportPlan::Replace(const std::string& find, const Segments& with, bool all)
@@ -125,9 +145,20 @@ void VReportPlan::ReplaceText(const std::string& find, const std::string& text, 
 
 std::string VReportPlan::WritePicture(const TBitmap& bitmap, const std::string& name)
 {
-    if (!pictures_ || !pictures_->isValid()) return std::string();
-    const QString file = QDir(pictures_->path()).filePath(QString::fromStdString(name));
-    return bitmap.Image().save(file, "PNG") ? file.toStdString() : std::string();
+    if (!folder_ || !folder_->isValid()) return std::string();
+    const QString file = QDir(folder_->path()).filePath(QString::fromStdString(name));
+    if (!workers_) {
+        workers_ = std::make_unique<QThreadPool>();
+        workers_->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, MaxWriters));
+    }
+    // Packing a large picture takes far longer than drawing it. The image
+    // is shared until the window's thread draws the next picture.
+    ++*pending_;
+    workers_->start([image = bitmap.Image(), file, pending = pending_, failed = writeFailed_] {
+        if (!image.save(file, "PNG")) *failed = true;
+        --*pending;
+    });
+    return file.toStdString();
 }
 
 bool VReportPlan::StartWord()
@@ -150,9 +181,13 @@ bool VReportPlan::PrepareReport()
 {
     WriteLog("ReportWizardForm->PrepareReport()");
     const int n = int(Records.size());
-    if (n > MaxRecords) return false;
-    // From here on the template stays untouched: every edit goes to the report.
-    document_.SaveAs(ReportFileName);
+    if (n > MaxRecords || !MakeFolder()) return false;
+    // The first save shows that the report's format can be written before
+    // the long fill. It goes to the plan's own folder: the file under the
+    // report's name is replaced by the complete report alone, so a cancel or
+    // a failure on the way leaves the file the user had there.
+    const std::string ext = std::filesystem::path(ReportFileName).extension().string();
+    document_.SaveAs(PictureFolder() + "/report" + ext);
     document_.Phase("  Save new file: ");
     document_.CutBlock("#Begin", "#End");
     document_.Phase("  Cut template: ");
@@ -173,13 +208,44 @@ bool VReportPlan::PrepareReport()
 bool VReportPlan::FillReport()
 {
     WriteLog("ReportWizardForm->PrepareReport()");
-    pictures_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quirn-report-XXXXXX");
-    if (!pictures_->isValid()) return false;
-    const int n = int(Records.size());
-    for (int i = 0; i < n; ++i) {
-        FillRecord(i);
-        document_.Progress(50 + 45 * i / n);
+    if (!MakeFolder()) return false;
+    nextRecord_ = 0;
+    *writeFailed_ = false;
+    fillError_.clear();
+    return true;
+}
+
+StepState VReportPlan::Advance(std::string* error)
+{
+    if (!fillError_.empty()) {
+        if (error) *error = fillError_;
+        return StepState::Failed;
     }
+    if (nextRecord_ < 0) return document_.State(error);
+    const int n = int(Records.size());
+    if (nextRecord_ < n) {
+        // Drawing waits while the workers have a few pictures to write, so
+        // the drawn pictures that wait for them stay few.
+        if (*pending_ < MaxPendingPictures) {
+            FillRecord(nextRecord_);
+            document_.Progress(50 + 45 * nextRecord_ / n);
+            ++nextRecord_;
+        }
+        return StepState::Running;
+    }
+    if (*pending_ > 0) return StepState::Running;
+    nextRecord_ = -1;
+    if (*writeFailed_) {
+        fillError_ = "a picture could not be written in " + PictureFolder();
+        return Advance(error);
+    }
+    QueueGlobals();
+    document_.RunStep();
+    return document_.State(error);
+}
+
+void VReportPlan::QueueGlobals()
+{
     document_.Phase("  Fill records: ");
 
     // The oldest record's date, or today when every record is later.
@@ -204,8 +270,6 @@ bool VReportPlan::FillReport()
     document_.Progress(95);
     document_.MakePicturesInline();
     document_.Phase("  Convert to inline: ");
-    document_.RunStep();
-    return true;
 }
 
 void VReportPlan::FillRecord(int index)

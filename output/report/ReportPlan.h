@@ -9,9 +9,12 @@
 // placeholders ("#DocId", "#MDate", ...) may stand anywhere. Values go in as
 // they stand and are never searched again, so the graphs of a record and
 // its areas table each go in as one replacement. Pictures are PNG files in
-// a temporary folder that lives as long as the plan.
+// a temporary folder that lives as long as the plan; the first save goes
+// there too, and only the last one to the report's name.
 #include <QTemporaryDir>
+#include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,32 +69,54 @@ public:
     // (nothing is then started).
     bool StartWord();
     bool LoadTemplate();
-    // Saves under the report name and lays out one block per record; false
-    // for more than MaxRecords records.
+    // Saves into the plan's folder and lays out one block per record; false
+    // for more than MaxRecords records or without the folder.
     bool PrepareReport();
-    // Fills every block, then the global placeholders, then makes the
-    // pictures inline; false when the picture folder cannot be made.
+    // Begins the fill: every block, then the global placeholders, then the
+    // pictures made inline. Its records are drawn one by one in Advance, so
+    // the window answers between them, and their pictures written by worker
+    // threads; the step starts once all are drawn and written. False when
+    // the picture folder cannot be made.
     bool FillReport();
     bool SaveReport();
 
-    // Queues the replacements of record index; its pictures are written now.
+    // Does the running step's next slice of work on this thread, if it has
+    // any (a record of the fill), and tells how the step stands; once the
+    // word processor runs it, what the document tells. A picture that could
+    // not be written fails the fill.
+    StepState Advance(std::string* error = nullptr);
+
+    // Queues the replacements of record index; its pictures are handed to
+    // the workers.
     void FillRecord(int index);
 
-    // Where the pictures go; empty before FillReport.
+    // Where the pictures and the first save go; empty before PrepareReport.
     std::string PictureFolder() const;
 
 private:
-    // A PNG file of the bitmap in the picture folder; empty when it could
-    // not be written.
+    bool MakeFolder();
+    // The name of a PNG file of the bitmap in the picture folder, which a
+    // worker writes; empty without the folder.
     std::string WritePicture(const TBitmap& bitmap, const std::string& name);
+    void QueueGlobals();
     void Replace(const std::string& find, const Segments& with, bool all = true);
     void ReplaceText(const std::string& find, const std::string& text, bool all = true);
 
     ReportDocument& document_;
     TMDIChild* window_;
-    std::unique_ptr<QTemporaryDir> pictures_;
+    std::unique_ptr<QTemporaryDir> folder_;
     VTempBuffer& buffer_;
     TBitmap bitmap_;
+    // The record that the fill draws next; -1 when no fill is drawing.
+    int nextRecord_ = -1;
+    // Pictures handed to the workers and not yet written, and whether one
+    // could not be written.
+    std::shared_ptr<std::atomic<int>> pending_ = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<bool>> writeFailed_ = std::make_shared<std::atomic<bool>>(false);
+    // Why the fill failed on this thread; empty while it has not.
+    std::string fillError_;
+    // Goes first: its workers write into the folder.
+    std::unique_ptr<QThreadPool> workers_;
 };
 
 }  // namespace report

@@ -495,8 +495,10 @@ void TReportWizardForm::FormHide()
 
 void TReportWizardForm::ReleaseDocument()
 {
-    plan_.reset();
+    // The word processor ends before the plan's folder goes, so nothing of
+    // it writes there any more.
     if (document_) document_->Close();
+    plan_.reset();
     document_.reset();
     stepRunning_ = false;
     SetPrinting(false);

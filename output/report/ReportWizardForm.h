@@ -3,7 +3,8 @@
 // project window into a word-processor document made from a template. Six
 // pages: the template and report files, the choice of records, the graphs
 // hung under each record, four document texts, the generation (one step per
-// tick of the main window's global timer) and the finish page.
+// tick of the main window's global timer; the fill draws one record a tick)
+// and the finish page.
 #include <QTreeWidgetItem>
 
 #include <functional>
@@ -144,8 +145,9 @@ public:
 
     void ApplyLanguage();
     void Refresh();
-    // One generation sub-step, or a look at a running print; run on every
-    // global timer tick while visible.
+    // One generation sub-step, a slice of a running one's work on this
+    // thread, or a look at a running print; run on every global timer tick
+    // while visible.
     void MakeReportStep();
     void NextStep(int percent);
     void Finish(const std::string& errorText);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <type_traits>
 
 #include "core/records/ChartRecords.h"
@@ -183,9 +184,10 @@ void TReportWizardForm::MakeReportStep()
     if (Page == 5) WatchPrint();
     if (Page != 4) return;
     if (stepRunning_) {
-        // A running step is only watched: the next starts at a later tick.
+        // A running step is only watched, or given its next slice of work on
+        // this thread: the next step starts at a later tick.
         std::string error;
-        const report::StepState state = document_->State(&error);
+        const report::StepState state = plan_->Advance(&error);
         if (state == report::StepState::Running) {
             // The elapsed time goes on while the word processor starts or works.
             ShowProgress(ProgressBar->value());
@@ -206,7 +208,7 @@ void TReportWizardForm::MakeReportStep()
             StepEnded(false, std::string());
         } else {
             std::string error;
-            const report::StepState state = document_->State(&error);
+            const report::StepState state = plan_->Advance(&error);
             if (state == report::StepState::Running)
                 stepRunning_ = true;
             else
@@ -246,7 +248,9 @@ void TReportWizardForm::NotHandedOver(int text)
 void TReportWizardForm::PrintReportBtnClick()
 {
     if (printing_ || !document_) return;
-    const std::optional<PrintSettings> settings = Printer().PrintSettingsDialog("QUIRN \"" + ReportFileName + "\"");
+    // A print into a file offers the report's own name, as a PDF.
+    const std::string pdf = std::filesystem::path(ReportFileName).replace_extension(".pdf").string();
+    const std::optional<PrintSettings> settings = Printer().PrintSettingsDialog("QUIRN \"" + ReportFileName + "\"", pdf);
     if (!settings) return;
     WriteLog("ReportWizardForm: printing the report " + ReportFileName + " on " +
              (settings->PdfFile.empty() ? settings->Printer : settings->PdfFile));

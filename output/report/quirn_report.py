@@ -44,23 +44,38 @@ SPLIT = "\ue001"
 GROUP_FINDS = 5000
 
 
-def store_over(path, suffix, store):
-    """Has store write a temporary file beside path, then puts it in path's
-    place: a failed or empty write leaves the file that was there."""
-    folder = os.path.dirname(os.path.abspath(path))
-    fd, temp = tempfile.mkstemp(prefix=".quirn-", suffix=suffix, dir=folder)
-    os.close(fd)
+def store_over(path, temp, work, store):
+    """Has store write the file work, then puts a copy in path's place
+    through temp, a new file beside path that the caller named (and removes
+    should this program be ended half-way): a failed or empty write leaves
+    the file that was there. LibreOffice writes only into work's folder,
+    which is the run's own, so the lock and temporary files of an office
+    that dies while it stores never reach the user's folder. The copy is
+    made as the user's umask wants it, like any other file of theirs."""
+    if not temp or os.path.dirname(os.path.abspath(temp)) != os.path.dirname(os.path.abspath(path)):
+        raise Failure("temporary file not beside " + path)
+    os.makedirs(os.path.dirname(work), exist_ok=True)
     try:
-        store(uno.systemPathToFileUrl(temp))
-        if os.path.getsize(temp) == 0:
+        store(uno.systemPathToFileUrl(work))
+        if os.path.getsize(work) == 0:
             raise Failure("LibreOffice wrote an empty file")
-        os.replace(temp, path)
-    except Exception:
+        made = False
         try:
-            os.remove(temp)
-        except OSError:
-            pass
-        raise
+            fd = os.open(temp, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o666)
+            made = True
+            with os.fdopen(fd, "wb") as out, open(work, "rb") as src:
+                shutil.copyfileobj(src, out, 1 << 20)
+                out.flush()
+                os.fsync(out.fileno())
+            os.replace(temp, path)
+        except Exception:
+            if made:
+                with contextlib.suppress(OSError):
+                    os.remove(temp)
+            raise
+    finally:
+        with contextlib.suppress(OSError):
+            os.remove(work)
 
 
 class Failure(Exception):
@@ -113,6 +128,17 @@ def leads_group():
 def regex_literal(text):
     """text as an ICU regular expression that matches it literally."""
     return "".join("\\" + c if c in "\\^$.|?*+()[]{}" else c for c in text)
+
+
+def fit(width, height, area_width, area_height):
+    """width x height made just small enough for the area, in proportion;
+    a side of the area that is not known (0) limits nothing."""
+    scale = 1.0
+    if area_width > 0 and width > area_width:
+        scale = area_width / width
+    if area_height > 0 and height * scale > area_height:
+        scale = area_height / height
+    return max(1, int(width * scale)), max(1, int(height * scale))
 
 
 def may_overlap(a, b):
@@ -183,6 +209,10 @@ class Office:
         self.desktop = self.ctx.ServiceManager.createInstanceWithContext(
             "com.sun.star.frame.Desktop", self.ctx)
 
+    def work_file(self, suffix):
+        """Where LibreOffice writes a file before it is copied into place."""
+        return os.path.join(self.profile, "store", "report" + suffix)
+
     def service(self, name):
         return self.ctx.ServiceManager.createInstanceWithContext(name, self.ctx)
 
@@ -228,6 +258,8 @@ class Report:
         # entry per text, as most texts (page breaks, table headers) recur
         # in every record.
         self.inserted = {}
+        # Page style name -> its text area (width, height), None if unknown.
+        self.areas = {}
 
     # -- helpers -----------------------------------------------------------
 
@@ -299,7 +331,7 @@ class Report:
                 text.insertControlCharacter(cur, PARAGRAPH_BREAK, False)
                 cur.setPropertyValue("BreakType", PAGE_BEFORE)
             elif kind == "picture":
-                text.insertTextContent(cur, self.picture(value), False)
+                text.insertTextContent(cur, self.picture(value, cur), False)
             else:
                 raise Failure("unknown segment kind")
         if pending:
@@ -311,7 +343,9 @@ class Report:
         covered.gotoRange(cur.getEnd(), True)
         return covered
 
-    def picture(self, path):
+    def picture(self, path, at):
+        """A picture for the place at: 96 pixels to the inch, made smaller
+        where it would not fit the text area of its page."""
         if not os.path.isfile(path):
             raise Failure("picture not found: " + path)
         provider = self.office.service("com.sun.star.graphic.GraphicProvider")
@@ -322,9 +356,31 @@ class Report:
         shape = self.doc.createInstance("com.sun.star.text.TextGraphicObject")
         shape.Graphic = graphic
         shape.AnchorType = AS_CHARACTER
-        # 96 pixels to the inch, in 1/100 mm.
-        shape.Size = Size(pixels.Width * 2540 // 96, pixels.Height * 2540 // 96)
+        shape.Size = Size(*fit(pixels.Width * 2540 // 96, pixels.Height * 2540 // 96, *self.text_area(at)))
         return shape
+
+    def text_area(self, at):
+        """Width and height in 1/100 mm of the text area of the page style
+        in force at the place at (in a table or frame: the body's first)."""
+        name = ""
+        with contextlib.suppress(Exception):
+            name = at.PageStyleName
+        if not name:
+            with contextlib.suppress(Exception):
+                name = self.doc.getText().createTextCursor().PageStyleName
+        if name not in self.areas:
+            styles = self.doc.getStyleFamilies().getByName("PageStyles")
+            if not name or not styles.hasByName(name):
+                self.areas[name] = None
+            else:
+                style = styles.getByName(name)
+                height = style.Height - style.TopMargin - style.BottomMargin
+                if style.HeaderIsOn:
+                    height -= style.HeaderHeight
+                if style.FooterIsOn:
+                    height -= style.FooterHeight
+                self.areas[name] = (style.Width - style.LeftMargin - style.RightMargin, height)
+        return self.areas[name] or (0, 0)
 
     @contextlib.contextmanager
     def locked_view(self):
@@ -365,7 +421,7 @@ class Report:
             raise Failure("not a text document: " + path)
         self.doc = doc
 
-    def save(self, path):
+    def save(self, path, temp):
         self.need_doc()
         ext = os.path.splitext(path)[1].lower()
         if ext not in FILTERS:
@@ -377,7 +433,7 @@ class Report:
         args = [prop("FilterName", name), prop("Overwrite", True)]
         if options:
             args.append(prop("FilterOptions", options))
-        store_over(path, ext, lambda url: self.doc.storeToURL(url, tuple(args)))
+        store_over(path, temp, self.office.work_file(ext), lambda url: self.doc.storeToURL(url, tuple(args)))
 
     def cut(self, begin, end):
         self.need_doc()
@@ -540,10 +596,10 @@ class Report:
             except Exception:
                 pass  # a shape that cannot be inline stays as it is
 
-    def print_report(self, report, pdf, printer, copies, pages):
-        """Exports the report into the PDF file pdf, or prints it on the
-        queue named printer; the open report, else the saved one opened
-        read-only for the while."""
+    def print_report(self, report, pdf, temp, printer, copies, pages):
+        """Exports the report into the PDF file pdf (through temp, as a
+        save does), or prints it on the queue named printer; the open
+        report, else the saved one opened read-only for the while."""
         if pages and not re.fullmatch(r"[1-9][0-9]{0,3}-[1-9][0-9]{0,3}", pages):
             raise Failure("bad page range: " + pages)
         if not 1 <= copies <= 999:
@@ -564,14 +620,14 @@ class Report:
         try:
             self.drop_anchor()
             if pdf:
-                self.export_pdf(doc, pdf, pages)
+                self.export_pdf(doc, pdf, temp, pages)
             else:
                 self.print_on(doc, printer, copies, pages)
         finally:
             if opened:
                 doc.close(True)
 
-    def export_pdf(self, doc, path, pages):
+    def export_pdf(self, doc, path, temp, pages):
         folder = os.path.dirname(os.path.abspath(path))
         if not os.path.isdir(folder):
             raise Failure("folder not found: " + folder)
@@ -579,7 +635,8 @@ class Report:
         if pages:
             args.append(prop("FilterData", uno.Any("[]com.sun.star.beans.PropertyValue",
                                                    (prop("PageRange", pages),))))
-        store_over(path, ".pdf", lambda url: uno.invoke(doc, "storeToURL", (url, tuple(args))))
+        store_over(path, temp, self.office.work_file(".pdf"),
+                   lambda url: uno.invoke(doc, "storeToURL", (url, tuple(args))))
 
     def print_on(self, doc, printer, copies, pages):
         server = self.office.service("com.sun.star.awt.PrinterServer")
@@ -597,6 +654,7 @@ class Report:
         self.anchor = None
         self.anchored = False
         self.inserted = {}
+        self.areas = {}
         if self.doc is not None:
             try:
                 self.doc.close(True)
@@ -642,7 +700,7 @@ def run_request(report, office, ops):
         elif name == "open":
             report.open(op["path"])
         elif name == "save":
-            report.save(op["path"])
+            report.save(op["path"], op.get("temp", ""))
         elif name == "cut":
             report.cut(op["begin"], op["end"])
         elif name == "paste":
@@ -652,7 +710,7 @@ def run_request(report, office, ops):
         elif name == "inline":
             report.inline()
         elif name == "print":
-            report.print_report(op.get("report", ""), op.get("pdf", ""), op.get("printer", ""),
+            report.print_report(op.get("report", ""), op.get("pdf", ""), op.get("temp", ""), op.get("printer", ""),
                                 int(op.get("copies", 1)), op.get("pages", ""))
         elif name in ("progress", "phase"):
             note(op)

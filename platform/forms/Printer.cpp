@@ -3,6 +3,7 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextDocument>
@@ -130,15 +131,23 @@ bool QtPrinterService::PrintDialog()
     return dialog.exec() == QDialog::Accepted;
 }
 
-std::optional<PrintSettings> QtPrinterService::PrintSettingsDialog(const std::string& title)
+std::optional<PrintSettings> QtPrinterService::PrintSettingsDialog(const std::string& title, const std::string& pdfFile)
 {
     QPrinter& printer = Current();
     printer.setDocName(QString::fromStdString(title));
+    // Left alone, the dialog makes a file name of the document's name in the
+    // home folder. Given to the engine, the offered file leaves the chosen
+    // printer as it is (QPrinter::setOutputFileName would switch to PDF);
+    // it is forgotten after the dialog, so no later job goes into it.
+    printer.printEngine()->setProperty(QPrintEngine::PPK_OutputFileName, QString::fromStdString(pdfFile));
     QPrintDialog dialog(&printer);
     // The pages are counted by the program that prints them.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(1, 9999);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted) {
+        printer.printEngine()->setProperty(QPrintEngine::PPK_OutputFileName, QString());
+        return std::nullopt;
+    }
     PrintSettings settings;
     settings.Copies = std::max(printer.copyCount(), 1);
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -158,6 +167,7 @@ std::optional<PrintSettings> QtPrinterService::PrintSettingsDialog(const std::st
         settings.PdfFile = file;
     } else {
         settings.Printer = printer.printerName().toStdString();
+        printer.printEngine()->setProperty(QPrintEngine::PPK_OutputFileName, QString());
     }
     return settings;
 }
@@ -247,8 +257,9 @@ bool ScriptedPrinter::PrintDialog()
     return answer;
 }
 
-std::optional<PrintSettings> ScriptedPrinter::PrintSettingsDialog(const std::string&)
+std::optional<PrintSettings> ScriptedPrinter::PrintSettingsDialog(const std::string&, const std::string& pdfFile)
 {
+    OfferedPdfFiles.push_back(pdfFile);
     if (!PrintDialog()) return std::nullopt;
     if (Chosen) return Chosen;
     PrintSettings settings;

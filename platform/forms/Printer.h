@@ -52,9 +52,10 @@ public:
     // one: true when confirmed.
     virtual bool PrintDialog() = 0;
     // The print dialog for a document named title that another program
-    // prints: the settings chosen, nothing when cancelled. A PDF file is
-    // asked for when the dialog chose one without naming it.
-    virtual std::optional<PrintSettings> PrintSettingsDialog(const std::string& title) = 0;
+    // prints: the settings chosen, nothing when cancelled. A print into a
+    // PDF file offers pdfFile (when given); a PDF file is asked for when the
+    // dialog chose one without naming it.
+    virtual std::optional<PrintSettings> PrintSettingsDialog(const std::string& title, const std::string& pdfFile) = 0;
     // The printer set-up dialog; throws Exception when the printer cannot be
     // set up.
     virtual void PrinterSetupDialog() = 0;
@@ -100,7 +101,7 @@ public:
     Result PrintDocument(const QTextDocument& document, const std::string& title) override;
     std::optional<PrinterCaps> CurrentPrinter() override;
     bool PrintDialog() override;
-    std::optional<PrintSettings> PrintSettingsDialog(const std::string& title) override;
+    std::optional<PrintSettings> PrintSettingsDialog(const std::string& title, const std::string& pdfFile) override;
     void PrinterSetupDialog() override;
     TCanvas* BeginDoc(const std::string& title) override;
     bool EndDoc() override;
@@ -128,7 +129,7 @@ public:
     Result PrintDocument(const QTextDocument& document, const std::string& title) override;
     std::optional<PrinterCaps> CurrentPrinter() override;
     bool PrintDialog() override;
-    std::optional<PrintSettings> PrintSettingsDialog(const std::string& title) override;
+    std::optional<PrintSettings> PrintSettingsDialog(const std::string& title, const std::string& pdfFile) override;
     void PrinterSetupDialog() override;
     TCanvas* BeginDoc(const std::string& title) override;
     bool EndDoc() override;
@@ -145,6 +146,8 @@ public:
     bool SetupFails = false;
     std::deque<bool> DialogAnswers;
     int DialogsShown = 0;
+    // The PDF file each print settings dialog offered.
+    std::vector<std::string> OfferedPdfFiles;
     int SetupsShown = 0;
 
 private:

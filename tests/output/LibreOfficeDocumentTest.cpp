@@ -4,10 +4,12 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "output/report/LibreOfficeDocument.h"
+#include "platform/forms/Services.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
@@ -46,6 +49,8 @@ report::LibreOfficeOptions Options(const TempDir& dir)
     o.Python = "/usr/bin/python3";
     o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
     o.ProfileParent = dir.Path();
+    // The office gets as long to start as the step it starts in.
+    o.StartSeconds = StepMs / 1000;
     return o;
 }
 
@@ -141,6 +146,80 @@ std::string WritePng(const TempDir& dir, const std::string& name, int w, int h, 
     const std::string path = dir.File(name);
     image.save(QString::fromStdString(path), "PNG");
     return path;
+}
+
+// A PNG of random pixels, which no packer makes smaller.
+std::string WriteNoisePng(const TempDir& dir, const std::string& name, int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator random(static_cast<quint32>(std::hash<std::string>()(name)));
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        random.fillRange(line, w);
+    }
+    const std::string path = dir.File(name);
+    image.save(QString::fromStdString(path), "PNG", 100);
+    return path;
+}
+
+// The files below folder, at any depth, whose names start with prefix and end with suffix.
+std::set<std::string> FilesNamed(const std::string& folder, const std::string& prefix, const std::string& suffix)
+{
+    std::set<std::string> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec); !ec && it != std::filesystem::end(it);
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() >= prefix.size() + suffix.size() && name.rfind(prefix, 0) == 0 &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            found.insert(it->path().string());
+    }
+    return found;
+}
+
+// Kills the LibreOffice (not the report program) of the run whose process
+// group is group; its command line does not name the profile.
+int KillOffice(long long group)
+{
+    int killed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (ReadFile(entry.path().string() + "/comm").rfind("soffice.bin", 0) != 0) continue;
+        // The group is the fifth field of stat, after the name in parentheses.
+        const std::string stat = ReadFile(entry.path().string() + "/stat");
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        std::string state;
+        long long parent = 0, pgrp = 0;
+        fields >> state >> parent >> pgrp;
+        if (pgrp == group && ::kill(static_cast<pid_t>(std::stol(name)), SIGKILL) == 0) ++killed;
+    }
+    return killed;
+}
+
+// The names in a folder with the bytes of each.
+std::map<std::string, std::string> FolderContents(const std::string& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        contents[entry.path().filename().string()] = ReadFile(entry.path().string());
+    return contents;
+}
+
+// Sets the process's umask for the while.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+mode_t Mode(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 }  // namespace
@@ -292,6 +371,96 @@ TEST(LibreOfficeDocument, AReportProgramThatDiesTakesItsOfficeAndProfileWithIt)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kEventWaitMs));
     EXPECT_FALSE(RunLeftBehind(group, profile));
     EXPECT_FALSE(std::filesystem::exists(profile));
+}
+
+// LibreOffice killed while it saves a report: the step fails and the
+// report's folder holds the earlier report alone, without the lock and
+// temporary files of the office; so after a Cancel in the middle of a save.
+TEST(LibreOfficeDocument, AnOfficeEndedWhileItSavesLeavesOnlyTheEarlierReport)
+{
+    TempDir dir;
+    const std::string folder = dir.File("reports");
+    std::filesystem::create_directories(folder);
+    dir.Write("reports/report.docx", "the earlier report");
+    const auto before = FolderContents(folder);
+    // Pictures of noise take LibreOffice a while to pack.
+    Segments pictures;
+    for (const char* name : {"noise1.png", "noise2.png"}) pictures.push_back(Pic(WriteNoisePng(dir, name, 2560, 1920)));
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Close while it saves" : "LibreOffice killed while it saves");
+        LibreOfficeDocument doc(Options(dir));
+        std::string error;
+        doc.Start();
+        doc.OpenTemplate(Fixtures + "template.fodt");
+        doc.Replace("#Name_x", pictures, true);
+        ASSERT_TRUE(Step(doc, &error)) << error;
+        const long long group = doc.ProcessId();
+        // LibreOffice's own temporary shows that it is writing.
+        const auto earlier = FilesNamed(dir.Path(), "lu", ".tmp");
+        doc.SaveAs(folder + "/report.docx");
+        doc.RunStep();
+        ASSERT_TRUE(WaitUntil([&] { return FilesNamed(dir.Path(), "lu", ".tmp") != earlier; }, StepMs));
+        if (cancel) {
+            doc.Close();
+        } else {
+            ASSERT_GT(KillOffice(group), 0);
+            ASSERT_TRUE(WaitUntil([&] { return doc.State() != StepState::Running; }, StepMs));
+            EXPECT_EQ(doc.State(&error), StepState::Failed);
+            doc.Close();
+        }
+        EXPECT_EQ(FolderContents(folder), before);
+    }
+}
+
+namespace {
+
+// A desktop with no program for documents.
+class NoDocumentOpener : public DesktopService {
+public:
+    bool OpenDocument(const std::string& fileName) override
+    {
+        asked.push_back(fileName);
+        return false;
+    }
+    bool OpenFolder(const std::string&) override { return false; }
+    bool OpenUrl(const std::string&) override { return false; }
+    std::vector<std::string> asked;
+};
+
+}  // namespace
+
+// Where the desktop has no program for the report, Open hands it to the
+// LibreOffice writer on PATH. The report program here answers every request
+// as done, as after a whole run.
+TEST(LibreOfficeDocument, OpenWithoutADesktopOpenerStartsTheWriterOnPath)
+{
+    TempDir dir;
+    dir.Write("answers.py", "import sys\nfor line in sys.stdin:\n    print('{\"ok\": true}', flush=True)\n");
+    std::filesystem::create_directories(dir.File("bin"));
+    dir.Write("bin/lowriter", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    std::filesystem::permissions(dir.File("bin/lowriter"), std::filesystem::perms::owner_all);
+    dir.Write("report.odt", "a report");
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir.File("bin") + ":" + oldPath).c_str(), 1);
+    NoDocumentOpener desktop;
+    const ServiceRegistry::Snapshot previous = Services().Save();
+    Services().SetDesktop(&desktop);
+
+    report::LibreOfficeOptions o = Options(dir);
+    o.Script = dir.File("answers.py");
+    LibreOfficeDocument doc(o);
+    doc.Start();
+    doc.SaveAs(dir.File("report.odt"));
+    std::string error;
+    const bool saved = Step(doc, &error, 30000);
+    const bool opened = saved && doc.OpenResult();
+    Services().Restore(previous);
+    ::setenv("PATH", oldPath.c_str(), 1);
+
+    ASSERT_TRUE(saved) << error;
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(desktop.asked, std::vector<std::string>{dir.File("report.odt")}) << "the desktop is asked first";
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(dir.File("bin/lowriter.args")) == dir.File("report.odt") + "\n"; }));
 }
 
 TEST(LibreOfficeDocument, ProfilesOfKilledRunsGoAtTheNextRun)
@@ -554,6 +723,36 @@ TEST(LibreOfficeDocument, TwoRecordReportInEveryFormat)
     }
 }
 
+// Pictures wider or taller than the text area of their page shrink to fit
+// it in proportion; smaller ones keep 96 pixels to the inch.
+TEST(LibreOfficeDocument, PicturesLargerThanTheTextAreaShrinkToFit)
+{
+    TempDir dir;
+    const std::string wide = WritePng(dir, "wide.png", 2560, 1920, qRgb(200, 40, 40));
+    const std::string tall = WritePng(dir, "tall.png", 100, 4000, qRgb(40, 200, 40));
+    const std::string small = WritePng(dir, "small.png", 64, 48, qRgb(40, 40, 200));
+    LibreOfficeDocument doc(Options(dir));
+    doc.Start();
+    doc.OpenTemplate(Fixtures + "template.fodt");
+    doc.Replace("#Name_x", {Pic(wide), Line(), Pic(tall), Line(), Pic(small)}, true);
+    doc.SaveAs(dir.File("report.fodt"));
+    std::string error;
+    ASSERT_TRUE(Step(doc, &error)) << error;
+    doc.Close();
+    const std::string flat = ReadFile(dir.File("report.fodt"));
+    const std::size_t layout = flat.find("<style:page-layout-properties ");
+    ASSERT_NE(layout, std::string::npos);
+    const std::string tag = flat.substr(layout, flat.find('>', layout) - layout);
+    auto length = [&](const char* name) { return Millimetres(Attribute(tag, 0, name)); };
+    const double width = length("fo:page-width") - length("fo:margin-left") - length("fo:margin-right");
+    const double height = length("fo:page-height") - length("fo:margin-top") - length("fo:margin-bottom");
+    ASSERT_GT(width, 50);
+    ASSERT_GT(height, 50);
+    EXPECT_EQ(FramesOfSize(flat, width, width * 1920 / 2560), 1u) << width << " x " << height << " mm";
+    EXPECT_EQ(FramesOfSize(flat, height * 100 / 4000, height), 1u) << width << " x " << height << " mm";
+    EXPECT_EQ(FramesOfSize(flat, 64 * 25.4 / 96, 48 * 25.4 / 96), 1u);
+}
+
 namespace {
 
 // What a poppler tool writes about a PDF file, with a bounded wait.
@@ -582,6 +781,8 @@ int PdfPages(const std::string& file)
 TEST(LibreOfficeDocument, TheReportPrintsIntoAPdfFile)
 {
     TempDir dir;
+    // The report program and its office take the mask at their start.
+    ScopedUmask mask(027);
     LibreOfficeDocument doc(Options(dir));
     std::string error;
     doc.Start();
@@ -606,6 +807,9 @@ TEST(LibreOfficeDocument, TheReportPrintsIntoAPdfFile)
     doc.Print(all);
     ASSERT_TRUE(Step(doc, &error)) << error;
     EXPECT_EQ(PdfPages(all.PdfFile), 2);
+    // Made as the user's mask wants them, like every file of the program.
+    EXPECT_EQ(Mode(dir.File("report.odt")), 0640u);
+    EXPECT_EQ(Mode(all.PdfFile), 0640u);
     const std::string allText = PdfTool("pdftotext", all.PdfFile);
     for (const std::string& value : {std::string("PRINT-4711"), names[0], names[1]})
         EXPECT_NE(allText.find(value), std::string::npos) << value << " in:\n" << allText;

@@ -52,6 +52,7 @@ TEST_F(LibreOfficeReport, TwentyRecordsMakeTheWholeReport)
     o.Python = "/usr/bin/python3";
     o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
     o.ProfileParent = dir.Path();
+    o.StartSeconds = StartMs / 1000;
     doc = std::make_unique<report::LibreOfficeDocument>(o);
     std::vector<std::string> phases;
     doc->OnPhase = [&](const std::string& label, long long ms) { phases.push_back(label + std::to_string(ms) + " ms"); };
@@ -76,6 +77,7 @@ TEST_F(LibreOfficeReport, TwentyRecordsMakeTheWholeReport)
     ASSERT_TRUE(plan.PrepareReport());
     ASSERT_TRUE(Finish(StartMs));
     ASSERT_TRUE(plan.FillReport());
+    ASSERT_TRUE(WaitUntil([&] { return plan.Advance() != report::StepState::Running; }, StartMs));
     ASSERT_TRUE(Finish(StartMs));
     ASSERT_TRUE(plan.SaveReport());
     ASSERT_TRUE(Finish(StartMs));

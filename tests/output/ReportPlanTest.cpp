@@ -13,6 +13,7 @@
 #include "output/report/ReportPlan.h"
 #include "platform/base/Locale.h"
 #include "tests/output/ReportSupport.h"
+#include "tests/support/EventLoop.h"
 
 namespace {
 
@@ -23,7 +24,10 @@ void RunAll(report::VReportPlan& plan, FakeReportDocument& doc)
                       &report::VReportPlan::PrepareReport, &report::VReportPlan::FillReport,
                       &report::VReportPlan::SaveReport}) {
         ASSERT_TRUE((plan.*step)());
+        // The fill draws its records over several calls.
         std::string error;
+        ASSERT_TRUE(WaitUntil([&] { return plan.Advance(&error) != report::StepState::Running; }));
+        ASSERT_EQ(plan.Advance(&error), report::StepState::Done) << error;
         ASSERT_EQ(doc.State(&error), report::StepState::Done) << error;
     }
 }
@@ -86,7 +90,7 @@ TEST_F(ReportPlanTest, TheStepsQueueTheirOperationsInOrder)
     std::vector<std::string> expected = {
         "Start", "RunStep",
         "OpenTemplate(" + TemplatePath + ")", "Phase(  Open template: )", "RunStep",
-        "SaveAs(" + ReportPath + ")", "Phase(  Save new file: )", "CutBlock(#Begin,#End)", "Phase(  Cut template: )",
+        "SaveAs(" + plan->PictureFolder() + "/report.docx)", "Phase(  Save new file: )", "CutBlock(#Begin,#End)", "Phase(  Cut template: )",
         "PasteBlock(_x,_0001)", "Replace(#Begin,[],all)", "Replace(#End,[<page>],all)", "Progress(30)",
         "PasteBlock(_x,_0002)", "Replace(#Begin,[],all)", "Replace(#End,[],all)", "Progress(50)",
         "Phase(  Paste template: )", "RunStep"};

@@ -2,7 +2,10 @@
 // record tree with its graphs, and the generation driven by manual ticks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <ctime>
 #include <optional>
 #include <set>
 
@@ -11,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -88,15 +92,14 @@ protected:
         ASSERT_EQ(form->Page, 4);
     }
 
-    // Ticks until the finish page; the ticks it took.
-    int TickToFinish()
+    // Ticks until the finish page, while the fill's pictures are written.
+    void TickToFinish()
     {
-        int ticks = 0;
-        while (form->Page == 4 && ticks < 20) {
+        WaitUntil([&] {
+            if (form->Page != 4) return true;
             form->MakeReportStep();
-            ++ticks;
-        }
-        return ticks;
+            return false;
+        });
     }
 
     struct Buttons {
@@ -358,13 +361,24 @@ TEST_F(ReportWizardTest, OneSubStepPerTick)
     // 2 s since the template opened, 50 % done: 2 x 50 / 34 s to go.
     EXPECT_EQ(form->GTime2Panel->text().toStdString(), "0:00:02");
     EXPECT_EQ(form->GTime1Panel->text().toStdString(), "0:00:04");
+    // The fill draws one record a tick; its operations run once both are
+    // drawn and their pictures written.
     tick(0);
+    EXPECT_EQ(form->Step, 4);
+    tick(0);
+    EXPECT_EQ(form->Step, 4);
+    EXPECT_EQ(runs, (std::vector<int>{-1, 1, 2, 3, 3, 3}));
+    ASSERT_TRUE(WaitUntil([&] {
+        tick(0);
+        return form->Step != 4;
+    }));
     EXPECT_EQ(form->Step, 5);
+    EXPECT_EQ(runs.back(), 4);
     EXPECT_EQ(form->GTime2Panel->text().toStdString(), "0:00:00");
     tick(0);
     EXPECT_EQ(form->Page, 5);
     EXPECT_TRUE(form->ErrorText.empty());
-    EXPECT_EQ(runs, (std::vector<int>{-1, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(runs.back(), 5);
     form->MakeReportStep();
     EXPECT_EQ(std::count(fake->Calls.begin(), fake->Calls.end(), "RunStep"), 5) << "nothing after the last step";
 
@@ -458,6 +472,88 @@ TEST_F(ReportWizardTest, ATickDuringARunningStepStartsNothing)
     EXPECT_EQ(form->RecordCount(), 0);
 }
 
+namespace {
+
+// CPU time of the calling thread in microseconds.
+long long ThreadCpuMicroseconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+// A photo of width x height pixels that packs badly, as a real one does.
+void GivePhoto(VQuirnRecord& record, int width, int height)
+{
+    VFoto& photo = record.Foto;
+    photo.Width = width;
+    photo.Height = height;
+    photo.PixelFormat = VFoto::FormatRGB0;
+    photo.Data.resize(std::size_t(width) * std::size_t(height) * 4);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < photo.Data.size(); i += 4) {
+        seed = seed * 1664525u + 1013904223u;
+        photo.Data[i] = std::uint8_t(seed >> 24);
+        photo.Data[i + 1] = std::uint8_t(seed >> 16);
+        photo.Data[i + 2] = std::uint8_t(seed >> 8);
+    }
+}
+
+}  // namespace
+
+// Records with large photos: the window's thread draws one record a tick
+// and leaves the packing of the pictures to other threads, so no tick of
+// the fill takes the lion's share of its work, and Cancel, clicked in the
+// middle of the fill, ends it.
+TEST_F(ReportWizardTest, TheFillLeavesTheWindowAnswering)
+{
+    for (int i = 0; i < 3; ++i) {
+        auto record = FixtureProjects::MakeRecord(FixtureProjects::Fixture::Areas);
+        GivePhoto(*record, 2048, 1536);
+        Add(std::move(record));
+    }
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled in the middle" : "to its end");
+        hold = true;
+        form->Show();
+        GoToMakePage();
+        ASSERT_EQ(form->RecordCount(), 5);
+        std::vector<long long> fillTicks;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (form->Page != 4) return;
+            clock.Advance(1000);
+            const bool filling = form->Step == 4;
+            const long long before = ThreadCpuMicroseconds();
+            form->MakeReportStep();
+            if (filling) fillTicks.push_back(ThreadCpuMicroseconds() - before);
+            // The word processor's part of the step runs outside the measure.
+            if (fake) fake->Release();
+        });
+        ticker.start(20);
+        if (cancel) {
+            ASSERT_TRUE(WaitUntil([&] { return fillTicks.size() >= 2; }));
+            QTest::mouseClick(form->CancelBtn, Qt::LeftButton, Qt::NoModifier, form->CancelBtn->rect().center());
+            ticker.stop();
+            EXPECT_EQ(form->ModalResult(), mrCancel);
+            form->Hide();
+            EXPECT_EQ(lastCalls.back(), "Close");
+            EXPECT_EQ(std::count(lastCalls.begin(), lastCalls.end(), "MakePicturesInline"), 0) << "the fill never ran";
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return form->Page == 5; }, 180000));
+            ticker.stop();
+            EXPECT_TRUE(form->ErrorText.empty()) << form->ErrorText;
+            ASSERT_GE(fillTicks.size(), 5u);
+            long long total = 0;
+            for (long long t : fillTicks) total += t;
+            const long long longest = *std::max_element(fillTicks.begin(), fillTicks.end());
+            EXPECT_LE(longest * 2, total) << "the longest tick of the fill took " << longest << " of " << total << " us";
+            form->Hide();
+        }
+        hold = false;
+    }
+}
+
 // The real LibreOffice takes seconds to start. Meanwhile the event loop
 // runs on: the ticks keep coming, the elapsed time counts and the wizard
 // says that it starts the word processor; once started it says no more.
@@ -469,6 +565,7 @@ TEST_F(ReportWizardTest, TheWizardLivesOnWhileTheWordProcessorStarts)
         o.Python = "/usr/bin/python3";
         o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
         o.ProfileParent = profiles.Path();
+        o.StartSeconds = 180;  // a fresh profile on a busy machine
         return report::MakeLibreOfficeDocument(o);
     };
     GoToMakePage();
@@ -496,6 +593,81 @@ TEST_F(ReportWizardTest, TheWizardLivesOnWhileTheWordProcessorStarts)
     EXPECT_TRUE(form->GPhaseLabel->text().isEmpty());
     form->CancelBtn->click();
     EXPECT_EQ(form->ModalResult(), mrCancel);
+}
+
+namespace {
+
+// The names in a folder with the bytes of each.
+std::map<std::string, std::string> FolderContents(const std::string& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        contents[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return contents;
+}
+
+}  // namespace
+
+// Cancel pressed while the real LibreOffice prepares or fills the report
+// leaves the folder of the report as it was: an earlier report of the same
+// name keeps its bytes, and a new name gets no file at all.
+TEST_F(ReportWizardTest, CancelDuringTheGenerationLeavesTheReportFolderAsItWas)
+{
+    TempDir dir;
+    const std::string folder = dir.File("reports");
+    std::filesystem::create_directories(folder);
+    form->DocumentFactory = [&dir] {
+        report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
+        o.Python = "/usr/bin/python3";
+        o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
+        o.ProfileParent = dir.Path();
+        o.StartSeconds = 180;  // a fresh profile on a busy machine
+        return report::MakeLibreOfficeDocument(o);
+    };
+    const std::string templateFile = std::string(QuirnSourceDir()) + "/tests/fixtures/report/template.fodt";
+    struct Case {
+        const char* what;
+        const char* report;
+        byte cancelAt;  // the sub-step that runs when Cancel is pressed
+    };
+    const Case cases[] = {{"an earlier report, while filling", "earlier.odt", 4},
+                          {"a new name, while preparing", "new.docx", 3}};
+    dir.Write("reports/earlier.odt", "the earlier report, made by hand");
+    const auto before = FolderContents(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->Show();
+        form->TemplateFileName = templateFile;
+        FileDialogResult answer;
+        answer.Files = {folder + "/" + c.report};
+        services.FileAnswers.push_back(answer);
+        form->RepFileBtnClick();
+        form->NextBtnClick();
+        form->SourceAnyRBClick(1);
+        for (int i = 0; i < 3; ++i) form->NextBtnClick();
+        ASSERT_EQ(form->Page, 4);
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            clock.Advance(1000);
+            if (form->Step < c.cancelAt) form->MakeReportStep();
+        });
+        ticker.start(50);
+        EXPECT_TRUE(WaitUntil([&] { return form->Page != 4 || form->Step == c.cancelAt; }, 180000));
+        ticker.stop();
+        ASSERT_EQ(form->Page, 4) << form->ErrorText;
+        // The tick that starts the sub-step; Cancel comes while it runs.
+        form->MakeReportStep();
+        ASSERT_EQ(form->Page, 4) << form->ErrorText;
+        QTest::mouseClick(form->CancelBtn, Qt::LeftButton, Qt::NoModifier, form->CancelBtn->rect().center());
+        EXPECT_EQ(form->ModalResult(), mrCancel);
+        form->Hide();
+        const auto after = FolderContents(folder);
+        std::string names;
+        for (const auto& [name, bytes] : after) names += name + " (" + std::to_string(bytes.size()) + " bytes) ";
+        EXPECT_TRUE(after == before) << names;
+    }
 }
 
 // Each sub-step made to fail shows its text in red under the failure
@@ -593,16 +765,19 @@ TEST_F(ReportWizardTest, PrintGoesThroughTheProgramsPrintDialog)
         lastCalls.clear();
         form->Show();
         GoToMakePage();
-        for (int ticks = 0; form->Page == 4 && ticks < 40; ++ticks) {
+        WaitUntil([&] {
+            if (form->Page != 4) return true;
             form->MakeReportStep();
             if (fake) fake->Release();
-        }
+            return false;
+        });
         ASSERT_EQ(form->Page, 5);
         ASSERT_TRUE(fake);
         form->SetModalResult(mrNone);
         const std::size_t before = fake->Calls.size();
         QTest::mouseClick(form->PrintReportBtn, Qt::LeftButton, Qt::NoModifier, form->PrintReportBtn->rect().center());
         EXPECT_EQ(printer.DialogsShown, 1);
+        EXPECT_EQ(printer.OfferedPdfFiles, std::vector<std::string>{"/reports/report.pdf"});
         ASSERT_TRUE(fake);
         const std::vector<std::string> printed(fake->Calls.begin() + before, fake->Calls.end());
         if (c.call.empty()) {
@@ -637,6 +812,37 @@ TEST_F(ReportWizardTest, PrintGoesThroughTheProgramsPrintDialog)
         form->Hide();
         hold = false;
     }
+}
+
+// Print shows the program's own print dialog, which offers the report's
+// name as a PDF for a print into a file, not a name made of the job's title.
+TEST_F(ReportWizardTest, PrintOffersTheReportAsAPdfFile)
+{
+    GoToMakePage();
+    TickToFinish();
+    ASSERT_EQ(form->Page, 5);
+    ASSERT_TRUE(fake);
+    const std::size_t before = fake->Calls.size();
+    QtPrinterService printer;
+    PrinterService* const previous = SetPrinter(&printer);
+    std::string offered;
+    bool shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog || shown) return;
+        shown = true;
+        if (auto* file = dialog->findChild<QLineEdit*>("filename")) offered = file->text().toStdString();
+        dialog->reject();
+    });
+    watch.start(20);
+    QTest::mouseClick(form->PrintReportBtn, Qt::LeftButton, Qt::NoModifier, form->PrintReportBtn->rect().center());
+    watch.stop();
+    SetPrinter(previous);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(offered, "/reports/report.pdf");
+    ASSERT_TRUE(fake);
+    EXPECT_EQ(fake->Calls.size(), before) << "a cancelled dialog prints nothing";
 }
 
 // A program built without its report helper says so, with the file it
