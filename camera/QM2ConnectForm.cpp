@@ -165,6 +165,9 @@ void TQM2ConnectForm::ConnOpenBtnClick()
 
 void TQM2ConnectForm::ConnCloseBtnClick()
 {
+    // A sequence being recorded is handed over while the link still counts
+    // as recording: the closing states that follow are no recording states.
+    SaveBrokenSequence();
     // A running stream is stopped first; the link closes on its
     // acknowledgement or when the watchdog gives up waiting.
     if (Streaming) {

@@ -338,6 +338,10 @@ public:
     // Ends a recording at once: single images end here, a sequence keeps
     // the frames taken so far.
     void StopRecording();
+    // The program is about to close: a recording ends now and a sequence's
+    // frames go to its project (or their file is named), so that the
+    // question to save the projects covers them.
+    void EndRecordingForExit();
     // A click on the live image: a point area at the cursor.
     void PreviewPaintBoxClick();
     void SpeedButton2Click();
