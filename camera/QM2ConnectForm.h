@@ -351,6 +351,9 @@ public:
     // Showing, refreshing and the texts of the window (CameraLayout.cpp,
     // CameraPanels.cpp).
     void FormShow() override;
+    // At the first showing beside a main window: below its menus and tool
+    // bars where the work area allows.
+    void PlaceBesideMainBars();
     void RefreshAll();
     void UpdateOutputList();
     void ApplyLanguage();
@@ -570,6 +573,9 @@ private:
     // The main window's icons while it has not lent its own.
     TImageList mainIcons_{16, 16};
     bool refreshing_ = false;
+    // The window was placed at its first showing; later it stays where the
+    // user left it.
+    bool placed_ = false;
     // The stream watch: the last frame's arrival, the gap before it, and
     // whether the status shows the stream as quiet.
     std::uint32_t lastLiveFrame_ = 0;
