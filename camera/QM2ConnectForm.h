@@ -152,7 +152,6 @@ public:
     std::uint32_t LinkStateTime = 0;
     std::uint32_t ResendCounter = 0;
     std::uint32_t FramePeriod = 0;
-    std::uint32_t FrameSkipCount = 0;
     std::uint32_t ReceivedCounter = 0;
     std::uint32_t SentCounter = 0;
     VDeviceParams DeviceParams;
@@ -351,8 +350,8 @@ public:
     // Showing, refreshing and the texts of the window (CameraLayout.cpp,
     // CameraPanels.cpp).
     void FormShow() override;
-    // At the first showing beside a main window: below its menus and tool
-    // bars where the work area allows.
+    // At the first showing beside a main window: clear of its menus and
+    // tool bars where the work area allows.
     void PlaceBesideMainBars();
     void RefreshAll();
     void UpdateOutputList();
@@ -496,6 +495,9 @@ private:
     void FirstFrame(const byte* element);
     void StreamStartDue();
     void LiveFrame(const byte* element);
+    void PaintLiveFrame(const byte* element);
+    // The live frame kept for painting (WM_USER+6).
+    void PendingLiveFrame();
     void CaptureFrame(const byte* element, std::uint32_t tick, std::uint32_t now);
     void StartReadout(const byte* element);
     void ReadoutConfigReply(const byte* element);
@@ -548,6 +550,10 @@ private:
     bool tcpMorePosted_ = false;
     // The TCP frame being dispatched has a newer one complete behind it.
     bool newerFrameWaiting_ = false;
+    // The newest USB live frame not painted yet, and whether its painting
+    // is posted.
+    std::vector<byte> pendingLiveFrame_;
+    bool liveFramePosted_ = false;
     std::uint32_t lastFrameTick_ = 0;
     bool haveFrameTick_ = false;
     int dispatchDepth_ = 0;
