@@ -5,10 +5,13 @@
 // growing wider. Also its showing, the two refresh entry points, the list of
 // recording outputs and the language texts.
 #include <QPixmap>
+#include <QScreen>
 
+#include "camera/CameraWindowPlace.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
+#include "platform/forms/Application.h"
 #include "platform/gfx/Bitmap.h"
 #include "view/WindowRegistry.h"
 #include "view/draw/MainIcons.h"
@@ -85,8 +88,10 @@ QLabel* TQM2ConnectForm::ServicePanel(const std::string& name) const
 
 void TQM2ConnectForm::BuildLayout()
 {
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // A window of its own, not a tool window of the main window: it goes
+    // behind the main window when that is clicked, and is minimised alone.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
@@ -366,6 +371,22 @@ void TQM2ConnectForm::FormShow()
     }
     UpdateOutputList();
     RefreshAll();
+    if (!placed_) PlaceBesideMainBars();
+}
+
+void TQM2ConnectForm::PlaceBesideMainBars()
+{
+    const TForm* main = Application ? Application->MainForm() : nullptr;
+    if (!main || main == this || !main->isVisible() || !main->screen()) return;
+    placed_ = true;
+    const QRect mainFrame = main->frameGeometry(), mainClient = main->geometry();
+    // Until the window manager has framed this window it gets the main
+    // window's decorations, and a move places its client area.
+    const QMargins frame(mainClient.left() - mainFrame.left(), mainClient.top() - mainFrame.top(),
+                         mainFrame.right() - mainClient.right(), mainFrame.bottom() - mainClient.bottom());
+    const QPoint at = CameraWindowPlace(main->screen()->availableGeometry(), mainFrame, MainBarsBottom(main),
+                                        size().grownBy(frame));
+    move(at + QPoint(frame.left(), frame.top()));
 }
 
 void TQM2ConnectForm::RefreshAll()

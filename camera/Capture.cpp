@@ -318,6 +318,17 @@ void TQM2ConnectForm::ShowKeptSequence()
                                      MB_OK | MB_ICONEXCLAMATION);
 }
 
+void TQM2ConnectForm::EndRecordingForExit()
+{
+    if (!IsRecording()) return;
+    const std::string file = SequenceFileName;
+    SaveBrokenSequence();
+    // The sequence's file went to a project or stays for the user: either
+    // way nothing more is added to it.
+    const bool kept = !file.empty() && KeptSequenceFile == file;
+    EndCapture(kept ? 5511059 : 5510089, kept ? StatusRed : StatusGreen);
+}
+
 void TQM2ConnectForm::StopRecording()
 {
     if (!IsRecording()) return;

@@ -161,6 +161,8 @@ void TQM2ConnectForm::PalettePaintBoxDblClick()
     GetTempForm->RequestedTop = at.y();
     GetTempForm->Value = low ? view.SubRangeMin : view.SubRangeMax;
     if (GetTempForm->ShowModal() == mrOk) {
+        // A typed end stays, as a dragged one does: the scene no longer moves it.
+        view.SubRangeAuto = false;
         if (low)
             view.SetSubRangeMin(GetTempForm->Value, tmin, tmax);
         else

@@ -110,6 +110,7 @@ bool TQM2ConnectForm::WindowMessage(unsigned message, WPARAM wParam, LPARAM lPar
     case WM_USER + 3: MoreTcpElements(wParam); return true;
     case WM_USER + 4:
     case WM_USER + 5: UsbMessage(message, wParam, lParam); return true;
+    case WM_USER + 6: PendingLiveFrame(); return true;
     case WM_USER + 8: FirmwareStep(); return true;
     case WM_USER + 16: WriteOutput(); return true;
     case WM_USER + 17: ShowKeptSequence(); return true;
@@ -131,7 +132,6 @@ bool TQM2ConnectForm::WindowMessage(unsigned message, WPARAM wParam, LPARAM lPar
 
 void TQM2ConnectForm::ConnOpenBtnClick()
 {
-    FrameSkipCount = 0;
     ClearLinkData();
     Streaming = false;
     const ConnectionPrefs& prefs = Preferences.ConnectionPrefs;
@@ -165,6 +165,9 @@ void TQM2ConnectForm::ConnOpenBtnClick()
 
 void TQM2ConnectForm::ConnCloseBtnClick()
 {
+    // A sequence being recorded is handed over while the link still counts
+    // as recording: the closing states that follow are no recording states.
+    SaveBrokenSequence();
     // A running stream is stopped first; the link closes on its
     // acknowledgement or when the watchdog gives up waiting.
     if (Streaming) {
@@ -195,8 +198,14 @@ void TQM2ConnectForm::ClearLinkData()
     AlarmsConfig.Clear();
     ExtSensorValues[0] = ExtSensorValues[1] = FLT_MAX;
     LaserOn = false;
-    // What the service windows found belongs to the link that ends.
+    // What the service windows found belongs to the link that ends, and so
+    // does the timing of its stream: a new link's stream is watched afresh.
     serviceWindows_ = 0;
+    haveLiveFrame_ = false;
+    liveFramePeriod_ = 0;
+    pendingLiveFrame_.clear();
+    // A cursor placed over the earlier camera's image is not on this one's.
+    CursorX = CursorY = -1;
 }
 
 std::string TQM2ConnectForm::TimeText() const { return TimeSpanToText(TimeOf(Now()), 3); }

@@ -152,7 +152,6 @@ public:
     std::uint32_t LinkStateTime = 0;
     std::uint32_t ResendCounter = 0;
     std::uint32_t FramePeriod = 0;
-    std::uint32_t FrameSkipCount = 0;
     std::uint32_t ReceivedCounter = 0;
     std::uint32_t SentCounter = 0;
     VDeviceParams DeviceParams;
@@ -338,6 +337,10 @@ public:
     // Ends a recording at once: single images end here, a sequence keeps
     // the frames taken so far.
     void StopRecording();
+    // The program is about to close: a recording ends now and a sequence's
+    // frames go to its project (or their file is named), so that the
+    // question to save the projects covers them.
+    void EndRecordingForExit();
     // A click on the live image: a point area at the cursor.
     void PreviewPaintBoxClick();
     void SpeedButton2Click();
@@ -347,6 +350,9 @@ public:
     // Showing, refreshing and the texts of the window (CameraLayout.cpp,
     // CameraPanels.cpp).
     void FormShow() override;
+    // At the first showing beside a main window: clear of its menus and
+    // tool bars where the work area allows.
+    void PlaceBesideMainBars();
     void RefreshAll();
     void UpdateOutputList();
     void ApplyLanguage();
@@ -489,6 +495,9 @@ private:
     void FirstFrame(const byte* element);
     void StreamStartDue();
     void LiveFrame(const byte* element);
+    void PaintLiveFrame(const byte* element);
+    // The live frame kept for painting (WM_USER+6).
+    void PendingLiveFrame();
     void CaptureFrame(const byte* element, std::uint32_t tick, std::uint32_t now);
     void StartReadout(const byte* element);
     void ReadoutConfigReply(const byte* element);
@@ -541,6 +550,10 @@ private:
     bool tcpMorePosted_ = false;
     // The TCP frame being dispatched has a newer one complete behind it.
     bool newerFrameWaiting_ = false;
+    // The newest USB live frame not painted yet, and whether its painting
+    // is posted.
+    std::vector<byte> pendingLiveFrame_;
+    bool liveFramePosted_ = false;
     std::uint32_t lastFrameTick_ = 0;
     bool haveFrameTick_ = false;
     int dispatchDepth_ = 0;
@@ -566,6 +579,9 @@ private:
     // The main window's icons while it has not lent its own.
     TImageList mainIcons_{16, 16};
     bool refreshing_ = false;
+    // The window was placed at its first showing; later it stays where the
+    // user left it.
+    bool placed_ = false;
     // The stream watch: the last frame's arrival, the gap before it, and
     // whether the status shows the stream as quiet.
     std::uint32_t lastLiveFrame_ = 0;

@@ -1,5 +1,5 @@
 // The reply dispatcher: what each reply does in each link state, the live
-// frames with their adaptive dropping, the capture's frames and the
+// frames (painting only the newest), the capture's frames and the
 // configuration read-out.
 #include "camera/QM2ConnectForm.h"
 #include "core/device/CameraModels.h"
@@ -17,9 +17,6 @@ namespace {
 constexpr std::uint32_t ORD_GETAREAS = 0x0F032800u;
 // A frame older than this when it is dispatched is not painted.
 constexpr std::uint32_t kFreshFrameMs = 200;
-
-// Frames seen since the last one handled in the live states, for the whole program.
-std::int32_t DropCounter = 0;
 
 template <class F, class... A>
 void Call(const F& hook, A&&... args)
@@ -360,19 +357,48 @@ void TQM2ConnectForm::StreamStartDue()
 
 void TQM2ConnectForm::LiveFrame(const byte* element)
 {
-    // A window that falls behind the stream shows the newest frame instead
-    // of working through the old ones, which would hold up the camera's
-    // replies queued behind them for as long as it stays behind.
+    // Only a frame that a newer complete frame has overtaken goes unpainted:
+    // the window shows the newest instead of working through old ones, which
+    // would hold up the camera's replies queued behind them. Over TCP the
+    // newer frame waits in the stream. USB frames come as posted messages:
+    // the frame is kept and painted by a message posted behind those already
+    // queued, so a newer frame among them takes its place.
     if (newerFrameWaiting_) return;
-    if (++DropCounter <= std::int64_t(FrameSkipCount)) return;
-    const std::uint32_t start = GetTickCount();
+    if (!LibraryHandle) {
+        PaintLiveFrame(element);
+        return;
+    }
+    pendingLiveFrame_.assign(element, element + TagGetLength(element));
+    if (liveFramePosted_) return;
+    liveFramePosted_ = true;
+    Post(WM_USER + 6);
+}
+
+void TQM2ConnectForm::PaintLiveFrame(const byte* element)
+{
     if (ReadFrame(element) && HandOvers.CalibPointProcessFrame)
         HandOvers.CalibPointProcessFrame(*LiveRecord.GetCurrentFrame());
     Call(HandOvers.UpdateMeasurement);
     Call(HandOvers.RefreshLive);
-    const std::uint32_t elapsed = GetTickCount() - start;
-    FrameSkipCount = elapsed != 0 && FramePeriod != 0 ? elapsed / FramePeriod : 0;
-    DropCounter = 0;
+}
+
+void TQM2ConnectForm::PendingLiveFrame()
+{
+    liveFramePosted_ = false;
+    // A frame of a closed link was dropped with it; one whose link has left
+    // the live states since is no live frame any more.
+    if (pendingLiveFrame_.empty() || (LinkState != lsReady && LinkState != lsRecRunning)) {
+        pendingLiveFrame_.clear();
+        return;
+    }
+    std::vector<byte> frame;
+    frame.swap(pendingLiveFrame_);
+    PaintLiveFrame(frame.data());
+    // The buffer is kept for the next frame unless one came meanwhile.
+    if (pendingLiveFrame_.empty()) {
+        frame.clear();
+        pendingLiveFrame_.swap(frame);
+    }
 }
 
 void TQM2ConnectForm::CaptureFrame(const byte* element, std::uint32_t tick, std::uint32_t now)

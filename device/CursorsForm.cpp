@@ -1,6 +1,7 @@
 #include "device/CursorsForm.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -26,6 +27,8 @@ TCursorsForm::TCursorsForm()
     SetCaption("Cursors");
     CursorsStringGrid = NewStringGrid(this, 3, 2, 1);
     CursorsStringGrid->setObjectName("CursorsStringGrid");
+    // The three columns share the grid's width, so Y shows beside X.
+    CursorsStringGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     AddBtn = new QPushButton("Add...", this);
     EditBtn = new QPushButton("Edit..", this);
     RemoveBtn = new QPushButton("Remove", this);

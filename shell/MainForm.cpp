@@ -247,6 +247,8 @@ void TMainForm::FormCloseQuery(bool& canClose)
         return;
     }
     canClose = CanClose;
+    // A recording's frames reach their project before it is asked to save.
+    if (canClose && QM2ConnectForm) QM2ConnectForm->EndRecordingForExit();
     // Every project window may refuse (unsaved changes kept, a load running).
     for (TMDIChild* window : ProjectWindows())
         if (canClose && !window->CloseQuery()) canClose = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 
 #include <cmath>
@@ -471,6 +472,47 @@ TEST_F(CameraCommandsTest, PaletteBarDragsClicksAndTypedEnds)
     EXPECT_TRUE(opened);
     EXPECT_FLOAT_EQ(v.SubRangeMin, 150 - 2.55f);
     EXPECT_EQ(form->PaletteMarker, 0);
+}
+
+TEST_F(CameraCommandsTest, APaletteEndTypedWhileTheRangeFollowsTheSceneStays)
+{
+    VCamSim sim(VCamSimOptions{.Model = 71, .Fps = 10, .Width = 64, .Height = 48});
+    ASSERT_TRUE(ConnectToCamSim(form, sim, services));
+    int frames = 0;
+    form->AddTagFollower([&](const byte* e, std::uint32_t) { frames += TagGetId(e) == Tag::FRAME; });
+    ASSERT_TRUE(WaitUntil([&] { return form->Measurement.Valid; }));
+    VViewParams& v = form->LiveRecord.ViewParams;
+    if (!v.SubRangeAuto) form->PaletteAutoBtn->click();
+    ASSERT_TRUE(v.SubRangeAuto);
+    ASSERT_TRUE(WaitUntil([&] { return frames >= 3; }));
+
+    // The top value clicked, a value amid the scene typed and Enter: the
+    // range no longer follows the scene.
+    const int typed = int(std::lround((form->Measurement.TMin + form->Measurement.TMax) / 2));
+    const std::size_t sends = sim.OrderElements(Tag::ORD_SETVIEWPARAMS).size();
+    const TPoint at = BarPoint(psHighText);
+    bool typedIn = false;
+    QTimer::singleShot(0, [&] {
+        typedIn = GetTempForm->isVisible();
+        QTest::keyClicks(GetTempForm->VEdit, QString::number(typed));
+        QTest::keyClick(GetTempForm->VEdit, Qt::Key_Return);
+    });
+    QTest::mouseClick(form->PalettePaintBox, Qt::LeftButton, Qt::NoModifier, QPoint(at.x, at.y));
+    ASSERT_TRUE(typedIn);
+    EXPECT_FALSE(v.SubRangeAuto);
+    EXPECT_FALSE(form->PaletteAutoBtn->isChecked());
+    EXPECT_FLOAT_EQ(v.SubRangeMax, float(typed));
+    ASSERT_TRUE(OrdersArrive(sim, Tag::ORD_SETVIEWPARAMS, sends + 1));
+    VViewParams sent;
+    ASSERT_TRUE(sent.ReadTag(TagFirstChild(sim.OrderElements(Tag::ORD_SETVIEWPARAMS).back().data())));
+    EXPECT_FALSE(sent.SubRangeAuto);
+    EXPECT_FLOAT_EQ(sent.SubRangeMax, float(typed));
+
+    // Frames of the same scene come and go: the typed end stays.
+    frames = 0;
+    ASSERT_TRUE(WaitUntil([&] { return frames >= 5; }));
+    EXPECT_FLOAT_EQ(v.SubRangeMax, float(typed));
+    EXPECT_FALSE(v.SubRangeAuto);
 }
 
 TEST_F(CameraCommandsTest, AlarmLimitsGoToTheCameraOnlyWhenItHasAlarms)

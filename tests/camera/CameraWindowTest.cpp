@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMouseEvent>
 
+#include <algorithm>
 #include <cfloat>
 
 #include "camera/AlarmMessageForm.h"
@@ -264,6 +266,48 @@ TEST_F(CameraWindowTest, ShowingSizingAndTexts)
     form->SetLinkState(lsReady, 5510059, StatusGreen);
     form->Show();
     EXPECT_EQ(form->StatusId, 5510059);
+}
+
+TEST_F(CameraWindowTest, EveryStatusTextFitsTheStatusLine)
+{
+    form->Show();
+    const int room = form->StatusLabel->contentsRect().width() - std::max(0, form->StatusLabel->indent());
+    for (const int id : {5510019, 5510029, 5510049, 5510059, 5510069, 5510079, 5510089, 5510119, 5510129, 5510139,
+                         5510149, 5510159, 5510169, 5510179, 5510189, 5510219, 5510229, 5510239, 5510249, 5510259,
+                         5510269, 5510279, 5510309, 5511019, 5511029, 5511039, 5511049, 5511059, 5511069, 5511089,
+                         5511099, 5511109, 5511119, 5511399, 5511409, 5511419, 5511429, 5511439, 5511459}) {
+        form->ShowStatusText(id, StatusGreen);
+        const QString text = form->StatusLabel->text();
+        ASSERT_FALSE(text.isEmpty()) << id;
+        EXPECT_LE(form->StatusLabel->fontMetrics().horizontalAdvance(text), room) << id << ": " << text.toStdString();
+    }
+}
+
+TEST_F(CameraWindowTest, AnotherCameraShowsNoCursorOfTheEarlierOne)
+{
+    form->Show();
+    VCamSim first(VCamSimOptions{.Model = 71, .Fps = 10, .Width = 64, .Height = 48});
+    ASSERT_TRUE(ConnectToCamSim(form, first, services));
+    TPaintBox* image = form->PreviewPaintBox;
+    const QPointF nearEnd(image->width() - 3, image->height() - 3);
+    QMouseEvent move(QEvent::MouseMove, nearEnd, image->mapToGlobal(nearEnd), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(image, &move);
+    ASSERT_FALSE(form->MeasureXCursPanel->text().isEmpty());
+    ASSERT_FALSE(form->MeasureTCursPanel->text().isEmpty());
+    form->ConnCloseBtnClick();
+    ASSERT_TRUE(LinkReaches(form, lsClosed));
+
+    // A smaller image from the next camera: no cursor until the mouse is
+    // over it again.
+    VCamSim second(VCamSimOptions{.Model = 71, .Fps = 10, .Width = 32, .Height = 24});
+    ASSERT_TRUE(ConnectToCamSim(form, second, services));
+    ASSERT_TRUE(WaitUntil([&] { return form->Measurement.Valid; }));
+    EXPECT_TRUE(form->MeasureXCursPanel->text().isEmpty());
+    EXPECT_TRUE(form->MeasureYCursPanel->text().isEmpty());
+    EXPECT_TRUE(form->MeasureTCursPanel->text().isEmpty());
+    EXPECT_EQ(form->CursorX, -1);
+    EXPECT_EQ(form->CursorY, -1);
 }
 
 TEST_F(CameraWindowTest, ClickOnTheLiveImageAddsAPointOnlyWhenReady)

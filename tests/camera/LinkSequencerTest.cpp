@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cfloat>
+#include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <functional>
 
@@ -438,25 +440,56 @@ TEST_F(LinkSequencerTest, ReadFrameKeepsExternalValuesWithinTheRangeAndShowsTheL
     EXPECT_EQ(form->LiveRecord.Frames.GetCount(), 1);
 }
 
-TEST_F(LinkSequencerTest, SlowFramesAreDroppedOverUsbOnly)
+TEST_F(LinkSequencerTest, OverUsbOnlyAFrameOvertakenByANewerOneGoesUnpainted)
 {
-    VFrame f;
-    f.SetGeometry(4, 3, TRect(0, 0, 4, 3));
-    const Bytes e = Element(f);
-    int handled = 0;
+    VCamUsbBackend usb;
+    usb.AddCamera(0x3630, 60);
+    Preferences.ConnectionPrefs.LinkType = 0;
+    Preferences.ConnectionPrefs.LiveAfterConnect = 0;
+    form->ConnOpenBtnClick();
+    ASSERT_TRUE(LinkReaches(form, lsReady)) << int(form->LinkState);
+    int followed = 0;
+    std::vector<int> painted;  // the widths of the frames painted
+    form->AddTagFollower([&](const byte* e, std::uint32_t) { followed += TagGetId(e) == FRAME; });
+    form->HandOvers.RefreshLive = [&] { painted.push_back(form->LiveRecord.GetCurrentFrame()->Width); };
+    // Frames posted as the camera library posts them, 16 ms apart by their
+    // arrival ticks, each in a buffer of its own.
+    std::uint32_t tick = 1000;
+    auto post = [&](int width) {
+        VFrame f;
+        f.SetGeometry(width, 3, TRect(0, 0, width, 3));
+        const Bytes e = Element(f);
+        auto* copy = static_cast<byte*>(std::malloc(e.size()));
+        std::memcpy(copy, e.data(), e.size());
+        ASSERT_NE(PostMessage(form->Handle(), WM_USER + 4, WPARAM(copy), LPARAM(tick += 16)), 0);
+    };
+    // What is posted now is handled, and so is what its handling posted.
+    auto deliver = [&] {
+        QCoreApplication::sendPostedEvents(form, 0);
+        QCoreApplication::sendPostedEvents(form, 0);
+    };
+
+    // Three frames queued behind each other: the followers get each, the
+    // window paints the newest.
+    for (int width : {4, 5, 6}) post(width);
+    deliver();
+    EXPECT_EQ(followed, 3);
+    EXPECT_EQ(painted, std::vector<int>{6});
+
+    // One at a time, each painting held up for three frame periods: every
+    // frame is painted, as none had a newer one behind it.
     form->HandOvers.UpdateMeasurement = [&] {
-        services.Clock.Advance(30);  // three frame periods of 10 ms
+        services.Clock.Advance(50);
         return true;
     };
-    form->HandOvers.RefreshLive = [&] { ++handled; };
-    form->SetLinkState(lsReady);
-    for (std::uint32_t period : {10u, 0u}) {
-        form->FramePeriod = period;
-        form->FrameSkipCount = 0;
-        handled = 0;
-        for (int k = 0; k < 9; ++k) form->ProcessTag(e.data(), 0);
-        EXPECT_EQ(handled, period ? 3 : 9) << period;
+    for (int width : {7, 8, 9}) {
+        post(width);
+        deliver();
     }
+    EXPECT_EQ(followed, 6);
+    EXPECT_EQ(painted, (std::vector<int>{6, 7, 8, 9}));
+    // The link ends before the simulated camera goes.
+    form->CloseLink();
 }
 
 // Reads one element from a socket (bounded wait).

@@ -181,16 +181,18 @@ TEST_F(LiveViewTest, SceneRangeFollowsByATenthOutsideTheDeadBand)
     EXPECT_FLOAT_EQ(view.SubRangeMax, 50);
 }
 
-TEST_F(LiveViewTest, SlowHandlingDropsFramesOnlyWithAFramePeriod)
+TEST_F(LiveViewTest, SlowHandlingCostsNoLaterFrame)
 {
     VFrame f;
     f.SetGeometry(4, 3, TRect(0, 0, 4, 3));
     Bytes e(std::size_t(f.GetTagSize()));
     f.MakeTag(e.data(), int(e.size()));
+    // Handling that takes longer than the camera's frame period (a busy
+    // machine) drops nothing that came after it: no newer frame waited.
     struct Case {
         std::uint32_t handlingMs, periodMs;
-        int frames, handled;
-    } cases[] = {{95, 40, 9, 3}, {30, 10, 8, 2}, {95, 0, 6, 6}, {5, 40, 6, 6}};
+        int frames;
+    } cases[] = {{95, 40, 9}, {30, 10, 8}, {95, 0, 6}, {5, 40, 6}};
     form->SetLinkState(lsReady);
     for (const Case& c : cases) {
         int handled = 0;
@@ -200,12 +202,8 @@ TEST_F(LiveViewTest, SlowHandlingDropsFramesOnlyWithAFramePeriod)
         };
         form->HandOvers.RefreshLive = [&] { ++handled; };
         form->FramePeriod = c.periodMs;
-        form->FrameSkipCount = 0;
         for (int k = 0; k < c.frames; ++k) form->ProcessTag(e.data(), 0);
-        EXPECT_EQ(handled, c.handled) << c.handlingMs << " ms at " << c.periodMs;
-        // The drop counter starts again with the next case.
-        form->FrameSkipCount = 0;
-        form->ProcessTag(e.data(), 0);
+        EXPECT_EQ(handled, c.frames) << c.handlingMs << " ms at " << c.periodMs;
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
+#include "core/tags/TagElement.h"
+#include "core/tags/Tags.h"
 #include "platform/forms/ScriptedServices.h"
 #include "tests/camera/CamSimConnection.h"
 #include "tests/camera/ConnectFormFixture.h"
@@ -56,6 +58,37 @@ TEST_F(StreamWatchTest, AQuietStreamLeavesReadyUntilFramesReturn)
     EXPECT_EQ(form->StatusColour, StatusGreen);
     EXPECT_FALSE(form->MeasureTMinPanel->text().isEmpty());
     EXPECT_FALSE(form->StreamStalled());
+}
+
+TEST_F(StreamWatchTest, ASecondLinkWatchesItsOwnStream)
+{
+    // The first link's frames come 8 s apart on the window's clock, which
+    // would allow its stream 40 s of quiet.
+    VCamSim first(VCamSimOptions{.Model = 71, .Fps = 10, .Width = 32, .Height = 24});
+    ASSERT_TRUE(ConnectToCamSim(form, first, services));
+    bool slowFrames = true;
+    int frames = 0;
+    form->AddTagFollower([&](const byte* e, std::uint32_t) {
+        if (TagGetId(e) != Tag::FRAME) return;
+        ++frames;
+        if (slowFrames) services.Clock.Advance(8000);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return frames >= 3; }));
+    form->ConnCloseBtnClick();
+    ASSERT_TRUE(LinkReaches(form, lsClosed));
+    slowFrames = false;
+
+    // The second camera answers and starts its stream, whose next frame
+    // after the first is 100 s away: quiet after the floor of a fresh link.
+    VCamSim second(VCamSimOptions{.Model = 71, .Fps = 0.01, .Width = 32, .Height = 24});
+    frames = 0;
+    ASSERT_TRUE(ConnectToCamSim(form, second, services));
+    ASSERT_TRUE(WaitUntil([&] { return frames >= 2; })) << "the requested frame and the stream's first";
+    Tick(900);
+    EXPECT_EQ(form->StatusId, 5510059);
+    Tick(200);
+    EXPECT_EQ(form->LinkState, lsReady);
+    EXPECT_EQ(form->StatusId, 5511459);
 }
 
 TEST_F(StreamWatchTest, SensorPanelFollowsTheModuleWithoutLivePreview)

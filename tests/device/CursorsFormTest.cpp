@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 
 #include "analysis/EditAreaForm.h"
@@ -91,6 +92,23 @@ TEST_F(CursorsFormTest, ButtonsFollowTheCountAndTheChosenRow)
     // An empty list shows one empty row.
     ShowWith(0);
     for (int c = 0; c < 3; ++c) EXPECT_EQ(Cell(form->CursorsStringGrid, c, 1), "");
+}
+
+TEST_F(CursorsFormTest, EveryColumnShowsWithinTheGrid)
+{
+    for (const int count : {1, 32}) {
+        ShowWith(count);
+        QTableWidget* grid = form->CursorsStringGrid;
+        QCoreApplication::processEvents();
+        const int room = grid->viewport()->width();
+        for (int c = 0; c < 3; ++c) {
+            const int right = grid->columnViewportPosition(c) + grid->columnWidth(c);
+            EXPECT_LE(right, room) << "column " << c << " of " << count;
+            const QTableWidgetItem* head = grid->item(0, c);
+            EXPECT_LE(QFontMetrics(head->font()).horizontalAdvance(head->text()) + 6, grid->columnWidth(c))
+                << head->text().toStdString();
+        }
+    }
 }
 
 TEST_F(CursorsFormTest, RemoveAndClearKeepTheMainCursor)

@@ -1,0 +1,84 @@
+// The main window closed while the camera window records a sequence from
+// the camera simulator: the frames taken so far are in the project when the
+// program asks whether to save it, and nothing stays behind in the
+// temporary folder.
+#include "tests/shell/ShellFixture.h"
+
+#include "camera/QM2ConnectForm.h"
+#include "core/project/ProjectDocument.h"
+#include "core/records/QuirnRecord.h"
+#include "core/tags/TagElement.h"
+#include "core/tags/Tags.h"
+#include "tests/camera/CamSimConnection.h"
+#include "tests/support/EventLoop.h"
+#include "tools/camsim/CamFirmware.h"
+#include "tools/camsim/CamSim.h"
+
+namespace {
+
+// The records of a saved project that are thermograms.
+std::vector<const VQuirnRecord*> SavedThermograms(const VProjectDocument& project)
+{
+    std::vector<const VQuirnRecord*> list;
+    for (VProjectItem* item = project.First(); item; item = VProjectDocument::Next(item))
+        if (auto* r = dynamic_cast<const VQuirnRecord*>(item->Record())) list.push_back(r);
+    return list;
+}
+
+}  // namespace
+
+TEST_F(ShellTest, ClosingWhileASequenceRecordsSavesItsFramesWithTheProject)
+{
+    Start(12);
+    const std::string file = ProjectFile("out.vpr");
+    MainForm->OpenFile(file, false);
+    TMDIChild* window = MainForm->ActiveProjectWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitUntil([&] { return window->WindowState == wsIdle; }));
+
+    MainForm->DeviceQM2WindowItem->trigger();
+    TQM2ConnectForm* camera = QM2ConnectForm;
+    ASSERT_TRUE(camera->Visible());
+    ASSERT_EQ(camera->OutputWindow.data(), window);
+    VCamSim sim(VCamSimOptions{.Model = 71, .Fps = 10, .Width = 32, .Height = 24});
+    // Firmware files beside the program that match the simulator's.
+    ASSERT_TRUE(CamWriteFirmwareFolder(program.Path()));
+    ASSERT_TRUE(ConnectToCamSim(camera, sim, services));
+    // The scripted clock moves a frame period with every frame, so each
+    // frame is due for the sequence.
+    camera->AddTagFollower([this](const byte* element, std::uint32_t) {
+        if (TagGetId(element) == Tag::FRAME) services.Clock.Advance(100);
+    });
+    ConnectionPrefs& p = Preferences.ConnectionPrefs;
+    p.RecordMode = 0;
+    p.SequenceLength = 500;
+    p.FrameRateIndex = 4;  // 10 frames a second
+    p.MakeNuc = p.AddPhoto = 0;
+    p.TriggerLowOn = p.TriggerHighOn = 0;
+    camera->RecStartBtn->click();
+    const std::string sequenceFile = camera->SequenceFileName;
+    ASSERT_FALSE(sequenceFile.empty());
+    // The program's timer steps the capture on.
+    ASSERT_TRUE(WaitUntil([&] {
+        services.Ticks.TickNow();
+        return camera->RecImageCount >= 3;
+    }))
+        << "link state " << int(camera->LinkState) << ", status " << camera->StatusId;
+
+    // Close: the project is asked about (and saved with) the frames taken.
+    services.Answers.push_back(IDYES);
+    services.Ticks.Allow(11);
+    MainForm->Close();
+    EXPECT_FALSE(MainForm->Visible());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920129)});
+    EXPECT_FALSE(FileExists(sequenceFile));
+    EXPECT_EQ(camera->LinkState, lsClosed);
+
+    VProjectDocument saved;
+    ASSERT_TRUE(saved.Load(file, false).Ok);
+    const auto records = SavedThermograms(saved);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->Info.Name.Text(), "Sequence 00001 (cut short)");
+    EXPECT_GE(records[0]->Frames.GetCount(), 3);
+    EXPECT_EQ(records[0]->GetCurrentFrame()->Width, 32);
+}
