@@ -109,7 +109,6 @@ bool TQM2ConnectForm::StartStream()
     const std::uint32_t order = p.LinkType == 0 ? Tag::ORD_USBSTART : p.UseUdp ? Tag::ORD_UDPSTART : Tag::ORD_TCPSTART;
     if (!SendOrder(order)) return false;
     Streaming = true;
-    FramePeriod = 0;
     StreamStarted();
     return true;
 }

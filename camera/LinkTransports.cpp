@@ -399,11 +399,6 @@ void TQM2ConnectForm::UsbMessage(unsigned message, WPARAM wParam, LPARAM lParam)
         if (buffer) {
             const std::uint32_t tag = TagGetId(buffer);
             RLastFrameLabel->setText(QString::fromStdString(time + " " + TagName(tag)));
-            if (tag == Tag::FRAME) {
-                FramePeriod = haveFrameTick_ ? tick - lastFrameTick_ : 0;
-                lastFrameTick_ = tick;
-                haveFrameTick_ = true;
-            }
             ProcessTag(buffer, tick);
         }
         DVX_Free(buffer);

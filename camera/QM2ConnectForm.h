@@ -151,7 +151,6 @@ public:
     TLinkState LinkState = lsClosed;
     std::uint32_t LinkStateTime = 0;
     std::uint32_t ResendCounter = 0;
-    std::uint32_t FramePeriod = 0;
     std::uint32_t ReceivedCounter = 0;
     std::uint32_t SentCounter = 0;
     VDeviceParams DeviceParams;
@@ -554,8 +553,6 @@ private:
     // is posted.
     std::vector<byte> pendingLiveFrame_;
     bool liveFramePosted_ = false;
-    std::uint32_t lastFrameTick_ = 0;
-    bool haveFrameTick_ = false;
     int dispatchDepth_ = 0;
     // Counts the links closed, so a dispatch can tell that its element's link
     // closed under it.

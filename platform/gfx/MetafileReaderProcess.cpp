@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/base/Bmp.h"
+#include "platform/base/Folders.h"
 #include "platform/gfx/Metafile.h"
 
 extern char** environ;
@@ -153,10 +155,13 @@ private:
         ::posix_spawnattr_setsigmask(&attributes, &none);
         ::posix_spawnattr_setsigdefault(&attributes, &all);
         ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        char program[] = QUIRN_METAFILE_READER;
-        char* argv[] = {program, nullptr};
+        // Beside the program, where the build puts it for the program;
+        // programs elsewhere in the build (tests) take the one built.
+        std::string program = ProgramDirectory() + "quirn_metafile_reader";
+        if (::access(program.c_str(), X_OK) != 0) program = QUIRN_METAFILE_READER;
+        char* argv[] = {program.data(), nullptr};
         pid_t child = -1;
-        const int spawned = ::posix_spawn(&child, program, &actions, &attributes, argv, environ);
+        const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ);
         ::posix_spawn_file_actions_destroy(&actions);
         ::posix_spawnattr_destroy(&attributes);
         ::close(pair[1]);

@@ -190,9 +190,9 @@ TEST_F(LiveViewTest, SlowHandlingCostsNoLaterFrame)
     // Handling that takes longer than the camera's frame period (a busy
     // machine) drops nothing that came after it: no newer frame waited.
     struct Case {
-        std::uint32_t handlingMs, periodMs;
+        std::uint32_t handlingMs;
         int frames;
-    } cases[] = {{95, 40, 9}, {30, 10, 8}, {95, 0, 6}, {5, 40, 6}};
+    } cases[] = {{95, 9}, {30, 8}, {5, 6}};
     form->SetLinkState(lsReady);
     for (const Case& c : cases) {
         int handled = 0;
@@ -201,9 +201,8 @@ TEST_F(LiveViewTest, SlowHandlingCostsNoLaterFrame)
             return true;
         };
         form->HandOvers.RefreshLive = [&] { ++handled; };
-        form->FramePeriod = c.periodMs;
         for (int k = 0; k < c.frames; ++k) form->ProcessTag(e.data(), 0);
-        EXPECT_EQ(handled, c.frames) << c.handlingMs << " ms at " << c.periodMs;
+        EXPECT_EQ(handled, c.frames) << c.handlingMs << " ms";
     }
 }
 
