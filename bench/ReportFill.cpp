@@ -55,21 +55,22 @@ constexpr int StepMs = 180000;
 
 const std::string Source = QUIRN_SOURCE_DIR;
 
-// Runs the event loop until the document's step has ended; the failure's
-// reason, empty when the step is done. The loop sleeps between events, as
-// the wizard's does, so that it leaves the core to LibreOffice; a timer
-// wakes it to look at the clock.
-std::string Finish(report::ReportDocument& doc)
+// Runs the plan's step to its end, advancing it as the wizard's ticks do;
+// the failure's reason, empty when the step is done. The loop sleeps
+// between events, as the wizard's does, so that it leaves the core to
+// LibreOffice; a timer wakes it to advance the step and look at the clock.
+std::string Finish(report::VReportPlan& plan)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(StepMs);
     QTimer tick;
-    tick.start(100);
-    while (doc.State() == report::StepState::Running) {
+    tick.start(10);
+    std::string error;
+    report::StepState state;
+    while ((state = plan.Advance(&error)) == report::StepState::Running) {
         if (std::chrono::steady_clock::now() > end) return "the step did not end";
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    std::string error;
-    if (doc.State(&error) != report::StepState::Done) return error.empty() ? "the step failed" : error;
+    if (state != report::StepState::Done) return error.empty() ? "the step failed" : error;
     return std::string();
 }
 
@@ -182,13 +183,13 @@ std::string Measure(benchmark::State& state, const std::string& dir, BenchTiming
     VHistogramRecord histogram(project.areas, nullptr);
     VLineGraphRecord line(project.areas, project.areas->Areas.GetArea(project.LineArea()));
     std::string error;
-    // Runs the step the call queued to its end.
-    const auto step = [&](bool queued) {
-        error = queued ? Finish(doc) : "a step could not start";
-        return error.empty();
-    };
     for (auto _ : state) {
         report::VReportPlan plan(doc, project.window, buffer);
+        // Runs the step the call queued to its end.
+        const auto step = [&](bool queued) {
+            error = queued ? Finish(plan) : "a step could not start";
+            return error.empty();
+        };
         plan.TemplateFileName = Source + "/tests/fixtures/report/template.fodt";
         plan.ReportFileName = dir + "report.odt";
         plan.Texts = {"DOC-20", "Boiler", "Hall C", "A. Tester"};
