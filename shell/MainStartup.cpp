@@ -97,8 +97,18 @@ void TMainForm::GlobalTimerTimer()
     if (!FirstTickDone && Started) {
         // Set first: a tick arriving inside a dialog of the work must not repeat it.
         FirstTickDone = true;
-        FirstTickWork();
-        if (UpdateOutputList) UpdateOutputList();
+        // Run from the event loop, not inside this handler: Qt delivers no
+        // further tick of this timer while its handler runs, and the work's
+        // dialogs and the exit splash after a refused password step on ticks.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                RunGuarded([this] {
+                    FirstTickWork();
+                    if (UpdateOutputList) UpdateOutputList();
+                });
+            },
+            Qt::QueuedConnection);
     }
     // Playback has no timer of its own: the active project window steps here.
     if (TMDIChild* window = ActiveProjectWindow()) window->PlaySequenceStep();
