@@ -141,6 +141,7 @@ TSelectRecordForm::TSelectRecordForm()
     InvertBtn = new QPushButton("Invert", Bottom2Panel);
     OkBtn = new QPushButton("OK", Bottom2Panel);
     CancelBtn = new QPushButton("Cancel", Bottom2Panel);
+    CancelBtn->setObjectName("CancelBtn");
     for (auto [button, name] : {std::pair{AllBtn, "AllBtn"}, std::pair{InvertBtn, "InvertBtn"},
                                 std::pair{OkBtn, "OkBtn"}, std::pair{CancelBtn, "CancelBtn"}}) {
         button->setObjectName(name);
