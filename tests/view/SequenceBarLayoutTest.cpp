@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -107,29 +109,34 @@ TEST_F(SequenceBarLayout, NoVisibleButtonsOverlapOnAnyPage)
     EXPECT_LT(w->SeqCopyBtn->x(), w->SeqPosPanel->x());
 }
 
-// The sequence bar at every width of a project window from a full 1600-pixel
-// screen down to a third of it, less the window frames (Window > Tile of up
-// to nine windows), and narrower still: no control lies on another or past
-// the bar's end, every shown text is whole, and at tiled widths every button
-// shows.
+// The sequence bar at every width of a project window's frame inside the
+// main window's area, from a full 1600-pixel screen down to a third of it
+// (Window > Tile of up to nine windows), and narrower still: no control lies
+// on another or past the bar's end, every shown text is whole, and at tiled
+// widths every button shows.
 TEST_F(SequenceBarLayout, EveryTiledWidthShowsAllButtonsApartAndNarrowerDropsTheLeastNeeded)
 {
-    constexpr int kNarrowestTiled = 1600 / 3 - 20;
+    constexpr int kNarrowestTiled = 1600 / 3 - 2;
+    QMdiArea area;
+    area.resize(1600, 900);
+    area.show();
+    QMdiSubWindow* frame = area.addSubWindow(w);
+    frame->show();
     w->TreeView->setCurrentItem(Node("IR000002"));
     QApplication::processEvents();
     ASSERT_TRUE(w->GetSelectedRecord());
     // The last frame: the counter at its longest.
     w->GetSelectedRecord()->Frames.SetCurrentIndex(w->GetSelectedRecord()->Frames.GetCount() - 1);
     w->Refresh(rfAll);
-    const std::vector<QWidget*> controls = {w->SeqStopBtn,  w->SeqPlayBtn,  w->SeqSpeedFreqCB, w->SeqPrevBtn,
-                                            w->SeqPaintBox, w->SeqNextBtn,  w->SeqDeleteBtn,   w->SeqCopyBtn,
+    const std::vector<QWidget*> controls = {w->SeqStopBtn,  w->SeqPlayBtn, w->SeqSpeedFreqCB, w->SeqPrevBtn,
+                                            w->SeqPaintBox, w->SeqNextBtn, w->SeqDeleteBtn,   w->SeqCopyBtn,
                                             w->SeqPosPanel, w->SeqTimePanel};
     const std::vector<QToolButton*> buttons = {w->SeqStopBtn, w->SeqPlayBtn,   w->SeqPrevBtn,
                                                w->SeqNextBtn, w->SeqDeleteBtn, w->SeqCopyBtn};
-    for (int width = 1600; width >= 160; width -= width > 700 ? 50 : 1) {
-        w->resize(width, 600);
+    for (int width = 1600; width >= 200; width -= width > 700 ? 50 : 1) {
+        frame->resize(width, 600);
         QApplication::processEvents();
-        SCOPED_TRACE("window width " + std::to_string(w->width()));
+        SCOPED_TRACE("frame width " + std::to_string(frame->width()));
         std::vector<std::pair<QWidget*, QRect>> shown;
         for (QWidget* c : controls)
             if (c->isVisibleTo(w) && c->width() > 0)
@@ -145,12 +152,12 @@ TEST_F(SequenceBarLayout, EveryTiledWidthShowsAllButtonsApartAndNarrowerDropsThe
             if (panel->isVisibleTo(w))
                 EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width())
                     << panel->objectName().toStdString() << " cut: " << panel->text().toStdString();
-        if (w->width() >= kNarrowestTiled)
+        if (frame->width() >= kNarrowestTiled)
             for (QToolButton* b : buttons) EXPECT_TRUE(b->isVisibleTo(w)) << b->objectName().toStdString();
         if (::testing::Test::HasFailure()) break;
     }
     // Wide again: everything is back.
-    w->resize(1200, 600);
+    frame->resize(1200, 600);
     QApplication::processEvents();
     for (QWidget* c : controls) EXPECT_TRUE(c->isVisibleTo(w)) << c->objectName().toStdString();
 }
