@@ -304,7 +304,9 @@ TEST_F(ShellTest, FirstTickWorkWithAndWithoutACommandLine)
         settings.SecurityPrefs.AskOnOpen = c.askOnOpen;
         if (c.withPassword) settings.SecurityPrefs.SetPassword(password);
         ASSERT_TRUE(settings.SaveToFile(SettingsFileName()));
-        services.Ticks.Allow(12 + (c.closes ? 11 : 0));
+        // The work runs from the event loop after its tick, which the next
+        // tick may pass: a close needs that one and the exit splash's eleven.
+        services.Ticks.Allow(12 + (c.closes ? 12 : 0));
         MainForm->Show();
         services.Ticks.Run(0);
         EXPECT_TRUE(MainForm->FirstTickDone);
