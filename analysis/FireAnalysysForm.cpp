@@ -49,7 +49,7 @@ constexpr float kTempGap = 2.0f;
 constexpr int kFewestRanges = 2, kMostRanges = 100;
 constexpr float kRadiationLowest = 1.0f, kRadiationHighest = 100.0f;  // per cent
 constexpr float kScaleLowest = 0.001f, kScaleHighest = 1000.0f;
-const char kNoData[] = "BRAK DANYCH";
+const char kNoData[] = "NO DATA";
 const char kMemoryMessage[] =
     "Błąd podczas rezerwacji pamięci dla wykonania obliczeń !\n"
     "Za mało dostęnej pamięci lub zbyt dużo obrazów w sekwencji";

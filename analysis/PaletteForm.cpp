@@ -217,7 +217,7 @@ TPaletteForm::TPaletteForm() : ScaleBitmap(kScaleWidth, kScaleHeight)
     LimitLowImage = picture("LimitLowImage", 212);
     LimitLowEdit = edit("LimitLowEdit", 212);
     LimitLowUnitLabel = label("LimitLowUnitLabel", x + 68, 212);
-    IsoEnabledCB = new QCheckBox("Izoterma", this);
+    IsoEnabledCB = new QCheckBox("Isotherm", this);
     IsoEnabledCB->setObjectName("IsoEnabledCB");
     IsoEnabledCB->setGeometry(x, 240, 76, 18);
     IsoColorPanel = new QLabel(this);

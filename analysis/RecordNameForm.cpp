@@ -23,6 +23,7 @@ TRecordNameForm::TRecordNameForm()
     OkBtn = new QPushButton("OK", this);
     OkBtn->setObjectName("OkBtn");
     OkBtn->setGeometry(124, 64, 75, 25);
+    OkBtn->setDefault(true);
     CancelBtn = new QPushButton("Cancel", this);
     CancelBtn->setObjectName("CancelBtn");
     CancelBtn->setGeometry(205, 64, 75, 25);

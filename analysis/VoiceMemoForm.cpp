@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include <algorithm>
 #include <climits>
 
 #include "core/records/QuirnRecord.h"
@@ -162,10 +163,7 @@ TVoiceMemoForm::~TVoiceMemoForm() = default;
 void TVoiceMemoForm::FormCreate()
 {
     WindowRegistry.SetLanguageWindow(LanguageWindow::VoiceMemo, this, [this] { ApplyLanguage(); });
-    // The client area is as wide as the preview and its margins.
-    const int width = PreviewPaintBox->width() + 9;
-    AllPanel->resize(width, AllPanel->height());
-    setFixedSize(width, AllPanel->height());
+    FitWidth();
     WindowRegistry.SetRecordRefresh(RecordWindow::VoiceMemo, [this] { RefreshRecord(); });
     WindowRegistry.SetTickOperation(TickWindow::VoiceMemo, this, [this] { TimerTick(); });
     WindowRegistry.SetLayoutWindow(kVoiceMemoLayoutEntry, this);
@@ -185,9 +183,22 @@ void TVoiceMemoForm::FormDestroy()
     WindowRegistry.PlayVoiceMemo = nullptr;
 }
 
+// The controls are as wide as the preview and its margins; the window is
+// wider where its caption needs the room beside the title bar's buttons
+// (else the window manager shows only "..."), the controls centred.
+void TVoiceMemoForm::FitWidth()
+{
+    constexpr int kTitleBarButtons = 80;
+    const int content = PreviewPaintBox->width() + 9;
+    const int width = std::max(content, fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarButtons);
+    AllPanel->setGeometry((width - content) / 2, 0, content, AllPanel->height());
+    setFixedSize(width, AllPanel->height());
+}
+
 void TVoiceMemoForm::ApplyLanguage()
 {
     SetCaption(LanguageText(5900005));
+    FitWidth();
     const std::pair<QWidget*, int> hints[] = {
         {PlayBtn, 5901014},   {PauseBtn, 5901024},   {StopBtn, 5901034},          {RecordBtn, 5901044},
         {RemoveBtn, 5901054}, {AudioLabel, 5901106}, {PositionPaintBox, 5901116},

@@ -63,6 +63,9 @@ public:
 protected:
     void FormCreate() override;
     void FormDestroy() override;
+
+private:
+    void FitWidth();
 };
 
 extern TVoiceMemoForm* VoiceMemoForm;

@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "core/text/LanguageList.h"
-#include "platform/forms/CancelButton.h"
 #include "platform/forms/Guard.h"
 #include "view/WindowRegistry.h"
 
@@ -50,7 +49,6 @@ TChooseOutputForm::TChooseOutputForm()
     Bind(CreateNewCheckBox, &QCheckBox::clicked, this, [this](bool) { CreateNewCheckBoxClick(); });
     Bind(OkBtn, &QPushButton::clicked, this, [this](bool) { OkBtnClick(); });
     QObject::connect(CancelBtn, &QPushButton::clicked, [this] { SetModalResult(mrCancel); });
-    SetCancelButton(this, CancelBtn);
 }
 
 void TChooseOutputForm::FormCreate()

@@ -84,6 +84,7 @@ TExportAviForm::TExportAviForm()
     ExportBtn = new QPushButton("Export", this);
     ExportBtn->setDefault(true);
     CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
     ProgressBar = new QProgressBar(this);
     ProgressBar->setRange(0, 100);
     ProgressBar->setVisible(false);

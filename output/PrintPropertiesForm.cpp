@@ -183,6 +183,7 @@ TPrintPropertiesForm::TPrintPropertiesForm()
     PreviewBtn = new QPushButton("Preview", this);
     PrinterSetupBtn = new QPushButton("Printer...", this);
     CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
 
     auto* left = new QVBoxLayout;
     left->addWidget(PrintTypeGB);

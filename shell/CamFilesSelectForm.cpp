@@ -66,6 +66,7 @@ TCamFilesSelectForm::TCamFilesSelectForm()
     InvertBtn = new QPushButton("Invert", BottomPanel);
     OkBtn = new QPushButton("Ok", BottomPanel);
     CancelBtn = new QPushButton("Cancel", BottomPanel);
+    CancelBtn->setObjectName("CancelBtn");
     OkBtn->setDefault(true);
     bottom->addWidget(AllBtn);
     bottom->addWidget(InvertBtn);

@@ -203,7 +203,9 @@ TEnvironmentForm::TEnvironmentForm()
     PalettePanel->setObjectName("PalettePanel");
     PaletteImage = new TPaintBox(PalettePanel);
     PaletteImage->setObjectName("PaletteImage");
-    PaletteImage->setFixedSize(256, 18);
+    // As wide as the list above it, at least a pixel per colour.
+    PaletteImage->setFixedHeight(18);
+    PaletteImage->setMinimumWidth(PaletteEntry::ColourCount);
     auto* panel = new QHBoxLayout(PalettePanel);
     panel->setContentsMargins(1, 1, 1, 1);
     panel->addWidget(PaletteImage);
@@ -212,7 +214,7 @@ TEnvironmentForm::TEnvironmentForm()
     int row = 0;
     for (QPushButton* b : {PltUpBtn, PltDownBtn, PltNewBtn, PltCopyBtn, PltEditBtn, PltRemBtn, PltDefaultBtn})
         palettes->addWidget(b, row++, 1);
-    palettes->addWidget(PalettePanel, 7, 0, 1, 2, Qt::AlignLeft);
+    palettes->addWidget(PalettePanel, 7, 0, 1, 2);
     visual->addWidget(UserFiltersGroupBox);
     visual->addWidget(PalettesGroupBox, 1);
 
@@ -505,8 +507,11 @@ void TEnvironmentForm::PaletteImagePaint()
         return;
     }
     const PaletteEntry& entry = WorkPrefs.Palettes[std::size_t(SelectedPalette)];
-    for (int x = 0; x < PaletteEntry::ColourCount; ++x) {
-        canvas->Pen.Color = entry.Colours[x];
+    // The colours stretched over the whole box, in order.
+    const int width = std::max(PaletteImage->Width(), 1);
+    for (int x = 0; x < width; ++x) {
+        canvas->Pen.Color =
+            entry.Colours[std::min(x * PaletteEntry::ColourCount / width, PaletteEntry::ColourCount - 1)];
         canvas->MoveTo(x, 0);
         canvas->LineTo(x, height);
     }

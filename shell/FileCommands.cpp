@@ -183,9 +183,17 @@ void TMainForm::FileSaveAsItemClick()
 
 void TMainForm::FileExitItemClick() { Close(); }
 
+// File dialogs start in the active project's folder (a save may have moved it).
+void TMainForm::FollowDocumentFolder()
+{
+    const TMDIChild* window = ActiveProjectWindow();
+    Services().SetDocumentFolder(window && window->HasFile ? ExtractFilePath(window->FileName) : std::string());
+}
+
 void TMainForm::RefreshOpenedFile()
 {
     WriteLog("MainForm->RefreshOpenedFile()");
+    FollowDocumentFolder();
     for (QAction* item : RecentItems) {
         FileItem->removeAction(item);
         item->deleteLater();

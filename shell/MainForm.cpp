@@ -80,6 +80,7 @@ TMainForm::TMainForm()
     // whichever road made it active: an open, a close, a failed load that
     // closed its window, a click or a switch from the Window menu.
     Bind(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+        FollowDocumentFolder();
         RefreshMenu();
         WindowRegistry.RefreshRecordWindows(RecordRefreshOrder::ActiveWindowChange);
     });

@@ -147,6 +147,7 @@ public:
     void FileExitItemClick();
     // Rebuilds the recent-file items between NFL0Item and NFL1Item.
     void RefreshOpenedFile();
+    void FollowDocumentFolder();
     std::vector<QAction*> RecentItems;
 
     // Every item, button and band of the main menu table by component name
@@ -168,12 +169,16 @@ public:
     bool CommandPresent(const MainItemDef& item) const;
 
     // Tool windows: index 0..6 in layout order, 7 the camera window.
+    void ShareMenuKeys();
     void ToolWindowToggle(int index);
     void ViewVoiceMemoItemClick() { ToolWindowToggle(6); }
     void DeviceQM2WindowItemClick() { ToolWindowToggle(7); }
     void ViewArangeWindowsItemClick();
     // The tool-window layout for a screen of that size.
     void ArrangeToolWindows(int screenWidth, int screenHeight);
+    // Where that layout puts the tool windows (layout entries 1..7), at
+    // their present sizes.
+    std::vector<TRect> ArrangedToolWindows(int screenWidth, int screenHeight) const;
     void AreasAddAnyBtnClick(int tag);
     // The settings dialog; on OK the new language, if any, then a refresh of all.
     void OptionsSettingsItemClick();
@@ -186,6 +191,9 @@ public:
     void OptionsShowDrawUnitAnyItemClick(int tag);
     void ToolsDesktopItemClick(int tool);
     void WindowCascadeItemClick();
+    // The project windows' items at the end of the Window menu, made anew
+    // each time it opens.
+    void RefreshWindowList();
     void WindowTileItemClick();
     void WindowArrangeItemClick();
     void WindowMinimizeItemClick();
@@ -254,6 +262,8 @@ private:
     // none: the refresh of every playback frame looks none up by name.
     std::vector<std::pair<QAction*, QAction*>> itemActions_;
     std::map<std::string, QMenu*> submenus_;
+    // The Window menu's separator and project window items.
+    std::vector<QAction*> windowList_;
     void DrawStatusPanel(QImage& surface, const TRect& rect);
     void AfterFilesOpened();
     void OpenFileList(const std::vector<std::string>& names);

@@ -5,6 +5,7 @@
 #include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "shell/MainForm.h"
 #include "shell/MainMenuTable.h"
 #include "shell/MdiTile.h"
+#include "view/DesktopOpen.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
 
@@ -177,10 +179,24 @@ void TMainForm::BuildMenus()
     OptionsItem = Submenu("OptionsItem");
     OptionsLanguageItem = Submenu("OptionsLanguageItem");
     WindowItem = Submenu("WindowItem");
+    Bind(WindowItem, &QMenu::aboutToShow, this, [this] { RefreshWindowList(); });
     HelpItem = Submenu("HelpItem");
     HelpAboutItem = MenuItem("HelpAboutItem");
     ServiceItem = Submenu("ServiceItem");
     ServiceShowFileItem = MenuItem("ServiceShowFileItem");
+}
+
+// The main menu's keys work from every tool window and the camera window as
+// from the main window: each such window carries the keyed actions too, so
+// its shortcuts see them, while a focused edit field still takes the keys it
+// handles itself (Ctrl+C in a text box). A modal window blocks them all.
+void TMainForm::ShareMenuKeys()
+{
+    for (int i = 0; i < MainToolWindowCount; ++i) {
+        TForm* window = ToolWindow(i);
+        if (!window) continue;
+        for (const auto& [name, key] : kMainShortcuts) window->addAction(MenuItem(name));
+    }
 }
 
 QAction* TMainForm::MenuItem(const std::string& name) const
@@ -430,7 +446,34 @@ void TMainForm::ToolsDesktopItemClick(int tool)
         }
 }
 
-void TMainForm::WindowCascadeItemClick() { ClientArea->cascadeSubWindows(); }
+void TMainForm::WindowCascadeItemClick() { CascadeSubWindows(ClientArea); }
+
+// The Window menu ends with the open project windows in opening order, the
+// active one ticked; choosing one brings it to the front, restored.
+void TMainForm::RefreshWindowList()
+{
+    for (QAction* action : windowList_) delete action;
+    windowList_.clear();
+    const auto frames = ClientArea->subWindowList(QMdiArea::CreationOrder);
+    if (frames.isEmpty()) return;
+    windowList_.push_back(WindowItem->addSeparator());
+    int number = 0;
+    for (QMdiSubWindow* frame : frames) {
+        ++number;
+        QString title = frame->windowTitle();
+        title.replace('&', "&&");
+        // The first nine are reached by their digit.
+        QAction* action = WindowItem->addAction((number < 10 ? "&" : "") + QString::number(number) + " " + title);
+        action->setCheckable(true);
+        action->setChecked(frame == ClientArea->activeSubWindow());
+        Bind(action, &QAction::triggered, this, [this, target = QPointer<QMdiSubWindow>(frame)](bool) {
+            if (!target) return;
+            if (target->isMinimized()) target->showNormal();
+            ClientArea->setActiveSubWindow(target);
+        });
+        windowList_.push_back(action);
+    }
+}
 
 void TMainForm::WindowTileItemClick() { TileSubWindows(ClientArea); }
 
@@ -459,10 +502,7 @@ void TMainForm::WindowRestoreItemClick()
 // The build renders docs/manual.md there.
 std::string TMainForm::ManualFile() const { return ProgramFolder + "Manual/QUIRN_Manual.pdf"; }
 
-void TMainForm::HelpManualItemClick()
-{
-    if (FileExists(ManualFile())) Services().Desktop().OpenDocument(ManualFile());
-}
+void TMainForm::HelpManualItemClick() { OpenDocumentOrTell(ManualFile()); }
 
 void TMainForm::HelpHomePageItemClick()
 {

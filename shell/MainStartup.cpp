@@ -71,6 +71,7 @@ void TMainForm::FormShow()
     }
 
     if (AboutForm) AboutForm->ShowModal();
+    ShareMenuKeys();
     ApplyLanguage();
     AddBuiltinPaletteList();
     // No project window yet: the project commands start disabled.
@@ -97,8 +98,18 @@ void TMainForm::GlobalTimerTimer()
     if (!FirstTickDone && Started) {
         // Set first: a tick arriving inside a dialog of the work must not repeat it.
         FirstTickDone = true;
-        FirstTickWork();
-        if (UpdateOutputList) UpdateOutputList();
+        // Run from the event loop, not inside this handler: Qt delivers no
+        // further tick of this timer while its handler runs, and the work's
+        // dialogs and the exit splash after a refused password step on ticks.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                RunGuarded([this] {
+                    FirstTickWork();
+                    if (UpdateOutputList) UpdateOutputList();
+                });
+            },
+            Qt::QueuedConnection);
     }
     // Playback has no timer of its own: the active project window steps here.
     if (TMDIChild* window = ActiveProjectWindow()) window->PlaySequenceStep();
@@ -151,10 +162,23 @@ void TMainForm::LoadWindowLayout()
     const WindowPlacement& main = Preferences.WindowLayoutPrefs[0];
     SetBounds(PlacedBounds(main.Left, main.Top, main.Width, main.Height));
     if (main.Maximized) showMaximized();
+    // A window never placed (its entry still the default) goes to its place
+    // along the screen's right edge, off the project windows' trees.
+    const TPoint screen = Services().System().ScreenSize();
+    const std::vector<TRect> arranged = ArrangedToolWindows(screen.x, screen.y);
     for (int i = 1; i < WindowLayoutCount; ++i) {
         TForm* window = WindowRegistry.LayoutWindow(i);
         if (!window) continue;
-        const WindowPlacement& p = Preferences.WindowLayoutPrefs[i];
+        WindowPlacement p = Preferences.WindowLayoutPrefs[i];
+        if (p == DefaultWindowPlacement(i) && std::size_t(i - 1) < arranged.size()) {
+            const TRect& r = arranged[std::size_t(i - 1)];
+            p.Left = r.left;
+            p.Top = r.top;
+            if (i == 6) {
+                p.Width = r.Width();
+                p.Height = r.Height();
+            }
+        }
         // Only the photo preview keeps a size of its own (entry 7); the
         // others move at the size they have.
         if (i == 6) {

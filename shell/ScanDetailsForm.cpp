@@ -15,7 +15,6 @@
 #include "core/text/NumberFormat.h"
 #include "core/text/Units.h"
 #include "platform/base/Numeric.h"
-#include "platform/forms/CancelButton.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/gfx/Canvas.h"
@@ -128,7 +127,6 @@ TScanDetailsForm::TScanDetailsForm()
     PaintBox1->OnPaint = [this] { PaintBox1Paint(); };
     PaintBox2->OnPaint = [this] { PaintBox2Paint(); };
     Bind(CloseBtn, &QPushButton::clicked, this, [this](auto&&...) { SetModalResult(mrCancel); });
-    SetCancelButton(this, CloseBtn);
 }
 
 void TScanDetailsForm::FormCreate()

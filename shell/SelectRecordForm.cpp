@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QPixmap>
+#include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -43,6 +45,17 @@ constexpr Column kColumns[TSelectRecordForm::ColumnCount] = {
     {1403185, "Areas", 52},      {1403195, "Size: memory / file", 136}};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Widens the column, never narrows it, so that its header and the text
+// show whole (the first column's beside its thumbnail).
+void FitColumn(QTreeView* view, int column, const QString& text)
+{
+    const int cellMargin = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 8 +
+                           (column == 0 ? view->iconSize().width() + 4 : 0);
+    const int needed =
+        std::max(view->header()->sectionSizeHint(column), view->fontMetrics().horizontalAdvance(text) + cellMargin);
+    if (needed > view->columnWidth(column)) view->setColumnWidth(column, needed);
+}
 
 std::string KiloBytes(int bytes) { return IntToGroupedStr(unsigned(std::max(bytes, 0)) / 1024) + " KB"; }
 
@@ -141,6 +154,7 @@ TSelectRecordForm::TSelectRecordForm()
     InvertBtn = new QPushButton("Invert", Bottom2Panel);
     OkBtn = new QPushButton("OK", Bottom2Panel);
     CancelBtn = new QPushButton("Cancel", Bottom2Panel);
+    CancelBtn->setObjectName("CancelBtn");
     for (auto [button, name] : {std::pair{AllBtn, "AllBtn"}, std::pair{InvertBtn, "InvertBtn"},
                                 std::pair{OkBtn, "OkBtn"}, std::pair{CancelBtn, "CancelBtn"}}) {
         button->setObjectName(name);
@@ -228,6 +242,7 @@ void TSelectRecordForm::ApplyLanguage()
     QStringList headers;
     for (const Column& c : kColumns) headers << Q(LanguageText(c.TextId));
     ListItems->setHorizontalHeaderLabels(headers);
+    for (int c = 0; c < ColumnCount; ++c) FitColumn(DetailsView, c, QString());
 }
 
 void TSelectRecordForm::BuildRows(TBitmap& bitmap, std::vector<std::uint32_t*>& rows)
@@ -313,6 +328,7 @@ void TSelectRecordForm::RefreshView()
             QList<QStandardItem*> row;
             for (int c = 0; c < ColumnCount; ++c) {
                 auto* item = new QStandardItem(c == 0 ? Q(record->Info.Name.Text()) : QString());
+                if (c == 0) FitColumn(DetailsView, 0, item->text());
                 item->setEditable(false);
                 if (c > 0) item->setTextAlignment(Qt::AlignCenter);
                 row << item;
@@ -371,7 +387,11 @@ void TSelectRecordForm::TimerTick()
         const auto* record = dynamic_cast<const VQuirnRecord*>((*Records)[std::size_t(row)]);
         if (!record) continue;
         const std::vector<std::string> details = DetailTexts(*record);
-        for (int c = 1; c < ColumnCount; ++c) ListItems->item(row, c)->setText(Q(details[std::size_t(c - 1)]));
+        for (int c = 1; c < ColumnCount; ++c) {
+            const QString text = Q(details[std::size_t(c - 1)]);
+            ListItems->item(row, c)->setText(text);
+            FitColumn(DetailsView, c, text);
+        }
         // A record without frames keeps the placeholder.
         if (!record->GetCurrentFrame() || !record->GetTempArray(temperatures.get(), capacity)) continue;
         std::uint32_t palette[PaletteEntry::ColourCount] = {};

@@ -4,7 +4,6 @@
 #include <QPushButton>
 
 #include "core/text/LanguageList.h"
-#include "platform/forms/CancelButton.h"
 #include "platform/forms/Guard.h"
 #include "view/WindowRegistry.h"
 
@@ -92,7 +91,6 @@ TShortcutsForm::TShortcutsForm()
     setFixedSize(353, 347);
 
     Bind(CloseBtn, &QPushButton::clicked, this, [this](bool) { SetModalResult(mrCancel); });
-    SetCancelButton(this, CloseBtn);
     Bind(ShortListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { ShortListBoxClick(); });
     Bind(DescListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { DescListBoxClick(); });
 }

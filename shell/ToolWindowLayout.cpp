@@ -1,7 +1,7 @@
 // The tool windows' layout on the screen and the return to default settings.
 #include <QWidget>
 
-#include <array>
+#include <vector>
 
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
@@ -21,19 +21,15 @@ enum { Palette, SelectArea, ShowParams, FilterBrowser, Measure, FotoPreview, Voi
 // view settings below the filters, the areas window under the palette window
 // with the photo below it and the voice memo to its left. Windows not built
 // yet count as empty, so the others keep their places.
-void TMainForm::ArrangeToolWindows(int screenWidth, int screenHeight)
+std::vector<TRect> TMainForm::ArrangedToolWindows(int screenWidth, int screenHeight) const
 {
     const int top0 = screenHeight >= 1024 ? 130 : 20;
-    std::array<TForm*, ToolCount> windows{};
-    std::array<TRect, ToolCount> r{};
-    for (int i = 0; i < ToolCount; ++i) {
-        windows[std::size_t(i)] = WindowRegistry.LayoutWindow(i + 1);
-        if (TForm* w = windows[std::size_t(i)]) {
-            w->SetVisible(true);
+    std::vector<TRect> r(ToolCount);
+    for (int i = 0; i < ToolCount; ++i)
+        if (TForm* w = WindowRegistry.LayoutWindow(i + 1)) {
             const TRect b = w->BoundsRect();
             r[std::size_t(i)] = TRect(0, 0, b.Width(), b.Height());
         }
-    }
     auto place = [&r](int i, int left, int top) {
         TRect& b = r[std::size_t(i)];
         b = TRect(left, top, left + b.Width(), top + b.Height());
@@ -45,15 +41,24 @@ void TMainForm::ArrangeToolWindows(int screenWidth, int screenHeight)
           top0 + r[Palette].Height() - r[ShowParams].Height());
     place(SelectArea, screenWidth - r[SelectArea].Width() - 4, top0 + r[Palette].Height() + 2);
     // The photo window is sized so that its picture is 320 x 240.
-    if (TForm* foto = windows[FotoPreview])
+    if (TForm* foto = WindowRegistry.LayoutWindow(FotoPreview + 1))
         if (auto* box = foto->findChild<QWidget*>("FotoPaintBox")) {
             const TRect b = r[FotoPreview];
             r[FotoPreview] = TRect(0, 0, 320 - box->width() + b.Width(), 240 - box->height() + b.Height());
         }
     place(FotoPreview, screenWidth - r[FotoPreview].Width() - 4, r[SelectArea].top + r[SelectArea].Height() + 2);
     place(VoiceMemo, r[SelectArea].left - r[VoiceMemo].Width() - 2, r[SelectArea].top);
+    return r;
+}
+
+void TMainForm::ArrangeToolWindows(int screenWidth, int screenHeight)
+{
+    // Shown first: a window's frame counts in its size only once it has one.
     for (int i = 0; i < ToolCount; ++i)
-        if (TForm* w = windows[std::size_t(i)]) w->SetBounds(r[std::size_t(i)]);
+        if (TForm* w = WindowRegistry.LayoutWindow(i + 1)) w->SetVisible(true);
+    const auto r = ArrangedToolWindows(screenWidth, screenHeight);
+    for (int i = 0; i < ToolCount; ++i)
+        if (TForm* w = WindowRegistry.LayoutWindow(i + 1)) w->SetBounds(r[std::size_t(i)]);
 }
 
 void TMainForm::ViewArangeWindowsItemClick()

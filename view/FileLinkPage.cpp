@@ -15,6 +15,7 @@
 #include "platform/base/Files.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/PaintBox.h"
+#include "view/DesktopOpen.h"
 #include "view/MDIChild.h"
 #include "view/draw/CanvasHelpers.h"
 
@@ -134,7 +135,7 @@ void TMDIChild::FileLinkOpenBtnClick()
 {
     const VFileLinkRecord* link = SelectedLink(*this);
     // Through the desktop's document handler only: a linked program is never run.
-    if (link) Services().Desktop().OpenDocument(link->FileName.Text());
+    if (link) OpenDocumentOrTell(link->FileName.Text());
 }
 
 void TMDIChild::FileLinkExplorerBtnClick()
@@ -142,7 +143,7 @@ void TMDIChild::FileLinkExplorerBtnClick()
     const VFileLinkRecord* link = SelectedLink(*this);
     if (!link) return;
     const std::string folder = FolderOf(link->FileName.Text());
-    if (!folder.empty()) Services().Desktop().OpenFolder(folder);
+    if (!folder.empty()) OpenFolderOrTell(folder);
 }
 
 void TMDIChild::FileLinkChangeBtnClick()

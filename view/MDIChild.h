@@ -290,6 +290,8 @@ public:
     void RefreshFileLink();
     void SeqPaintBoxPaint();
     void SeqScrollPanelResize();
+    // Hides what the sequence bar's width cannot hold, least needed first.
+    void FitSequenceBar();
 
     QWidget* PlainTextPanel;
     QPlainTextEdit* PlainTextMemo;

@@ -96,6 +96,8 @@ void TMDIChild::BuildScanPage()
     Panel2 = new QWidget(ScanPage);
     Panel2->setObjectName("Panel2");
     Panel2->setFixedHeight(27);
+    // Whatever the controls need: FitSequenceBar drops those that do not fit.
+    Panel2->setMinimumWidth(2 * (23 + 1) + 24 + 4);
     auto* bar = new QHBoxLayout(Panel2);
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(2);
@@ -123,6 +125,7 @@ void TMDIChild::BuildScanPage()
     frames->addWidget(SeqTimePanel);
     BuildSequenceScroll(Panel2);
     SeqPaintBox->installEventFilter(this);
+    Panel2->installEventFilter(this);
     bar->addWidget(SeqButtonsPanel);
     bar->addWidget(SeqScrollPanel, 1);
     bar->addWidget(SeqFramePanel);
@@ -199,6 +202,8 @@ void TMDIChild::RefreshSequenceBar()
         ShowPanelText(SeqPosPanel,
                       Q(std::to_string(record->Frames.GetCurrentIndex() + 1) + " / " + std::to_string(count)));
         ShowPanelText(SeqTimePanel, frame ? Q(DateTimeToText(frame->DateTime, 3)) : QString());
+        // A panel that grew for its text may no longer fit.
+        FitSequenceBar();
     }
     // The display types the current frame can give.
     const int mode = frame ? frame->DataMode : -1;
@@ -283,6 +288,7 @@ void TMDIChild::ScanPaintBoxPaint() { Refresh(rfViewBitmap | rfView | rfOverlays
 bool TMDIChild::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == SeqScrollPanel && e->type() == QEvent::Resize) SeqScrollPanelResize();
+    if (watched == Panel2 && e->type() == QEvent::Resize) FitSequenceBar();
     if (watched == SeqPaintBox) return SeqPaintBoxEvent(e) || TForm::eventFilter(watched, e);
     if (watched != ScanPaintBox) return TForm::eventFilter(watched, e);
     switch (e->type()) {

@@ -71,6 +71,7 @@ bool TMDIChild::SaveProject(const std::string& fileName)
         Preferences.AddRecentFile(fileName);
         if (WindowRegistry.Main.RefreshOpenedFile) WindowRegistry.Main.RefreshOpenedFile();
     }
-    Refresh(rfMenu);
+    // The project page shows the file's name.
+    Refresh(saved ? rfMenu | rfPage : rfMenu);
     return saved;
 }

@@ -10,6 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/records/QuirnRecord.h"
 #include "core/text/Log.h"
 #include "core/text/NumberFormat.h"
@@ -94,7 +97,8 @@ void TMDIChild::BuildSequenceScroll(QWidget* bar)
 {
     SeqScrollPanel = new QWidget(bar);
     SeqScrollPanel->setObjectName("SeqScrollPanel");
-    SeqScrollPanel->setMinimumWidth(120);
+    // The two step buttons and a strip of the progress bar between them.
+    SeqScrollPanel->setMinimumWidth(2 * (23 + 1) + 24);
     // The frame panel's layout holds the counter and the time already.
     auto* frames = static_cast<QBoxLayout*>(SeqFramePanel->layout());
     int framesAt = 0;
@@ -127,6 +131,54 @@ void TMDIChild::SeqScrollPanelResize()
     const int left = SeqPrevBtn->x() + SeqPrevBtn->width() + 1;
     const int right = SeqNextBtn->x() - 1;
     SeqPaintBox->setGeometry(left, top, std::max(0, right - left), SeqPrevBtn->height());
+}
+
+namespace {
+
+// The width a layout gives the widget at least.
+int LeastWidth(const QWidget* w) { return w->minimumWidth() > 0 ? w->minimumWidth() : w->minimumSizeHint().width(); }
+
+// The least width of a panel's laid-out widgets that are not hidden.
+int LeastWidth(const QWidget* panel, const std::vector<QWidget*>& hidden)
+{
+    const QLayout* layout = panel->layout();
+    int width = 0, count = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* w = layout->itemAt(i)->widget();
+        if (!w || std::find(hidden.begin(), hidden.end(), w) != hidden.end()) continue;
+        width += LeastWidth(w);
+        ++count;
+    }
+    return width + std::max(0, count - 1) * layout->spacing();
+}
+
+}  // namespace
+
+// The bar's own least width is that of the step buttons alone, so a narrow
+// window squeezes the bar instead of overlapping its neighbours; the bar
+// then drops whole controls, least needed first, until the rest fits: no
+// control lies on another, and no text shows cut (a cut counter would read
+// as another frame).
+void TMDIChild::FitSequenceBar()
+{
+    QWidget* const order[] = {SeqTimePanel, SeqSpeedFreqCB, SeqCopyBtn, SeqDeleteBtn,
+                              SeqPosPanel,  SeqStopBtn,     SeqPlayBtn};
+    const auto* bar = Panel2->layout();
+    const QMargins margins = bar->contentsMargins();
+    const int room = Panel2->width() - margins.left() - margins.right();
+    std::vector<QWidget*> hidden;
+    auto needed = [&] {
+        return LeastWidth(SeqButtonsPanel, hidden) + LeastWidth(SeqScrollPanel) + LeastWidth(SeqFramePanel, hidden) +
+               2 * bar->spacing();
+    };
+    for (QWidget* w : order) {
+        if (needed() <= room) break;
+        hidden.push_back(w);
+    }
+    for (QWidget* w : order) {
+        const bool show = std::find(hidden.begin(), hidden.end(), w) == hidden.end();
+        if (w->isVisibleTo(w->parentWidget()) != show) w->setVisible(show);
+    }
 }
 
 void TMDIChild::SeqPaintBoxPaint()

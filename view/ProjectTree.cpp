@@ -22,6 +22,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Services.h"
+#include "view/DesktopOpen.h"
 #include "view/MDIChild.h"
 
 namespace {
@@ -452,7 +453,7 @@ void TMDIChild::TreeViewDblClick()
     auto* link = dynamic_cast<VFileLinkRecord*>(item);
     std::string target = link ? link->FileName.Text() : std::string();
     // Through the desktop's document handler only: a linked program is never run.
-    if (!target.empty() && FileExists(target)) Services().Desktop().OpenDocument(target);
+    if (!target.empty()) OpenDocumentOrTell(target);
 }
 
 void TMDIChild::TreeViewEdited(TTreeNode* node, const std::string& text)

@@ -238,7 +238,9 @@ TReportWizardForm::TReportWizardForm()
     BackBtn = new QPushButton("<< Back", this);
     NextBtn = new QPushButton("Next >>", this);
     CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
     CloseBtn = new QPushButton("Close", this);
+    CloseBtn->setObjectName("CloseBtn");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {BackBtn, NextBtn, CancelBtn, CloseBtn}) buttons->addWidget(b);

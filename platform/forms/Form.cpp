@@ -1,12 +1,16 @@
 #include "platform/forms/Form.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/base/Exception.h"
 #include "platform/forms/Application.h"
@@ -222,6 +226,62 @@ bool TForm::event(QEvent* e)
         return true;
     }
     return QWidget::event(e);
+}
+
+namespace {
+
+// The window's own buttons (not those of a window inside it) that pass.
+template <class Button, class Pass>
+std::vector<Button*> OwnButtons(QWidget* window, Pass pass)
+{
+    std::vector<Button*> own;
+    for (auto* b : window->findChildren<Button*>())
+        if (b->window() == window && pass(b)) own.push_back(b);
+    return own;
+}
+
+std::vector<QAbstractButton*> Named(QWidget* window, const char* name)
+{
+    return OwnButtons<QAbstractButton>(window,
+                                       [name](QAbstractButton* b) { return b->objectName() == QLatin1String(name); });
+}
+
+// The first of the buttons that a key may click: shown and enabled.
+template <class Button>
+Button* Clickable(const std::vector<Button*>& buttons)
+{
+    for (auto* b : buttons)
+        if (b->isVisible() && b->isEnabled()) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+void TForm::keyPressEvent(QKeyEvent* e)
+{
+    const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && e->key() == Qt::Key_Escape) {
+        std::vector<QAbstractButton*> cancel = Named(this, "CancelBtn");
+        const std::vector<QAbstractButton*> close = Named(this, "CloseBtn");
+        cancel.insert(cancel.end(), close.begin(), close.end());
+        if (QAbstractButton* b = Clickable(cancel)) {
+            b->click();
+            return;
+        }
+        // A cancel button that is there but disabled (work running) keeps the
+        // window open; a frameless modal window (the splash) has no close box.
+        if (cancel.empty() && modalLoop_ && !(windowFlags() & Qt::FramelessWindowHint)) {
+            SetModalResult(mrCancel);
+            return;
+        }
+    }
+    if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        if (QPushButton* b = Clickable(OwnButtons<QPushButton>(this, [](QPushButton* p) { return p->isDefault(); }))) {
+            b->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TForm::showEvent(QShowEvent* e)

@@ -106,6 +106,10 @@ protected:
     virtual bool WindowMessage(unsigned /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) { return false; }
 
     bool event(QEvent* e) override;
+    // Escape and Enter that no control took: Escape clicks the window's
+    // cancel-kind button (CancelBtn, else CloseBtn) and closes a modal window
+    // without one as its close box does; Enter clicks the default button.
+    void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -86,7 +86,8 @@ static void Prepare(QFileDialog& dialog, const FileDialogOptions& options)
         int index = options.FilterIndex - 1;
         if (index >= 0 && index < filters.size()) dialog.selectNameFilter(filters[index]);
     }
-    if (!options.InitialDir.empty()) dialog.setDirectory(Q(options.InitialDir));
+    const std::string start = DialogStartFolder(options, Services().DocumentFolder());
+    if (!start.empty()) dialog.setDirectory(Q(start));
     if (!options.FileName.empty()) dialog.selectFile(Q(options.FileName));
     if (!options.DefaultExt.empty()) dialog.setDefaultSuffix(Q(options.DefaultExt));
 }

@@ -73,6 +73,7 @@ void ScriptedTickSource::Run(int n, int limitMs)
     QElapsedTimer clock;
     clock.start();
     while (pending_ > 0 && clock.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
 }
 
 ScriptedServices::ScriptedServices() : previous_(Services().Save()), previousUi_(&CurrentUserInterface())

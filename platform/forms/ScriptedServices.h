@@ -40,7 +40,8 @@ public:
     // Lets n more ticks be delivered from the event loop.
     void Allow(int n);
     // Lets n more ticks go and processes events until they are delivered,
-    // inside any modal loop they open, or until the limit of milliseconds.
+    // inside any modal loop they open, or until the limit of milliseconds;
+    // then the events that the last tick posted.
     void Run(int n, int limitMs = 10000);
     // Fires every enabled timer once, now.
     void TickNow();

@@ -48,7 +48,7 @@ WaveOutService& ServiceRegistry::WaveOut() { return Require(waveOut_, "wave outp
 
 ServiceRegistry::Snapshot ServiceRegistry::Save() const
 {
-    return {messages_, dialogs_, clipboard_, desktop_, system_, ticks_, waveOut_, progress_};
+    return {messages_, dialogs_, clipboard_, desktop_, system_, ticks_, waveOut_, progress_, documentFolder_};
 }
 
 void ServiceRegistry::Restore(const Snapshot& s)
@@ -61,6 +61,14 @@ void ServiceRegistry::Restore(const Snapshot& s)
     ticks_ = s.ticks;
     waveOut_ = s.waveOut;
     progress_ = s.progress;
+    documentFolder_ = s.documentFolder;
+}
+
+std::string DialogStartFolder(const FileDialogOptions& options, const std::string& documentFolder)
+{
+    if (!options.InitialDir.empty()) return options.InitialDir;
+    if (options.FileName.find('/') != std::string::npos) return {};
+    return documentFolder;
 }
 
 ServiceRegistry& Services()

@@ -165,6 +165,11 @@ public:
     void SetWaveOut(WaveOutService* s) { waveOut_ = s; }
     void SetClock(ClockSource* clock) { SetClockSource(clock); }
     void SetProgressHandler(ProgressHandler handler) { progress_ = std::move(handler); }
+    // The folder of the document the user works on (the active project's),
+    // where a file dialog given no folder of its own starts; empty: the
+    // working folder.
+    void SetDocumentFolder(std::string folder) { documentFolder_ = std::move(folder); }
+    const std::string& DocumentFolder() const { return documentFolder_; }
     const ProgressHandler& Progress() const { return progress_; }
 
     struct Snapshot {
@@ -176,6 +181,7 @@ public:
         TickSource* ticks;
         WaveOutService* waveOut;
         ProgressHandler progress;
+        std::string documentFolder;
     };
     Snapshot Save() const;
     void Restore(const Snapshot& s);
@@ -189,7 +195,12 @@ private:
     TickSource* ticks_ = nullptr;
     WaveOutService* waveOut_ = nullptr;
     ProgressHandler progress_;
+    std::string documentFolder_;
 };
+
+// Where a file dialog starts: its own folder, else none when its file name
+// carries a folder (the dialog opens there), else the document folder.
+std::string DialogStartFolder(const FileDialogOptions& options, const std::string& documentFolder);
 
 ServiceRegistry& Services();
 

@@ -28,7 +28,7 @@ bool ShowsNoData(const TBitmap& bitmap)
 {
     TBitmap expected(bitmap.Width(), bitmap.Height());
     const TRect rect(0, 0, bitmap.Width(), bitmap.Height());
-    DrawCenteredMessage(expected.Canvas(), &rect, "BRAK DANYCH");
+    DrawCenteredMessage(expected.Canvas(), &rect, "NO DATA");
     return expected.Image() == bitmap.Image();
 }
 

@@ -163,8 +163,15 @@ TEST_F(EnvironmentTest, PaletteButtonsFollowTheSelection)
             EXPECT_EQ(ReadTextField(edited.front().Name, PaletteEntry::NameSize), LanguageText(507019));
             EXPECT_EQ(form->PaletteListBox->item(0)->text(), "1) 1001: edited");
             EXPECT_EQ(form->SelectedPalette, 0);
+            // The ramp spans the whole preview, as wide as the list above it.
             form->PaletteImage->Repaint();
-            EXPECT_EQ(PixelToColor(form->PaletteImage->Buffer().ScanLine(5)[200]), TColor(0xC8C8C8));
+            const int width = form->PaletteImage->Width();
+            EXPECT_GE(width, form->PaletteListBox->width());
+            EXPECT_EQ(PixelToColor(form->PaletteImage->Buffer().ScanLine(5)[0]), TColor(0));
+            const int middle = width / 2 * 256 / width;
+            EXPECT_EQ(PixelToColor(form->PaletteImage->Buffer().ScanLine(5)[width / 2]),
+                      TColor(middle | middle << 8 | middle << 16));
+            EXPECT_EQ(PixelToColor(form->PaletteImage->Buffer().ScanLine(5)[width - 1]), TColor(0xFFFFFF));
 
             // Default brings the built-in palettes back: copied, never edited or removed.
             form->PltDefaultBtn->click();

@@ -3,6 +3,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableWidget>
 
 #include <unistd.h>
 
@@ -182,4 +183,37 @@ TEST_F(ShellTest, FileMenuFollowsTheActiveProjectWindowAfterFailedOpens)
     settle();
     EXPECT_EQ(MainForm->ActiveProjectWindow(), nullptr);
     EXPECT_EQ(fileItems(), off);
+}
+
+// Save as: the project page shows the new name at once, and file dialogs
+// then start in the project's new folder, as they start in the folder of
+// whichever project window is active.
+TEST_F(ShellTest, SaveAsShowsTheNewNameAndDialogsFollowTheActiveProjectsFolder)
+{
+    Start(12);
+    EXPECT_EQ(Services().DocumentFolder(), "");
+    const std::string first = ProjectFile("first.vpr");
+    MainForm->OpenFile(first, false);
+    QApplication::processEvents();
+    TMDIChild* window = MainForm->ActiveProjectWindow();
+    ASSERT_TRUE(window);
+    window->TreeView->setCurrentItem(window->TreeView->First());
+    QApplication::processEvents();
+    EXPECT_EQ(window->ProjectStringGrid->item(0, 1)->text().toStdString(), first);
+    EXPECT_EQ(Services().DocumentFolder(), files.Path());
+
+    ForceDirectories(files.File("elsewhere"));
+    const std::string moved = files.File("elsewhere/moved.vpr");
+    services.FileAnswers.push_back({{moved}, 1});
+    MainForm->FileSaveAsItemClick();
+    ASSERT_EQ(window->FileName, moved);
+    EXPECT_EQ(window->ProjectStringGrid->item(0, 1)->text().toStdString(), moved);
+    EXPECT_EQ(Services().DocumentFolder(), files.File("elsewhere/"));
+
+    // A new project has no folder yet: the working folder again.
+    MainForm->FileNewItemClick();
+    QApplication::processEvents();
+    EXPECT_EQ(Services().DocumentFolder(), "");
+    MainForm->ClientArea->setActiveSubWindow(MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder)[0]);
+    EXPECT_EQ(Services().DocumentFolder(), files.File("elsewhere/"));
 }

@@ -578,10 +578,10 @@ TEST_F(MainMenuTest, MenuRefreshesLookForDesktopToolsOnlyAfterPathChanges)
 
 TEST_F(MainMenuTest, HelpOpensTheManualWhenPresentAndTotalsSumEveryWindow)
 {
-    // Without the manual nothing opens and nothing is said.
+    // Without the manual nothing opens, and the user is told where it was expected.
     MainForm->ToolButton("HelpManualBtn")->trigger();
     EXPECT_TRUE(services.Opened.empty());
-    EXPECT_TRUE(services.Boxes.empty());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9906037) + "\n" + MainForm->ManualFile()});
     ForceDirectories(program.File("Manual"));
     program.Write("Manual/QUIRN_Manual.pdf", "%PDF-1.4\n");
     MainForm->RefreshMenu();

@@ -2,7 +2,9 @@
 // time slices on a clock that moves with every thumbnail, the mirrored
 // folders, the result in list order, and the choice through the registry.
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QTreeView>
 
 #include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
@@ -133,6 +135,28 @@ TEST_F(SelectRecordTest, ThumbnailsFillInTimeSlicesAndTheResultKeepsListOrder)
     f->AllBtnClick();
     f->InvertBtnClick();
     EXPECT_FALSE(f->OkBtn->isEnabled());
+}
+
+// The Details view: every column as wide as its header and its longest
+// text, so that nothing shows cut.
+TEST_F(SelectRecordTest, DetailsColumnsShowTheirHeadersAndTextsWhole)
+{
+    ShowDialog(false);
+    TSelectRecordForm* f = SelectRecordForm;
+    f->StyleTabSet->setCurrentIndex(2);
+    // The scripted clock stands still: one tick fills every row.
+    f->TimerTick();
+    ASSERT_EQ(f->NextThumbnail, f->ListItems->rowCount());
+    QApplication::processEvents();
+    QTreeView* details = f->DetailsView;
+    const QFontMetrics metrics = details->fontMetrics();
+    for (int c = 0; c < TSelectRecordForm::ColumnCount; ++c) {
+        const QString header = f->ListItems->horizontalHeaderItem(c)->text();
+        EXPECT_GE(details->columnWidth(c), details->header()->sectionSizeHint(c)) << header.toStdString();
+        for (int row = 0; row < f->ListItems->rowCount(); ++row)
+            EXPECT_GT(details->columnWidth(c), metrics.horizontalAdvance(f->ItemText(row, c)))
+                << header.toStdString() << ": " << f->ItemText(row, c).toStdString();
+    }
 }
 
 TEST_F(SelectRecordTest, WithTheTreeOnlyTheChosenFolderIsListedAtAnyDepth)

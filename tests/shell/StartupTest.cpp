@@ -1,8 +1,12 @@
 #include "tests/shell/ShellFixture.h"
 
+#include <QTimer>
+
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/BuiltinPalettes.h"
+#include "platform/forms/QtServices.h"
 #include "platform/forms/StatusBar.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/SourceDir.h"
 
 namespace {
@@ -300,7 +304,9 @@ TEST_F(ShellTest, FirstTickWorkWithAndWithoutACommandLine)
         settings.SecurityPrefs.AskOnOpen = c.askOnOpen;
         if (c.withPassword) settings.SecurityPrefs.SetPassword(password);
         ASSERT_TRUE(settings.SaveToFile(SettingsFileName()));
-        services.Ticks.Allow(12 + (c.closes ? 11 : 0));
+        // The work runs from the event loop after its tick, which the next
+        // tick may pass: a close needs that one and the exit splash's eleven.
+        services.Ticks.Allow(12 + (c.closes ? 12 : 0));
         MainForm->Show();
         services.Ticks.Run(0);
         EXPECT_TRUE(MainForm->FirstTickDone);
@@ -488,4 +494,52 @@ TEST_F(ShellTest, HostileLayoutsAndPartReadSettingsStartWithTheMainWindowOnScree
         EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(normal)) << c.what;
         EXPECT_GE(normal.width(), 1) << c.what;
     }
+}
+
+// The program as it runs: the real Qt timer, whose ticks never arrive inside
+// their own handler. A refused start-up password still lets the exit splash
+// step, save the settings and end the program's event loop.
+TEST_F(ShellTest, RefusedStartPasswordSavesTheSettingsAndEndsTheProgramOnTheRealTimer)
+{
+    Application->DestroyForms();
+    QtTickSource realTicks;
+    Services().SetTicks(&realTicks);
+    CreateStartupForms();
+    ProgramFolder = program.Path();
+    TPreferences settings;
+    settings.SecurityPrefs.AskOnRun = 1;
+    AnsiString password = "s3cret";
+    settings.SecurityPrefs.SetPassword(password);
+    ASSERT_TRUE(settings.SaveToFile(SettingsFileName()));
+    int questions = 0;
+    MainForm->PasswordQuestion = [&] {
+        ++questions;
+        // Seen in the settings file only when the exit splash saves it.
+        Preferences.GeneralPrefs.DistUnit = 3;
+        return 3;
+    };
+    // Should the program hang, the watchdog ends the exit splash so that the
+    // test fails instead of waiting for ever.
+    bool hung = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        hung = true;
+        if (AboutForm->Visible()) AboutForm->SetModalResult(mrCancel);
+        if (MainForm->Visible()) MainForm->hide();
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(kEventWaitMs);
+    Application->Run();
+    watchdog.stop();
+    Services().SetTicks(&services.Ticks);
+
+    EXPECT_FALSE(hung) << "the program did not end after the refused password";
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123029)});
+    EXPECT_FALSE(MainForm->Visible());
+    EXPECT_EQ(AboutForm->CommentLabel->text().toStdString(), LanguageText(704089));
+    TPreferences saved;
+    ASSERT_TRUE(saved.LoadFromFile(SettingsFileName()));
+    EXPECT_EQ(saved.GeneralPrefs.DistUnit, 3);
 }

@@ -6,6 +6,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTest>
 
 #include "analysis/GetTempForm.h"
 #include "analysis/PaletteForm.h"
@@ -14,6 +16,7 @@
 #include "analysis/VoiceMemoForm.h"
 #include "core/records/QuirnRecord.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/EventLoop.h"
 #include "tools/SampleProject.h"
 
 TEST_F(ShellTest, VoiceMemoPanelFollowsTheActiveWindowAndTheGlobalTimer)
@@ -152,4 +155,25 @@ TEST_F(ShellTest, ToolWindowsFollowASwitchOfProjectWindowAndEmptyForANote)
     EXPECT_FALSE(PaletteForm->InfraredRB->isEnabled());
     EXPECT_TRUE(PaletteForm->Visible());
     EXPECT_TRUE(ShowParamsForm->Visible());
+}
+
+// At a first start (no stored layout) Ctrl+F1 shows the palette window in
+// its place along the screen's right edge, not over a project window's tree
+// at the left; the voice memo window is wide enough to show its caption.
+TEST_F(ShellTest, FirstStartPlacesToolWindowsAlongTheRightEdgeWithTheirCaptionsWhole)
+{
+    Start(12);
+    MainForm->activateWindow();
+    ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == MainForm; }));
+    QTest::keyClick(MainForm, Qt::Key_F1, Qt::ControlModifier);
+    ASSERT_TRUE(PaletteForm->Visible());
+    // Kept on the screen the window shows on, which may be smaller than the
+    // one the layout was made for.
+    const QRect work = PaletteForm->screen()->availableGeometry();
+    const TRect palette = PaletteForm->BoundsRect();
+    EXPECT_GT(palette.left, work.left() + work.width() / 2);
+    EXPECT_LE(palette.right, work.left() + work.width());
+    // The title bar holds the caption beside its buttons.
+    EXPECT_GE(VoiceMemoForm->width(),
+              VoiceMemoForm->fontMetrics().horizontalAdvance(VoiceMemoForm->windowTitle()) + 60);
 }

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 
 #include "shell/MainForm.h"
 #include "tests/shell/ShellFixture.h"
@@ -34,4 +37,74 @@ TEST_F(ShellTest, TileCascadeAndArrangeKeepTheMainWindowsSize)
     EXPECT_EQ(frames[0]->y(), frames[1]->y());
     EXPECT_LT(frames[0]->x(), frames[1]->x());
     EXPECT_GT(frames[2]->y(), frames[0]->y());
+}
+
+// Window > Cascade: every window large enough to read, each title bar above
+// the windows stacked over it, the active window on top.
+TEST_F(ShellTest, CascadeKeepsEveryWindowLargeWithItsTitleInSight)
+{
+    Start(12);
+    MainForm->resize(1000, 700);
+    QApplication::processEvents();
+    for (const char* name : {"one.vpr", "two.vpr", "three.vpr", "four.vpr"})
+        MainForm->OpenFile(ProjectFile(name), false);
+    QApplication::processEvents();
+    QMdiSubWindow* active = MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder)[1];
+    MainForm->ClientArea->setActiveSubWindow(active);
+    MainForm->MenuItem("WindowCascadeItem")->trigger();
+    Pump(100);
+    const QRect area = MainForm->ClientArea->viewport()->rect();
+    const QList<QMdiSubWindow*> stack = MainForm->ClientArea->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_EQ(stack.size(), 4);
+    EXPECT_EQ(stack.back(), active);
+    for (int i = 0; i < stack.size(); ++i) {
+        const QRect frame = stack[i]->geometry();
+        SCOPED_TRACE(stack[i]->windowTitle().toStdString());
+        EXPECT_GE(frame.width(), area.width() / 2);
+        EXPECT_GE(frame.height(), area.height() / 2);
+        EXPECT_TRUE(area.contains(frame.topLeft()));
+        const QRect title(frame.left(), frame.top(), frame.width(), stack[i]->widget()->y());
+        for (int j = i + 1; j < stack.size(); ++j) EXPECT_FALSE(title.intersects(stack[j]->geometry())) << j;
+    }
+}
+
+// The Window menu, opened with a click on the menu bar, lists the project
+// windows in opening order with the active one ticked; a click on one
+// brings that window to the front, also from minimised.
+TEST_F(ShellTest, WindowMenuListsTheProjectWindowsAndSwitchesToTheChosenOne)
+{
+    Start(12);
+    MainForm->resize(900, 640);
+    MainForm->activateWindow();
+    std::vector<std::string> names;
+    for (const char* name : {"one.vpr", "two.vpr", "three.vpr"}) {
+        names.push_back(ProjectFile(name));
+        MainForm->OpenFile(names.back(), false);
+    }
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> frames = MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(frames.size(), 3);
+    frames[0]->showMinimized();
+    MainForm->ClientArea->setActiveSubWindow(frames[2]);
+    QApplication::processEvents();
+
+    QMenuBar* bar = MainForm->MainMenu;
+    QMenu* menu = MainForm->WindowItem;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(WaitUntil([menu] { return menu->isVisible(); })) << "the Window menu did not open";
+    std::vector<QAction*> items;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator() && a->text().startsWith('&') && a->text().size() > 1 && a->text()[1].isDigit())
+            items.push_back(a);
+    ASSERT_EQ(items.size(), 3u);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i]->text().toStdString(), "&" + std::to_string(i + 1) + " " + names[i]);
+        EXPECT_EQ(items[i]->isChecked(), i == 2);
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(items[0]).center());
+    ASSERT_TRUE(WaitUntil([&] { return MainForm->ClientArea->activeSubWindow() == frames[0]; }))
+        << "the chosen window did not become active";
+    EXPECT_FALSE(frames[0]->isMinimized());
+    EXPECT_EQ(MainForm->ActiveProjectWindow()->FileName, names[0]);
+    EXPECT_FALSE(menu->isVisible());
 }

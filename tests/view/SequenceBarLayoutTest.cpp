@@ -3,13 +3,17 @@
 // the window as the window system delivers it, runs that button's command.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QWindow>
 
 #include "core/settings/BuiltinPalettes.h"
+#include "platform/forms/PaintBox.h"
 #include "tests/view/ProjectWindowSupport.h"
 
 namespace {
@@ -103,6 +107,59 @@ TEST_F(SequenceBarLayout, NoVisibleButtonsOverlapOnAnyPage)
     EXPECT_EQ(w->SeqCopyBtn->parentWidget(), w->SeqFramePanel);
     EXPECT_LT(w->SeqDeleteBtn->x(), w->SeqCopyBtn->x());
     EXPECT_LT(w->SeqCopyBtn->x(), w->SeqPosPanel->x());
+}
+
+// The sequence bar at every width of a project window's frame inside the
+// main window's area, from a full 1600-pixel screen down to a third of it
+// (Window > Tile of up to nine windows), and narrower still: no control lies
+// on another or past the bar's end, every shown text is whole, and at tiled
+// widths every button shows.
+TEST_F(SequenceBarLayout, EveryTiledWidthShowsAllButtonsApartAndNarrowerDropsTheLeastNeeded)
+{
+    constexpr int kNarrowestTiled = 1600 / 3 - 2;
+    QMdiArea area;
+    area.resize(1600, 900);
+    area.show();
+    QMdiSubWindow* frame = area.addSubWindow(w);
+    frame->show();
+    w->TreeView->setCurrentItem(Node("IR000002"));
+    QApplication::processEvents();
+    ASSERT_TRUE(w->GetSelectedRecord());
+    // The last frame: the counter at its longest.
+    w->GetSelectedRecord()->Frames.SetCurrentIndex(w->GetSelectedRecord()->Frames.GetCount() - 1);
+    w->Refresh(rfAll);
+    const std::vector<QWidget*> controls = {w->SeqStopBtn,  w->SeqPlayBtn, w->SeqSpeedFreqCB, w->SeqPrevBtn,
+                                            w->SeqPaintBox, w->SeqNextBtn, w->SeqDeleteBtn,   w->SeqCopyBtn,
+                                            w->SeqPosPanel, w->SeqTimePanel};
+    const std::vector<QToolButton*> buttons = {w->SeqStopBtn, w->SeqPlayBtn,   w->SeqPrevBtn,
+                                               w->SeqNextBtn, w->SeqDeleteBtn, w->SeqCopyBtn};
+    for (int width = 1600; width >= 200; width -= width > 700 ? 50 : 1) {
+        frame->resize(width, 600);
+        QApplication::processEvents();
+        SCOPED_TRACE("frame width " + std::to_string(frame->width()));
+        std::vector<std::pair<QWidget*, QRect>> shown;
+        for (QWidget* c : controls)
+            if (c->isVisibleTo(w) && c->width() > 0)
+                shown.emplace_back(c, QRect(c->mapTo(w->Panel2, QPoint(0, 0)), c->size()));
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const std::string name = shown[i].first->objectName().toStdString();
+            EXPECT_TRUE(w->Panel2->rect().contains(shown[i].second)) << name << " beyond the bar";
+            for (std::size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i].second.intersects(shown[j].second))
+                    << name << " / " << shown[j].first->objectName().toStdString();
+        }
+        for (QLabel* panel : {w->SeqPosPanel, w->SeqTimePanel})
+            if (panel->isVisibleTo(w))
+                EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width())
+                    << panel->objectName().toStdString() << " cut: " << panel->text().toStdString();
+        if (frame->width() >= kNarrowestTiled)
+            for (QToolButton* b : buttons) EXPECT_TRUE(b->isVisibleTo(w)) << b->objectName().toStdString();
+        if (::testing::Test::HasFailure()) break;
+    }
+    // Wide again: everything is back.
+    frame->resize(1200, 600);
+    QApplication::processEvents();
+    for (QWidget* c : controls) EXPECT_TRUE(c->isVisibleTo(w)) << c->objectName().toStdString();
 }
 
 TEST_F(SequenceBarLayout, ClickAtEachButtonsCentreRunsItsOwnCommand)

@@ -103,7 +103,7 @@ bool DrawFirePowerChart(TCanvas* canvas, const TRect* rect, const FirePowerSampl
     DrawPlotFrame(canvas, L);
     canvas->Font.Color = clBlue;
     canvas->Brush.Style = bsClear;
-    DrawBottomCaptions(canvas, L, P.bottom + 4 * fh / 3, "Czas");
+    DrawBottomCaptions(canvas, L, P.bottom + 4 * fh / 3, "Time");
     DrawSideCaptions(canvas, L, P.top - 4 * fh / 3, "[kW]");
     canvas->Font.Color = clBlack;
 

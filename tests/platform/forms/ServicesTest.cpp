@@ -85,3 +85,34 @@ TEST(Services, QtDesktopRefusesProgramsAndForeignSchemesBeforeLaunching)
     EXPECT_FALSE(desktop.OpenUrl("file:///bin/sh"));
     EXPECT_FALSE(FileExists(dir.File("ran")));
 }
+
+TEST(Services, FileDialogsStartInTheirOwnFolderElseTheDocumentsFolder)
+{
+    struct Case {
+        const char* initialDir;
+        const char* fileName;
+        const char* documentFolder;
+        const char* start;
+    } cases[] = {
+        {"", "", "/data/projects/", "/data/projects/"},
+        {"", "report.odt", "/data/projects/", "/data/projects/"},
+        {"/chosen/", "report.odt", "/data/projects/", "/chosen/"},
+        // A name with a folder opens the dialog in that folder.
+        {"", "/old/place/site.vpr", "/data/projects/", ""},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        FileDialogOptions options;
+        options.InitialDir = c.initialDir;
+        options.FileName = c.fileName;
+        EXPECT_EQ(DialogStartFolder(options, c.documentFolder), c.start) << c.initialDir << " " << c.fileName;
+    }
+    // The scripted services leave the folder as they found it.
+    Services().SetDocumentFolder("/before/");
+    {
+        ScriptedServices services;
+        Services().SetDocumentFolder("/during/");
+    }
+    EXPECT_EQ(Services().DocumentFolder(), "/before/");
+    Services().SetDocumentFolder("");
+}

@@ -1,0 +1,71 @@
+// The main menu's keys pressed while a tool window or the camera window is
+// the active window, sent through the window system's road as a keyboard
+// sends them: they work as from the main window, while a focused edit field
+// keeps the keys it handles itself.
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+
+#include "analysis/PaletteForm.h"
+#include "camera/QM2ConnectForm.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/support/EventLoop.h"
+
+namespace {
+
+// Shows and activates the window and presses the key at its focus.
+void PressIn(TForm* window, QKeyCombination key)
+{
+    window->Show();
+    window->activateWindow();
+    ASSERT_TRUE(WaitUntil([window] { return QApplication::activeWindow() == window; }))
+        << window->objectName().toStdString() << " did not become active";
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == window ? focus : window, key.key(), key.keyboardModifiers());
+}
+
+}  // namespace
+
+TEST_F(ShellTest, MainMenuKeysWorkFromEveryToolWindowAndTheCameraWindow)
+{
+    Start(12);
+    std::vector<TForm*> windows;
+    for (int entry = 1; entry <= 7; ++entry)
+        if (TForm* w = WindowRegistry.LayoutWindow(entry)) windows.push_back(w);
+    ASSERT_GE(windows.size(), 6u);
+    windows.push_back(QM2ConnectForm);
+    for (TForm* window : windows) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        // Ctrl+N: a new project window, whose commands the next keys reach.
+        const std::size_t before = MainForm->ProjectWindows().size();
+        PressIn(window, Qt::CTRL | Qt::Key_N);
+        EXPECT_EQ(MainForm->ProjectWindows().size(), before + 1);
+        // Ctrl+O asks for the files to open; Ctrl+S, for a new project, where to save it.
+        services.FileDialogsAsked.clear();
+        PressIn(window, Qt::CTRL | Qt::Key_O);
+        PressIn(window, Qt::CTRL | Qt::Key_S);
+        EXPECT_EQ(services.FileDialogsAsked.size(), 2u);
+        window->Hide();
+    }
+}
+
+TEST_F(ShellTest, AFocusedEditFieldInAToolWindowKeepsItsOwnKeys)
+{
+    Start(12);
+    ASSERT_TRUE(PaletteForm);
+    int copies = 0;
+    QObject::connect(MainForm->MenuItem("EditCopyItem"), &QAction::triggered, [&] { ++copies; });
+    PaletteForm->Show();
+    PaletteForm->activateWindow();
+    ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == PaletteForm; }));
+    QLineEdit* edit = PaletteForm->LimitHighEdit;
+    edit->setEnabled(true);
+    edit->setText("36.6");
+    edit->setFocus();
+    edit->selectAll();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "36.6");
+    EXPECT_EQ(copies, 0);
+}

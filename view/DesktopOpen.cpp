@@ -1,0 +1,35 @@
+#include "view/DesktopOpen.h"
+
+#include "core/text/LanguageList.h"
+#include "platform/base/Files.h"
+#include "platform/forms/DesktopPolicy.h"
+#include "platform/forms/Services.h"
+
+namespace {
+
+constexpr int TextFileNotFound = 9906037;
+constexpr int TextFileIsProgram = 9906038;
+constexpr int TextNoDocumentOpener = 9906047;
+constexpr int TextFolderNotFound = 9906067;
+constexpr int TextNoFolderOpener = 9906068;
+
+bool Tell(int text, const std::string& path)
+{
+    Services().Messages().MessageBox(LanguageText(text) + "\n" + path, "QUIRN", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+}  // namespace
+
+bool OpenDocumentOrTell(const std::string& fileName)
+{
+    if (!FileExists(fileName)) return Tell(TextFileNotFound, fileName);
+    if (IsRunnableFile(fileName)) return Tell(TextFileIsProgram, fileName);
+    return Services().Desktop().OpenDocument(fileName) || Tell(TextNoDocumentOpener, fileName);
+}
+
+bool OpenFolderOrTell(const std::string& folder)
+{
+    if (!DirectoryExists(folder)) return Tell(TextFolderNotFound, folder);
+    return Services().Desktop().OpenFolder(folder) || Tell(TextNoFolderOpener, folder);
+}

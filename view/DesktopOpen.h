@@ -1,0 +1,12 @@
+#pragma once
+// Files and folders handed to the desktop's programs, with the user told
+// when that fails: what could not be opened, why, and where it lies, so the
+// user can open it by other means.
+#include <string>
+
+// A document through the desktop's document handler only (a program is
+// never run); false when it did not open and the user was told.
+bool OpenDocumentOrTell(const std::string& fileName);
+// A folder in the desktop's file manager; false when it did not open and
+// the user was told.
+bool OpenFolderOrTell(const std::string& folder);
