@@ -208,20 +208,20 @@ TEST(PreferencesFile, AFileCutShortKeepsItsWholeBlocks)
 
     struct Cut {
         std::size_t size;
-        int general, port;        // kept values, else defaults
+        int general, port;  // kept values, else defaults
         bool layout, palettes, security, recent;
     };
     const TPreferences defaults;
     const int dt = defaults.GeneralPrefs.TempUnit, dp = defaults.ConnectionPrefs.TcpPort;
     const Cut cuts[] = {
         {0, dt, dp, false, false, false, false},
-        {9, dt, dp, false, false, false, false},       // inside the signature
-        {22, dt, dp, false, false, false, false},      // inside the first block
+        {9, dt, dp, false, false, false, false},   // inside the signature
+        {22, dt, dp, false, false, false, false},  // inside the first block
         {23, 2, dp, false, false, false, false},
-        {398, 2, dp, false, false, false, false},      // one byte short of the connection
-        {558, 2, 5000, false, false, false, false},    // one byte short of the layout
+        {398, 2, dp, false, false, false, false},    // one byte short of the connection
+        {558, 2, 5000, false, false, false, false},  // one byte short of the layout
         {559, 2, 5000, true, false, false, false},
-        {600, 2, 5000, true, false, false, false},     // inside the palette array
+        {600, 2, 5000, true, false, false, false},  // inside the palette array
         {P, 2, 5000, true, true, false, false},
         {P + 72 + 4 + 100, 2, 5000, true, true, true, false},
         {f.size() - 1, 2, 5000, true, true, true, true},  // the last block cut by one byte

@@ -232,7 +232,7 @@ TEST(Files, SavesOfNamesUpToTheLimitUseTemporariesThatFit)
     TempDir dir;
     const std::string accents = "\xC5\x82\xC3\xB3\xC5\xBC";  // three 2-byte characters
     const std::string names[] = {
-        std::string(237, 'a'),                         // the longest that takes the whole name
+        std::string(237, 'a'),  // the longest that takes the whole name
         std::string(238, 'b'),
         std::string(240, 'c'),
         std::string(250, 'd') + ".vpr",
