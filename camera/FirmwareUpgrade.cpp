@@ -136,7 +136,8 @@ bool TQM2ConnectForm::UploadFirmware()
     try {
         std::string image;
         const std::string name = model == cmQM3 ? "Firmware/braqcamqm3.ldr" : "Firmware/braqcamqm4.ldr";
-        if (!ReadFileToString(ProgramFolder + name, image, kMaxImageBytes)) return false;
+        // An empty image (a /proc file gives its size as 0 too) is no firmware.
+        if (!ReadFileToString(ProgramFolder + name, image, kMaxImageBytes) || image.empty()) return false;
         const std::uint32_t padded = std::uint32_t((image.size() + 3) & ~std::size_t(3));
         const std::uint32_t head = model == cmQM3 ? 16 : 24;
         std::vector<byte> element(head + padded, 0);
@@ -171,8 +172,8 @@ bool TQM2ConnectForm::UploadFirmwareFtp(std::string& cause)
                   std::to_string(ip[3]);
     target.RemoteName = "image.bin";
     std::string image;
-    if (!ReadFileToString(ProgramFolder + "Firmware/image.bin", image, kMaxImageBytes)) {
-        WriteLog("Firmware upload: Firmware/image.bin cannot be read");
+    if (!ReadFileToString(ProgramFolder + "Firmware/image.bin", image, kMaxImageBytes) || image.empty()) {
+        WriteLog("Firmware upload: Firmware/image.bin cannot be read or is empty");
         cause = LanguageText(5511359);
         return false;
     }

@@ -1,6 +1,6 @@
 // The hand-over text as the receiving program reads it: the header and the
 // names within the buffer's limit and the line count, and the names made
-// into a text again.
+// into a text again and into the texts a second start sends.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,5 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (name.find('\r') != std::string::npos) return 0;
     const std::string again = MakeHandOverText(names);
     if (again.size() <= kHandOverTextLimit && SplitHandOverText(again) != lines) std::abort();
+
+    // Sent as the second start sends them, the names arrive whole and in order.
+    std::vector<std::string> tooLong, arrived;
+    for (const std::string& part : MakeHandOverTexts(names, tooLong)) {
+        if (part.size() > kHandOverTextLimit) std::abort();
+        const std::vector<std::string> got = SplitHandOverText(part);
+        arrived.insert(arrived.end(), got.begin() + 1, got.end());
+    }
+    if (!tooLong.empty() || arrived != names) std::abort();
     return 0;
 }

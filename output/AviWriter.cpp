@@ -1,6 +1,7 @@
 #include "output/AviWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -62,16 +63,23 @@ std::uint64_t VAviCreator::UncompressedFileSize(int width, int height, std::int6
 bool VAviCreator::Open(const std::string& fileName, int microSecPerFrame)
 {
     Discard();
+    error_ = 0;
+    if (fileName.empty() || microSecPerFrame <= 0) return false;
     // A target that may not be replaced fails now, not after the whole export.
-    if (fileName.empty() || microSecPerFrame <= 0 || IsReadOnlyFile(fileName)) return false;
+    if (IsReadOnlyFile(fileName)) {
+        error_ = EACCES;
+        return false;
+    }
     temp_ = std::make_unique<TSaveTempFile>(fileName);
     if (temp_->Name().empty()) {
+        error_ = temp_->Error();
         temp_.reset();
         return false;
     }
     try {
         stream_ = std::make_unique<TFileStream>(temp_->Name(), fmOpenReadWrite);
-    } catch (const Exception&) {
+    } catch (const EFOpenError& e) {
+        error_ = e.Error;
         temp_.reset();
         return false;
     }
@@ -236,7 +244,10 @@ bool VAviCreator::Close()
         }
     }
     stream_.reset();
-    if (ok) ok = temp_->Commit(target_);
+    if (ok && !temp_->Commit(target_)) {
+        error_ = temp_->Error();
+        ok = false;
+    }
     temp_.reset();
     return ok;
 }
@@ -252,6 +263,7 @@ bool VAviCreator::WriteAt(std::uint64_t offset, const void* data, std::size_t si
 {
     if (!stream_ || failed_) return false;
     if (stream_->Seek(std::int64_t(offset), soFromBeginning) != std::int64_t(offset)) {
+        error_ = stream_->LastError();
         failed_ = true;
         return false;
     }
@@ -259,6 +271,7 @@ bool VAviCreator::WriteAt(std::uint64_t offset, const void* data, std::size_t si
     while (size > 0) {
         const int part = int(std::min<std::size_t>(size, 1 << 30));
         if (stream_->Write(p, part) != part) {
+            error_ = stream_->LastError();
             failed_ = true;
             return false;
         }

@@ -49,6 +49,9 @@ public:
     void Discard();
 
     bool IsOpen() const { return stream_ != nullptr; }
+    // The errno value of the step of this file that failed in the system
+    // (making the file, a write, putting it in place); 0 when none did.
+    int Error() const { return error_; }
     std::int64_t FrameCount() const { return std::int64_t(index_.size()); }
 
     // The size of an uncompressed file of `frames` 24-bit pictures of
@@ -66,6 +69,7 @@ private:
     std::string target_;
     int microSecPerFrame_ = 0;
     bool formatSet_ = false, failed_ = false;
+    int error_ = 0;
     int width_ = 0, height_ = 0;
     std::uint32_t handler_ = 0, quality_ = 0;
     bool compressed_ = false;

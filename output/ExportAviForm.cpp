@@ -19,6 +19,7 @@
 #include "output/AviWriter.h"
 #include "output/DibSection.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Files.h"
 #include "platform/base/UserInterface.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/PaintBox.h"
@@ -48,6 +49,7 @@ constexpr int TextOpenFailed = 6004029;
 constexpr int TextFormatFailed = 6004039;
 constexpr int TextFrameFailed = 6004049;
 constexpr int TextTooLarge = 6004059;
+constexpr int TextPreviousKept = 6004069;
 
 }  // namespace
 
@@ -283,6 +285,9 @@ void TExportAviForm::ExportBtnClick()
     Refresh();
     ProcessMessages();
     int failure = 0;
+    fileError_ = 0;
+    // The target as it is before the export: a failure leaves it so.
+    const bool hadFile = FileExists(OutFileName);
     try {
         failure = Export(child, record);
     } catch (const std::bad_alloc&) {
@@ -292,7 +297,12 @@ void TExportAviForm::ExportBtnClick()
     record->Frames.SetCurrentIndex(previous);
     Exporting = false;
     Refresh();
-    if (failure) Services().Messages().MessageBox(Text(failure), "QUIRN", MB_OK | MB_ICONSTOP);
+    if (failure) {
+        std::string text = Text(failure);
+        if (fileError_ != 0) text += "\n" + SystemErrorText(fileError_);
+        if (hadFile) text += "\n" + Text(TextPreviousKept);
+        Services().Messages().MessageBox(text, "QUIRN", MB_OK | MB_ICONSTOP);
+    }
     if (closeAfterExport_) {
         closeAfterExport_ = false;
         SetModalResult(mrCancel);
@@ -328,6 +338,11 @@ int TExportAviForm::Export(TMDIChild* child, VQuirnRecord* record)
     TBitmap picture(width, height);
     VDibSection frame(width, height, 24);
     VAviCreator avi;
+    struct KeepError {
+        const VAviCreator& avi;
+        int& error;
+        ~KeepError() { error = avi.Error(); }
+    } keepError{avi, fileError_};
     // The preview shows the picture only while it lives.
     preview_ = &picture;
     struct ClearPreview {

@@ -77,6 +77,8 @@ protected:
 private:
     // The export proper; the message of a failure, 0 when it ended well.
     int Export(TMDIChild* child, VQuirnRecord* record);
+    // The system's reason for the failure of the last export's file; 0 none.
+    int fileError_ = 0;
     bool stopRequested_ = false;
     bool closeAfterExport_ = false;
     const TBitmap* preview_ = nullptr;

@@ -198,8 +198,12 @@ void TAboutForm::LoadSettings(const std::string& fileName)
     // The settings live in the user folder, which a first start finds empty:
     // only a file that exists and cannot be read is worth a message.
     bool exists = FileExists(fileName);
-    bool ok = Preferences.LoadFromFile(fileName);
-    if (!ok && exists) Services().Messages().MessageBox(Text(705019), "QUIRN", MB_OK | MB_ICONSTOP);
+    bool cutShort = false;
+    bool ok = Preferences.LoadFromFile(fileName, &cutShort);
+    if (cutShort)
+        Services().Messages().MessageBox(Text(705039), "QUIRN", MB_OK | MB_ICONEXCLAMATION);
+    else if (!ok && exists)
+        Services().Messages().MessageBox(Text(705019), "QUIRN", MB_OK | MB_ICONSTOP);
     StepsEnabled = true;
 }
 

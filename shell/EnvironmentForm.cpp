@@ -741,9 +741,14 @@ void TEnvironmentForm::LoadBtnClick()
     if (!chosen.Accepted()) return;
     // Read into a separate object: a file that fails leaves the working copy as it was.
     TPreferences loaded;
-    if (!loaded.LoadFromFile(chosen.Files.front())) {
-        Services().Messages().MessageBox(LanguageText(506019), "QUIRN", MB_OK | MB_ICONSTOP);
-        return;
+    bool cutShort = false;
+    if (!loaded.LoadFromFile(chosen.Files.front(), &cutShort)) {
+        if (!cutShort) {
+            Services().Messages().MessageBox(LanguageText(506019), "QUIRN", MB_OK | MB_ICONSTOP);
+            return;
+        }
+        // What the file holds whole is still the user's.
+        Services().Messages().MessageBox(LanguageText(506059), "QUIRN", MB_OK | MB_ICONEXCLAMATION);
     }
     WorkPrefs = loaded;
     RefreshPaletteList();

@@ -33,6 +33,28 @@ std::string MakeHandOverText(const std::vector<std::string>& files)
     return text;
 }
 
+std::vector<std::string> MakeHandOverTexts(const std::vector<std::string>& files, std::vector<std::string>& tooLong)
+{
+    const std::string header = kOpenFileListHeader;
+    std::vector<std::string> texts{header};
+    int names = 0;
+    for (const auto& f : files) {
+        if (header.size() + 1 + f.size() > kHandOverTextLimit) {
+            tooLong.push_back(f);
+            continue;
+        }
+        // The receiver reads one text per connection up to its limits and
+        // drops or cuts the rest: a name that would pass them starts a text.
+        if (texts.back().size() + 1 + f.size() > kHandOverTextLimit || names + 1 >= kHandOverLineLimit) {
+            texts.push_back(header);
+            names = 0;
+        }
+        texts.back() += '\r' + f;
+        ++names;
+    }
+    return texts;
+}
+
 std::vector<std::string> SplitHandOverText(const std::string& fullText)
 {
     std::string text = fullText.substr(0, kHandOverTextLimit);
@@ -97,6 +119,22 @@ bool HandOverServer::Listen()
     return server_->listen(name);
 }
 
+void HandOverServer::Deliver(const std::string& text)
+{
+    pending_.push_back(text);
+    if (delivering_) return;
+    delivering_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{delivering_};
+    while (!pending_.empty()) {
+        const std::string next = std::move(pending_.front());
+        pending_.pop_front();
+        onText_(next);
+    }
+}
+
 std::string HandOverServer::ServerName() const { return server_->fullServerName().toStdString(); }
 
 void HandOverServer::Accept()
@@ -109,7 +147,7 @@ void HandOverServer::Accept()
             *done = true;
             if (deliver) {
                 std::string text = buffer->toStdString();
-                QTimer::singleShot(0, this, [this, text] { onText_(text); });
+                QTimer::singleShot(0, this, [this, text] { Deliver(text); });
             }
             socket->abort();
             socket->deleteLater();

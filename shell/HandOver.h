@@ -5,6 +5,7 @@
 // "QUIRNQM1OpenFileList" followed, for each file, by a CR and its full name.
 #include <QObject>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,12 @@ std::string HandOverSocketName();
 // The hand-over text for a list of files.
 std::string MakeHandOverText(const std::vector<std::string>& files);
 
+// The hand-over texts for a list of files, in order: each within the
+// receiver's limits (its bytes and its line count), each name whole in one
+// of them, one text (the header alone) for no files. A name too long for
+// any text is left out and added to tooLong.
+std::vector<std::string> MakeHandOverTexts(const std::vector<std::string>& files, std::vector<std::string>& tooLong);
+
 // Splits a hand-over text as the receiver reads it: at most the text limit,
 // lines at single CRs (an LF stays part of the next line), at most 256 line
 // starts, the rest staying in the 256th name. The first element is the header.
@@ -34,8 +41,10 @@ std::vector<std::string> SplitHandOverText(const std::string& text);
 bool SendToRunningInstance(const std::string& text, int timeoutMs = 2000);
 
 // First start: listens and calls onText on the main thread with each text
-// received. A peer that sends more than the limit is cut off there; one that
-// does not finish within a few seconds is dropped.
+// received, one at a time in the order they came: a text that arrives while
+// onText runs (opening files lets events through) waits until it returns.
+// A peer that sends more than the limit is cut off there; one that does not
+// finish within a few seconds is dropped.
 class HandOverServer : public QObject {
 public:
     explicit HandOverServer(std::function<void(const std::string&)> onText);
@@ -46,6 +55,9 @@ public:
 
 private:
     void Accept();
+    void Deliver(const std::string& text);
     std::function<void(const std::string&)> onText_;
+    std::deque<std::string> pending_;
+    bool delivering_ = false;
     std::unique_ptr<QLocalServer> server_;
 };

@@ -22,7 +22,25 @@ int main(int argc, char** argv)
         // running instance does not share.
         std::vector<std::string> files;
         for (const auto& name : app.Params()) files.push_back(ExpandFileName(name));
-        if (SendToRunningInstance(MakeHandOverText(files))) return 0;
+        // The running instance takes each text whole or not at all, so a
+        // long list goes as several.
+        std::vector<std::string> tooLong;
+        const std::vector<std::string> texts = MakeHandOverTexts(files, tooLong);
+        std::size_t sent = 0;
+        while (sent < texts.size() && SendToRunningInstance(texts[sent])) ++sent;
+        if (sent == texts.size()) {
+            for (const auto& name : tooLong)
+                std::fprintf(stderr, "QUIRN: too long a name to hand over to the running program: %s\n", name.c_str());
+            return 0;
+        }
+        // The running instance went away part-way: this one opens the rest.
+        if (sent > 0) {
+            files = tooLong;
+            for (std::size_t i = sent; i < texts.size(); ++i) {
+                const std::vector<std::string> lines = SplitHandOverText(texts[i]);
+                files.insert(files.end(), lines.begin() + 1, lines.end());
+            }
+        }
         CreateStartupForms();
         MainForm->CommandLine = files;
         app.Run();

@@ -13,6 +13,7 @@
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
 #include "platform/base/EventPacer.h"
+#include "platform/base/Exception.h"
 #include "platform/base/Files.h"
 #include "platform/base/UserInterface.h"
 
@@ -144,25 +145,38 @@ bool VProjectDocument::Save(const std::string& fileName, const VSaveStreamFactor
         ShowMessageBox(LanguageText(9920439) + fileName, "QUIRN", MB_OK | MB_ICONSTOP);
         return false;
     }
+    const bool hadFile = FileExists(fileName);
     ShowProgress(0, 100);
     TSaveTempFile temp(fileName);
     bool ok = !temp.Name().empty();
+    int error = temp.Error();
     if (ok) {
+        std::unique_ptr<TStream> stream;
         try {
-            std::unique_ptr<TStream> stream =
-                open ? open(temp.Name()) : std::make_unique<TFileStream>(temp.Name(), fmOpenWrite);
+            stream = open ? open(temp.Name()) : std::make_unique<TFileStream>(temp.Name(), fmOpenWrite);
             ok = Write(stream.get());
+        } catch (const EFOpenError& e) {
+            WriteLog(std::string("MDIChild->SaveProject(): ") + e.what());
+            error = e.Error;
+            ok = false;
         } catch (const std::exception& e) {
             WriteLog(std::string("MDIChild->SaveProject(): ") + e.what());
             ok = false;
         }
+        if (!ok && error == 0 && stream) error = stream->LastError();
+        stream.reset();
         if (!ok)
             temp.Discard();
-        else
-            ok = temp.Commit(fileName);
+        else if (!(ok = temp.Commit(fileName)))
+            error = temp.Error();
     }
     EndProgress();
-    // Nothing of the old file was touched.
-    if (!ok) ShowMessageBox(LanguageText(9920059) + fileName, "QUIRN", MB_OK | MB_ICONSTOP);
+    // Nothing of the old file was touched; the system's reason, when there
+    // is one, says what to mend (a full disk, a name too long, no access).
+    if (!ok) {
+        const std::string reason = SystemErrorText(error);
+        ShowMessageBox(LanguageText(hadFile ? 9920059 : 9920089) + fileName + (reason.empty() ? "" : "\n" + reason),
+                       "QUIRN", MB_OK | MB_ICONSTOP);
+    }
     return ok;
 }

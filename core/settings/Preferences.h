@@ -33,11 +33,13 @@ public:
     // The three user filters back to identity kernels.
     void ConstructUserFilterKernels();
 
-    // True only when the whole file was read. Any other file (one that
-    // cannot be opened, a wrong signature, a truncated or damaged file)
-    // leaves every block at its defaults: the caller says so to the user.
-    // Afterwards a language index that LanguageList lacks becomes -1.
-    bool LoadFromFile(const AnsiString& fileName);
+    // True only when the whole file was read. A file that ends early (a
+    // prefix of a settings file) gives the blocks it holds whole, the others
+    // their defaults, and sets *cutShort; any other file (one that cannot be
+    // opened, a wrong signature, a damaged palette count) leaves every block
+    // at its defaults. On false the caller says so to the user. Afterwards a
+    // language index that LanguageList lacks becomes -1.
+    bool LoadFromFile(const AnsiString& fileName, bool* cutShort = nullptr);
     // Replaces the file only after every byte was written; the old file stays
     // on failure. A file that the last load of this name could not read is
     // first kept as fileName + ".bak".
@@ -48,7 +50,7 @@ public:
     std::string SaveToBytes();
     // Fills this object from a file image with the rules of LoadFromFile,
     // without the language check.
-    bool LoadFromBytes(const byte* data, std::size_t size);
+    bool LoadFromBytes(const byte* data, std::size_t size, bool* cutShort = nullptr);
 
     bool AddRecentFile(const AnsiString& fileName);
 

@@ -110,7 +110,7 @@ public:
     void Skip(std::size_t n) { pos_ += n; }
     bool Equals(const char* bytes, std::size_t n)
     {
-        bool same = std::memcmp(p_ + pos_, bytes, n) == 0;
+        bool same = n == 0 || std::memcmp(p_ + pos_, bytes, n) == 0;
         pos_ += n;
         return same;
     }
@@ -351,48 +351,72 @@ void Get(Reader& r, AlarmLimits& a)
     r.Skip(2);
 }
 
-// Reads the blocks into p (which holds defaults) while each is wholly present;
-// true when the last one was read. On false p holds a part of the file.
-bool ReadBlocks(Reader& r, TPreferences& p)
+enum class ReadEnd {
+    Whole,
+    Short,      // the bytes end before the last block
+    Malformed,  // bytes no settings file holds
+};
+
+// A count no settings file of the largest size can hold is damage, not a cut.
+constexpr std::int64_t MaxPaletteCount = MaxFileSize / std::int64_t(PaletteEntrySize);
+
+// An id some palette can have: the built-in ones count from 1, the user's
+// end at 9999.
+bool IsPaletteId(std::uint16_t id) { return id >= 1 && id <= 9999; }
+
+// Reads the blocks into p (which holds defaults) while each is wholly
+// present; a block is taken whole or not at all.
+ReadEnd ReadBlocks(Reader& r, TPreferences& p)
 {
-    if (!r.Has(SignatureSize) || !r.Equals(Signature, SignatureSize)) return false;
-    if (!r.Has(GeneralSize)) return false;
+    if (!r.Has(SignatureSize)) return r.Equals(Signature, r.Remaining()) ? ReadEnd::Short : ReadEnd::Malformed;
+    if (!r.Equals(Signature, SignatureSize)) return ReadEnd::Malformed;
+    if (!r.Has(GeneralSize)) return ReadEnd::Short;
     Get(r, p.GeneralPrefs);
-    if (!r.Has(KernelsSize)) return false;
+    if (!r.Has(KernelsSize)) return ReadEnd::Short;
     for (FilterKernel& k : p.FilterKernels)
         for (std::int32_t& v : k.Weights) v = r.I32();
-    if (!r.Has(ConnectionSize)) return false;
+    if (!r.Has(ConnectionSize)) return ReadEnd::Short;
     Get(r, p.ConnectionPrefs);
-    if (!r.Has(PlacementSize * WindowLayoutCount)) return false;
+    if (!r.Has(PlacementSize * WindowLayoutCount)) return ReadEnd::Short;
     for (WindowPlacement& wp : p.WindowLayoutPrefs) Get(r, wp);
 
-    // The palette array is taken only when the file holds every entry the
-    // count announces; a negative or oversized count ends the load.
-    if (!r.Has(4)) return false;
+    // The palette array is one block: taken only when the file holds every
+    // entry the count announces.
+    if (!r.Has(4)) return ReadEnd::Short;
     std::int32_t count = r.I32();
-    if (count < 0 || std::size_t(count) > r.Remaining() / PaletteEntrySize) return false;
+    if (count < 0 || count > MaxPaletteCount) return ReadEnd::Malformed;
+    if (std::size_t(count) > r.Remaining() / PaletteEntrySize) return ReadEnd::Short;
     p.Palettes.resize(std::size_t(count));
-    for (PaletteEntry& e : p.Palettes) Get(r, e);
+    bool palettesAreSound = true;
+    for (PaletteEntry& e : p.Palettes) {
+        Get(r, e);
+        palettesAreSound = palettesAreSound && IsPaletteId(e.Id);
+    }
+    // The blocks after the palettes stand where the count puts them. In a
+    // file that ends early, entries without a palette's id mean the count
+    // itself is damaged: then nothing after the fixed blocks can be trusted,
+    // the file is not merely short.
+    const ReadEnd cut = palettesAreSound ? ReadEnd::Short : ReadEnd::Malformed;
 
-    if (!r.Has(SecuritySize)) return false;
+    if (!r.Has(SecuritySize)) return cut;
     Get(r, p.SecurityPrefs);
-    if (!r.Has(4)) return false;
+    if (!r.Has(4)) return cut;
     p.Language = r.I32();
-    if (!r.Has(RecentSize)) return false;
+    if (!r.Has(RecentSize)) return cut;
     for (auto& name : p.RecentFiles) r.Text(name, TPreferences::RecentFileSize);
-    if (!r.Has(TPreferences::ReportTemplateSize)) return false;
+    if (!r.Has(TPreferences::ReportTemplateSize)) return cut;
     r.Text(p.ReportTemplateName, TPreferences::ReportTemplateSize);
-    if (!r.Has(PrintSize)) return false;
+    if (!r.Has(PrintSize)) return cut;
     Get(r, p.PrintPrefs);
-    if (!r.Has(ExtSensorSize)) return false;
+    if (!r.Has(ExtSensorSize)) return cut;
     Get(r, p.ExtSensorPrefs);
-    if (!r.Has(FireCalcSize)) return false;
+    if (!r.Has(FireCalcSize)) return cut;
     Get(r, p.FireCalcPrefs);
-    if (!r.Has(TPreferences::DeviceConfigFolderSize)) return false;
+    if (!r.Has(TPreferences::DeviceConfigFolderSize)) return cut;
     r.Text(p.DeviceConfigFolder, TPreferences::DeviceConfigFolderSize);
-    if (!r.Has(AlarmSize)) return false;
+    if (!r.Has(AlarmSize)) return cut;
     Get(r, p.AlarmLimits);
-    return true;
+    return ReadEnd::Whole;
 }
 
 std::string NormalisedPath(const std::string& name)
@@ -444,32 +468,36 @@ std::string TPreferences::SaveToBytes()
     return std::move(w.Bytes());
 }
 
-bool TPreferences::LoadFromBytes(const byte* data, std::size_t size)
+bool TPreferences::LoadFromBytes(const byte* data, std::size_t size, bool* cutShort)
 {
     TPreferences loaded;
-    bool ok = false;
+    ReadEnd end = ReadEnd::Malformed;
     try {
         Reader r(data, data ? size : 0);
-        ok = ReadBlocks(r, loaded);
+        end = ReadBlocks(r, loaded);
     } catch (const std::bad_alloc&) {
-        ok = false;
+        end = ReadEnd::Malformed;
     }
-    // A file rejected part-way gives nothing, as its message says: the
-    // blocks read before the fault may be garbage too (a window layout off
-    // every screen), and the file itself is kept as ".bak".
-    if (!ok) loaded.SetDefaults();
+    // A file that only ends early gives every block it holds whole: a cut
+    // costs the settings after it, not all of them. A malformed file gives
+    // nothing, as its message says: the blocks read before the fault may be
+    // garbage too (a window layout off every screen). Either way the caller
+    // keeps the file as ".bak".
+    if (end == ReadEnd::Malformed) loaded.SetDefaults();
     CopyBlocksFrom(loaded, true);
-    return ok;
+    if (cutShort) *cutShort = end == ReadEnd::Short;
+    return end == ReadEnd::Whole;
 }
 
-bool TPreferences::LoadFromFile(const AnsiString& fileName)
+bool TPreferences::LoadFromFile(const AnsiString& fileName, bool* cutShort)
 {
     std::string data;
-    bool ok = false;
+    bool ok = false, cut = false;
     if (ReadFileToString(fileName, data, MaxFileSize))
-        ok = LoadFromBytes(reinterpret_cast<const byte*>(data.data()), data.size());
+        ok = LoadFromBytes(reinterpret_cast<const byte*>(data.data()), data.size(), &cut);
     else
         SetDefaults();
+    if (cutShort) *cutShort = cut;
 
     // A negative index stays: it already means "no language".
     if (Language >= LanguageList.GetLangCount()) Language = -1;

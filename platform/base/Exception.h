@@ -10,10 +10,12 @@ public:
     std::string Message;
 };
 
-// A file could not be opened or created.
+// A file could not be opened or created; Error is the errno value (0 when
+// not known).
 class EFOpenError : public Exception {
 public:
-    using Exception::Exception;
+    explicit EFOpenError(std::string message, int error = 0) : Exception(std::move(message)), Error(error) {}
+    int Error;
 };
 
 // Reading or writing a stream failed.

@@ -2,7 +2,10 @@
 
 #include "platform/base/Stream.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -160,18 +163,30 @@ bool IsOpenInAnyProcess(const fs::path& file, int own)
     return false;
 }
 
+// Folder of a file name, "." for a bare name.
+std::string FolderOf(const std::string& name)
+{
+    const std::string folder = ExtractFilePath(name);
+    return folder.empty() ? std::string(".") : folder;
+}
+
+// The start of the temporaries' names of target (a resolved save target) in
+// its own folder, as long as that folder's file system allows.
+std::string SaveTempPrefixIn(const std::string& target)
+{
+    const long limit = ::pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
+    return SaveTempPrefix(ExtractFileName(target), limit > 0 ? std::size_t(limit) : std::size_t(NAME_MAX));
+}
+
 // Removes the temporary files of saves of target that no running program
 // owns: named as TSaveTempFile names them, lockable at once (a save holds
 // its lock until it ends, so only a killed one lets go of it) and open in
 // no process. The writer keeps its file open from the moment it is made,
 // so one that has not yet taken its lock is left alone too.
-void RemoveUnownedSaveTemps(const std::string& target)
+void RemoveUnownedSaveTemps(const std::string& target, const std::string& prefix)
 {
-    const fs::path path(target);
-    const std::string prefix = path.filename().string() + SiblingTempMarker;
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    for (const auto& entry : fs::directory_iterator(FolderOf(target), ec)) {
         const std::string name = entry.path().filename().string();
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
         std::error_code entryError;
@@ -188,18 +203,64 @@ void RemoveUnownedSaveTemps(const std::string& target)
 
 }  // namespace
 
+std::string SaveTargetOf(const std::string& name)
+{
+    // As many links as the system itself follows in one path.
+    constexpr int MaxLinks = 40;
+    std::string path = name;
+    for (int i = 0; i <= MaxLinks; ++i) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::error_code ec;
+        const std::string link = fs::read_symlink(path, ec).string();
+        if (ec || link.empty()) return path;
+        // A relative link is meant from the folder the link is in.
+        path = link.front() == '/' ? link : ExtractFilePath(path) + link;
+    }
+    errno = ELOOP;
+    return {};
+}
+
+std::string SystemErrorText(int error) { return error == 0 ? std::string() : std::generic_category().message(error); }
+
+std::string SaveTempPrefix(const std::string& fileName, std::size_t nameMax)
+{
+    const std::size_t marker = sizeof(SiblingTempMarker) - 1;
+    if (fileName.size() + marker + 6 <= nameMax) return fileName + SiblingTempMarker;
+    // FNV-1a: the same name gives the same mark in every run, so a later
+    // save finds the temporaries a killed one left.
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : fileName) hash = (hash ^ c) * 16777619u;
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "~%08x", unsigned(hash));
+    const std::size_t fixed = marker + 6 + 9;
+    std::size_t keep = nameMax > fixed ? std::min(nameMax - fixed, fileName.size()) : 0;
+    while (keep > 0 && (static_cast<unsigned char>(fileName[keep]) & 0xC0) == 0x80) --keep;
+    return fileName.substr(0, keep) + mark + SiblingTempMarker;
+}
+
 TSaveTempFile::TSaveTempFile(const std::string& target)
 {
-    RemoveUnownedSaveTemps(target);
-    std::string pattern = target + SiblingTempMarker + "XXXXXX";
+    const std::string file = SaveTargetOf(target);
+    if (file.empty()) {
+        error_ = errno;
+        return;
+    }
+    const std::string prefix = SaveTempPrefixIn(file);
+    RemoveUnownedSaveTemps(file, prefix);
+    std::string pattern = ExtractFilePath(file) + prefix + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+        error_ = errno;
+        return;
+    }
     // Waits out a sweep that is looking at the new file this moment.
     int locked;
     do {
         locked = ::flock(fd, LOCK_EX);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
+        error_ = errno;
         ::close(fd);
         ::unlink(pattern.c_str());
         return;
@@ -227,51 +288,67 @@ bool TSaveTempFile::Commit(const std::string& target)
 {
     if (name_.empty()) return false;
     const bool ok = CommitReplacingFile(name_, target);
+    if (!ok) error_ = errno;
     Release();
     return ok;
 }
 
 bool WriteFileReplacing(const std::string& name, const std::string& data)
 {
-    if (IsReadOnlyFile(name)) return false;
+    if (IsReadOnlyFile(name)) {
+        errno = EACCES;
+        return false;
+    }
     TSaveTempFile temp(name);
-    if (temp.Name().empty()) return false;
-    bool ok = false;
+    if (temp.Name().empty()) {
+        errno = temp.Error();
+        return false;
+    }
+    int error = 0;
     int fd = ::open(temp.Name().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) error = errno;
     if (fd >= 0) {
         size_t done = 0;
         while (done < data.size()) {
             ssize_t n = ::write(fd, data.data() + done, data.size() - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
+            if (n <= 0) {
+                error = n < 0 ? errno : EIO;
+                break;
+            }
             done += size_t(n);
         }
-        ok = done == data.size();
-        ok = ::close(fd) == 0 && ok;
+        if (::close(fd) != 0 && error == 0) error = errno;
     }
-    return ok && temp.Commit(name);
+    if (error != 0) {
+        temp.Discard();
+        errno = error;
+        return false;
+    }
+    if (temp.Commit(name)) return true;
+    errno = temp.Error();
+    return false;
 }
 
 bool CommitReplacingFile(const std::string& tempName, const std::string& name)
 {
-    if (IsReadOnlyFile(name)) {
-        DeleteFile(tempName);
-        return false;
+    const std::string file = SaveTargetOf(name);
+    int error = file.empty() ? errno : 0;
+    if (error == 0 && IsReadOnlyFile(file)) error = EACCES;
+    if (error == 0) {
+        int fd = ::open(tempName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) error = errno;
+        if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
     }
-    bool ok = false;
-    int fd = ::open(tempName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ok = ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
+    if (error == 0) {
+        struct stat st {};
+        ::chmod(tempName.c_str(), ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644);
+        if (!RenameFile(tempName, file)) error = errno;
     }
-    struct stat st {};
-    if (ok && ::stat(name.c_str(), &st) == 0)
-        ::chmod(tempName.c_str(), st.st_mode & 07777);
-    else if (ok)
-        ::chmod(tempName.c_str(), 0644);
-    ok = ok && RenameFile(tempName, name);
-    if (!ok) DeleteFile(tempName);
-    return ok;
+    if (error == 0) return true;
+    DeleteFile(tempName);
+    errno = error;
+    return false;
 }
 
 std::string TempFolder()

@@ -1,6 +1,7 @@
 #pragma once
 // File and path helpers. Paths use '/'; a backslash in a name the program
 // builds from its Windows-style texts is turned into '/' by ToNativePath.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -35,16 +36,27 @@ bool ReadFileToString(const std::string& name, std::string& data, std::int64_t m
 bool IsReadOnlyFile(const std::string& name);
 
 // Writes data to a temporary file beside the target and renames it over the
-// target only when every byte was written; the old file stays on failure,
-// and a read-only target is never replaced.
+// target only when every byte was written; the old file stays on failure
+// (errno then tells why), and a read-only target is never replaced.
 bool WriteFileReplacing(const std::string& name, const std::string& data);
 
-// The temporary file beside `target` of a save that renames it into place,
-// "<target>.quirn-save-XXXXXX" (Name() empty when none could be made). It
-// holds a lock on the file while it lives, so other saves see that a
-// running program owns it; making one first removes the temporary files of
-// the same target that no running program owns (left by saves that were
-// killed). Going without Commit removes the file.
+// The file a save of name replaces: name itself, or for a symbolic link the
+// file the chain of links finally names (which need not exist yet), so the
+// save writes there and the link stays. Empty, with errno ELOOP, for links
+// that name each other.
+std::string SaveTargetOf(const std::string& name);
+
+// The system's text for an errno value; empty for 0.
+std::string SystemErrorText(int error);
+
+// The temporary file of a save that renames it into place, beside the file
+// SaveTargetOf(target) names: "<its name>.quirn-save-XXXXXX", with the name
+// cut and marked by a hash of the whole name where the folder's file system
+// would not take the longer name (Name() empty, Error() telling why, when
+// none could be made). It holds a lock on the file while it lives, so other
+// saves see that a running program owns it; making one first removes the
+// temporary files of the same target that no running program owns (left by
+// saves that were killed). Going without Commit removes the file.
 class TSaveTempFile {
 public:
     explicit TSaveTempFile(const std::string& target);
@@ -57,18 +69,28 @@ public:
     bool Commit(const std::string& target);
     // Removes the file now.
     void Discard();
+    // The errno value of the making or the Commit that failed; 0 otherwise.
+    int Error() const { return error_; }
 
 private:
     void Release();
     std::string name_;
     int lock_ = -1;
+    int error_ = 0;
 };
 inline constexpr char SiblingTempMarker[] = ".quirn-save-";
 
+// The start of the names of the save temporaries of a file called fileName
+// (no folder) in a folder whose entries hold at most nameMax bytes: the
+// whole name and the marker when six more bytes still fit, else the name cut
+// (never inside a UTF-8 character) with "~" and a hash of the whole name.
+std::string SaveTempPrefix(const std::string& fileName, std::size_t nameMax);
+
 // The last step of such a save, for a temporary file written whole: flushes
 // it to the disk, gives it the permissions of the file it replaces (0644 for
-// a new one) and renames it over name. On failure, and for a read-only
-// name, the temporary file is removed and name is untouched.
+// a new one) and renames it over SaveTargetOf(name). On failure, and for a
+// read-only name, the temporary file is removed, name is untouched and errno
+// tells why (EACCES for the read-only file).
 bool CommitReplacingFile(const std::string& tempName, const std::string& name);
 
 // Creates a new empty file "<prefix>XXXXXX" in the system's temporary folder

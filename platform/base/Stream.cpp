@@ -40,7 +40,8 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName
     fd_ = ::open(fileName.c_str(), flags | O_CLOEXEC, 0666);
     if (fd_ < 0) {
         const char* what = mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"";
-        throw EFOpenError(what + fileName + "\". " + std::strerror(errno));
+        const int error = errno;
+        throw EFOpenError(what + fileName + "\". " + std::strerror(error), error);
     }
 }
 
@@ -55,6 +56,7 @@ int TFileStream::Read(void* buffer, int count)
     while (done < count) {
         ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, size_t(count - done));
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error_ = errno;
         if (n <= 0) break;
         done += int(n);
     }
@@ -67,7 +69,10 @@ int TFileStream::Write(const void* buffer, int count)
     while (done < count) {
         ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, size_t(count - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
+            break;
+        }
         done += int(n);
     }
     return done;
@@ -83,6 +88,7 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
 {
     int whence = origin == soFromBeginning ? SEEK_SET : origin == soFromCurrent ? SEEK_CUR : SEEK_END;
     off_t r = ::lseek(fd_, off_t(offset), whence);
+    if (r < 0) error_ = errno;
     return r < 0 ? -1 : std::int64_t(r);
 }
 

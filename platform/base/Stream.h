@@ -16,6 +16,9 @@ public:
     virtual int Read(void* buffer, int count) = 0;
     virtual int Write(const void* buffer, int count) = 0;
     virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
+    // The errno value of the last Read, Write or Seek that failed; 0 when
+    // none failed or the stream has no such reason.
+    virtual int LastError() const { return 0; }
 
     std::int64_t Position() { return Seek(0, soFromCurrent); }
     void SetPosition(std::int64_t pos) { Seek(pos, soFromBeginning); }
@@ -39,7 +42,8 @@ enum TFileMode {
 // write (a full disk) shows in the count it returns.
 class TFileStream : public TStream {
 public:
-    // Raises EFOpenError when the file cannot be opened or created.
+    // Raises EFOpenError, with the system's reason, when the file cannot be
+    // opened or created.
     TFileStream(const std::string& fileName, TFileMode mode);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
@@ -48,6 +52,7 @@ public:
     int Read(void* buffer, int count) override;
     int Write(const void* buffer, int count) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    int LastError() const override { return error_; }
     const std::string& FileName() const { return fileName_; }
     // Starts writing those bytes to the disk without waiting, so that a
     // later sync has less left to do. Only a hint: a failure shows when the
@@ -56,6 +61,7 @@ public:
 
 private:
     int fd_ = -1;
+    int error_ = 0;
     std::string fileName_;
 };
 

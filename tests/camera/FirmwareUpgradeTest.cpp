@@ -3,6 +3,8 @@
 // the questions are scripted.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <unistd.h>
 
 #include "camera/AlarmMessageForm.h"
@@ -245,6 +247,50 @@ TEST_F(FirmwareUpgradeTest, ImageReadShortIsNotSent)
     ASSERT_TRUE(Connect(sim, lsClosed, 2));
     EXPECT_EQ(BoxIds(), (std::vector<int>{5511339, 5511369}));
     EXPECT_FALSE(sim.WaitForOrder(QM4_ORD_SETFIRMWARE, 100));
+}
+
+// An image of no bytes, or a /proc file that gives its size as 0, is no
+// firmware: the upgrade fails with its message and nothing is sent.
+TEST_F(FirmwareUpgradeTest, AnEmptyImageIsRefused)
+{
+    struct Case {
+        int model;
+        std::string name;
+        const char* linkTo;  // the image as a link to this file
+    };
+    const Case cases[] = {
+        {60, "braqcamqm3", nullptr},
+        {71, "braqcamqm4", nullptr},
+        {71, "braqcamqm4", "/proc/version"},
+        {50, "image", nullptr},  // by FTP
+    };
+    // An account, so that the FTP upgrade gets as far as the image; no
+    // server listens on port 1.
+    ::setenv("QUIRN_FTP_PASSWORD", "fw9pass", 1);
+    ::setenv("QUIRN_FTP_PORT", "1", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + (c.linkTo ? std::string(" -> ") + c.linkTo : std::string()));
+        const std::string image = c.name + (c.model == 50 ? ".bin" : ".ldr");
+        UseFolder(c.name + ".ver", image, "9.0.0", "");
+        if (c.linkTo) {
+            ASSERT_EQ(::unlink(folder_.File("Firmware/" + image).c_str()), 0);
+            ASSERT_EQ(::symlink(c.linkTo, folder_.File("Firmware/" + image).c_str()), 0);
+        }
+        services.Boxes.clear();
+        services.Answers = {IDYES};
+        VCamSim sim(VCamSimOptions{.Model = c.model, .Fps = 5});
+        ASSERT_TRUE(Connect(sim, lsClosed, 2));
+        EXPECT_EQ(BoxIds(), (std::vector<int>{5511339, 5511369}));
+        if (c.model == 50) {
+            EXPECT_EQ(services.Boxes[1].text, LanguageText(5511369) + "\n" + LanguageText(5511359));
+        } else {
+            EXPECT_FALSE(sim.WaitForOrder(c.model == 60 ? ORD_UPGRADEFIRMWARE : QM4_ORD_SETFIRMWARE, 100));
+        }
+        form->CloseLink();
+        form->SetLinkState(lsClosed);
+    }
+    ::unsetenv("QUIRN_FTP_PASSWORD");
+    ::unsetenv("QUIRN_FTP_PORT");
 }
 
 TEST_F(FirmwareUpgradeTest, UpgradeByHandOnlyOnAReadyLink)

@@ -188,32 +188,80 @@ TEST(PreferencesFile, AChangedSignatureByteGivesDefaultsAndFalse)
     }
 }
 
-TEST(PreferencesFile, AFileRejectedPartWayLeavesEveryBlockAtItsDefaults)
+// A file that only ends early gives every block it holds whole and the
+// defaults for the others; a malformed one (a palette count the rest cannot
+// hold) gives the defaults for every block.
+TEST(PreferencesFile, AFileCutShortKeepsItsWholeBlocks)
 {
     TPreferences src;
     src.GeneralPrefs.TempUnit = 2;
     src.ConnectionPrefs.TcpPort = 5000;
-    src.WindowLayoutPrefs[0] = {-2000000000, 2000000000, 2000000000, 2000000000, 0, 1};
+    src.WindowLayoutPrefs[3] = {10, 20, 300, 400, 0, 1};
+    const TColor colours[256] = {};
+    ASSERT_TRUE(src.AddPalette(colours, "mine", 1000));
     src.SecurityPrefs.AskOnPrint = 1;
+    src.AddRecentFile("/data/a.vpr");
     src.AlarmLimits.Low = 3.0f;
     const std::string f = src.SaveToBytes();
+    ASSERT_EQ(f.size(), 5855u + 1088u);
+    const std::size_t P = 563 + 1088;
 
-    // Cut anywhere, including after the blocks of units, connection and
-    // layout, or with a palette count the rest cannot hold.
-    std::string badCount = f;
-    PutI32(badCount, 559, 4);
-    std::vector<std::string> rejected = {badCount};
-    for (std::size_t size : {0u, 1u, 16u, 23u, 399u, 559u, 563u, 635u, 5854u}) rejected.push_back(f.substr(0, size));
-    for (const std::string& file : rejected) {
+    struct Cut {
+        std::size_t size;
+        int general, port;  // kept values, else defaults
+        bool layout, palettes, security, recent;
+    };
+    const TPreferences defaults;
+    const int dt = defaults.GeneralPrefs.TempUnit, dp = defaults.ConnectionPrefs.TcpPort;
+    const Cut cuts[] = {
+        {0, dt, dp, false, false, false, false},
+        {9, dt, dp, false, false, false, false},   // inside the signature
+        {22, dt, dp, false, false, false, false},  // inside the first block
+        {23, 2, dp, false, false, false, false},
+        {398, 2, dp, false, false, false, false},    // one byte short of the connection
+        {558, 2, 5000, false, false, false, false},  // one byte short of the layout
+        {559, 2, 5000, true, false, false, false},
+        {600, 2, 5000, true, false, false, false},  // inside the palette array
+        {P, 2, 5000, true, true, false, false},
+        {P + 72 + 4 + 100, 2, 5000, true, true, true, false},
+        {f.size() - 1, 2, 5000, true, true, true, true},  // the last block cut by one byte
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.size);
         TPreferences p;
         p.GeneralPrefs.DistUnit = 3;
-        EXPECT_FALSE(Load(p, file)) << file.size();
+        bool cutShort = false;
+        EXPECT_FALSE(p.LoadFromBytes(reinterpret_cast<const byte*>(f.data()), c.size, &cutShort));
+        EXPECT_TRUE(cutShort);
+        EXPECT_EQ(p.GeneralPrefs.TempUnit, c.general);
+        EXPECT_EQ(p.GeneralPrefs.DistUnit, defaults.GeneralPrefs.DistUnit);
+        EXPECT_EQ(p.ConnectionPrefs.TcpPort, c.port);
+        EXPECT_EQ(p.WindowLayoutPrefs[3] == src.WindowLayoutPrefs[3], c.layout);
+        EXPECT_EQ(p.PaletteCount(), c.palettes ? 1 : 0);
+        EXPECT_EQ(p.SecurityPrefs.AskOnPrint, c.security ? 1 : 0);
+        EXPECT_EQ(std::string(p.RecentFiles[0]), c.recent ? "/data/a.vpr" : "");
+        EXPECT_EQ(p.AlarmLimits, defaults.AlarmLimits);
+    }
+
+    // Malformed: a palette count whose entries are no palettes, another
+    // signature; the same with the file cut.
+    std::string badCount = f;
+    PutI32(badCount, 559, 3);
+    std::string otherSignature = f;
+    otherSignature[3] = 'X';
+    for (const std::string& file : {badCount, otherSignature, otherSignature.substr(0, 9)}) {
+        TPreferences p;
+        p.GeneralPrefs.DistUnit = 3;
+        bool cutShort = true;
+        EXPECT_FALSE(p.LoadFromBytes(reinterpret_cast<const byte*>(file.data()), file.size(), &cutShort));
+        EXPECT_FALSE(cutShort);
         ExpectDefaults(p);
     }
     TPreferences whole;
-    EXPECT_TRUE(Load(whole, f));
+    bool cutShort = true;
+    EXPECT_TRUE(whole.LoadFromBytes(reinterpret_cast<const byte*>(f.data()), f.size(), &cutShort));
+    EXPECT_FALSE(cutShort);
     EXPECT_EQ(whole.AlarmLimits.Low, 3.0f);
-    EXPECT_EQ(whole.ConnectionPrefs.TcpPort, 5000);
 }
 
 TEST(PreferencesFile, HostilePaletteCountsAndTextFieldsStayInBounds)

@@ -13,6 +13,7 @@
 
 #include "core/text/LanguageList.h"
 #include "output/AviSchedule.h"
+#include "output/AviWriter.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "tests/output/ExportAviSupport.h"
@@ -113,6 +114,22 @@ TEST_F(ExportAviTest, FfprobeReadsTheExportedVideos)
     }
 }
 
+// A legal name of 240 bytes exports as any other, also over an earlier
+// video of that name.
+TEST_F(ExportAviTest, ALongNameExportsLikeAnyOther)
+{
+    AddSelected(SequenceFixture(3));
+    const std::string file = dir.File(std::string(236, 'v') + ".avi");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Choose("DIB ", 1, file);
+        form->ExportBtnClick();
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+        EXPECT_GT(FileSize(file), std::int64_t(VAviCreator::HeaderSize));
+        EXPECT_EQ(FilesIn(dir), 1) << "no temporary file stays behind";
+    }
+}
+
 // A record of one frame, or of stamps that run backwards, exports nothing.
 TEST_F(ExportAviTest, NothingToExportWritesNothing)
 {
@@ -168,7 +185,11 @@ TEST_F(ExportAviTest, FailuresKeepTheExistingFileAndTheCurrentFrame)
     form->ExportBtnClick();
     EXPECT_EQ(empty->Frames.GetCurrentIndex(), 1);
 
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(6004029), Text(6004049), Text(6004039)}));
+    // Each with the system's reason where there is one; the previous file
+    // is named as unchanged only where there was one.
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(6004029) + "\nNo such file or directory",
+                                                    Text(6004049) + "\nFile too large\n" + Text(6004069),
+                                                    Text(6004039) + "\n" + Text(6004069)}));
     for (const auto& box : services.Boxes) {
         EXPECT_EQ(box.caption, "QUIRN");
         EXPECT_EQ(box.flags, unsigned(MB_OK | MB_ICONSTOP));

@@ -308,6 +308,17 @@ TEST_F(EnvironmentTest, SettingsFilesLoadIntoTheWorkingCopyOnly)
             EXPECT_EQ(form->LanguageCB->currentIndex(), 1);
             EXPECT_EQ(LiveBytes(), live);
 
+            // A file cut short loads what it holds whole, and says so.
+            const std::string good = files.Read("good.cfg");
+            files.Write("cut.cfg", good.substr(0, good.size() - 1));
+            form->WorkPrefs.GeneralPrefs.DistUnit = 2;
+            services.FileAnswers.push_back({{files.File("cut.cfg")}});
+            form->LoadBtn->click();
+            EXPECT_EQ(BoxTexts().back(), LanguageText(506059));
+            EXPECT_EQ(form->WorkPrefs.GeneralPrefs.DistUnit, 1);
+            EXPECT_EQ(form->WorkPrefs.AlarmLimits, AlarmLimits{});
+            EXPECT_EQ(LiveBytes(), live);
+
             // Saving writes the working copy; a folder that cannot take the file says so.
             services.FileAnswers.push_back({{files.File("saved.cfg")}});
             form->SaveBtn->click();

@@ -35,6 +35,48 @@ TEST(HandOverText, SplitsAsTheReceiverReadsIt)
     EXPECT_EQ(cut[1].size(), 2047u - 21u);
 }
 
+// A long list goes as several texts, each read whole by the receiver.
+TEST(HandOverText, ALongListGoesAsSeveralTextsEachWithinTheLimits)
+{
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        V names;
+        std::size_t texts;
+    };
+    V sixtyTwo, manyShort;
+    for (int i = 0; i < 40; ++i) sixtyTwo.push_back("/" + std::string(58, 'n') + std::to_string(100 + i));
+    for (int i = 0; i < 300; ++i) manyShort.push_back(std::to_string(1000 + i));
+    const std::string longest = "/" + std::string(2047 - 21 - 1, 'l');
+    const Case cases[] = {
+        {"none", {}, 1},
+        {"40 names of 62 bytes", sixtyTwo, 2},
+        {"300 short names: 255 lines a text", manyShort, 2},
+        {"the longest name that fits", {longest, "/a"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        V tooLong;
+        const V texts = MakeHandOverTexts(c.names, tooLong);
+        EXPECT_EQ(texts.size(), c.texts);
+        EXPECT_TRUE(tooLong.empty());
+        V arrived;
+        for (const std::string& text : texts) {
+            EXPECT_LE(text.size(), kHandOverTextLimit);
+            const V lines = SplitHandOverText(text);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0], kOpenFileListHeader);
+            arrived.insert(arrived.end(), lines.begin() + 1, lines.end());
+        }
+        EXPECT_EQ(arrived, c.names);
+    }
+    // A name no text can hold is left out and named, the others still go.
+    V tooLong;
+    const V texts = MakeHandOverTexts({"/a", longest + "x", "/b"}, tooLong);
+    EXPECT_EQ(texts, V{"QUIRNQM1OpenFileList\r/a\r/b"});
+    EXPECT_EQ(tooLong, V{longest + "x"});
+}
+
 TEST_F(ShellTest, HandOverOpensTheNamesInOrderAndReportsOneAlreadyOpen)
 {
     Start(12);
@@ -162,6 +204,26 @@ TEST_F(ShellTest, SecondProcessHandsItsFilesToTheFirstAndEnds)
     std::string first = ProjectFile("first.vpr"), secondFile = ProjectFile("second file.vpr");
     RunSecondInstance(home.Path(), "", {QString::fromStdString(first), QString::fromStdString(secondFile)}, 2);
     EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{first, secondFile}));
+}
+
+// 40 projects with 62-byte names are more than one text holds: every one
+// arrives whole and opens, in order, without a message.
+TEST_F(ShellTest, ASecondProcessHandsOverManyFilesAndEveryOneOpens)
+{
+    Start(12);
+    std::vector<std::string> expected;
+    QStringList names;
+    for (int i = 0; i < 40; ++i) {
+        const std::string leaf = "project-" + std::to_string(100 + i) + "-";
+        const std::string name = leaf + std::string(62 - files.Path().size() - leaf.size() - 4, 'x') + ".vpr";
+        expected.push_back(ProjectFile(name));
+        ASSERT_EQ(expected.back().size(), 62u);
+        names << QString::fromStdString(expected.back());
+    }
+    ASSERT_GT(MakeHandOverText(expected).size(), kHandOverTextLimit);
+    RunSecondInstance(home.Path(), "", names, expected.size());
+    EXPECT_EQ(OpenedFiles(), expected);
+    EXPECT_TRUE(services.Boxes.empty()) << BoxTexts().front();
 }
 
 TEST_F(ShellTest, RelativeNamesAreMeantInTheSecondProcesssWorkingFolder)

@@ -252,7 +252,8 @@ TEST_F(ProjectWindowTest, FailedSavesKeepTheOldFileAndSaySo)
     Preferences.RecentFiles[0][0] = 0;
     std::string blocked = name + "/inside.vpr";
     EXPECT_FALSE(w->SaveProject(blocked));
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920059) + blocked});
+    // No file was there before: nothing to keep, and the system's reason.
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920089) + blocked + "\nNot a directory"});
     EXPECT_EQ(services.Boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
     EXPECT_EQ(services.ProgressSeen.back(), -1);
     EXPECT_EQ(w->FileName, name);

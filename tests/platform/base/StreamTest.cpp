@@ -211,3 +211,139 @@ TEST(Files, PathParts)
     EXPECT_EQ(ToNativePath("Firmware\\image.ver"), "Firmware/image.ver");
     EXPECT_EQ(IncludeTrailingPathDelimiter("/x"), "/x/");
 }
+
+namespace {
+
+std::vector<std::string> SaveTemporariesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().find(SiblingTempMarker) != std::string::npos)
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+// Names up to the file system's limit of 255 bytes save like short ones:
+// the temporary's name is cut to fit and stays one the sweep recognises.
+TEST(Files, SavesOfNamesUpToTheLimitUseTemporariesThatFit)
+{
+    TempDir dir;
+    const std::string accents = "\xC5\x82\xC3\xB3\xC5\xBC";  // three 2-byte characters
+    const std::string names[] = {
+        std::string(237, 'a'),  // the longest that takes the whole name
+        std::string(238, 'b'),
+        std::string(240, 'c'),
+        std::string(250, 'd') + ".vpr",
+        std::string(226, 'e') + accents + std::string(20, 'f'),  // a cut that falls inside a character
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        const std::string target = dir.File(name);
+        dir.Write(name, "old");
+        EXPECT_TRUE(WriteFileReplacing(target, "new")) << SystemErrorText(errno);
+        EXPECT_EQ(dir.Read(name), "new");
+        EXPECT_TRUE(SaveTemporariesIn(dir.Path()).empty());
+
+        const std::string prefix = SaveTempPrefix(name, 255);
+        EXPECT_LE(prefix.size() + 6, 255u);
+        EXPECT_EQ(prefix.substr(prefix.size() - 12), SiblingTempMarker);
+        if (name.size() > 237) {
+            // Cut at a character's start, marked by the whole name's hash.
+            EXPECT_EQ(prefix.find('~'), prefix.size() - 21);
+            EXPECT_EQ(name.compare(0, prefix.size() - 21, prefix, 0, prefix.size() - 21), 0);
+            EXPECT_NE((static_cast<unsigned char>(name[prefix.size() - 21]) & 0xC0), 0x80u);
+        } else {
+            EXPECT_EQ(prefix, name + SiblingTempMarker);
+        }
+
+        // A killed save's temporary of this name goes at the next save; one
+        // of another long name with the same start stays.
+        std::string other = name;
+        other.back() = other.back() == 'x' ? 'y' : 'x';
+        const std::string orphan = prefix + "a1B2c3";
+        const std::string stranger = SaveTempPrefix(other, 255) + "a1B2c3";
+        ASSERT_NE(orphan, stranger);
+        dir.Write(orphan, "partial");
+        dir.Write(stranger, "partial");
+        TSaveTempFile temp(target);
+        ASSERT_FALSE(temp.Name().empty()) << SystemErrorText(temp.Error());
+        EXPECT_EQ(temp.Name().compare(0, dir.Path().size() + prefix.size(), dir.Path() + prefix), 0);
+        EXPECT_FALSE(FileExists(dir.File(orphan)));
+        EXPECT_TRUE(FileExists(dir.File(stranger)));
+        DeleteFile(dir.File(stranger));
+    }
+}
+
+TEST(Files, FailedSavesTellTheSystemsReason)
+{
+    TempDir dir;
+    errno = 0;
+    EXPECT_FALSE(WriteFileReplacing(dir.File("none/p.vpr"), "x"));
+    EXPECT_EQ(errno, ENOENT);
+    TSaveTempFile missing(dir.File("none/p.vpr"));
+    EXPECT_TRUE(missing.Name().empty());
+    EXPECT_EQ(missing.Error(), ENOENT);
+    EXPECT_EQ(SystemErrorText(ENOENT), "No such file or directory");
+    EXPECT_EQ(SystemErrorText(0), "");
+
+    // A name longer than any the file system takes.
+    const std::string tooLong = dir.File(std::string(256, 'n'));
+    EXPECT_FALSE(WriteFileReplacing(tooLong, "x"));
+    EXPECT_EQ(errno, ENAMETOOLONG);
+
+    dir.Write("p.vpr", "old");
+    ASSERT_EQ(::chmod(dir.File("p.vpr").c_str(), 0444), 0);
+    EXPECT_FALSE(WriteFileReplacing(dir.File("p.vpr"), "new"));
+    EXPECT_EQ(errno, EACCES);
+}
+
+// A save through a symbolic link writes the file the link names, in that
+// file's folder, with that file's permissions; the link stays a link.
+TEST(Files, SavesThroughASymbolicLinkReplaceTheFileItNames)
+{
+    TempDir dir;
+    ForceDirectories(dir.File("real"));
+    ForceDirectories(dir.File("links"));
+    dir.Write("real/p.vpr", "old");
+    ASSERT_EQ(::chmod(dir.File("real/p.vpr").c_str(), 0640), 0);
+    // A relative link to a link in another folder.
+    ASSERT_EQ(::symlink(dir.File("real/p.vpr").c_str(), dir.File("links/first.vpr").c_str()), 0);
+    ASSERT_EQ(::symlink("first.vpr", dir.File("links/p.vpr").c_str()), 0);
+    const std::string link = dir.File("links/p.vpr");
+    EXPECT_EQ(SaveTargetOf(link), dir.File("real/p.vpr"));
+
+    {
+        TSaveTempFile temp(link);
+        ASSERT_FALSE(temp.Name().empty());
+        EXPECT_EQ(ExtractFilePath(temp.Name()), dir.File("real/"));
+        EXPECT_EQ(ExtractFileName(temp.Name()).rfind("p.vpr.quirn-save-", 0), 0u);
+    }
+    EXPECT_TRUE(WriteFileReplacing(link, "new"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::lstat(dir.File("links/first.vpr").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(dir.Read("real/p.vpr"), "new");
+    ASSERT_EQ(::stat(dir.File("real/p.vpr").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(SaveTemporariesIn(dir.File("real")).empty());
+    EXPECT_TRUE(SaveTemporariesIn(dir.File("links")).empty());
+
+    // A link to a file not made yet: the save makes it there.
+    ASSERT_EQ(::symlink("../real/new.vpr", dir.File("links/new.vpr").c_str()), 0);
+    EXPECT_TRUE(WriteFileReplacing(dir.File("links/new.vpr"), "made"));
+    EXPECT_EQ(dir.Read("real/new.vpr"), "made");
+    ASSERT_EQ(::lstat(dir.File("links/new.vpr").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    // Links that name each other are not replaced.
+    ASSERT_EQ(::symlink("b.vpr", dir.File("links/a.vpr").c_str()), 0);
+    ASSERT_EQ(::symlink("a.vpr", dir.File("links/b.vpr").c_str()), 0);
+    EXPECT_FALSE(WriteFileReplacing(dir.File("links/a.vpr"), "x"));
+    EXPECT_EQ(errno, ELOOP);
+    ASSERT_EQ(::lstat(dir.File("links/a.vpr").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
