@@ -45,6 +45,7 @@ std::string RateText(float rate)
 }
 
 constexpr int TextNoOutputFile = 6004019;
+constexpr int TextExported = 6004079;
 constexpr int TextOpenFailed = 6004029;
 constexpr int TextFormatFailed = 6004039;
 constexpr int TextFrameFailed = 6004049;
@@ -90,6 +91,11 @@ TExportAviForm::TExportAviForm()
     ProgressBar = new QProgressBar(this);
     ProgressBar->setRange(0, 100);
     ProgressBar->setVisible(false);
+    DoneLabel = new QLabel(this);
+    DoneLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The names take the room the window has; their size asks for none.
+    OutFilePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    OutFilePanel->setMinimumWidth(160);
 
     auto* grid = new QGridLayout;
     grid->addWidget(OutFileLabel, 0, 0);
@@ -115,6 +121,7 @@ TExportAviForm::TExportAviForm()
     top->addLayout(grid, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ProgressBar, 1);
+    buttons->addWidget(DoneLabel, 1);
     buttons->addStretch();
     buttons->addWidget(ExportBtn);
     buttons->addWidget(CancelBtn);
@@ -204,7 +211,6 @@ void TExportAviForm::FormShow()
 void TExportAviForm::Refresh()
 {
     WriteLog("ExportAviForm->Refresh()");
-    OutFilePanel->setText(QString::fromStdString(OutFileName.empty() ? Text(TextNoOutputFile) : OutFileName));
     const VVideoCompressor* entry = CompressorList.GetItem(CompressorIndex);
     CompressorPanel->setText(entry ? QString::fromStdString(FourCCText(entry->Handler)) : QString("- - -"));
     if (CompressorIndex < CompressorCB->count()) CompressorCB->setCurrentIndex(CompressorIndex);
@@ -218,7 +224,28 @@ void TExportAviForm::Refresh()
         w->setEnabled(idle);
     QualityScrollBar->setEnabled(idle && entry && (entry->Flags & VIDCF_QUALITY));
     ProgressBar->setVisible(Exporting);
+    DoneLabel->setVisible(!Exporting && !doneFile_.empty());
+    // The names are cut to the room the boxes have once laid out.
+    if (layout()) layout()->activate();
+    ShowNames();
     PreviewPaintBox->Invalidate();
+}
+
+void TExportAviForm::ShowNames()
+{
+    const QString file = QString::fromStdString(OutFileName.empty() ? Text(TextNoOutputFile) : OutFileName);
+    OutFilePanel->setToolTip(file);
+    OutFilePanel->setText(
+        OutFilePanel->fontMetrics().elidedText(file, Qt::ElideMiddle, std::max(0, OutFilePanel->width() - 16)));
+    const QString done = QString::fromStdString(doneFile_.empty() ? std::string() : Text(TextExported) + " " + doneFile_);
+    DoneLabel->setToolTip(done);
+    DoneLabel->setText(DoneLabel->fontMetrics().elidedText(done, Qt::ElideMiddle, std::max(0, DoneLabel->width())));
+}
+
+void TExportAviForm::resizeEvent(QResizeEvent* event)
+{
+    TForm::resizeEvent(event);
+    ShowNames();
 }
 
 void TExportAviForm::OutFileBtnClick()
@@ -279,6 +306,7 @@ void TExportAviForm::ExportBtnClick()
     WriteLog("ExportAviForm->ExportBtnClick()");
 
     const int previous = record->Frames.GetCurrentIndex();
+    doneFile_.clear();
     Exporting = true;
     stopRequested_ = closeAfterExport_ = false;
     ProgressBar->setValue(0);
@@ -296,6 +324,7 @@ void TExportAviForm::ExportBtnClick()
     // The record shows the frame it showed before, whatever happened.
     record->Frames.SetCurrentIndex(previous);
     Exporting = false;
+    if (!failure && !stopRequested_) doneFile_ = OutFileName;
     Refresh();
     if (failure) {
         std::string text = Text(failure);

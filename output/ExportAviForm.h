@@ -42,6 +42,8 @@ public:
     QPushButton* ExportBtn;
     QPushButton* CancelBtn;
     QProgressBar* ProgressBar;
+    // Says where the last export went, until the next one starts.
+    QLabel* DoneLabel;
     FileDialogOptions AviSaveDialog;
 
     // Dialog state, kept for the run.
@@ -73,6 +75,7 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     void FormCloseQuery(bool& canClose) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The export proper; the message of a failure, 0 when it ended well.
@@ -82,6 +85,10 @@ private:
     bool stopRequested_ = false;
     bool closeAfterExport_ = false;
     const TBitmap* preview_ = nullptr;
+    std::string doneFile_;
+    // The file's name in its panel and the export's end in its label, cut in
+    // the middle to the room they have: a long name never widens the window.
+    void ShowNames();
 };
 
 extern TExportAviForm* ExportAviForm;

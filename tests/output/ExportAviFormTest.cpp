@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QTest>
 
 #include <sys/resource.h>
 
@@ -128,6 +129,33 @@ TEST_F(ExportAviTest, ALongNameExportsLikeAnyOther)
         EXPECT_GT(FileSize(file), std::int64_t(VAviCreator::HeaderSize));
         EXPECT_EQ(FilesIn(dir), 1) << "no temporary file stays behind";
     }
+}
+
+// A long name of the output neither widens the window nor pushes its
+// buttons off: it is cut in the middle in its box and whole in the box's
+// tip. Enter exports, and the window then says where the video went.
+TEST_F(ExportAviTest, ALongNameKeepsTheWindowWholeAndTheEndIsTold)
+{
+    ASSERT_TRUE(AddSelected(SequenceFixture()));
+    const int width = form->width();
+    const std::string folder = dir.File(std::string(220, 'f'));
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string file = folder + "/clip.avi";
+    Choose("DIB ", 1, file);
+    QApplication::processEvents();
+    EXPECT_EQ(form->width(), width);
+    EXPECT_TRUE(form->OutFilePanel->text().contains(QChar(0x2026))) << form->OutFilePanel->text().toStdString();
+    EXPECT_EQ(form->OutFilePanel->toolTip().toStdString(), file);
+    EXPECT_FALSE(form->DoneLabel->isVisible());
+
+    QTest::keyClick(form, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(form->DoneLabel->isVisible());
+    EXPECT_EQ(form->DoneLabel->toolTip().toStdString(), Text(6004079) + " " + file);
+    EXPECT_TRUE(form->DoneLabel->text().endsWith("clip.avi")) << form->DoneLabel->text().toStdString();
+    EXPECT_EQ(form->width(), width);
 }
 
 // A record of one frame, or of stamps that run backwards, exports nothing.
