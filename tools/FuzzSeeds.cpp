@@ -132,5 +132,8 @@ int main(int argc, char** argv)
               marker + frameBytes + ExternalValues(21.5f, FLT_MAX) + frameBytes + ExternalValues(2000.0f, -32.0f));
     ok &= Put(corpus + "/sequence_file", "foreign_element",
               marker + frameBytes + ExternalValues(1.0f, 2.0f) + Element(VRecordInfo()) + ExternalValues(3.0f, 4.0f));
+    // A kept sequence opens as a project.
+    ok &= Put(corpus + "/project_file", "kept_sequence",
+              marker + frameBytes + ExternalValues(21.5f, FLT_MAX) + frameBytes + ExternalValues(3.0f, 4.0f));
     return ok ? 0 : 1;
 }

@@ -336,6 +336,85 @@ TEST_F(ProjectDocumentTest, DamagedListAndItemLengthsLoseNoFrameAndNoItem)
     }
 }
 
+TEST_F(ProjectDocumentTest, AKeptSequenceFileOpensAsANewProject)
+{
+    // The marker, then each frame's element and its two external values.
+    std::string kept = "BRAQ TMP";
+    for (int i = 0; i < 3; ++i) {
+        VFrame frame;
+        ASSERT_TRUE(frame.SetGeometry(8, 6, TRect(0, 0, 8, 6)));
+        frame.Samples[0] = std::uint16_t(100 + i);
+        std::string element(std::size_t(frame.GetTagSize()), '\0');
+        ASSERT_EQ(frame.MakeTag(reinterpret_cast<byte*>(element.data()), int(element.size())), int(element.size()));
+        kept += element + std::string("\x00\x00\xac\x41\xff\xff\x7f\x7f", 8);
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int frames;  // -1: not opened
+        bool damaged;
+    } cases[] = {
+        {"whole", kept, 3, false},
+        {"cut inside the last frame", kept.substr(0, kept.size() - 30), 2, true},
+        {"marker only", "BRAQ TMP", -1, false},
+        {"another marker", "BRAQ TMX" + kept.substr(8), -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.boxes.clear();
+        dir.Write("brq1234", c.bytes);
+        const std::string name = dir.File("brq1234");
+        VProjectDocument document;
+        const VProjectLoadResult result = document.Load(name);
+        if (c.frames < 0) {
+            EXPECT_FALSE(result.Ok);
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920039)});
+            continue;
+        }
+        EXPECT_TRUE(result.Ok);
+        EXPECT_TRUE(result.Renamed);
+        EXPECT_TRUE(result.Modified);
+        EXPECT_EQ(result.FileName, name + ".vpr");
+        EXPECT_EQ(TreeShape(document), (Shape{"0:0:" + LanguageText(9909079), "1:2:brq1234"}));
+        const auto* sequence = static_cast<const VQuirnRecord*>(document.Top(0)->Child(0)->Record());
+        ASSERT_EQ(sequence->Frames.GetCount(), c.frames);
+        EXPECT_EQ(sequence->Frames.GetFrame(c.frames - 1)->Samples[0], 100 + c.frames - 1);
+        EXPECT_EQ(BoxTexts(), c.damaged ? std::vector<std::string>{LanguageText(9920429) + name}
+                                        : std::vector<std::string>{});
+    }
+}
+
+TEST_F(ProjectDocumentTest, ALoadStartedWhileAnotherGivesWayToEventsKeepsItsOwnReport)
+{
+    ASSERT_TRUE(SampleProject::WriteLongSequence(dir.File("long.vpr"), 12, 640, 480));
+    dir.Write("damaged.vpr", Signature() + Root() + Text("Note", 1).substr(0, 20));
+    dir.Write("nothing.vpr", Signature() + "\x81");
+    struct Case {
+        const char* second;
+        bool ok;
+        int box;
+    } cases[] = {{"damaged.vpr", true, 9920429}, {"nothing.vpr", false, 9920049}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        ui.boxes.clear();
+        VProjectDocument first, second;
+        VProjectLoadResult secondResult;
+        int during = 0;
+        ui.onPump = [&] {
+            if (during++ == 0) secondResult = second.Load(dir.File(c.second));
+        };
+        const VProjectLoadResult firstResult = first.Load(dir.File("long.vpr"));
+        ui.onPump = nullptr;
+        ASSERT_GT(during, 0);
+        EXPECT_TRUE(firstResult.Ok);
+        EXPECT_EQ(firstResult.Dropped, 0);
+        EXPECT_FALSE(firstResult.Modified);
+        EXPECT_EQ(secondResult.Ok, c.ok);
+        EXPECT_GT(secondResult.Dropped, 0);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(c.box) + (c.ok ? dir.File(c.second) : "")});
+    }
+}
+
 TEST_F(ProjectDocumentTest, FailedSavesKeepTheOldFileAndSaySo)
 {
     const std::string name = dir.File("sample.vpr");
