@@ -1,6 +1,7 @@
 // The project load's item reader, differentially: every element of the input
 // read part by part (whatever its size) must give the record, the damage
-// count and the end position that reading the whole element gives.
+// count and the end position that reading the whole element gives (ended
+// before the items a damaged length swallowed).
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -53,7 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             TLoadReport report;
             byte* element = ReadTagFromStream(&input);
             std::unique_ptr<VRecord> record;
-            if (element && TagGetId(element) == Tag::RECORD) record = CreateRecordFromTag(element, nullptr);
+            if (element && TagGetId(element) == Tag::RECORD) {
+                // It ends before the items its length swallowed; they follow.
+                const std::uint32_t own = RecordOwnLength(element);
+                if (own != TagGetLength(element)) {
+                    ReportDroppedPart();
+                    TagStoreU32(element + 4, own);
+                    input.SetPosition(at + own);
+                }
+                record = CreateRecordFromTag(element, nullptr);
+            }
             const bool cut = element == nullptr;
             TagFree(element);
             Summarise(whole, record.get(), cut, report.Dropped(), input.Position());

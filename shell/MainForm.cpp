@@ -195,6 +195,9 @@ void TMainForm::OpenFileList(const std::vector<std::string>& names)
     // The names that are open already and those that failed are told in
     // one message for the whole list, however long it is.
     std::vector<std::string> open, failed;
+    // A list may arrive while a file of another one loads; that one's
+    // gatherer comes back afterwards.
+    auto previous = std::move(WindowRegistry.Main.OpenFailed);
     WindowRegistry.Main.OpenFailed = [&failed](const std::string& fileName, const std::string&) {
         failed.push_back(fileName);
     };
@@ -206,7 +209,7 @@ void TMainForm::OpenFileList(const std::vector<std::string>& names)
         else
             RunGuarded([&] { OpenFile(name, false); });
     }
-    WindowRegistry.Main.OpenFailed = nullptr;
+    WindowRegistry.Main.OpenFailed = std::move(previous);
     auto lines = [](const std::vector<std::string>& list) {
         std::string text;
         for (const auto& name : list) text += (text.empty() ? "" : "\n") + name;

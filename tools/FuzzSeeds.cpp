@@ -13,6 +13,7 @@
 #include "core/records/RecordFactory.h"
 #include "core/settings/Preferences.h"
 #include "core/tags/TagStream.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Files.h"
 #include "tools/SampleProject.h"
 
@@ -80,6 +81,19 @@ int main(int argc, char** argv)
     ok &= Put(corpus + "/project_file", "small.vpr", project);
     ok &= Put(corpus + "/project_file", "older.vpr", "BRAQ QM2" + project.substr(8));
     ok &= Put(corpus + "/record_loader", "small.vpr", project);
+    // Damaged lengths: a frame list that ends at its header, leaving its
+    // frames in the record, and a root that swallows the items after it.
+    std::string shortList = project;
+    std::string listTag(4, '\0');
+    TagStoreU32(reinterpret_cast<byte*>(listTag.data()), Tag::FRAMESLIST);
+    if (const std::size_t list = shortList.find(listTag); list != std::string::npos)
+        TagStoreU32(reinterpret_cast<byte*>(shortList.data()) + list + 4, 8);
+    std::string swallowing = project;
+    TagStoreU32(reinterpret_cast<byte*>(swallowing.data()) + 12, std::uint32_t(swallowing.size() - 8));
+    for (const char* target : {"/project_file", "/record_loader"}) {
+        ok &= Put(corpus + target, "short_frame_list.vpr", shortList);
+        ok &= Put(corpus + target, "swallowing_root.vpr", swallowing);
+    }
 
     // Camera data files: the header, then one thermogram.
     for (const auto& record : records)
@@ -118,5 +132,8 @@ int main(int argc, char** argv)
               marker + frameBytes + ExternalValues(21.5f, FLT_MAX) + frameBytes + ExternalValues(2000.0f, -32.0f));
     ok &= Put(corpus + "/sequence_file", "foreign_element",
               marker + frameBytes + ExternalValues(1.0f, 2.0f) + Element(VRecordInfo()) + ExternalValues(3.0f, 4.0f));
+    // A kept sequence opens as a project.
+    ok &= Put(corpus + "/project_file", "kept_sequence",
+              marker + frameBytes + ExternalValues(21.5f, FLT_MAX) + frameBytes + ExternalValues(3.0f, 4.0f));
     return ok ? 0 : 1;
 }

@@ -16,8 +16,9 @@ bool TMDIChild::LoadProject(std::string& fileName)
     BulkUpdate = true;
     TreeView->setEnabled(false);
     // The main window may gather the failures of several files into one
-    // message.
-    const auto& openFailed = WindowRegistry.Main.OpenFailed;
+    // message: the gatherer of the open that started this load, even when
+    // another open comes and goes while this one waits for events.
+    const auto openFailed = WindowRegistry.Main.OpenFailed;
     VProjectLoadResult result = Document.Load(fileName, !openFailed);
     if (!result.Ok && openFailed) openFailed(loadedName, LanguageText(result.FailText));
     fileName = result.FileName;

@@ -132,7 +132,8 @@ public:
     // damaged file. Progress, the warning for an older version, the one
     // message about damage and (when tellFailure) the message of a failed
     // load go to the user interface; on a failure the items read so far
-    // stay.
+    // stay. A sequence file the camera kept (ReadKeptSequence) opens as a
+    // new project ("<file>.vpr") holding its thermogram.
     VProjectLoadResult Load(const std::string& fileName, bool tellFailure = true);
     // Writes the signature and every item in tree order, with RI_LEVEL set
     // to its depth; false when any item or byte did not go.

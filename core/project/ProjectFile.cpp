@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/project/KeptSequence.h"
 #include "core/project/ProjectDocument.h"
 #include "core/project/RecordLoader.h"
 #include "core/records/RecordFactory.h"
@@ -31,7 +32,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     VProjectLoadResult result;
     // Damage below and between the items is left out and counted here; the
     // user hears of it once, at the end.
-    TLoadReport report;
+    TLoadReport report(TLoadReport::File);
     result.FileName = fileName;
     Clear();
     VProjectBuilder builder(*this);
@@ -51,13 +52,23 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             result.Modified = true;
         } else if (version != 3) {
             failText = 9920039;
+            // Frames the camera kept for want of a project become the one
+            // item of a new project beside their file.
+            if (std::unique_ptr<VRecord> sequence = ReadKeptSequence(*stream, fileName)) {
+                failText = 0;
+                std::unique_ptr<VRecord> root = NewProjectRoot();
+                builder.Place(root);
+                builder.Place(sequence);
+                result.FileName += ".vpr";
+                result.Modified = true;
+                result.Renamed = true;
+            }
         }
     }
     const std::int64_t size = stream ? stream->Size() : 0;
     // Each element is bounded by the file (lengths are checked against what
     // is left before anything is allocated). A damaged one costs that
     // element: the next item is found past it.
-    int recordsRead = 0;
     bool cut = false;  // the last element read ran past the end of the file
     // Offered between items and after every frame of a long sequence, and
     // shown with an event pass every few milliseconds of work, so the window
@@ -80,7 +91,6 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             if (!SeekElementInStream(stream.get(), start + 1, Tag::RECORD, Tag::RECORDINFO)) break;
             continue;
         }
-        ++recordsRead;
         if (record->Info.Type != rtProject && !builder.HasRoot()) {
             // Items without a project before them get a new root, and the
             // project a new file beside the one read.
@@ -98,7 +108,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     }
     // A file with no readable item at all is not a project, or ends inside
     // its only one.
-    if (!failText && recordsRead == 0 && report.Dropped() > 0) failText = cut ? 9920049 : 9920039;
+    if (!failText && !builder.HasRoot() && report.Dropped() > 0) failText = cut ? 9920049 : 9920039;
     stream.reset();
     result.FailText = failText;
     result.Ok = failText == 0;

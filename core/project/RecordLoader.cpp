@@ -82,6 +82,9 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
     while (at + TagHeaderSize <= length) {
         byte child[TagHeaderSize];
         if (!ReadChildHeader(stream, length - at, child)) return nullptr;
+        // An item or a frame among the record's parts is damage, which the
+        // whole read salvages.
+        if (TagGetId(child) == Tag::RECORD || TagGetId(child) == Tag::FRAME) return nullptr;
         const std::uint32_t size = TagGetLength(child);
         // A list the walkers would not enter (16 bytes or less) is copied.
         if (TagGetId(child) == Tag::FRAMESLIST && size > 16) {
@@ -112,6 +115,21 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
     if (!thermogram) return nullptr;
     thermogram->Frames.Assign(std::move(frames));
     return record;
+}
+
+// A record whose length was damaged long holds the items after it: it ends
+// where the first of them begins, and the stream goes back there for them.
+void EndBeforeSwallowedItems(TStream* stream, byte* element)
+{
+    const std::uint32_t length = TagGetLength(element), own = RecordOwnLength(element);
+    if (own == length) return;
+    ReportDroppedPart();
+    TagStoreU32(element + 4, own);
+    try {
+        stream->Seek(std::int64_t(own) - length, soFromCurrent);
+    } catch (...) {
+        // The caller searches on from the record's start.
+    }
 }
 
 }  // namespace
@@ -158,6 +176,9 @@ VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& p
     }
     TagBuffer element(ReadTagAfterHeader(stream, header));
     load.Cut = !element;
-    if (element && TagGetId(element.get()) == Tag::RECORD) load.Record = CreateRecordFromTag(element.get(), nullptr);
+    if (element && TagGetId(element.get()) == Tag::RECORD) {
+        EndBeforeSwallowedItems(stream, element.get());
+        load.Record = CreateRecordFromTag(element.get(), nullptr);
+    }
     return load;
 }

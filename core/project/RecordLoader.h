@@ -18,7 +18,9 @@ struct VRecordLoad {
 };
 
 // Reads the RECORD element at the stream's position and leaves the stream
-// behind it (at an undefined place when no record results). The record and
+// behind it (at an undefined place when no record results); an element
+// whose length swallowed the items after it (RecordOwnLength) is reported,
+// ends before them, and leaves the stream at the first of them. The record and
 // the damage reported to the open load report are those of reading the
 // whole element into memory and handing it to CreateRecordFromTag: a
 // thermogram of streamFrom bytes or more whose element is sound is read

@@ -49,23 +49,47 @@ bool VFramesList::ReadTag(const byte* element)
     // A damaged frame costs that frame alone: the walk finds the frames
     // after it even when its own length is broken.
     for (const byte* child = NextListedPart(element, nullptr, Tag::FRAME); child;
-         child = NextListedPart(element, child, Tag::FRAME)) {
-        // Read in place and moved in, so a long sequence is not copied
-        // frame by frame on loading.
-        try {
-            auto frame = std::make_unique<VFrame>();
-            if (frame->ReadTag(child))
-                frames_.push_back(std::move(frame));
-            else
-                ReportDroppedPart();
-        } catch (const std::bad_alloc&) {
-            // Memory ran out: keep the frames that fitted.
-            ReportDroppedPart();
-            break;
-        }
-    }
+         child = NextListedPart(element, child, Tag::FRAME))
+        if (!ReadFrame(child)) break;
     current_ = frames_.empty() ? -1 : 0;
     return true;
+}
+
+const byte* VFramesList::ReadOverflow(const byte* record, const byte* list)
+{
+    if (!record || !list || TagGetId(list) != Tag::FRAMESLIST) return nullptr;
+    const byte* listEnd = list + TagGetLength(list);
+    std::vector<const byte*> run;
+    const byte* at = list + TagHeaderSize;
+    for (const byte* frame; (frame = TagChildAt(record, at)) && TagGetId(frame) == Tag::FRAME;
+         at = frame + TagGetLength(frame))
+        run.push_back(frame);
+    if (at <= listEnd) return nullptr;
+    // The list's damaged length.
+    ReportDroppedPart();
+    Clear();
+    for (const byte* frame : run)
+        if (!ReadFrame(frame)) break;
+    current_ = frames_.empty() ? -1 : 0;
+    return at;
+}
+
+bool VFramesList::ReadFrame(const byte* element)
+{
+    // Read in place and moved in, so a long sequence is not copied frame by
+    // frame on loading.
+    try {
+        auto frame = std::make_unique<VFrame>();
+        if (frame->ReadTag(element))
+            frames_.push_back(std::move(frame));
+        else
+            ReportDroppedPart();
+        return true;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out: keep the frames that fitted.
+        ReportDroppedPart();
+        return false;
+    }
 }
 
 int VFramesList::GetSize() const

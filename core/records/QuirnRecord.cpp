@@ -49,6 +49,11 @@ bool VQuirnRecord::ReadTag(const byte* element)
     Audio.ReadTag(child(AUDIO));
     Areas.ReadTag(child(AREASLIST));
     Frames.ReadTag(frames);
+    // A FRAME belongs in the list only. Those a list's damaged length left
+    // in the record become the list's frames; any other is left out.
+    const byte* overflow = Frames.ReadOverflow(element, frames);
+    for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c))
+        if (TagGetId(c) == FRAME && !(overflow && c > frames && c < overflow)) ReportDroppedPart();
     return true;
 }
 

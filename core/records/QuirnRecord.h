@@ -41,7 +41,9 @@ public:
     void Clear() override;
     // Needs RECORDINFO of type 1 or 2, CALIB, MEASUREPARAMS, VIEWPARAMS and
     // FRAMESLIST; a damaged part is left as its own reader left it, and a
-    // list without frames is accepted.
+    // list without frames is accepted. Frames that a damaged list length
+    // left in the record after the list are read as the list's; they and any
+    // other FRAME child of the record are reported to the open load report.
     bool ReadTag(const byte* element) override;
     int GetSize() const override;
     // 0 when the element would not fit a 32-bit signed length.

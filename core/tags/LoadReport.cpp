@@ -6,12 +6,12 @@ thread_local TLoadReport* g_current = nullptr;
 
 }  // namespace
 
-TLoadReport::TLoadReport() : outer_(g_current) { g_current = this; }
+TLoadReport::TLoadReport(Scope scope) : outer_(g_current), scope_(scope) { g_current = this; }
 
 TLoadReport::~TLoadReport()
 {
     g_current = outer_;
-    if (outer_) outer_->dropped_ += dropped_;
+    if (outer_ && scope_ == Part) outer_->dropped_ += dropped_;
 }
 
 void ReportDroppedPart()

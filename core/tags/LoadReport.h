@@ -10,9 +10,17 @@
 
 class TLoadReport {
 public:
-    TLoadReport();
-    // Hands what it counted on to the report it was opened inside, so an
-    // outer load learns of the damage an inner one met.
+    // Part: a step of the load it is opened inside, which learns at the end
+    // of the damage the step met. File: the load of a file of its own, which
+    // may start while another waits for events (a second file opened then);
+    // the two know nothing of each other's damage.
+    enum Scope {
+        Part,
+        File
+    };
+    explicit TLoadReport(Scope scope = Part);
+    // A part's report hands what it counted on to the report it was opened
+    // inside.
     ~TLoadReport();
     TLoadReport(const TLoadReport&) = delete;
     TLoadReport& operator=(const TLoadReport&) = delete;
@@ -26,6 +34,7 @@ public:
 private:
     friend void ReportDroppedPart();
     TLoadReport* outer_;
+    Scope scope_;
     int dropped_ = 0;
 };
 

@@ -276,6 +276,145 @@ TEST_F(ProjectDocumentTest, AFrameWindowSmallerThanItsSamplesIsReportedAndMarksT
     EXPECT_EQ(document.Totals().ThermogramCount, 2);
 }
 
+TEST_F(ProjectDocumentTest, DamagedListAndItemLengthsLoseNoFrameAndNoItem)
+{
+    VProjectDocument made;
+    SampleProject::MakeDocument("list.txt", made);
+    ASSERT_TRUE(made.Save(dir.File("made.vpr")));
+    const std::string sound = FileBytes(dir.File("made.vpr"));
+    auto at = [](const std::string& b, std::size_t i) { return reinterpret_cast<const byte*>(b.data()) + i; };
+    // The items' offsets in file order: root, folder, still, sequence, note,
+    // rich text, link.
+    std::vector<std::size_t> items;
+    for (std::size_t i = 8; i + 8 <= sound.size(); i += TagLoadU32(at(sound, i) + 4)) items.push_back(i);
+    ASSERT_EQ(items.size(), 7u);
+    std::size_t list = 0;
+    for (std::size_t i = items[3]; i + 12 <= items[4] && !list; ++i)
+        if (TagLoadU32(at(sound, i)) == Tag::FRAMESLIST && TagLoadU32(at(sound, i) + 8) == Tag::FRAME) list = i;
+    ASSERT_NE(list, 0u);
+    const std::uint32_t frameLength = TagLoadU32(at(sound, list + 8) + 4);
+
+    const Shape shape{"0:0:Sample project", "1:128:Boiler room",  "2:2:IR000001",         "2:2:IR000002",
+                      "1:32:Inspection notes", "1:33:Findings", "1:64:Inspection checklist"};
+    struct Case {
+        const char* name;
+        std::size_t at;  // the length patched
+        std::uint32_t length;
+    } cases[] = {
+        // The frames sit in the record after the list (the first one's
+        // header inside it for 16).
+        {"frame list of 8 bytes", list, 8},
+        {"frame list of 16 bytes", list, 16},
+        {"frame list ending inside its third frame", list, 8 + 2 * frameLength + 100},
+        // The items after it lie inside it (the sequence is read part by
+        // part, the note whole).
+        {"sequence to the end of the file", items[3], std::uint32_t(sound.size() - items[3])},
+        {"note to the end of the file", items[4], std::uint32_t(sound.size() - items[4])},
+        {"sequence into the middle of the note", items[3], std::uint32_t(items[4] - items[3] + 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = sound;
+        TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + c.at + 4, c.length);
+        dir.Write("damaged.vpr", bytes);
+        ui.boxes.clear();
+        VProjectDocument document;
+        const VProjectLoadResult result = document.Load(dir.File("damaged.vpr"));
+        EXPECT_TRUE(result.Ok);
+        EXPECT_TRUE(result.Modified);
+        EXPECT_GT(result.Dropped, 0);
+        EXPECT_EQ(result.Unplaced, 0);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920429) + dir.File("damaged.vpr")});
+        EXPECT_EQ(TreeShape(document), shape);
+        const VProjectItem* sequence = document.Top(0)->Child(0)->Child(1);
+        ASSERT_TRUE(sequence);
+        EXPECT_EQ(static_cast<const VQuirnRecord*>(sequence->Record())->Frames.GetCount(),
+                  SampleProject::SequenceFrames);
+        // Saving writes what the file held before the damage.
+        ASSERT_TRUE(document.Save(dir.File("saved.vpr")));
+        EXPECT_TRUE(FileBytes(dir.File("saved.vpr")) == sound);
+    }
+}
+
+TEST_F(ProjectDocumentTest, AKeptSequenceFileOpensAsANewProject)
+{
+    // The marker, then each frame's element and its two external values.
+    std::string kept = "BRAQ TMP";
+    for (int i = 0; i < 3; ++i) {
+        VFrame frame;
+        ASSERT_TRUE(frame.SetGeometry(8, 6, TRect(0, 0, 8, 6)));
+        frame.Samples[0] = std::uint16_t(100 + i);
+        std::string element(std::size_t(frame.GetTagSize()), '\0');
+        ASSERT_EQ(frame.MakeTag(reinterpret_cast<byte*>(element.data()), int(element.size())), int(element.size()));
+        kept += element + std::string("\x00\x00\xac\x41\xff\xff\x7f\x7f", 8);
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int frames;  // -1: not opened
+        bool damaged;
+    } cases[] = {
+        {"whole", kept, 3, false},
+        {"cut inside the last frame", kept.substr(0, kept.size() - 30), 2, true},
+        {"marker only", "BRAQ TMP", -1, false},
+        {"another marker", "BRAQ TMX" + kept.substr(8), -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.boxes.clear();
+        dir.Write("brq1234", c.bytes);
+        const std::string name = dir.File("brq1234");
+        VProjectDocument document;
+        const VProjectLoadResult result = document.Load(name);
+        if (c.frames < 0) {
+            EXPECT_FALSE(result.Ok);
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920039)});
+            continue;
+        }
+        EXPECT_TRUE(result.Ok);
+        EXPECT_TRUE(result.Renamed);
+        EXPECT_TRUE(result.Modified);
+        EXPECT_EQ(result.FileName, name + ".vpr");
+        EXPECT_EQ(TreeShape(document), (Shape{"0:0:" + LanguageText(9909079), "1:2:brq1234"}));
+        const auto* sequence = static_cast<const VQuirnRecord*>(document.Top(0)->Child(0)->Record());
+        ASSERT_EQ(sequence->Frames.GetCount(), c.frames);
+        EXPECT_EQ(sequence->Frames.GetFrame(c.frames - 1)->Samples[0], 100 + c.frames - 1);
+        EXPECT_EQ(BoxTexts(), c.damaged ? std::vector<std::string>{LanguageText(9920429) + name}
+                                        : std::vector<std::string>{});
+    }
+}
+
+TEST_F(ProjectDocumentTest, ALoadStartedWhileAnotherGivesWayToEventsKeepsItsOwnReport)
+{
+    ASSERT_TRUE(SampleProject::WriteLongSequence(dir.File("long.vpr"), 12, 640, 480));
+    dir.Write("damaged.vpr", Signature() + Root() + Text("Note", 1).substr(0, 20));
+    dir.Write("nothing.vpr", Signature() + "\x81");
+    struct Case {
+        const char* second;
+        bool ok;
+        int box;
+    } cases[] = {{"damaged.vpr", true, 9920429}, {"nothing.vpr", false, 9920049}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        ui.boxes.clear();
+        VProjectDocument first, second;
+        VProjectLoadResult secondResult;
+        int during = 0;
+        ui.onPump = [&] {
+            if (during++ == 0) secondResult = second.Load(dir.File(c.second));
+        };
+        const VProjectLoadResult firstResult = first.Load(dir.File("long.vpr"));
+        ui.onPump = nullptr;
+        ASSERT_GT(during, 0);
+        EXPECT_TRUE(firstResult.Ok);
+        EXPECT_EQ(firstResult.Dropped, 0);
+        EXPECT_FALSE(firstResult.Modified);
+        EXPECT_EQ(secondResult.Ok, c.ok);
+        EXPECT_GT(secondResult.Dropped, 0);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(c.box) + (c.ok ? dir.File(c.second) : "")});
+    }
+}
+
 TEST_F(ProjectDocumentTest, FailedSavesKeepTheOldFileAndSaySo)
 {
     const std::string name = dir.File("sample.vpr");

@@ -93,7 +93,16 @@ Outcome WholeRead(const Bytes& file)
     TLoadReport report;
     byte* element = ReadTagFromStream(&stream);
     std::unique_ptr<VRecord> record;
-    if (element && TagGetId(element) == Tag::RECORD) record = CreateRecordFromTag(element, nullptr);
+    if (element && TagGetId(element) == Tag::RECORD) {
+        // It ends before the items its length swallowed; they follow.
+        const std::uint32_t own = RecordOwnLength(element);
+        if (own != TagGetLength(element)) {
+            ReportDroppedPart();
+            TagStoreU32(element + 4, own);
+            stream.SetPosition(own);
+        }
+        record = CreateRecordFromTag(element, nullptr);
+    }
     const bool cut = !element;
     TagFree(element);
     return Summary(std::move(record), report.Dropped(), cut, stream.Position());
@@ -140,6 +149,7 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
         const char* name;
         Bytes element;
         int frames;  // what the record keeps; -1 for no thermogram
+        bool reported = false;  // damage the sound-looking walk alone would miss
     } cases[] = {
         {"sound", sound, 4},
         {"padding after the last frame", with([&](Bytes& b) { Pad(b, listEnd, 5, {0, list}); }), 4},
@@ -166,6 +176,19 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
              b.insert(b.end(), copy.begin(), copy.end());
              AddLength(b, 0, std::int64_t(copy.size()));
          }), 4},
+        // Frames that a damaged list length leaves in the record are the
+        // list's; the items a damaged record length swallowed are not its.
+        {"frame list of 8 bytes", with([&](Bytes& b) { TagStoreU32(&b[list + 4], 8); }), 4, true},
+        {"frame list of 16 bytes", with([&](Bytes& b) { TagStoreU32(&b[list + 4], 16); }), 4, true},
+        {"frame list ending inside a frame",
+         with([&](Bytes& b) { TagStoreU32(&b[list + 4], std::uint32_t(frame1 - list + 40)); }), 4, true},
+        {"frame beside the list", with([&](Bytes& b) {
+             Bytes copy(b.begin() + std::ptrdiff_t(frame1), b.begin() + std::ptrdiff_t(frame2));
+             b.insert(b.begin() + std::ptrdiff_t(calib), copy.begin(), copy.end());
+             AddLength(b, 0, std::int64_t(copy.size()));
+         }), 4, true},
+        {"record swallowing the item after it",
+         with([&](Bytes& b) { AddLength(b, 0, std::int64_t(after.size())); }), 4, true},
         {"empty frame list", Thermogram(0, 6, 5), 0},
         {"small thermogram read whole", Thermogram(3, 6, 5), 3},
         {"element cut short", with([&](Bytes& b) { b.resize(frame2 + 20); }), -1},
@@ -184,6 +207,7 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
         EXPECT_EQ(streamed.cut, whole.cut);
         if (whole.record) EXPECT_EQ(streamed.position, whole.position);
         EXPECT_EQ(streamed.frames, c.frames);
+        if (c.reported) EXPECT_GT(streamed.dropped, 0);
         if (std::string(c.name) == "sound") {
             EXPECT_EQ(streamed.bytes, sound);
             EXPECT_EQ(streamed.dropped, 0);

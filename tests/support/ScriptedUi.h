@@ -1,6 +1,7 @@
 #pragma once
 // A user interface that answers without a person and records what was asked.
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,17 @@ public:
         answers.pop_front();
         return a;
     }
-    void ProcessMessages() override { ++pumps; }
+    void ProcessMessages() override
+    {
+        ++pumps;
+        if (onPump) onPump();
+    }
     void Progress(int position, int max) override { progress.push_back({position, max}); }
 
     std::deque<int> answers;
     std::vector<Box> boxes;
     std::vector<std::pair<int, int>> progress;
     int pumps = 0;
+    // Stands for the events that arrive while long work gives way to them.
+    std::function<void()> onPump;
 };
