@@ -27,8 +27,11 @@ constexpr int kUdpReceiveQueue = 8 << 20;
 constexpr std::chrono::milliseconds kTcpSlice{10};
 // The most taken from the socket at one go: a flood waiting there is read
 // in pieces, each with a slice of work between, not all at once (a read of
-// several megabytes into memory not yet touched took 60 ms).
+// several megabytes into memory not yet touched took 60 ms). A piece holds
+// a few frames at least, so that a frame with newer ones waiting behind it
+// sees them and is not painted.
 constexpr std::uint32_t kTcpReadPiece = 256u << 10;
+constexpr std::uint32_t kTcpFramesPerPiece = 4;
 
 int LinkPort()
 {
@@ -293,8 +296,10 @@ void TQM2ConnectForm::ReceiveTcp()
     // A piece at a time, never more than the buffer has room for; what stays
     // on the socket is read at the next event, which the re-arm below brings
     // at once.
+    const std::uint32_t piece = std::uint32_t(std::clamp<std::uint64_t>(
+        std::uint64_t(tcpFrameLength_) * kTcpFramesPerPiece, kTcpReadPiece, VTcpStream::BufferSize));
     const std::uint32_t want =
-        TcpStream.Reserve(waiting > 0 ? std::min<std::uint32_t>(std::uint32_t(waiting), kTcpReadPiece) : kTcpReadPiece);
+        TcpStream.Reserve(waiting > 0 ? std::min<std::uint32_t>(std::uint32_t(waiting), piece) : piece);
     if (want > 0) {
         const long n = ReceiveBytes(socket, TcpStream.Space(), want);
         if (n > 0) TcpStream.Added(std::uint32_t(n));
@@ -347,6 +352,7 @@ void TQM2ConnectForm::DispatchTcpElements()
         RLastFrameLabel->setText(QString::fromStdString(TimeText() + " " + TagName(TagGetId(target))));
         const byte* behind = nullptr;
         std::uint32_t behindLength = 0;
+        if (TagGetId(target) == Tag::FRAME) tcpFrameLength_ = length;
         newerFrameWaiting_ = TagGetId(target) == Tag::FRAME &&
                              TcpStream.Peek(&behind, &behindLength) == VTcpStream::Next::Element &&
                              TagGetId(behind) == Tag::FRAME;

@@ -547,6 +547,9 @@ private:
     std::vector<byte> tcpOutput_;
     // The rest of the received elements is announced (WM_USER+3).
     bool tcpMorePosted_ = false;
+    // The length of the last frame taken from the TCP stream, which sizes
+    // the reads.
+    std::uint32_t tcpFrameLength_ = 0;
     // The TCP frame being dispatched has a newer one complete behind it.
     bool newerFrameWaiting_ = false;
     // The newest USB live frame not painted yet, and whether its painting

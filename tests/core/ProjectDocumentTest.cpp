@@ -125,7 +125,9 @@ TEST_F(ProjectDocumentTest, SampleProjectLoadsAndSavesByteForByte)
     EXPECT_EQ(result.ImageCounter, 2);
     EXPECT_EQ(result.Unplaced, 0);
     EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_GT(ui.pumps, 6);
+    // The load gives way to events from its first item on, and then by the
+    // time it has worked.
+    EXPECT_GE(ui.pumps, 1);
     ASSERT_GE(ui.progress.size(), 3u);
     EXPECT_EQ(ui.progress.front(), std::make_pair(0, 100));
     EXPECT_EQ(ui.progress.back(), std::make_pair(0, 0));

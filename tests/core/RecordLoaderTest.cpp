@@ -223,6 +223,7 @@ TEST(RecordLoaderTest, LongSequencesReportProgressWhileTheirFramesAreRead)
     const Outcome streamed = StreamedRead(element, &calls);
     EXPECT_EQ(streamed.bytes, element);
     EXPECT_EQ(streamed.frames, 14);
-    EXPECT_GE(calls, 2);
-    EXPECT_LE(calls, 3);
+    // After every frame: the caller decides by the time worked whether to
+    // let events through.
+    EXPECT_EQ(calls, 14);
 }
