@@ -1,7 +1,7 @@
 // A peer that floods the link with tiny elements of no meaning: the camera
-// window works through them in slices, so its event loop keeps turning
-// (timers, painting, buttons) while the flood lasts, and the link still
-// shows what arrived.
+// window reads and works through them in pieces and slices, so its event
+// loop keeps turning (timers, painting, buttons) while the flood lasts, and
+// the link still shows what arrived.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -9,10 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QTimer>
+#include <QApplication>
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -102,31 +103,35 @@ TEST(LinkFloodTest, TinyElementsLeaveTheWindowTicking)
     ASSERT_TRUE(WaitUntil([&] { return peer.Accepted() && form->LinkState == lsWaitDeviceParams; }, 20000))
         << int(form->LinkState);
 
-    // A timer much faster than the gap allowed. Between two of its ticks the
-    // window's thread works through the flood; its own processor time there
-    // is what the slices bound, whatever else the machine is doing.
+    // A message to the window's thread that posts itself again each time it
+    // arrives comes once every turn of the event loop. Between two arrivals
+    // the thread works through the flood: one read of the socket and one
+    // slice of elements; its own processor time there is what the pieces
+    // and slices bound, whatever else the machine is doing. (Reads of the
+    // whole backlog, each moving the rest of the buffer, made a turn 70 ms.)
     double last = -1, longest = 0;
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
+    int turns = 0;
+    bool probing = true;
+    std::function<void()> probe = [&] {
         const double now = ThreadCpuMs();
         if (last >= 0) longest = std::max(longest, now - last);
         last = now;
-        ++ticks;
-    });
-    timer.start(10);
+        ++turns;
+        if (probing) QMetaObject::invokeMethod(qApp, probe, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(qApp, probe, Qt::QueuedConnection);
     const std::uint32_t eventsBefore = form->ReceivedCounter;
     peer.Flood();
     // Reads of hundreds of thousands of elements each.
-    const bool flooded = WaitUntil([&] { return peer.BytesSent() >= (std::uint64_t(16) << 20) && ticks > 20; });
+    const bool flooded = WaitUntil([&] { return peer.BytesSent() >= (std::uint64_t(16) << 20) && turns > 20; });
     peer.Quiet();
+    probing = false;
     Pump(100);
-    timer.stop();
-    EXPECT_TRUE(flooded) << "the flood hardly ran: " << (peer.BytesSent() >> 20) << " MiB, " << ticks << " ticks";
-    EXPECT_LT(longest, 100) << "ms of the window thread's processor time between two ticks during the flood";
-    RecordProperty("LongestTickGapCpuMs", int(longest));
-    std::printf("longest stretch between two ticks: %.1f ms of the thread's time (%d ticks, %llu MiB flooded)\n",
-                longest, ticks, static_cast<unsigned long long>(peer.BytesSent() >> 20));
+    EXPECT_TRUE(flooded) << "the flood hardly ran: " << (peer.BytesSent() >> 20) << " MiB, " << turns << " turns";
+    EXPECT_LT(longest, 50) << "ms of the window thread's processor time in one turn of the event loop";
+    RecordProperty("LongestTurnCpuMs", int(longest));
+    std::printf("longest turn of the event loop: %.1f ms of the thread's time (%d turns, %llu MiB flooded)\n", longest,
+                turns, static_cast<unsigned long long>(peer.BytesSent() >> 20));
     // The link took the flood for what it was, and is still open.
     EXPECT_GT(form->ReceivedCounter, eventsBefore);
     EXPECT_TRUE(form->RLastFrameLabel->text().contains("(unknown)")) << form->RLastFrameLabel->text().toStdString();
