@@ -88,6 +88,7 @@ void DropImageTransforms(std::string& svg)
 
 std::string WindowsToSvg(const std::uint8_t* data, std::size_t size)
 {
+    if (!WindowsMetafileBitmapsFit(data, size)) return {};
     wmfAPI* api = nullptr;
     wmfAPI_Options options{};
     options.function = wmf_svg_function;

@@ -76,6 +76,51 @@ TEST(Metafile, BitmapsInBothKindsComeThrough)
 
 namespace {
 
+// raster.wmf with one little-endian field of its bitmap's header (at 0x58)
+// set to value.
+std::string RasterWmfWith(std::size_t field, std::uint32_t value, std::size_t width = 4)
+{
+    std::string bytes = Fixture("raster.wmf");
+    std::memcpy(bytes.data() + 0x58 + field, &value, width);
+    return bytes;
+}
+
+}  // namespace
+
+// The WMF reader sizes its buffers by a bitmap's header as it stands (a
+// colour count of 1.7 thousand million once made it ask for 5 GB); the
+// reader side refuses such a file before the library sees it.
+TEST(Metafile, WindowsBitmapHeadersThatLieAreRefused)
+{
+    for (const char* name : {"raster.wmf", "photo.wmf"}) {
+        const std::string bytes = Fixture(name);
+        EXPECT_TRUE(WindowsMetafileBitmapsFit(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) << name;
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"colour count beyond the record", RasterWmfWith(32, 0x66700000)},
+        {"unknown compression", RasterWmfWith(16, 0x6F637400)},
+        {"run-length coding of 24-bit pixels", RasterWmfWith(16, 1)},
+        {"rows beyond the record", RasterWmfWith(4, 9)},
+        {"100,000 x 6 pixels", RasterWmfWith(4, 100000)},
+        {"no width", RasterWmfWith(4, 0)},
+        {"bit depth 7", RasterWmfWith(14, 7, 2)},
+        {"unknown header size", RasterWmfWith(0, 41000)},
+        {"record cut before its bitmap", Fixture("raster.wmf").substr(0, 0x50)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(WindowsMetafileBitmapsFit(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()))
+            << c.what;
+        TBmpImage image;
+        EXPECT_FALSE(Decode(c.bytes, image)) << c.what;
+        EXPECT_TRUE(image.Pixels.empty()) << c.what;
+    }
+}
+
+namespace {
+
 // photo.emf with other header bounds and frame (left, top, right, bottom).
 std::string WithBounds(std::vector<std::int32_t> bounds, std::vector<std::int32_t> frame)
 {
