@@ -73,7 +73,7 @@ std::vector<std::string> SplitHandOverText(const std::string& fullText)
     return lines;
 }
 
-bool SendToRunningInstance(const std::string& text, int timeoutMs)
+bool SendToRunningInstance(const std::string& text, int timeoutMs, int answerMs)
 {
     std::string name = HandOverSocketName();
     if (name.empty()) return false;
@@ -81,6 +81,7 @@ bool SendToRunningInstance(const std::string& text, int timeoutMs)
     socket.connectToServer(QString::fromStdString(name));
     if (!socket.waitForConnected(timeoutMs)) return false;
     QByteArray bytes = QByteArray::fromStdString(text);
+    bytes.append('\0');
     qint64 written = 0;
     while (written < bytes.size()) {
         qint64 n = socket.write(bytes.constData() + written, bytes.size() - written);
@@ -90,6 +91,12 @@ bool SendToRunningInstance(const std::string& text, int timeoutMs)
     socket.flush();
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(timeoutMs)) return false;
+    // Only the answer says the files will open: a program that closes or
+    // is still starting hangs up or stays silent, and this start then opens
+    // them itself.
+    char answer = 0;
+    if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(answerMs)) return false;
+    if (socket.read(&answer, 1) != 1 || answer != kHandOverTaken) return false;
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
     return true;
@@ -119,8 +126,60 @@ bool HandOverServer::Listen()
     return server_->listen(name);
 }
 
+struct HandOverServer::Peer {
+    QLocalSocket* socket = nullptr;
+    QByteArray text;
+    bool complete = false;
+    // A peer that hung up after its text waits for no answer.
+    bool answerable = true;
+};
+
+void HandOverServer::Open()
+{
+    if (state_ != State::Starting) return;
+    state_ = State::Open;
+    std::deque<std::shared_ptr<Peer>> waiting;
+    waiting.swap(waiting_);
+    for (const auto& peer : waiting) Take(peer);
+}
+
+void HandOverServer::Stop()
+{
+    state_ = State::Stopped;
+    // Closing the server also refuses the connections not yet accepted.
+    server_->close();
+    std::deque<std::shared_ptr<Peer>> waiting;
+    waiting.swap(waiting_);
+    for (const auto& peer : waiting)
+        if (peer->socket) peer->socket->abort();
+    pending_.clear();
+}
+
+void HandOverServer::Complete(const std::shared_ptr<Peer>& peer)
+{
+    peer->complete = true;
+    if (state_ == State::Open)
+        Take(peer);
+    else if (state_ == State::Starting)
+        waiting_.push_back(peer);
+    else if (peer->socket)
+        peer->socket->abort();
+}
+
+void HandOverServer::Take(const std::shared_ptr<Peer>& peer)
+{
+    if (peer->socket) {
+        peer->socket->write(&kHandOverTaken, 1);
+        peer->socket->flush();
+        peer->socket->disconnectFromServer();
+    }
+    std::string text = peer->text.toStdString();
+    QTimer::singleShot(0, this, [this, text] { Deliver(text); });
+}
+
 void HandOverServer::Deliver(const std::string& text)
 {
+    if (state_ == State::Stopped) return;
     pending_.push_back(text);
     if (delivering_) return;
     delivering_ = true;
@@ -128,7 +187,7 @@ void HandOverServer::Deliver(const std::string& text)
         bool& flag;
         ~Done() { flag = false; }
     } done{delivering_};
-    while (!pending_.empty()) {
+    while (!pending_.empty() && state_ != State::Stopped) {
         const std::string next = std::move(pending_.front());
         pending_.pop_front();
         onText_(next);
@@ -140,29 +199,38 @@ std::string HandOverServer::ServerName() const { return server_->fullServerName(
 void HandOverServer::Accept()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        auto buffer = std::make_shared<QByteArray>();
-        auto done = std::make_shared<bool>(false);
-        auto finish = [this, socket, buffer, done](bool deliver) {
-            if (*done) return;
-            *done = true;
-            if (deliver) {
-                std::string text = buffer->toStdString();
-                QTimer::singleShot(0, this, [this, text] { Deliver(text); });
+        auto peer = std::make_shared<Peer>();
+        peer->socket = socket;
+        connect(socket, &QLocalSocket::readyRead, this, [this, peer] {
+            if (!peer->socket) return;
+            QByteArray chunk = peer->socket->readAll();
+            if (peer->complete) return;
+            // The text ends at its zero or at the limit, whatever follows.
+            const qsizetype zero = chunk.indexOf('\0');
+            if (zero >= 0) chunk.truncate(zero);
+            peer->text.append(chunk.left(qsizetype(kHandOverTextLimit) - peer->text.size()));
+            if (zero >= 0 || peer->text.size() >= qsizetype(kHandOverTextLimit)) Complete(peer);
+        });
+        connect(socket, &QLocalSocket::disconnected, this, [this, peer] {
+            QLocalSocket* gone = peer->socket;
+            peer->socket = nullptr;
+            gone->deleteLater();
+            if (!peer->complete) {
+                QByteArray rest = gone->readAll();
+                if (const qsizetype zero = rest.indexOf('\0'); zero >= 0) rest.truncate(zero);
+                peer->text.append(rest.left(qsizetype(kHandOverTextLimit) - peer->text.size()));
+                peer->answerable = false;
+                Complete(peer);
+                return;
             }
-            socket->abort();
-            socket->deleteLater();
-        };
-        connect(socket, &QLocalSocket::readyRead, this, [socket, buffer, finish] {
-            QByteArray chunk = socket->readAll();
-            qsizetype room = qsizetype(kHandOverTextLimit) - buffer->size();
-            if (room > 0) buffer->append(chunk.left(room));
-            // Everything past the limit would be thrown away anyway.
-            if (buffer->size() >= qsizetype(kHandOverTextLimit)) finish(true);
+            // A sender that stopped waiting opens its files itself.
+            if (peer->answerable) std::erase(waiting_, peer);
         });
-        connect(socket, &QLocalSocket::disconnected, this, [socket, buffer, finish] {
-            buffer->append(socket->readAll().left(qsizetype(kHandOverTextLimit) - buffer->size()));
-            finish(true);
+        QTimer::singleShot(5000, socket, [peer] {
+            if (peer->complete || !peer->socket) return;
+            peer->complete = true;
+            peer->answerable = false;
+            peer->socket->abort();
         });
-        QTimer::singleShot(5000, socket, [finish] { finish(false); });
     }
 }

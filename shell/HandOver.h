@@ -36,15 +36,24 @@ std::vector<std::string> MakeHandOverTexts(const std::vector<std::string>& files
 // starts, the rest staying in the 256th name. The first element is the header.
 std::vector<std::string> SplitHandOverText(const std::string& text);
 
-// Second start: when a first instance listens, sends it the text and returns
-// true (the caller then ends); false when there is none.
-bool SendToRunningInstance(const std::string& text, int timeoutMs = 2000);
+// The sender ends its text with a zero; the receiver answers this byte
+// once it has taken the text to open.
+inline constexpr char kHandOverTaken = '\x06';
+
+// Second start: when a first instance listens, sends it the text and
+// returns true once that instance has taken it (the caller then ends);
+// false when there is none, or it is closing or refuses the text, or it
+// does not take it within answerMs (it may be asking for its start-up
+// password): the caller then opens the files itself.
+bool SendToRunningInstance(const std::string& text, int timeoutMs = 2000, int answerMs = 30000);
 
 // First start: listens and calls onText on the main thread with each text
 // received, one at a time in the order they came: a text that arrives while
 // onText runs (opening files lets events through) waits until it returns.
-// A peer that sends more than the limit is cut off there; one that does not
-// finish within a few seconds is dropped.
+// Until Open() the texts wait, unanswered; Stop() (the program closes)
+// refuses those and every later one, so no sender's files go to a program
+// that will not open them. A peer that sends more than the limit is cut off
+// there; one that does not finish within a few seconds is dropped.
 class HandOverServer : public QObject {
 public:
     explicit HandOverServer(std::function<void(const std::string&)> onText);
@@ -52,12 +61,24 @@ public:
     // False when the socket could not be opened (another instance owns it).
     bool Listen();
     std::string ServerName() const;
+    // The program has started: waiting texts and later ones are taken.
+    void Open();
+    // The program closes: nothing more is taken or delivered.
+    void Stop();
+    // Texts received and waiting for Open().
+    std::size_t Waiting() const { return waiting_.size(); }
 
 private:
+    struct Peer;
+    enum class State { Starting, Open, Stopped };
     void Accept();
+    void Complete(const std::shared_ptr<Peer>& peer);
+    void Take(const std::shared_ptr<Peer>& peer);
     void Deliver(const std::string& text);
     std::function<void(const std::string&)> onText_;
     std::deque<std::string> pending_;
+    std::deque<std::shared_ptr<Peer>> waiting_;
+    State state_ = State::Starting;
     bool delivering_ = false;
     std::unique_ptr<QLocalServer> server_;
 };

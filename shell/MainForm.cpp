@@ -157,6 +157,18 @@ void TMainForm::FormDestroy()
     Services().SetProgressHandler(nullptr);
 }
 
+void TMainForm::OpenHandOver()
+{
+    if (handOver_) handOver_->Open();
+}
+
+void TMainForm::StopHandOver()
+{
+    if (handOver_) handOver_->Stop();
+}
+
+std::size_t TMainForm::HandOversWaiting() const { return handOver_ ? handOver_->Waiting() : 0; }
+
 void TMainForm::ApplicationHint(const std::string& hint) { StatusBar->SetPanelText(0, hint); }
 
 void TMainForm::HandOverText(const std::string& text)
@@ -260,6 +272,8 @@ void TMainForm::FormCloseQuery(bool& canClose)
 
 void TMainForm::FormClose(TCloseAction&)
 {
+    // A start from now on opens its files itself.
+    StopHandOver();
     if (StartupFailed) return;
     CanClose = false;
     if (Preferences.GeneralPrefs.SaveToolWinPos) SaveWindowLayout();

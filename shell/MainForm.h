@@ -103,6 +103,11 @@ public:
     // Outside entries: files handed over by another process (the hand-over
     // text) and files dropped from the desktop.
     void HandOverText(const std::string& text);
+    // Hand-overs are taken once the start-up checks passed, and refused
+    // from the moment the program closes.
+    void OpenHandOver();
+    void StopHandOver();
+    std::size_t HandOversWaiting() const;
     void DropFiles(const std::vector<std::string>& names);
     void ApplicationHint(const std::string& hint);
 

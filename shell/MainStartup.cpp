@@ -127,12 +127,16 @@ void TMainForm::FirstTickWork()
     if (AsksForPassword(security, GuardedAction::Run)) {
         // A cancelled question ends the program as a wrong password does.
         if (AskPassword() != 1) {
+            // Files handed over meanwhile go back to their senders, which
+            // open them themselves.
+            StopHandOver();
             Services().Messages().MessageBox(Text(GuardOf(GuardedAction::Run).WrongPasswordText), "QUIRN",
                                              MB_OK | MB_ICONSTOP);
             Close();
             return;
         }
     }
+    OpenHandOver();
     if (CommandLine.empty()) return;
     // The start-up question already covered the files named on the command line.
     if (AsksForPassword(security, GuardedAction::Run) || PassPasswordGate(GuardedAction::Open))

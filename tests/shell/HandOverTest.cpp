@@ -4,6 +4,9 @@
 #include <QLocalSocket>
 #include <QProcess>
 
+#include <atomic>
+#include <thread>
+
 #include <unistd.h>
 
 #include "shell/HandOver.h"
@@ -249,8 +252,9 @@ TEST_F(ShellTest, HandOverServerCutsOffAPeerThatSendsTooMuch)
     Start(12);
     std::string a = ProjectFile("a.vpr");
     std::string text = "QUIRNQM1OpenFileList\r" + a + "\r" + std::string(100000, 'y');
-    // The receiver hangs up at its limit, so the sender may see a failed write.
-    SendToRunningInstance(text);
+    // The receiver hangs up at its limit, so the sender may see a failed
+    // write; it waits for the answer, so it runs beside this event loop.
+    std::thread sender([text] { SendToRunningInstance(text); });
     QElapsedTimer clock;
     clock.start();
     // The second name, cut at the limit, names no file: its window closes
@@ -259,9 +263,40 @@ TEST_F(ShellTest, HandOverServerCutsOffAPeerThatSendsTooMuch)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     std::string cut(2047 - 21 - a.size() - 1, 'y');
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123099) + cut});
+    sender.join();
     EXPECT_EQ(OpenedFiles(), std::vector<std::string>{a});
     std::string log = home.Read("QUIRN.log");
     EXPECT_NE(log.find("MainForm->OpenFile(): " + cut + "\r\n"), std::string::npos);
+}
+
+// A text that comes while the program starts waits unanswered; the sender
+// hears "taken" only when the program opens it, and a program that closes
+// first refuses it (and every later one), so the sender opens its files
+// itself and nothing reaches a program that will not show it.
+TEST(HandOverServer, TextsWaitForTheStartAndAreRefusedByAClose)
+{
+    TestApplication();
+    TempDir home;
+    ::setenv("QUIRN_HOME", home.Path().c_str(), 1);
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "opened" : "stopped");
+        std::vector<std::string> delivered;
+        HandOverServer server([&](const std::string& text) { delivered.push_back(text); });
+        ASSERT_TRUE(server.Listen());
+        const std::string text = MakeHandOverText({"/data/a.vpr", "/data/b.vpr"});
+        std::atomic<int> taken{-1};
+        std::thread sender([&] { taken = SendToRunningInstance(text); });
+        EXPECT_TRUE(WaitUntil([&] { return server.Waiting() == 1; }));
+        EXPECT_EQ(taken, -1);
+        EXPECT_TRUE(delivered.empty());
+        opens ? server.Open() : server.Stop();
+        EXPECT_TRUE(WaitUntil([&] { return taken != -1 && delivered.size() == (opens ? 1u : 0u); }));
+        sender.join();
+        EXPECT_EQ(taken, opens ? 1 : 0);
+        EXPECT_EQ(delivered, opens ? std::vector<std::string>{text} : std::vector<std::string>{});
+        // Once closing, no one is there to take a text.
+        if (!opens) EXPECT_FALSE(SendToRunningInstance(text));
+    }
 }
 
 // A home folder named relative to the working folder: the program, started

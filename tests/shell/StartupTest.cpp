@@ -2,10 +2,14 @@
 
 #include <QTimer>
 
+#include <atomic>
+#include <thread>
+
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "platform/forms/QtServices.h"
 #include "platform/forms/StatusBar.h"
+#include "shell/HandOver.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SourceDir.h"
 
@@ -512,8 +516,15 @@ TEST_F(ShellTest, RefusedStartPasswordSavesTheSettingsAndEndsTheProgramOnTheReal
     settings.SecurityPrefs.SetPassword(password);
     ASSERT_TRUE(settings.SaveToFile(SettingsFileName()));
     int questions = 0;
+    // A second start hands its file over while the question is open: the
+    // program that is about to close must refuse it, so that the second
+    // start opens it itself.
+    std::atomic<int> handedOver{-1};
+    std::thread secondStart;
     MainForm->PasswordQuestion = [&] {
         ++questions;
+        secondStart = std::thread([&] { handedOver = SendToRunningInstance(MakeHandOverText({"/data/a.vpr"})); });
+        EXPECT_TRUE(WaitUntil([] { return MainForm->HandOversWaiting() == 1; }));
         // Seen in the settings file only when the exit splash saves it.
         Preferences.GeneralPrefs.DistUnit = 3;
         return 3;
@@ -533,6 +544,9 @@ TEST_F(ShellTest, RefusedStartPasswordSavesTheSettingsAndEndsTheProgramOnTheReal
     Application->Run();
     watchdog.stop();
     Services().SetTicks(&services.Ticks);
+    if (secondStart.joinable()) secondStart.join();
+    EXPECT_EQ(handedOver, 0) << "the closing program took the second start's file";
+    EXPECT_TRUE(MainForm->ProjectWindows().empty());
 
     EXPECT_FALSE(hung) << "the program did not end after the refused password";
     EXPECT_EQ(questions, 1);
