@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cstdio>
 #include <new>
@@ -24,7 +25,7 @@
 #include "core/text/Log.h"
 #include "core/text/Units.h"
 #include "core/thermal/TempBuffer.h"
-#include "platform/base/Stream.h"
+#include "platform/base/Files.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/Services.h"
@@ -268,21 +269,24 @@ void TDataTableForm::ExportBtnClick()
 {
     const FileDialogResult chosen = Services().Dialogs().SaveFile(TextExportDialog());
     if (!chosen.Accepted()) return;
-    try {
-        TFileStream file(chosen.Files.front(), fmCreate);
-        std::string line;
-        for (int row = 0; row < RowCount(); ++row) {
-            line = Cell(0, row);
-            for (int col = 1; col < ColCount(); ++col) {
-                line += '\t';
-                line += Cell(col, row);
-            }
-            line += "\r\n";
-            file.WriteBuffer(line.data(), int(line.size()));
+    std::string text;
+    for (int row = 0; row < RowCount(); ++row) {
+        text += Cell(0, row);
+        for (int col = 1; col < ColCount(); ++col) {
+            text += '\t';
+            text += Cell(col, row);
         }
-    } catch (const std::exception& e) {
-        WriteLog(std::string("DataTableForm->ExportBtnClick(): ") + e.what());
-        Services().Messages().MessageBox(LanguageText(4410029), "QUIRN", MB_OK | MB_ICONSTOP);
+        text += "\r\n";
+    }
+    // Replaced only when the whole table was written.
+    const std::string& fileName = chosen.Files.front();
+    const bool hadFile = FileExists(fileName);
+    if (!WriteFileReplacing(fileName, text)) {
+        const std::string reason = SystemErrorText(errno);
+        WriteLog("DataTableForm->ExportBtnClick(): " + fileName + ": " + reason);
+        Services().Messages().MessageBox(LanguageText(4410029) + (hadFile ? "\n" + LanguageText(6004069) : "") +
+                                             (reason.empty() ? "" : "\n" + reason),
+                                         "QUIRN", MB_OK | MB_ICONSTOP);
         return;
     }
     Services().Messages().MessageBox(LanguageText(4410019), "QUIRN", MB_OK | MB_ICONINFORMATION);

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 
 #include "core/text/LanguageList.h"
 #include "core/text/NumberFormat.h"
 #include "core/text/Units.h"
+#include "platform/base/Files.h"
 #include "platform/base/Locale.h"
 #include "view/draw/HistogramChart.h"
 
@@ -147,9 +147,5 @@ std::vector<std::string> TrendAverageTexts(const TrendSample* entries, int count
 
 bool WriteExportFile(const std::string& fileName, const std::string& text)
 {
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    return WriteFileReplacing(fileName, text);
 }

@@ -47,6 +47,6 @@ std::string TrendExportText(const TrendSample* entries, int count, const VTrendS
 // decimal in the settings' unit; entries without statistics too.
 std::vector<std::string> TrendAverageTexts(const TrendSample* entries, int count, const VTrendSettings& settings);
 
-// Creates or replaces the file and writes text into it. False when the file
-// cannot be created or a write fails; what was written stays.
+// Creates or replaces the file with text. False (errno telling why) when it
+// cannot be written whole; an earlier file of that name then stays as it was.
 bool WriteExportFile(const std::string& fileName, const std::string& text);

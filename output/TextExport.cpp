@@ -18,6 +18,8 @@
 #include "core/text/NumberFormat.h"
 #include "core/text/Units.h"
 #include "core/thermal/TempBuffer.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Files.h"
 #include "platform/base/Stream.h"
 #include "platform/forms/Services.h"
 #include "view/MDIChild.h"
@@ -290,20 +292,43 @@ bool ExportText(TMDIChild& window, const std::string& fileName, const TextExport
     if (list.empty()) return false;
 
     Progress(0);
-    bool done = false;
-    try {
-        TFileStream file(fileName, fmCreate);
-        bool ok = ExportTextHeader(&file, area, options);
-        const int count = int(list.size());
-        for (int i = 0; ok && i < count; ++i) {
-            if (list[i] && !ExportTextRecord(window, &file, list[i], options, area)) ok = false;
-            if (ok) Progress(int(std::int64_t(i) * 100 / count));
+    // Written beside the target and put in its place at the end: a failed
+    // export leaves an earlier file of that name as it was. A new file keeps
+    // what was written before the failure.
+    const bool hadFile = FileExists(fileName);
+    TSaveTempFile temp(fileName);
+    bool done = false, wrote = false;
+    int error = temp.Error();
+    if (!temp.Name().empty()) {
+        try {
+            TFileStream file(temp.Name(), fmOpenWrite);
+            wrote = true;
+            bool ok = ExportTextHeader(&file, area, options);
+            const int count = int(list.size());
+            for (int i = 0; ok && i < count; ++i) {
+                if (list[i] && !ExportTextRecord(window, &file, list[i], options, area)) ok = false;
+                if (ok) Progress(int(std::int64_t(i) * 100 / count));
+            }
+            done = ok;
+            if (!ok) error = file.LastError();
+        } catch (const EFOpenError& e) {
+            WriteLog(std::string("MDIChild->ExportText(): ") + e.what());
+            error = e.Error;
+        } catch (const std::exception& e) {
+            WriteLog(std::string("MDIChild->ExportText(): ") + e.what());
         }
-        done = ok;
-    } catch (const std::exception& e) {
-        WriteLog(std::string("MDIChild->ExportText(): ") + e.what());
+        if (done || (wrote && !hadFile)) {
+            if (!temp.Commit(fileName)) done = false, wrote = false, error = temp.Error();
+        } else {
+            temp.Discard();
+        }
     }
     Progress(-1);
-    if (!done) Services().Messages().MessageBox(LanguageText(9920079), "QUIRN", MB_OK | MB_ICONSTOP);
+    if (!done) {
+        const std::string reason = SystemErrorText(error);
+        const std::string text = wrote && !hadFile ? LanguageText(9920079)
+                                 : LanguageText(hadFile ? 9920077 : 9920076) + fileName;
+        Services().Messages().MessageBox(text + (reason.empty() ? "" : "\n" + reason), "QUIRN", MB_OK | MB_ICONSTOP);
+    }
     return done;
 }

@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <cerrno>
 #include <cfloat>
 
 #include "analysis/DataTableForm.h"
@@ -13,6 +14,8 @@
 #include "core/text/Log.h"
 #include "core/text/Units.h"
 #include "platform/forms/Application.h"
+#include "platform/base/Files.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/view/ProjectWindowSupport.h"
 #include "tools/FixtureProjects.h"
 
@@ -183,8 +186,21 @@ TEST_F(DataTableFormTest, ExportRepeatsTheGrid)
         services.FileAnswers.push_back(answer);
         form->ExportBtnClick();
         ASSERT_EQ(services.Boxes.size(), 2u);
-        EXPECT_EQ(services.Boxes[1].text, LanguageText(4410029));
+        EXPECT_EQ(services.Boxes[1].text, LanguageText(4410029) + "\n" + SystemErrorText(ENOENT));
         EXPECT_EQ(services.Boxes[1].flags, unsigned(MB_OK | MB_ICONSTOP));
+
+        // A disk that fills during the export: the earlier table stays whole.
+        dir.Write("table.txt", "the earlier table\r\n");
+        answer.Files = {dir.File("table.txt")};
+        services.FileAnswers.push_back(answer);
+        {
+            FileSizeLimit limit(64);
+            form->ExportBtnClick();
+        }
+        EXPECT_EQ(dir.Read("table.txt"), "the earlier table\r\n");
+        ASSERT_EQ(services.Boxes.size(), 3u);
+        EXPECT_EQ(services.Boxes[2].text,
+                  LanguageText(4410029) + "\n" + LanguageText(6004069) + "\n" + SystemErrorText(EFBIG));
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include "analysis/GraphExports.h"
 #include "platform/base/Files.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TextCompare.h"
 #include "tests/view/ProjectWindowSupport.h"
 
@@ -104,4 +105,11 @@ TEST_F(GraphExportsTest, ExportFileReplacesTheOldOneAndFailsWithoutItsFolder)
     ASSERT_TRUE(ReadFileToString(file, text));
     EXPECT_EQ(text, "new\r\n");
     EXPECT_FALSE(WriteExportFile(dir.File("missing/export.txt"), "x"));
+    // The disk fills up: the export fails and the earlier one stays whole.
+    {
+        FileSizeLimit limit(16);
+        EXPECT_FALSE(WriteExportFile(file, std::string(100, 'z')));
+    }
+    ASSERT_TRUE(ReadFileToString(file, text));
+    EXPECT_EQ(text, "new\r\n");
 }

@@ -14,9 +14,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/records/QuirnRecord.h"
 #include "core/records/TempConversion.h"
@@ -24,6 +26,7 @@
 #include "core/text/Log.h"
 #include "output/ExportTextForm.h"
 #include "output/TextExport.h"
+#include "platform/base/Files.h"
 #include "platform/base/Files.h"
 #include "platform/base/Stream.h"
 #include "platform/forms/Application.h"
@@ -306,7 +309,7 @@ TEST_F(TextExportTest, AllImagesWithProgressPerRecord)
     EXPECT_TRUE(services.Boxes.empty());
 }
 
-TEST_F(TextExportTest, FailuresKeepWhatWasWrittenAndSayYes)
+TEST_F(TextExportTest, FailuresKeepWhatWasWrittenOrTheEarlierFileAndSaySo)
 {
     VQuirnRecord* record = AddThermogram();
     window->AddPlainTextItem();
@@ -326,9 +329,20 @@ TEST_F(TextExportTest, FailuresKeepWhatWasWrittenAndSayYes)
     EXPECT_NE(dir.Read("partial.txt").find("AREAS\t2026-03-04"), std::string::npos);
     EXPECT_EQ(services.ProgressSeen.back(), -1);
 
-    // A file that cannot be made.
+    // The same failure over an earlier export leaves that one as it was.
+    dir.Write("earlier.txt", "the earlier export\r\n");
+    EXPECT_FALSE(ExportText(*window, dir.File("earlier.txt"), options));
+    EXPECT_EQ(dir.Read("earlier.txt"), "the earlier export\r\n");
+    ASSERT_EQ(services.Boxes.size(), 2u);
+    EXPECT_EQ(services.Boxes[1].text, LanguageText(9920077) + dir.File("earlier.txt"));
+
+    // A file that cannot be made: the system says why.
     EXPECT_FALSE(ExportText(*window, dir.File("no/such/folder/x.txt"), options));
-    EXPECT_EQ(services.Boxes.size(), 2u);
+    ASSERT_EQ(services.Boxes.size(), 3u);
+    EXPECT_EQ(services.Boxes[2].text,
+              LanguageText(9920076) + dir.File("no/such/folder/x.txt") + "\n" + SystemErrorText(ENOENT));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(SiblingTempMarker), std::string::npos) << entry.path();
 }
 
 class ExportTextFormTest : public TextExportTest {
