@@ -394,13 +394,14 @@ void TImageMergeForm::CreateBtnClick()
     VFrame frame;
     if (!frame.SetGeometry(w, h, TRect(0, 0, w, h))) return;
     frame.DataMode = fdmNormal;
+    const VTempToRaw toRaw(Calib);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int wx = Result.left + x, wy = Result.top + y;
             const bool inside =
                 wx >= 0 && wy >= 0 && wx < Workspace.Width && wy < Workspace.Height && Workspace.HasData();
             const float v = inside ? Workspace.Row(wy)[wx] : FLT_MAX;
-            frame.SetPixel(x, y, v == FLT_MAX ? 0 : std::uint16_t(std::clamp(Calib.TempToRaw(v), 0, 65535)));
+            frame.SetPixel(x, y, v == FLT_MAX ? 0 : std::uint16_t(std::clamp(toRaw(v), 0, 65535)));
         }
     auto record = std::make_unique<VQuirnRecord>();
     record->Info.Name.Set(RecordNameForm->Name);

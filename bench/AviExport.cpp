@@ -73,6 +73,7 @@ std::unique_ptr<VQuirnRecord> Sequence()
     const VFrame model = *r->Frames.GetFrame(0);
     while (r->Frames.GetCount() > 0) r->Frames.Delete(r->Frames.GetCount() - 1);
     std::mt19937 rng(3);
+    const VTempToRaw toRaw(r->Calib);
     for (int k = 0; k < Frames; ++k) {
         VFrame f = model;
         f.SetGeometry(Width, Height, TRect(0, 0, Width, Height));
@@ -82,7 +83,7 @@ std::unique_ptr<VQuirnRecord> Sequence()
                 const float dx = float(x - 100 - 10 * k), dy = float(y - 240);
                 const float t = 20.0f + 40.0f * std::exp(-(dx * dx + dy * dy) / 3000.0f) + 0.002f * float(y) +
                                 std::normal_distribution<float>(0.0f, 0.15f)(rng);
-                f.Samples[std::size_t(y) * Width + x] = std::uint16_t(r->Calib.TempToRaw(t));
+                f.Samples[std::size_t(y) * Width + x] = std::uint16_t(toRaw(t));
             }
         r->Frames.Add(f);
     }

@@ -103,9 +103,9 @@ double SceneTemperature(int x, int y, double objectT)
 
 // The camera's raw code for a surface at t seen with the record's
 // emissivity against the reflected ambient: eps R(t) + (1 - eps) R(ambient).
-std::uint16_t RawOf(const VCalib& calib, double t)
+std::uint16_t RawOf(const VTempToRaw& toRaw, int ambientRaw, double t)
 {
-    const double raw = kEmissivity * calib.TempToRaw(float(t)) + (1.0 - kEmissivity) * calib.TempToRaw(kAmbient);
+    const double raw = kEmissivity * toRaw(float(t)) + (1.0 - kEmissivity) * ambientRaw;
     return std::uint16_t(std::clamp(RoundToInt(raw), 1, 65535));
 }
 
@@ -127,10 +127,36 @@ VFrame MakeFrame(const VCalib& calib, double objectT, TDateTime when, double dri
     frame.VGsk = 1.75f;
     frame.VBus = 5.02f;
     frame.NucLevel = 16384;
+    const VTempToRaw toRaw(calib);
+    const int ambientRaw = calib.TempToRaw(kAmbient);
     for (int y = 0; y < ImageHeight; ++y)
         for (int x = 0; x < ImageWidth; ++x)
-            frame.SetPixel(x, y, RawOf(calib, SceneTemperature(x, y, objectT) + noise.Normal(0.06)));
+            frame.SetPixel(x, y, RawOf(toRaw, ambientRaw, SceneTemperature(x, y, objectT) + noise.Normal(0.06)));
     return frame;
+}
+
+// The still image's frame, then the sequence's: drawing their pixels is
+// most of what the sample costs, and they come out the same every time
+// (the calibrations and times are the sample's constants), so they are
+// drawn once.
+const std::vector<VFrame>& SceneFrames(const VCalib& stillCalib, TDateTime stillTime, const VCalib& sequenceCalib,
+                                       TDateTime startTime)
+{
+    static const std::vector<VFrame> frames = [&] {
+        Noise noise(0x51C0FFEE2024ull);
+        std::vector<VFrame> made;
+        made.push_back(MakeFrame(stillCalib, StillObjectTemperature, stillTime, 0.0, noise));
+        const double tau = 14.0, last = SequenceFrames - 1;
+        for (int i = 0; i < SequenceFrames; ++i) {
+            const double rise = (1.0 - std::exp(-i / tau)) / (1.0 - std::exp(-last / tau));
+            const double objectT =
+                SequenceStartTemperature + (SequenceEndTemperature - SequenceStartTemperature) * rise;
+            const TDateTime when = IncMilliSecond(startTime, std::int64_t(i) * 1000);
+            made.push_back(MakeFrame(sequenceCalib, objectT, when, 0.02 * i, noise));
+        }
+        return made;
+    }();
+    return frames;
 }
 
 VArea MakeArea(VAreaKind kind, std::initializer_list<int> values, float emissivity = FLT_MAX)
@@ -269,7 +295,6 @@ std::vector<std::unique_ptr<VRecord>> MakeRecords(const std::string& linkTarget)
     folder->Info.Level = 1;
     records.push_back(std::move(folder));
 
-    Noise noise(0x51C0FFEE2024ull);
 
     // The still image: photo, voice memo, four areas, an isotherm.
     const TDateTime stillTime = day + EncodeTime(10, 32, 7, 0);
@@ -282,23 +307,18 @@ std::vector<std::unique_ptr<VRecord>> MakeRecords(const std::string& linkTarget)
     AddPhoto(still->Foto);
     AddMemo(still->Audio);
     AddAreas(*still, true);
-    still->Frames.Add(MakeFrame(still->Calib, StillObjectTemperature, stillTime, 0.0, noise));
+    const TDateTime startTime = day + EncodeTime(10, 41, 0, 0);
+    auto sequence = MakeThermogram("IR000002", startTime);
+    const std::vector<VFrame>& frames = SceneFrames(still->Calib, stillTime, sequence->Calib, startTime);
+    still->Frames.Add(frames[0]);
     records.push_back(std::move(still));
 
     // The sequence: one frame a second while the motor warms up, shown over
     // one range from the cool wall to beyond the motor's end temperature so
     // that the warming shows in the colours.
-    const TDateTime startTime = day + EncodeTime(10, 41, 0, 0);
-    auto sequence = MakeThermogram("IR000002", startTime);
     sequence->ViewParams.SetSubRange(20.0f, 90.0f, sequence->Calib.TMin, sequence->Calib.TMax);
     AddAreas(*sequence, false);
-    const double tau = 14.0, last = SequenceFrames - 1;
-    for (int i = 0; i < SequenceFrames; ++i) {
-        const double rise = (1.0 - std::exp(-i / tau)) / (1.0 - std::exp(-last / tau));
-        const double objectT = SequenceStartTemperature + (SequenceEndTemperature - SequenceStartTemperature) * rise;
-        const TDateTime when = IncMilliSecond(startTime, std::int64_t(i) * 1000);
-        sequence->Frames.Add(MakeFrame(sequence->Calib, objectT, when, 0.02 * i, noise));
-    }
+    for (int i = 0; i < SequenceFrames; ++i) sequence->Frames.Add(frames[std::size_t(i) + 1]);
     sequence->Frames.SetCurrentIndex(0);
     records.push_back(std::move(sequence));
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <limits>
 
 #include "core/tags/LoadReport.h"
 #include "core/tags/TagElement.h"
@@ -230,6 +231,27 @@ int VCalib::TempToRaw(float t) const
     // The chosen segment has upper > t >= Table[i], so the division is safe.
     float upper = i < TableSize - 1 ? Table[i + 1] : end;
     double r = ((double(t) - Table[i]) / (double(upper) - Table[i]) + i) * 256 + 0.5;
+    return std::clamp(TruncToInt(r), 0, 65535);
+}
+
+VTempToRaw::VTempToRaw(const VCalib& calib) : calib_(calib), end_(2 * calib.Table[255] - calib.Table[254])
+{
+    highest_[0] = -std::numeric_limits<float>::infinity();
+    for (int j = 1; j < VCalib::TableSize; ++j)
+        highest_[j] = calib.Table[j] > highest_[j - 1] ? calib.Table[j] : highest_[j - 1];
+}
+
+int VTempToRaw::operator()(float t) const
+{
+    if (calib_.IsPolynomial()) return calib_.TempToRaw(t);
+    const float* table = calib_.Table;
+    if (t <= table[0]) return 0;
+    if (t >= end_) return 65535;
+    // The segment below the first entry above t, or the last one.
+    const float* above = std::upper_bound(highest_ + 1, highest_ + VCalib::TableSize, t);
+    const int i = int(above - highest_) - 1;
+    const float upper = i < VCalib::TableSize - 1 ? table[i + 1] : end_;
+    double r = ((double(t) - table[i]) / (double(upper) - table[i]) + i) * 256 + 0.5;
     return std::clamp(TruncToInt(r), 0, 65535);
 }
 

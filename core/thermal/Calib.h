@@ -61,3 +61,20 @@ public:
     // NUC level, TFpa0, TFpaC, AFpa and the device type are not compared.
     friend bool operator==(const VCalib& a, const VCalib& b);
 };
+
+// Many temperatures through one calibration, as in an image: the results of
+// calib.TempToRaw, with the table's segment found by halving a running
+// maximum of the table instead of a walk from its start (the first entry
+// above t is where the running maximum first passes t, for any table). The
+// calibration must outlive it and stay unchanged meanwhile.
+class VTempToRaw {
+public:
+    explicit VTempToRaw(const VCalib& calib);
+    int operator()(float t) const;
+
+private:
+    const VCalib& calib_;
+    float end_;
+    // highest_[j]: the largest of Table[1..j], NaN entries passed over.
+    float highest_[VCalib::TableSize];
+};

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "core/tags/Tags.h"
 #include "core/thermal/Calib.h"
@@ -228,6 +229,29 @@ TEST(Calib, TableThatDoesNotRiseNeverDividesByZero)
         int r = c.TempToRaw(t);
         EXPECT_GE(r, 0);
         EXPECT_LE(r, 65535);
+    }
+}
+
+// The converter for whole images answers as TempToRaw does, on every kind
+// of table a file can hold: rising, flat with a dip, with holes of NaN, and
+// for temperatures at and between the entries, beyond both ends and NaN.
+TEST(Calib, ImageConverterAnswersAsTempToRaw)
+{
+    VCalib rising = RisingTable(), dipping, holes = RisingTable(), polynomial;
+    for (int i = 0; i < 256; ++i) dipping.Table[i] = i < 100 ? float(i) : i == 200 ? 50.0f : 99.0f;
+    holes.Table[1] = holes.Table[77] = holes.Table[255] = NAN;
+    holes.Table[130] = holes.Table[10];
+    polynomial.Model = VCalib::PolynomialModel;
+    polynomial.CCal1 = 100.0f;
+    const VCalib* tables[] = {&rising, &dipping, &holes, &polynomial};
+    for (int k = 0; k < 4; ++k) {
+        const VCalib* c = tables[k];
+        const VTempToRaw convert(*c);
+        std::vector<float> temps = {NAN, INFINITY, -INFINITY, FLT_MAX, -FLT_MAX};
+        for (int i = 0; i < 256; ++i)
+            for (float d : {-0.5f, 0.0f, 0.25f}) temps.push_back(c->Table[i] + d);
+        for (float t = -300; t < 3000; t += 0.731f) temps.push_back(t);
+        for (float t : temps) ASSERT_EQ(convert(t), c->TempToRaw(t)) << t << " table " << k;
     }
 }
 
