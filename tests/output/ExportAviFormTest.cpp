@@ -7,9 +7,6 @@
 #include <QFontMetrics>
 #include <QTest>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 
 #include "core/text/LanguageList.h"
@@ -19,6 +16,7 @@
 #include "platform/base/Files.h"
 #include "tests/output/ExportAviSupport.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -188,15 +186,8 @@ TEST_F(ExportAviTest, FailuresKeepTheExistingFileAndTheCurrentFrame)
     // Frame: the file may not grow past 400 kB (one frame is 332 kB).
     Choose("DIB ", 1, kept);
     {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = 400000;
-        setrlimit(RLIMIT_FSIZE, &small);
+        FileSizeLimit limit(400000);
         form->ExportBtnClick();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, SIG_DFL);
     }
     EXPECT_EQ(record->Frames.GetCurrentIndex(), 3);
     // Format: frames without an image.

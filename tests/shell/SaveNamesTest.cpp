@@ -3,13 +3,12 @@
 // link.
 #include "tests/shell/ShellFixture.h"
 
-#include <csignal>
 #include <filesystem>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "tests/support/EventLoop.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tools/SampleProject.h"
 
 namespace {
@@ -81,15 +80,10 @@ TEST_F(ShellTest, AFailedSaveSaysWhyAndWhetherAPreviousFileStays)
     // The disk takes no more than 4 kB of the file: the project's own file stays.
     services.Boxes.clear();
     window->Modified = true;
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    MainForm->FileSaveItemClick();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, SIG_DFL);
+    {
+        FileSizeLimit limit(4096);
+        MainForm->FileSaveItemClick();
+    }
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920059) + sample + "\nFile too large"});
     EXPECT_TRUE(window->Modified);
     EXPECT_EQ(files.Read("sample.vpr"), original);
