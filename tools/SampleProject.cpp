@@ -295,7 +295,6 @@ std::vector<std::unique_ptr<VRecord>> MakeRecords(const std::string& linkTarget)
     folder->Info.Level = 1;
     records.push_back(std::move(folder));
 
-
     // The still image: photo, voice memo, four areas, an isotherm.
     const TDateTime stillTime = day + EncodeTime(10, 32, 7, 0);
     auto still = MakeThermogram("IR000001", stillTime);

@@ -212,6 +212,19 @@ float VCalib::RawToTemp(int raw) const
     return mid;
 }
 
+namespace {
+
+// The raw code of t in the table's segment i, whose upper end is the next
+// entry (or end past the last), with upper > t >= table[i].
+int RawInSegment(const float* table, int i, float end, float t)
+{
+    const float upper = i < VCalib::TableSize - 1 ? table[i + 1] : end;
+    double r = ((double(t) - table[i]) / (double(upper) - table[i]) + i) * 256 + 0.5;
+    return std::clamp(TruncToInt(r), 0, 65535);
+}
+
+}  // namespace
+
 int VCalib::TempToRaw(float t) const
 {
     if (IsPolynomial()) {
@@ -229,9 +242,7 @@ int VCalib::TempToRaw(float t) const
     int i = 0;
     while (i < TableSize - 1 && !(Table[i + 1] > t)) ++i;
     // The chosen segment has upper > t >= Table[i], so the division is safe.
-    float upper = i < TableSize - 1 ? Table[i + 1] : end;
-    double r = ((double(t) - Table[i]) / (double(upper) - Table[i]) + i) * 256 + 0.5;
-    return std::clamp(TruncToInt(r), 0, 65535);
+    return RawInSegment(Table, i, end, t);
 }
 
 VTempToRaw::VTempToRaw(const VCalib& calib) : calib_(calib), end_(2 * calib.Table[255] - calib.Table[254])
@@ -250,9 +261,7 @@ int VTempToRaw::operator()(float t) const
     // The segment below the first entry above t, or the last one.
     const float* above = std::upper_bound(highest_ + 1, highest_ + VCalib::TableSize, t);
     const int i = int(above - highest_) - 1;
-    const float upper = i < VCalib::TableSize - 1 ? table[i + 1] : end_;
-    double r = ((double(t) - table[i]) / (double(upper) - table[i]) + i) * 256 + 0.5;
-    return std::clamp(TruncToInt(r), 0, 65535);
+    return RawInSegment(table, i, end_, t);
 }
 
 bool operator==(const VCalib& a, const VCalib& b)

@@ -3,8 +3,8 @@
 // before it hands a file to the reader process, and the reader before it
 // hands the bytes to a library. Each takes the file's whole size and reads
 // only its first MetafileHeaderBytes (or all of a smaller file).
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace metafileheaders {
