@@ -4,9 +4,9 @@
 #include <string>
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "core/settings/PasswordDigest.h"
 #include "platform/base/Exception.h"
 #include "platform/base/TextCodec.h"
 
@@ -19,7 +19,6 @@ constexpr char Marker[] = "$Q1$";
 constexpr std::size_t MarkerLength = sizeof(Marker) - 1;
 constexpr std::size_t SaltRandomBytes = 12;
 constexpr std::size_t SaltLength = 16;
-constexpr std::size_t DigestBytes = 32;
 constexpr std::size_t DigestLength = 43;
 constexpr std::size_t HashLength = MarkerLength + SaltLength + DigestLength;
 static_assert(HashLength == std::size_t(SecurityPrefs::MaxPasswordLength));
@@ -52,11 +51,9 @@ bool IsBase64Char(char c)
 
 std::string Digest(const std::string& password, const char* salt)
 {
-    unsigned char out[DigestBytes];
-    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), reinterpret_cast<const unsigned char*>(salt),
-                          int(SaltLength), Iterations, EVP_sha256(), int(DigestBytes), out) != 1)
-        throw Exception("Password hashing failed");
-    std::string text = Base64(out, DigestBytes);
+    unsigned char out[PasswordDigestBytes];
+    PasswordDigest(password, reinterpret_cast<const unsigned char*>(salt), SaltLength, Iterations, out);
+    std::string text = Base64(out, PasswordDigestBytes);
     OPENSSL_cleanse(out, sizeof out);
     return text;
 }

@@ -1,6 +1,7 @@
 // The operations of the settings object: recent files, palettes, copying,
 // the password lock and the fire calculation.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <cfloat>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/PasswordDigest.h"
 #include "core/settings/Preferences.h"
 #include "core/settings/TrendSettings.h"
 #include "tests/support/TempDir.h"
@@ -181,6 +183,30 @@ TEST(PasswordLock, PasswordIsStoredHashedAndChecked)
     std::string empty;
     s.SetPassword(empty);
     EXPECT_FALSE(s.HasPassword());
+}
+
+TEST(PasswordLock, DigestIsPbkdf2AndFieldsStoredEarlierStillUnlock)
+{
+    const unsigned char salt[] = "AbCdEfGhIjKlMnOp";
+    // Keys around the hash's block size, and a legacy text longer than it.
+    for (std::size_t length : {0u, 1u, 63u, 64u, 65u, 126u})
+        for (int iterations : {1, 2, 1000}) {
+            SCOPED_TRACE(std::to_string(length) + " bytes, " + std::to_string(iterations) + " iterations");
+            const std::string password(length, char('a' + length % 26));
+            unsigned char ours[PasswordDigestBytes], openssl[PasswordDigestBytes];
+            PasswordDigest(password, salt, 16, iterations, ours);
+            ASSERT_EQ(PKCS5_PBKDF2_HMAC(password.data(), int(length), salt, 16, iterations, EVP_sha256(),
+                                        int(PasswordDigestBytes), openssl),
+                      1);
+            EXPECT_EQ(std::memcmp(ours, openssl, PasswordDigestBytes), 0);
+        }
+
+    // "OpenSesame" hashed outside the program (600,000 iterations).
+    SecurityPrefs s;
+    std::strcpy(s.Password, "$Q1$AbCdEfGhIjKlMnOpzawJ+XueRVTTIKsD+7E6jTJEC4wQNehoZHYMWlp4ORY");
+    ASSERT_TRUE(s.IsPasswordHashed());
+    EXPECT_TRUE(s.CheckPassword("OpenSesame"));
+    EXPECT_FALSE(s.CheckPassword("OpenSesamf"));
 }
 
 TEST(PasswordLock, SavedFileNeverHoldsThePasswordInClear)
