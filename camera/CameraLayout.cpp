@@ -185,7 +185,7 @@ void TQM2ConnectForm::BuildLayout()
     LampsGroupBox = Group(m, "LampsGroupBox", "Lamps", 4, 604, 372, 80);
     Lamp1ALabel = Label(LampsGroupBox, "Lamp1ALabel", "Lamp 1", 132, 14, 48);
     Lamp2ALabel = Label(LampsGroupBox, "Lamp2ALabel", "Lamp 2", 184, 14, 48);
-    LampUseLabel = Label(LampsGroupBox, "LampUseLabel", "Use in Seqence Mode:", 6, 30, 124);
+    LampUseLabel = Label(LampsGroupBox, "LampUseLabel", "Use in Sequence Mode:", 6, 30, 124);
     Lamp1UseCB = Check(LampsGroupBox, "Lamp1UseCB", "", 144, 29, 20, 16);
     Lamp2UseCB = Check(LampsGroupBox, "Lamp2UseCB", "", 196, 29, 20, 16);
     LampOnTimeLabel = Label(LampsGroupBox, "LampOnTimeLabel", "Lamp switch on time:", 6, 46, 124);
