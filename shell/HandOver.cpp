@@ -168,19 +168,27 @@ void HandOverServer::Complete(const std::shared_ptr<Peer>& peer)
 
 void HandOverServer::Take(const std::shared_ptr<Peer>& peer)
 {
+    QTimer::singleShot(0, this, [this, peer] { Deliver(peer); });
+}
+
+void HandOverServer::Deliver(const std::shared_ptr<Peer>& peer)
+{
+    // The sender learns that its text is taken only here, where the text
+    // joins the queue in the same pass: a close decided since the text
+    // arrived refuses it, and the sender opens its files itself.
+    if (state_ == State::Stopped) {
+        if (peer->socket) peer->socket->abort();
+        return;
+    }
     if (peer->socket) {
         peer->socket->write(&kHandOverTaken, 1);
         peer->socket->flush();
         peer->socket->disconnectFromServer();
+    } else if (peer->answerable) {
+        // The sender stopped waiting and opens its files itself.
+        return;
     }
-    std::string text = peer->text.toStdString();
-    QTimer::singleShot(0, this, [this, text] { Deliver(text); });
-}
-
-void HandOverServer::Deliver(const std::string& text)
-{
-    if (state_ == State::Stopped) return;
-    pending_.push_back(text);
+    pending_.push_back(peer->text.toStdString());
     if (delivering_) return;
     delivering_ = true;
     struct Done {

@@ -74,7 +74,7 @@ private:
     void Accept();
     void Complete(const std::shared_ptr<Peer>& peer);
     void Take(const std::shared_ptr<Peer>& peer);
-    void Deliver(const std::string& text);
+    void Deliver(const std::shared_ptr<Peer>& peer);
     std::function<void(const std::string&)> onText_;
     std::deque<std::string> pending_;
     std::deque<std::shared_ptr<Peer>> waiting_;

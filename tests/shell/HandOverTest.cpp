@@ -278,8 +278,10 @@ TEST(HandOverServer, TextsWaitForTheStartAndAreRefusedByAClose)
     TestApplication();
     TempDir home;
     ::setenv("QUIRN_HOME", home.Path().c_str(), 1);
-    for (const bool opens : {true, false}) {
-        SCOPED_TRACE(opens ? "opened" : "stopped");
+    enum class Then { Open, Stop, OpenAndStopInOnePass };
+    for (const Then then : {Then::Open, Then::Stop, Then::OpenAndStopInOnePass}) {
+        SCOPED_TRACE(int(then));
+        const bool opens = then == Then::Open;
         std::vector<std::string> delivered;
         HandOverServer server([&](const std::string& text) { delivered.push_back(text); });
         ASSERT_TRUE(server.Listen());
@@ -289,9 +291,13 @@ TEST(HandOverServer, TextsWaitForTheStartAndAreRefusedByAClose)
         EXPECT_TRUE(WaitUntil([&] { return server.Waiting() == 1; }));
         EXPECT_EQ(taken, -1);
         EXPECT_TRUE(delivered.empty());
-        opens ? server.Open() : server.Stop();
-        EXPECT_TRUE(WaitUntil([&] { return taken != -1 && delivered.size() == (opens ? 1u : 0u); }));
+        if (then != Then::Stop) server.Open();
+        // A close decided before the taken text reaches the program refuses
+        // it, so the sender opens the files itself and none is lost.
+        if (then != Then::Open) server.Stop();
+        EXPECT_TRUE(WaitUntil([&] { return taken != -1; }));
         sender.join();
+        QCoreApplication::processEvents();
         EXPECT_EQ(taken, opens ? 1 : 0);
         EXPECT_EQ(delivered, opens ? std::vector<std::string>{text} : std::vector<std::string>{});
         // Once closing, no one is there to take a text.
