@@ -295,9 +295,8 @@ TEST(HandOverServer, TextsWaitForTheStartAndAreRefusedByAClose)
         // A close decided before the taken text reaches the program refuses
         // it, so the sender opens the files itself and none is lost.
         if (then != Then::Open) server.Stop();
-        EXPECT_TRUE(WaitUntil([&] { return taken != -1; }));
+        EXPECT_TRUE(WaitUntil([&] { return taken != -1 && delivered.size() == (opens ? 1u : 0u); }));
         sender.join();
-        QCoreApplication::processEvents();
         EXPECT_EQ(taken, opens ? 1 : 0);
         EXPECT_EQ(delivered, opens ? std::vector<std::string>{text} : std::vector<std::string>{});
         // Once closing, no one is there to take a text.
