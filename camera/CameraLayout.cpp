@@ -164,19 +164,19 @@ void TQM2ConnectForm::BuildLayout()
     ParamsRHumLabel = Label(ParamsGroupBox, "ParamsRHumLabel", "Humidity:", 6, 63, 80);
     ParamsRHumEdit = Edit(ParamsGroupBox, "ParamsRHumEdit", 88, 62, 56);
     ParamsRHumUnitLabel = Label(ParamsGroupBox, "ParamsRHumUnitLabel", "%RH", 148, 63, 30);
-    ParamsTAmbLabel = Label(ParamsGroupBox, "ParamsTAmbLabel", "Ambient temp.:", 180, 19, 104);
+    ParamsTAmbLabel = Label(ParamsGroupBox, "ParamsTAmbLabel", "Ambient temp.:", 178, 19, 107);
     ParamsTAmbEdit = Edit(ParamsGroupBox, "ParamsTAmbEdit", 286, 18, 52);
     ParamsTAmbUnitLabel = Label(ParamsGroupBox, "ParamsTAmbUnitLabel", "", 342, 19, 26);
-    ParamsTAtmLabel = Label(ParamsGroupBox, "ParamsTAtmLabel", "Atmosphere temp.:", 180, 41, 104);
+    ParamsTAtmLabel = Label(ParamsGroupBox, "ParamsTAtmLabel", "Atmosphere temp.:", 178, 41, 107);
     ParamsTAtmEdit = Edit(ParamsGroupBox, "ParamsTAtmEdit", 286, 40, 52);
     ParamsTAtmUnitLabel = Label(ParamsGroupBox, "ParamsTAtmUnitLabel", "", 342, 41, 26);
 
     CameraGroupBox = Group(m, "CameraGroupBox", "Camera", 380, 514, 370, 86);
-    CameraRangeLabel = Label(CameraGroupBox, "CameraRangeLabel", "Range:", 6, 19, 60);
+    CameraRangeLabel = Label(CameraGroupBox, "CameraRangeLabel", "Range:", 6, 19, 62);
     CameraRangeCB = Combo(CameraGroupBox, "CameraRangeCB", 68, 17, 190);
-    CameraLensLabel = Label(CameraGroupBox, "CameraLensLabel", "Lens:", 6, 41, 60);
+    CameraLensLabel = Label(CameraGroupBox, "CameraLensLabel", "Lens:", 6, 41, 62);
     CameraLensCB = Combo(CameraGroupBox, "CameraLensCB", 68, 39, 190);
-    CameraResLabel = Label(CameraGroupBox, "CameraResLabel", "Resolution:", 6, 63, 60);
+    CameraResLabel = Label(CameraGroupBox, "CameraResLabel", "Resolution:", 6, 63, 62);
     CameraImgResCB = Combo(CameraGroupBox, "CameraImgResCB", 68, 61, 190);
     CameraNUCBtn = Button(CameraGroupBox, "CameraNUCBtn", "NUC", 266, 18, 96);
     CameraLaserBtn = Button(CameraGroupBox, "CameraLaserBtn", "Laser", 266, 48, 96);
@@ -185,7 +185,7 @@ void TQM2ConnectForm::BuildLayout()
     LampsGroupBox = Group(m, "LampsGroupBox", "Lamps", 4, 604, 372, 80);
     Lamp1ALabel = Label(LampsGroupBox, "Lamp1ALabel", "Lamp 1", 132, 14, 48);
     Lamp2ALabel = Label(LampsGroupBox, "Lamp2ALabel", "Lamp 2", 184, 14, 48);
-    LampUseLabel = Label(LampsGroupBox, "LampUseLabel", "Use in Sequence Mode:", 6, 30, 124);
+    LampUseLabel = Label(LampsGroupBox, "LampUseLabel", "Use in Sequence Mode:", 6, 30, 136);
     Lamp1UseCB = Check(LampsGroupBox, "Lamp1UseCB", "", 144, 29, 20, 16);
     Lamp2UseCB = Check(LampsGroupBox, "Lamp2UseCB", "", 196, 29, 20, 16);
     LampOnTimeLabel = Label(LampsGroupBox, "LampOnTimeLabel", "Lamp switch on time:", 6, 46, 124);
@@ -258,7 +258,7 @@ void TQM2ConnectForm::BuildLayout()
     Place(RecFPSCB, "RecFPSCB", 108, 99, 60, 20);
     RecLengthLabel = Label(r, "RecLengthLabel", "Length:", 14, 123, 92);
     RecLengthEdit = Edit(r, "RecLengthEdit", 108, 122, 50);
-    RecLengthUnitLabel = Label(r, "RecLengthUnitLabel", "frames", 162, 123, 34);
+    RecLengthUnitLabel = Label(r, "RecLengthUnitLabel", "frames", 160, 123, 38);
     RecTriggerLabel = Label(r, "RecTriggerLabel", "Trigger:", 6, 147, 100);
     RecTriggerLowCB = Check(r, "RecTriggerLowCB", "T <", 14, 166, 48);
     RecTriggerLowEdit = Edit(r, "RecTriggerLowEdit", 66, 166, 50);
@@ -304,8 +304,8 @@ void TQM2ConnectForm::BuildLayout()
     SpeedButton2->setText("Reset");
 
     auto panelRow = [this](QWidget* group, const char* caption, const char* name, int x, int y, int w) {
-        Label(group, "", caption, x, y + 1, 44);
-        servicePanels_[name] = Panel(group, name, x + 44, y, w - 4);
+        Label(group, "", caption, x, y + 1, 46);
+        servicePanels_[name] = Panel(group, name, x + 46, y, w - 6);
     };
     ServiceStateGroupBox = Group(m, "ServiceStateGroupBox", "Device State", 958, 116, 200, 154);
     panelRow(ServiceStateGroupBox, "Date:", "DatePanel", 6, 16, 148);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -280,6 +281,20 @@ TEST_F(CameraWindowTest, EveryStatusTextFitsTheStatusLine)
         const QString text = form->StatusLabel->text();
         ASSERT_FALSE(text.isEmpty()) << id;
         EXPECT_LE(form->StatusLabel->fontMetrics().horizontalAdvance(text), room) << id << ": " << text.toStdString();
+    }
+}
+
+// A caption cut at its label's edge, or by the group around it, reads as
+// another word.
+TEST_F(CameraWindowTest, EveryCaptionShowsWhole)
+{
+    form->Show();
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(form) || label->text().isEmpty() || Qt::mightBeRichText(label->text())) continue;
+        const std::string name = label->objectName().toStdString() + ": " + label->text().toStdString();
+        const int room = label->contentsRect().width() - std::max(0, label->indent());
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), room) << name;
+        if (QWidget* parent = label->parentWidget()) EXPECT_LE(label->geometry().right(), parent->rect().right()) << name;
     }
 }
 
