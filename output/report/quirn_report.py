@@ -3,7 +3,8 @@
 
 QUIRN starts this program and talks to it line by line in JSON. Each line on
 stdin is one request, {"ops": [...]}, whose operations run in order; the
-answer is one line {"ok": true} or {"ok": false, "error": "..."}, preceded by
+answer is one line {"ok": true} or {"ok": false, "error": "..."} (with
+"office_ended": how, when LibreOffice itself ended under it), preceded by
 {"progress": n} and {"phase": label, "ms": n} lines when the request asks
 for them. End of input closes the document, ends LibreOffice and the program.
 
