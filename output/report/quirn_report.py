@@ -225,6 +225,16 @@ class Office:
         self.desktop = self.ctx.ServiceManager.createInstanceWithContext(
             "com.sun.star.frame.Desktop", self.ctx)
 
+    def answers(self):
+        """Whether a started office still takes calls."""
+        if self.desktop is None:
+            return True  # nothing started that could have gone
+        try:
+            self.desktop.getCurrentComponent()
+            return True
+        except Exception:
+            return False
+
     def end_reason(self, wait):
         """How the office ended, when it has (waiting at most wait seconds
         for it to go): the calls that failed were cut off by its end. It is
@@ -832,8 +842,10 @@ def main():
                 emit({"ok": True})
             except Exception as e:
                 # A call cut off by the office's end fails with whatever the
-                # bridge makes of it; the end itself is what the user needs.
-                why = office.end_reason(0.5 if isinstance(e, Failure) else 5)
+                # bridge makes of it (even as one of our failures); the end
+                # itself is what the user needs. An office that still answers
+                # is not waited for.
+                why = office.end_reason(0 if office.answers() else 5)
                 if why is not None:
                     report.forget_doc()
                     emit({"ok": False, "error": "LibreOffice ended, " + why, "office_ended": why})
