@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     events.insert(events.end(), rest.begin(), rest.end());
     for (const report::ReplyEvent& e : events) {
         if (e.Percent < 0 || e.Percent > 100 || e.Ms < 0) std::abort();
-        if (e.Label.size() > report::ReplyReader::MaxText) std::abort();
+        if (e.Label.size() > report::ReplyReader::MaxText || e.OfficeEnded.size() > report::ReplyReader::MaxText) std::abort();
+        if (!e.OfficeEnded.empty() && e.Type != report::ReplyEvent::Kind::Failed) std::abort();
     }
     return 0;
 }

@@ -15,8 +15,10 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +36,13 @@ namespace report {
 namespace {
 
 constexpr std::size_t StderrKept = 4000;
+
+constexpr int TextHelperMissing = 5412069;
+constexpr int TextProgramEnded = 5412079;
+constexpr int TextOfficeEnded = 5412089;
+constexpr int TextNoFolder = 5412099;
+constexpr int TextNotAFolder = 5412109;
+constexpr int TextFolderNotWritable = 5412119;
 
 std::string Env(const char* name)
 {
@@ -101,6 +110,25 @@ void EndProcessesNaming(const std::filesystem::path& folder)
     for (pid_t id : ended)
         while (::kill(id, 0) == 0 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// How a process ended, in words: its exit code or the signal that killed
+// it, as the report program tells its LibreOffice's end.
+std::string ExitText(QProcess::ExitStatus status, int code)
+{
+    if (status == QProcess::NormalExit) return "exit code " + std::to_string(code);
+    const char* abbrev = ::sigabbrev_np(code);
+    return "killed by signal " + std::to_string(code) + " (" + (abbrev ? "SIG" + std::string(abbrev) : "unknown") + ")";
+}
+
+// The last line of a program's error output that holds anything.
+std::string LastLine(const std::string& text)
+{
+    const std::size_t end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos) return std::string();
+    const std::size_t newline = text.rfind('\n', end);
+    const std::size_t begin = newline == std::string::npos ? 0 : newline + 1;
+    return text.substr(begin, end + 1 - begin);
 }
 
 // Removes the profile folders in parent of runs whose program was killed
@@ -251,7 +279,7 @@ bool LibreOfficeDocument::Launch()
         // Not the word processor's fault: the program was built or installed
         // without its helper, and the user is told so.
         Fail("report program not found: " + options_.Script);
-        userError_ = LanguageText(5412069) + " " + options_.Script;
+        userError_ = LanguageText(TextHelperMissing) + " " + options_.Script;
         return false;
     }
     std::string parent = options_.ProfileParent;
@@ -325,6 +353,7 @@ void LibreOfficeDocument::RunStep()
     if (!run_ || run_->process.state() == QProcess::NotRunning) {
         if (!wantsStart || run_) {
             Fail("LibreOffice is not running");
+            userError_ = ended_;
             return;
         }
         if (!Launch()) return;
@@ -368,6 +397,7 @@ void LibreOfficeDocument::Read()
             break;
         case ReplyEvent::Kind::Failed:
             Fail(e.Label);
+            if (!e.OfficeEnded.empty()) ended_ = userError_ = LanguageText(TextOfficeEnded) + " " + e.OfficeEnded;
             runningTemps_.clear();
             break;
         }
@@ -383,15 +413,32 @@ void LibreOfficeDocument::Read()
 
 void LibreOfficeDocument::Ended()
 {
+    // What the program said last tells why it ended, if it said anything.
+    std::string how = ExitText(run_->process.exitStatus(), run_->process.exitCode());
+    if (const std::string last = LastLine(run_->stderrTail); !last.empty()) how += ": " + last;
+    ended_ = LanguageText(TextProgramEnded) + " " + how;
     // A report program that dies, however, takes its LibreOffice and the
     // profile with it; left alone, the office would run on for good.
     EndGroup();
     RemoveProfile();
     if (state_ == StepState::Running) {
         std::string why = "report program ended";
-        if (run_ && !run_->stderrTail.empty()) why += ": " + run_->stderrTail;
+        if (!run_->stderrTail.empty()) why += ": " + run_->stderrTail;
         Fail(why);
+        userError_ = ended_;
     }
+}
+
+std::string LibreOfficeDocument::ReportFolderFault(const std::string& path) const
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
+    const std::filesystem::file_status status = std::filesystem::status(folder, ec);
+    if (!std::filesystem::exists(status)) return LanguageText(TextNoFolder) + " " + folder.string();
+    if (!std::filesystem::is_directory(status)) return LanguageText(TextNotAFolder) + " " + folder.string();
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return LanguageText(TextFolderNotWritable) + " " + folder.string() + " (" + std::strerror(errno) + ")";
+    return std::string();
 }
 
 void LibreOfficeDocument::EndGroup()

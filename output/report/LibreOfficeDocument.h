@@ -47,6 +47,7 @@ public:
     void RunStep() override;
     StepState State(std::string* error = nullptr) override;
     std::string UserError() const override { return userError_; }
+    std::string ReportFolderFault(const std::string& path) const override;
     bool OpenResult() override;
     void Close() override;
 
@@ -75,6 +76,9 @@ private:
     StepState state_ = StepState::Idle;
     std::string error_;
     std::string userError_;
+    // How the report program or its LibreOffice ended on its own, for the
+    // user, once it has; told again by every later step.
+    std::string ended_;
     std::string profile_;
     int profileLock_ = -1;  // descriptor of profile_ holding its lock
     pid_t group_ = 0;

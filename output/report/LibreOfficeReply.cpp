@@ -83,9 +83,11 @@ void ReplyReader::Line(const std::string& line, std::vector<ReplyEvent>& events)
         e.Ms = n;
     } else if (o.value("ok").isBool() && o.value("ok").toBool() && o.size() == 1) {
         e.Type = ReplyEvent::Kind::Done;
-    } else if (o.value("ok").isBool() && !o.value("ok").toBool() && o.size() == 2 && o.value("error").isString()) {
+    } else if (o.value("ok").isBool() && !o.value("ok").toBool() && o.value("error").isString() &&
+               (o.size() == 2 || (o.size() == 3 && o.value("office_ended").isString()))) {
         e.Type = ReplyEvent::Kind::Failed;
         e.Label = Bounded(o.value("error").toString());
+        e.OfficeEnded = Bounded(o.value("office_ended").toString());
     } else {
         error_ = "unexpected reply";
         return;

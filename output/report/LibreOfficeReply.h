@@ -16,6 +16,8 @@ struct ReplyEvent {
     int Percent = 0;        // Progress: 0..100
     std::string Label;      // Phase: its label; Failed: the reason
     long long Ms = 0;       // Phase: milliseconds, 0 and up
+    // Failed because the word processor itself ended: how it ended; else empty.
+    std::string OfficeEnded;
 };
 
 class ReplyReader {

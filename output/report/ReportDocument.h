@@ -50,9 +50,13 @@ public:
     // Running until the step has ended; Failed gives the reason in `error` when asked.
     virtual StepState State(std::string* error = nullptr) = 0;
     // After a failure that the failing step's own text would misname (a part of
-    // the program itself is missing), the text the user sees instead; empty
-    // for every other failure.
+    // the program itself is missing, the word processor ended), the text the
+    // user sees instead; empty for every other failure.
     virtual std::string UserError() const { return std::string(); }
+    // Why a report saved as path could not be put there, told before any
+    // work: its folder is missing, is no folder or may not be written; empty
+    // when the save may be tried.
+    virtual std::string ReportFolderFault(const std::string& path) const = 0;
 
     // Finish-page action after the last step: closes the document, ends the word processor and
     // shows the saved report in the desktop's program for it, else in the word processor.

@@ -130,9 +130,7 @@ bool TReportWizardForm::StartStep()
 {
     switch (Step) {
     case 1: {
-        if (!ReportTempBuffer) return false;
-        document_ = DocumentFactory ? DocumentFactory() : nullptr;
-        if (!document_) return false;
+        if (!ReportTempBuffer || !document_) return false;
         document_->OnProgress = [this](int percent) { ShowProgress(percent); };
         document_->OnPhase = [](const std::string& label, long long ms) {
             WriteLog(label + std::to_string(ms) + " ms");
@@ -163,7 +161,9 @@ void TReportWizardForm::StepEnded(bool succeeded, const std::string& error)
     if (!succeeded) {
         if (!error.empty()) WriteLog("ReportWizardForm->MakeReportStep(): " + error);
         const std::string userError = document_ ? document_->UserError() : std::string();
-        Finish(userError.empty() ? Text(TextStepFailed + 10 * (Step - 1)) : userError);
+        // The step's text says what could not be done, the reason under it why.
+        Finish(!userError.empty() ? userError
+                                  : Text(TextStepFailed + 10 * (Step - 1)) + (error.empty() ? std::string() : "\n" + error));
         return;
     }
     switch (Step) {
@@ -202,7 +202,14 @@ void TReportWizardForm::MakeReportStep()
     }
     if (Step == 0) {
         StartTime = Now();
-        NextStep(0);
+        // A report that could not be put in its folder is told before the
+        // long generation, not by its last step.
+        document_ = DocumentFactory ? DocumentFactory() : nullptr;
+        const std::string fault = document_ ? document_->ReportFolderFault(ReportFileName) : std::string();
+        if (!fault.empty())
+            Finish(fault);
+        else
+            NextStep(0);
     } else if (Step <= 5) {
         if (!StartStep()) {
             StepEnded(false, std::string());

@@ -3,7 +3,8 @@
 
 QUIRN starts this program and talks to it line by line in JSON. Each line on
 stdin is one request, {"ops": [...]}, whose operations run in order; the
-answer is one line {"ok": true} or {"ok": false, "error": "..."}, preceded by
+answer is one line {"ok": true} or {"ok": false, "error": "..."} (with
+"office_ended": how, when LibreOffice itself ended under it), preceded by
 {"progress": n} and {"phase": label, "ms": n} lines when the request asks
 for them. End of input closes the document, ends LibreOffice and the program.
 
@@ -92,6 +93,21 @@ def prop(name, value):
 def emit(obj):
     sys.stdout.write(json.dumps(obj, ensure_ascii=True) + "\n")
     sys.stdout.flush()
+
+
+def exit_text(code):
+    """How a process with this return code ended, in words."""
+    if code < 0:
+        try:
+            name = signal.Signals(-code).name
+        except ValueError:
+            name = "an unknown signal"
+        return "killed by signal %d (%s)" % (-code, name)
+    return "exit code %d" % code
+
+
+def office_gone(office):
+    return office.proc is not None and office.proc.poll() is not None
 
 
 def template_load_args():
@@ -200,14 +216,43 @@ class Office:
                 break
             except Exception:
                 if self.proc.poll() is not None:
-                    self.proc = None
-                    raise Failure("LibreOffice ended at start")
+                    code, self.proc = self.proc.returncode, None
+                    raise Failure("LibreOffice ended at start, " + exit_text(code))
                 if time.monotonic() > deadline:
                     self.stop()
                     raise Failure("LibreOffice did not answer within %d s" % self.timeout)
                 time.sleep(0.1)
         self.desktop = self.ctx.ServiceManager.createInstanceWithContext(
             "com.sun.star.frame.Desktop", self.ctx)
+
+    def answers(self):
+        """Whether a started office still takes calls."""
+        if self.desktop is None:
+            return True  # nothing started that could have gone
+        try:
+            self.desktop.getCurrentComponent()
+            return True
+        except Exception:
+            return False
+
+    def end_reason(self, wait):
+        """How the office ended, when it has (waiting at most wait seconds
+        for it to go): the calls that failed were cut off by its end. It is
+        then forgotten, so nothing talks to it again."""
+        if self.proc is None:
+            return None
+        try:
+            code = self.proc.wait(wait)
+        except subprocess.TimeoutExpired:
+            return None
+        self.proc = None
+        self.desktop = None
+        self.ctx = None
+        # The launcher (oosplash) passes a killed office's end on as 128 +
+        # the signal, as shells do.
+        if 128 < code < 128 + signal.NSIG:
+            code = 128 - code
+        return exit_text(code)
 
     def work_file(self, suffix):
         """Where LibreOffice writes a file before it is copied into place."""
@@ -356,8 +401,45 @@ class Report:
         shape = self.doc.createInstance("com.sun.star.text.TextGraphicObject")
         shape.Graphic = graphic
         shape.AnchorType = AS_CHARACTER
-        shape.Size = Size(*fit(pixels.Width * 2540 // 96, pixels.Height * 2540 // 96, *self.text_area(at)))
+        width, height = self.text_area(at)
+        cell = self.cell_width(at)
+        if cell is not None:
+            width = cell
+        shape.Size = Size(*fit(pixels.Width * 2540 // 96, pixels.Height * 2540 // 96, width, height))
         return shape
+
+    def cell_width(self, at):
+        """Width in 1/100 mm inside the table cell that holds the place at,
+        without its borders and padding; None outside a table or where the
+        cell's column cannot be told."""
+        cell = table = None
+        with contextlib.suppress(Exception):
+            cell, table = at.Cell, at.TextTable
+        if cell is None or table is None:
+            return None
+        match = re.fullmatch(r"([A-Za-z])([0-9]+)", cell.CellName)
+        if match is None:
+            return None  # a split or merged cell's name ("A1.1.1")
+        letter, row = match.group(1), int(match.group(2)) - 1
+        column = ord(letter) - ord("A") if letter.isupper() else 26 + ord(letter) - ord("a")
+        separators = None
+        with contextlib.suppress(Exception):
+            separators = table.getRows().getByIndex(row).TableColumnSeparators
+        if separators is None:
+            separators = table.TableColumnSeparators
+        total = table.TableColumnRelativeSum
+        edges = [0] + [s.Position for s in separators or ()] + [total]
+        if total <= 0 or column + 1 >= len(edges):
+            return None
+        width = (edges[column + 1] - edges[column]) * table.Width // total
+        for side in ("Left", "Right"):
+            with contextlib.suppress(Exception):
+                width -= getattr(cell, side + "BorderDistance")
+            with contextlib.suppress(Exception):
+                line = getattr(cell, side + "Border")
+                width -= line.OuterLineWidth + line.InnerLineWidth + line.LineDistance
+        # Less what the office's own unit (a twip, 1.76 of ours) may round up.
+        return max(1, width - 2)
 
     def text_area(self, at):
         """Width and height in 1/100 mm of the text area of the page style
@@ -410,15 +492,25 @@ class Report:
     def open(self, path):
         if self.office.desktop is None:
             raise Failure("LibreOffice is not running")
-        if not os.path.isfile(path):
+        if not os.path.exists(path):
             raise Failure("template not found: " + path)
+        if not os.path.isfile(path):
+            raise Failure("the template is not a file: " + path)
+        if not os.access(path, os.R_OK):
+            raise Failure("the template may not be read (no permission): " + path)
         self.close_doc()
-        doc = self.office.desktop.loadComponentFromURL(
-            uno.systemPathToFileUrl(os.path.abspath(path)), "_blank", 0, template_load_args())
-        if doc is None or not doc.supportsService("com.sun.star.text.TextDocument"):
-            if doc is not None:
-                doc.close(True)
-            raise Failure("not a text document: " + path)
+        try:
+            doc = self.office.desktop.loadComponentFromURL(
+                uno.systemPathToFileUrl(os.path.abspath(path)), "_blank", 0, template_load_args())
+        except Exception as e:
+            if office_gone(self.office):
+                raise
+            raise Failure("LibreOffice cannot read the template (%s): %s" % (type(e).__name__, path))
+        if doc is None:
+            raise Failure("LibreOffice does not open the template as a document: " + path)
+        if not doc.supportsService("com.sun.star.text.TextDocument"):
+            doc.close(True)
+            raise Failure("the template is not a text document: " + path)
         self.doc = doc
 
     def save(self, path, temp):
@@ -648,6 +740,11 @@ class Report:
             args.append(prop("Pages", pages))
         uno.invoke(doc, "print", (tuple(args),))
 
+    def forget_doc(self):
+        """Lets go of a document whose office has ended."""
+        self.doc = None
+        self.close_doc()
+
     def close_doc(self):
         # The transfer object refers to the document: it goes first.
         self.block = None
@@ -743,10 +840,19 @@ def main():
                 request = json.loads(line)
                 run_request(report, office, request["ops"])
                 emit({"ok": True})
-            except Failure as e:
-                emit({"ok": False, "error": str(e)})
             except Exception as e:
-                emit({"ok": False, "error": "%s: %s" % (type(e).__name__, e)})
+                # A call cut off by the office's end fails with whatever the
+                # bridge makes of it (even as one of our failures); the end
+                # itself is what the user needs. An office that still answers
+                # is not waited for.
+                why = office.end_reason(0 if office.answers() else 5)
+                if why is not None:
+                    report.forget_doc()
+                    emit({"ok": False, "error": "LibreOffice ended, " + why, "office_ended": why})
+                elif isinstance(e, Failure):
+                    emit({"ok": False, "error": str(e)})
+                else:
+                    emit({"ok": False, "error": "%s: %s" % (type(e).__name__, e)})
     finally:
         report.close_doc()
         office.stop()

@@ -5,6 +5,10 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "camera/AlarmMessageForm.h"
 #include "camera/ChooseOutputForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
@@ -87,14 +91,25 @@ protected:
         browser->GetFileBtnClick();
     }
 
+    // The thermograms of the project.
+    std::vector<VQuirnRecord*> Thermograms() const
+    {
+        std::vector<VQuirnRecord*> records;
+        for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
+            if (auto* r = dynamic_cast<VQuirnRecord*>(n->Record())) records.push_back(r);
+        return records;
+    }
+
+    // Each thermogram's name with the whole degrees of its middle.
     std::vector<std::string> Records() const
     {
         std::vector<std::string> names;
-        for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
-            if (auto* r = dynamic_cast<VQuirnRecord*>(n->Record())) {
-                const VFrame* f = r->GetCurrentFrame();
-                names.push_back(r->Info.Name.Text() + "=" + (f && !f->Samples.empty() ? std::to_string(f->Samples[0]) : "-"));
-            }
+        for (const VQuirnRecord* r : Thermograms()) {
+            std::vector<float> temps(std::size_t(CamSDWidth) * CamSDHeight);
+            const bool ok = r->GetTempArray(temps.data(), int(temps.size()));
+            const float middle = temps[std::size_t(CamSDHeight / 2 * CamSDWidth + CamSDWidth / 2)];
+            names.push_back(r->Info.Name.Text() + "=" + (ok ? std::to_string(std::lround(middle)) : "-"));
+        }
         return names;
     }
 
@@ -135,7 +150,33 @@ TEST_F(SDFilesBrowserTest, SelectedFilesAreFetchedInOrderAndUnreadableOnesSkippe
     }));
     EXPECT_EQ(result, mrCancel);
     EXPECT_EQ(RequestedFiles(), (std::vector<std::string>{"IMG00001.BQR", "IMG00003.BQR", "IMG00004.BQR"}));
-    EXPECT_EQ(Records(), (std::vector<std::string>{"IMG00001.BQR=1", "IMG00003.BQR=3"}));
+    EXPECT_EQ(Records(), (std::vector<std::string>{"IMG00001.BQR=41", "IMG00003.BQR=43"}));
+}
+
+// The card's files come with the camera's calibration, as a camera's do:
+// every sample reads as the temperature of the scene it was taken of.
+TEST_F(SDFilesBrowserTest, FetchedFilesCarryTheCamerasCalibration)
+{
+    ASSERT_TRUE(InBrowser([&] {
+        Select({0, 1, 2, 3, 4});
+        Fetch();
+        ASSERT_TRUE(WaitUntil([&] { return browser->State == sdIdle; }));
+    }));
+    const std::vector<VQuirnRecord*> records = Thermograms();
+    ASSERT_EQ(records.size(), 5u);
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        const VQuirnRecord& r = *records[std::size_t(n - 1)];
+        std::vector<float> temps(std::size_t(CamSDWidth) * CamSDHeight);
+        ASSERT_TRUE(r.GetTempArray(temps.data(), int(temps.size())));
+        int wrong = 0;
+        for (int y = 0; y < CamSDHeight; ++y)
+            for (int x = 0; x < CamSDWidth; ++x)
+                if (std::abs(temps[std::size_t(y * CamSDWidth + x)] - CamSDDegrees(n, x, y)) > 0.05) ++wrong;
+        EXPECT_EQ(wrong, 0);
+        EXPECT_NEAR(*std::max_element(temps.begin(), temps.end()), 40 + n, 0.05);
+        EXPECT_NEAR(*std::min_element(temps.begin(), temps.end()), 15, 0.05);
+    }
 }
 
 TEST_F(SDFilesBrowserTest, BreakDropsTheFileInFlight)

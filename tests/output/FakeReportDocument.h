@@ -64,6 +64,7 @@ public:
     void Phase(const std::string& label) override;
     void RunStep() override;
     report::StepState State(std::string* error = nullptr) override;
+    std::string ReportFolderFault(const std::string&) const override { return std::string(); }
     bool OpenResult() override;
     void Close() override;
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "output/report/LibreOfficeDocument.h"
+#include "tests/output/OfficeProcesses.h"
 #include "platform/forms/Services.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
@@ -175,26 +176,6 @@ std::set<std::string> FilesNamed(const std::string& folder, const std::string& p
             found.insert(it->path().string());
     }
     return found;
-}
-
-// Kills the LibreOffice (not the report program) of the run whose process
-// group is group; its command line does not name the profile.
-int KillOffice(long long group)
-{
-    int killed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (ReadFile(entry.path().string() + "/comm").rfind("soffice.bin", 0) != 0) continue;
-        // The group is the fifth field of stat, after the name in parentheses.
-        const std::string stat = ReadFile(entry.path().string() + "/stat");
-        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-        std::string state;
-        long long parent = 0, pgrp = 0;
-        fields >> state >> parent >> pgrp;
-        if (pgrp == group && ::kill(static_cast<pid_t>(std::stol(name)), SIGKILL) == 0) ++killed;
-    }
-    return killed;
 }
 
 // The names in a folder with the bytes of each.
@@ -751,6 +732,71 @@ TEST(LibreOfficeDocument, PicturesLargerThanTheTextAreaShrinkToFit)
     EXPECT_EQ(FramesOfSize(flat, width, width * 1920 / 2560), 1u) << width << " x " << height << " mm";
     EXPECT_EQ(FramesOfSize(flat, height * 100 / 4000, height), 1u) << width << " x " << height << " mm";
     EXPECT_EQ(FramesOfSize(flat, 64 * 25.4 / 96, 48 * 25.4 / 96), 1u);
+}
+
+// A picture in a table cell fits the cell's width, not the page's, in
+// templates of both kinds made by LibreOffice; outside the table it still
+// takes the text area's width.
+TEST(LibreOfficeDocument, APictureInATableCellFitsTheCell)
+{
+    TempDir dir;
+    dir.Write("table.fodt",
+              R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:automatic-styles>
+  <style:style style:name="T" style:family="table"><style:table-properties style:width="16cm" table:align="left"/></style:style>
+  <style:style style:name="T.A" style:family="table-column"><style:table-column-properties style:column-width="4cm"/></style:style>
+  <style:style style:name="T.B" style:family="table-column"><style:table-column-properties style:column-width="12cm"/></style:style>
+ </office:automatic-styles>
+ <office:body>
+  <office:text>
+   <table:table table:name="Record" table:style-name="T">
+    <table:table-column table:style-name="T.A"/>
+    <table:table-column table:style-name="T.B"/>
+    <table:table-row>
+     <table:table-cell office:value-type="string"><text:p>#Quirn_x</text:p></table:table-cell>
+     <table:table-cell office:value-type="string"><text:p>Name: #Name_x</text:p></table:table-cell>
+    </table:table-row>
+   </table:table>
+   <text:p>#Palette_x</text:p>
+  </office:text>
+ </office:body>
+</office:document>
+)");
+    const std::string wide = WritePng(dir, "wide.png", 2560, 1920, qRgb(200, 40, 40));
+    const std::vector<std::string> formats = {".docx", ".odt"};
+    std::string error;
+    LibreOfficeDocument doc(Options(dir));
+    doc.Start();
+    // The templates, made by LibreOffice.
+    doc.OpenTemplate(dir.File("table.fodt"));
+    for (const std::string& f : formats) doc.SaveAs(dir.File("template" + f));
+    for (const std::string& f : formats) {
+        doc.OpenTemplate(dir.File("template" + f));
+        doc.Replace("#Quirn_x", {Pic(wide)}, true);
+        doc.Replace("#Palette_x", {Pic(wide)}, true);
+        doc.SaveAs(dir.File("report" + f + ".fodt"));
+    }
+    ASSERT_TRUE(Step(doc, &error)) << error;
+    doc.Close();
+    for (const std::string& f : formats) {
+        SCOPED_TRACE(f);
+        const std::string flat = ReadFile(dir.File("report" + f + ".fodt"));
+        const std::size_t column = flat.find("style:column-width=\"");
+        ASSERT_NE(column, std::string::npos);
+        const double cell = Millimetres(Attribute(flat, column, "style:column-width"));
+        const std::size_t inCell = flat.find("<draw:frame ", flat.find("<table:table-cell"));
+        const std::size_t afterTable = flat.find("<draw:frame ", flat.find("</table:table>"));
+        ASSERT_NE(inCell, std::string::npos);
+        ASSERT_NE(afterTable, std::string::npos);
+        const double width = Millimetres(Attribute(flat, inCell, "svg:width"));
+        const double height = Millimetres(Attribute(flat, inCell, "svg:height"));
+        EXPECT_NEAR(cell, 40, 0.5);
+        EXPECT_LE(width, cell);
+        EXPECT_GT(width, cell * 0.9) << "made to fit, not smaller";
+        EXPECT_NEAR(height, width * 1920 / 2560, 0.1);
+        EXPECT_GT(Millimetres(Attribute(flat, afterTable, "svg:width")), 150) << "the text area's width";
+    }
 }
 
 namespace {

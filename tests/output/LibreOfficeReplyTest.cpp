@@ -16,6 +16,7 @@ struct LineCase {
     int percent;
     const char* label;
     long long ms;
+    const char* officeEnded = "";
 };
 
 }  // namespace
@@ -25,6 +26,11 @@ TEST(LibreOfficeReply, EachLineIsOneCheckedEvent)
     const LineCase cases[] = {
         {R"({"ok": true})", true, ReplyEvent::Kind::Done, 0, "", 0},
         {R"({"ok": false, "error": "template not found"})", true, ReplyEvent::Kind::Failed, 0, "template not found", 0},
+        {R"j({"ok": false, "error": "LibreOffice ended, killed by signal 9 (SIGKILL)", "office_ended": "killed by signal 9 (SIGKILL)"})j",
+         true, ReplyEvent::Kind::Failed, 0, "LibreOffice ended, killed by signal 9 (SIGKILL)", 0, "killed by signal 9 (SIGKILL)"},
+        {R"({"ok": false, "error": "x", "office_ended": 9})", false, {}, 0, "", 0},
+        {R"({"ok": false, "error": "x", "extra": "y"})", false, {}, 0, "", 0},
+        {R"({"ok": true, "office_ended": "y"})", false, {}, 0, "", 0},
         {R"({"progress": 37})", true, ReplyEvent::Kind::Progress, 37, "", 0},
         {R"({"progress": 250})", true, ReplyEvent::Kind::Progress, 100, "", 0},
         {R"({"progress": -4})", true, ReplyEvent::Kind::Progress, 0, "", 0},
@@ -56,6 +62,7 @@ TEST(LibreOfficeReply, EachLineIsOneCheckedEvent)
         EXPECT_EQ(events[0].Percent, c.percent);
         EXPECT_EQ(events[0].Label, c.label);
         EXPECT_EQ(events[0].Ms, c.ms);
+        EXPECT_EQ(events[0].OfficeEnded, c.officeEnded);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "output/report/ReportWizardForm.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/forms/Printer.h"
+#include "tests/output/OfficeProcesses.h"
 #include "tests/output/ReportSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/view/LogLines.h"
@@ -74,18 +75,18 @@ protected:
     }
 
     // The report file as the user chooses it.
-    void ChooseReport()
+    void ChooseReport(const std::string& report = ReportPath)
     {
         FileDialogResult answer;
-        answer.Files = {ReportPath};
+        answer.Files = {report};
         services.FileAnswers.push_back(answer);
         form->RepFileBtnClick();
     }
 
     // From the files page to the generation, with every thermogram.
-    void GoToMakePage()
+    void GoToMakePage(const std::string& report = ReportPath)
     {
-        ChooseReport();
+        ChooseReport(report);
         form->NextBtnClick();
         form->SourceAnyRBClick(1);
         for (int i = 0; i < 3; ++i) form->NextBtnClick();
@@ -346,7 +347,8 @@ TEST_F(ReportWizardTest, OneSubStepPerTick)
     };
     tick(0);
     EXPECT_EQ(form->Step, 1);
-    EXPECT_EQ(fake, nullptr) << "sub-step 0 only starts the clock";
+    ASSERT_NE(fake, nullptr) << "sub-step 0 starts the clock and asks about the report's folder";
+    EXPECT_TRUE(fake->Calls.empty());
     tick(1000);
     EXPECT_EQ(form->Step, 2);
     EXPECT_EQ(form->ProgressBar->value(), 5);
@@ -367,7 +369,7 @@ TEST_F(ReportWizardTest, OneSubStepPerTick)
     EXPECT_EQ(form->Step, 4);
     tick(0);
     EXPECT_EQ(form->Step, 4);
-    EXPECT_EQ(runs, (std::vector<int>{-1, 1, 2, 3, 3, 3}));
+    EXPECT_EQ(runs, (std::vector<int>{0, 1, 2, 3, 3, 3}));
     ASSERT_TRUE(WaitUntil([&] {
         tick(0);
         return form->Step != 4;
@@ -568,7 +570,7 @@ TEST_F(ReportWizardTest, TheWizardLivesOnWhileTheWordProcessorStarts)
         o.StartSeconds = 180;  // a fresh profile on a busy machine
         return report::MakeLibreOfficeDocument(o);
     };
-    GoToMakePage();
+    GoToMakePage(profiles.File("report.odt"));
     std::vector<std::string> phases;
     std::set<QString> elapsed;
     QTimer ticker;
@@ -670,8 +672,138 @@ TEST_F(ReportWizardTest, CancelDuringTheGenerationLeavesTheReportFolderAsItWas)
     }
 }
 
+namespace {
+
+// Whether the label shows all of its text once laid out: every wrapped
+// line fits its height, and its pixels hold more than the background.
+bool ShowsAllItsText(QLabel* label)
+{
+    QApplication::processEvents();  // the pass that lays the page out
+    if (label->isHidden() || label->height() < label->heightForWidth(label->width())) return false;
+    const QImage image = label->grab().toImage();
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) return true;
+    return false;
+}
+
+}  // namespace
+
+// A failure in the real LibreOffice is told with its reason: the report
+// program or its office killed in the middle of a step, or a template that
+// LibreOffice refuses. None of them is blamed on the template's markers.
+TEST_F(ReportWizardTest, AFailureInTheWordProcessorSaysWhy)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("reports"));
+    report::LibreOfficeDocument* live = nullptr;
+    form->DocumentFactory = [&dir, &live] {
+        report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
+        o.Python = "/usr/bin/python3";
+        o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
+        o.ProfileParent = dir.Path();
+        o.StartSeconds = 180;  // a fresh profile on a busy machine
+        auto doc = std::make_unique<report::LibreOfficeDocument>(o);
+        live = doc.get();
+        return std::unique_ptr<report::ReportDocument>(std::move(doc));
+    };
+    const std::string good = std::string(QuirnSourceDir()) + "/tests/fixtures/report/template.fodt";
+    // A picture, which LibreOffice opens as a drawing.
+    const std::string picture = dir.File("template.png");
+    QImage(64, 48, QImage::Format_RGB32).save(QString::fromStdString(picture), "PNG");
+    enum class Kill { None, Program, Office };
+    struct Case {
+        const char* what;
+        std::string templateFile;
+        Kill kill;
+        std::string message;  // the text under the failure
+    };
+    const Case cases[] = {
+        {"the report program killed while it prepares", good, Kill::Program,
+         Text(5412079) + " killed by signal 9 (SIGKILL)"},
+        {"LibreOffice killed while it prepares", good, Kill::Office, Text(5412089) + " killed by signal 9 (SIGKILL)"},
+        {"a picture for a template", picture, Kill::None,
+         Text(5412029) + "\nLibreOffice does not open the template as a document: " + picture},
+        {"a missing template", dir.File("missing.docx"), Kill::None,
+         Text(5412029) + "\ntemplate not found: " + dir.File("missing.docx")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->Show();
+        form->TemplateFileName = c.templateFile;
+        GoToMakePage(dir.File("reports/report.odt"));
+        bool killed = false;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            clock.Advance(1000);
+            form->MakeReportStep();
+            // The kill comes while the preparation runs.
+            if (c.kill == Kill::None || killed || form->Page != 4 || form->Step != 3 || !live ||
+                live->State() != report::StepState::Running)
+                return;
+            killed = true;
+            if (c.kill == Kill::Program)
+                EXPECT_EQ(::kill(static_cast<pid_t>(live->ProcessId()), SIGKILL), 0);
+            else
+                EXPECT_GT(KillOffice(live->ProcessId()), 0);
+        });
+        ticker.start(50);
+        EXPECT_TRUE(WaitUntil([&] { return form->Page == 5; }, 180000));
+        ticker.stop();
+        EXPECT_EQ(killed, c.kill != Kill::None);
+        ASSERT_EQ(form->Page, 5);
+        EXPECT_EQ(form->FinishLabel->text().toStdString(), Text(5412009));
+        EXPECT_EQ(form->ErrorLabel->text().toStdString(), c.message);
+        EXPECT_TRUE(ShowsAllItsText(form->ErrorLabel));
+        form->Hide();
+        live = nullptr;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("reports")));
+}
+
+// A report aimed at a folder that cannot take it is told at once, with the
+// folder and why, before the word processor starts.
+TEST_F(ReportWizardTest, AReportFolderThatCannotTakeTheReportIsToldFirst)
+{
+    TempDir dir;
+    dir.Write("plain-file", "not a folder");
+    form->DocumentFactory = [&dir] {
+        report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
+        o.Python = "/usr/bin/python3";
+        o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
+        o.ProfileParent = dir.Path();
+        return report::MakeLibreOfficeDocument(o);
+    };
+    struct Case {
+        const char* what;
+        std::string report;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a missing folder", dir.File("gone/report.docx"), Text(5412099) + " " + dir.File("gone")},
+        {"a file for a folder", dir.File("plain-file/report.docx"), Text(5412109) + " " + dir.File("plain-file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->Show();
+        GoToMakePage(c.report);
+        form->MakeReportStep();
+        EXPECT_EQ(form->Page, 5) << "the first tick tells it";
+        EXPECT_EQ(form->ErrorLabel->text().toStdString(), c.message);
+        EXPECT_TRUE(ShowsAllItsText(form->ErrorLabel));
+        EXPECT_FALSE(form->CancelBtn->isHidden());
+        EXPECT_TRUE(form->OpenReportBtn->isHidden());
+        form->Hide();
+        // No word processor was started: it would have made its profile here.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            EXPECT_NE(entry.path().filename().string().rfind("quirn-office-", 0), 0u) << entry.path();
+    }
+}
+
 // Each sub-step made to fail shows its text in red under the failure
-// message, with only Cancel; the word processor is told to close.
+// message, with the document's reason under it and only Cancel; the word
+// processor is told to close.
 TEST_F(ReportWizardTest, AFailedStepShowsItsText)
 {
     struct Case {
@@ -679,12 +811,16 @@ TEST_F(ReportWizardTest, AFailedStepShowsItsText)
         std::string failCall;
         int occurrence;
         int text;
+        std::string reason;
     };
     const Case cases[] = {
-        {"no document", "", 0, 5412019},        {"start", "Start", 1, 5412019},
-        {"template", "OpenTemplate", 1, 5412029}, {"no #End", "", 0, 5412039},
-        {"cut", "CutBlock", 1, 5412039},        {"fill", "MakePicturesInline", 1, 5412049},
-        {"save", "SaveAs", 2, 5412059}};
+        {"no document", "", 0, 5412019, ""},
+        {"start", "Start", 1, 5412019, "Start failed"},
+        {"template", "OpenTemplate", 1, 5412029, "OpenTemplate(" + TemplatePath + ") failed"},
+        {"no #End", "", 0, 5412039, "the block markers are missing, repeated or out of order"},
+        {"cut", "CutBlock", 1, 5412039, "CutBlock(#Begin,#End) failed"},
+        {"fill", "MakePicturesInline", 1, 5412049, "MakePicturesInline failed"},
+        {"save", "SaveAs", 2, 5412059, "SaveAs(" + ReportPath + ") failed"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         failCall = c.failCall;
@@ -701,7 +837,8 @@ TEST_F(ReportWizardTest, AFailedStepShowsItsText)
         EXPECT_EQ(form->FinishLabel->text().toStdString(), Text(5412009));
         EXPECT_EQ(form->FinishLabel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         EXPECT_FALSE(form->ErrorLabel->isHidden());
-        EXPECT_EQ(form->ErrorLabel->text().toStdString(), Text(c.text));
+        EXPECT_EQ(form->ErrorLabel->text().toStdString(), Text(c.text) + (c.reason.empty() ? "" : "\n" + c.reason));
+        EXPECT_TRUE(ShowsAllItsText(form->ErrorLabel));
         EXPECT_EQ(Shown(), (Buttons{false, false, true, false}));
         EXPECT_TRUE(form->OpenReportBtn->isHidden());
         EXPECT_TRUE(form->PrintReportBtn->isHidden());
@@ -856,7 +993,9 @@ TEST_F(ReportWizardTest, AMissingHelperIsNamedNotTheWordProcessor)
         o.Script = missing;
         return report::MakeLibreOfficeDocument(o);
     };
-    GoToMakePage();
+    // A folder that takes the report: the missing helper is the fault.
+    TempDir dir;
+    GoToMakePage(dir.File("report.docx"));
     TickToFinish();
     ASSERT_EQ(form->Page, 5);
     EXPECT_EQ(form->FinishLabel->text().toStdString(), Text(5412009));

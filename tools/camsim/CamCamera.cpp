@@ -56,7 +56,8 @@ std::uint32_t ChildValue(const std::uint8_t* element, std::uint32_t tag, std::ui
 
 }  // namespace
 
-VCamCamera::VCamCamera(const VCamProfile& profile) : profile_(profile), settings_(profile)
+VCamCamera::VCamCamera(const VCamProfile& profile)
+    : SDCard(SimulatedCalib(profile)), profile_(profile), settings_(profile)
 {
     Store(CamElement(profile_.Params));
     Store(CamElement(SimulatedCalib(profile_)));
@@ -265,11 +266,9 @@ CamBytes VCamCamera::MakeFrame()
     f.DateTime = Now();
     f.DataMode = std::uint8_t(dataMode_ >= 0 && dataMode_ <= 2 ? dataMode_ : 0);
     const double t = frameNumber_++;
-    f.TFpa = 30.0f;
-    f.TLen = f.TOpt = f.TSht = f.TPcb = f.TCas = f.TRmt = 25.0f;
+    CamSetSensorReadings(f);
     f.VExt = float(12.0 + 0.2 * std::sin(t / 10));
     f.VOpr = float(5.0 + 0.05 * std::cos(t / 7));
-    f.VFid = f.VSkim = f.VGsk = f.VBus = 3.3f;
     f.NucLevel = nucLevel_;
     f.Sync = std::int32_t(frameNumber_);
     f.Lamp1State = lampOnMs_[0] != 0 && (frameNumber_ / 10) % 2 == 0;

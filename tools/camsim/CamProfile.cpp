@@ -1,6 +1,7 @@
 #include "tools/camsim/CamProfile.h"
 
 #include "core/device/CameraModels.h"
+#include "core/records/Frame.h"
 #include "core/tags/TagElement.h"
 #include "platform/base/DateTime.h"
 
@@ -84,6 +85,13 @@ CamBytes CamElement(const VTagObject& object)
     CamBytes out(std::size_t(object.GetTagSize()));
     if (!out.empty()) object.MakeTag(out.data(), int(out.size()));
     return out;
+}
+
+void CamSetSensorReadings(VFrame& frame)
+{
+    frame.TFpa = 30.0f;
+    frame.TLen = frame.TOpt = frame.TSht = frame.TPcb = frame.TCas = frame.TRmt = 25.0f;
+    frame.VFid = frame.VSkim = frame.VGsk = frame.VBus = 3.3f;
 }
 
 CamBytes CamBareElement(std::uint32_t tag)

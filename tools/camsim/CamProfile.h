@@ -26,3 +26,8 @@ class VTagObject;
 CamBytes CamElement(const VTagObject& object);
 // A bare 8-byte element (orders, acknowledgements, notices).
 CamBytes CamBareElement(std::uint32_t tag);
+
+// The camera's own temperatures and detector voltages, as every frame it
+// takes reports them.
+class VFrame;
+void CamSetSensorReadings(VFrame& frame);

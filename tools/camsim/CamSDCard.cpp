@@ -1,18 +1,21 @@
 #include "tools/camsim/CamSDCard.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 #include "core/records/QuirnRecord.h"
+#include "core/records/TempConversion.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 #include "platform/base/DateTime.h"
+#include "tools/camsim/CamProfile.h"
 
 using namespace Tag;
 
 namespace {
-
-constexpr int kRecordWidth = 32, kRecordHeight = 24;
 
 std::string FileName(int n)
 {
@@ -35,19 +38,46 @@ std::vector<std::string> Names(const std::uint8_t* container, std::uint32_t leng
 
 }  // namespace
 
-CamBytes CamSDRecord(int n)
+double CamSDDegrees(int n, int x, int y)
+{
+    const double disc = std::hypot(x - (CamSDWidth - 1) / 2.0, y - (CamSDHeight - 1) / 2.0);
+    return disc < CamSDHeight / 6.0 ? 40.0 + n : 15.0 + 20.0 * x / (CamSDWidth - 1);
+}
+
+CamBytes CamSDRecord(int n, const VCalib& calib)
 {
     VQuirnRecord record;
     record.Info.Name.Set(FileName(n));
+    // A camera's file carries the calibration its samples were taken with,
+    // and its frames the camera's temperatures then (those of the live
+    // frames); without them the samples are codes of no temperature.
+    record.Calib = calib;
     VFrame frame;
-    frame.SetGeometry(kRecordWidth, kRecordHeight, TRect(0, 0, kRecordWidth, kRecordHeight));
-    for (int y = 0; y < kRecordHeight; ++y)
-        for (int x = 0; x < kRecordWidth; ++x) frame.SetPixel(x, y, std::uint16_t(n));
+    frame.SetGeometry(CamSDWidth, CamSDHeight, TRect(0, 0, CamSDWidth, CamSDHeight));
+    CamSetSensorReadings(frame);
+    // Each sample is the code that reads nearest to the scene's temperature
+    // there; the scene has few temperatures, each looked up once.
+    std::vector<float> table(TempTableSize);
+    const VTempSource source{&record.Calib, &record.MeasureParams, nullptr, &frame};
+    const bool converts = BuildTempTable(source, record.MeasureParams.Emis, table.data(), TempTableSize);
+    std::map<double, std::uint16_t> codes;
+    for (int y = 0; y < CamSDHeight; ++y)
+        for (int x = 0; x < CamSDWidth; ++x) {
+            const double degrees = CamSDDegrees(n, x, y);
+            auto code = codes.find(degrees);
+            if (code == codes.end()) {
+                int best = 1;
+                for (int c = 1; converts && c < TempTableSize; ++c)
+                    if (std::abs(table[std::size_t(c)] - degrees) < std::abs(table[std::size_t(best)] - degrees)) best = c;
+                code = codes.emplace(degrees, std::uint16_t(best)).first;
+            }
+            frame.SetPixel(x, y, code->second);
+        }
     record.Frames.Add(frame);
     return CamElement(record);
 }
 
-VCamSDCard::VCamSDCard(int count) { Fill(count); }
+VCamSDCard::VCamSDCard(const VCalib& calib, int count) : Calib(calib) { Fill(count); }
 
 void VCamSDCard::Fill(int count)
 {
@@ -55,7 +85,7 @@ void VCamSDCard::Fill(int count)
     for (int n = 1; n <= count; ++n) {
         VCamSDFile f;
         f.Info.Name.Set(FileName(n));
-        f.Record = CamSDRecord(n);
+        f.Record = CamSDRecord(n, Calib);
         f.Info.Size = std::uint32_t(f.Record.size());
         f.Info.DateTime = EncodeDateTime(2026, 3, 1, 12, 0, n % 60, 0);
         Files.push_back(std::move(f));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/device/SDFilesList.h"
+#include "core/thermal/Calib.h"
 #include "tools/camsim/CamProfile.h"
 
 struct VCamSDFile {
@@ -19,9 +20,11 @@ struct VCamSDFile {
 
 class VCamSDCard {
 public:
-    // A card holding count files "IMG00001.BQR", ... of small thermograms,
-    // each showing its number in every sample.
-    explicit VCamSDCard(int count = 5);
+    // A card holding count files "IMG00001.BQR", ... of small thermograms
+    // taken with the camera's calibration calib, which each file carries.
+    explicit VCamSDCard(const VCalib& calib, int count = 5);
+
+    VCalib Calib;  // of the files Fill makes
 
     std::vector<VCamSDFile> Files;
     bool Failing = false;         // every order answered by SD_ERROR
@@ -37,5 +40,11 @@ public:
                const std::function<void(std::uint32_t delayMs, CamBytes element)>& reply);
 };
 
-// The thermogram of the simulated card's file number n.
-CamBytes CamSDRecord(int n);
+// The thermogram of the simulated card's file number n, in calib: a scene
+// from 15 °C at the left edge to 35 °C at the right with a warm disc of
+// 40 + n °C in the middle.
+CamBytes CamSDRecord(int n, const VCalib& calib);
+// The temperature of sample (x, y) of file n, in °C.
+double CamSDDegrees(int n, int x, int y);
+// The size of the card's thermograms.
+constexpr int CamSDWidth = 32, CamSDHeight = 24;
