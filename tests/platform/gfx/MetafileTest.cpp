@@ -4,6 +4,7 @@
 // process that draws them kept apart from the program.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -14,14 +15,20 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/base/Files.h"
+#include "platform/base/Folders.h"
 #include "platform/gfx/Metafile.h"
 #include "platform/gfx/MetafileReaderProcess.h"
 #include "tests/platform/gfx/GuiTestEnvironment.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SourceDir.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -270,4 +277,40 @@ TEST(Metafile, ReaderProcessHoldsOnlyItsSocketAndIsReplacedAfterAFault)
     EXPECT_TRUE(image.Pixels.empty());
     EXPECT_FALSE(Exists(second));
     EXPECT_TRUE(Decode(Fixture("photo.wmf"), image));
+}
+
+namespace {
+
+// The program's exit status, its output discarded; -1 when it did not run
+// or did not exit.
+int RunProgram(const std::string& program, const std::string& argument)
+{
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string path = program, arg = argument;
+    char* argv[] = {path.data(), arg.data(), nullptr};
+    pid_t child = -1;
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// The program starts the reader beside itself, as installed, and no other:
+// a copy of it elsewhere draws nothing until a reader is put beside it,
+// never taking the one in the build folder.
+TEST(Metafile, TheReaderIsTheOneBesideTheProgram)
+{
+    TempDir dir;
+    const std::string program = dir.File("quirn_draw_metafile"),
+                      photo = std::string(QuirnSourceDir()) + "/tests/fixtures/photo/photo.emf";
+    std::filesystem::copy_file(QUIRN_DRAW_METAFILE, program);
+    EXPECT_EQ(RunProgram(program, photo), 1);
+    std::filesystem::copy_file(ProgramDirectory() + "quirn_metafile_reader", dir.File("quirn_metafile_reader"));
+    EXPECT_EQ(RunProgram(program, photo), 0);
 }
