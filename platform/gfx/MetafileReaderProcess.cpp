@@ -155,10 +155,9 @@ private:
         ::posix_spawnattr_setsigmask(&attributes, &none);
         ::posix_spawnattr_setsigdefault(&attributes, &all);
         ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        // Beside the program, where the build puts it for the program;
-        // programs elsewhere in the build (tests) take the one built.
+        // Beside the program, as it is installed: never a path of the
+        // build, which a copy of the program elsewhere would still run.
         std::string program = ProgramDirectory() + "quirn_metafile_reader";
-        if (::access(program.c_str(), X_OK) != 0) program = QUIRN_METAFILE_READER;
         char* argv[] = {program.data(), nullptr};
         pid_t child = -1;
         const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ);

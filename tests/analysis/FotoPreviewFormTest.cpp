@@ -157,6 +157,54 @@ TEST_F(FotoPreviewTest, MetafilesLoadAndADamagedOneKeepsThePhoto)
     EXPECT_EQ(record->Foto.Data, before);
 }
 
+// Load... on the panel with the metafiles of make-metafiles.py: a WMF
+// bitmap stored top row first shows the right way up, an EMF keeps its
+// last column and row, and one that draws nothing is refused with the
+// photo and the project as they were. The panel's own pixels are checked.
+TEST_F(FotoPreviewTest, MetafilePhotosShowWholeAndOneThatDrawsNothingIsRefused)
+{
+    VQuirnRecord* record = Select("IR000001");
+    const std::string fixtures = std::string(QuirnSourceDir()) + "/tests/fixtures/photo/";
+    form->FotoPaintBox->setFixedSize(320, 240);
+    const struct {
+        const char* name;
+        const char* size;  // the panel's label; empty: refused
+    } cases[] = {
+        {"raster-top-down.wmf", "64x48"},
+        {"draws-nothing.emf", ""},
+        {"raster-401x301.emf", "401x301"},
+        {"draws-nothing.wmf", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> before = record->Foto.Data;
+        const std::size_t boxes = services.Boxes.size();
+        window->Modified = false;
+        services.Answers.push_back(IDOK);
+        services.FileAnswers.push_back({{fixtures + c.name}, 1});
+        form->LoadBtn->click();
+        QApplication::processEvents();
+        form->FotoPaintBoxPaint();
+        if (!*c.size) {
+            ASSERT_EQ(services.Boxes.size(), boxes + 2);
+            EXPECT_EQ(services.Boxes.back().text, LanguageText(9920379));
+            EXPECT_EQ(record->Foto.Data, before);
+            EXPECT_FALSE(window->Modified);
+            continue;
+        }
+        EXPECT_EQ(services.Boxes.size(), boxes + 1);  // only the question before replacing
+        EXPECT_TRUE(window->Modified);
+        EXPECT_EQ(form->InfoLabel->text().toStdString(), c.size);
+        // The four quarters, top left red, top right green, bottom left
+        // blue and bottom right yellow, over the whole box.
+        auto shown = [this](int x, int y) { return PixelToColor(form->FotoPaintBox->Buffer().ScanLine(y)[x]); };
+        EXPECT_EQ(shown(80, 60), TColor(0x0000FF));
+        EXPECT_EQ(shown(240, 60), TColor(0x00FF00));
+        EXPECT_EQ(shown(80, 180), TColor(0xFF0000));
+        EXPECT_EQ(shown(240, 180), TColor(0x00FFFF));
+    }
+}
+
 TEST(ScreenPreviewPlace, FitsByTheWholeImageAndShowsTheZoomedPart)
 {
     const struct {

@@ -4,24 +4,32 @@
 // process that draws them kept apart from the program.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/base/Files.h"
+#include "platform/base/Folders.h"
 #include "platform/gfx/Metafile.h"
 #include "platform/gfx/MetafileReaderProcess.h"
 #include "tests/platform/gfx/GuiTestEnvironment.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SourceDir.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -71,6 +79,58 @@ TEST(Metafile, BitmapsInBothKindsComeThrough)
         EXPECT_EQ(at(52, 10), 0x00FF00u);
         EXPECT_EQ(at(12, 38), 0x0000FFu);
         EXPECT_EQ(at(52, 38), 0xFFFF00u);
+    }
+}
+
+// Each picture whole and the right way up: an EMF's bounds include their
+// right and bottom edges, a WMF keeps the margins of its frame around what
+// it draws (margins.wmf draws the quarters over its middle half only), and
+// a WMF bitmap stored top row first comes out as one stored bottom first.
+TEST(Metafile, PicturesKeepTheirWholeFrameTheRightWayUp)
+{
+    constexpr std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, yellow = 0xFFFF00, white = 0xFFFFFF;
+    struct Case {
+        const char* name;
+        int width, height;
+        std::vector<std::tuple<int, int, std::uint32_t>> pixels;
+    };
+    std::vector<Case> cases = {
+        {"raster.emf", 64, 48, {{0, 0, red}, {63, 0, green}, {0, 47, blue}, {63, 47, yellow}}},
+        {"raster-401x301.emf", 401, 301, {{0, 0, red}, {400, 0, green}, {0, 300, blue}, {400, 300, yellow}}},
+        {"raster-top-down.wmf", 64, 48, {{12, 10, red}, {52, 10, green}, {12, 38, blue}, {52, 38, yellow}}},
+    };
+    // Both in the placeable header's mapping and in one of their own.
+    for (const char* name : {"margins.wmf", "margins-anisotropic.wmf"})
+        cases.push_back({name,
+                         64,
+                         48,
+                         {{20, 15, red},
+                          {44, 15, green},
+                          {20, 33, blue},
+                          {44, 33, yellow},
+                          {8, 24, white},
+                          {56, 24, white},
+                          {32, 6, white},
+                          {32, 42, white}}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBmpImage image;
+        ASSERT_TRUE(Decode(Fixture(c.name), image));
+        EXPECT_EQ(image.Width, c.width);
+        EXPECT_EQ(image.Height, c.height);
+        if (image.Width != c.width || image.Height != c.height) continue;
+        for (const auto& [x, y, colour] : c.pixels) EXPECT_EQ(image.Pixel(x, y), colour) << x << ", " << y;
+    }
+}
+
+// Only saved drawing states, a thousand of them: nothing drawn, so no
+// picture, never a white one.
+TEST(Metafile, MetafilesThatDrawNothingAreRefused)
+{
+    for (const char* name : {"draws-nothing.emf", "draws-nothing.wmf"}) {
+        TBmpImage image;
+        EXPECT_FALSE(Decode(Fixture(name), image)) << name;
+        EXPECT_TRUE(image.Pixels.empty()) << name;
     }
 }
 
@@ -270,4 +330,99 @@ TEST(Metafile, ReaderProcessHoldsOnlyItsSocketAndIsReplacedAfterAFault)
     EXPECT_TRUE(image.Pixels.empty());
     EXPECT_FALSE(Exists(second));
     EXPECT_TRUE(Decode(Fixture("photo.wmf"), image));
+}
+
+namespace {
+
+// photo.emf with one little-endian field of its header set to value.
+std::string PhotoEmfWith(std::size_t field, std::uint32_t value)
+{
+    std::string bytes = Fixture("photo.emf");
+    std::memcpy(bytes.data() + field, &value, 4);
+    return bytes;
+}
+
+}  // namespace
+
+// libemf2svg reads the parts of the header record where the header says
+// (a description without a length runs to its first null character, past
+// the file in the fuzzer's case); the reader refuses a header whose parts
+// lie outside it before the library sees it, and stays up.
+TEST(Metafile, EnhancedHeadersThatLieAreRefusedBeforeTheLibrary)
+{
+    std::string beyond;
+    ASSERT_TRUE(ReadFileToString(
+        std::string(QuirnSourceDir()) + "/fuzz/corpus/metafile_convert/description-beyond-header.emf", beyond));
+    const std::string photo = Fixture("photo.emf");
+    auto fits = [](const std::string& bytes) {
+        return EnhancedMetafileHeaderFits(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    };
+    // An empty description at the record's end is no lie.
+    const std::string emptyAtTheEnd = PhotoEmfWith(64, 108);
+    for (const std::string* bytes : {&photo, &emptyAtTheEnd}) {
+        EXPECT_TRUE(fits(*bytes));
+        TBmpImage image;
+        EXPECT_TRUE(Decode(*bytes, image));
+    }
+    TBmpImage image;
+    ASSERT_TRUE(Decode(photo, image));
+    const std::vector<pid_t> reader = Children();
+    ASSERT_EQ(reader.size(), 1u);
+
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"description past the record, without a length (the fuzzer's)", beyond},
+        {"description longer than the record", PhotoEmfWith(60, 100)},
+        {"description within the fixed header", PhotoEmfWith(64, 40)},
+        {"description's length without its place", PhotoEmfWith(60, 5)},
+        {"header record longer than the file", PhotoEmfWith(4, std::uint32_t(photo.size() + 4))},
+        {"header record shorter than its fixed part", PhotoEmfWith(4, 80)},
+        {"pixel format past the record", PhotoEmfWith(92, 200)},
+        {"pixel format's length without its place", PhotoEmfWith(88, 40)},
+        {"OpenGL flag 2", PhotoEmfWith(96, 2)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(fits(c.bytes)) << c.what;
+        EXPECT_FALSE(Decode(c.bytes, image)) << c.what;
+        EXPECT_TRUE(image.Pixels.empty()) << c.what;
+    }
+    EXPECT_EQ(Children(), reader);
+}
+
+namespace {
+
+// The program's exit status, its output discarded; -1 when it did not run
+// or did not exit.
+int RunProgram(const std::string& program, const std::string& argument)
+{
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string path = program, arg = argument;
+    char* argv[] = {path.data(), arg.data(), nullptr};
+    pid_t child = -1;
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// The program starts the reader beside itself, as installed, and no other:
+// a copy of it elsewhere draws nothing until a reader is put beside it,
+// never taking the one in the build folder.
+TEST(Metafile, TheReaderIsTheOneBesideTheProgram)
+{
+    TempDir dir;
+    const std::string program = dir.File("quirn_draw_metafile"),
+                      photo = std::string(QuirnSourceDir()) + "/tests/fixtures/photo/photo.emf";
+    std::filesystem::copy_file(QUIRN_DRAW_METAFILE, program);
+    EXPECT_EQ(RunProgram(program, photo), 1);
+    std::filesystem::copy_file(ProgramDirectory() + "quirn_metafile_reader", dir.File("quirn_metafile_reader"));
+    EXPECT_EQ(RunProgram(program, photo), 0);
 }
