@@ -1,6 +1,7 @@
 #include "core/records/QuirnRecord.h"
 
 #include <climits>
+#include <new>
 #include <vector>
 
 #include "core/tags/LoadReport.h"
@@ -24,10 +25,104 @@ void VQuirnRecord::Clear()
     Info.Type = rtQuirn;
 }
 
+namespace {
+
+// The FRAME elements that follow one another from `at` on as whole children
+// of the record, and where that run ends.
+struct FrameRun {
+    std::vector<const byte*> Frames;
+    const byte* End = nullptr;
+};
+
+FrameRun FramesFrom(const byte* record, const byte* at)
+{
+    FrameRun run;
+    for (const byte* frame; (frame = TagChildAt(record, at)) && TagGetId(frame) == FRAME;
+         at = frame + TagGetLength(frame))
+        run.Frames.push_back(frame);
+    run.End = at;
+    return run;
+}
+
+// A FRAMESLIST whose length does not hold its frames: below a header, past
+// the record, or ending before the run of FRAME elements that starts at its
+// payload (the frames a damaged length left in the record after it). It is
+// the list among the record's sound children, or the header where their walk
+// ends. Null for a sound list and for none; `run` is the list's frames then.
+const byte* ListWithDamagedLength(const byte* record, FrameRun& run)
+{
+    const byte* at = record + TagHeaderSize;
+    for (const byte* c = TagNextChild(record, nullptr); c; c = TagNextChild(record, c)) {
+        if (TagGetId(c) == FRAMESLIST) {
+            run = FramesFrom(record, c + TagHeaderSize);
+            return run.End > c + TagGetLength(c) ? c : nullptr;
+        }
+        at = c + TagGetLength(c);
+    }
+    if (std::uint64_t(at - record) + TagHeaderSize > TagGetLength(record) || TagGetId(at) != FRAMESLIST)
+        return nullptr;
+    run = FramesFrom(record, at + TagHeaderSize);
+    return at;
+}
+
+}  // namespace
+
 bool VQuirnRecord::ReadTag(const byte* element)
 {
     Clear();
     if (!element || TagGetId(element) != RECORD) return false;
+    FrameRun run;
+    if (const byte* list = ListWithDamagedLength(element, run)) return ReadAroundList(element, list, run.Frames, run.End);
+    return ReadParts(element);
+}
+
+bool VQuirnRecord::ReadAroundList(const byte* element, const byte* list, const std::vector<const byte*>& frames,
+                                  const byte* runEnd)
+{
+    // The parts before the list, an empty list in its place and a sound child
+    // after the frames, if any, read as a sound record would be; the frames
+    // then from where they lie.
+    const byte* recordEnd = element + TagGetLength(element);
+    const byte* tail = TagChildAt(element, runEnd) ? runEnd : recordEnd;
+    std::vector<byte> image;
+    try {
+        image.assign(element, list + TagHeaderSize);
+        image.insert(image.end(), tail, recordEnd);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    TagPutHeader(image.data() + (list - element), TagHeaderSize, FRAMESLIST, TagHeaderSize);
+    TagStoreU32(image.data() + 4, std::uint32_t(image.size()));
+    if (!ReadParts(image.data())) return false;
+    ReportMendedPart();
+    // Frames that end past where the list's length ends (or past its header,
+    // for a length below one) were outside it and are put back; a list that
+    // runs past the record held those inside it.
+    const std::uint32_t listLength = TagGetLength(list);
+    const byte* listEnd = listLength < std::uint32_t(TagHeaderSize) ? list + TagHeaderSize
+                          : listLength > std::uint64_t(recordEnd - list) ? recordEnd
+                                                                          : list + listLength;
+    int putBack = 0;
+    for (const byte* frame : frames) {
+        const int before = Frames.GetCount();
+        if (!Frames.ReadFrame(frame)) break;
+        if (Frames.GetCount() > before && frame + TagGetLength(frame) > listEnd) ++putBack;
+    }
+    if (putBack > 0) ReportFramesPutBack(putBack);
+    Frames.SetCurrentIndex(0);
+    // Where the frames stop short of the record's end: a frame that the end
+    // cuts, or damaged bytes (fewer than a header are padding).
+    if (tail == recordEnd && recordEnd - runEnd >= TagHeaderSize) {
+        if (TagGetId(runEnd) == FRAME)
+            ReportLostFrames(1);
+        else
+            ReportDroppedPart();
+    }
+    return true;
+}
+
+bool VQuirnRecord::ReadParts(const byte* element)
+{
     const byte* info = FindSalvagedPart(element, RECORDINFO);
     if (!info || !Info.ReadTag(info) || (Info.Type != rtQuirnOld && Info.Type != rtQuirn)) {
         Info.Type = rtQuirn;
@@ -49,11 +144,9 @@ bool VQuirnRecord::ReadTag(const byte* element)
     Audio.ReadTag(child(AUDIO));
     Areas.ReadTag(child(AREASLIST));
     Frames.ReadTag(frames);
-    // A FRAME belongs in the list only. Those a list's damaged length left
-    // in the record become the list's frames; any other is left out.
-    const byte* overflow = Frames.ReadOverflow(element, frames);
+    // A FRAME belongs in the list only; one elsewhere in the record is lost.
     for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c))
-        if (TagGetId(c) == FRAME && !(overflow && c > frames && c < overflow)) ReportDroppedPart();
+        if (TagGetId(c) == FRAME) ReportLostFrames(1);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A thermogram: one infrared image or a sequence of them with everything
 // needed to turn the raw samples into temperatures and to show them.
+#include <vector>
+
 #include "core/records/AreasList.h"
 #include "core/records/Audio.h"
 #include "core/records/Foto.h"
@@ -41,9 +43,11 @@ public:
     void Clear() override;
     // Needs RECORDINFO of type 1 or 2, CALIB, MEASUREPARAMS, VIEWPARAMS and
     // FRAMESLIST; a damaged part is left as its own reader left it, and a
-    // list without frames is accepted. Frames that a damaged list length
-    // left in the record after the list are read as the list's; they and any
-    // other FRAME child of the record are reported to the open load report.
+    // list without frames is accepted. A list whose length is damaged (short
+    // of its frames, below a header, past the record) keeps the frames that
+    // follow its header in the record, and the frames it did not hold are
+    // reported put back; any other FRAME child of the record is reported
+    // lost (the open load report).
     bool ReadTag(const byte* element) override;
     int GetSize() const override;
     // 0 when the element would not fit a 32-bit signed length.
@@ -76,5 +80,11 @@ public:
     bool Transform(byte kind);
 
 private:
+    // ReadTag of a record whose list `list` has a damaged length, with the
+    // FRAME elements that follow its header up to runEnd.
+    bool ReadAroundList(const byte* element, const byte* list, const std::vector<const byte*>& frames,
+                        const byte* runEnd);
+    // ReadTag's steps after the checks of the element itself.
+    bool ReadParts(const byte* element);
     std::int64_t ElementSize() const;
 };
