@@ -28,40 +28,36 @@ void VQuirnRecord::Clear()
 namespace {
 
 // The FRAME elements that follow one another from `at` on as whole children
-// of the record, and where that run ends.
-struct FrameRun {
-    std::vector<const byte*> Frames;
-    const byte* End = nullptr;
-};
-
-FrameRun FramesFrom(const byte* record, const byte* at)
+// of the record: the next one after `frame`, the first for null.
+const byte* NextInRun(const byte* record, const byte* at, const byte* frame)
 {
-    FrameRun run;
-    for (const byte* frame; (frame = TagChildAt(record, at)) && TagGetId(frame) == FRAME;
-         at = frame + TagGetLength(frame))
-        run.Frames.push_back(frame);
-    run.End = at;
-    return run;
+    const byte* next = TagChildAt(record, frame ? frame + TagGetLength(frame) : at);
+    return next && TagGetId(next) == FRAME ? next : nullptr;
+}
+
+// Where the run from `at` ends.
+const byte* RunEnd(const byte* record, const byte* at)
+{
+    const byte* end = at;
+    for (const byte* frame = NextInRun(record, at, nullptr); frame; frame = NextInRun(record, at, frame))
+        end = frame + TagGetLength(frame);
+    return end;
 }
 
 // A FRAMESLIST whose length does not hold its frames: below a header, past
 // the record, or ending before the run of FRAME elements that starts at its
 // payload (the frames a damaged length left in the record after it). It is
 // the list among the record's sound children, or the header where their walk
-// ends. Null for a sound list and for none; `run` is the list's frames then.
-const byte* ListWithDamagedLength(const byte* record, FrameRun& run)
+// ends. Null for a sound list and for none.
+const byte* ListWithDamagedLength(const byte* record)
 {
     const byte* at = record + TagHeaderSize;
     for (const byte* c = TagNextChild(record, nullptr); c; c = TagNextChild(record, c)) {
-        if (TagGetId(c) == FRAMESLIST) {
-            run = FramesFrom(record, c + TagHeaderSize);
-            return run.End > c + TagGetLength(c) ? c : nullptr;
-        }
+        if (TagGetId(c) == FRAMESLIST) return RunEnd(record, c + TagHeaderSize) > c + TagGetLength(c) ? c : nullptr;
         at = c + TagGetLength(c);
     }
     if (std::uint64_t(at - record) + TagHeaderSize > TagGetLength(record) || TagGetId(at) != FRAMESLIST)
         return nullptr;
-    run = FramesFrom(record, at + TagHeaderSize);
     return at;
 }
 
@@ -71,17 +67,17 @@ bool VQuirnRecord::ReadTag(const byte* element)
 {
     Clear();
     if (!element || TagGetId(element) != RECORD) return false;
-    FrameRun run;
-    if (const byte* list = ListWithDamagedLength(element, run)) return ReadAroundList(element, list, run.Frames, run.End);
+    if (const byte* list = ListWithDamagedLength(element)) return ReadAroundList(element, list);
     return ReadParts(element);
 }
 
-bool VQuirnRecord::ReadAroundList(const byte* element, const byte* list, const std::vector<const byte*>& frames,
-                                  const byte* runEnd)
+bool VQuirnRecord::ReadAroundList(const byte* element, const byte* list)
 {
     // The parts before the list, an empty list in its place and a sound child
     // after the frames, if any, read as a sound record would be; the frames
     // then from where they lie.
+    const byte* first = list + TagHeaderSize;
+    const byte* runEnd = RunEnd(element, first);
     const byte* recordEnd = element + TagGetLength(element);
     const byte* tail = TagChildAt(element, runEnd) ? runEnd : recordEnd;
     std::vector<byte> image;
@@ -103,7 +99,7 @@ bool VQuirnRecord::ReadAroundList(const byte* element, const byte* list, const s
                           : listLength > std::uint64_t(recordEnd - list) ? recordEnd
                                                                           : list + listLength;
     int putBack = 0;
-    for (const byte* frame : frames) {
+    for (const byte* frame = NextInRun(element, first, nullptr); frame; frame = NextInRun(element, first, frame)) {
         const int before = Frames.GetCount();
         if (!Frames.ReadFrame(frame)) break;
         if (Frames.GetCount() > before && frame + TagGetLength(frame) > listEnd) ++putBack;

@@ -1,8 +1,6 @@
 #pragma once
 // A thermogram: one infrared image or a sequence of them with everything
 // needed to turn the raw samples into temperatures and to show them.
-#include <vector>
-
 #include "core/records/AreasList.h"
 #include "core/records/Audio.h"
 #include "core/records/Foto.h"
@@ -80,10 +78,8 @@ public:
     bool Transform(byte kind);
 
 private:
-    // ReadTag of a record whose list `list` has a damaged length, with the
-    // FRAME elements that follow its header up to runEnd.
-    bool ReadAroundList(const byte* element, const byte* list, const std::vector<const byte*>& frames,
-                        const byte* runEnd);
+    // ReadTag of a record whose list `list` has a damaged length.
+    bool ReadAroundList(const byte* element, const byte* list);
     // ReadTag's steps after the checks of the element itself.
     bool ReadParts(const byte* element);
     std::int64_t ElementSize() const;
