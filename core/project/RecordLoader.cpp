@@ -141,9 +141,10 @@ bool EndBeforeSwallowedItems(TStream* stream, byte* element)
     return true;
 }
 
-// A RECORD that the end of the file cuts: the bytes that are there, as an
-// element of that length; null when the record is whole (or the stream
-// fails).
+// A RECORD that the end of the file cuts, read after ReadTagAfterHeader
+// refused it: the bytes that are there, as an element of that length; null
+// for another element, one that fits (refused for another reason) or a
+// stream that fails.
 byte* ReadCutRecord(TStream* stream, const byte* header)
 {
     try {
@@ -226,9 +227,11 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
             return load;
         }
     }
-    TagBuffer element(ReadCutRecord(stream, header));
-    const bool cut = element != nullptr;
-    if (!cut) element.reset(ReadTagAfterHeader(stream, header));
+    // Whole first: what is left of the stream is asked again only when the
+    // element does not fit it.
+    TagBuffer element(ReadTagAfterHeader(stream, header));
+    const bool cut = !element;
+    if (cut) element.reset(ReadCutRecord(stream, header));
     load.Cut = !element;
     if (!element || TagGetId(element.get()) != Tag::RECORD) return load;
     if (EndBeforeSwallowedItems(stream, element.get()) || !cut) {
