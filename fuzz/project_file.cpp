@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the program wrote it reads whole, and writes the same again.
     VProjectDocument again;
     const VProjectLoadResult reloaded = again.Load(first);
-    fuzzfiles::Check(reloaded.Ok && reloaded.Dropped == 0 && reloaded.Unplaced == 0);
+    fuzzfiles::Check(reloaded.Ok && reloaded.Dropped == 0 && reloaded.Mended == 0 && reloaded.Unplaced == 0);
     fuzzfiles::Check(again.Totals().ItemCount == totals.ItemCount);
     fuzzfiles::Check(again.Save(second));
     fuzzfiles::Check(fuzzfiles::ReadBack(first) == fuzzfiles::ReadBack(second));

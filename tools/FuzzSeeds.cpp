@@ -15,6 +15,7 @@
 #include "core/tags/TagStream.h"
 #include "core/tags/Tags.h"
 #include "platform/base/Files.h"
+#include "tools/DamagedProjects.h"
 #include "tools/SampleProject.h"
 
 namespace {
@@ -93,6 +94,31 @@ int main(int argc, char** argv)
     for (const char* target : {"/project_file", "/record_loader"}) {
         ok &= Put(corpus + target, "short_frame_list.vpr", shortList);
         ok &= Put(corpus + target, "swallowing_root.vpr", swallowing);
+    }
+    // The other damage that puts frames and items out of their place, and a
+    // file cut inside the sequence's second frame.
+    DamagedProjects::SampleOffsets at;
+    if (!DamagedProjects::FindOffsets(project, at)) {
+        std::fprintf(stderr, "unexpected project bytes\n");
+        return 1;
+    }
+    using DamagedProjects::Damage;
+    const struct {
+        const char* name;
+        Damage damage;
+        std::uint32_t amount;
+    } damaged[] = {
+        {"frame_list_below_header.vpr", Damage::ListLength, 5},
+        {"frame_list_past_record.vpr", Damage::ListPastRecord, 40},
+        {"record_frame_short.vpr", Damage::RecordShort, 1},
+        {"record_and_list_frame_short.vpr", Damage::RecordAndListShort, 1},
+        {"record_and_list_over_note.vpr", Damage::RecordAndListOverNote, 12},
+    };
+    for (const char* target : {"/project_file", "/record_loader"}) {
+        for (const auto& d : damaged)
+            ok &= Put(corpus + target, d.name, DamagedProjects::Damaged(project, at, d.damage, d.amount));
+        ok &= Put(corpus + target, "cut_in_frame.vpr",
+                  project.substr(0, at.SequenceList + 8 + at.FrameLength + at.FrameLength / 2));
     }
 
     // Camera data files: the header, then one thermogram.

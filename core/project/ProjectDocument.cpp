@@ -217,7 +217,7 @@ VProjectItem* VProjectBuilder::Place(std::unique_ptr<VRecord>& record)
         std::int32_t level = std::clamp(stored, 1, LevelTableSize - 1);
         while (level > 1 && !levels_[level - 1]) --level;
         if (!levels_[level - 1]) return nullptr;
-        if (level != stored) ReportDroppedPart();
+        if (level != stored) ReportMendedPart();
         const bool folder = record->Info.Type == rtFolder;
         VProjectItem* item = document_.Insert(levels_[level - 1], std::move(record));
         if (folder) {

@@ -63,10 +63,13 @@ struct VProjectLoadResult {
     // Elements left out: damaged ones, records whose kind the tree does
     // not hold, and elements other than RECORD.
     int Unplaced = 0;
-    // Reports of damage left out or repaired (elements above, damaged parts
-    // inside items, levels without a folder above them). The load then
-    // tells the user once and the project is Modified.
+    // Reports of damage left out (elements above, damaged parts inside
+    // items, levels without a folder above them) and of damage mended with
+    // nothing lost (lengths, frames and items put back). Either way the load
+    // tells the user once, with what was lost and what was put back, and the
+    // project is Modified.
     int Dropped = 0;
+    int Mended = 0;
     // Text id of the message that ended a failed load; 0 for a load that
     // went through.
     int FailText = 0;

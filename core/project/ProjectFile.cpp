@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/project/DamageSummary.h"
 #include "core/project/KeptSequence.h"
 #include "core/project/ProjectDocument.h"
 #include "core/project/RecordLoader.h"
@@ -113,18 +114,20 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     result.FailText = failText;
     result.Ok = failText == 0;
     result.Dropped = report.Dropped();
+    result.Mended = report.Mended();
     if (!result.Ok) {
         EndProgress();
         if (tellFailure) ShowBox(failText, MB_ICONSTOP);
     } else {
         result.ImageCounter = ScanImageNumbers();
         RelinkMissingFiles(ExtractFilePath(result.FileName));
-        if (result.Dropped > 0) {
+        if (result.Dropped > 0 || result.Mended > 0) {
             // The project now differs from its file: saving it writes what
             // could be read.
             result.Modified = true;
             EndProgress();
-            ShowMessageBox(LanguageText(9920429) + fileName, "QUIRN", MB_OK | MB_ICONEXCLAMATION);
+            ShowMessageBox(LanguageText(9920429) + fileName + "\n" + DamageSummary(report.Tally(), result.Unplaced, cut),
+                           "QUIRN", MB_OK | MB_ICONEXCLAMATION);
         }
     }
     EndProgress();

@@ -119,22 +119,75 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
 
 // A record whose length was damaged long holds the items after it: it ends
 // where the first of them begins, and the stream goes back there for them.
-void EndBeforeSwallowedItems(TStream* stream, byte* element)
+// False for a record that swallowed none.
+bool EndBeforeSwallowedItems(TStream* stream, byte* element)
 {
     const std::uint32_t length = TagGetLength(element), own = RecordOwnLength(element);
-    if (own == length) return;
-    ReportDroppedPart();
+    if (own == length) return false;
+    // The items it swallowed, the last perhaps in part: each is read again.
+    int items = 0;
+    for (std::uint64_t at = own; at + TagHeaderSize <= length && TagGetId(element + at) == Tag::RECORD; ++items) {
+        const std::uint32_t size = TagGetLength(element + at);
+        if (size < std::uint32_t(TagHeaderSize)) break;
+        at += size;
+    }
+    ReportItemsPutBack(items);
     TagStoreU32(element + 4, own);
     try {
         stream->Seek(std::int64_t(own) - length, soFromCurrent);
     } catch (...) {
         // The caller searches on from the record's start.
     }
+    return true;
 }
 
-}  // namespace
+// A RECORD that the end of the file cuts, read after ReadTagAfterHeader
+// refused it: the bytes that are there, as an element of that length; null
+// for another element, one that fits (refused for another reason) or a
+// stream that fails.
+byte* ReadCutRecord(TStream* stream, const byte* header)
+{
+    try {
+        const std::int64_t remaining = stream->Remaining();
+        if (TagGetId(header) != Tag::RECORD || remaining < 0 ||
+            remaining >= std::int64_t(TagGetLength(header)) - TagHeaderSize)
+            return nullptr;
+        byte cut[TagHeaderSize];
+        TagPutHeader(cut, TagHeaderSize, Tag::RECORD, std::uint32_t(TagHeaderSize + remaining));
+        return ReadTagAfterHeader(stream, cut);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
-VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom)
+// The FRAME elements right after a thermogram are its own: a RECORD length
+// damaged short left them outside it. The stream stops before the first
+// element that is no whole FRAME.
+void PutBackFollowingFrames(TStream* stream, VQuirnRecord& record, const std::function<void()>& progress)
+{
+    try {
+        for (;;) {
+            const std::int64_t start = stream->Position();
+            byte header[TagHeaderSize];
+            TagBuffer frame;
+            if (stream->Read(header, TagHeaderSize) == TagHeaderSize && TagGetId(header) == Tag::FRAME)
+                frame.reset(ReadTagAfterHeader(stream, header));
+            if (!frame) {
+                stream->Seek(start, soFromBeginning);
+                break;
+            }
+            const int before = record.Frames.GetCount();
+            if (!record.Frames.ReadFrame(frame.get())) break;
+            if (record.Frames.GetCount() > before) ReportFramesPutBack(1);
+            if (progress) progress();
+        }
+    } catch (...) {
+        // The caller reads on from where the stream is.
+    }
+    record.Frames.SetCurrentIndex(record.Frames.GetCurrentIndex());
+}
+
+VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom)
 {
     VRecordLoad load;
     if (!stream) return load;
@@ -174,11 +227,35 @@ VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& p
             return load;
         }
     }
+    // Whole first: what is left of the stream is asked again only when the
+    // element does not fit it.
     TagBuffer element(ReadTagAfterHeader(stream, header));
+    const bool cut = !element;
+    if (cut) element.reset(ReadCutRecord(stream, header));
     load.Cut = !element;
-    if (element && TagGetId(element.get()) == Tag::RECORD) {
-        EndBeforeSwallowedItems(stream, element.get());
+    if (!element || TagGetId(element.get()) != Tag::RECORD) return load;
+    if (EndBeforeSwallowedItems(stream, element.get()) || !cut) {
         load.Record = CreateRecordFromTag(element.get(), nullptr);
+        return load;
     }
+    // The end of the file cuts it: a thermogram keeps what it holds whole,
+    // the frames before the cut; another kind is lost.
+    load.Cut = true;
+    TLoadReport attempt;
+    load.Record = CreateRecordFromTag(element.get(), nullptr);
+    if (!dynamic_cast<VQuirnRecord*>(load.Record.get())) {
+        load.Record.reset();
+        attempt.Forget();
+    }
+    return load;
+}
+
+}  // namespace
+
+VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom)
+{
+    VRecordLoad load = LoadRecord(stream, progress, streamFrom);
+    auto* thermogram = dynamic_cast<VQuirnRecord*>(load.Record.get());
+    if (thermogram && !load.Cut) PutBackFollowingFrames(stream, *thermogram, progress);
     return load;
 }

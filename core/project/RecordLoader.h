@@ -19,8 +19,11 @@ struct VRecordLoad {
 
 // Reads the RECORD element at the stream's position and leaves the stream
 // behind it (at an undefined place when no record results); an element
-// whose length swallowed the items after it (RecordOwnLength) is reported,
-// ends before them, and leaves the stream at the first of them. The record and
+// whose length swallowed the items after it (RecordOwnLength) ends before
+// them, reports them put back, and leaves the stream at the first of them.
+// A thermogram that the end of the stream cuts keeps what it holds whole
+// (Cut is set); another kind of record cut so gives none. The FRAME
+// elements right after a thermogram are put back into it. The record and
 // the damage reported to the open load report are those of reading the
 // whole element into memory and handing it to CreateRecordFromTag: a
 // thermogram of streamFrom bytes or more whose element is sound is read

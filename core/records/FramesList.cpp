@@ -48,30 +48,25 @@ bool VFramesList::ReadTag(const byte* element)
     if (!element || TagGetId(element) != Tag::FRAMESLIST) return false;
     // A damaged frame costs that frame alone: the walk finds the frames
     // after it even when its own length is broken.
-    for (const byte* child = NextListedPart(element, nullptr, Tag::FRAME); child;
-         child = NextListedPart(element, child, Tag::FRAME))
-        if (!ReadFrame(child)) break;
+    const std::uint64_t length = TagGetLength(element);
+    for (const byte* child = nullptr;;) {
+        const byte* expected = child ? child + TagGetLength(child) : element + TagHeaderSize;
+        unsigned met = 0;
+        const byte* next = TagNextChildSalvaging(element, child, Tag::FRAME, &met);
+        if (met) {
+            // A FRAME header where the walk broke off is a frame lost.
+            const bool frame = std::uint64_t(expected - element) + TagHeaderSize <= length &&
+                               TagGetId(expected) == Tag::FRAME && !TagChildAt(element, expected);
+            if (frame)
+                ReportLostFrames(1);
+            else
+                ReportDroppedPart();
+        }
+        if (!next || !ReadFrame(next)) break;
+        child = next;
+    }
     current_ = frames_.empty() ? -1 : 0;
     return true;
-}
-
-const byte* VFramesList::ReadOverflow(const byte* record, const byte* list)
-{
-    if (!record || !list || TagGetId(list) != Tag::FRAMESLIST) return nullptr;
-    const byte* listEnd = list + TagGetLength(list);
-    std::vector<const byte*> run;
-    const byte* at = list + TagHeaderSize;
-    for (const byte* frame; (frame = TagChildAt(record, at)) && TagGetId(frame) == Tag::FRAME;
-         at = frame + TagGetLength(frame))
-        run.push_back(frame);
-    if (at <= listEnd) return nullptr;
-    // The list's damaged length.
-    ReportDroppedPart();
-    Clear();
-    for (const byte* frame : run)
-        if (!ReadFrame(frame)) break;
-    current_ = frames_.empty() ? -1 : 0;
-    return at;
 }
 
 bool VFramesList::ReadFrame(const byte* element)
@@ -83,11 +78,11 @@ bool VFramesList::ReadFrame(const byte* element)
         if (frame->ReadTag(element))
             frames_.push_back(std::move(frame));
         else
-            ReportDroppedPart();
+            ReportLostFrames(1);
         return true;
     } catch (const std::bad_alloc&) {
         // Memory ran out: keep the frames that fitted.
-        ReportDroppedPart();
+        ReportLostFrames(1);
         return false;
     }
 }

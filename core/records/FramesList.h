@@ -22,19 +22,15 @@ public:
 
     void Clear() override;
     // Reads every FRAME child that reads, also those after a damaged one;
-    // other children are skipped. Frames that fail, other children and
-    // damaged bytes are reported to the open load report. The current index is then 0, or -1
-    // for no frame.
+    // other children are skipped. Frames that fail or whose length is
+    // damaged are reported lost to the open load report, other children and
+    // damaged bytes dropped. The current index is then 0, or -1 for no
+    // frame.
     bool ReadTag(const byte* element) override;
-    // For a list whose length was damaged short, which leaves its frames in
-    // the record after it (the first may begin inside the list's last
-    // bytes): when the run of FRAME elements that starts at the list's
-    // payload, walked as children of `record`, reaches past the list's end,
-    // the run's frames replace the list's, and the damaged length and the
-    // frames that fail are reported to the open load report. The end of the
-    // run then; null, leaving the list alone, when the frames end inside
-    // the list.
-    const byte* ReadOverflow(const byte* record, const byte* list);
+    // Appends the frame read from a FRAME element; a frame that does not
+    // read is reported lost. False when memory ran out (that frame is lost
+    // too), for the caller to stop.
+    bool ReadFrame(const byte* element);
     int GetSize() const override;
     // 0 when the element would not fit a 32-bit signed length.
     int GetTagSize() const override;
@@ -68,9 +64,6 @@ public:
     bool Next();
 
 private:
-    // Appends the frame read from element; a frame that does not read is
-    // reported. False when memory ran out.
-    bool ReadFrame(const byte* element);
     // Bytes of the whole element, which may exceed the 32-bit range.
     std::int64_t ElementSize() const;
 

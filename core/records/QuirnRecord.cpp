@@ -1,6 +1,7 @@
 #include "core/records/QuirnRecord.h"
 
 #include <climits>
+#include <new>
 #include <vector>
 
 #include "core/tags/LoadReport.h"
@@ -24,10 +25,100 @@ void VQuirnRecord::Clear()
     Info.Type = rtQuirn;
 }
 
+namespace {
+
+// The FRAME elements that follow one another from `at` on as whole children
+// of the record: the next one after `frame`, the first for null.
+const byte* NextInRun(const byte* record, const byte* at, const byte* frame)
+{
+    const byte* next = TagChildAt(record, frame ? frame + TagGetLength(frame) : at);
+    return next && TagGetId(next) == FRAME ? next : nullptr;
+}
+
+// Where the run from `at` ends.
+const byte* RunEnd(const byte* record, const byte* at)
+{
+    const byte* end = at;
+    for (const byte* frame = NextInRun(record, at, nullptr); frame; frame = NextInRun(record, at, frame))
+        end = frame + TagGetLength(frame);
+    return end;
+}
+
+// A FRAMESLIST whose length does not hold its frames: below a header, past
+// the record, or ending before the run of FRAME elements that starts at its
+// payload (the frames a damaged length left in the record after it). It is
+// the list among the record's sound children, or the header where their walk
+// ends. Null for a sound list and for none.
+const byte* ListWithDamagedLength(const byte* record)
+{
+    const byte* at = record + TagHeaderSize;
+    for (const byte* c = TagNextChild(record, nullptr); c; c = TagNextChild(record, c)) {
+        if (TagGetId(c) == FRAMESLIST) return RunEnd(record, c + TagHeaderSize) > c + TagGetLength(c) ? c : nullptr;
+        at = c + TagGetLength(c);
+    }
+    if (std::uint64_t(at - record) + TagHeaderSize > TagGetLength(record) || TagGetId(at) != FRAMESLIST)
+        return nullptr;
+    return at;
+}
+
+}  // namespace
+
 bool VQuirnRecord::ReadTag(const byte* element)
 {
     Clear();
     if (!element || TagGetId(element) != RECORD) return false;
+    if (const byte* list = ListWithDamagedLength(element)) return ReadAroundList(element, list);
+    return ReadParts(element);
+}
+
+bool VQuirnRecord::ReadAroundList(const byte* element, const byte* list)
+{
+    // The parts before the list, an empty list in its place and a sound child
+    // after the frames, if any, read as a sound record would be; the frames
+    // then from where they lie.
+    const byte* first = list + TagHeaderSize;
+    const byte* runEnd = RunEnd(element, first);
+    const byte* recordEnd = element + TagGetLength(element);
+    const byte* tail = TagChildAt(element, runEnd) ? runEnd : recordEnd;
+    std::vector<byte> image;
+    try {
+        image.assign(element, list + TagHeaderSize);
+        image.insert(image.end(), tail, recordEnd);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    TagPutHeader(image.data() + (list - element), TagHeaderSize, FRAMESLIST, TagHeaderSize);
+    TagStoreU32(image.data() + 4, std::uint32_t(image.size()));
+    if (!ReadParts(image.data())) return false;
+    ReportMendedPart();
+    // Frames that end past where the list's length ends (or past its header,
+    // for a length below one) were outside it and are put back; a list that
+    // runs past the record held those inside it.
+    const std::uint32_t listLength = TagGetLength(list);
+    const byte* listEnd = listLength < std::uint32_t(TagHeaderSize) ? list + TagHeaderSize
+                          : listLength > std::uint64_t(recordEnd - list) ? recordEnd
+                                                                          : list + listLength;
+    int putBack = 0;
+    for (const byte* frame = NextInRun(element, first, nullptr); frame; frame = NextInRun(element, first, frame)) {
+        const int before = Frames.GetCount();
+        if (!Frames.ReadFrame(frame)) break;
+        if (Frames.GetCount() > before && frame + TagGetLength(frame) > listEnd) ++putBack;
+    }
+    if (putBack > 0) ReportFramesPutBack(putBack);
+    Frames.SetCurrentIndex(0);
+    // Where the frames stop short of the record's end: a frame that the end
+    // cuts, or damaged bytes (fewer than a header are padding).
+    if (tail == recordEnd && recordEnd - runEnd >= TagHeaderSize) {
+        if (TagGetId(runEnd) == FRAME)
+            ReportLostFrames(1);
+        else
+            ReportDroppedPart();
+    }
+    return true;
+}
+
+bool VQuirnRecord::ReadParts(const byte* element)
+{
     const byte* info = FindSalvagedPart(element, RECORDINFO);
     if (!info || !Info.ReadTag(info) || (Info.Type != rtQuirnOld && Info.Type != rtQuirn)) {
         Info.Type = rtQuirn;
@@ -49,11 +140,9 @@ bool VQuirnRecord::ReadTag(const byte* element)
     Audio.ReadTag(child(AUDIO));
     Areas.ReadTag(child(AREASLIST));
     Frames.ReadTag(frames);
-    // A FRAME belongs in the list only. Those a list's damaged length left
-    // in the record become the list's frames; any other is left out.
-    const byte* overflow = Frames.ReadOverflow(element, frames);
+    // A FRAME belongs in the list only; one elsewhere in the record is lost.
     for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c))
-        if (TagGetId(c) == FRAME && !(overflow && c > frames && c < overflow)) ReportDroppedPart();
+        if (TagGetId(c) == FRAME) ReportLostFrames(1);
     return true;
 }
 

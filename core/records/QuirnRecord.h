@@ -41,9 +41,11 @@ public:
     void Clear() override;
     // Needs RECORDINFO of type 1 or 2, CALIB, MEASUREPARAMS, VIEWPARAMS and
     // FRAMESLIST; a damaged part is left as its own reader left it, and a
-    // list without frames is accepted. Frames that a damaged list length
-    // left in the record after the list are read as the list's; they and any
-    // other FRAME child of the record are reported to the open load report.
+    // list without frames is accepted. A list whose length is damaged (short
+    // of its frames, below a header, past the record) keeps the frames that
+    // follow its header in the record, and the frames it did not hold are
+    // reported put back; any other FRAME child of the record is reported
+    // lost (the open load report).
     bool ReadTag(const byte* element) override;
     int GetSize() const override;
     // 0 when the element would not fit a 32-bit signed length.
@@ -76,5 +78,9 @@ public:
     bool Transform(byte kind);
 
 private:
+    // ReadTag of a record whose list `list` has a damaged length.
+    bool ReadAroundList(const byte* element, const byte* list);
+    // ReadTag's steps after the checks of the element itself.
+    bool ReadParts(const byte* element);
     std::int64_t ElementSize() const;
 };

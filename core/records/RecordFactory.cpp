@@ -71,6 +71,12 @@ std::uint32_t RecordOwnLength(const byte* element)
         const byte* child = element + at;
         // Whether its length fits or not: the item it starts lies in the file.
         if (TagGetId(child) == Tag::RECORD) return at;
+        // A frame list damaged long swallows items as its record does: the
+        // walk goes on through its frames, whatever its own length says.
+        if (TagGetId(child) == Tag::FRAMESLIST) {
+            at += TagHeaderSize;
+            continue;
+        }
         if (!TagChildAt(element, child)) break;
         at += TagGetLength(child);
     }

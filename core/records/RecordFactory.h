@@ -18,10 +18,11 @@ bool IsStoredRecordType(std::uint16_t type);
 std::unique_ptr<VRecord> CreateRecordFromTag(const byte* element, std::uint16_t* type);
 
 // The bytes of a RECORD element that are its own: the offset of its first
-// child (walked as TagNextChild walks, up to the first malformed one) that
+// child (walked as TagNextChild walks, up to the first malformed one, and
+// through the children of a FRAMESLIST as if they were the record's) that
 // is itself a RECORD, else its length. Items never nest, so such a child is
-// an item that a damaged length made the element swallow, and it and what
-// follows it are the next items.
+// an item that a damaged length made the element (or its frame list)
+// swallow, and it and what follows it are the next items.
 std::uint32_t RecordOwnLength(const byte* element);
 
 // GetTagSize and MakeTag of a stored record as its Info.Type names it; 0 for

@@ -11,12 +11,57 @@ TLoadReport::TLoadReport(Scope scope) : outer_(g_current), scope_(scope) { g_cur
 TLoadReport::~TLoadReport()
 {
     g_current = outer_;
-    if (outer_ && scope_ == Part) outer_->dropped_ += dropped_;
+    if (!outer_ || scope_ != Part) return;
+    Counts& to = outer_->counts_;
+    to.Dropped += counts_.Dropped;
+    to.FramesLost += counts_.FramesLost;
+    to.Mended += counts_.Mended;
+    to.FramesPutBack += counts_.FramesPutBack;
+    to.ItemsPutBack += counts_.ItemsPutBack;
 }
+
+struct LoadReportAccess {
+    static TLoadReport::Counts* Open() { return g_current ? &g_current->counts_ : nullptr; }
+};
+
+namespace {
+
+TLoadReport::Counts* OpenCounts() { return LoadReportAccess::Open(); }
+
+}  // namespace
 
 void ReportDroppedPart()
 {
-    if (g_current) ++g_current->dropped_;
+    if (TLoadReport::Counts* c = OpenCounts()) ++c->Dropped;
+}
+
+void ReportLostFrames(int count)
+{
+    if (TLoadReport::Counts* c = OpenCounts()) {
+        c->Dropped += count;
+        c->FramesLost += count;
+    }
+}
+
+void ReportMendedPart()
+{
+    if (TLoadReport::Counts* c = OpenCounts()) ++c->Mended;
+}
+
+void ReportFramesPutBack(int count)
+{
+    if (TLoadReport::Counts* c = OpenCounts()) {
+        c->Mended += count;
+        c->FramesPutBack += count;
+    }
+}
+
+void ReportItemsPutBack(int count)
+{
+    if (TLoadReport::Counts* c = OpenCounts()) {
+        c->Mended += count;
+        c->ItemsPutBack += count;
+    }
 }
 
 const byte* FindSalvagedPart(const byte* element, std::uint32_t tag)

@@ -1,9 +1,10 @@
 #pragma once
-// How readers of stored elements tell the one who loads a file that they
-// left damaged parts out. A load opens a TLoadReport on its thread; every
-// reader below it calls ReportDroppedPart for what it could not keep, and
-// the load asks Dropped() at the end, so the readers' own signatures stay
-// as they are. Without an open report the calls do nothing.
+// How readers of stored elements tell the one who loads a file what damage
+// they met: parts they left out, and parts they put back where they belong
+// with nothing lost. A load opens a TLoadReport on its thread; every reader
+// below it reports what it could not keep or had to mend, and the load asks
+// at the end, so the readers' own signatures stay as they are. Without an
+// open report the calls do nothing.
 #include <cstdint>
 
 #include "core/tags/TagElement.h"
@@ -25,21 +26,41 @@ public:
     TLoadReport(const TLoadReport&) = delete;
     TLoadReport& operator=(const TLoadReport&) = delete;
 
-    // The damaged parts left out since the report was opened.
-    int Dropped() const { return dropped_; }
+    struct Counts {
+        // Damaged parts left out, the lost frames among them.
+        int Dropped = 0;
+        int FramesLost = 0;
+        // Damage read around with nothing lost (a damaged length mended),
+        // the frames and items put back among them.
+        int Mended = 0;
+        int FramesPutBack = 0;
+        int ItemsPutBack = 0;
+    };
+
+    // What was counted since the report was opened.
+    int Dropped() const { return counts_.Dropped; }
+    int Mended() const { return counts_.Mended; }
+    const Counts& Tally() const { return counts_; }
     // Drops what was counted so far, for a reader that tries a way of
     // reading and, when it fails, reads the same bytes again another way.
-    void Forget() { dropped_ = 0; }
+    void Forget() { counts_ = {}; }
 
 private:
-    friend void ReportDroppedPart();
+    friend struct LoadReportAccess;
     TLoadReport* outer_;
     Scope scope_;
-    int dropped_ = 0;
+    Counts counts_;
 };
 
-// Counts one damaged part left out in the innermost open report.
+// Counts in the innermost open report: one damaged part left out; frames
+// left out; one damaged length mended without loss; frames that damage had
+// put outside their list and that went back into it; items that another
+// element's damaged length had swallowed and that were read as items.
 void ReportDroppedPart();
+void ReportLostFrames(int count);
+void ReportMendedPart();
+void ReportFramesPutBack(int count);
+void ReportItemsPutBack(int count);
 
 // The first child of element with the tag, found past damaged children
 // (TagNextChildSalvaging); damage on the way is reported as a dropped part.

@@ -18,6 +18,7 @@
 #include "tests/support/ProjectBytes.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempDir.h"
+#include "tools/DamagedProjects.h"
 #include "tools/SampleProject.h"
 #include "tests/support/SourceDir.h"
 
@@ -170,6 +171,7 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
         int items;
         bool modified;
         int unplaced;
+        const char* lines = "";  // what the damage message says was lost and put back
     } cases[] = {
         {"signature only", Signature(), true, 0, 0, 0, false, 0},
         {"version 1 warns", "BRAQ QM2" + root + text, true, 9920399, MB_ICONEXCLAMATION, 2, true, 0},
@@ -181,18 +183,21 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
         // Damage is left out, the rest kept, and the user told once (the
         // text ends with the file's name); the project differs from its file.
         {"unknown top-level tag left out", Signature() + root + unknown + text, true, 9920429, MB_ICONEXCLAMATION, 2,
-         true, 1},
+         true, 1, "Items lost: 1"},
         {"items at level 0 or without a parent go under the project",
-         Signature() + root + Text("Zero", 0) + Text("Deep", 3) + text, true, 9920429, MB_ICONEXCLAMATION, 4, true, 0},
+         Signature() + root + Text("Zero", 0) + Text("Deep", 3) + text, true, 9920429, MB_ICONEXCLAMATION, 4, true, 0,
+         "Nothing was lost."},
         {"level 300 goes under the folder of level 254", Signature() + root + nested + Text("Deep", 300), true, 9920429,
-         MB_ICONEXCLAMATION, 256, true, 0},
+         MB_ICONEXCLAMATION, 256, true, 0, "Nothing was lost."},
         {"record that cannot be built", Signature() + root + noInfo + text, true, 9920429, MB_ICONEXCLAMATION, 2, true,
-         1},
-        {"element cut short", Signature() + root + text.substr(0, 20), true, 9920429, MB_ICONEXCLAMATION, 1, true, 1},
+         1, "Items lost: 1"},
+        {"element cut short", Signature() + root + text.substr(0, 20), true, 9920429, MB_ICONEXCLAMATION, 1, true, 1,
+         "Items lost: 1\nThe file ends in the middle of an item: all that followed the cut is lost as well."},
         {"length below 8", Signature() + root + header(0x81000000u, 4) + text, true, 9920429, MB_ICONEXCLAMATION, 2,
-         true, 1},
+         true, 1, "Items lost: 1"},
+        // The element's length swallows the note: the note is read again.
         {"huge length", Signature() + root + header(0x81000000u, 0xFFFFFFF0u) + text, true, 9920429, MB_ICONEXCLAMATION,
-         2, true, 1},
+         2, true, 1, "Items put back: 1\nItems lost: 1"},
         {"nothing readable", Signature() + header(0x81000000u, 0), false, 9920049, MB_ICONSTOP, 0, false, 1},
         {"nothing but an unknown element", Signature() + unknown, false, 9920039, MB_ICONSTOP, 0, false, 1},
     };
@@ -210,7 +215,8 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
         EXPECT_EQ(result.Unplaced, c.unplaced);
         if (c.box) {
             ASSERT_EQ(ui.boxes.size(), 1u);
-            EXPECT_EQ(ui.boxes[0].text, LanguageText(c.box) + (c.box == 9920429 ? dir.File("case.vpr") : ""));
+            EXPECT_EQ(ui.boxes[0].text,
+                      LanguageText(c.box) + (c.box == 9920429 ? dir.File("case.vpr") + "\n" + c.lines : ""));
             EXPECT_EQ(ui.boxes[0].flags, unsigned(MB_OK | c.icon));
             EXPECT_EQ(ui.boxes[0].caption, "QUIRN");
         } else {
@@ -274,7 +280,8 @@ TEST_F(ProjectDocumentTest, AFrameWindowSmallerThanItsSamplesIsReportedAndMarksT
     EXPECT_TRUE(result.Ok);
     EXPECT_GT(result.Dropped, 0);
     EXPECT_TRUE(result.Modified);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920429) + dir.File("narrow.vpr")});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920429) + dir.File("narrow.vpr") +
+                                                   "\nOther damaged parts left out: 1"});
     EXPECT_EQ(document.Totals().ThermogramCount, 2);
 }
 
@@ -302,17 +309,19 @@ TEST_F(ProjectDocumentTest, DamagedListAndItemLengthsLoseNoFrameAndNoItem)
         const char* name;
         std::size_t at;  // the length patched
         std::uint32_t length;
+        const char* lines;  // what the message says was put back
     } cases[] = {
         // The frames sit in the record after the list (the first one's
         // header inside it for 16).
-        {"frame list of 8 bytes", list, 8},
-        {"frame list of 16 bytes", list, 16},
-        {"frame list ending inside its third frame", list, 8 + 2 * frameLength + 100},
+        {"frame list of 8 bytes", list, 8, "Frames put back: 36"},
+        {"frame list of 16 bytes", list, 16, "Frames put back: 36"},
+        {"frame list ending inside its third frame", list, 8 + 2 * frameLength + 100, "Frames put back: 34"},
         // The items after it lie inside it (the sequence is read part by
         // part, the note whole).
-        {"sequence to the end of the file", items[3], std::uint32_t(sound.size() - items[3])},
-        {"note to the end of the file", items[4], std::uint32_t(sound.size() - items[4])},
-        {"sequence into the middle of the note", items[3], std::uint32_t(items[4] - items[3] + 20)},
+        {"sequence to the end of the file", items[3], std::uint32_t(sound.size() - items[3]), "Items put back: 3"},
+        {"note to the end of the file", items[4], std::uint32_t(sound.size() - items[4]), "Items put back: 2"},
+        {"sequence into the middle of the note", items[3], std::uint32_t(items[4] - items[3] + 20),
+         "Items put back: 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,9 +333,11 @@ TEST_F(ProjectDocumentTest, DamagedListAndItemLengthsLoseNoFrameAndNoItem)
         const VProjectLoadResult result = document.Load(dir.File("damaged.vpr"));
         EXPECT_TRUE(result.Ok);
         EXPECT_TRUE(result.Modified);
-        EXPECT_GT(result.Dropped, 0);
+        EXPECT_EQ(result.Dropped, 0);
+        EXPECT_GT(result.Mended, 0);
         EXPECT_EQ(result.Unplaced, 0);
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920429) + dir.File("damaged.vpr")});
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920429) + dir.File("damaged.vpr") + "\n" +
+                                                       c.lines + "\nNothing was lost."});
         EXPECT_EQ(TreeShape(document), shape);
         const VProjectItem* sequence = document.Top(0)->Child(0)->Child(1);
         ASSERT_TRUE(sequence);
@@ -335,6 +346,79 @@ TEST_F(ProjectDocumentTest, DamagedListAndItemLengthsLoseNoFrameAndNoItem)
         // Saving writes what the file held before the damage.
         ASSERT_TRUE(document.Save(dir.File("saved.vpr")));
         EXPECT_TRUE(FileBytes(dir.File("saved.vpr")) == sound);
+    }
+}
+
+TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFrameAndItem)
+{
+    using DamagedProjects::Damage;
+    VProjectDocument made;
+    SampleProject::MakeDocument("list.txt", made);
+    ASSERT_TRUE(made.Save(dir.File("made.vpr")));
+    const std::string sound = FileBytes(dir.File("made.vpr"));
+    DamagedProjects::SampleOffsets at;
+    ASSERT_TRUE(DamagedProjects::FindOffsets(sound, at));
+    auto damaged = [&](Damage damage, std::uint32_t amount) { return DamagedProjects::Damaged(sound, at, damage, amount); };
+    ASSERT_TRUE(SampleProject::WriteLongSequence(dir.File("long.vpr"), DamagedProjects::CutFrames,
+                                                 DamagedProjects::CutWidth, DamagedProjects::CutHeight));
+    const std::string longSequence = FileBytes(dir.File("long.vpr"));
+    ASSERT_GT(longSequence.size(), DamagedProjects::CutAt);
+    const std::string cut = "The file ends in the middle of an item: all that followed the cut is lost as well.";
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int items;  // in the tree
+        int frames;  // of the last thermogram
+        std::string lines;  // the message after the file's name
+        bool savedAsMade;  // saving writes the file as it was before the damage
+    } cases[] = {
+        {"frame list of 0 bytes", damaged(Damage::ListLength, 0), 7, 36, "Frames put back: 36\nNothing was lost.", true},
+        {"frame list of 7 bytes", damaged(Damage::ListLength, 7), 7, 36, "Frames put back: 36\nNothing was lost.", true},
+        {"frame list past its record", damaged(Damage::ListPastRecord, 100), 7, 36, "Nothing was lost.", true},
+        {"record one frame short", damaged(Damage::RecordShort, 1), 7, 36, "Frames put back: 1\nNothing was lost.", true},
+        {"record 36 frames short", damaged(Damage::RecordShort, 36), 7, 36, "Frames put back: 36\nNothing was lost.",
+         true},
+        {"record and list 3 frames short", damaged(Damage::RecordAndListShort, 3), 7, 36,
+         "Frames put back: 3\nNothing was lost.", true},
+        {"record and list over the note", damaged(Damage::RecordAndListOverNote, 0), 7, 36,
+         "Items put back: 1\nNothing was lost.", true},
+        {"record and list into the rich text", damaged(Damage::RecordAndListOverNote, 20), 7, 36,
+         "Items put back: 2\nNothing was lost.", true},
+        // The third frame is cut, the fourth is not in the file.
+        {"long sequence cut at 1.5 MB", longSequence.substr(0, DamagedProjects::CutAt), 2, 2,
+         "Frames lost: 1\n" + cut, false},
+    };
+    const VFrame tiled = *SampleProject::TiledStillThermogram(DamagedProjects::CutWidth, DamagedProjects::CutHeight)
+                              ->GetCurrentFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        dir.Write("damaged.vpr", c.bytes);
+        ui.boxes.clear();
+        VProjectDocument document;
+        const VProjectLoadResult result = document.Load(dir.File("damaged.vpr"));
+        EXPECT_TRUE(result.Ok);
+        EXPECT_TRUE(result.Modified);
+        EXPECT_EQ(result.Unplaced, 0);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920429) + dir.File("damaged.vpr") + "\n" + c.lines});
+        EXPECT_EQ(document.Totals().ItemCount, c.items);
+        const VQuirnRecord* thermogram = nullptr;
+        for (VProjectItem* i = document.First(); i; i = VProjectDocument::Next(i))
+            if (auto* q = dynamic_cast<const VQuirnRecord*>(i->Record())) thermogram = q;
+        ASSERT_TRUE(thermogram);
+        ASSERT_EQ(thermogram->Frames.GetCount(), c.frames);
+        EXPECT_EQ(thermogram->Frames.GetCurrentIndex(), 0);
+        ASSERT_TRUE(document.Save(dir.File("saved.vpr")));
+        if (c.savedAsMade) {
+            EXPECT_TRUE(FileBytes(dir.File("saved.vpr")) == sound);
+        } else {
+            // Each frame kept whole.
+            for (int f = 0; f < c.frames; ++f) EXPECT_TRUE(thermogram->Frames.GetFrame(f)->Samples == tiled.Samples);
+            VProjectDocument again;
+            const VProjectLoadResult reloaded = again.Load(dir.File("saved.vpr"));
+            EXPECT_TRUE(reloaded.Ok && reloaded.Dropped == 0 && reloaded.Mended == 0);
+        }
     }
 }
 
@@ -381,7 +465,8 @@ TEST_F(ProjectDocumentTest, AKeptSequenceFileOpensAsANewProject)
         const auto* sequence = static_cast<const VQuirnRecord*>(document.Top(0)->Child(0)->Record());
         ASSERT_EQ(sequence->Frames.GetCount(), c.frames);
         EXPECT_EQ(sequence->Frames.GetFrame(c.frames - 1)->Samples[0], 100 + c.frames - 1);
-        EXPECT_EQ(BoxTexts(), c.damaged ? std::vector<std::string>{LanguageText(9920429) + name}
+        EXPECT_EQ(BoxTexts(), c.damaged ? std::vector<std::string>{LanguageText(9920429) + name +
+                                                                   "\nOther damaged parts left out: 1"}
                                         : std::vector<std::string>{});
     }
 }
@@ -396,6 +481,7 @@ TEST_F(ProjectDocumentTest, ALoadStartedWhileAnotherGivesWayToEventsKeepsItsOwnR
         bool ok;
         int box;
     } cases[] = {{"damaged.vpr", true, 9920429}, {"nothing.vpr", false, 9920049}};
+    const std::string cut = "\nItems lost: 1\nThe file ends in the middle of an item: all that followed the cut is lost as well.";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.second);
         ui.boxes.clear();
@@ -413,7 +499,7 @@ TEST_F(ProjectDocumentTest, ALoadStartedWhileAnotherGivesWayToEventsKeepsItsOwnR
         EXPECT_FALSE(firstResult.Modified);
         EXPECT_EQ(secondResult.Ok, c.ok);
         EXPECT_GT(secondResult.Dropped, 0);
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(c.box) + (c.ok ? dir.File(c.second) : "")});
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(c.box) + (c.ok ? dir.File(c.second) + cut : "")});
     }
 }
 

@@ -60,6 +60,7 @@ struct Outcome {
     bool record = false;
     Bytes bytes;  // the record written back
     int dropped = 0;
+    int mended = 0;
     bool cut = false;
     std::int64_t position = 0;
     int frames = -1;
@@ -72,53 +73,38 @@ Bytes Written(const VRecord* record)
     return out;
 }
 
-Outcome Summary(std::unique_ptr<VRecord> record, int dropped, bool cut, std::int64_t position)
+Outcome Summary(std::unique_ptr<VRecord> record, const TLoadReport& report, bool cut, std::int64_t position)
 {
     Outcome o;
     o.record = record != nullptr;
     if (record) o.bytes = Written(record.get());
     if (auto* t = dynamic_cast<VQuirnRecord*>(record.get())) o.frames = t->Frames.GetCount();
-    o.dropped = dropped;
+    o.dropped = report.Dropped();
+    o.mended = report.Mended();
     o.cut = cut;
     o.position = position;
     return o;
 }
 
-// The way every item was read before: the whole element into memory.
-Outcome WholeRead(const Bytes& file)
+// Every element read whole into memory (streamFrom beyond any length), or
+// thermograms of a MiB or more part by part.
+Outcome Read(const Bytes& file, std::uint32_t streamFrom, int* calls = nullptr)
 {
     TMemoryStream stream;
     stream.Write(file.data(), int(file.size()));
     stream.SetPosition(0);
     TLoadReport report;
-    byte* element = ReadTagFromStream(&stream);
-    std::unique_ptr<VRecord> record;
-    if (element && TagGetId(element) == Tag::RECORD) {
-        // It ends before the items its length swallowed; they follow.
-        const std::uint32_t own = RecordOwnLength(element);
-        if (own != TagGetLength(element)) {
-            ReportDroppedPart();
-            TagStoreU32(element + 4, own);
-            stream.SetPosition(own);
-        }
-        record = CreateRecordFromTag(element, nullptr);
-    }
-    const bool cut = !element;
-    TagFree(element);
-    return Summary(std::move(record), report.Dropped(), cut, stream.Position());
+    VRecordLoad load = LoadRecordFromStream(
+        &stream,
+        [&] {
+            if (calls) ++*calls;
+        },
+        streamFrom);
+    return Summary(std::move(load.Record), report, load.Cut, stream.Position());
 }
 
-Outcome StreamedRead(const Bytes& file, int* calls = nullptr)
-{
-    TMemoryStream stream;
-    stream.Write(file.data(), int(file.size()));
-    stream.SetPosition(0);
-    TLoadReport report;
-    VRecordLoad load = LoadRecordFromStream(&stream, [&] {
-        if (calls) ++*calls;
-    });
-    return Summary(std::move(load.Record), report.Dropped(), load.Cut, stream.Position());
-}
+Outcome WholeRead(const Bytes& file) { return Read(file, UINT32_MAX); }
+Outcome StreamedRead(const Bytes& file, int* calls = nullptr) { return Read(file, RecordStreamFrom, calls); }
 
 }  // namespace
 
@@ -129,6 +115,8 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
     const std::size_t list = Find(sound, Tag::FRAMESLIST, Tag::FRAME);
     const std::size_t frame1 = Find(sound, Tag::FRAME, Tag::FRAMEINFO, 1);
     const std::size_t frame2 = Find(sound, Tag::FRAME, Tag::FRAMEINFO, 2);
+    // The last frame ends the record.
+    const std::int64_t lastFrame = std::int64_t(sound.size() - Find(sound, Tag::FRAME, Tag::FRAMEINFO, 3));
     const std::size_t calib = Find(sound, Tag::CALIB, Tag::CALIBINFO);
     const std::size_t listEnd = list + TagLoadU32(&sound[list + 4]);
     std::string textElement = ProjectBytes::Text("After", 1);
@@ -189,9 +177,23 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
          }), 4, true},
         {"record swallowing the item after it",
          with([&](Bytes& b) { AddLength(b, 0, std::int64_t(after.size())); }), 4, true},
+        // Frames are the list's whatever its length says, also those a short
+        // record left after it; an item a long list swallowed is an item.
+        {"frame list of 3 bytes", with([&](Bytes& b) { TagStoreU32(&b[list + 4], 3); }), 4, true},
+        {"frame list past the record", with([&](Bytes& b) { AddLength(b, list, 100); }), 4, true},
+        {"record a frame short", with([&](Bytes& b) { AddLength(b, 0, -lastFrame); }), 4, true},
+        {"record and list a frame short", with([&](Bytes& b) {
+             AddLength(b, 0, -lastFrame);
+             AddLength(b, list, -lastFrame);
+         }), 4, true},
+        {"record and list swallowing the item after them", with([&](Bytes& b) {
+             AddLength(b, 0, std::int64_t(after.size()));
+             AddLength(b, list, std::int64_t(after.size()));
+         }), 4, true},
         {"empty frame list", Thermogram(0, 6, 5), 0},
         {"small thermogram read whole", Thermogram(3, 6, 5), 3},
-        {"element cut short", with([&](Bytes& b) { b.resize(frame2 + 20); }), -1},
+        // The frames before the cut are kept.
+        {"element cut short", with([&](Bytes& b) { b.resize(frame2 + 20); }), 2, true},
         {"element of another tag", with([&](Bytes& b) { TagStoreU32(&b[0], Tag::FRAMESLIST); }), -1},
         {"an item without frames", after, -1},
     };
@@ -204,10 +206,19 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
         EXPECT_EQ(streamed.record, whole.record);
         EXPECT_EQ(streamed.bytes, whole.bytes);
         EXPECT_EQ(streamed.dropped, whole.dropped);
+        EXPECT_EQ(streamed.mended, whole.mended);
         EXPECT_EQ(streamed.cut, whole.cut);
-        if (whole.record) EXPECT_EQ(streamed.position, whole.position);
+        if (whole.record) {
+            EXPECT_EQ(streamed.position, whole.position);
+        }
+        // The item after it is read next.
+        if (whole.record && !whole.cut) {
+            EXPECT_EQ(whole.position, std::int64_t(file.size() - after.size()));
+        }
         EXPECT_EQ(streamed.frames, c.frames);
-        if (c.reported) EXPECT_GT(streamed.dropped, 0);
+        if (c.reported) {
+            EXPECT_GT(streamed.dropped + streamed.mended, 0);
+        }
         if (std::string(c.name) == "sound") {
             EXPECT_EQ(streamed.bytes, sound);
             EXPECT_EQ(streamed.dropped, 0);

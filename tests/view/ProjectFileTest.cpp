@@ -121,7 +121,12 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
         TreeShape(w);
         if (c.box) {
             ASSERT_EQ(services.Boxes.size(), 1u);
-            EXPECT_EQ(services.Boxes[0].text, LanguageText(c.box) + (c.box == 9920429 ? name : ""));
+            // The one damaged file ends inside its note.
+            EXPECT_EQ(services.Boxes[0].text,
+                      LanguageText(c.box) + (c.box == 9920429 ? name + "\nItems lost: 1\nThe file ends in the middle "
+                                                                      "of an item: all that followed the cut is lost as "
+                                                                      "well."
+                                                              : ""));
             EXPECT_EQ(services.Boxes[0].flags, unsigned(MB_OK | c.icon));
             EXPECT_EQ(services.Boxes[0].caption, "QUIRN");
         } else {
@@ -197,10 +202,11 @@ TEST_F(ProjectWindowTest, DamagedFramesAndLevelsCostOnlyWhatIsDamaged)
         std::size_t at;
         byte flip;
         int sequenceFrames;
+        const char* lines;  // what the message says was lost
     };
     const Case cases[] = {
-        {"one bit of a frame's length", fourthFrame + 4, 0x10, 35},
-        {"one bit of the folder's level length", folderLevel + 4, 0x01, 36},
+        {"one bit of a frame's length", fourthFrame + 4, 0x10, 35, "Frames lost: 1"},
+        {"one bit of the folder's level length", folderLevel + 4, 0x01, 36, "Other damaged parts left out: 4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,7 +219,7 @@ TEST_F(ProjectWindowTest, DamagedFramesAndLevelsCostOnlyWhatIsDamaged)
         EXPECT_EQ(TreeShape(w), shape);
         auto* sequence = static_cast<TTreeNode*>(w->TreeView->First()->child(0)->child(1));
         EXPECT_EQ(static_cast<VQuirnRecord*>(sequence->Record())->Frames.GetCount(), c.sequenceFrames);
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920429) + dir.File("damaged.vpr")});
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920429) + dir.File("damaged.vpr") + "\n" + c.lines});
         EXPECT_TRUE(w->Modified);
         EXPECT_EQ(w->Caption(), dir.File("damaged.vpr") + " *");
     }

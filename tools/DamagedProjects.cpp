@@ -1,0 +1,70 @@
+#include "tools/DamagedProjects.h"
+
+#include "core/tags/TagElement.h"
+#include "core/tags/Tags.h"
+
+namespace DamagedProjects {
+
+namespace {
+
+const byte* At(const std::string& bytes, std::size_t offset) { return reinterpret_cast<const byte*>(bytes.data()) + offset; }
+
+void AddLength(std::string& bytes, std::size_t element, std::int64_t delta)
+{
+    byte* length = reinterpret_cast<byte*>(bytes.data()) + element + 4;
+    TagStoreU32(length, std::uint32_t(TagLoadU32(length) + delta));
+}
+
+}  // namespace
+
+bool FindOffsets(const std::string& sample, SampleOffsets& offsets)
+{
+    offsets = {};
+    // The items follow one another after the 8-byte signature.
+    for (std::size_t i = 8; i + 8 <= sample.size();) {
+        const std::uint32_t length = TagGetLength(At(sample, i));
+        if (TagGetId(At(sample, i)) != Tag::RECORD || length < 8 || length > sample.size() - i) return false;
+        offsets.Items.push_back(i);
+        i += length;
+    }
+    if (offsets.Items.size() != 7) return false;
+    const std::size_t sequence = offsets.Items[SequenceItem], note = offsets.Items[NoteItem];
+    for (std::size_t i = sequence; i + 12 <= note && !offsets.SequenceList; ++i)
+        if (TagGetId(At(sample, i)) == Tag::FRAMESLIST && TagGetId(At(sample, i + 8)) == Tag::FRAME)
+            offsets.SequenceList = i;
+    if (!offsets.SequenceList) return false;
+    offsets.FrameLength = TagGetLength(At(sample, offsets.SequenceList + 8));
+    return true;
+}
+
+std::string Damaged(const std::string& sample, const SampleOffsets& at, Damage damage, std::uint32_t amount)
+{
+    if (at.Items.size() != 7 || !at.SequenceList || at.Items.back() >= sample.size()) return {};
+    std::string bytes = sample;
+    const std::size_t sequence = at.Items[SequenceItem], list = at.SequenceList;
+    const std::int64_t frames = std::int64_t(amount) * at.FrameLength;
+    switch (damage) {
+    case Damage::ListLength:
+        TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + list + 4, amount);
+        break;
+    case Damage::ListPastRecord:
+        AddLength(bytes, list, amount);
+        break;
+    case Damage::RecordShort:
+        AddLength(bytes, sequence, -frames);
+        break;
+    case Damage::RecordAndListShort:
+        AddLength(bytes, sequence, -frames);
+        AddLength(bytes, list, -frames);
+        break;
+    case Damage::RecordAndListOverNote: {
+        const std::int64_t over = std::int64_t(at.Items[NoteItem + 1] - at.Items[NoteItem]) + amount;
+        AddLength(bytes, sequence, over);
+        AddLength(bytes, list, over);
+        break;
+    }
+    }
+    return bytes;
+}
+
+}  // namespace DamagedProjects
