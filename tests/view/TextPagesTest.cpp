@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -12,6 +13,7 @@
 #include <fstream>
 
 #include "core/text/NumberFormat.h"
+#include "platform/base/Files.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/forms/Printer.h"
 #include "platform/gfx/Canvas.h"
@@ -385,6 +387,40 @@ TEST_F(TextPagesTest, FileLinkPageOpensThroughTheDesktopAndPreviewsBitmaps)
     services.FileAnswers.push_back({{"/" + std::string(1100, 'a')}});
     w->FileLinkChangeBtnClick();
     EXPECT_EQ(record->FileName.Length(), 1023u);
+}
+
+// The file name row of a long path shows the file's own name: the folder is
+// cut first, a name too long on its own in its middle; the cell's hint holds
+// the whole path.
+TEST_F(TextPagesTest, ProjectSummaryShowsTheFilesOwnNameOfALongPath)
+{
+    const std::string deep = dir.File(std::string(60, 'f') + "/" + std::string(60, 'g') + "/");
+    ForceDirectories(deep);
+    const struct {
+        std::string file;
+        const char* shownEnd;
+        bool folderShown;
+    } cases[] = {
+        {dir.File("site.vpr"), "site.vpr", true},
+        {deep + "boiler-room-inspection.vpr", "/boiler-room-inspection.vpr", true},
+        {deep + std::string(232, 'n') + "-end.vpr", "-end.vpr", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(SampleProject::Write(c.file));
+        TMDIChild* w = Open(c.file);
+        w->resize(700, 500);
+        w->TreeView->setCurrentItem(w->RootNode);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTableWidget* grid = w->ProjectStringGrid;
+        const QString shown = grid->item(0, 1)->text();
+        const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        EXPECT_LE(grid->fontMetrics().horizontalAdvance(shown), grid->visualItemRect(grid->item(0, 1)).width() - margins)
+            << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(c.shownEnd)) << shown.toStdString();
+        EXPECT_EQ(shown.startsWith(QString::fromStdString(dir.Path().substr(0, 5))), c.folderShown) << shown.toStdString();
+        EXPECT_EQ(grid->item(0, 1)->toolTip().toStdString(), c.file);
+    }
 }
 
 TEST_F(TextPagesTest, ProjectSummaryAndEmptyPage)
