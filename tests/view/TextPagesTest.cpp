@@ -1,16 +1,22 @@
 // The RTF codec, the plain-text and rich-text pages and the file-link page.
+#include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include <cstdio>
 #include <fstream>
+#include <tuple>
 
 #include "core/text/NumberFormat.h"
 #include "platform/base/Files.h"
@@ -236,6 +242,55 @@ TEST_F(TextPagesTest, AnUntouchedRichTextKeepsItsBytesAndATypedBoldWordIsStored)
     EXPECT_NE(text.find("feed pump motor"), std::string::npos);
     const std::string html = Output("unrtf --html '" + dir.File("edited.rtf") + "' 2>/dev/null");
     EXPECT_NE(html.find("<b>Urgent</b>"), std::string::npos) << html;
+}
+
+// End, Enter, Enter and a word typed on a loaded page: two new paragraphs,
+// the word in the font of the paragraph it follows, on the screen as in the
+// file saved and opened again.
+TEST_F(TextPagesTest, EnterTwiceAtTheEndKeepsTheLoadedFontOnScreenAndInTheFile)
+{
+    TMDIChild* w = OpenSample();
+    w->TreeView->setCurrentItem(NodeNamed(w, "Findings"));
+    QTextEdit* edit = w->RichTextEdit;
+    edit->setFocus();
+    QApplication::processEvents();
+    const int blocks = edit->document()->blockCount();
+    const QTextBlock loaded = edit->document()->lastBlock();
+    const QFontInfo loadedFont(loaded.begin().fragment().charFormat().font().resolve(edit->document()->defaultFont()));
+    const qreal loadedLine = loaded.layout()->lineAt(0).height();
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "Next");
+
+    // What the editor shows: the typed word two paragraphs on, as tall as
+    // the line it follows.
+    auto shown = [](QTextEdit* e) {
+        const QTextBlock block = e->document()->lastBlock();
+        const QTextCharFormat f = block.begin().fragment().charFormat();
+        return std::tuple(block.text().toStdString(), QFontInfo(f.font().resolve(e->document()->defaultFont())),
+                          block.layout()->lineCount() > 0 ? block.layout()->lineAt(0).height() : 0.0);
+    };
+    ASSERT_EQ(edit->document()->blockCount(), blocks + 2);
+    EXPECT_TRUE(edit->document()->findBlockByNumber(blocks).text().isEmpty());
+    const auto [text, font, line] = shown(edit);
+    EXPECT_EQ(text, "Next");
+    EXPECT_EQ(font.family(), loadedFont.family());
+    EXPECT_EQ(font.pointSizeF(), loadedFont.pointSizeF());
+    EXPECT_EQ(line, loadedLine);
+
+    // Saved and opened again: the same.
+    services.FileAnswers.push_back({{dir.File("typed.vpr")}});
+    w->SaveAs();
+    TMDIChild* again = Open(dir.File("typed.vpr"));
+    again->TreeView->setCurrentItem(NodeNamed(again, "Findings"));
+    QApplication::processEvents();
+    ASSERT_EQ(again->RichTextEdit->document()->blockCount(), blocks + 2);
+    const auto [textAgain, fontAgain, lineAgain] = shown(again->RichTextEdit);
+    EXPECT_EQ(textAgain, "Next");
+    EXPECT_EQ(fontAgain.family(), font.family());
+    EXPECT_EQ(fontAgain.pointSizeF(), font.pointSizeF());
+    EXPECT_EQ(lineAgain, line);
 }
 
 TEST_F(TextPagesTest, AnOpenedRtfIsStoredAsReadAndTooLargeDocumentsAreRefused)
