@@ -142,11 +142,11 @@ TFireAnalysysForm::TFireAnalysysForm()
     GraphPaintBox = paintBox(GraphGroupBox, "GraphPaintBox", 8, 18, kHistWidth, kHistHeight);
 
     AvgGroupBox = group("AvgGroupBox", "Averaging parameters", 8, 370, 200, 126);
-    AvgNewLabel = label(AvgGroupBox, "AvgNewLabel", "New", 96, 20, 46);
-    AvgCurrentLabel = label(AvgGroupBox, "AvgCurrentLabel", "Current", 146, 20, 50);
-    AvgWindowLabel = label(AvgGroupBox, "AvgWindowLabel", "Szerokość okna:", 8, 42, 86);
-    AvgWindowEdit = edit(AvgGroupBox, "AvgWindowEdit", 96, 40, 46);
-    AvgWindowPanel = panel(AvgGroupBox, "AvgWindowPanel", 146, 40, 46);
+    AvgNewLabel = label(AvgGroupBox, "AvgNewLabel", "New", 100, 20, 46);
+    AvgCurrentLabel = label(AvgGroupBox, "AvgCurrentLabel", "Current", 148, 20, 50);
+    AvgWindowLabel = label(AvgGroupBox, "AvgWindowLabel", "Szerokość okna:", 8, 42, 90);
+    AvgWindowEdit = edit(AvgGroupBox, "AvgWindowEdit", 100, 40, 44);
+    AvgWindowPanel = panel(AvgGroupBox, "AvgWindowPanel", 148, 40, 44);
     AvgRecalcBtn = button(AvgGroupBox, "AvgRecalcBtn", "Calculate", 8, 90, 184);
 
     HistParamsGroupBox = group("HistParamsGroupBox", "Histogram parameters", 212, 370, 312, 126);
@@ -166,19 +166,19 @@ TFireAnalysysForm::TFireAnalysysForm()
     HistSaveBtn = button(HistParamsGroupBox, "HistSaveBtn", "Save to file...", 212, 90, 92);
 
     PowerGroupBox = group("PowerGroupBox", "Fire power and energy", 8, 500, 516, 126);
-    PowerNewLabel = label(PowerGroupBox, "PowerNewLabel", "New", 160, 16, 52);
-    PowerCurrentLabel = label(PowerGroupBox, "PowerCurrentLabel", "Current", 216, 16, 56);
-    BackTempLabel = label(PowerGroupBox, "BackTempLabel", "Temperatura tła:", 8, 38, 150);
-    BackTempEdit = edit(PowerGroupBox, "BackTempEdit", 160, 36, 52);
-    BackTempPanel = panel(PowerGroupBox, "BackTempPanel", 216, 36, 52);
-    BackTempUnitLabel = label(PowerGroupBox, "BackTempUnitLabel", "", 272, 38, 28);
-    RadiationLabel = label(PowerGroupBox, "RadiationLabel", "Radiation energy rate:", 8, 62, 150);
-    RadiationEdit = edit(PowerGroupBox, "RadiationEdit", 160, 60, 52);
-    RadiationPanel = panel(PowerGroupBox, "RadiationPanel", 216, 60, 52);
-    RadiationUnitLabel = label(PowerGroupBox, "RadiationUnitLabel", "%", 272, 62, 28);
-    ScaleLabel = label(PowerGroupBox, "ScaleLabel", "Scalling factor:", 8, 86, 150);
-    ScaleEdit = edit(PowerGroupBox, "ScaleEdit", 160, 84, 52);
-    ScalePanel = panel(PowerGroupBox, "ScalePanel", 216, 84, 52);
+    PowerNewLabel = label(PowerGroupBox, "PowerNewLabel", "New", 166, 16, 50);
+    PowerCurrentLabel = label(PowerGroupBox, "PowerCurrentLabel", "Current", 220, 16, 56);
+    BackTempLabel = label(PowerGroupBox, "BackTempLabel", "Temperatura tła:", 8, 38, 156);
+    BackTempEdit = edit(PowerGroupBox, "BackTempEdit", 166, 36, 50);
+    BackTempPanel = panel(PowerGroupBox, "BackTempPanel", 220, 36, 50);
+    BackTempUnitLabel = label(PowerGroupBox, "BackTempUnitLabel", "", 274, 38, 28);
+    RadiationLabel = label(PowerGroupBox, "RadiationLabel", "Radiation energy rate:", 8, 62, 156);
+    RadiationEdit = edit(PowerGroupBox, "RadiationEdit", 166, 60, 50);
+    RadiationPanel = panel(PowerGroupBox, "RadiationPanel", 220, 60, 50);
+    RadiationUnitLabel = label(PowerGroupBox, "RadiationUnitLabel", "%", 274, 62, 28);
+    ScaleLabel = label(PowerGroupBox, "ScaleLabel", "Scalling factor:", 8, 86, 156);
+    ScaleEdit = edit(PowerGroupBox, "ScaleEdit", 166, 84, 50);
+    ScalePanel = panel(PowerGroupBox, "ScalePanel", 220, 84, 50);
     EnergyLabel = label(PowerGroupBox, "EnergyLabel", "Total fire energy:", 304, 16, 150);
     EnergyPanel = panel(PowerGroupBox, "EnergyPanel", 304, 36, 170);
     EnergyUnitLabel = label(PowerGroupBox, "EnergyUnitLabel", "MJ", 480, 38, 30);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "core/settings/Preferences.h"
@@ -12,6 +13,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/TitleBar.h"
 #include "view/WindowRegistry.h"
 
 TFireCalculateForm* FireCalculateForm = nullptr;
@@ -28,62 +30,73 @@ QString Number(float v) { return QString::fromStdString(FloatToExponentText(v, 4
 TFireCalculateForm::TFireCalculateForm()
 {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    auto label = [this](const char* text, int x, int y, int w) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
-        l->setGeometry(x, y + 3, w, 16);
-        return l;
-    };
-    auto edit = [this](const char* name, int y, int w = 100) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setGeometry(172, y, w, 22);
-        return e;
-    };
-    auto panel = [this](const char* name, int y) {
-        auto* p = new QLabel(this);
-        p->setObjectName(name);
-        p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        p->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        p->setGeometry(172, y, 100, 22);
-        return p;
-    };
-    label("Nazwa substancji:", 12, 12, 156);
-    NameEdit = edit("NameEdit", 12, 160);
     const std::pair<const char*, const char*> inputs[] = {{"Masa:", "[kg]"},
                                                           {"Gęstość:", "[kg/m^3]"},
                                                           {"Ciepło spalania:", "[J/kg]"},
                                                           {"Szybkość spalania:", "[m/s]"},
                                                           {"Powierzchnia paleniska:", "[m^2]"}};
+    const std::pair<const char*, const char*> results[] = {
+        {"Czas spalania:", "[s]"}, {"Średnia moc spalania:", "[W]"}, {"Całkowita energia spalania:", "[J]"}};
+    // The columns are as wide as their longest caption.
+    const QFontMetrics metrics = fontMetrics();
+    int labels = metrics.horizontalAdvance(QString::fromUtf8("Nazwa substancji:")), units = 0;
+    using Rows = std::span<const std::pair<const char*, const char*>>;
+    for (const Rows rows : {Rows(inputs), Rows(results)})
+        for (const auto& [text, unit] : rows) {
+            labels = std::max(labels, metrics.horizontalAdvance(QString::fromUtf8(text)));
+            units = std::max(units, metrics.horizontalAdvance(QString::fromUtf8(unit)));
+        }
+    const int editX = 12 + labels + 4, unitX = editX + 106;
+    auto label = [this, labels](const char* text, int x, int y, int w = 0) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        l->setGeometry(x, y + 3, w > 0 ? w : labels, 16);
+        return l;
+    };
+    auto edit = [this, editX](const char* name, int y, int w = 100) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setGeometry(editX, y, w, 22);
+        return e;
+    };
+    auto panel = [this, editX](const char* name, int y) {
+        auto* p = new QLabel(this);
+        p->setObjectName(name);
+        p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        p->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        p->setGeometry(editX, y, 100, 22);
+        return p;
+    };
+    label("Nazwa substancji:", 12, 12);
+    NameEdit = edit("NameEdit", 12, 160);
     const char* inputNames[] = {"MassEdit", "DensityEdit", "HeatEdit", "SpeedEdit", "AreaEdit"};
     QLineEdit** inputEdits[] = {&MassEdit, &DensityEdit, &HeatEdit, &SpeedEdit, &AreaEdit};
     int y = 44;
     for (int i = 0; i < 5; ++i, y += 28) {
-        label(inputs[i].first, 12, y, 156);
+        label(inputs[i].first, 12, y);
         *inputEdits[i] = edit(inputNames[i], y);
-        label(inputs[i].second, 278, y, 60);
+        label(inputs[i].second, unitX, y, units);
     }
     y += 8;
-    const std::pair<const char*, const char*> results[] = {
-        {"Czas spalania:", "[s]"}, {"Średnia moc spalania:", "[W]"}, {"Całkowita energia spalania:", "[J]"}};
     const char* resultNames[] = {"TimePanel", "PowerPanel", "EnergyPanel"};
     QLabel** resultPanels[] = {&TimePanel, &PowerPanel, &EnergyPanel};
     for (int i = 0; i < 3; ++i, y += 28) {
-        label(results[i].first, 12, y, 156);
+        label(results[i].first, 12, y);
         *resultPanels[i] = panel(resultNames[i], y);
-        label(results[i].second, 278, y, 60);
+        label(results[i].second, unitX, y, units);
     }
     y += 8;
+    SetCaption("Kalkulator pożarowy");
+    const int width = std::max({unitX + units + 10, editX + 160 + 12, TitleBarWidth(*this)});
     CalcBtn = new QPushButton("Przelicz", this);
     CalcBtn->setObjectName("CalcBtn");
     CalcBtn->setGeometry(12, y, 90, 25);
     OkBtn = new QPushButton("OK", this);
     OkBtn->setObjectName("OkBtn");
-    OkBtn->setGeometry(150, y, 90, 25);
+    OkBtn->setGeometry(width - 12 - 90 - 6 - 90, y, 90, 25);
     CancelBtn = new QPushButton("Anuluj", this);
     CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setGeometry(246, y, 90, 25);
-    setFixedSize(348, y + 37);
-    SetCaption("Kalkulator pożarowy");
+    CancelBtn->setGeometry(width - 12 - 90, y, 90, 25);
+    setFixedSize(width, y + 37);
 
     // Only typed text is read back: the shown numbers keep 4 digits and
     // would round the stored ones.

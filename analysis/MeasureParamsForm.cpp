@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cfloat>
 #include <tuple>
 
@@ -16,6 +17,7 @@
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
+#include "platform/forms/TitleBar.h"
 #include "view/WindowRegistry.h"
 
 TMeasureParamsForm* MeasureParamsForm = nullptr;
@@ -41,16 +43,16 @@ TMeasureParamsForm::TMeasureParamsForm()
     auto row = [this](const char* labelName, const char* text, const char* editName, int y, QLabel** label) {
         *label = new QLabel(text, this);
         (*label)->setObjectName(labelName);
-        (*label)->setGeometry(8, y + 3, 120, 16);
+        (*label)->move(8, y + 3);
         auto* e = new QLineEdit(this);
         e->setObjectName(editName);
-        e->setGeometry(132, y, 72, 22);
+        e->move(0, y);
         return e;
     };
     auto unit = [this](const char* name, int y) {
         auto* l = new QLabel(this);
         l->setObjectName(name);
-        l->setGeometry(210, y + 3, 44, 16);
+        l->move(0, y + 3);
         return l;
     };
     EmisEdit = row("EmisLabel", "Emissivity:", "EmisEdit", 8, &EmisLabel);
@@ -65,16 +67,13 @@ TMeasureParamsForm::TMeasureParamsForm()
     RHumUnitLabel->setText("[%RH]");
     DefaultBtn = new QPushButton("Default", this);
     DefaultBtn->setObjectName("DefaultBtn");
-    DefaultBtn->setGeometry(8, 146, 75, 25);
     OkBtn = new QPushButton("OK", this);
     OkBtn->setObjectName("OkBtn");
     OkBtn->setDefault(true);
-    OkBtn->setGeometry(98, 146, 75, 25);
     CancelBtn = new QPushButton("Cancel", this);
     CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setGeometry(180, 146, 75, 25);
-    setFixedSize(262, 180);
     SetCaption("Measurement parameters");
+    Arrange();
 
     for (QLineEdit* e : {EmisEdit, DistEdit, TAmbEdit, TAtmEdit, RHumEdit})
         OnCommit(e, [this, e] {
@@ -83,6 +82,39 @@ TMeasureParamsForm::TMeasureParamsForm()
     Bind(DefaultBtn, &QPushButton::clicked, this, [this](bool) { DefaultBtnClick(); });
     Bind(OkBtn, &QPushButton::clicked, this, [this](bool) { SetModalResult(mrOk); });
     Bind(CancelBtn, &QPushButton::clicked, this, [this](bool) { SetModalResult(mrCancel); });
+}
+
+void TMeasureParamsForm::Arrange()
+{
+    const QFontMetrics metrics = fontMetrics();
+    int labels = 0;
+    for (QLabel* label : {EmisLabel, DistLabel, TAmbLabel, TAtmLabel, RHumLabel})
+        labels = std::max(labels, metrics.horizontalAdvance(label->text()));
+    // Every unit a unit label may show.
+    int units = metrics.horizontalAdvance(RHumUnitLabel->text());
+    for (const char* name : TemperatureUnitNames)
+        units = std::max(units, metrics.horizontalAdvance("[" + QString::fromUtf8(name) + "]"));
+    for (const char* name : LengthUnitNames)
+        units = std::max(units, metrics.horizontalAdvance("[" + QString::fromUtf8(name) + "]"));
+    const int editX = 8 + labels + 6, unitX = editX + 72 + 6;
+    int buttons = 0;
+    for (QPushButton* button : {DefaultBtn, OkBtn, CancelBtn})
+        buttons = std::max({buttons, 75, metrics.horizontalAdvance(button->text()) + 16});
+    const int width = std::max({unitX + units + 8, 8 + 3 * buttons + 15 + 8, TitleBarWidth(*this)});
+    const std::tuple<QLabel*, QLineEdit*, QLabel*> rows[] = {{EmisLabel, EmisEdit, nullptr},
+                                                             {DistLabel, DistEdit, DistUnitLabel},
+                                                             {TAmbLabel, TAmbEdit, TAmbUnitLabel},
+                                                             {TAtmLabel, TAtmEdit, TAtmUnitLabel},
+                                                             {RHumLabel, RHumEdit, RHumUnitLabel}};
+    for (const auto& [label, edit, unit] : rows) {
+        label->resize(labels, 16);
+        edit->setGeometry(editX, edit->y(), 72, 22);
+        if (unit) unit->setGeometry(unitX, unit->y(), units, 16);
+    }
+    DefaultBtn->setGeometry(8, 146, buttons, 25);
+    CancelBtn->setGeometry(width - 8 - buttons, 146, buttons, 25);
+    OkBtn->setGeometry(CancelBtn->x() - 7 - buttons, 146, buttons, 25);
+    setFixedSize(width, 180);
 }
 
 void TMeasureParamsForm::FormCreate()
@@ -114,6 +146,7 @@ void TMeasureParamsForm::ApplyLanguage()
         label->setText(Q(LanguageText(id)));
         edit->setToolTip(Q(LanguageText(id + 1)));
     }
+    Arrange();
 }
 
 void TMeasureParamsForm::RefreshParams()

@@ -31,6 +31,9 @@ public:
     void DefaultBtnClick();
 
 protected:
+    // The columns as wide as their longest text and the window as wide as
+    // its title needs, so a caption of any language shows whole.
+    void Arrange();
     void FormCreate() override;
     void FormDestroy() override;
     void FormShow() override { RefreshParams(); }

@@ -159,15 +159,15 @@ TSelectAreaForm::TSelectAreaForm()
     AreaLabel = Label(d, "AreaLabel", "   Area:", 4, 44, 64);
     AreaPanel = ValuePanel(d, "AreaPanel", 70, 44, 56);
     AreaUnitLabel = Label(d, "AreaUnitLabel", "", 129, 44, 44);
-    TMinLabel = Label(d, "TMinLabel", "Minimum:", 176, 2, 62);
+    TMinLabel = Label(d, "TMinLabel", "Minimum:", 174, 2, 64);
     TMinPanel = ValuePanel(d, "TMinPanel", 238, 2, 56);
     TMinUnitLabel = Label(d, "TMinUnitLabel", "", 297, 2, 22);
     PosMinPanel = ValuePanel(d, "PosMinPanel", 320, 2, 64);
-    TMaxLabel = Label(d, "TMaxLabel", "Maximum:", 176, 23, 62);
+    TMaxLabel = Label(d, "TMaxLabel", "Maximum:", 174, 23, 64);
     TMaxPanel = ValuePanel(d, "TMaxPanel", 238, 23, 56);
     TMaxUnitLabel = Label(d, "TMaxUnitLabel", "", 297, 23, 22);
     PosMaxPanel = ValuePanel(d, "PosMaxPanel", 320, 23, 64);
-    TAvgLabel = Label(d, "TAvgLabel", "Average:", 176, 44, 62);
+    TAvgLabel = Label(d, "TAvgLabel", "Average:", 174, 44, 64);
     TAvgPanel = ValuePanel(d, "TAvgPanel", 238, 44, 56);
     TAvgUnitLabel = Label(d, "TAvgUnitLabel", "", 297, 44, 22);
     setFixedSize(388, 204);

@@ -108,7 +108,7 @@ TTrendGraphForm::TTrendGraphForm() : TGraphWindow("TrendGraphForm", "Trend Graph
         for (int i = 0; i < n; ++i) {
             const int s = rows[i].Series, top = 2 + i * kRowHeight;
             SeriesLabels[std::size_t(s)] = new QLabel(rows[i].Caption, panel);
-            SeriesLabels[std::size_t(s)]->setGeometry(4, top, 44, 16);
+            SeriesLabels[std::size_t(s)]->setGeometry(4, top, 47, 16);
             SeriesShapes[std::size_t(s)] = new QLabel(panel);
             SeriesShapes[std::size_t(s)]->setGeometry(52, top + 3, 10, 10);
             SeriesBoxes[std::size_t(s)] = new QCheckBox(panel);

@@ -13,6 +13,7 @@
 #include "core/text/Log.h"
 #include "core/text/NumberFormat.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/TitleBar.h"
 #include "platform/gfx/Canvas.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
@@ -185,12 +186,11 @@ void TVoiceMemoForm::FormDestroy()
 
 // The controls are as wide as the preview and its margins; the window is
 // wider where its caption needs the room beside the title bar's buttons
-// (else the window manager shows only "..."), the controls centred.
+// (else the window manager cuts it), the controls centred.
 void TVoiceMemoForm::FitWidth()
 {
-    constexpr int kTitleBarButtons = 80;
     const int content = PreviewPaintBox->width() + 9;
-    const int width = std::max(content, fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarButtons);
+    const int width = std::max(content, TitleBarWidth(*this));
     AllPanel->setGeometry((width - content) / 2, 0, content, AllPanel->height());
     setFixedSize(width, AllPanel->height());
 }

@@ -348,7 +348,7 @@ void TQM2ConnectForm::BuildLayout()
     const char* toolCaptions[] = {"N2P",  "N1P",         "RAW",        "Open",    "Close",     "Get Config",
                                   "NUC2P", "Device Info", "Range Info", "Set FPA", "AutoCalib", "Upgrade"};
     for (int i = 0; i < 12; ++i)
-        *tools[i] = Button(ServiceModeGroupBox, toolNames[i], toolCaptions[i], 4 + 64 * (i % 3), 16 + 22 * (i / 3), 62,
+        *tools[i] = Button(ServiceModeGroupBox, toolNames[i], toolCaptions[i], 2 + 65 * (i % 3), 16 + 22 * (i / 3), 64,
                            20);
     ModeN1PBtn->setProperty("Tag", 1);
     ModeRAWBtn->setProperty("Tag", 2);

@@ -4,11 +4,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/device/CameraModels.h"
 #include "dalvex/dalvex.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/TitleBar.h"
 
 TChooseUsbDeviceForm* ChooseUsbDeviceForm = nullptr;
 
@@ -62,7 +64,7 @@ TChooseUsbDeviceForm::TChooseUsbDeviceForm()
 {
     setObjectName("ChooseUsbDeviceForm");
     SetCaption("Choose USB Device");
-    resize(246, 261);
+    resize(std::max(246, TitleBarWidth(*this)), 261);
     ClientPanel = new QWidget(this);
     DevicesListView = new QListWidget(ClientPanel);
     DevicesListView->setViewMode(QListView::IconMode);

@@ -10,6 +10,7 @@
 #include "core/text/NumberFormat.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/TitleBar.h"
 
 TAddBadLineForm* AddBadLineForm = nullptr;
 
@@ -38,6 +39,7 @@ TAddBadLineForm::TAddBadLineForm()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
     layout->addLayout(buttons);
+    setMinimumWidth(TitleBarWidth(*this));
 
     OnCommit(LineEdit, [this] { LineEditExit(); });
     QObject::connect(TypeRowRadioButton, &QRadioButton::clicked, [this] { RunGuarded([this] { AnyRadioButtonClick(0); }); });

@@ -73,9 +73,12 @@ TExportAviForm::TExportAviForm()
     FreqLabel = new QLabel("Frame rate:", this);
     FrameRateCB = new QComboBox(this);
     QualityLabel = new QLabel("Image quality:", this);
-    QualityScrollBar = new QScrollBar(Qt::Horizontal, this);
+    QualityScrollBar = new QSlider(Qt::Horizontal, this);
+    QualityScrollBar->setObjectName("QualityScrollBar");
     QualityScrollBar->setRange(0, 100);
     QualityScrollBar->setPageStep(10);
+    QualityScrollBar->setTickPosition(QSlider::TicksBelow);
+    QualityScrollBar->setTickInterval(10);
     QualityScrollBar->setValue(100);
     QualityWorstLabel = new QLabel("worst", this);
     QualityMediumLabel = new QLabel("medium", this);
@@ -147,7 +150,7 @@ TExportAviForm::TExportAviForm()
     Bind(OutFilePanel, &QPushButton::clicked, this, [this](bool) { OutFilePanelClick(); });
     Bind(CompressorCB, &QComboBox::activated, this, [this](int) { CompressorCBChange(); });
     Bind(FrameRateCB, &QComboBox::activated, this, [this](int) { FrameRateCBChange(); });
-    Bind(QualityScrollBar, &QScrollBar::valueChanged, this, [this](int) { QualityScrollBarChange(); });
+    Bind(QualityScrollBar, &QSlider::valueChanged, this, [this](int) { QualityScrollBarChange(); });
     Bind(ExportBtn, &QPushButton::clicked, this, [this](bool) { ExportBtnClick(); });
     Bind(CancelBtn, &QPushButton::clicked, this, [this](bool) { SetModalResult(mrCancel); });
 }
@@ -199,6 +202,8 @@ void TExportAviForm::ApplyLanguage()
 
 void TExportAviForm::FormShow()
 {
+    // The last export was told when it ended; a new showing starts afresh.
+    doneFile_.clear();
     CompressorList.Build();
     CompressorCB->clear();
     for (int i = 0; i < CompressorList.Count(); ++i)

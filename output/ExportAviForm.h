@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QSlider>
 
 #include <cstdint>
 #include <string>
@@ -34,7 +34,9 @@ public:
     QLabel* FreqLabel;
     QComboBox* FrameRateCB;
     QLabel* QualityLabel;
-    QScrollBar* QualityScrollBar;
+    // A slider, not a scroll bar: a scroll bar's handle at rest hardly
+    // shows against its groove.
+    QSlider* QualityScrollBar;
     QLabel* QualityWorstLabel;
     QLabel* QualityMediumLabel;
     QLabel* QualityBestLabel;

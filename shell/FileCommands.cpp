@@ -3,7 +3,6 @@
 // OpenFile).
 #include <QAction>
 #include <QApplication>
-#include <QFontMetrics>
 #include <QMdiSubWindow>
 #include <QMenu>
 
@@ -199,14 +198,11 @@ void TMainForm::RefreshOpenedFile()
         item->deleteLater();
     }
     RecentItems.clear();
-    QFontMetrics metrics(font());
     for (int i = 0; i < TPreferences::RecentFileCount; ++i) {
         const std::string path(Preferences.RecentFiles[i],
                                strnlen(Preferences.RecentFiles[i], TPreferences::RecentFileSize));
         if (path.empty()) break;
-        QString shortened = metrics.elidedText(QString::fromStdString(path), Qt::ElideMiddle, 200);
-        shortened.replace("&", "&&");
-        auto* item = new QAction(QString("&%1  %2").arg(i + 1).arg(shortened), FileItem);
+        auto* item = new QAction(QString("&%1  %2").arg(i + 1).arg(MenuEntryText(QString::fromStdString(path))), FileItem);
         item->setStatusTip(QString::fromStdString(Text(123219) + ": " + path));
         item->setData(i);
         Bind(item, &QAction::triggered, this, [this, item](bool) { FileRecentItemClick(item); });

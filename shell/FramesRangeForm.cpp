@@ -4,9 +4,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "core/text/NumberFormat.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/TitleBar.h"
 #include "view/WindowRegistry.h"
 
 TFramesRangeForm* FramesRangeForm = nullptr;
@@ -15,9 +18,11 @@ TFramesRangeForm::TFramesRangeForm()
 {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     SetCaption("FramesRangeForm");
+    // As wide as the title needs, the buttons centred.
+    const int width = std::max(232, TitleBarWidth(*this)), shift = (width - 232) / 2;
     ClientPanel = new QWidget(this);
     ClientPanel->setObjectName("ClientPanel");
-    ClientPanel->setGeometry(0, 0, 232, 72);
+    ClientPanel->setGeometry(0, 0, width, 72);
     FirstLabel = new QLabel("First Frame:", ClientPanel);
     FirstLabel->setGeometry(12, 14, 72, 16);
     CountLabel = new QLabel("Count:", ClientPanel);
@@ -36,14 +41,14 @@ TFramesRangeForm::TFramesRangeForm()
     CountRangeLabel->setGeometry(160, 42, 68, 16);
     BottomPanel = new QWidget(this);
     BottomPanel->setObjectName("BottomPanel");
-    BottomPanel->setGeometry(0, 72, 232, 37);
+    BottomPanel->setGeometry(0, 72, width, 37);
     OkBtn = new QPushButton("OK", BottomPanel);
     OkBtn->setObjectName("OkBtn");
-    OkBtn->setGeometry(62, 6, 75, 25);
+    OkBtn->setGeometry(62 + shift, 6, 75, 25);
     CancelBtn = new QPushButton("Cancel", BottomPanel);
     CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setGeometry(145, 6, 75, 25);
-    setFixedSize(232, 109);
+    CancelBtn->setGeometry(145 + shift, 6, 75, 25);
+    setFixedSize(width, 109);
 
     OnCommit(FirstEdit, [this] { AnyEditExit(FirstEdit); });
     OnCommit(CountEdit, [this] { AnyEditExit(CountEdit); });

@@ -199,6 +199,9 @@ public:
     // The project windows' items at the end of the Window menu, made anew
     // each time it opens.
     void RefreshWindowList();
+    // A file name or window title as a menu item shows it: a long one cut in
+    // its middle, so its start and end show, and its ampersands as such.
+    QString MenuEntryText(const QString& text) const;
     void WindowTileItemClick();
     void WindowArrangeItemClick();
     void WindowMinimizeItemClick();

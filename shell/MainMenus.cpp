@@ -460,10 +460,9 @@ void TMainForm::RefreshWindowList()
     int number = 0;
     for (QMdiSubWindow* frame : frames) {
         ++number;
-        QString title = frame->windowTitle();
-        title.replace('&', "&&");
         // The first nine are reached by their digit.
-        QAction* action = WindowItem->addAction((number < 10 ? "&" : "") + QString::number(number) + " " + title);
+        QAction* action = WindowItem->addAction((number < 10 ? "&" : "") + QString::number(number) + " " +
+                                                MenuEntryText(frame->windowTitle()));
         action->setCheckable(true);
         action->setChecked(frame == ClientArea->activeSubWindow());
         Bind(action, &QAction::triggered, this, [this, target = QPointer<QMdiSubWindow>(frame)](bool) {
@@ -473,6 +472,12 @@ void TMainForm::RefreshWindowList()
         });
         windowList_.push_back(action);
     }
+}
+
+QString TMainForm::MenuEntryText(const QString& text) const
+{
+    QString shown = fontMetrics().elidedText(text, Qt::ElideMiddle, 200);
+    return shown.replace('&', "&&");
 }
 
 void TMainForm::WindowTileItemClick() { TileSubWindows(ClientArea); }

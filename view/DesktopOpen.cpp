@@ -10,6 +10,7 @@ namespace {
 constexpr int TextFileNotFound = 9906037;
 constexpr int TextFileIsProgram = 9906038;
 constexpr int TextNoDocumentOpener = 9906047;
+constexpr int TextOpenerFailed = 9906048;
 constexpr int TextFolderNotFound = 9906067;
 constexpr int TextNoFolderOpener = 9906068;
 
@@ -25,7 +26,9 @@ bool OpenDocumentOrTell(const std::string& fileName)
 {
     if (!FileExists(fileName)) return Tell(TextFileNotFound, fileName);
     if (IsRunnableFile(fileName)) return Tell(TextFileIsProgram, fileName);
-    return Services().Desktop().OpenDocument(fileName) || Tell(TextNoDocumentOpener, fileName);
+    // The opener may fail after it started, told when it ends.
+    return Services().Desktop().OpenDocumentWatched(fileName, [fileName] { Tell(TextOpenerFailed, fileName); }) ||
+           Tell(TextNoDocumentOpener, fileName);
 }
 
 bool OpenFolderOrTell(const std::string& folder)

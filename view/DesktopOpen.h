@@ -5,7 +5,8 @@
 #include <string>
 
 // A document through the desktop's document handler only (a program is
-// never run); false when it did not open and the user was told.
+// never run); false when it did not open and the user was told. A handler
+// that started and then fails is told when it ends.
 bool OpenDocumentOrTell(const std::string& fileName);
 // A folder in the desktop's file manager; false when it did not open and
 // the user was told.

@@ -194,7 +194,7 @@ const std::vector<MenuItemDef>& ProjectMenuItems()
         {"VServiceImageCopyCalibItem", "VServiceImageItem", V, I, "Copy calib params...", 9913931, 0, CMD(VServiceImageCalibCopyItemClick), Record, nullptr, true, MenuDialog::RecordChoice},
         {"VServiceImageChangeCalibItem", "VServiceImageItem", V, I, "Change calib & draw area trend (all frames)...", 0, 0, CMD(VServiceImageChangeCalibItemClick), RecordArea, nullptr, true, MenuDialog::CalibChange},
         {"VServiceImageScanCalibItem", "VServiceImageItem", V, I, "Scan AOpt and ACas (all frames)...", 0, 0, CMD(VServiceImageScanCalibItemClick), RecordArea, nullptr, true, MenuDialog::TrendAverages},
-        {"VServiceImageSequenceNETDItem", "VServiceImageItem", V, I, "Calculate NETD from seqence", 0, 0, CMD(VServiceImageSequenceNETDItemClick), Seq3, nullptr, true, MenuDialog::FramesRange},
+        {"VServiceImageSequenceNETDItem", "VServiceImageItem", V, I, "Calculate NETD from sequence", 0, 0, CMD(VServiceImageSequenceNETDItemClick), Seq3, nullptr, true, MenuDialog::FramesRange},
         {"VServiceImageCreateSequenceItem", "VServiceImageItem", V, I, "Create sequence...", 0, 0, CMD(VServiceImageCreateSequenceItemClick), Always, nullptr, true, MenuDialog::RecordChoice},
         {"VServiceAreasItem", "VServiceItem", V, M, "Areas", 9913941, 0, nullptr, nullptr, nullptr},
         {"VServiceAreasCalcNETDItem", "VServiceAreasItem", V, I, "Calculate NETD", 9913951, 0, CMD(VServiceAreasCalcNETDItemClick), Always, nullptr},

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -53,6 +54,30 @@ const SequenceButton kSequenceButtons[] = {
      [](TMDIChild& w, int) { w.VImageSequenceCopySelItemClick(); }},
 };
 
+// The path cut to width in its folder first, so the file's own name shows
+// whole; a name too long for the width on its own is cut in its middle.
+QString ElidedPath(const QFontMetrics& metrics, const QString& path, int width)
+{
+    if (metrics.horizontalAdvance(path) <= width) return path;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QString name = path.mid(slash + 1);
+    const int folderRoom = width - metrics.horizontalAdvance(name);
+    const QString cutFolder = QString(QChar(0x2026)) + "/";
+    if (slash < 0 || folderRoom < metrics.horizontalAdvance(cutFolder))
+        return metrics.elidedText(cutFolder + name, Qt::ElideMiddle, width);
+    return metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, folderRoom) + name;
+}
+
+// The file name row: the path as its column has room for it, whole in the
+// cell's hint.
+void ShowFileName(QTableWidget* grid, const QString& path)
+{
+    QTableWidgetItem* cell = grid->item(0, 1);
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    cell->setText(ElidedPath(grid->fontMetrics(), path, grid->columnWidth(1) - margins));
+    cell->setToolTip(path);
+}
+
 }  // namespace
 
 void TMDIChild::BuildProjectPage()
@@ -91,6 +116,9 @@ void TMDIChild::BuildProjectPage()
     ProjectStringGrid->setSelectionMode(QAbstractItemView::NoSelection);
     ProjectStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(ProjectStringGrid, 1);
+    Bind(ProjectStringGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
+        if (column == 1) ShowFileName(ProjectStringGrid, ProjectStringGrid->item(0, 1)->toolTip());
+    });
 }
 
 void TMDIChild::BuildSequenceScroll(QWidget* bar)
@@ -233,10 +261,11 @@ void TMDIChild::RefreshProject()
     WriteTrace("MDIChild->RefreshProject()");
     std::int32_t memory = 0, stored = 0, nodes = 0, thermograms = 0;
     GetProjectTotals(&memory, &stored, &nodes, &thermograms);
-    const std::string values[5] = {FileName, IntToGroupedStr(unsigned(memory)) + " B",
+    const std::string values[5] = {std::string(), IntToGroupedStr(unsigned(memory)) + " B",
                                    IntToGroupedStr(unsigned(stored)) + " B", std::to_string(nodes),
                                    std::to_string(thermograms)};
-    for (int row = 0; row < 5; ++row) ProjectStringGrid->item(row, 1)->setText(Q(values[row]));
+    ShowFileName(ProjectStringGrid, Q(FileName));
+    for (int row = 1; row < 5; ++row) ProjectStringGrid->item(row, 1)->setText(Q(values[row]));
 }
 
 void TMDIChild::RefreshThermogram()

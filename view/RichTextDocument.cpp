@@ -1,5 +1,6 @@
 #include "view/RichTextDocument.h"
 
+#include <QFontInfo>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -26,15 +27,16 @@ QTextCharFormat CharFormat(const RtfDocument& doc, const RtfRun& run)
     return f;
 }
 
+// Only what differs from a plain paragraph: the editor takes a paragraph
+// with any block format of its own for one whose format Enter clears.
 QTextBlockFormat BlockFormat(const RtfParagraph& p)
 {
     QTextBlockFormat f;
-    f.setAlignment(p.Align == RtfAlign::Center  ? Qt::AlignHCenter
-                   : p.Align == RtfAlign::Right ? Qt::AlignRight
-                                                : Qt::AlignLeft);
-    f.setTextIndent(double(p.FirstIndent) / TwipsPerPixel);
-    f.setLeftMargin(double(p.LeftIndent) / TwipsPerPixel);
-    f.setRightMargin(double(p.RightIndent) / TwipsPerPixel);
+    if (p.Align == RtfAlign::Center) f.setAlignment(Qt::AlignHCenter);
+    if (p.Align == RtfAlign::Right) f.setAlignment(Qt::AlignRight);
+    if (p.FirstIndent != 0) f.setTextIndent(double(p.FirstIndent) / TwipsPerPixel);
+    if (p.LeftIndent != 0) f.setLeftMargin(double(p.LeftIndent) / TwipsPerPixel);
+    if (p.RightIndent != 0) f.setRightMargin(double(p.RightIndent) / TwipsPerPixel);
     return f;
 }
 
@@ -80,9 +82,11 @@ RtfDocument SaveRtfDocument(const QTextDocument& source)
 {
     RtfDocument doc;
     doc.Colours.push_back(RtfColour());
-    auto fontIndex = [&doc](const QTextCharFormat& f) {
+    // Text without a font of its own shows in the document's; so it is kept.
+    const QFontInfo shown(source.defaultFont());
+    auto fontIndex = [&doc, &shown](const QTextCharFormat& f) {
         const QStringList families = f.fontFamilies().toStringList();
-        const std::string name = families.isEmpty() ? std::string("Arial") : families.front().toStdString();
+        const std::string name = (families.isEmpty() ? shown.family() : families.front()).toStdString();
         const int charset = f.hasProperty(RtfCharsetProperty) ? f.intProperty(RtfCharsetProperty) : 0;
         for (std::size_t i = 0; i < doc.Fonts.size(); ++i)
             if (doc.Fonts[i].Name == name && doc.Fonts[i].Charset == charset) return int(i);
@@ -120,7 +124,7 @@ RtfDocument SaveRtfDocument(const QTextDocument& source)
             run.Italic = f.fontItalic();
             run.Underline = f.fontUnderline();
             run.Font = fontIndex(f);
-            const double points = f.fontPointSize() > 0 ? f.fontPointSize() : 12.0;
+            const double points = f.fontPointSize() > 0 ? f.fontPointSize() : shown.pointSizeF();
             run.HalfPoints = int(points * 2 + 0.5);
             run.Colour = colourIndex(f);
             if (!p.Runs.empty() && p.Runs.back().SameFormat(run))

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +52,8 @@ public:
     using QObject::QObject;
     std::function<void()> OnFocusIn, OnFocusOut;
     std::function<void(QMouseEvent*, QEvent::Type)> OnMouse;
+    // True when it took the key.
+    std::function<bool(const QKeyEvent*)> OnKey;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
@@ -61,6 +64,13 @@ protected:
             break;
         case QEvent::FocusOut:
             if (OnFocusOut) RunGuarded(OnFocusOut);
+            break;
+        case QEvent::KeyPress:
+            if (OnKey) {
+                bool taken = false;
+                RunGuarded([&] { taken = OnKey(static_cast<QKeyEvent*>(e)); });
+                return taken;
+            }
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:
@@ -75,6 +85,26 @@ protected:
         return false;
     }
 };
+
+// Enter starts a paragraph in the formats of the one it ends, as a word
+// processor does. Qt's editor clears both at an empty paragraph, so the
+// text typed next showed in the editor's font and was saved in another. In
+// a list Qt's way stays: Enter on an empty item ends the list.
+bool NewParagraphKeepingFormat(QTextEdit* edit, const QKeyEvent* e)
+{
+    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || (e->modifiers() & ~Qt::KeypadModifier) ||
+        edit->isReadOnly())
+        return false;
+    QTextCursor cursor = edit->textCursor();
+    if (cursor.currentList()) return false;
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    cursor.insertBlock(cursor.blockFormat(), cursor.charFormat());
+    cursor.endEditBlock();
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+    return true;
+}
 
 // The ruler's scale: its caption drawn with the tabs expanded, so a bar
 // stands at every tab stop.
@@ -370,6 +400,7 @@ void TMDIChild::BuildRichTextPage()
         if (!RichTextPage->isAncestorOf(QApplication::focusWidget()) || !QApplication::focusWidget())
             RichTextEditExit();
     };
+    hook->OnKey = [this](const QKeyEvent* e) { return NewParagraphKeepingFormat(RichTextEdit, e); };
     RichTextEdit->installEventFilter(hook);
 }
 

@@ -12,10 +12,13 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <mutex>
+
 #include "platform/forms/Application.h"
 #include "platform/forms/DesktopPolicy.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FileFilter.h"
+#include "platform/forms/Guard.h"
 
 namespace {
 
@@ -183,18 +186,51 @@ std::optional<QImage> QtClipboardService::Image()
     return image;
 }
 
-bool QtDesktopService::OpenDocument(const std::string& fileName)
+struct QtDesktopService::Mailbox {
+    std::mutex Mutex;
+    QObject* Receiver = nullptr;
+};
+
+QtDesktopService::QtDesktopService() : mailbox_(std::make_shared<Mailbox>()) { mailbox_->Receiver = new QObject; }
+
+QtDesktopService::~QtDesktopService()
+{
+    QObject* receiver = nullptr;
+    {
+        std::lock_guard lock(mailbox_->Mutex);
+        std::swap(receiver, mailbox_->Receiver);
+    }
+    delete receiver;
+}
+
+bool QtDesktopService::OpenDocument(const std::string& fileName) { return OpenDocumentWatched(fileName, {}); }
+
+bool QtDesktopService::OpenDocumentWatched(const std::string& fileName, std::function<void()> failed)
 {
     QFileInfo info(Q(fileName));
     if (!info.exists() || info.isDir() || IsRunnableFile(fileName)) return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    return OpenLocal(info.absoluteFilePath(), std::move(failed));
 }
 
 bool QtDesktopService::OpenFolder(const std::string& folder)
 {
     QFileInfo info(Q(folder));
     if (!info.isDir()) return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    return OpenLocal(info.absoluteFilePath(), {});
+}
+
+// xdg-open may find no program for the file only after it started; its exit
+// code says so, and the window goes on meanwhile.
+bool QtDesktopService::OpenLocal(const QString& path, std::function<void()> failed)
+{
+    const std::string opener = finder_.Find({"xdg-open"});
+    if (opener.empty()) return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return StartProcess({opener, S(path)}, [mailbox = mailbox_, failed = std::move(failed)](int exitCode) {
+        if (exitCode == 0 || !failed) return;
+        std::lock_guard lock(mailbox->Mutex);
+        if (mailbox->Receiver)
+            QMetaObject::invokeMethod(mailbox->Receiver, [failed] { RunGuarded(failed); }, Qt::QueuedConnection);
+    });
 }
 
 bool QtDesktopService::OpenUrl(const std::string& url)

@@ -5,6 +5,7 @@
 #include "platform/forms/Printer.h"
 #include "platform/forms/QtWaveOut.h"
 #include "platform/forms/Services.h"
+#include "platform/sys/Process.h"
 
 class QtMessageService : public MessageService {
 public:
@@ -31,11 +32,29 @@ public:
     std::optional<QImage> Image() override;
 };
 
+// Files and folders open through the desktop's opener (xdg-open) when there
+// is one, watched: an opener that ends in failure is told to the caller of
+// OpenDocumentWatched. Without it, Qt's own way for the platform.
 class QtDesktopService : public DesktopService {
 public:
+    QtDesktopService();
+    ~QtDesktopService() override;
+    QtDesktopService(const QtDesktopService&) = delete;
+    QtDesktopService& operator=(const QtDesktopService&) = delete;
+
     bool OpenDocument(const std::string& fileName) override;
+    bool OpenDocumentWatched(const std::string& fileName, std::function<void()> failed) override;
     bool OpenFolder(const std::string& folder) override;
     bool OpenUrl(const std::string& url) override;
+
+    // Where an opener's end is handed to the main thread; the service's
+    // going closes it, so an opener that ends later is told to no one.
+    struct Mailbox;
+
+private:
+    bool OpenLocal(const QString& path, std::function<void()> failed);
+    std::shared_ptr<Mailbox> mailbox_;
+    TProgramFinder finder_;
 };
 
 class QtSystemService : public SystemService {

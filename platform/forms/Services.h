@@ -80,6 +80,13 @@ class DesktopService {
 public:
     virtual ~DesktopService() = default;
     virtual bool OpenDocument(const std::string& fileName) = 0;
+    // As OpenDocument, for an opener that may start and fail later: failed
+    // is then called on the main thread, while the caller went on. A
+    // service that cannot tell a late failure never calls it.
+    virtual bool OpenDocumentWatched(const std::string& fileName, std::function<void()> /*failed*/)
+    {
+        return OpenDocument(fileName);
+    }
     virtual bool OpenFolder(const std::string& folder) = 0;
     // http, https and mailto addresses only.
     virtual bool OpenUrl(const std::string& url) = 0;

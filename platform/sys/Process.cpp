@@ -92,7 +92,9 @@ std::string TProgramFinder::Find(const std::vector<std::string>& names)
     return it->second;
 }
 
-bool StartProcess(const std::vector<std::string>& args)
+bool StartProcess(const std::vector<std::string>& args) { return StartProcess(args, {}); }
+
+bool StartProcess(const std::vector<std::string>& args, std::function<void(int exitCode)> ended)
 {
     if (args.empty()) return false;
     const std::string program = Locate(args[0]);
@@ -104,10 +106,12 @@ bool StartProcess(const std::vector<std::string>& args)
     if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
     // The child outlives the request; a detached waiter keeps it from
     // staying behind as a zombie.
-    std::thread([pid] {
+    std::thread([pid, ended = std::move(ended)] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t waited;
+        while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (ended) ended(waited == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }).detach();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Starting other programs: always from an argument vector, never through a
 // shell, so no name or argument is ever read as shell syntax.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,3 +33,7 @@ private:
 // its arguments and does not wait for it; the child is reaped when it ends.
 // False when the program could not be started.
 bool StartProcess(const std::vector<std::string>& args);
+
+// As StartProcess; ended is then called on a thread of its own with the
+// child's exit code once it ends (-1 when a signal ended it).
+bool StartProcess(const std::vector<std::string>& args, std::function<void(int exitCode)> ended);

@@ -15,6 +15,7 @@
 #include "camera/QM2ConnectForm.h"
 #include "core/device/CameraModels.h"
 #include "tests/camera/CamSimConnection.h"
+#include "tests/support/CaptionCheck.h"
 #include "tests/support/EventLoop.h"
 #include "tests/view/ProjectWindowSupport.h"
 #include "tools/camsim/CamSim.h"
@@ -284,17 +285,13 @@ TEST_F(CameraWindowTest, EveryStatusTextFitsTheStatusLine)
     }
 }
 
-// A caption cut at its label's edge, or by the group around it, reads as
-// another word.
+// Every caption shows whole, with the service column shown and hidden.
 TEST_F(CameraWindowTest, EveryCaptionShowsWhole)
 {
     form->Show();
-    for (QLabel* label : form->findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(form) || label->text().isEmpty() || Qt::mightBeRichText(label->text())) continue;
-        const std::string name = label->objectName().toStdString() + ": " + label->text().toStdString();
-        const int room = label->contentsRect().width() - std::max(0, label->indent());
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), room) << name;
-        if (QWidget* parent = label->parentWidget()) EXPECT_LE(label->geometry().right(), parent->rect().right()) << name;
+    for (const bool service : {false, true}) {
+        if (service) form->ConnServiceBtn->click();
+        for (const std::string& line : CaptionCheck::CutCaptions(*form)) ADD_FAILURE() << line;
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/text/LanguageList.h"
@@ -156,6 +158,22 @@ TEST_F(ExportAviTest, ALongNameKeepsTheWindowWholeAndTheEndIsTold)
     EXPECT_EQ(form->width(), width);
 }
 
+// Closed after an export and opened again: the window tells nothing of the
+// last export.
+TEST_F(ExportAviTest, OpenedAgainTheWindowNoLongerTellsTheLastExport)
+{
+    ASSERT_TRUE(AddSelected(SequenceFixture()));
+    Choose("DIB ", 1, dir.File("clip.avi"));
+    QTest::keyClick(form, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->DoneLabel->isVisible());
+    QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
+    form->Hide();
+    form->Show();
+    QApplication::processEvents();
+    EXPECT_FALSE(form->DoneLabel->isVisible()) << form->DoneLabel->text().toStdString();
+}
+
 // A record of one frame, or of stamps that run backwards, exports nothing.
 TEST_F(ExportAviTest, NothingToExportWritesNothing)
 {
@@ -285,4 +303,26 @@ TEST_F(ExportAviTest, ClosingDuringAnExportEndsItCleanly)
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(dir.Read("out.avi"), "old video");
     EXPECT_EQ(FilesIn(dir), 1);
+}
+// The quality control shows where it stands: moved from one end to the
+// other, the pixels that change go from the groove to a handle that stands
+// out from it, not a shade of the groove's own colour.
+TEST_F(ExportAviTest, TheQualityHandleStandsOutFromItsGroove)
+{
+    ASSERT_TRUE(AddSelected(SequenceFixture()));
+    Choose("MJPG", 6, dir.File("out.avi"));
+    ASSERT_TRUE(form->QualityScrollBar->isEnabled());
+    auto shot = [this](Qt::Key key) {
+        QTest::keyClick(form->QualityScrollBar, key);
+        QApplication::processEvents();
+        return form->QualityScrollBar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage best = shot(Qt::Key_End), worst = shot(Qt::Key_Home);
+    EXPECT_EQ(form->Quality, 0);
+    ASSERT_EQ(best.size(), worst.size());
+    int contrast = 0;
+    for (int y = 0; y < best.height(); ++y)
+        for (int x = 0; x < best.width(); ++x)
+            contrast = std::max(contrast, std::abs(qGray(best.pixel(x, y)) - qGray(worst.pixel(x, y))));
+    EXPECT_GE(contrast, 80) << "the handle is hardly darker or lighter than the groove";
 }

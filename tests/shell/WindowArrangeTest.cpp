@@ -97,8 +97,15 @@ TEST_F(ShellTest, WindowMenuListsTheProjectWindowsAndSwitchesToTheChosenOne)
         if (!a->isSeparator() && a->text().startsWith('&') && a->text().size() > 1 && a->text()[1].isDigit())
             items.push_back(a);
     ASSERT_EQ(items.size(), 3u);
+    // Each name as the recent-file list shows it.
+    auto recent = [](const std::string& name) {
+        for (QAction* a : MainForm->RecentItems)
+            if (a->statusTip().endsWith(QString::fromStdString(": " + name))) return a->text().section("  ", 1);
+        return QString();
+    };
     for (std::size_t i = 0; i < items.size(); ++i) {
-        EXPECT_EQ(items[i]->text().toStdString(), "&" + std::to_string(i + 1) + " " + names[i]);
+        ASSERT_FALSE(recent(names[i]).isEmpty()) << names[i];
+        EXPECT_EQ(items[i]->text(), "&" + QString::number(i + 1) + " " + recent(names[i]));
         EXPECT_EQ(items[i]->isChecked(), i == 2);
     }
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(items[0]).center());
@@ -107,4 +114,32 @@ TEST_F(ShellTest, WindowMenuListsTheProjectWindowsAndSwitchesToTheChosenOne)
     EXPECT_FALSE(frames[0]->isMinimized());
     EXPECT_EQ(MainForm->ActiveProjectWindow()->FileName, names[0]);
     EXPECT_FALSE(menu->isVisible());
+}
+
+// A project file named with 240 bytes: its Window menu item is cut in its
+// middle as its entry in the recent-file list is, so the menu stays narrow
+// and shows the start of the path and the end of the name.
+TEST_F(ShellTest, WindowMenuCutsALongNameInItsMiddleAsTheRecentListDoes)
+{
+    Start(12);
+    MainForm->resize(900, 640);
+    MainForm->activateWindow();
+    const std::string name = ProjectFile(std::string(232, 'n') + "-end.vpr");
+    ASSERT_EQ(ExtractFileName(name).size(), 240u);
+    MainForm->OpenFile(name, false);
+    QApplication::processEvents();
+
+    QMenuBar* bar = MainForm->MainMenu;
+    QMenu* menu = MainForm->WindowItem;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(WaitUntil([menu] { return menu->isVisible(); })) << "the Window menu did not open";
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_FALSE(actions.isEmpty());
+    const QString item = actions.back()->text();
+    EXPECT_TRUE(item.startsWith("&1 " + QString::fromStdString(name.substr(0, 5)))) << item.toStdString();
+    EXPECT_TRUE(item.endsWith("-end.vpr")) << item.toStdString();
+    EXPECT_TRUE(item.contains(QChar(0x2026))) << item.toStdString();
+    const int screen = MainForm->screen()->availableGeometry().width();
+    EXPECT_LT(menu->width(), screen / 2) << "the Window menu is " << menu->width() << " px wide";
+    menu->close();
 }

@@ -87,6 +87,7 @@ TEST_F(ProjectWindowTest, ApplyLanguageShowsEveryTextIdAndLeavesMissingOnesEmpty
     EXPECT_EQ(w->QM2OpenDialog.Filter, T(9915107));
     // Design texts stay.
     EXPECT_EQ(w->MenuItem("VServiceFunc1Item")->text().toStdString(), "Func.1 (export data to .csv)");
+    EXPECT_EQ(w->MenuItem("VServiceImageSequenceNETDItem")->text().toStdString(), "Calculate NETD from sequence");
     EXPECT_EQ(w->ImageDisplayTypeRB[5]->text().toStdString(), "RAW-REF+4096");
     // The speed list: real time and the rates 15 to 0.01.
     ASSERT_EQ(w->SeqSpeedFreqCB->count(), 13);

@@ -1,17 +1,25 @@
 // The RTF codec, the plain-text and rich-text pages and the file-link page.
+#include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
+#include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include <cstdio>
 #include <fstream>
+#include <tuple>
 
 #include "core/text/NumberFormat.h"
+#include "platform/base/Files.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/forms/Printer.h"
 #include "platform/gfx/Canvas.h"
@@ -236,6 +244,55 @@ TEST_F(TextPagesTest, AnUntouchedRichTextKeepsItsBytesAndATypedBoldWordIsStored)
     EXPECT_NE(html.find("<b>Urgent</b>"), std::string::npos) << html;
 }
 
+// End, Enter, Enter and a word typed on a loaded page: two new paragraphs,
+// the word in the font of the paragraph it follows, on the screen as in the
+// file saved and opened again.
+TEST_F(TextPagesTest, EnterTwiceAtTheEndKeepsTheLoadedFontOnScreenAndInTheFile)
+{
+    TMDIChild* w = OpenSample();
+    w->TreeView->setCurrentItem(NodeNamed(w, "Findings"));
+    QTextEdit* edit = w->RichTextEdit;
+    edit->setFocus();
+    QApplication::processEvents();
+    const int blocks = edit->document()->blockCount();
+    const QTextBlock loaded = edit->document()->lastBlock();
+    const QFontInfo loadedFont(loaded.begin().fragment().charFormat().font().resolve(edit->document()->defaultFont()));
+    const qreal loadedLine = loaded.layout()->lineAt(0).height();
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "Next");
+
+    // What the editor shows: the typed word two paragraphs on, as tall as
+    // the line it follows.
+    auto shown = [](QTextEdit* e) {
+        const QTextBlock block = e->document()->lastBlock();
+        const QTextCharFormat f = block.begin().fragment().charFormat();
+        return std::tuple(block.text().toStdString(), QFontInfo(f.font().resolve(e->document()->defaultFont())),
+                          block.layout()->lineCount() > 0 ? block.layout()->lineAt(0).height() : 0.0);
+    };
+    ASSERT_EQ(edit->document()->blockCount(), blocks + 2);
+    EXPECT_TRUE(edit->document()->findBlockByNumber(blocks).text().isEmpty());
+    const auto [text, font, line] = shown(edit);
+    EXPECT_EQ(text, "Next");
+    EXPECT_EQ(font.family(), loadedFont.family());
+    EXPECT_EQ(font.pointSizeF(), loadedFont.pointSizeF());
+    EXPECT_EQ(line, loadedLine);
+
+    // Saved and opened again: the same.
+    services.FileAnswers.push_back({{dir.File("typed.vpr")}});
+    w->SaveAs();
+    TMDIChild* again = Open(dir.File("typed.vpr"));
+    again->TreeView->setCurrentItem(NodeNamed(again, "Findings"));
+    QApplication::processEvents();
+    ASSERT_EQ(again->RichTextEdit->document()->blockCount(), blocks + 2);
+    const auto [textAgain, fontAgain, lineAgain] = shown(again->RichTextEdit);
+    EXPECT_EQ(textAgain, "Next");
+    EXPECT_EQ(fontAgain.family(), font.family());
+    EXPECT_EQ(fontAgain.pointSizeF(), font.pointSizeF());
+    EXPECT_EQ(lineAgain, line);
+}
+
 TEST_F(TextPagesTest, AnOpenedRtfIsStoredAsReadAndTooLargeDocumentsAreRefused)
 {
     TMDIChild* w = OpenSample();
@@ -385,6 +442,40 @@ TEST_F(TextPagesTest, FileLinkPageOpensThroughTheDesktopAndPreviewsBitmaps)
     services.FileAnswers.push_back({{"/" + std::string(1100, 'a')}});
     w->FileLinkChangeBtnClick();
     EXPECT_EQ(record->FileName.Length(), 1023u);
+}
+
+// The file name row of a long path shows the file's own name: the folder is
+// cut first, a name too long on its own in its middle; the cell's hint holds
+// the whole path.
+TEST_F(TextPagesTest, ProjectSummaryShowsTheFilesOwnNameOfALongPath)
+{
+    const std::string deep = dir.File(std::string(60, 'f') + "/" + std::string(60, 'g') + "/");
+    ForceDirectories(deep);
+    const struct {
+        std::string file;
+        const char* shownEnd;
+        bool folderShown;
+    } cases[] = {
+        {dir.File("site.vpr"), "site.vpr", true},
+        {deep + "boiler-room-inspection.vpr", "/boiler-room-inspection.vpr", true},
+        {deep + std::string(232, 'n') + "-end.vpr", "-end.vpr", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(SampleProject::Write(c.file));
+        TMDIChild* w = Open(c.file);
+        w->resize(700, 500);
+        w->TreeView->setCurrentItem(w->RootNode);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTableWidget* grid = w->ProjectStringGrid;
+        const QString shown = grid->item(0, 1)->text();
+        const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        EXPECT_LE(grid->fontMetrics().horizontalAdvance(shown), grid->visualItemRect(grid->item(0, 1)).width() - margins)
+            << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(c.shownEnd)) << shown.toStdString();
+        EXPECT_EQ(shown.startsWith(QString::fromStdString(dir.Path().substr(0, 5))), c.folderShown) << shown.toStdString();
+        EXPECT_EQ(grid->item(0, 1)->toolTip().toStdString(), c.file);
+    }
 }
 
 TEST_F(TextPagesTest, ProjectSummaryAndEmptyPage)

@@ -1,0 +1,82 @@
+// Windows with the tightest titles under a window manager (openbox, started
+// here on the virtual display): the voice-memo panel, the measurement
+// parameters and the fire calculator, each with its title bar as the
+// manager draws it. Each must be framed, inside the screen and at least as
+// wide as its title needs beside the manager's buttons; a picture of each
+// frame is saved for a person to look at.
+// usage: quirn_titles_shot <folder for the pictures> <work folder> <language source>
+#include <QProcess>
+#include <QScreen>
+
+#include <cstdio>
+
+#include "analysis/FireCalculateForm.h"
+#include "analysis/MeasureParamsForm.h"
+#include "analysis/VoiceMemoForm.h"
+#include "platform/forms/TitleBar.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/ShotSetup.h"
+
+namespace {
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what)
+{
+    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
+    std::fflush(stdout);
+    if (!ok) ++failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Shot::Arguments args;
+    if (!Shot::ParseArguments(argc, argv, "<folder for the pictures> <work folder> <language source>", args)) return 2;
+    Shot::TProjectShot shot(argc, argv, args.Source);
+    QProcess wm;
+    wm.start("openbox", {"--sm-disable"});
+    if (!wm.waitForStarted(10000)) {
+        std::fprintf(stderr, "openbox did not start (scripts/setup installs it)\n");
+        return 1;
+    }
+    const bool managed = WaitUntil([] {
+        QProcess probe;
+        probe.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+        return probe.waitForFinished(5000) && probe.readAllStandardOutput().contains("window id");
+    }, 20000);
+    if (!managed) {
+        std::fprintf(stderr, "no window manager on the display\n");
+        return 1;
+    }
+    shot.App.CreateForm(MeasureParamsForm);
+    shot.App.CreateForm(VoiceMemoForm);
+    shot.App.CreateForm(FireCalculateForm);
+    MeasureParamsForm->ApplyLanguage();
+    VoiceMemoForm->ApplyLanguage();
+    const struct {
+        TForm* form;
+        const char* file;
+    } windows[] = {{VoiceMemoForm, "quirn-voice-memo-title.png"},
+                   {MeasureParamsForm, "quirn-measure-params-title.png"},
+                   {FireCalculateForm, "quirn-fire-calculator-title.png"}};
+    for (const auto& w : windows) {
+        const std::string name = w.form->Caption();
+        w.form->move(60, 60);
+        w.form->Show();
+        Check(WaitUntil([&] { return w.form->frameGeometry() != w.form->geometry(); }, 15000), name + " is framed");
+        Check(w.form->width() >= TitleBarWidth(*w.form), name + " is as wide as its title needs");
+        Check(w.form->screen()->availableGeometry().contains(w.form->frameGeometry()), name + " inside the screen");
+        // The manager draws the frame after it framed the window.
+        Pump(500);
+        const QImage frame = Shot::GrabFrame(*w.form);
+        Check(!frame.isNull() && frame.save(QString::fromStdString(args.Out + "/" + w.file)), name + " picture saved");
+        w.form->Hide();
+    }
+    shot.App.DestroyForms();
+    wm.terminate();
+    wm.waitForFinished(5000);
+    std::printf("%d failed\n", failures);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,160 @@
+#pragma once
+// Captions of a shown window that do not show whole: a caption cut at its
+// control's edge, or by the control's parent, reads as another word. Checked
+// are labels, the texts of buttons, check boxes and radio buttons, the
+// titles of groups, on every page of the window's tabs, and the window's own
+// title in a title bar as wide as the window beside the window manager's
+// buttons.
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabWidget>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/forms/TitleBar.h"
+
+namespace CaptionCheck {
+
+inline std::string Describe(const QWidget* w, const QString& text)
+{
+    return (w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString()) +
+           " \"" + text.toStdString() + "\"";
+}
+
+// The text as the control draws it: a mnemonic's ampersand takes no room.
+inline QString Shown(QString text)
+{
+    text.replace("&&", QChar(0xE000));
+    text.remove('&');
+    text.replace(QChar(0xE000), "&");
+    return text;
+}
+
+// The room a label gives its text, as QLabel computes its indent.
+inline QRect LabelRoom(const QLabel* label)
+{
+    QRect room = label->contentsRect().marginsRemoved(QMargins(label->margin(), label->margin(), label->margin(),
+                                                               label->margin()));
+    int indent = label->indent();
+    if (indent < 0) indent = label->frameWidth() > 0 ? label->fontMetrics().horizontalAdvance('x') / 2 : 0;
+    const Qt::Alignment a = label->alignment();
+    if (a & Qt::AlignLeft) room.setLeft(room.left() + indent);
+    if (a & Qt::AlignRight) room.setRight(room.right() - indent);
+    return room;
+}
+
+inline void CheckLabel(const QLabel* label, std::vector<std::string>& cut)
+{
+    const QString text = label->text();
+    if (text.isEmpty() || label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+        return;
+    const QRect room = LabelRoom(label);
+    if (label->wordWrap()) {
+        if (label->heightForWidth(label->width()) > label->height()) cut.push_back(Describe(label, text) + " wraps past its height");
+        return;
+    }
+    const QString shown = label->buddy() ? Shown(text) : text;
+    const QFontMetrics metrics = label->fontMetrics();
+    int width = 0;
+    const QStringList lines = shown.split('\n');
+    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+    if (width > room.width())
+        cut.push_back(Describe(label, text) + " is wider than its label (" + std::to_string(width) + " > " +
+                      std::to_string(room.width()) + ")");
+    if (lines.size() > 1 && metrics.lineSpacing() * int(lines.size()) > room.height() + metrics.leading())
+        cut.push_back(Describe(label, text) + " is taller than its label");
+}
+
+inline void CheckButton(QAbstractButton* button, std::vector<std::string>& cut)
+{
+    const QString text = Shown(button->text());
+    if (text.isEmpty()) return;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    QStyle::SubElement element = QStyle::SE_PushButtonContents;
+    if (qobject_cast<QCheckBox*>(button)) element = QStyle::SE_CheckBoxContents;
+    if (qobject_cast<QRadioButton*>(button)) element = QStyle::SE_RadioButtonContents;
+    const QRect room = button->style()->subElementRect(element, &option, button);
+    int need = button->fontMetrics().horizontalAdvance(text);
+    if (!button->icon().isNull()) need += button->iconSize().width() + 4;
+    if (need > room.width())
+        cut.push_back(Describe(button, button->text()) + " is wider than its button (" + std::to_string(need) + " > " +
+                      std::to_string(room.width()) + ")");
+}
+
+inline void CheckGroup(QGroupBox* box, std::vector<std::string>& cut)
+{
+    if (box->title().isEmpty()) return;
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (box->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    option.textAlignment = box->alignment();
+    const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    if (label.right() > box->rect().right()) cut.push_back(Describe(box, box->title()) + " is wider than its group");
+}
+
+// The captions of the window's widgets as they are shown now.
+inline void CheckShown(QWidget& window, std::vector<std::string>& cut)
+{
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window) || w->isWindow()) continue;
+        const std::size_t before = cut.size();
+        if (auto* label = qobject_cast<QLabel*>(w)) CheckLabel(label, cut);
+        if (auto* box = qobject_cast<QGroupBox*>(w)) CheckGroup(box, cut);
+        const bool button = qobject_cast<QPushButton*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+        if (button) CheckButton(static_cast<QAbstractButton*>(w), cut);
+        const bool captioned = button || qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w);
+        // A control the parent's edge cuts shows a part of its caption.
+        QWidget* parent = w->parentWidget();
+        if (captioned && cut.size() == before && parent && !parent->rect().contains(w->geometry()))
+            cut.push_back(Describe(w, w->property("text").toString()) + " runs past its parent's edge");
+    }
+}
+
+// Everything found cut, one line each; empty when every caption shows whole.
+// The window is shown already; each page of its tabs is shown in turn and
+// the tabs are left as they were.
+inline std::vector<std::string> CutCaptions(QWidget& window)
+{
+    std::vector<std::string> cut;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (window.isWindow() && !(window.windowFlags() & Qt::FramelessWindowHint) && window.width() < TitleBarWidth(window))
+        cut.push_back("title \"" + window.windowTitle().toStdString() + "\" is wider than its title bar (" +
+                      std::to_string(window.width()) + " < " + std::to_string(TitleBarWidth(window)) + ")");
+    CheckShown(window, cut);
+    for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+        if (!tabs->isVisibleTo(&window)) continue;
+        const int current = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == current || !tabs->isTabEnabled(i)) continue;
+            tabs->setCurrentIndex(i);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            std::vector<std::string> page;
+            CheckShown(*tabs->widget(i), page);
+            for (std::string& line : page) cut.push_back(tabs->tabText(i).toStdString() + ": " + line);
+        }
+        tabs->setCurrentIndex(current);
+    }
+    // Captions on several pages appear once per page they were seen on.
+    std::sort(cut.begin(), cut.end());
+    cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
+    return cut;
+}
+
+}  // namespace CaptionCheck
