@@ -398,8 +398,7 @@ int TExportAviForm::Export(TMDIChild* child, VQuirnRecord* record)
         if (k != rendered) {
             record->Frames.SetCurrentIndex(k);
             VStatistics statistics;
-            if (record->GetTempBuffer(buffer.get(), 0)) {
-                child->CalcStatistics(record, record->Areas.GetSelected(), statistics);
+            if (child->ConvertWithStatistics(*record, 0, *buffer, record->Areas.GetSelected(), statistics)) {
                 DrawThermogram(&picture, record, buffer.get(), 0);
             } else {
                 ClearBitmap(&picture, TColor(NoValuePixel));

@@ -515,46 +515,70 @@ bool WholeImageStatistics(const float* values, int width, std::int64_t n, const 
 
 bool TThermogramView::CalcRecordStatistics(const VQuirnRecord& record, const VArea* area, VStatistics& statistics)
 {
-    const VFrame* frame = record.GetCurrentFrame();
     // Kept for the next call (trend graphs and exports ask once per frame);
     // only the part a frame fills is ever touched.
     try {
         if (!recordPlain_) recordPlain_ = std::make_unique<VTempBuffer>();
-        if (!recordFiltered_ && FilterSettings.TempFilter != fltNone) recordFiltered_ = std::make_unique<VTempBuffer>();
     } catch (const std::bad_alloc&) {
         statistics.Valid = false;
         return false;
     }
+    if (!ConvertAndScan(record, *recordPlain_, area, statistics)) statistics.Valid = false;
+    return statistics.Valid;
+}
+
+bool TThermogramView::ConvertWithStatistics(const VQuirnRecord& record, byte mode, VTempBuffer& converted,
+                                            const VArea* area, VStatistics& statistics)
+{
+    if (mode == DisplayType) return ConvertAndScan(record, converted, area, statistics);
+    if (!record.GetTempBuffer(&converted, mode)) return false;
+    CalcRecordStatistics(record, area, statistics);
+    return true;
+}
+
+bool TThermogramView::ConvertAndScan(const VQuirnRecord& record, VTempBuffer& plain, const VArea* area,
+                                     VStatistics& statistics)
+{
+    const VFrame* frame = record.GetCurrentFrame();
     // The whole unfiltered image is scanned piece by piece as the
     // conversion finishes it, not read again from memory afterwards.
-    const bool whole = frame && !area && FilterSettings.TempFilter == fltNone && frame->Width > 0 &&
-                       frame->Height > 0 && std::int64_t(frame->Width) * frame->Height <= VTempBuffer::Capacity;
+    bool whole = frame && !area && FilterSettings.TempFilter == fltNone && frame->Width > 0 && frame->Height > 0 &&
+                 std::int64_t(frame->Width) * frame->Height <= VTempBuffer::Capacity;
     const std::int64_t n = whole ? std::int64_t(frame->Width) * frame->Height : 0;
     std::vector<VMinMaxSumBlock>& blocks = recordBlocks_;
+    try {
+        if (whole) blocks.resize(std::size_t((n + MinMaxSumBlock - 1) / MinMaxSumBlock));
+    } catch (const std::bad_alloc&) {
+        // Scanned afterwards instead, to the same result.
+        whole = false;
+    }
     VRowsDone rowsDone;
     if (whole) {
-        try {
-            blocks.resize(std::size_t((n + MinMaxSumBlock - 1) / MinMaxSumBlock));
-        } catch (const std::bad_alloc&) {
-            statistics.Valid = false;
-            return false;
-        }
         const int w = frame->Width;
-        const float* values = recordPlain_->Values();
+        const float* values = plain.Values();
         rowsDone.Rows = PieceRows(w);
         rowsDone.Done = [&blocks, values, w, n](int y0, int y1) {
             ScanMinMaxSumBlocks(values, std::int64_t(y0) * w, std::min(n, std::int64_t(y1) * w), blocks.data());
         };
     }
-    if (!frame || !record.GetTempBuffer(recordPlain_.get(), DisplayType, whole ? &rowsDone : nullptr)) {
-        statistics.Valid = false;
-        return false;
+    if (!frame || !record.GetTempBuffer(&plain, DisplayType, whole ? &rowsDone : nullptr)) return false;
+    if (whole) {
+        WholeImageStatistics(plain.Values(), frame->Width, n, blocks.data(), statistics);
+        return true;
     }
-    if (whole) return WholeImageStatistics(recordPlain_->Values(), frame->Width, n, blocks.data(), statistics);
-    if (FilterSettings.TempFilter == fltNone) return StatisticsOver(*recordPlain_, area, statistics);
-    if (!recordFiltered_->Filter(recordPlain_.get(), FilterSettings.TempFilter)) {
-        statistics.Valid = false;
-        return false;
+    if (FilterSettings.TempFilter == fltNone) {
+        StatisticsOver(plain, area, statistics);
+        return true;
     }
-    return StatisticsOver(*recordFiltered_, area, statistics);
+    try {
+        if (!recordFiltered_) recordFiltered_ = std::make_unique<VTempBuffer>();
+    } catch (const std::bad_alloc&) {
+        statistics.Valid = false;
+        return true;
+    }
+    if (!recordFiltered_->Filter(&plain, FilterSettings.TempFilter))
+        statistics.Valid = false;
+    else
+        StatisticsOver(*recordFiltered_, area, statistics);
+    return true;
 }

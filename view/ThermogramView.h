@@ -118,6 +118,13 @@ public:
     // call and kept: its current frame in DisplayType through the temperature
     // filter. Invalid when the frame cannot be converted.
     bool CalcRecordStatistics(const VQuirnRecord& record, const VArea* area, VStatistics& statistics);
+    // Converts the record's current frame in mode into converted, as
+    // GetTempBuffer does, and fills statistics as CalcRecordStatistics
+    // would: from that conversion when mode is DisplayType, so the frame is
+    // converted once. False, with statistics untouched, when the frame
+    // cannot be converted in mode.
+    bool ConvertWithStatistics(const VQuirnRecord& record, byte mode, VTempBuffer& converted, const VArea* area,
+                               VStatistics& statistics);
 
 private:
     friend class TFrameBitmap;
@@ -170,4 +177,8 @@ private:
     void DrawDeferredFrameAt(std::uint32_t* corner, int bytesPerLine);
     void DrawBackdrop(const Backdrop& key);
     bool StatisticsOver(const VTempBuffer& buffer, const VArea* area, VStatistics& statistics);
+    // The current frame in DisplayType into plain, and statistics over it
+    // through the temperature filter; false, with statistics untouched,
+    // when the frame cannot be converted.
+    bool ConvertAndScan(const VQuirnRecord& record, VTempBuffer& plain, const VArea* area, VStatistics& statistics);
 };

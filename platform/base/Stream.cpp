@@ -43,6 +43,8 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName
         const int error = errno;
         throw EFOpenError(what + fileName + "\". " + std::strerror(error), error);
     }
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end > 0) size_ = std::int64_t(end);
 }
 
 TFileStream::~TFileStream()
@@ -52,29 +54,67 @@ TFileStream::~TFileStream()
 
 int TFileStream::Read(void* buffer, int count)
 {
+    char* out = static_cast<char*>(buffer);
     int done = 0;
     while (done < count) {
-        ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, size_t(count - done));
+        if (pos_ >= aheadStart_ && pos_ < aheadStart_ + aheadLength_) {
+            const int n = int(std::min<std::int64_t>(count - done, aheadStart_ + aheadLength_ - pos_));
+            std::memcpy(out + done, ahead_.get() + (pos_ - aheadStart_), std::size_t(n));
+            done += n;
+            pos_ += n;
+            continue;
+        }
+        const bool direct = count - done >= ReadAhead;
+        if (!direct && !ahead_) ahead_ = std::make_unique_for_overwrite<char[]>(ReadAhead);
+        char* to = direct ? out + done : ahead_.get();
+        const ssize_t n = ::pread(fd_, to, direct ? std::size_t(count - done) : std::size_t(ReadAhead), off_t(pos_));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) error_ = errno;
-        if (n <= 0) break;
-        done += int(n);
+        if (n <= 0) {
+            // Another program has cut the file.
+            if (n == 0 && pos_ < size_) LearnSize();
+            break;
+        }
+        if (direct) {
+            done += int(n);
+            pos_ += n;
+        } else {
+            aheadStart_ = pos_;
+            aheadLength_ = int(n);
+        }
     }
+    if (done > 0) size_ = std::max(size_, pos_);
     return done;
+}
+
+bool TFileStream::LearnSize()
+{
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) {
+        error_ = errno;
+        return false;
+    }
+    size_ = std::int64_t(end);
+    // Nothing beyond the end is read from the buffer.
+    aheadLength_ = int(std::clamp<std::int64_t>(size_ - aheadStart_, 0, aheadLength_));
+    return true;
 }
 
 int TFileStream::Write(const void* buffer, int count)
 {
+    aheadLength_ = 0;
     int done = 0;
     while (done < count) {
-        ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, size_t(count - done));
+        ssize_t n = ::pwrite(fd_, static_cast<const char*>(buffer) + done, size_t(count - done), off_t(pos_));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error_ = n < 0 ? errno : EIO;
             break;
         }
         done += int(n);
+        pos_ += n;
     }
+    size_ = std::max(size_, pos_);
     return done;
 }
 
@@ -86,10 +126,21 @@ void TFileStream::StartWriteBack(std::int64_t offset, std::int64_t size)
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
 {
-    int whence = origin == soFromBeginning ? SEEK_SET : origin == soFromCurrent ? SEEK_CUR : SEEK_END;
-    off_t r = ::lseek(fd_, off_t(offset), whence);
-    if (r < 0) error_ = errno;
-    return r < 0 ? -1 : std::int64_t(r);
+    std::int64_t base = pos_;
+    if (origin == soFromBeginning) {
+        base = 0;
+    } else if (origin == soFromEnd) {
+        // The file may have changed its size since the stream last knew it.
+        if (!LearnSize()) return -1;
+        base = size_;
+    }
+    std::int64_t to = 0;
+    if (__builtin_add_overflow(base, offset, &to) || to < 0) {
+        error_ = EINVAL;
+        return -1;
+    }
+    pos_ = to;
+    return pos_;
 }
 
 int TMemoryStream::Read(void* buffer, int count)

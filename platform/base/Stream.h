@@ -1,6 +1,7 @@
 #pragma once
 // Byte streams whose Read and Write return how many bytes they moved.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,11 @@ public:
     // none failed or the stream has no such reason.
     virtual int LastError() const { return 0; }
 
-    std::int64_t Position() { return Seek(0, soFromCurrent); }
+    // Streams that keep their position and size answer these without a
+    // seek; the others seek.
+    virtual std::int64_t Position() { return Seek(0, soFromCurrent); }
     void SetPosition(std::int64_t pos) { Seek(pos, soFromBeginning); }
-    std::int64_t Size();
+    virtual std::int64_t Size();
     // Bytes from the position to the end.
     std::int64_t Remaining() { return Size() - Position(); }
 
@@ -38,8 +41,16 @@ enum TFileMode {
     fmCreate
 };
 
-// Unbuffered: every Write hands its bytes to the system at once, so a short
-// write (a full disk) shows in the count it returns.
+// Writes are unbuffered: every Write hands its bytes to the system at once,
+// so a short write (a full disk) shows in the count it returns. Reads of
+// less than ReadAhead bytes go through a buffer of that size, so a reader of
+// many small pieces calls the system once per buffer; a Write empties it.
+// Position and size are kept here, so that asking for them and seeking cost
+// no call of the system, except a seek from the end, which asks the file
+// for its size anew, as does a read that meets the file's end before the
+// size; writes and reads past the size grow it. A file that another program
+// changes meanwhile may give bytes from before the change, never more than
+// were asked for. Files that cannot seek (pipes) move no bytes.
 class TFileStream : public TStream {
 public:
     // Raises EFOpenError, with the system's reason, when the file cannot be
@@ -53,16 +64,27 @@ public:
     int Write(const void* buffer, int count) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     int LastError() const override { return error_; }
+    std::int64_t Position() override { return pos_; }
+    std::int64_t Size() override { return size_; }
     const std::string& FileName() const { return fileName_; }
     // Starts writing those bytes to the disk without waiting, so that a
     // later sync has less left to do. Only a hint: a failure shows when the
     // file is synced.
     void StartWriteBack(std::int64_t offset, std::int64_t size);
 
+    static constexpr int ReadAhead = 64 << 10;
+
 private:
     int fd_ = -1;
     int error_ = 0;
     std::string fileName_;
+    std::int64_t pos_ = 0, size_ = 0;
+    // The file's bytes from aheadStart_ on, aheadLength_ of them.
+    std::unique_ptr<char[]> ahead_;
+    std::int64_t aheadStart_ = 0;
+    int aheadLength_ = 0;
+    // Asks the file for its size; false when it cannot tell.
+    bool LearnSize();
 };
 
 class TMemoryStream : public TStream {
@@ -70,6 +92,8 @@ public:
     int Read(void* buffer, int count) override;
     int Write(const void* buffer, int count) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    std::int64_t Position() override { return pos_; }
+    std::int64_t Size() override { return std::int64_t(data_.size()); }
 
     const std::uint8_t* Memory() const { return data_.data(); }
     std::uint8_t* Memory() { return data_.data(); }

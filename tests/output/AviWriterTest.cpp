@@ -143,12 +143,13 @@ TEST(AviWriter, PadsRowsToFourBytes)
 }
 
 // Every pixel lands as B, G, R in its place with rows bottom up, for widths
-// with each amount of row padding; the padding, a 32-bit picture's fourth
-// bytes and whatever a smaller bitmap does not cover stay zero.
+// with each amount of row padding and rows packed sixteen pixels at a time
+// with and without a rest; the padding, a 32-bit picture's fourth bytes and
+// whatever a smaller bitmap does not cover stay zero.
 TEST(AviWriter, PicturesTakeEveryPixelInBgrBottomUp)
 {
     for (const int bits : {24, 32})
-        for (int width = 1; width <= 6; ++width)
+        for (const int width : {1, 2, 3, 4, 5, 6, 16, 17, 32, 35})
             for (const int covered : {width, width - 1}) {
                 SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(covered) + " of " +
                              std::to_string(width));

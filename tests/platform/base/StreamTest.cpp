@@ -14,6 +14,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
 #include "platform/base/Stream.h"
+#include "tests/support/SystemReads.h"
 #include "tests/support/TempDir.h"
 
 TEST(Stream, FileStreamCountsAndPositions)
@@ -31,6 +32,155 @@ TEST(Stream, FileStreamCountsAndPositions)
     }
     EXPECT_EQ(dir.Read("a.bin"), "hello");
     EXPECT_THROW(TFileStream(dir.File("missing"), fmOpenRead), EFOpenError);
+}
+
+namespace {
+
+// Bytes that differ from their neighbours, so a piece read from the wrong
+// place shows.
+std::string Pattern(std::size_t n, int seed = 0)
+{
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = char((i * 7 + i / 251 + std::size_t(seed)) & 0xFF);
+    return s;
+}
+
+std::string ReadPiece(TStream& stream, int count)
+{
+    std::string piece(std::size_t(count), '\0');
+    piece.resize(std::size_t(std::max(0, stream.Read(piece.data(), count))));
+    return piece;
+}
+
+}  // namespace
+
+// Reads of every size from every kind of place give the file's bytes and
+// move the position by what they gave: within the read-ahead, across its
+// end, from a place it no longer holds, as large as it or larger, and past
+// the end of the file; and reading a file in small pieces calls the system
+// once per read-ahead.
+TEST(Stream, FileStreamReadsGiveTheFilesBytes)
+{
+    constexpr int A = TFileStream::ReadAhead;
+    const std::string bytes = Pattern(3 * std::size_t(A) + 123);
+    const auto size = std::int64_t(bytes.size());
+    TempDir dir;
+    dir.Write("f.bin", bytes);
+    TFileStream f(dir.File("f.bin"), fmOpenRead);
+    EXPECT_EQ(f.Size(), size);
+    struct Case {
+        std::int64_t seekTo;  // -1: read on from where the last read ended
+        int count;
+    } cases[] = {
+        {0, 8},     {-1, 100},       {-1, A - 200},  {-1, 300},        {-1, A},       {-1, 1},
+        {10, 5},    {5, A + 77},     {2 * A - 3, 7}, {-1, 2 * A},      {size - 4, 4}, {size - 4, 100},
+        {size, 10}, {size + 10, 10}, {A - 1, 2},     {0, 3 * A + 123}, {A, 0},
+    };
+    std::int64_t at = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.seekTo) + " + " + std::to_string(c.count));
+        if (c.seekTo >= 0) {
+            ASSERT_EQ(f.Seek(c.seekTo, soFromBeginning), c.seekTo);
+            at = c.seekTo;
+        }
+        const std::int64_t expected = std::max<std::int64_t>(0, std::min<std::int64_t>(c.count, size - at));
+        const std::string got = ReadPiece(f, c.count);
+        ASSERT_EQ(std::int64_t(got.size()), expected);
+        EXPECT_TRUE(got == bytes.substr(std::size_t(std::min(at, size)), std::size_t(expected)));
+        at += expected;
+        EXPECT_EQ(f.Position(), at);
+        EXPECT_EQ(f.Size(), size);
+        EXPECT_EQ(f.Remaining(), size - at);
+    }
+
+    // Small pieces read on one after another cost the system a read per
+    // ReadAhead bytes, and asking for the position and size none at all.
+    f.SetPosition(0);
+    const long before = SystemReadCalls();
+    ASSERT_GE(before, 0);
+    for (std::int64_t piece = 0; piece < size / 8; ++piece) {
+        ASSERT_EQ(f.Remaining(), size - 8 * piece);
+        ASSERT_EQ(ReadPiece(f, 8), bytes.substr(std::size_t(8 * piece), 8));
+    }
+    EXPECT_LE(SystemReadCalls() - before, size / TFileStream::ReadAhead + 3);
+}
+
+// The position and size a file stream keeps stay those of the file across
+// writes, reads and seeks on it, reads of what was just written, and a
+// file that another program grows or cuts meanwhile: a read never gives
+// more than it asked for nor stops short of what is there.
+TEST(Stream, FileStreamKeepsPositionAndSizeAcrossChanges)
+{
+    TempDir dir;
+    const std::string name = dir.File("f.bin");
+    dir.Write("f.bin", Pattern(100));
+    TFileStream f(name, fmOpenReadWrite);
+    EXPECT_EQ(f.Size(), 100);
+    EXPECT_EQ(f.Position(), 0);
+    EXPECT_EQ(ReadPiece(f, 10), Pattern(100).substr(0, 10));
+
+    // A write where the read-ahead holds the old bytes: read back, the new ones.
+    f.SetPosition(50);
+    EXPECT_EQ(f.Write("XYZ", 3), 3);
+    EXPECT_EQ(f.Position(), 53);
+    f.SetPosition(49);
+    EXPECT_EQ(ReadPiece(f, 5), Pattern(100).substr(49, 1) + "XYZ" + Pattern(100).substr(53, 1));
+    EXPECT_EQ(f.Seek(-5, soFromEnd), 95);
+    EXPECT_EQ(ReadPiece(f, 10).size(), 5u);
+    EXPECT_EQ(f.Remaining(), 0);
+    // Writes past the end grow the file.
+    EXPECT_EQ(f.Write("0123456789", 10), 10);
+    EXPECT_EQ(f.Size(), 110);
+    EXPECT_EQ(f.Seek(5, soFromCurrent), 115);
+    EXPECT_EQ(f.Write("!", 1), 1);
+    EXPECT_EQ(f.Size(), 116);
+    EXPECT_EQ(f.Seek(-1, soFromBeginning), -1);
+    EXPECT_EQ(f.Seek(-200, soFromCurrent), -1);
+    EXPECT_EQ(f.Position(), 116);
+    EXPECT_EQ(FileSize(name), 116);
+    f.SetPosition(108);
+    EXPECT_EQ(ReadPiece(f, 8), std::string("89\0\0\0\0\0!", 8));
+
+    // Grown by another program: read on past the size known, or ask for
+    // the end.
+    const int other = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::write(other, "abcdefghij", 10), 10);
+    EXPECT_EQ(ReadPiece(f, 100), "abcdefghij");
+    EXPECT_EQ(f.Position(), 126);
+    EXPECT_EQ(f.Size(), 126);
+    EXPECT_EQ(f.Remaining(), 0);
+    ASSERT_EQ(::write(other, "klmno", 5), 5);
+    EXPECT_EQ(f.Seek(0, soFromEnd), 131);
+    EXPECT_EQ(f.Size(), 131);
+
+    // Cut by another program: a read meets the new end and stops there,
+    // and the size follows it.
+    ASSERT_EQ(::ftruncate(other, 60), 0);
+    f.SetPosition(200);
+    EXPECT_EQ(ReadPiece(f, 10), "");
+    f.SetPosition(40);
+    EXPECT_EQ(ReadPiece(f, 100).size(), 20u);
+    EXPECT_EQ(f.Position(), 60);
+    EXPECT_EQ(f.Size(), 60);
+    EXPECT_EQ(f.Remaining(), 0);
+    // Cut below what the read-ahead holds: a read gives at most what it
+    // asked for, and the end is found again.
+    f.SetPosition(0);
+    EXPECT_EQ(ReadPiece(f, 10).size(), 10u);
+    ASSERT_EQ(::ftruncate(other, 5), 0);
+    EXPECT_LE(ReadPiece(f, 10).size(), 10u);
+    EXPECT_EQ(f.Seek(0, soFromEnd), 5);
+    EXPECT_EQ(f.Remaining(), 0);
+    f.SetPosition(0);
+    EXPECT_GE(f.Remaining(), 0);
+    EXPECT_EQ(ReadPiece(f, 200).size(), 5u);
+    ::close(other);
+
+    // A new file starts empty whatever was there.
+    TFileStream created(name, fmCreate);
+    EXPECT_EQ(created.Size(), 0);
+    EXPECT_EQ(ReadPiece(created, 10), "");
 }
 
 TEST(Stream, FullDeviceGivesShortWrite)
