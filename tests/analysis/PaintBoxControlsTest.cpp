@@ -5,6 +5,7 @@
 // as many classes as its print and its text export hold.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -16,6 +17,7 @@
 #include "analysis/GraphExports.h"
 #include "analysis/HistogramForm.h"
 #include "analysis/ShowLineForm.h"
+#include "analysis/ShowParamsForm.h"
 #include "analysis/TrendGraphForm.h"
 #include "output/PrintedPage.h"
 #include "platform/gfx/Bitmap.h"
@@ -53,11 +55,12 @@ int InnerBoundaries(const QImage& image, const QRect& inside)
 
 int InnerBoundaries(const QImage& image) { return InnerBoundaries(image, image.rect().adjusted(2, 2, -2, -2)); }
 
-// What the user does to a control: a click at its middle, or, with text,
-// a click into it, the text typed over what it holds, and Enter.
-void Gesture(QWidget* control, const char* typed)
+// What the user does to a control: a click at its middle (or at, for the
+// arrow of a scroll bar), or, with text, a click into it, the text typed
+// over what it holds, and Enter.
+void Gesture(QWidget* control, const char* typed, QPoint at)
 {
-    QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+    QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, at.isNull() ? control->rect().center() : at);
     if (!typed) return;
     QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(control, typed);
@@ -73,6 +76,7 @@ protected:
         Application->CreateForm(ShowLineForm);
         Application->CreateForm(TrendGraphForm);
         Application->CreateForm(EditPaletteForm);
+        Application->CreateForm(ShowParamsForm);
     }
 
     void OpenSequence()
@@ -113,6 +117,7 @@ TEST_F(PaintBoxControlsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
         QWidget* control;
         const char* typed;            // null: a click
         std::function<void()> check;  // what else the gesture must show
+        QPoint at = {};               // where the click goes, when not in the middle
     };
     struct Window {
         const char* name;
@@ -122,6 +127,7 @@ TEST_F(PaintBoxControlsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
         std::vector<Step> steps;
     };
     TEditPaletteForm* e = EditPaletteForm;
+    TShowParamsForm* v = ShowParamsForm;
     THistogramForm* h = HistogramForm;
     TShowLineForm* l = ShowLineForm;
     TTrendGraphForm* t = TrendGraphForm;
@@ -182,6 +188,12 @@ TEST_F(PaintBoxControlsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
           {"Fill3Button", e->Fill3Button, nullptr, nullptr},
           {"Idx2Edit", e->Idx2Edit, "200", nullptr},
           {"Fill1Button", e->Fill1Button, nullptr, nullptr}}},
+        {"ShowParamsForm",
+         [this] { Select("IR000001"); },
+         v,
+         v->PaintBox,
+         {{"ZoomScrollBar", v->ZoomScrollBar, nullptr, [this] { EXPECT_GT(window->ZoomState.Zoom, 100); }, {8, 20}},
+          {"V1To1Btn", v->V1To1Btn, nullptr, [this] { EXPECT_EQ(window->ZoomState.Zoom, 100); }}}},
         {"TrendGraphForm",
          [this] {
              OpenSequence();
@@ -216,7 +228,7 @@ TEST_F(PaintBoxControlsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
             SCOPED_TRACE(s.name);
             ASSERT_TRUE(s.control->isVisible() && s.control->isEnabled());
             const QImage before = w.box->grab().toImage();
-            Gesture(s.control, s.typed);
+            Gesture(s.control, s.typed, s.at);
             const QImage after = w.box->grab().toImage();
             EXPECT_TRUE(after != before) << "the box shows no change";
             if (s.check) s.check();
