@@ -261,7 +261,7 @@ Button* Clickable(const std::vector<Button*>& buttons)
 QAbstractButton* FocusedPushButton(QWidget* window)
 {
     QWidget* focus = window->focusWidget();
-    if (!focus || focus->window() != window) return nullptr;
+    if (!focus || focus->window() != window || !focus->hasFocus()) return nullptr;
     if (!qobject_cast<QPushButton*>(focus) && !qobject_cast<QToolButton*>(focus)) return nullptr;
     auto* b = static_cast<QAbstractButton*>(focus);
     return b->isVisible() && b->isEnabled() ? b : nullptr;
