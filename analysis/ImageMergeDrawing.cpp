@@ -77,7 +77,6 @@ void TImageMergeForm::RefreshView()
 void TImageMergeForm::RedrawOutlinesAndPaint()
 {
     DrawOutlines();
-    ViewPaintBox->Invalidate();
     ViewPaintBox->Repaint();
 }
 

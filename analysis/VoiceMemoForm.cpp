@@ -253,10 +253,7 @@ void TVoiceMemoForm::TimerTick()
         return;
     }
     if (Player.IsPaused()) return;
-    for (TPaintBox* box : {PreviewPaintBox, PositionPaintBox}) {
-        box->Invalidate();
-        box->Repaint();
-    }
+    for (TPaintBox* box : {PreviewPaintBox, PositionPaintBox}) box->Repaint();
     // The time of the memo that plays, at its own rate: the selected record
     // may have changed since.
     int bytes = 0, rate = 0;

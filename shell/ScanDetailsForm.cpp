@@ -164,8 +164,6 @@ void TScanDetailsForm::FormShow()
 void TScanDetailsForm::Refresh()
 {
     WriteLog("ScanDetailsForm->Refresh()");
-    PaintBox1->Invalidate();
-    PaintBox2->Invalidate();
     PaintBox1->Repaint();
     PaintBox2->Repaint();
 }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QWindow>
 
 #include <algorithm>
@@ -255,6 +256,17 @@ Button* Clickable(const std::vector<Button*>& buttons)
     return nullptr;
 }
 
+// The window's own push or tool button that has the focus and may be
+// clicked; null for any other focus.
+QAbstractButton* FocusedPushButton(QWidget* window)
+{
+    QWidget* focus = window->focusWidget();
+    if (!focus || focus->window() != window || !focus->hasFocus()) return nullptr;
+    if (!qobject_cast<QPushButton*>(focus) && !qobject_cast<QToolButton*>(focus)) return nullptr;
+    auto* b = static_cast<QAbstractButton*>(focus);
+    return b->isVisible() && b->isEnabled() ? b : nullptr;
+}
+
 }  // namespace
 
 void TForm::keyPressEvent(QKeyEvent* e)
@@ -276,7 +288,11 @@ void TForm::keyPressEvent(QKeyEvent* e)
         }
     }
     if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-        if (QPushButton* b = Clickable(OwnButtons<QPushButton>(this, [](QPushButton* p) { return p->isDefault(); }))) {
+        // A button with the focus is the one Enter means, as Space clicks it;
+        // Qt passes Enter on from a push button outside a QDialog.
+        QAbstractButton* b = FocusedPushButton(this);
+        if (!b) b = Clickable(OwnButtons<QPushButton>(this, [](QPushButton* p) { return p->isDefault(); }));
+        if (b) {
             b->click();
             return;
         }

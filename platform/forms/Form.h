@@ -108,7 +108,8 @@ protected:
     bool event(QEvent* e) override;
     // Escape and Enter that no control took: Escape clicks the window's
     // cancel-kind button (CancelBtn, else CloseBtn) and closes a modal window
-    // without one as its close box does; Enter clicks the default button.
+    // without one as its close box does; Enter clicks the push or tool
+    // button that has the focus, else the default button.
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;

@@ -60,6 +60,7 @@ void TPaintBox::Invalidate()
 
 void TPaintBox::Repaint()
 {
+    dirty_ = true;
     Render();
     repaint();
     buffer_.Canvas()->TakeDamage();

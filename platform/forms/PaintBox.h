@@ -2,8 +2,9 @@
 // A paint box whose canvas is a back buffer: code may draw on it at any
 // time, not only while painting (rubber bands drawn with the xor pen mode and
 // drawn again to erase them), and the drawing shows at the next paint.
-// OnPaint redraws the whole box; it runs only when the box was invalidated
-// or resized, so drawing done outside it survives plain repaints.
+// OnPaint redraws the whole box; it runs only when the box was invalidated,
+// repainted or resized, so drawing done outside it survives the paints the
+// window system asks for.
 // The mouse handlers take the left button (moves: any); a box without them
 // leaves its mouse events to its parent, as a plain widget does.
 #include <QWidget>
@@ -24,7 +25,8 @@ public:
     int Height() const { return height(); }
     // The next paint runs OnPaint first.
     void Invalidate();
-    // Paints now, without returning to the event loop.
+    // Redraws the whole box (OnPaint) and shows it now, without returning
+    // to the event loop.
     void Repaint();
     // What the box shows, as last drawn.
     const TBitmap& Buffer() const { return buffer_; }

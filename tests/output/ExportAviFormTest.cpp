@@ -133,7 +133,8 @@ TEST_F(ExportAviTest, ALongNameExportsLikeAnyOther)
 
 // A long name of the output neither widens the window nor pushes its
 // buttons off: it is cut in the middle in its box and whole in the box's
-// tip. Enter exports, and the window then says where the video went.
+// tip. Enter, with the focus on a list, exports, and the window then says
+// where the video went.
 TEST_F(ExportAviTest, ALongNameKeepsTheWindowWholeAndTheEndIsTold)
 {
     ASSERT_TRUE(AddSelected(SequenceFixture()));
@@ -148,7 +149,8 @@ TEST_F(ExportAviTest, ALongNameKeepsTheWindowWholeAndTheEndIsTold)
     EXPECT_EQ(form->OutFilePanel->toolTip().toStdString(), file);
     EXPECT_FALSE(form->DoneLabel->isVisible());
 
-    QTest::keyClick(form, Qt::Key_Return);
+    form->FrameRateCB->setFocus();
+    QTest::keyClick(form->FrameRateCB, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_TRUE(std::filesystem::exists(file));

@@ -1,26 +1,33 @@
-// The histogram window over the sample thermogram, then the print preview
-// of the same thermogram's page, each on a real display; a picture of the
-// screen is saved for each for a person to look at: usage
-// quirn_graphs_shot <histogram.png> <preview.png> <work folder> <language source>.
+// The histogram window over the sample thermogram, then the same window
+// after a click on ">" beside its class count, beside the page printed from
+// it, then the print preview of the same thermogram's page, each on a real
+// display; a picture is saved for each for a person to look at: usage
+// quirn_graphs_shot <histogram.png> <after-gt.png> <preview.png> <work folder> <language source>.
 // Fails when there was no histogram to show or a picture could not be saved.
 #include <QGuiApplication>
+#include <QPainter>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 
 #include "analysis/HistogramForm.h"
 #include "core/records/QuirnRecord.h"
-#include "platform/base/DateTime.h"
 #include "output/PrintPreviewForm.h"
+#include "output/PrintedPage.h"
+#include "platform/base/DateTime.h"
 #include "platform/forms/Printer.h"
 #include "platform/forms/ScriptedServices.h"
+#include "platform/gfx/Bitmap.h"
 #include "tests/support/ShotSetup.h"
 
 int main(int argc, char** argv)
 {
-    std::string histogramOut, previewOut, folder, language;
-    if (!Shot::ParseArguments(argc, argv, "<histogram.png> <preview.png> <work folder> <language source>",
-                              {&histogramOut, &previewOut, &folder, &language}))
+    std::string histogramOut, afterOut, previewOut, folder, language;
+    if (!Shot::ParseArguments(argc, argv,
+                              "<histogram.png> <after-gt.png> <preview.png> <work folder> <language source>",
+                              {&histogramOut, &afterOut, &previewOut, &folder, &language}))
         return 2;
     const std::string file = folder + "/Graphs.vpr";
     if (!Shot::WriteSampleProject(file)) return 1;
@@ -45,7 +52,26 @@ int main(int argc, char** argv)
 
     int rc = 1;
     QTimer::singleShot(800, [&] {
-        const bool histogram = Shot::GrabScreen(histogramOut);
+        bool histogram = Shot::GrabScreen(histogramOut);
+        // ">" clicked where it is; the window as the screen shows it next to
+        // the page printed from it, scaled to the window's height.
+        QToolButton* up = HistogramForm->RangesUpBtn;
+        QTest::mouseClick(up, Qt::LeftButton, Qt::NoModifier, up->rect().center());
+        QTest::qWait(300);
+        const QImage shown = Shot::GrabFrame(*HistogramForm);
+        Preferences.PrintPrefs.PrintType = 2;
+        TBitmap page(827, 1170);  // A4 at 100 dots per inch
+        histogram = histogram && !shown.isNull() && DrawPage(page.Canvas(), TRect(0, 0, 827, 1170));
+        if (histogram) {
+            const QImage printed = page.Image().scaledToHeight(shown.height(), Qt::SmoothTransformation);
+            QImage both(shown.width() + 8 + printed.width(), shown.height(), QImage::Format_RGB32);
+            both.fill(Qt::darkGray);
+            QPainter p(&both);
+            p.drawImage(0, 0, shown);
+            p.drawImage(shown.width() + 8, 0, printed);
+            p.end();
+            histogram = both.save(QString::fromStdString(afterOut));
+        }
         HistogramForm->Hide();
         // The page of the thermogram with its histogram, as File > Print
         // shows it after Preview.

@@ -320,27 +320,30 @@ TEST_F(FormTest, PaintBoxKeepsDrawingDoneOutsidePaintingUntilInvalidated)
     auto pixel = [&](int x, int y) { return box->Buffer().Image().pixel(x, y) & 0xFFFFFF; };
     EXPECT_EQ(pixel(10, 10), 0xFFFFFFu);
 
-    // A rubber band in xor: drawn, survives a plain repaint, drawn again to erase.
+    // A rubber band in xor: drawn, survives a paint the window system asks
+    // for, drawn again to erase.
     TCanvas* c = box->Canvas();
     c->Pen.Mode = pmXor;
     c->Pen.Color = clWhite;
     c->MoveTo(5, 10);
     c->LineTo(30, 10);
-    box->Repaint();
+    box->grab();
     EXPECT_EQ(paints, 1);
     EXPECT_EQ(pixel(10, 10), 0x000000u);
     c->MoveTo(5, 10);
     c->LineTo(30, 10);
     EXPECT_EQ(pixel(10, 10), 0xFFFFFFu);
 
-    // Invalidating or resizing redraws the whole box.
+    // Invalidating, resizing or Repaint redraws the whole box.
     box->Invalidate();
-    box->Repaint();
+    box->grab();
     EXPECT_EQ(paints, 2);
     box->resize(60, 20);
-    box->Repaint();
+    box->grab();
     EXPECT_EQ(paints, 3);
     EXPECT_EQ(box->Buffer().Width(), 60);
+    box->Repaint();
+    EXPECT_EQ(paints, 4);
 }
 
 TEST_F(FormTest, PaintBoxMouseHandlersTellClicksFromDoubleClicks)
