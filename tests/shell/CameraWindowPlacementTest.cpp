@@ -63,19 +63,24 @@ TEST_F(ShellTest, DevicesCameraBringsBackTheMinimisedCameraWindow)
     EXPECT_FALSE(camera->Visible());
 }
 
-// File > New pressed in the camera window: the new project comes to the
-// front in the main window.
-TEST_F(ShellTest, ANewProjectFromTheCameraWindowComesToTheFront)
+// File > New and File > Open pressed in the camera window: the project
+// comes to the front in the main window.
+TEST_F(ShellTest, AProjectMadeOrOpenedFromTheCameraWindowComesToTheFront)
 {
     Start(12);
     MainForm->DeviceQM2WindowItem->trigger();
     TQM2ConnectForm* camera = QM2ConnectForm;
-    camera->activateWindow();
-    ASSERT_TRUE(WaitUntil([camera] { return QApplication::activeWindow() == camera; }));
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus && focus->window() == camera ? focus : camera, Qt::Key_N, Qt::ControlModifier);
-    ASSERT_EQ(MainForm->ProjectWindows().size(), 1u);
-    EXPECT_TRUE(WaitUntil([] { return QApplication::activeWindow() == MainForm; }))
-        << "the main window with the new project stayed behind the camera window";
-    EXPECT_EQ(MainForm->ActiveProjectWindow(), MainForm->ProjectWindows().front());
+    services.FileAnswers.push_back({{ProjectFile("opened.vpr")}});
+    std::size_t projects = 0;
+    for (Qt::Key key : {Qt::Key_N, Qt::Key_O}) {
+        SCOPED_TRACE(key == Qt::Key_N ? "Ctrl+N" : "Ctrl+O");
+        camera->activateWindow();
+        ASSERT_TRUE(WaitUntil([camera] { return QApplication::activeWindow() == camera; }));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == camera ? focus : camera, key, Qt::ControlModifier);
+        ASSERT_EQ(MainForm->ProjectWindows().size(), ++projects);
+        EXPECT_TRUE(WaitUntil([] { return QApplication::activeWindow() == MainForm; }))
+            << "the main window with the project stayed behind the camera window";
+        EXPECT_EQ(MainForm->ActiveProjectWindow(), MainForm->ProjectWindows().back());
+    }
 }
