@@ -97,6 +97,19 @@ double CoveredShare(QWidget* widget)
     return double(differ) / double(own.width() * own.height());
 }
 
+// Waits until the window manager has done with the window: its frame
+// unchanged over a few event passes.
+void WaitSettled(const QWidget* window)
+{
+    QRect last = window->frameGeometry();
+    for (int stable = 0, tries = 0; stable < 3 && tries < 50; ++tries) {
+        QTest::qWait(100);
+        const QRect now = window->frameGeometry();
+        stable = now == last ? stable + 1 : 0;
+        last = now;
+    }
+}
+
 void CheckCameraWindow()
 {
     TQM2ConnectForm* camera = QM2ConnectForm;
@@ -106,14 +119,16 @@ void CheckCameraWindow()
                     15000),
           "the camera window shows");
     const QRect work = camera->screen()->availableGeometry();
+    WaitSettled(camera);
 
     // The service column opened at the right edge of the work area.
     camera->move(work.right() + 1 - camera->frameGeometry().width(), work.top() + 40);
     WaitUntil([camera, work] { return camera->frameGeometry().right() == work.right(); }, 5000);
+    WaitSettled(camera);
     const int narrow = camera->frameGeometry().width();
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
     WaitUntil([camera, narrow] { return camera->frameGeometry().width() > narrow; }, 5000);
-    QTest::qWait(300);
+    WaitSettled(camera);
     std::printf("camera window with its service column %s\n", Text(camera->frameGeometry()).c_str());
     Check(camera->frameGeometry().width() > narrow, "the service column widens the camera window");
     Check(work.contains(camera->frameGeometry()), "the widened camera window inside the work area");
