@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "camera/CameraWindowPlace.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
@@ -387,6 +389,15 @@ void TQM2ConnectForm::PlaceBesideMainBars()
     const QPoint at = CameraWindowPlace(main->screen()->availableGeometry(), mainFrame, MainBarsBottom(main),
                                         size().grownBy(frame));
     move(at + QPoint(frame.left(), frame.top()));
+}
+
+void TQM2ConnectForm::KeepInsideWorkArea()
+{
+    if (!isVisible() || !screen()) return;
+    const QRect work = screen()->availableGeometry(), frame = frameGeometry();
+    const int x = std::clamp(frame.left(), work.left(), std::max(work.left(), work.right() + 1 - frame.width()));
+    const int y = std::clamp(frame.top(), work.top(), std::max(work.top(), work.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top()) move(pos() + QPoint(x - frame.left(), y - frame.top()));
 }
 
 void TQM2ConnectForm::RefreshAll()

@@ -74,4 +74,6 @@ void TQM2ConnectForm::ConnServiceBtnClick()
 {
     ServiceView = !ServiceView;
     RefreshAll();
+    // The service column widens the window to the right.
+    KeepInsideWorkArea();
 }

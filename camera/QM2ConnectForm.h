@@ -352,6 +352,8 @@ public:
     // At the first showing beside a main window: clear of its menus and
     // tool bars where the work area allows.
     void PlaceBesideMainBars();
+    // Moves the window back into its screen's work area after it grew.
+    void KeepInsideWorkArea();
     void RefreshAll();
     void UpdateOutputList();
     void ApplyLanguage();

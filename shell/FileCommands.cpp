@@ -105,6 +105,7 @@ void TMainForm::FileNewItemClick()
     if (!PassPasswordGate(GuardedAction::New)) return;
     ++NewFileCounter;
     OpenFile(Text(123069) + std::to_string(NewFileCounter), true);
+    ShowInFront();
     RefreshMenu();
     if (UpdateOutputList) UpdateOutputList();
 }
@@ -117,8 +118,17 @@ void TMainForm::FileOpenItemClick()
     const std::string& name = result.Files.front();
     if (IsFileOpen(name)) return;
     OpenFile(name, false);
+    ShowInFront();
     RefreshMenu();
     if (UpdateOutputList) UpdateOutputList();
+}
+
+void TMainForm::ShowInFront()
+{
+    if (!isVisible()) return;
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
 }
 
 int TMainForm::ShowPrintProperties() { return PrintPropertiesForm ? PrintPropertiesForm->ShowModal() : mrCancel; }

@@ -179,11 +179,19 @@ public:
     void ViewVoiceMemoItemClick() { ToolWindowToggle(6); }
     void DeviceQM2WindowItemClick() { ToolWindowToggle(7); }
     void ViewArangeWindowsItemClick();
-    // The tool-window layout for a screen of that size.
-    void ArrangeToolWindows(int screenWidth, int screenHeight);
+    // Brings the main window with its projects in front of the camera window
+    // or a tool window the command came from.
+    void ShowInFront();
+    // The tool-window layout in that work area.
+    void ArrangeToolWindows(const TRect& area);
     // Where that layout puts the tool windows (layout entries 1..7), at
-    // their present sizes.
-    std::vector<TRect> ArrangedToolWindows(int screenWidth, int screenHeight) const;
+    // their present sizes, the photo window's picture at 320 x 240.
+    std::vector<TRect> ArrangedToolWindows(const TRect& area) const;
+    // The work area of the main window's screen, where the tool windows go.
+    TRect ToolWindowArea() const;
+    // The main window's menus and tool bars on the screen, across the whole
+    // area when the window is maximised; empty while it is hidden.
+    TRect MainBarsRect(const TRect& area) const;
     void AreasAddAnyBtnClick(int tag);
     // The settings dialog; on OK the new language, if any, then a refresh of all.
     void OptionsSettingsItemClick();

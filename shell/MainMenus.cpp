@@ -369,7 +369,8 @@ void TMainForm::GetAllProjectTotals(std::int32_t* memorySize, std::int32_t* stor
 
 void TMainForm::ToolWindowToggle(int index)
 {
-    if (TForm* window = ToolWindow(index)) window->SetVisible(!window->Visible());
+    // A minimised window shows nothing of itself: the command brings it back.
+    if (TForm* window = ToolWindow(index)) window->SetVisible(!window->Visible() || window->isMinimized());
     RefreshMenu();
 }
 

@@ -168,8 +168,7 @@ void TMainForm::LoadWindowLayout()
     if (main.Maximized) showMaximized();
     // A window never placed (its entry still the default) goes to its place
     // along the screen's right edge, off the project windows' trees.
-    const TPoint screen = Services().System().ScreenSize();
-    const std::vector<TRect> arranged = ArrangedToolWindows(screen.x, screen.y);
+    const std::vector<TRect> arranged = ArrangedToolWindows(ToolWindowArea());
     for (int i = 1; i < WindowLayoutCount; ++i) {
         TForm* window = WindowRegistry.LayoutWindow(i);
         if (!window) continue;

@@ -1,8 +1,13 @@
 // The tool windows' layout on the screen and the return to default settings.
+#include <QLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
+#include "camera/CameraWindowPlace.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "platform/forms/Services.h"
@@ -14,57 +19,155 @@ namespace {
 
 enum { Palette, SelectArea, ShowParams, FilterBrowser, Measure, FotoPreview, VoiceMemo, ToolCount };
 
+// The space the layout leaves between neighbouring windows.
+constexpr int kGap = 2;
+
+bool Overlap(const TRect& a, const TRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Inside(const TRect& r, const TRect& area)
+{
+    return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+}
+
+// Where a window that wants the place want goes: there when that lies in the
+// area clear of every obstacle, else at the nearest free place beside or
+// below an obstacle or at the right edge of the area, not above the row top.
+// A move sideways costs twice a move down, so a window rather stays in its
+// column. Where the area has no free place, want moved into the area.
+TRect FreePlace(const TRect& want, const std::vector<TRect>& obstacles, const TRect& area, int top)
+{
+    const int w = want.Width(), h = want.Height();
+    std::vector<int> xs{want.left, area.right - w - 4};
+    std::vector<int> ys{want.top, top};
+    for (const TRect& o : obstacles) {
+        xs.push_back(o.left - kGap - w);
+        xs.push_back(o.right + kGap);
+        ys.push_back(o.bottom + kGap);
+        ys.push_back(o.top);
+    }
+    TRect best;
+    long long bestCost = LLONG_MAX;
+    for (int x : xs)
+        for (int y : ys) {
+            const TRect r(x, y, x + w, y + h);
+            if (!Inside(r, area) || (y < top && y != want.top)) continue;
+            if (std::any_of(obstacles.begin(), obstacles.end(), [&r](const TRect& o) { return Overlap(r, o); }))
+                continue;
+            const long long cost = 2LL * std::abs(x - want.left) + std::abs(y - want.top);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = r;
+            }
+        }
+    if (bestCost != LLONG_MAX) return best;
+    const int x = std::clamp(want.left, area.left, std::max(area.left, area.right - w));
+    const int y = std::clamp(want.top, area.top, std::max(area.top, area.bottom - h));
+    return TRect(x, y, x + w, y + h);
+}
+
+// Sizes the window's controls for its present size now, nested layouts
+// too: a hidden window's layouts wait for its showing.
+void LayOutNow(QWidget* window)
+{
+    window->ensurePolished();
+    std::vector<QWidget*> widgets{window};
+    // Parents come before their children.
+    for (QWidget* w : window->findChildren<QWidget*>()) widgets.push_back(w);
+    for (QWidget* w : widgets)
+        if (QLayout* layout = w->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+}
+
 }  // namespace
 
-// The windows hug the right edge of the screen: the palette window in the
-// top right corner with the filter and measurement windows to its left, the
-// view settings below the filters, the areas window under the palette window
-// with the photo below it and the voice memo to its left. Windows not built
-// yet count as empty, so the others keep their places.
-std::vector<TRect> TMainForm::ArrangedToolWindows(int screenWidth, int screenHeight) const
+TRect TMainForm::MainBarsRect(const TRect& area) const
 {
-    const int top0 = screenHeight >= 1024 ? 130 : 20;
+    if (!isVisible()) return {};
+    const QRect frame = frameGeometry();
+    const int height = MainBarsBottom(this) - frame.top();
+    // A maximised window may not have its full size yet; it will span the area.
+    if (isMaximized()) return TRect(area.left, area.top, area.right, area.top + height);
+    return TRect(frame.left(), frame.top(), frame.right() + 1, frame.top() + height);
+}
+
+// The windows hug the right edge of the area: the palette window in the top
+// right corner with the filter and measurement windows to its left, the view
+// settings below the filters, the areas window under the palette window with
+// the photo below it and the voice memo to its left. A window that would
+// cover another one, the main window's menus and tool bars or the edge of
+// the area moves to the nearest free place. Windows not built yet count as
+// empty, so the others keep their places.
+std::vector<TRect> TMainForm::ArrangedToolWindows(const TRect& area) const
+{
+    const int top0 = std::max(area.top, area.Height() >= 1024 ? 130 : 20);
     std::vector<TRect> r(ToolCount);
     for (int i = 0; i < ToolCount; ++i)
         if (TForm* w = WindowRegistry.LayoutWindow(i + 1)) {
             const TRect b = w->BoundsRect();
             r[std::size_t(i)] = TRect(0, 0, b.Width(), b.Height());
         }
-    auto place = [&r](int i, int left, int top) {
-        TRect& b = r[std::size_t(i)];
-        b = TRect(left, top, left + b.Width(), top + b.Height());
-    };
-    place(Palette, screenWidth - r[Palette].Width() - 4, top0);
-    place(FilterBrowser, r[Palette].left - r[FilterBrowser].Width() - 2, top0);
-    place(Measure, r[FilterBrowser].left - r[Measure].Width() - 2, top0);
-    place(ShowParams, screenWidth - r[Palette].Width() - r[ShowParams].Width() - 6,
-          top0 + r[Palette].Height() - r[ShowParams].Height());
-    place(SelectArea, screenWidth - r[SelectArea].Width() - 4, top0 + r[Palette].Height() + 2);
-    // The photo window is sized so that its picture is 320 x 240.
+    // The photo window is sized so that its picture is 320 x 240; its layout
+    // runs first, as a window not shown yet has not sized its picture.
     if (TForm* foto = WindowRegistry.LayoutWindow(FotoPreview + 1))
         if (auto* box = foto->findChild<QWidget*>("FotoPaintBox")) {
+            LayOutNow(foto);
             const TRect b = r[FotoPreview];
             r[FotoPreview] = TRect(0, 0, 320 - box->width() + b.Width(), 240 - box->height() + b.Height());
         }
-    place(FotoPreview, screenWidth - r[FotoPreview].Width() - 4, r[SelectArea].top + r[SelectArea].Height() + 2);
-    place(VoiceMemo, r[SelectArea].left - r[VoiceMemo].Width() - 2, r[SelectArea].top);
+    std::vector<TRect> taken;
+    if (const TRect bars = MainBarsRect(area); !bars.IsEmpty()) taken.push_back(bars);
+    auto place = [&](int i, int left, int top) {
+        TRect& b = r[std::size_t(i)];
+        if (b.IsEmpty()) {
+            b = TRect(left, top, left, top);
+            return;
+        }
+        b = FreePlace(TRect(left, top, left + b.Width(), top + b.Height()), taken, area, top0);
+        taken.push_back(b);
+    };
+    // The right column and the top row first: the others give way to them.
+    place(Palette, area.right - r[Palette].Width() - 4, top0);
+    place(FilterBrowser, r[Palette].left - r[FilterBrowser].Width() - kGap, r[Palette].top);
+    place(Measure, r[FilterBrowser].left - r[Measure].Width() - kGap, r[Palette].top);
+    place(SelectArea, area.right - r[SelectArea].Width() - 4, r[Palette].bottom + kGap);
+    place(FotoPreview, area.right - r[FotoPreview].Width() - 4, r[SelectArea].bottom + kGap);
+    place(ShowParams, r[Palette].left - r[ShowParams].Width() - kGap, r[Palette].bottom - r[ShowParams].Height());
+    place(VoiceMemo, r[SelectArea].left - r[VoiceMemo].Width() - kGap, r[SelectArea].top);
     return r;
 }
 
-void TMainForm::ArrangeToolWindows(int screenWidth, int screenHeight)
+TRect TMainForm::ToolWindowArea() const
+{
+    const std::vector<TRect> areas = Services().System().WorkAreas();
+    if (areas.empty()) {
+        const TPoint screen = Services().System().ScreenSize();
+        return TRect(0, 0, screen.x, screen.y);
+    }
+    // The work area of the screen that holds the main window.
+    const QPoint centre = frameGeometry().center();
+    for (const TRect& a : areas)
+        if (a.Contains(TPoint(centre.x(), centre.y()))) return a;
+    return areas.front();
+}
+
+void TMainForm::ArrangeToolWindows(const TRect& area)
 {
     // Shown first: a window's frame counts in its size only once it has one.
     for (int i = 0; i < ToolCount; ++i)
         if (TForm* w = WindowRegistry.LayoutWindow(i + 1)) w->SetVisible(true);
-    const auto r = ArrangedToolWindows(screenWidth, screenHeight);
+    const auto r = ArrangedToolWindows(area);
     for (int i = 0; i < ToolCount; ++i)
         if (TForm* w = WindowRegistry.LayoutWindow(i + 1)) w->SetBounds(r[std::size_t(i)]);
 }
 
 void TMainForm::ViewArangeWindowsItemClick()
 {
-    const TPoint screen = Services().System().ScreenSize();
-    ArrangeToolWindows(screen.x, screen.y);
+    ArrangeToolWindows(ToolWindowArea());
     RefreshMenu();
 }
 
@@ -78,6 +181,6 @@ void TMainForm::ServiceUseDefaultSettingsItemClick()
     // an index past the file's languages would blank every text.
     Preferences.Language = LanguageList.GetLangCount() > 1 ? 1 : 0;
     ApplyLanguage();
-    ArrangeToolWindows(1024, 768);
+    ArrangeToolWindows(TRect(0, 0, 1024, 768));
     RefreshMenu();
 }

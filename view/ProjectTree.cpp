@@ -518,7 +518,12 @@ void TMDIChild::TreeViewEndDrag(TProjectTree* target, TTreeNode* targetNode)
 
 void TMDIChild::PRenameItemClick()
 {
-    if (TTreeNode* node = TreeView->Selected()) TreeView->editItem(node, 0);
+    TTreeNode* node = TreeView->Selected();
+    if (!node) return;
+    // The key may come from a tool window: the editor takes the keyboard.
+    TreeView->window()->activateWindow();
+    TreeView->setFocus();
+    TreeView->editItem(node, 0);
 }
 
 void TMDIChild::PRemoveItemClick()

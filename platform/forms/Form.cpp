@@ -71,6 +71,8 @@ void TForm::SetCaption(const std::string& caption) { setWindowTitle(QString::fro
 
 void TForm::Show()
 {
+    // Shown means seen: a minimised window comes back at its size.
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
 }

@@ -61,6 +61,7 @@ public:
     std::string Caption() const;
     void SetCaption(const std::string& caption);
 
+    // Shows the window above the others, restored when it was minimised.
     void Show();
     void Hide();
     bool Visible() const { return isVisible(); }

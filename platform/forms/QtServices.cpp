@@ -8,9 +8,11 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <mutex>
 
@@ -25,17 +27,59 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-// Boxes and file dialogs belong to the active window, else to the main
-// window, so that they open above it and centred on it; never parentless,
-// where the window manager may put them under a tool window.
+// The window that had the keyboard last and the window it belonged to: just
+// after a modal window closed no window is active, and they tell where the
+// user was. Followed from the first message service on.
+struct FocusTrail {
+    QPointer<QWindow> window, opener;
+};
+
+FocusTrail& Trail()
+{
+    static FocusTrail trail;
+    return trail;
+}
+
+void FollowFocus()
+{
+    static QPointer<QGuiApplication> followed;
+    if (!qGuiApp || followed == qGuiApp) return;
+    followed = qGuiApp;
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* window) {
+        if (!window) return;
+        Trail().window = window;
+        Trail().opener = window->transientParent();
+    });
+}
+
+QWidget* ShownWidgetOf(const QWindow* window)
+{
+    if (!window) return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window && w->isVisible()) return w;
+    return nullptr;
+}
+
+// Boxes and file dialogs belong to the window the user works in, so that
+// they open above it and centred on it: the active window; when none is
+// (a modal window has just closed, or is still named active though hidden)
+// the topmost modal window, else the last
+// window that had the keyboard or, gone, the window that opened it; else the
+// main window. Never parentless, where the window manager may put them under
+// a tool window.
 QWidget* DialogParent()
 {
-    if (QWidget* active = QApplication::activeWindow()) return active;
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* last = ShownWidgetOf(Trail().window)) return last;
+    if (QWidget* opener = ShownWidgetOf(Trail().opener)) return opener;
     QWidget* main = Application ? Application->MainForm() : nullptr;
     return main && main->isVisible() ? main : nullptr;
 }
 
 }  // namespace
+
+QtMessageService::QtMessageService() { FollowFocus(); }
 
 int QtMessageService::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {

@@ -9,6 +9,7 @@
 
 class QtMessageService : public MessageService {
 public:
+    QtMessageService();
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
 };
 

@@ -4,11 +4,14 @@
 // shown where the user left it.
 #include "tests/shell/ShellFixture.h"
 
+#include <QApplication>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 
 #include "camera/CameraWindowPlace.h"
 #include "camera/QM2ConnectForm.h"
+#include "tests/support/EventLoop.h"
 
 TEST_F(ShellTest, TheCameraWindowOpensAsAWindowOfItsOwnClearOfTheMainBars)
 {
@@ -32,4 +35,52 @@ TEST_F(ShellTest, TheCameraWindowOpensAsAWindowOfItsOwnClearOfTheMainBars)
     MainForm->DeviceQM2WindowItem->trigger();
     ASSERT_TRUE(camera->Visible());
     EXPECT_EQ(camera->pos(), moved);
+}
+
+// Minimised by the user, the camera window comes back with Devices >
+// Camera: at once, and also when it was hidden while minimised.
+TEST_F(ShellTest, DevicesCameraBringsBackTheMinimisedCameraWindow)
+{
+    Start(12);
+    TQM2ConnectForm* camera = QM2ConnectForm;
+    QAction* item = MainForm->DeviceQM2WindowItem;
+    item->trigger();
+    ASSERT_TRUE(camera->Visible());
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden while minimised" : "minimised");
+        camera->showMinimized();
+        QApplication::processEvents();
+        ASSERT_TRUE(camera->isMinimized());
+        if (hidden) camera->Hide();
+        item->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(camera->Visible());
+        EXPECT_FALSE(camera->isMinimized());
+        EXPECT_TRUE(item->isChecked());
+    }
+    // Shown and not minimised, the item still hides it.
+    item->trigger();
+    EXPECT_FALSE(camera->Visible());
+}
+
+// File > New and File > Open pressed in the camera window: the project
+// comes to the front in the main window.
+TEST_F(ShellTest, AProjectMadeOrOpenedFromTheCameraWindowComesToTheFront)
+{
+    Start(12);
+    MainForm->DeviceQM2WindowItem->trigger();
+    TQM2ConnectForm* camera = QM2ConnectForm;
+    services.FileAnswers.push_back({{ProjectFile("opened.vpr")}});
+    std::size_t projects = 0;
+    for (Qt::Key key : {Qt::Key_N, Qt::Key_O}) {
+        SCOPED_TRACE(key == Qt::Key_N ? "Ctrl+N" : "Ctrl+O");
+        camera->activateWindow();
+        ASSERT_TRUE(WaitUntil([camera] { return QApplication::activeWindow() == camera; }));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == camera ? focus : camera, key, Qt::ControlModifier);
+        ASSERT_EQ(MainForm->ProjectWindows().size(), ++projects);
+        EXPECT_TRUE(WaitUntil([] { return QApplication::activeWindow() == MainForm; }))
+            << "the main window with the project stayed behind the camera window";
+        EXPECT_EQ(MainForm->ActiveProjectWindow(), MainForm->ProjectWindows().back());
+    }
 }

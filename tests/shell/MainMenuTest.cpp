@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "camera/CameraWindowPlace.h"
 #include "core/records/Area.h"
 #include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
@@ -451,9 +452,11 @@ TEST_F(MainMenuTest, UnitButtonsCycleAndUnitItemsTakeOnlyTheirRange)
 TEST_F(MainMenuTest, ToolWindowLayoutFollowsTheScreenAndDefaultsLayOutForTheSmallScreen)
 {
     std::vector<std::unique_ptr<TForm>> tools;
+    // About the sizes of the program's windows.
+    const QSize sizes[] = {{210, 306}, {392, 208}, {200, 140}, {204, 159}, {186, 168}, {344, 400}, {220, 120}};
     for (int i = 1; i < WindowLayoutCount; ++i) {
         tools.push_back(std::make_unique<TForm>());
-        tools.back()->resize(100 + 10 * i, 80 + 5 * i);
+        tools.back()->resize(sizes[i - 1]);
         WindowRegistry.SetLayoutWindow(i, tools.back().get());
     }
     TForm& palette = *tools[0];
@@ -467,14 +470,17 @@ TEST_F(MainMenuTest, ToolWindowLayoutFollowsTheScreenAndDefaultsLayOutForTheSmal
     // The view settings' bottom edge is level with the palette window's.
     EXPECT_EQ(tools[2]->BoundsRect().bottom, palette.BoundsRect().bottom);
     EXPECT_TRUE(MainForm->MenuItem("ViewPaletteParamsItem")->isChecked());
+    // On the small screen the top row starts at 20, under the main window's
+    // menus and tool bars where they reach lower.
+    const int smallTop = std::max(20, MainBarsBottom(MainForm) + 2);
     services.Screen = {1024, 768};
     MainForm->ViewArangeWindowsItemClick();
-    EXPECT_EQ(palette.BoundsRect().top, 20);
+    EXPECT_EQ(palette.BoundsRect().top, smallTop);
 
     services.Screen = {1920, 1080};
     Preferences.GeneralPrefs.TempUnit = 2;
     MainForm->ServiceUseDefaultSettingsItemClick();
-    EXPECT_EQ(palette.BoundsRect().top, 20);
+    EXPECT_EQ(palette.BoundsRect().top, smallTop);
     EXPECT_EQ(palette.BoundsRect().left, 1024 - palette.BoundsRect().Width() - 4);
     EXPECT_EQ(Preferences.GeneralPrefs.TempUnit, 0);
     // One language in the file: the first, so the texts stay.

@@ -11,6 +11,7 @@
 #include "camera/QM2ConnectForm.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tools/SampleProject.h"
 
 namespace {
 
@@ -68,4 +69,35 @@ TEST_F(ShellTest, AFocusedEditFieldInAToolWindowKeepsItsOwnKeys)
     QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "36.6");
     EXPECT_EQ(copies, 0);
+}
+
+// F2 pressed in a tool window opens the rename editor of the project tree
+// with the keyboard: the name typed next and Enter rename the item.
+TEST_F(ShellTest, RenameFromAToolWindowTakesTheKeyboard)
+{
+    Start(12);
+    const std::string name = files.File("sample.vpr");
+    ASSERT_TRUE(SampleProject::Write(name));
+    MainForm->OpenFile(name, false);
+    QApplication::processEvents();
+    TMDIChild* window = MainForm->ActiveProjectWindow();
+    ASSERT_TRUE(window);
+    TTreeNode* item = nullptr;
+    for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
+        if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") item = n;
+    ASSERT_TRUE(item);
+    window->TreeView->setCurrentItem(item);
+    QApplication::processEvents();
+
+    PressIn(PaletteForm, QKeyCombination(Qt::Key_F2));
+    ASSERT_TRUE(WaitUntil([window] {
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return editor && window->TreeView->isAncestorOf(editor) && QApplication::activeWindow() == MainForm;
+    })) << "the rename editor did not get the keyboard";
+    QWidget* editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Boiler");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(item->text(0).toStdString(), "Boiler");
 }

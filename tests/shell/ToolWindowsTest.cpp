@@ -9,11 +9,13 @@
 #include <QScreen>
 #include <QTest>
 
+#include "analysis/FotoPreviewForm.h"
 #include "analysis/GetTempForm.h"
 #include "analysis/PaletteForm.h"
 #include "analysis/SetDistanceSampleForm.h"
 #include "analysis/ShowParamsForm.h"
 #include "analysis/VoiceMemoForm.h"
+#include "camera/CameraWindowPlace.h"
 #include "core/records/QuirnRecord.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/EventLoop.h"
@@ -177,3 +179,79 @@ TEST_F(ShellTest, FirstStartPlacesToolWindowsAlongTheRightEdgeWithTheirCaptionsW
     EXPECT_GE(VoiceMemoForm->width(),
               VoiceMemoForm->fontMetrics().horizontalAdvance(VoiceMemoForm->windowTitle()) + 60);
 }
+
+// The seven tool windows, at a first start and after View > Arrange tool
+// windows, on a screen of each size: side by side along the right edge,
+// none over another or over the main window's menus and tool bars, all in
+// the work area, the photo's picture 320 x 240.
+class ToolWindowPlaceTest : public ShellTest, public testing::WithParamInterface<TPoint> {
+protected:
+    static std::vector<TForm*> Tools()
+    {
+        std::vector<TForm*> tools;
+        for (int entry = 1; entry <= 7; ++entry) tools.push_back(WindowRegistry.LayoutWindow(entry));
+        return tools;
+    }
+
+    // The windows' outer rectangles laid out as the layout wants them.
+    void ExpectLaidOut(const char* when)
+    {
+        SCOPED_TRACE(when);
+        const TPoint screen = GetParam();
+        const TRect area(0, 0, screen.x, screen.y);
+        // The main window spans the screen, maximised.
+        const TRect bars(0, 0, screen.x, MainBarsBottom(MainForm));
+        const std::vector<TForm*> tools = Tools();
+        auto overlap = [](const TRect& a, const TRect& b) {
+            return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        };
+        for (std::size_t i = 0; i < tools.size(); ++i) {
+            ASSERT_TRUE(tools[i]);
+            const TRect r = tools[i]->BoundsRect();
+            const std::string name = tools[i]->Caption() + " at " + std::to_string(r.left) + "," +
+                                     std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
+                                     std::to_string(r.Height());
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= area.right && r.bottom <= area.bottom)
+                << name << " leaves the work area: " << r.left << "," << r.top << " " << r.Width() << "x" << r.Height();
+            EXPECT_FALSE(overlap(r, bars)) << name << " covers the main bars, top " << r.top << ", bars end "
+                                           << bars.bottom;
+            for (std::size_t k = i + 1; k < tools.size(); ++k)
+                EXPECT_FALSE(overlap(r, tools[k]->BoundsRect()))
+                    << name << " covers " << tools[k]->Caption() << " at " << tools[k]->BoundsRect().left << ","
+                    << tools[k]->BoundsRect().top << " " << tools[k]->BoundsRect().Width() << "x"
+                    << tools[k]->BoundsRect().Height();
+        }
+        // The palette window keeps the top right corner with the filters
+        // beside it and the areas window under it.
+        const TRect palette = tools[0]->BoundsRect();
+        EXPECT_EQ(palette.right, screen.x - 4);
+        EXPECT_EQ(tools[3]->BoundsRect().right, palette.left - 2);
+        EXPECT_EQ(tools[3]->BoundsRect().top, palette.top);
+        EXPECT_EQ(tools[1]->BoundsRect().right, screen.x - 4);
+        EXPECT_GT(tools[1]->BoundsRect().top, palette.top);
+    }
+};
+
+TEST_P(ToolWindowPlaceTest, FirstStartAndArrangeLeaveEveryWindowFree)
+{
+    services.Screen = GetParam();
+    Start(12);
+    ASSERT_TRUE(MainForm->FirstTickDone);
+    ExpectLaidOut("first start");
+
+    QAction* arrange = MainForm->MenuItem("ViewArangeWindowsItem");
+    ASSERT_TRUE(arrange);
+    arrange->trigger();
+    QApplication::processEvents();
+    for (TForm* tool : Tools()) EXPECT_TRUE(tool->Visible());
+    ExpectLaidOut("arranged");
+    auto* photo = FotoPreviewForm->findChild<QWidget*>("FotoPaintBox");
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->size(), QSize(320, 240));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ToolWindowPlaceTest,
+                         testing::Values(TPoint(1024, 768), TPoint(1600, 1000), TPoint(1920, 1080)),
+                         [](const testing::TestParamInfo<TPoint>& info) {
+                             return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+                         });
