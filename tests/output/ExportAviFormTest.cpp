@@ -166,7 +166,8 @@ TEST_F(ExportAviTest, OpenedAgainTheWindowNoLongerTellsTheLastExport)
 {
     ASSERT_TRUE(AddSelected(SequenceFixture()));
     Choose("DIB ", 1, dir.File("clip.avi"));
-    QTest::keyClick(form, Qt::Key_Return);
+    form->FrameRateCB->setFocus();
+    QTest::keyClick(form->FrameRateCB, Qt::Key_Return);
     QApplication::processEvents();
     ASSERT_TRUE(form->DoneLabel->isVisible());
     QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
