@@ -173,18 +173,18 @@ void TMainForm::ApplicationHint(const std::string& hint) { StatusBar->SetPanelTe
 
 void TMainForm::HandOverText(const std::string& text)
 {
-    auto lines = SplitHandOverText(text);
+    const std::optional<std::vector<std::string>> files = HandOverTextFiles(text);
     // Restored and raised for every hand-over, whatever it holds.
     if (isMinimized()) showNormal();
     Show();
     activateWindow();
-    if (lines.empty() || lines[0] != kOpenFileListHeader) return;
+    if (!files) return;
     // Another process may hand over files only past the password lock.
     if (!PassPasswordGate(GuardedAction::Open)) {
         AfterFilesOpened();
         return;
     }
-    OpenFileList(std::vector<std::string>(lines.begin() + 1, lines.end()));
+    OpenFileList(*files);
 }
 
 void TMainForm::DropFiles(const std::vector<std::string>& names)
