@@ -263,8 +263,16 @@ void TMainForm::FormCloseQuery(bool& canClose)
         return;
     }
     canClose = CanClose;
-    // A recording's frames reach their project before it is asked to save.
-    if (canClose && QM2ConnectForm) QM2ConnectForm->EndRecordingForExit();
+    // A recording is stopped only with the user's yes: its frames then
+    // reach their project before that is asked to save, and a Cancel there
+    // keeps the program with the recording ended, as agreed.
+    if (canClose && QM2ConnectForm && QM2ConnectForm->IsRecording()) {
+        if (Services().Messages().MessageBox(LanguageText(123239), "QUIRN", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            canClose = false;
+            return;
+        }
+        QM2ConnectForm->EndRecordingForExit();
+    }
     // Every project window may refuse (unsaved changes kept, a load running).
     for (TMDIChild* window : ProjectWindows())
         if (canClose && !window->CloseQuery()) canClose = false;
