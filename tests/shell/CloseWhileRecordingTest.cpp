@@ -88,6 +88,8 @@ TEST_F(CloseWhileRecording, TheCloseAsksBeforeItStopsTheRecording)
 {
     StartRecording();
     services.Answers.push_back(IDNO);
+    // Ticks for an exit splash, should the close go through.
+    services.Ticks.Allow(11);
     MainForm->Close();
     EXPECT_TRUE(MainForm->Visible());
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123239)});
