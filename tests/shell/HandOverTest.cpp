@@ -340,23 +340,33 @@ TEST_F(ShellTest, RelativeNamesAreMeantInTheSecondProcesssWorkingFolder)
 TEST_F(ShellTest, HandOverServerCutsOffAPeerThatSendsTooMuch)
 {
     Start(12);
-    std::string a = ProjectFile("a.vpr");
-    std::string text = "QUIRNQM1OpenFileList\r" + a + "\r" + std::string(100000, 'y');
-    // The receiver hangs up at its limit, so the sender may see a failed
-    // write; it waits for the answer, so it runs beside this event loop.
-    std::thread sender([text] { SendToRunningInstance(text); });
-    QElapsedTimer clock;
-    clock.start();
-    // The second name, cut at the limit, names no file: its window closes
-    // and the hand-over's message names it.
-    while (services.Boxes.empty() && clock.elapsed() < kEventWaitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    std::string cut(2047 - 21 - a.size() - 1, 'y');
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123099) + cut});
-    sender.join();
-    EXPECT_EQ(OpenedFiles(), std::vector<std::string>{a});
-    std::string log = home.Read("QUIRN.log");
-    EXPECT_NE(log.find("MainForm->OpenFile(): " + cut + "\r\n"), std::string::npos);
+    // Each kind of text at its own limit.
+    const struct {
+        const char* header;
+        std::size_t limit;
+    } kinds[] = {{kOpenFileListHeader, kHandOverTextLimit}, {kOpenFileNamesHeader, kHandOverNamesTextLimit}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.header);
+        services.Boxes.clear();
+        const std::string a = ProjectFile(std::string(kind.header).substr(17) + ".vpr");
+        std::string text = std::string(kind.header) + "\r" + a + "\r" + std::string(100000, 'y');
+        // The receiver hangs up at its limit, so the sender may see a failed
+        // write; it waits for the answer, so it runs beside this event loop.
+        std::thread sender([text] { SendToRunningInstance(text); });
+        QElapsedTimer clock;
+        clock.start();
+        // The second name, cut at the limit, names no file: its window
+        // closes and the hand-over's message names it.
+        while (services.Boxes.empty() && clock.elapsed() < kEventWaitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::string cut(kind.limit - std::string(kind.header).size() - 1 - a.size() - 1, 'y');
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123099) + cut});
+        sender.join();
+        ASSERT_FALSE(OpenedFiles().empty());
+        EXPECT_EQ(OpenedFiles().back(), a);
+        std::string log = home.Read("QUIRN.log");
+        EXPECT_NE(log.find("MainForm->OpenFile(): " + cut + "\r\n"), std::string::npos);
+    }
 }
 
 // A text that comes while the program starts waits unanswered; the sender
