@@ -228,7 +228,7 @@ bool TQM2ConnectForm::StoreImage()
 bool TQM2ConnectForm::CreateSequenceFile()
 {
     SequenceFileName = MakeTempFileName();
-    return StartSequenceFile(SequenceFileName);
+    return StartSequenceFile(SequenceFileName) && AppendSequenceSettings(SequenceFileName, LiveRecord);
 }
 
 bool TQM2ConnectForm::AppendSequenceFrame(const byte* element)

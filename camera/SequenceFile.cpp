@@ -1,6 +1,11 @@
 #include "camera/SequenceFile.h"
 
+#include <cfloat>
 #include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/records/QuirnRecord.h"
 
 #include "core/tags/TagElement.h"
 #include "platform/base/Exception.h"
@@ -47,6 +52,21 @@ bool AppendSequenceElement(const std::string& name, const byte* element, float e
         PutFloatLE(values + 4, externalB);
         return WriteAll(file, element, length) && WriteAll(file, values, sizeof values);
     } catch (const Exception&) {
+        return false;
+    }
+}
+
+bool AppendSequenceSettings(const std::string& name, const VQuirnRecord& live)
+{
+    try {
+        VQuirnRecord settings(live);
+        settings.Frames.Clear();
+        if (settings.Areas.Count > 0) settings.Areas.Delete(0);
+        std::vector<byte> element(std::size_t(settings.GetTagSize()));
+        if (element.empty() || settings.MakeTag(element.data(), int(element.size())) != int(element.size()))
+            return false;
+        return AppendSequenceElement(name, element.data(), FLT_MAX, FLT_MAX);
+    } catch (const std::bad_alloc&) {
         return false;
     }
 }

@@ -15,22 +15,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t total = 0;
     for (const std::string& line : lines) total += line.size();
     if (total + (lines.empty() ? 0 : lines.size() - 1) > kHandOverTextLimit) std::abort();
-    if (lines.empty() || lines[0] != kOpenFileListHeader) return 0;
 
-    // Names without line breaks go and come back as they are.
-    std::vector<std::string> names(lines.begin() + 1, lines.end());
-    for (const std::string& name : names)
-        if (name.find('\r') != std::string::npos) return 0;
+    // Either kind of text names at most 255 files within its limit.
+    const std::optional<std::vector<std::string>> files = HandOverTextFiles(text);
+    if (!files) return 0;
+    if (files->size() >= std::size_t(kHandOverLineLimit)) std::abort();
+    std::size_t bytes = 0;
+    for (const std::string& name : *files) bytes += name.size();
+    if (bytes > kHandOverNamesTextLimit) std::abort();
+
+    // Names without line breaks go and come back as a list text as they are.
+    std::vector<std::string> names = *files;
+    bool plain = lines[0] == kOpenFileListHeader;
+    for (const std::string& name : names) plain = plain && name.find('\r') == std::string::npos;
     const std::string again = MakeHandOverText(names);
-    if (again.size() <= kHandOverTextLimit && SplitHandOverText(again) != lines) std::abort();
+    if (plain && again.size() <= kHandOverTextLimit && SplitHandOverText(again) != lines) std::abort();
 
-    // Sent as the second start sends them, the names arrive whole and in order.
-    std::vector<std::string> tooLong, arrived;
+    // Sent as the second start sends them, any names (a CR in them too)
+    // arrive whole and in order; only a name whose escapes pass the limit
+    // (a text of bare '%' signs) is left out.
+    std::vector<std::string> tooLong, arrived, expected;
     for (const std::string& part : MakeHandOverTexts(names, tooLong)) {
-        if (part.size() > kHandOverTextLimit) std::abort();
-        const std::vector<std::string> got = SplitHandOverText(part);
-        arrived.insert(arrived.end(), got.begin() + 1, got.end());
+        if (part.size() > kHandOverNamesTextLimit) std::abort();
+        const std::optional<std::vector<std::string>> got = HandOverTextFiles(part);
+        if (!got) std::abort();
+        arrived.insert(arrived.end(), got->begin(), got->end());
     }
-    if (!tooLong.empty() || arrived != names) std::abort();
+    std::size_t left = 0;
+    for (const std::string& name : names) {
+        if (left < tooLong.size() && tooLong[left] == name) {
+            if (name.size() + std::string(kOpenFileNamesHeader).size() + 1 <= kHandOverTextLimit) std::abort();
+            ++left;
+        } else {
+            expected.push_back(name);
+        }
+    }
+    if (left != tooLong.size() || arrived != expected) std::abort();
     return 0;
 }

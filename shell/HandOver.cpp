@@ -33,32 +33,59 @@ std::string MakeHandOverText(const std::vector<std::string>& files)
     return text;
 }
 
-std::vector<std::string> MakeHandOverTexts(const std::vector<std::string>& files, std::vector<std::string>& tooLong)
+namespace {
+
+bool NeedsNamesText(const std::string& name)
 {
-    const std::string header = kOpenFileListHeader;
-    std::vector<std::string> texts{header};
-    int names = 0;
-    for (const auto& f : files) {
-        if (header.size() + 1 + f.size() > kHandOverTextLimit) {
-            tooLong.push_back(f);
-            continue;
-        }
-        // The receiver reads one text per connection up to its limits and
-        // drops or cuts the rest: a name that would pass them starts a text.
-        if (texts.back().size() + 1 + f.size() > kHandOverTextLimit || names + 1 >= kHandOverLineLimit) {
-            texts.push_back(header);
-            names = 0;
-        }
-        texts.back() += '\r' + f;
-        ++names;
-    }
-    return texts;
+    return name.find('\r') != std::string::npos ||
+           std::char_traits<char>::length(kOpenFileListHeader) + 1 + name.size() > kHandOverTextLimit;
 }
 
-std::vector<std::string> SplitHandOverText(const std::string& fullText)
+std::string EscapeName(const std::string& name)
 {
-    std::string text = fullText.substr(0, kHandOverTextLimit);
-    // A zero ends the text, as in the buffer of the original road.
+    std::string escaped;
+    for (char c : name) {
+        if (c == '%')
+            escaped += "%25";
+        else if (c == '\r')
+            escaped += "%0D";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string UnescapeName(const std::string& line)
+{
+    std::string name;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const int high = line[i] == '%' && i + 2 < line.size() ? HexDigit(line[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(line[i + 2]) : -1;
+        // A zero would end the name where the system reads it.
+        if (low >= 0 && (high | low) != 0) {
+            name += char(high * 16 + low);
+            i += 2;
+        } else {
+            name += line[i];
+        }
+    }
+    return name;
+}
+
+// The lines of a text as the receiver reads it: at most limit bytes, up to
+// a zero, split at single CRs into at most 256 line starts, the rest
+// staying in the 256th.
+std::vector<std::string> SplitLines(const std::string& fullText, std::size_t limit)
+{
+    std::string text = fullText.substr(0, limit);
     text = text.substr(0, text.find('\0'));
     std::vector<std::string> lines;
     std::string::size_type start = 0;
@@ -71,6 +98,56 @@ std::vector<std::string> SplitHandOverText(const std::string& fullText)
     }
     lines.push_back(text.substr(start));
     return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> MakeHandOverTexts(const std::vector<std::string>& files, std::vector<std::string>& tooLong)
+{
+    const std::string listHeader = kOpenFileListHeader, namesHeader = kOpenFileNamesHeader;
+    std::vector<std::string> texts{listHeader};
+    bool names = false;  // the kind of the last text
+    int count = 0;       // its names
+    for (const auto& f : files) {
+        const bool needsNames = NeedsNamesText(f);
+        const std::string line = needsNames ? EscapeName(f) : f;
+        const std::size_t limit = needsNames ? kHandOverNamesTextLimit : kHandOverTextLimit;
+        const std::string& header = needsNames ? namesHeader : listHeader;
+        if (header.size() + 1 + line.size() > limit) {
+            tooLong.push_back(f);
+            continue;
+        }
+        // The receiver reads one text per connection up to its limits and
+        // drops or cuts the rest: a name that would pass them, or needs the
+        // other kind of text, starts a text, so the names keep their order.
+        if (count == 0) {
+            texts.back() = header;
+        } else if (names != needsNames || texts.back().size() + 1 + line.size() > limit ||
+                   count + 1 >= kHandOverLineLimit) {
+            texts.push_back(header);
+            count = 0;
+        }
+        names = needsNames;
+        texts.back() += '\r' + line;
+        ++count;
+    }
+    return texts;
+}
+
+std::vector<std::string> SplitHandOverText(const std::string& text) { return SplitLines(text, kHandOverTextLimit); }
+
+std::optional<std::vector<std::string>> HandOverTextFiles(const std::string& text)
+{
+    const std::string namesHeader = kOpenFileNamesHeader;
+    if (text.compare(0, namesHeader.size() + 1, namesHeader + '\r') == 0 || text == namesHeader) {
+        const std::vector<std::string> lines = SplitLines(text, kHandOverNamesTextLimit);
+        std::vector<std::string> files;
+        for (std::size_t i = 1; i < lines.size(); ++i) files.push_back(UnescapeName(lines[i]));
+        return files;
+    }
+    const std::vector<std::string> lines = SplitHandOverText(text);
+    if (lines.empty() || lines[0] != kOpenFileListHeader) return std::nullopt;
+    return std::vector<std::string>(lines.begin() + 1, lines.end());
 }
 
 bool SendToRunningInstance(const std::string& text, int timeoutMs, int answerMs)
@@ -125,6 +202,22 @@ bool HandOverServer::Listen()
     QLocalServer::removeServer(name);
     return server_->listen(name);
 }
+
+namespace {
+
+// Adds what came to a peer's text, up to the limit of the text's kind,
+// which its header tells once the text is long enough to reach the list
+// limit; true when the text is at its limit.
+bool Append(QByteArray& text, const QByteArray& chunk)
+{
+    text.append(chunk.left(qsizetype(kHandOverNamesTextLimit) - text.size()));
+    const qsizetype limit =
+        qsizetype(text.startsWith(kOpenFileNamesHeader) ? kHandOverNamesTextLimit : kHandOverTextLimit);
+    if (text.size() > limit) text.truncate(limit);
+    return text.size() >= limit;
+}
+
+}  // namespace
 
 struct HandOverServer::Peer {
     QLocalSocket* socket = nullptr;
@@ -213,11 +306,11 @@ void HandOverServer::Accept()
             if (!peer->socket) return;
             QByteArray chunk = peer->socket->readAll();
             if (peer->complete) return;
-            // The text ends at its zero or at the limit, whatever follows.
+            // The text ends at its zero or at its kind's limit, whatever
+            // follows.
             const qsizetype zero = chunk.indexOf('\0');
             if (zero >= 0) chunk.truncate(zero);
-            peer->text.append(chunk.left(qsizetype(kHandOverTextLimit) - peer->text.size()));
-            if (zero >= 0 || peer->text.size() >= qsizetype(kHandOverTextLimit)) Complete(peer);
+            if (Append(peer->text, chunk) || zero >= 0) Complete(peer);
         });
         connect(socket, &QLocalSocket::disconnected, this, [this, peer] {
             QLocalSocket* gone = peer->socket;
@@ -226,7 +319,7 @@ void HandOverServer::Accept()
             if (!peer->complete) {
                 QByteArray rest = gone->readAll();
                 if (const qsizetype zero = rest.indexOf('\0'); zero >= 0) rest.truncate(zero);
-                peer->text.append(rest.left(qsizetype(kHandOverTextLimit) - peer->text.size()));
+                Append(peer->text, rest);
                 peer->answerable = false;
                 Complete(peer);
                 return;

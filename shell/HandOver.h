@@ -3,11 +3,16 @@
 // connects to the first one's per-user local socket, sends the list in the
 // clipboard hand-over's text form and ends. The text is the header
 // "QUIRNQM1OpenFileList" followed, for each file, by a CR and its full name.
+// Names that form cannot carry (one holding a CR, or longer than its text
+// limit) go in a names text: the header "QUIRNQM1OpenFileNames", then for
+// each file a CR and its name with every '%' and CR written as "%25" and
+// "%0D", within a larger limit.
 #include <QObject>
 
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,9 @@ inline constexpr const char* kOpenFileListHeader = "QUIRNQM1OpenFileList";
 // The receiver keeps what fitted the clipboard buffer of the original road.
 inline constexpr std::size_t kHandOverTextLimit = 2047;
 inline constexpr int kHandOverLineLimit = 256;
+inline constexpr const char* kOpenFileNamesHeader = "QUIRNQM1OpenFileNames";
+// Room for any name the system can open (PATH_MAX bytes), each byte escaped.
+inline constexpr std::size_t kHandOverNamesTextLimit = 16383;
 
 // The socket's full path: in $QUIRN_HOME when set (tests), else in the
 // per-user runtime folder, else in a private folder under /tmp.
@@ -27,14 +35,23 @@ std::string MakeHandOverText(const std::vector<std::string>& files);
 
 // The hand-over texts for a list of files, in order: each within the
 // receiver's limits (its bytes and its line count), each name whole in one
-// of them, one text (the header alone) for no files. A name too long for
-// any text is left out and added to tooLong.
+// of them, list texts where they can carry the name and names texts where
+// not, one text (the list header alone) for no files. A name too long for
+// any text (longer than any name the system opens) is left out and added
+// to tooLong.
 std::vector<std::string> MakeHandOverTexts(const std::vector<std::string>& files, std::vector<std::string>& tooLong);
 
 // Splits a hand-over text as the receiver reads it: at most the text limit,
 // lines at single CRs (an LF stays part of the next line), at most 256 line
 // starts, the rest staying in the 256th name. The first element is the header.
 std::vector<std::string> SplitHandOverText(const std::string& text);
+
+// The files a hand-over text names: the lines after a list header as
+// SplitHandOverText reads them, or after a names header the lines (at most
+// its limit, 256 line starts) with their escapes undone ("%00" and a '%'
+// without two hex digits stay as they are); nothing for another first line,
+// which only raises the window.
+std::optional<std::vector<std::string>> HandOverTextFiles(const std::string& text);
 
 // The sender ends its text with a zero; the receiver answers this byte
 // once it has taken the text to open.
@@ -53,7 +70,8 @@ bool SendToRunningInstance(const std::string& text, int timeoutMs = 2000, int an
 // Until Open() the texts wait, unanswered; Stop() (the program closes)
 // refuses those and every later one, so no sender's files go to a program
 // that will not open them. A peer that sends more than the limit is cut off
-// there; one that does not finish within a few seconds is dropped.
+// there (the limit of the text's kind); one that does not finish within a
+// few seconds is dropped.
 class HandOverServer : public QObject {
 public:
     explicit HandOverServer(std::function<void(const std::string&)> onText);

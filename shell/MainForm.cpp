@@ -173,18 +173,18 @@ void TMainForm::ApplicationHint(const std::string& hint) { StatusBar->SetPanelTe
 
 void TMainForm::HandOverText(const std::string& text)
 {
-    auto lines = SplitHandOverText(text);
+    const std::optional<std::vector<std::string>> files = HandOverTextFiles(text);
     // Restored and raised for every hand-over, whatever it holds.
     if (isMinimized()) showNormal();
     Show();
     activateWindow();
-    if (lines.empty() || lines[0] != kOpenFileListHeader) return;
+    if (!files) return;
     // Another process may hand over files only past the password lock.
     if (!PassPasswordGate(GuardedAction::Open)) {
         AfterFilesOpened();
         return;
     }
-    OpenFileList(std::vector<std::string>(lines.begin() + 1, lines.end()));
+    OpenFileList(*files);
 }
 
 void TMainForm::DropFiles(const std::vector<std::string>& names)
@@ -263,8 +263,16 @@ void TMainForm::FormCloseQuery(bool& canClose)
         return;
     }
     canClose = CanClose;
-    // A recording's frames reach their project before it is asked to save.
-    if (canClose && QM2ConnectForm) QM2ConnectForm->EndRecordingForExit();
+    // A recording is stopped only with the user's yes: its frames then
+    // reach their project before that is asked to save, and a Cancel there
+    // keeps the program with the recording ended, as agreed.
+    if (canClose && QM2ConnectForm && QM2ConnectForm->IsRecording()) {
+        if (Services().Messages().MessageBox(LanguageText(123239), "QUIRN", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            canClose = false;
+            return;
+        }
+        QM2ConnectForm->EndRecordingForExit();
+    }
     // Every project window may refuse (unsaved changes kept, a load running).
     for (TMDIChild* window : ProjectWindows())
         if (canClose && !window->CloseQuery()) canClose = false;

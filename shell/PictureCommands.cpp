@@ -1,7 +1,11 @@
 // The main window's picture commands: pictures of chosen thermograms, one
 // bitmap file each, and the built-in palettes' pictures as bitmap files.
+#include <cerrno>
+#include <climits>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/records/QuirnRecord.h"
 #include "core/settings/Preferences.h"
@@ -38,6 +42,20 @@ VPictureOptions ToPictureOptions(const PictureSettings& s)
     o.AllAreasInfo = s.AllAreasInfo != 0;
     o.ExtremeMarkers = s.Extremes != 0;
     return o;
+}
+
+// The longest file name the folder's file system takes.
+std::size_t NameLimitOf(const std::string& folder)
+{
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? std::size_t(limit) : std::size_t(NAME_MAX);
+}
+
+// A file that could not be written, with the system's reason when there is
+// one.
+std::string Unwritten(const std::string& file, int error)
+{
+    return error == 0 ? file : file + ": " + SystemErrorText(error);
 }
 
 // The files that could not be written, in one box after the work.
@@ -79,7 +97,8 @@ void TMainForm::ExportPictures(bool fullImage)
             records.push_back(thermogram);
             names.push_back(thermogram->Info.Name.Text());
         }
-    const std::vector<std::string> files = PictureFileNames(BmpFileName(result.Files.front()), names);
+    const std::string chosenName = BmpFileName(result.Files.front());
+    const std::vector<std::string> files = PictureFileNames(chosenName, names, NameLimitOf(ExtractFilePath(chosenName)));
     std::vector<std::string> unwritten;
     {
         THourglass hourglass(this);
@@ -87,7 +106,9 @@ void TMainForm::ExportPictures(bool fullImage)
         ReportProgress(0);
         for (int i = 0; i < n; ++i) {
             const std::string& file = files[std::size_t(i)];
-            if (!window->ExportPicture(records[std::size_t(i)], file, options, fullImage)) unwritten.push_back(file);
+            int error = 0;
+            if (!window->ExportPicture(records[std::size_t(i)], file, options, fullImage, &error))
+                unwritten.push_back(Unwritten(file, error));
             ReportProgress(int(std::int64_t(i) * 100 / n));
         }
         ReportProgress(-1);
@@ -105,8 +126,10 @@ void TMainForm::savepalettestobitmaps1Click()
         TBitmap bitmap;
         for (int i = 0; i < PaletteImageList.Count(); ++i) {
             const std::string file = IncludeTrailingPathDelimiter(folder) + "palette" + std::to_string(i + 1) + ".bmp";
-            if (!PaletteImageList.GetBitmap(i, &bitmap) || !SaveBmpFile(file, ToBmpImage(bitmap), 24))
+            if (!PaletteImageList.GetBitmap(i, &bitmap))
                 unwritten.push_back(file);
+            else if (!SaveBmpFile(file, ToBmpImage(bitmap), 24))
+                unwritten.push_back(Unwritten(file, errno));
         }
     }
     TellUnwritten(unwritten);

@@ -28,17 +28,15 @@ int main(int argc, char** argv)
         const std::vector<std::string> texts = MakeHandOverTexts(files, tooLong);
         std::size_t sent = 0;
         while (sent < texts.size() && SendToRunningInstance(texts[sent])) ++sent;
-        if (sent == texts.size()) {
-            for (const auto& name : tooLong)
-                std::fprintf(stderr, "QUIRN: too long a name to hand over to the running program: %s\n", name.c_str());
-            return 0;
-        }
-        // The running instance went away part-way: this one opens the rest.
+        if (sent == texts.size() && tooLong.empty()) return 0;
+        // What the running instance did not take opens here: a name longer
+        // than any the system opens (the open tells the user why), and the
+        // texts after one that was not taken.
         if (sent > 0) {
             files = tooLong;
             for (std::size_t i = sent; i < texts.size(); ++i) {
-                const std::vector<std::string> lines = SplitHandOverText(texts[i]);
-                files.insert(files.end(), lines.begin() + 1, lines.end());
+                const std::vector<std::string> names = HandOverTextFiles(texts[i]).value_or(std::vector<std::string>{});
+                files.insert(files.end(), names.begin(), names.end());
             }
         }
         CreateStartupForms();

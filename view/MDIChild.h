@@ -420,9 +420,11 @@ public:
     // A picture of record (null: the selected one) or of the selected area
     // of it, with the annotations of options, written as a 16-bit bitmap file
     // (through a temporary file) or put on the clipboard for an empty name.
-    // False, leaving no file, when nothing could be drawn or written.
+    // False, leaving no file, when nothing could be drawn or written;
+    // writeError (when given) then holds the system's reason for a failed
+    // write, 0 for anything else.
     bool ExportPicture(VQuirnRecord* record, const std::string& fileName, const VPictureOptions& options,
-                       bool wholeImage);
+                       bool wholeImage, int* writeError = nullptr);
 
     void PlaySequenceStep();
     void VImageSequencePlayItemClick();

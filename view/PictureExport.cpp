@@ -17,6 +17,8 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
 #include "view/MDIChild.h"
+
+#include <cerrno>
 #include "view/draw/AreaTable.h"
 #include "view/draw/CanvasHelpers.h"
 #include "view/draw/ImageOutline.h"
@@ -88,8 +90,9 @@ void DrawAreaTable(TMDIChild& window, TCanvas* canvas, const VQuirnRecord& recor
 }  // namespace
 
 bool TMDIChild::ExportPicture(VQuirnRecord* record, const std::string& fileName, const VPictureOptions& options,
-                              bool wholeImage)
+                              bool wholeImage, int* writeError)
 {
+    if (writeError) *writeError = 0;
     VQuirnRecord* rec = record ? record : GetSelectedRecord();
     if (!rec) return false;
     // The record's own selected area: the one its picture shows and marks.
@@ -200,7 +203,9 @@ bool TMDIChild::ExportPicture(VQuirnRecord* record, const std::string& fileName,
             Services().Clipboard().SetImage(bitmap.Image());
             return true;
         }
-        return SaveBmpFile(fileName, ToBmpImage(bitmap), 16);
+        if (SaveBmpFile(fileName, ToBmpImage(bitmap), 16)) return true;
+        if (writeError) *writeError = errno;
+        return false;
     } catch (const std::exception&) {
         return false;
     }

@@ -330,6 +330,28 @@ bool WriteFileReplacing(const std::string& name, const std::string& data)
     return false;
 }
 
+namespace {
+
+// The process's file-creation mask, read without setting it, which would
+// race with files other threads create meanwhile.
+mode_t CreationMask()
+{
+    mode_t mask = 022;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned value = 0;
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = mode_t(value & 0777);
+                break;
+            }
+        std::fclose(status);
+    }
+    return mask;
+}
+
+}  // namespace
+
 bool CommitReplacingFile(const std::string& tempName, const std::string& name)
 {
     const std::string file = SaveTargetOf(name);
@@ -342,7 +364,16 @@ bool CommitReplacingFile(const std::string& tempName, const std::string& name)
     }
     if (error == 0) {
         struct stat st {};
-        ::chmod(tempName.c_str(), ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644);
+        if (::stat(file.c_str(), &st) == 0) {
+            // The owner and group stay where the system lets them: a user
+            // who is not root may keep only a group of their own.
+            if (::chown(tempName.c_str(), st.st_uid, st.st_gid) != 0 && errno == EPERM)
+                ::chown(tempName.c_str(), uid_t(-1), st.st_gid);
+            // After chown, which clears the set-id bits.
+            ::chmod(tempName.c_str(), st.st_mode & 07777);
+        } else {
+            ::chmod(tempName.c_str(), 0666 & ~CreationMask());
+        }
         if (!RenameFile(tempName, file)) error = errno;
     }
     if (error == 0) return true;

@@ -87,8 +87,9 @@ inline constexpr char SiblingTempMarker[] = ".quirn-save-";
 std::string SaveTempPrefix(const std::string& fileName, std::size_t nameMax);
 
 // The last step of such a save, for a temporary file written whole: flushes
-// it to the disk, gives it the permissions of the file it replaces (0644 for
-// a new one) and renames it over SaveTargetOf(name). On failure, and for a
+// it to the disk, gives it the owner, group and permissions of the file it
+// replaces as far as the system lets this user (a new one: 0666 less the
+// umask) and renames it over SaveTargetOf(name). On failure, and for a
 // read-only name, the temporary file is removed, name is untouched and errno
 // tells why (EACCES for the read-only file).
 bool CommitReplacingFile(const std::string& tempName, const std::string& name);

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "core/device/CameraModels.h"
+#include "core/project/ProjectDocument.h"
+#include "core/records/QuirnRecord.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 #include "platform/base/Files.h"
@@ -18,6 +20,13 @@
 #include "view/WindowRegistry.h"
 
 namespace {
+
+std::vector<byte> TagBytes(const VTagObject& part)
+{
+    std::vector<byte> bytes(std::size_t(part.GetTagSize()));
+    part.MakeTag(bytes.data(), int(bytes.size()));
+    return bytes;
+}
 
 class CaptureOnCamSimTest : public CaptureFixture {
 protected:
@@ -160,6 +169,7 @@ TEST_F(CaptureOnCamSimTest, FramesWithoutAProjectAreKeptAndTheUserIsToldWhere)
     form->StartRecording(false);
     const std::string file = form->SequenceFileName;
     ASSERT_TRUE(RunFrames(2)) << "link state " << int(form->LinkState) << ", status " << form->StatusId;
+    const std::vector<byte> calib = TagBytes(form->LiveRecord.Calib), params = TagBytes(form->LiveRecord.MeasureParams);
     // The project closes, then the simulator stops altogether.
     delete window.data();
     sim.Stop();
@@ -170,6 +180,20 @@ TEST_F(CaptureOnCamSimTest, FramesWithoutAProjectAreKeptAndTheUserIsToldWhere)
     EXPECT_TRUE(FileExists(file));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(5511449) + "\n" + file});
     EXPECT_TRUE(form->SequenceFileName.empty());
+
+    // Opened, the kept file has its frames with the calibration the camera
+    // had, so they show temperatures, and nothing more is told.
+    VProjectDocument opened;
+    ASSERT_TRUE(opened.Load(file, true).Ok);
+    ASSERT_EQ(opened.TopCount(), 1);
+    ASSERT_EQ(opened.Top(0)->ChildCount(), 1);
+    const auto* sequence = dynamic_cast<const VQuirnRecord*>(opened.Top(0)->Child(0)->Record());
+    ASSERT_TRUE(sequence);
+    EXPECT_GE(sequence->Frames.GetCount(), 2);
+    EXPECT_NE(sequence->Calib.Table[128], 0.0f);
+    EXPECT_EQ(TagBytes(sequence->Calib), calib);
+    EXPECT_EQ(TagBytes(sequence->MeasureParams), params);
+    EXPECT_EQ(services.Boxes.size(), 1u);
 }
 
 TEST_F(CaptureOnCamSimTest, WindowTellsOnlyWhatHappened)

@@ -230,10 +230,19 @@ TEST_F(CaptureTest, SequenceFileHoldsTheFramesAsReceivedAndTheSensorValues)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     const Bytes frame = FrameElement(3, 2, 100);
     ASSERT_TRUE(form->AppendSequenceFrame(frame.data()));
-    Bytes expected = {0x42, 0x52, 0x41, 0x51, 0x20, 0x54, 0x4D, 0x50};
+    // The marker, the live thermogram's settings without values, then the
+    // frame as received and its values.
+    const Bytes bytes = ReadBytes(file);
+    ASSERT_GE(bytes.size(), 16u);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), (Bytes{0x42, 0x52, 0x41, 0x51, 0x20, 0x54, 0x4D, 0x50}));
+    EXPECT_EQ(TagGetId(bytes.data() + 8), Tag::RECORD);
+    const std::size_t settings = TagGetLength(bytes.data() + 8);
+    ASSERT_EQ(bytes.size(), 8 + settings + 8 + frame.size() + 8);
+    Bytes expected(bytes.begin(), bytes.begin() + std::ptrdiff_t(8 + settings));
+    expected.insert(expected.end(), {0xFF, 0xFF, 0x7F, 0x7F, 0xFF, 0xFF, 0x7F, 0x7F});
     expected.insert(expected.end(), frame.begin(), frame.end());
     expected.insert(expected.end(), {0xFF, 0xFF, 0x7F, 0x7F, 0xFF, 0xFF, 0x7F, 0x7F});
-    EXPECT_EQ(ReadBytes(file), expected);
+    EXPECT_EQ(bytes, expected);
 
     // Each sensor value is kept only within -32.0 .. 1800.0.
     const struct {

@@ -434,16 +434,27 @@ TEST_F(ProjectDocumentTest, AKeptSequenceFileOpensAsANewProject)
         ASSERT_EQ(frame.MakeTag(reinterpret_cast<byte*>(element.data()), int(element.size())), int(element.size()));
         kept += element + std::string("\x00\x00\xac\x41\xff\xff\x7f\x7f", 8);
     }
+    // The camera's thermogram without frames, kept first since files keep
+    // it, with the external values of none.
+    VQuirnRecord live;
+    for (int i = 0; i < VCalib::TableSize; ++i) live.Calib.Table[i] = float(i);
+    live.Calib.DeviceSerial = 4711;
+    std::string settings(std::size_t(live.GetTagSize()), '\0');
+    ASSERT_EQ(live.MakeTag(reinterpret_cast<byte*>(settings.data()), int(settings.size())), int(settings.size()));
+    const std::string calibrated = "BRAQ TMP" + settings + std::string("\xff\xff\x7f\x7f\xff\xff\x7f\x7f", 8) +
+                                   kept.substr(8);
     struct Case {
         const char* name;
         std::string bytes;
         int frames;  // -1: not opened
         bool damaged;
+        bool calibrated;
     } cases[] = {
-        {"whole", kept, 3, false},
-        {"cut inside the last frame", kept.substr(0, kept.size() - 30), 2, true},
-        {"marker only", "BRAQ TMP", -1, false},
-        {"another marker", "BRAQ TMX" + kept.substr(8), -1, false},
+        {"whole", calibrated, 3, false, true},
+        {"cut inside the last frame", calibrated.substr(0, calibrated.size() - 30), 2, true, true},
+        {"an older file without the camera's settings", kept, 3, false, false},
+        {"marker only", "BRAQ TMP", -1, false, false},
+        {"another marker", "BRAQ TMX" + calibrated.substr(8), -1, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -465,9 +476,13 @@ TEST_F(ProjectDocumentTest, AKeptSequenceFileOpensAsANewProject)
         const auto* sequence = static_cast<const VQuirnRecord*>(document.Top(0)->Child(0)->Record());
         ASSERT_EQ(sequence->Frames.GetCount(), c.frames);
         EXPECT_EQ(sequence->Frames.GetFrame(c.frames - 1)->Samples[0], 100 + c.frames - 1);
-        EXPECT_EQ(BoxTexts(), c.damaged ? std::vector<std::string>{LanguageText(9920429) + name +
-                                                                   "\nOther damaged parts left out: 1"}
-                                        : std::vector<std::string>{});
+        // An older file's frames show no temperatures, and the user is told.
+        std::vector<std::string> boxes;
+        if (!c.calibrated) boxes.push_back(LanguageText(5511489));
+        if (c.damaged) boxes.push_back(LanguageText(9920429) + name + "\nOther damaged parts left out: 1");
+        EXPECT_EQ(BoxTexts(), boxes);
+        EXPECT_EQ(sequence->Calib.DeviceSerial, c.calibrated ? 4711 : VCalib().DeviceSerial);
+        EXPECT_EQ(sequence->Calib.Table[100], c.calibrated ? 100.0f : 0.0f);
     }
 }
 

@@ -38,7 +38,9 @@ TEST(HandOverText, SplitsAsTheReceiverReadsIt)
     EXPECT_EQ(cut[1].size(), 2047u - 21u);
 }
 
-// A long list goes as several texts, each read whole by the receiver.
+// A long list goes as several texts, each read whole by the receiver; a
+// name the list text cannot carry (a CR in it, or longer than its limit)
+// goes escaped in a names text, in its place in the order.
 TEST(HandOverText, ALongListGoesAsSeveralTextsEachWithinTheLimits)
 {
     using V = std::vector<std::string>;
@@ -47,15 +49,23 @@ TEST(HandOverText, ALongListGoesAsSeveralTextsEachWithinTheLimits)
         V names;
         std::size_t texts;
     };
-    V sixtyTwo, manyShort;
+    V sixtyTwo, manyShort, manyCr;
     for (int i = 0; i < 40; ++i) sixtyTwo.push_back("/" + std::string(58, 'n') + std::to_string(100 + i));
     for (int i = 0; i < 300; ++i) manyShort.push_back(std::to_string(1000 + i));
+    for (int i = 0; i < 300; ++i) manyCr.push_back("\r" + std::to_string(1000 + i));
     const std::string longest = "/" + std::string(2047 - 21 - 1, 'l');
+    const std::string longestNamed = "/" + std::string(16383 - 22 - 1, 'l');
     const Case cases[] = {
         {"none", {}, 1},
         {"40 names of 62 bytes", sixtyTwo, 2},
         {"300 short names: 255 lines a text", manyShort, 2},
         {"the longest name that fits", {longest, "/a"}, 2},
+        {"a name with a CR between others", {"/a", "/b\rc", "/d"}, 3},
+        {"a name past the list limit first", {longest + "x", "/a"}, 2},
+        {"'%', CR, LF and escapes in a name", {"/x%0D\r%25\n%", "/b\r"}, 1},
+        {"300 names with a CR: 255 lines a text", manyCr, 2},
+        {"the longest name a names text holds", {longestNamed}, 1},
+        {"a name of 2,000 CRs", {std::string(2000, '\r')}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -65,19 +75,38 @@ TEST(HandOverText, ALongListGoesAsSeveralTextsEachWithinTheLimits)
         EXPECT_TRUE(tooLong.empty());
         V arrived;
         for (const std::string& text : texts) {
-            EXPECT_LE(text.size(), kHandOverTextLimit);
-            const V lines = SplitHandOverText(text);
-            ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines[0], kOpenFileListHeader);
-            arrived.insert(arrived.end(), lines.begin() + 1, lines.end());
+            const bool names = text.starts_with(kOpenFileNamesHeader);
+            EXPECT_LE(text.size(), names ? kHandOverNamesTextLimit : kHandOverTextLimit);
+            if (!names) EXPECT_EQ(SplitHandOverText(text)[0], kOpenFileListHeader);
+            const std::optional<V> files = HandOverTextFiles(text);
+            ASSERT_TRUE(files);
+            arrived.insert(arrived.end(), files->begin(), files->end());
         }
         EXPECT_EQ(arrived, c.names);
     }
-    // A name no text can hold is left out and named, the others still go.
+    V none;
+    EXPECT_EQ(MakeHandOverTexts({"/a\r%b"}, none), V{"QUIRNQM1OpenFileNames\r/a%0D%25b"});
+    // A name no text can hold (longer than any the system opens) is left
+    // out and named, the others still go.
     V tooLong;
-    const V texts = MakeHandOverTexts({"/a", longest + "x", "/b"}, tooLong);
+    const V texts = MakeHandOverTexts({"/a", longestNamed + "x", "/b"}, tooLong);
     EXPECT_EQ(texts, V{"QUIRNQM1OpenFileList\r/a\r/b"});
-    EXPECT_EQ(tooLong, V{longest + "x"});
+    EXPECT_EQ(tooLong, V{longestNamed + "x"});
+
+    // What the receiver makes of names texts that no sender of ours wrote.
+    const struct {
+        std::string text;
+        std::optional<V> files;
+    } read[] = {
+        {"QUIRNQM1OpenFileNames", V{}},
+        {"QUIRNQM1OpenFileNames\r%2f%2Fa%0d%0A%", V{"//a\r\n%"}},
+        {"QUIRNQM1OpenFileNames\r/a%00b%zz%4", V{"/a%00b%zz%4"}},
+        {"QUIRNQM1OpenFileNames\r/a\0\r/b", V{"/a"}},
+        {"QUIRNQM1OpenFileNamesX\r/a", std::nullopt},
+        {"QUIRNQM1OpenFileList\r/a%25", V{"/a%25"}},
+        {"QUIRNQM1OpenFileNames\r" + std::string(20000, 'n'), V{std::string(16383 - 22, 'n')}},
+    };
+    for (const auto& r : read) EXPECT_EQ(HandOverTextFiles(r.text), r.files) << r.text.substr(0, 40);
 }
 
 TEST_F(ShellTest, HandOverOpensTheNamesInOrderAndReportsOneAlreadyOpen)
@@ -209,6 +238,67 @@ TEST_F(ShellTest, SecondProcessHandsItsFilesToTheFirstAndEnds)
     EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{first, secondFile}));
 }
 
+// Names the list text cannot carry, each a real project, in one second
+// start: each arrives whole, in order, and opens without a message.
+TEST_F(ShellTest, ASecondProcessHandsOverNamesNoListTextCarries)
+{
+    Start(12);
+    std::string deep;
+    while (files.Path().size() + deep.size() < 2100) deep += std::string(200, 'd') + "/";
+    ASSERT_TRUE(ForceDirectories(files.File(deep)));
+    const struct {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        {"plain", "plain.vpr"},
+        {"longer than a list text", deep + "long.vpr"},
+        {"a CR inside", "cr\rinside.vpr"},
+        {"a CR at the end, an escape and an LF", "end%0D\nlf.vpr\r"},
+        {"a CR in a long name", deep + "cr\r.vpr"},
+        {"plain again", "again.vpr"},
+    };
+    std::vector<std::string> expected;
+    QStringList names;
+    for (const auto& c : cases) {
+        expected.push_back(ProjectFile(c.name));
+        names << QString::fromStdString(expected.back());
+    }
+    ASSERT_GT(expected[1].size(), kHandOverTextLimit);
+    RunSecondInstance(home.Path(), "", names, expected.size());
+    EXPECT_EQ(OpenedFiles(), expected);
+    EXPECT_TRUE(services.Boxes.empty()) << BoxTexts().front();
+}
+
+// A name longer than any the system opens fits no text: the second start
+// hands over the rest (here nothing: the running window is raised) and
+// opens that name itself, whose open tells the user why it failed.
+TEST_F(ShellTest, ASecondProcessOpensANameNoTextHoldsItself)
+{
+    Start(12);
+    int refreshes = 0;
+    MainForm->UpdateOutputList = [&] { ++refreshes; };
+    const std::string name = files.File(std::string(kHandOverNamesTextLimit, 'n') + ".vpr");
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUIRN_HOME", QString::fromStdString(home.Path()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(env);
+    second.start(QUIRN_BIN, {QString::fromStdString(name)});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    std::string log;
+    const bool opened = WaitUntil([&] {
+        ReadFileToString(home.File("QUIRN.log"), log);
+        return log.find("MainForm->OpenFile(): " + name) != std::string::npos ||
+               second.state() == QProcess::NotRunning;
+    });
+    const bool running = second.state() == QProcess::Running;
+    second.kill();
+    second.waitForFinished(10000);
+    EXPECT_TRUE(opened && running) << "the second start did not open the name itself";
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(OpenedFiles().empty());
+}
+
 // 40 projects with 62-byte names are more than one text holds: every one
 // arrives whole and opens, in order, without a message.
 TEST_F(ShellTest, ASecondProcessHandsOverManyFilesAndEveryOneOpens)
@@ -250,23 +340,33 @@ TEST_F(ShellTest, RelativeNamesAreMeantInTheSecondProcesssWorkingFolder)
 TEST_F(ShellTest, HandOverServerCutsOffAPeerThatSendsTooMuch)
 {
     Start(12);
-    std::string a = ProjectFile("a.vpr");
-    std::string text = "QUIRNQM1OpenFileList\r" + a + "\r" + std::string(100000, 'y');
-    // The receiver hangs up at its limit, so the sender may see a failed
-    // write; it waits for the answer, so it runs beside this event loop.
-    std::thread sender([text] { SendToRunningInstance(text); });
-    QElapsedTimer clock;
-    clock.start();
-    // The second name, cut at the limit, names no file: its window closes
-    // and the hand-over's message names it.
-    while (services.Boxes.empty() && clock.elapsed() < kEventWaitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    std::string cut(2047 - 21 - a.size() - 1, 'y');
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123099) + cut});
-    sender.join();
-    EXPECT_EQ(OpenedFiles(), std::vector<std::string>{a});
-    std::string log = home.Read("QUIRN.log");
-    EXPECT_NE(log.find("MainForm->OpenFile(): " + cut + "\r\n"), std::string::npos);
+    // Each kind of text at its own limit.
+    const struct {
+        const char* header;
+        std::size_t limit;
+    } kinds[] = {{kOpenFileListHeader, kHandOverTextLimit}, {kOpenFileNamesHeader, kHandOverNamesTextLimit}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.header);
+        services.Boxes.clear();
+        const std::string a = ProjectFile(std::string(kind.header).substr(17) + ".vpr");
+        std::string text = std::string(kind.header) + "\r" + a + "\r" + std::string(100000, 'y');
+        // The receiver hangs up at its limit, so the sender may see a failed
+        // write; it waits for the answer, so it runs beside this event loop.
+        std::thread sender([text] { SendToRunningInstance(text); });
+        QElapsedTimer clock;
+        clock.start();
+        // The second name, cut at the limit, names no file: its window
+        // closes and the hand-over's message names it.
+        while (services.Boxes.empty() && clock.elapsed() < kEventWaitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::string cut(kind.limit - std::string(kind.header).size() - 1 - a.size() - 1, 'y');
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123099) + cut});
+        sender.join();
+        ASSERT_FALSE(OpenedFiles().empty());
+        EXPECT_EQ(OpenedFiles().back(), a);
+        std::string log = home.Read("QUIRN.log");
+        EXPECT_NE(log.find("MainForm->OpenFile(): " + cut + "\r\n"), std::string::npos);
+    }
 }
 
 // A text that comes while the program starts waits unanswered; the sender

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
+
+#include <unistd.h>
 
 #include "core/records/QuirnRecord.h"
 #include "output/PicturePropertiesForm.h"
@@ -110,7 +113,24 @@ TEST(PictureFileNames, TheChosenNameIsSplitAndRecordNamesStayInTheFolder)
           "/p/s_Hall.bmp", "/p/s_Hall_2.bmp", "/p/s_Hall_3.bmp"}},
         {"/p/s.bmp", {"v1.2", "a...b"}, {"/p/s_v1.2.bmp", "/p/s_a___b.bmp"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(PictureFileNames(c.chosen, c.records), c.files) << c.chosen;
+    for (const auto& c : cases) EXPECT_EQ(PictureFileNames(c.chosen, c.records, 255), c.files) << c.chosen;
+
+    // Names fit the folder's limit: the chosen name gives way first, down
+    // to half the room, then the record's name, never inside a character;
+    // an extension of many parts keeps its last part.
+    const std::string e2 = "\xC3\xA9\xC3\xA9", e3 = e2 + "\xC3\xA9", e4 = e2 + e2;
+    const struct {
+        std::string chosen;
+        std::vector<std::string> records;
+        std::size_t nameMax;
+        std::vector<std::string> files;
+    } cut[] = {
+        {"/p/" + e4 + e4 + ".bmp", {"IR1", "IR1"}, 15, {"/p/" + e3 + "_IR1.bmp", "/p/" + e2 + "_IR1_2.bmp"}},
+        {"/p/ab.bmp", {std::string(30, 'r')}, 20, {"/p/ab_" + std::string(13, 'r') + ".bmp"}},
+        {"/p/" + std::string(30, 'b') + ".bmp", {std::string(30, 'r')}, 24, {"/p/bbbbbbbbbb_rrrrrrrrr.bmp"}},
+        {"/p/s.v1.v2.v3.bmp", {"IR1"}, 20, {"/p/s.v1.v2.v3_IR1.bmp"}},
+    };
+    for (const auto& c : cut) EXPECT_EQ(PictureFileNames(c.chosen, c.records, c.nameMax), c.files) << c.chosen;
 
     // Pictures are bitmaps whatever the chosen name says.
     const std::pair<const char*, const char*> bmp[] = {
@@ -169,8 +189,10 @@ TEST_F(PictureExportMenu, PicturesGoIntoTheChosenFolderUnderSafeDistinctNames)
     services.FileAnswers.push_back({{out.File("gone/x.bmp")}, 1});
     EXPECT_EQ(Export(true, true), 1);
     ASSERT_EQ(services.Boxes.size(), 1u);
-    EXPECT_EQ(services.Boxes[0].text, LanguageText(123229) + "\n" + out.File("gone/x_a_b.bmp") + "\n" +
-                                          out.File("gone/x___.bmp") + "\n" + out.File("gone/x_Hall.bmp"));
+    const std::string gone = ": " + SystemErrorText(ENOENT);
+    EXPECT_EQ(services.Boxes[0].text, LanguageText(123229) + "\n" + out.File("gone/x_a_b.bmp") + gone + "\n" +
+                                          out.File("gone/x___.bmp") + gone + "\n" + out.File("gone/x_Hall.bmp") +
+                                          gone);
     EXPECT_FALSE(std::filesystem::exists(out.File("gone")));
 
     // A name that claims another format gets the bitmap's extension.
@@ -179,6 +201,35 @@ TEST_F(PictureExportMenu, PicturesGoIntoTheChosenFolderUnderSafeDistinctNames)
     EXPECT_EQ(Export(false, true), 1);
     EXPECT_EQ(Listing(out.File("shots.v2")).count("bulk_a_b.bmp"), 1u);
     EXPECT_EQ(Listing(out.File("shots.v2")).count("bulk_a_b.png"), 0u);
+}
+
+// A chosen name near the limit with long record names: every picture is
+// written under a distinct name the folder takes, and nothing is told.
+TEST_F(PictureExportMenu, NamesNearTheFoldersLimitAreCutToFitAndEveryPictureIsWritten)
+{
+    const std::string longName(60, 'r');
+    for (int i = 0; i < 2; ++i) {
+        auto copy = std::make_unique<VQuirnRecord>(*records[0]);
+        copy->Info.Name.Set(longName);
+        records.push_back(copy.get());
+        std::unique_ptr<VRecord> record = std::move(copy);
+        ASSERT_TRUE(window->AddItem(record, false));
+    }
+    Choose(std::vector<VRecord*>(records.begin(), records.end()));
+    const std::string chosen = std::string(241, 'p') + ".bmp";
+    services.FileAnswers.push_back({{out.File(chosen)}, 1});
+    EXPECT_EQ(Export(true, true), 1);
+    EXPECT_TRUE(services.Boxes.empty()) << BoxTexts().front();
+    std::set<std::string> written = Listing(out.Path());
+    written.erase("shots.v2");
+    EXPECT_EQ(written.size(), records.size());
+    const std::size_t limit = std::size_t(::pathconf(out.Path().c_str(), _PC_NAME_MAX));
+    for (const std::string& name : written) {
+        EXPECT_LE(name.size(), limit) << name;
+        EXPECT_TRUE(name.starts_with("ppppp") && name.ends_with(".bmp")) << name;
+    }
+    EXPECT_EQ(written.count(std::string(241, 'p') + "_Hall_2.bmp"), 1u);
+    EXPECT_EQ(written.count(std::string(188, 'p') + "_" + longName + "_2.bmp"), 1u);
 }
 
 TEST_F(PictureExportMenu, CancellingAnyStepWritesNothing)
