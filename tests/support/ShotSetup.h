@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 
@@ -22,6 +23,7 @@
 #include "platform/base/Files.h"
 #include "platform/forms/Application.h"
 #include "platform/gfx/ImageList.h"
+#include "tests/support/EventLoop.h"
 #include "tools/SampleProject.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
@@ -147,5 +149,24 @@ private:
     TImageList markerIcons_;
     TImageList mainIcons_{MainIconSize, MainIconSize};
 };
+
+// Starts openbox on the display and waits until it has announced itself, so
+// the windows shown next are framed by it; false, with the reason printed,
+// when it does not start or never announces itself.
+inline bool StartWindowManager(QProcess& wm)
+{
+    wm.start("openbox", {"--sm-disable"});
+    if (!wm.waitForStarted(10000)) {
+        std::fprintf(stderr, "openbox did not start (scripts/setup installs it)\n");
+        return false;
+    }
+    const bool managed = WaitUntil([] {
+        QProcess probe;
+        probe.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+        return probe.waitForFinished(5000) && probe.readAllStandardOutput().contains("window id");
+    }, 20000);
+    if (!managed) std::fprintf(stderr, "no window manager on the display\n");
+    return managed;
+}
 
 }  // namespace Shot

@@ -164,21 +164,9 @@ int main(int argc, char** argv)
     Shot::FreshUserFolder(args.Folder);
 
     TApplication app(argc, argv);
+    // The windows are shown once the window manager has announced itself.
     QProcess wm;
-    wm.start("openbox", {"--sm-disable"});
-    if (!wm.waitForStarted(10000)) {
-        std::fprintf(stderr, "openbox did not start (scripts/setup installs it)\n");
-        return 1;
-    }
-    const bool managed = WaitUntil([] {
-        QProcess probe;
-        probe.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-        return probe.waitForFinished(5000) && probe.readAllStandardOutput().contains("window id");
-    }, 20000);
-    if (!managed) {
-        std::fprintf(stderr, "no window manager on the display\n");
-        return 1;
-    }
+    if (!Shot::StartWindowManager(wm)) return 1;
     CreateStartupForms();
     // The language source of the source tree stands in for the program folder's.
     ProgramFolder = IncludeTrailingPathDelimiter(args.Source);
