@@ -185,6 +185,14 @@ std::vector<std::uint8_t> VAviCreator::Headers() const
     return out;
 }
 
+bool VAviCreator::TryReserveFrames(std::int64_t frames)
+{
+    if (!stream_ || !formatSet_ || failed_ || compressed_) return false;
+    const std::uint64_t end = UncompressedFileSize(width_, height_, frames);
+    if (end > maxFileSize_ || end <= size_) return false;
+    return stream_->TryReserve(std::int64_t(size_), std::int64_t(end - size_));
+}
+
 bool VAviCreator::AddFrame(const VDibSection* bitmap)
 {
     if (!stream_ || !formatSet_ || failed_ || !bitmap || bitmap->BitCount() != 24 || bitmap->Width() != width_ ||

@@ -37,6 +37,12 @@ public:
     // encoder (null: uncompressed). Refused without an open file, for a null
     // or empty picture, for another bit count and for a second call.
     bool SetFormat(const VDibSection* bitmap, const VVideoCompressor* entry);
+    // After SetFormat: sets aside on the disk the space of the uncompressed
+    // file of that many frames, so their writes need not find it piece by
+    // piece. False where nothing was set aside (a compressed file, whose
+    // size is not known; a file system without the call), which changes
+    // nothing else.
+    bool TryReserveFrames(std::int64_t frames);
     // Appends the picture as the next key frame. Refused before SetFormat,
     // for a picture of another size or form, when encoding fails, when the
     // file would pass its largest size, or when the write fails.

@@ -333,8 +333,10 @@ void TExportAviForm::ExportBtnClick()
     Refresh();
     if (failure) {
         std::string text = Text(failure);
-        if (fileError_ != 0) text += "\n" + SystemErrorText(fileError_);
-        if (hadFile) text += "\n" + Text(TextPreviousKept);
+        // Appended in steps: gcc 12 takes "\n" + a temporary for an
+        // overflowing copy.
+        if (fileError_ != 0) text.append("\n").append(SystemErrorText(fileError_));
+        if (hadFile) text.append("\n").append(Text(TextPreviousKept));
         Services().Messages().MessageBox(text, "QUIRN", MB_OK | MB_ICONSTOP);
     }
     if (closeAfterExport_) {
@@ -385,6 +387,8 @@ int TExportAviForm::Export(TMDIChild* child, VQuirnRecord* record)
     } clearPreview{preview_};
     if (!avi.Open(OutFileName, AviMicroSecPerFrame)) return TextOpenFailed;
     if (!avi.SetFormat(&frame, entry)) return TextFormatFailed;
+    // Space found once for the whole video costs less than page by page.
+    avi.TryReserveFrames(n);
 
     const TRect whole(0, 0, width, height);
     // The window follows at most every UiInterval ms and at the last frame:

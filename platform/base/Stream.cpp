@@ -124,6 +124,17 @@ void TFileStream::StartWriteBack(std::int64_t offset, std::int64_t size)
         (void)::sync_file_range(fd_, off_t(offset), off_t(size), SYNC_FILE_RANGE_WRITE);
 }
 
+bool TFileStream::TryReserve(std::int64_t offset, std::int64_t size)
+{
+    // fallocate, not posix_fallocate: where the file system has no such
+    // call the C library would write zeros over the whole range instead.
+    if (fd_ < 0 || offset < 0 || size <= 0) return false;
+    int r;
+    do r = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, off_t(offset), off_t(size));
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
 {
     std::int64_t base = pos_;

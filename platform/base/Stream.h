@@ -71,6 +71,10 @@ public:
     // later sync has less left to do. Only a hint: a failure shows when the
     // file is synced.
     void StartWriteBack(std::int64_t offset, std::int64_t size);
+    // Sets aside the disk space of those bytes ahead of their writes, the
+    // file's size unchanged, so writing them need not find space page by
+    // page; false where the file system cannot (nothing is written then).
+    bool TryReserve(std::int64_t offset, std::int64_t size);
 
     static constexpr int ReadAhead = 64 << 10;
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "output/AviWriter.h"
 #include "output/DibSection.h"
 #include "output/VideoCompressors.h"
@@ -291,6 +293,50 @@ TEST(AviWriter, RefusesTheFrameThatWouldPassTheSizeLimit)
     EXPECT_EQ(VAviCreator::UncompressedFileSize(2560, 1920, INT64_MAX), UINT64_MAX);
 }
 
+// An uncompressed video's space is set aside on the disk before its frames
+// are written, the file keeping the size of what is written: the same bytes
+// as without, also for a video that ends before the frames reserved.
+TEST(AviWriter, SetsAsideTheSpaceOfAnUncompressedVideo)
+{
+    TempDir dir;
+    TBitmap bitmap(64, 48);
+    VDibSection frame(64, 48);
+    const auto write = [&](const std::string& name, int reserve, int frames) {
+        VAviCreator avi(VAviCreator::UncompressedFileSize(64, 48, 6));
+        EXPECT_TRUE(avi.Open(dir.File(name), 16667));
+        EXPECT_FALSE(avi.TryReserveFrames(reserve)) << "before the format";
+        EXPECT_TRUE(avi.SetFormat(&frame, nullptr));
+        EXPECT_FALSE(avi.TryReserveFrames(7)) << "past the writer's limit";
+        if (reserve > 0) {
+            if (!avi.TryReserveFrames(reserve)) return false;
+            // The temporary beside the target holds the space, not yet the size.
+            for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+                if (e.path().filename().string().find(SiblingTempMarker) == std::string::npos) continue;
+                struct stat st {};
+                EXPECT_EQ(::stat(e.path().c_str(), &st), 0);
+                EXPECT_EQ(st.st_size, std::int64_t(VAviCreator::HeaderSize));
+                EXPECT_GE(std::uint64_t(st.st_blocks) * 512, VAviCreator::UncompressedFileSize(64, 48, reserve));
+            }
+        }
+        for (int i = 0; i < frames; ++i) {
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x) bitmap.ScanLine(y)[x] = std::uint32_t(0x30507 * (i + 1) + x * y);
+            frame.Assign(bitmap);
+            EXPECT_TRUE(avi.AddFrame(&frame));
+        }
+        EXPECT_TRUE(avi.Close());
+        return true;
+    };
+    if (!write("reserved.avi", 5, 5)) GTEST_SKIP() << "the file system sets no space aside";
+    write("plain.avi", 0, 5);
+    EXPECT_EQ(ReadAll(dir.File("reserved.avi")), ReadAll(dir.File("plain.avi")));
+    EXPECT_EQ(FileSize(dir.File("reserved.avi")), std::int64_t(VAviCreator::UncompressedFileSize(64, 48, 5)));
+    write("short.avi", 5, 3);
+    write("plain-short.avi", 0, 3);
+    EXPECT_EQ(ReadAll(dir.File("short.avi")), ReadAll(dir.File("plain-short.avi")));
+    EXPECT_EQ(FileSize(dir.File("short.avi")), std::int64_t(VAviCreator::UncompressedFileSize(64, 48, 3)));
+}
+
 // Motion-JPEG frames are "00dc" chunks of JPEG pictures that decode back
 // into the picture; a repeated picture is the same chunk again.
 TEST(AviWriter, WritesMotionJpegFrames)
@@ -317,6 +363,7 @@ TEST(AviWriter, WritesMotionJpegFrames)
     VAviCreator avi;
     ASSERT_TRUE(avi.Open(dir.File("m.avi"), 16667));
     ASSERT_TRUE(avi.SetFormat(&frame, mjpg));
+    EXPECT_FALSE(avi.TryReserveFrames(2)) << "its size is not known";
     ASSERT_TRUE(avi.AddFrame(&frame));
     ASSERT_TRUE(avi.AddFrame(&frame));
     ASSERT_TRUE(avi.Close());
