@@ -163,6 +163,8 @@ public:
     void RepFileBtnClick();
     void BackBtnClick();
     void NextBtnClick();
+    // Whether the report's folder may take it, told to the user when not.
+    bool ReportFolderTaken();
     void SourceAnyRBClick(int tag);
     void QuirnTreeViewChange() { ShowSelectedItem(); }
     // tag: the area index, -1 for the whole image.
