@@ -198,8 +198,6 @@ private:
     // Ends the word processor and lets the document go.
     void ReleaseDocument();
     void ShowText(QLabel* label, int id);
-    // Tells that no program took the report (text id), with its file name.
-    void NotHandedOver(int text);
     // Ends a print that has ended: the wizard closes after success and tells
     // of a failure.
     void WatchPrint();
