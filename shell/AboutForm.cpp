@@ -14,6 +14,7 @@
 #include "platform/base/Files.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
+#include "view/DesktopOpen.h"
 #include "view/WindowRegistry.h"
 
 TAboutForm* AboutForm = nullptr;
@@ -215,9 +216,9 @@ void TAboutForm::SaveSettings(const std::string& fileName)
     StepsEnabled = true;
 }
 
-void TAboutForm::WWWLabelClick() { Services().Desktop().OpenUrl(WebPage); }
+void TAboutForm::WWWLabelClick() { OpenUrlOrTell(WebPage); }
 
-void TAboutForm::EMailLabelClick() { Services().Desktop().OpenUrl(MailAddress); }
+void TAboutForm::EMailLabelClick() { OpenUrlOrTell(MailAddress); }
 
 void TAboutForm::FormKeyPress(char key)
 {

@@ -104,10 +104,7 @@ void TMainForm::FileNewItemClick()
 {
     if (!PassPasswordGate(GuardedAction::New)) return;
     ++NewFileCounter;
-    OpenFile(Text(123069) + std::to_string(NewFileCounter), true);
-    ShowInFront();
-    RefreshMenu();
-    if (UpdateOutputList) UpdateOutputList();
+    OpenFileInFront(Text(123069) + std::to_string(NewFileCounter), true);
 }
 
 void TMainForm::FileOpenItemClick()
@@ -117,10 +114,14 @@ void TMainForm::FileOpenItemClick()
     if (!result.Accepted()) return;
     const std::string& name = result.Files.front();
     if (IsFileOpen(name)) return;
-    OpenFile(name, false);
+    OpenFileInFront(name, false);
+}
+
+void TMainForm::OpenFileInFront(const std::string& fileName, bool isNew)
+{
+    OpenFile(fileName, isNew);
     ShowInFront();
-    RefreshMenu();
-    if (UpdateOutputList) UpdateOutputList();
+    AfterFilesOpened();
 }
 
 void TMainForm::ShowInFront()
@@ -170,9 +171,7 @@ void TMainForm::FileRecentItemClick(QAction* item)
         return;
     }
     if (IsFileOpen(name)) return;
-    OpenFile(name, false);
-    RefreshMenu();
-    if (UpdateOutputList) UpdateOutputList();
+    OpenFileInFront(name, false);
 }
 
 void TMainForm::FileCloseItemClick()

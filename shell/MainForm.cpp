@@ -175,9 +175,8 @@ void TMainForm::HandOverText(const std::string& text)
 {
     const std::optional<std::vector<std::string>> files = HandOverTextFiles(text);
     // Restored and raised for every hand-over, whatever it holds.
-    if (isMinimized()) showNormal();
     Show();
-    activateWindow();
+    ShowInFront();
     if (!files) return;
     // Another process may hand over files only past the password lock.
     if (!PassPasswordGate(GuardedAction::Open)) {
@@ -222,6 +221,8 @@ void TMainForm::OpenFileList(const std::vector<std::string>& names)
             RunGuarded([&] { OpenFile(name, false); });
     }
     WindowRegistry.Main.OpenFailed = std::move(previous);
+    // A drop or a hand-over comes while another window may be in front.
+    ShowInFront();
     auto lines = [](const std::vector<std::string>& list) {
         std::string text;
         for (const auto& name : list) text += (text.empty() ? "" : "\n") + name;

@@ -180,7 +180,8 @@ public:
     void DeviceQM2WindowItemClick() { ToolWindowToggle(7); }
     void ViewArangeWindowsItemClick();
     // Brings the main window with its projects in front of the camera window
-    // or a tool window the command came from.
+    // or a tool window the command came from; every road that opens projects
+    // ends with it.
     void ShowInFront();
     // The tool-window layout in that work area.
     void ArrangeToolWindows(const TRect& area);
@@ -282,6 +283,8 @@ private:
     std::vector<QAction*> windowList_;
     void DrawStatusPanel(QImage& surface, const TRect& rect);
     void AfterFilesOpened();
+    // One file by a command (New, Open, a recent file), in front afterwards.
+    void OpenFileInFront(const std::string& fileName, bool isNew);
     void OpenFileList(const std::vector<std::string>& names);
     std::unique_ptr<HandOverServer> handOver_;
     bool shown_ = false;

@@ -13,6 +13,9 @@ constexpr int TextNoDocumentOpener = 9906047;
 constexpr int TextOpenerFailed = 9906048;
 constexpr int TextFolderNotFound = 9906067;
 constexpr int TextNoFolderOpener = 9906068;
+constexpr int TextFolderOpenerFailed = 9906069;
+constexpr int TextNoAddressOpener = 9906077;
+constexpr int TextAddressOpenerFailed = 9906078;
 
 bool Tell(int text, const std::string& path)
 {
@@ -34,5 +37,12 @@ bool OpenDocumentOrTell(const std::string& fileName)
 bool OpenFolderOrTell(const std::string& folder)
 {
     if (!DirectoryExists(folder)) return Tell(TextFolderNotFound, folder);
-    return Services().Desktop().OpenFolder(folder) || Tell(TextNoFolderOpener, folder);
+    return Services().Desktop().OpenFolderWatched(folder, [folder] { Tell(TextFolderOpenerFailed, folder); }) ||
+           Tell(TextNoFolderOpener, folder);
+}
+
+bool OpenUrlOrTell(const std::string& url)
+{
+    return Services().Desktop().OpenUrlWatched(url, [url] { Tell(TextAddressOpenerFailed, url); }) ||
+           Tell(TextNoAddressOpener, url);
 }

@@ -491,13 +491,13 @@ void LibreOfficeDocument::End(bool graceful)
     if (state_ == StepState::Running) state_ = StepState::Idle;
 }
 
-bool LibreOfficeDocument::OpenResult()
+bool LibreOfficeDocument::OpenResult(std::function<void()> failedLater)
 {
     const std::string path = saved_;
     Close();
     const QFileInfo report(Q(path));
     if (path.empty() || !report.isFile()) return false;
-    if (Services().Desktop().OpenDocument(path)) return true;
+    if (Services().Desktop().OpenDocumentWatched(path, std::move(failedLater))) return true;
     // A desktop without a program for documents: the word processor that
     // the program offers among its tools, else the office that made the
     // report. The path is absolute, so it never reads as an option.

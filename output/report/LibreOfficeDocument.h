@@ -48,7 +48,7 @@ public:
     StepState State(std::string* error = nullptr) override;
     std::string UserError() const override { return userError_; }
     std::string ReportFolderFault(const std::string& path) const override;
-    bool OpenResult() override;
+    bool OpenResult(std::function<void()> failedLater) override;
     void Close() override;
 
     // The report program's process id, which is its process group's (the

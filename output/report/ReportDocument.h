@@ -59,8 +59,9 @@ public:
     virtual std::string ReportFolderFault(const std::string& path) const = 0;
 
     // Finish-page action after the last step: closes the document, ends the word processor and
-    // shows the saved report in the desktop's program for it, else in the word processor.
-    virtual bool OpenResult() = 0;
+    // shows the saved report in the desktop's program for it, else in the word processor. A
+    // desktop program that started and then fails calls failedLater, on the main thread.
+    virtual bool OpenResult(std::function<void()> failedLater) = 0;
     // Closes the document and ends the word processor; also what cancelling, a failure or closing
     // the wizard calls.
     virtual void Close() = 0;

@@ -29,6 +29,7 @@
 #include "platform/base/Clock.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/PaintBox.h"
+#include "platform/forms/Services.h"
 #include "platform/forms/WidgetColour.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/ImageList.h"
@@ -448,8 +449,21 @@ void TReportWizardForm::Refresh()
 void TReportWizardForm::NextBtnClick()
 {
     if (Page > 3) return;
+    if (Page == 0 && !ReportFolderTaken()) return;
     ++Page;
     Refresh();
+}
+
+// The user learns of a folder that cannot take the report while still
+// choosing its file, not after the remaining pages; the generation checks
+// again, as the folder may change meanwhile.
+bool TReportWizardForm::ReportFolderTaken()
+{
+    const std::unique_ptr<report::ReportDocument> document = DocumentFactory ? DocumentFactory() : nullptr;
+    const std::string fault = document ? document->ReportFolderFault(ReportFileName) : std::string();
+    if (fault.empty()) return true;
+    Services().Messages().MessageBox(fault, "QUIRN", MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 void TReportWizardForm::BackBtnClick()

@@ -163,6 +163,8 @@ public:
     void RepFileBtnClick();
     void BackBtnClick();
     void NextBtnClick();
+    // Whether the report's folder may take it, told to the user when not.
+    bool ReportFolderTaken();
     void SourceAnyRBClick(int tag);
     void QuirnTreeViewChange() { ShowSelectedItem(); }
     // tag: the area index, -1 for the whole image.
@@ -196,8 +198,6 @@ private:
     // Ends the word processor and lets the document go.
     void ReleaseDocument();
     void ShowText(QLabel* label, int id);
-    // Tells that no program took the report (text id), with its file name.
-    void NotHandedOver(int text);
     // Ends a print that has ended: the wizard closes after success and tells
     // of a failure.
     void WatchPrint();

@@ -50,12 +50,20 @@ namespace {
 // Failure texts of sub-steps 1..5: start, template, prepare, fill, save.
 constexpr int TextStepFailed = 5412019;
 constexpr int TextNotOpened = 5413039;
+constexpr int TextOpenerFailed = 5413049;
 constexpr int TextNotPrinted = 5413059;
 constexpr int TextStartingWord = 5405135;
 constexpr const char* NoRemainingTime = "----------";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string Text(int id) { return LanguageText(id); }
+
+// That no program took the report (text id), with its file name.
+void TellNotHandedOver(int text, const std::string& report)
+{
+    WriteLog("ReportWizardForm: no program took the report " + report);
+    Services().Messages().MessageBox(Text(text) + "\n" + report, "QUIRN", MB_OK | MB_ICONEXCLAMATION);
+}
 
 // The generation holds the event loop between ticks, so a changed text is
 // drawn at once; an unchanged one is left alone.
@@ -232,21 +240,18 @@ void TReportWizardForm::MakeReportStep()
 
 // Opening closes the word processor itself; the document is then let go
 // without a second Close. When no program of the desktop takes the report,
-// the user is told where it lies.
+// or the one that took it fails later, after the wizard closed, the user is
+// told where it lies.
 void TReportWizardForm::OpenReportBtnClick()
 {
     if (printing_) return;
     plan_.reset();
-    const bool handedOver = document_ && document_->OpenResult();
+    const std::string report = ReportFileName;
+    const bool handedOver =
+        document_ && document_->OpenResult([report] { TellNotHandedOver(TextOpenerFailed, report); });
     document_.reset();
-    if (!handedOver) NotHandedOver(TextNotOpened);
+    if (!handedOver) TellNotHandedOver(TextNotOpened, report);
     SetModalResult(mrYes);
-}
-
-void TReportWizardForm::NotHandedOver(int text)
-{
-    WriteLog("ReportWizardForm: no program took the report " + ReportFileName);
-    Services().Messages().MessageBox(Text(text) + "\n" + ReportFileName, "QUIRN", MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The report goes to the printer chosen in the program's print dialog,

@@ -253,34 +253,39 @@ bool QtDesktopService::OpenDocumentWatched(const std::string& fileName, std::fun
 {
     QFileInfo info(Q(fileName));
     if (!info.exists() || info.isDir() || IsRunnableFile(fileName)) return false;
-    return OpenLocal(info.absoluteFilePath(), std::move(failed));
+    return OpenWatched(info.absoluteFilePath(), QUrl::fromLocalFile(info.absoluteFilePath()), std::move(failed));
 }
 
-bool QtDesktopService::OpenFolder(const std::string& folder)
+bool QtDesktopService::OpenFolder(const std::string& folder) { return OpenFolderWatched(folder, {}); }
+
+bool QtDesktopService::OpenFolderWatched(const std::string& folder, std::function<void()> failed)
 {
     QFileInfo info(Q(folder));
     if (!info.isDir()) return false;
-    return OpenLocal(info.absoluteFilePath(), {});
+    return OpenWatched(info.absoluteFilePath(), QUrl::fromLocalFile(info.absoluteFilePath()), std::move(failed));
 }
 
-// xdg-open may find no program for the file only after it started; its exit
-// code says so, and the window goes on meanwhile.
-bool QtDesktopService::OpenLocal(const QString& path, std::function<void()> failed)
+bool QtDesktopService::OpenUrl(const std::string& url) { return OpenUrlWatched(url, {}); }
+
+bool QtDesktopService::OpenUrlWatched(const std::string& url, std::function<void()> failed)
+{
+    // Only an http, https or mailto address: it never starts with a dash.
+    if (!IsOpenableUrl(url)) return false;
+    return OpenWatched(Q(url), QUrl(Q(url)), std::move(failed));
+}
+
+// xdg-open may find no program for the target only after it started; its
+// exit code says so, and the window goes on meanwhile.
+bool QtDesktopService::OpenWatched(const QString& target, const QUrl& url, std::function<void()> failed)
 {
     const std::string opener = finder_.Find({"xdg-open"});
-    if (opener.empty()) return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    return StartProcess({opener, S(path)}, [mailbox = mailbox_, failed = std::move(failed)](int exitCode) {
+    if (opener.empty()) return QDesktopServices::openUrl(url);
+    return StartProcess({opener, S(target)}, [mailbox = mailbox_, failed = std::move(failed)](int exitCode) {
         if (exitCode == 0 || !failed) return;
         std::lock_guard lock(mailbox->Mutex);
         if (mailbox->Receiver)
             QMetaObject::invokeMethod(mailbox->Receiver, [failed] { RunGuarded(failed); }, Qt::QueuedConnection);
     });
-}
-
-bool QtDesktopService::OpenUrl(const std::string& url)
-{
-    if (!IsOpenableUrl(url)) return false;
-    return QDesktopServices::openUrl(QUrl(Q(url)));
 }
 
 void QtSystemService::Beep() { QApplication::beep(); }

@@ -2,6 +2,9 @@
 // The production services over Qt: the only place where the program's
 // windows meet QMessageBox, QFileDialog, QColorDialog, QClipboard,
 // QDesktopServices, QTimer and QAudioSink.
+#include <QString>
+#include <QUrl>
+
 #include "platform/forms/Printer.h"
 #include "platform/forms/QtWaveOut.h"
 #include "platform/forms/Services.h"
@@ -33,9 +36,9 @@ public:
     std::optional<QImage> Image() override;
 };
 
-// Files and folders open through the desktop's opener (xdg-open) when there
-// is one, watched: an opener that ends in failure is told to the caller of
-// OpenDocumentWatched. Without it, Qt's own way for the platform.
+// Files, folders and addresses open through the desktop's opener (xdg-open)
+// when there is one, watched: an opener that ends in failure is told to the
+// caller of a ...Watched call. Without it, Qt's own way for the platform.
 class QtDesktopService : public DesktopService {
 public:
     QtDesktopService();
@@ -46,14 +49,17 @@ public:
     bool OpenDocument(const std::string& fileName) override;
     bool OpenDocumentWatched(const std::string& fileName, std::function<void()> failed) override;
     bool OpenFolder(const std::string& folder) override;
+    bool OpenFolderWatched(const std::string& folder, std::function<void()> failed) override;
     bool OpenUrl(const std::string& url) override;
+    bool OpenUrlWatched(const std::string& url, std::function<void()> failed) override;
 
     // Where an opener's end is handed to the main thread; the service's
     // going closes it, so an opener that ends later is told to no one.
     struct Mailbox;
 
 private:
-    bool OpenLocal(const QString& path, std::function<void()> failed);
+    // target: an absolute path or an address, never read as an option.
+    bool OpenWatched(const QString& target, const QUrl& url, std::function<void()> failed);
     std::shared_ptr<Mailbox> mailbox_;
     TProgramFinder finder_;
 };

@@ -80,16 +80,21 @@ class DesktopService {
 public:
     virtual ~DesktopService() = default;
     virtual bool OpenDocument(const std::string& fileName) = 0;
-    // As OpenDocument, for an opener that may start and fail later: failed
-    // is then called on the main thread, while the caller went on. A
+    // The ...Watched forms are for an opener that may start and fail later:
+    // failed is then called on the main thread, while the caller went on. A
     // service that cannot tell a late failure never calls it.
     virtual bool OpenDocumentWatched(const std::string& fileName, std::function<void()> /*failed*/)
     {
         return OpenDocument(fileName);
     }
     virtual bool OpenFolder(const std::string& folder) = 0;
+    virtual bool OpenFolderWatched(const std::string& folder, std::function<void()> /*failed*/)
+    {
+        return OpenFolder(folder);
+    }
     // http, https and mailto addresses only.
     virtual bool OpenUrl(const std::string& url) = 0;
+    virtual bool OpenUrlWatched(const std::string& url, std::function<void()> /*failed*/) { return OpenUrl(url); }
 };
 
 class SystemService {

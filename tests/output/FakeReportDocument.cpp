@@ -314,7 +314,7 @@ report::StepState FakeReportDocument::State(std::string* error)
     return state_;
 }
 
-bool FakeReportDocument::OpenResult()
+bool FakeReportDocument::OpenResult(std::function<void()> /*failedLater*/)
 {
     Calls.push_back("OpenResult");
     Opened = Closed = true;

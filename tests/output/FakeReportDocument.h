@@ -65,7 +65,7 @@ public:
     void RunStep() override;
     report::StepState State(std::string* error = nullptr) override;
     std::string ReportFolderFault(const std::string&) const override { return std::string(); }
-    bool OpenResult() override;
+    bool OpenResult(std::function<void()> failedLater) override;
     void Close() override;
 
     // The document as paragraphs: text as it stands, "<br>" a line break,

@@ -434,7 +434,7 @@ TEST(LibreOfficeDocument, OpenWithoutADesktopOpenerStartsTheWriterOnPath)
     doc.SaveAs(dir.File("report.odt"));
     std::string error;
     const bool saved = Step(doc, &error, 30000);
-    const bool opened = saved && doc.OpenResult();
+    const bool opened = saved && doc.OpenResult({});
     Services().Restore(previous);
     ::setenv("PATH", oldPath.c_str(), 1);
 

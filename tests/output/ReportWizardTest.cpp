@@ -762,9 +762,52 @@ TEST_F(ReportWizardTest, AFailureInTheWordProcessorSaysWhy)
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("reports")));
 }
 
-// A report aimed at a folder that cannot take it is told at once, with the
-// folder and why, before the word processor starts.
+// A report folder that went away or became a file after the files page is
+// told at once, with the folder and why, before the word processor starts.
 TEST_F(ReportWizardTest, AReportFolderThatCannotTakeTheReportIsToldFirst)
+{
+    TempDir dir;
+    form->DocumentFactory = [&dir] {
+        report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
+        o.Python = "/usr/bin/python3";
+        o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
+        o.ProfileParent = dir.Path();
+        return report::MakeLibreOfficeDocument(o);
+    };
+    struct Case {
+        const char* what;
+        std::string folder;
+        bool becomesFile;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a missing folder", "gone", false, Text(5412099) + " " + dir.File("gone")},
+        {"a file for a folder", "plain-file", true, Text(5412109) + " " + dir.File("plain-file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(dir.File(c.folder));
+        form->Show();
+        GoToMakePage(dir.File(c.folder + "/report.docx"));
+        std::filesystem::remove_all(dir.File(c.folder));
+        if (c.becomesFile) dir.Write(c.folder, "not a folder");
+        form->MakeReportStep();
+        EXPECT_EQ(form->Page, 5) << "the first tick tells it";
+        EXPECT_EQ(form->ErrorLabel->text().toStdString(), c.message);
+        EXPECT_TRUE(ShowsAllItsText(form->ErrorLabel));
+        EXPECT_FALSE(form->CancelBtn->isHidden());
+        EXPECT_TRUE(form->OpenReportBtn->isHidden());
+        form->Hide();
+        // No word processor was started: it would have made its profile here.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            EXPECT_NE(entry.path().filename().string().rfind("quirn-office-", 0), 0u) << entry.path();
+    }
+}
+
+// Next on the files page with a report aimed at a folder that cannot take
+// it: told at once, with the folder and why, and the wizard stays on the
+// files page; once the folder is there, Next goes on without a word.
+TEST_F(ReportWizardTest, NextOnTheFilesPageTellsAReportFolderThatCannotTakeTheReport)
 {
     TempDir dir;
     dir.Write("plain-file", "not a folder");
@@ -777,28 +820,37 @@ TEST_F(ReportWizardTest, AReportFolderThatCannotTakeTheReportIsToldFirst)
     };
     struct Case {
         const char* what;
-        std::string report;
+        std::string folder;
         std::string message;
     };
     const Case cases[] = {
-        {"a missing folder", dir.File("gone/report.docx"), Text(5412099) + " " + dir.File("gone")},
-        {"a file for a folder", dir.File("plain-file/report.docx"), Text(5412109) + " " + dir.File("plain-file")},
+        {"a missing folder", "gone", Text(5412099) + " " + dir.File("gone")},
+        {"a file for a folder", "plain-file", Text(5412109) + " " + dir.File("plain-file")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        services.Boxes.clear();
         form->Show();
-        GoToMakePage(c.report);
-        form->MakeReportStep();
-        EXPECT_EQ(form->Page, 5) << "the first tick tells it";
-        EXPECT_EQ(form->ErrorLabel->text().toStdString(), c.message);
-        EXPECT_TRUE(ShowsAllItsText(form->ErrorLabel));
-        EXPECT_FALSE(form->CancelBtn->isHidden());
-        EXPECT_TRUE(form->OpenReportBtn->isHidden());
+        ChooseReport(dir.File(c.folder + "/report.docx"));
+        ASSERT_FALSE(form->NextBtn->isHidden());
+        QTest::mouseClick(form->NextBtn, Qt::LeftButton);
+        ASSERT_EQ(services.Boxes.size(), 1u);
+        EXPECT_EQ(services.Boxes[0].text, c.message);
+        EXPECT_EQ(services.Boxes[0].flags, unsigned(MB_OK | MB_ICONEXCLAMATION));
+        EXPECT_EQ(form->Page, 0);
+        EXPECT_EQ(form->Notebook->currentIndex(), 0) << "the files page stays";
+        EXPECT_EQ(form->StepLabel->text().toStdString(), Text(5410009) + " 1:");
+
+        std::filesystem::remove_all(dir.File(c.folder));
+        std::filesystem::create_directories(dir.File(c.folder));
+        QTest::mouseClick(form->NextBtn, Qt::LeftButton);
+        EXPECT_EQ(services.Boxes.size(), 1u);
+        EXPECT_EQ(form->Notebook->currentIndex(), 1);
         form->Hide();
-        // No word processor was started: it would have made its profile here.
-        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-            EXPECT_NE(entry.path().filename().string().rfind("quirn-office-", 0), 0u) << entry.path();
     }
+    // No word processor was started: it would have made its profile here.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_NE(entry.path().filename().string().rfind("quirn-office-", 0), 0u) << entry.path();
 }
 
 // Each sub-step made to fail shows its text in red under the failure

@@ -5,12 +5,19 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QScreen>
 #include <QTest>
+#include <QUrl>
 #include <QWindow>
+
+#include <functional>
 
 #include "camera/CameraWindowPlace.h"
 #include "camera/QM2ConnectForm.h"
+#include "tests/shell/SecondInstance.h"
 #include "tests/support/EventLoop.h"
 
 TEST_F(ShellTest, TheCameraWindowOpensAsAWindowOfItsOwnClearOfTheMainBars)
@@ -83,4 +90,79 @@ TEST_F(ShellTest, AProjectMadeOrOpenedFromTheCameraWindowComesToTheFront)
             << "the main window with the project stayed behind the camera window";
         EXPECT_EQ(MainForm->ActiveProjectWindow(), MainForm->ProjectWindows().back());
     }
+}
+
+// A project opened by the other roads while the camera window is in front:
+// a recent file chosen in the File menu, a second start's hand-over and
+// files dropped on the main window. Each brings the main window and the
+// project forward, as File > New and File > Open do; a second start also
+// while the maximised main window is minimised, which comes back maximised.
+TEST_F(ShellTest, AProjectOpenedByAnyRoadComesToTheFrontOverTheCameraWindow)
+{
+    Start(12);
+    // The recent list learns its name from an open.
+    const std::string recent = ProjectFile("recent.vpr");
+    services.FileAnswers.push_back({{recent}, 1});
+    MainForm->FileOpenItemClick();
+    ASSERT_EQ(OpenedFiles(), std::vector<std::string>{recent});
+    MainForm->ProjectWindows()[0]->Close();
+    QApplication::processEvents();
+    ASSERT_TRUE(MainForm->ProjectWindows().empty());
+    MainForm->DeviceQM2WindowItem->trigger();
+    TQM2ConnectForm* camera = QM2ConnectForm;
+
+    struct Road {
+        const char* what;
+        std::string file;
+        std::function<void(const std::string&)> open;
+        bool minimised = false;
+    };
+    const Road roads[] = {
+        {"recent file", recent,
+         [](const std::string&) {
+             // The first entry after the list's upper separator.
+             const QList<QAction*> items = MainForm->FileItem->actions();
+             items[items.indexOf(MainForm->NFL0Item) + 1]->trigger();
+         }},
+        {"second start", ProjectFile("handed.vpr"),
+         [this](const std::string& file) {
+             RunSecondInstance(home.Path(), "", {QString::fromStdString(file)}, MainForm->ProjectWindows().size() + 1);
+         }},
+        {"second start to the minimised window", ProjectFile("handed-minimised.vpr"),
+         [this](const std::string& file) {
+             RunSecondInstance(home.Path(), "", {QString::fromStdString(file)}, MainForm->ProjectWindows().size() + 1);
+         },
+         true},
+        {"drop", ProjectFile("dropped.vpr"),
+         [](const std::string& file) {
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+             QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(MainForm, &enter);
+             ASSERT_TRUE(enter.isAccepted());
+             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(MainForm, &drop);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        if (road.minimised) {
+            MainForm->showMaximized();
+            MainForm->showMinimized();
+            QApplication::processEvents();
+            ASSERT_TRUE(MainForm->isMinimized());
+        }
+        camera->activateWindow();
+        ASSERT_TRUE(WaitUntil([camera] { return QApplication::activeWindow() == camera; }));
+        const std::size_t before = MainForm->ProjectWindows().size();
+        road.open(road.file);
+        ASSERT_EQ(MainForm->ProjectWindows().size(), before + 1);
+        EXPECT_EQ(MainForm->ProjectWindows().back()->FileName, road.file);
+        EXPECT_TRUE(WaitUntil([] { return QApplication::activeWindow() == MainForm; }))
+            << "the main window with the project stayed behind the camera window";
+        EXPECT_EQ(MainForm->ActiveProjectWindow(), MainForm->ProjectWindows().back());
+        EXPECT_FALSE(MainForm->isMinimized());
+        if (road.minimised) EXPECT_TRUE(MainForm->isMaximized());
+    }
+    EXPECT_TRUE(services.Boxes.empty());
 }
