@@ -34,15 +34,17 @@ bool FindOffsets(const std::string& sample, SampleOffsets& offsets)
             offsets.SequenceList = i;
     if (!offsets.SequenceList) return false;
     offsets.FrameLength = TagGetLength(At(sample, offsets.SequenceList + 8));
-    return true;
+    for (std::size_t i = sequence; i + 8 <= offsets.SequenceList && !offsets.SequenceLevel; ++i)
+        if (TagGetId(At(sample, i)) == Tag::RI_LEVEL) offsets.SequenceLevel = i;
+    return offsets.SequenceLevel != 0;
 }
 
 std::string Damaged(const std::string& sample, const SampleOffsets& at, Damage damage, std::uint32_t amount)
 {
-    if (at.Items.size() != 7 || !at.SequenceList || at.Items.back() >= sample.size()) return {};
+    if (at.Items.size() != 7 || !at.SequenceList || !at.SequenceLevel || at.Items.back() >= sample.size()) return {};
     std::string bytes = sample;
     const std::size_t sequence = at.Items[SequenceItem], list = at.SequenceList;
-    const std::int64_t frames = std::int64_t(amount) * at.FrameLength;
+    const std::int64_t frames = std::int64_t(amount) * at.FrameLength, half = at.FrameLength / 2;
     switch (damage) {
     case Damage::ListLength:
         TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + list + 4, amount);
@@ -63,6 +65,21 @@ std::string Damaged(const std::string& sample, const SampleOffsets& at, Damage d
         AddLength(bytes, list, over);
         break;
     }
+    case Damage::RecordShortInFrame:
+        AddLength(bytes, sequence, -frames - half);
+        break;
+    case Damage::RecordAndListShortInFrame:
+        AddLength(bytes, sequence, -frames - half);
+        AddLength(bytes, list, -frames - half);
+        break;
+    case Damage::RecordShortAndCut:
+        if (amount == 0) return {};
+        AddLength(bytes, sequence, -frames);
+        bytes.resize(at.Items[NoteItem] - std::size_t(half));
+        break;
+    case Damage::LevelLengthBit:
+        bytes[at.SequenceLevel + 7 - amount / 8] ^= char(1 << amount % 8);
+        break;
     }
     return bytes;
 }

@@ -20,6 +20,8 @@ struct SampleOffsets {
     // elements.
     std::size_t SequenceList = 0;
     std::uint32_t FrameLength = 0;
+    // The sequence's RI_LEVEL.
+    std::size_t SequenceLevel = 0;
 };
 constexpr int SequenceItem = 3, NoteItem = 4;
 
@@ -41,6 +43,16 @@ enum class Damage {
     // The RECORD and the list both longer by the note's whole length plus
     // `amount` bytes of the item after it.
     RecordAndListOverNote,
+    // The RECORD length `amount` frames and half a frame shorter, its list's
+    // as it was: the record ends halfway into a frame.
+    RecordShortInFrame,
+    // The RECORD and the list both `amount` frames and half a frame shorter.
+    RecordAndListShortInFrame,
+    // The RECORD `amount` frames shorter (1 or more), and the file cut
+    // halfway into the last of those frames, which sits at the top level.
+    RecordShortAndCut,
+    // The sequence's RI_LEVEL length with bit `amount` flipped.
+    LevelLengthBit,
 };
 
 // The sample's bytes with the damage; empty when the offsets do not fit it.

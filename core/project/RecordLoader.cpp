@@ -141,6 +141,22 @@ bool EndBeforeSwallowedItems(TStream* stream, byte* element)
     return true;
 }
 
+// A thermogram whose length was damaged short, to the middle of one of its
+// frames, ends before that frame when the stream holds the frame whole: the
+// stream goes back there, so the frame goes back with those that follow it.
+void EndBeforeCutFrame(TStream* stream, byte* element)
+{
+    const std::uint32_t length = TagGetLength(element), at = FrameCutByRecordEnd(element);
+    if (at == 0) return;
+    try {
+        const std::int64_t rest = std::int64_t(at) + TagGetLength(element + at) - length;
+        if (stream->Remaining() < rest || stream->Seek(std::int64_t(at) - length, soFromCurrent) < 0) return;
+    } catch (...) {
+        return;
+    }
+    TagStoreU32(element + 4, at);
+}
+
 // A RECORD that the end of the file cuts, read after ReadTagAfterHeader
 // refused it: the bytes that are there, as an element of that length; null
 // for another element, one that fits (refused for another reason) or a
@@ -201,6 +217,18 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
         load.Cut = true;
         return load;
     }
+    // A FRAME that did not go back to a thermogram before it (it runs past
+    // the file's end, or no thermogram comes before it) is a frame lost.
+    if (TagGetId(header) == Tag::FRAME) {
+        ReportLostFrames(1);
+        load.FrameLost = true;
+        try {
+            load.Cut = std::int64_t(TagGetLength(header)) - TagHeaderSize > stream->Remaining();
+        } catch (...) {
+            load.Cut = true;
+        }
+        return load;
+    }
     if (TagGetId(header) == Tag::RECORD && TagGetLength(header) >= streamFrom) {
         std::int64_t start = 0;
         try {
@@ -234,7 +262,12 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     if (cut) element.reset(ReadCutRecord(stream, header));
     load.Cut = !element;
     if (!element || TagGetId(element.get()) != Tag::RECORD) return load;
-    if (EndBeforeSwallowedItems(stream, element.get()) || !cut) {
+    if (!cut) {
+        if (!EndBeforeSwallowedItems(stream, element.get())) EndBeforeCutFrame(stream, element.get());
+        load.Record = CreateRecordFromTag(element.get(), nullptr);
+        return load;
+    }
+    if (EndBeforeSwallowedItems(stream, element.get())) {
         load.Record = CreateRecordFromTag(element.get(), nullptr);
         return load;
     }
