@@ -78,7 +78,8 @@ std::string Damaged(const std::string& sample, const SampleOffsets& at, Damage d
         bytes.resize(at.Items[NoteItem] - std::size_t(half));
         break;
     case Damage::LevelLengthBit:
-        bytes[at.SequenceLevel + 7 - amount / 8] ^= char(1 << amount % 8);
+        if (amount > 31) return {};
+        bytes[at.SequenceLevel + 7 - amount / 8] ^= char(1 << (amount % 8));
         break;
     }
     return bytes;

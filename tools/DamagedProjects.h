@@ -51,7 +51,8 @@ enum class Damage {
     // The RECORD `amount` frames shorter (1 or more), and the file cut
     // halfway into the last of those frames, which sits at the top level.
     RecordShortAndCut,
-    // The sequence's RI_LEVEL length with bit `amount` flipped.
+    // The sequence's RI_LEVEL length with bit `amount` (0 the lowest, up to
+    // 31) flipped.
     LevelLengthBit,
 };
 
