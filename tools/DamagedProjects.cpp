@@ -36,12 +36,14 @@ bool FindOffsets(const std::string& sample, SampleOffsets& offsets)
     offsets.FrameLength = TagGetLength(At(sample, offsets.SequenceList + 8));
     for (std::size_t i = sequence; i + 8 <= offsets.SequenceList && !offsets.SequenceLevel; ++i)
         if (TagGetId(At(sample, i)) == Tag::RI_LEVEL) offsets.SequenceLevel = i;
-    return offsets.SequenceLevel != 0;
+    for (std::size_t i = note; i + 8 <= offsets.Items[NoteItem + 1] && !offsets.NoteType; ++i)
+        if (TagGetId(At(sample, i)) == Tag::RI_TYPE) offsets.NoteType = i;
+    return offsets.SequenceLevel != 0 && offsets.NoteType != 0;
 }
 
 std::string Damaged(const std::string& sample, const SampleOffsets& at, Damage damage, std::uint32_t amount)
 {
-    if (at.Items.size() != 7 || !at.SequenceList || !at.SequenceLevel || at.Items.back() >= sample.size()) return {};
+    if (at.Items.size() != 7 || !at.SequenceList || !at.SequenceLevel || !at.NoteType || at.Items.back() >= sample.size()) return {};
     std::string bytes = sample;
     const std::size_t sequence = at.Items[SequenceItem], list = at.SequenceList;
     const std::int64_t frames = std::int64_t(amount) * at.FrameLength, half = at.FrameLength / 2;
@@ -78,9 +80,12 @@ std::string Damaged(const std::string& sample, const SampleOffsets& at, Damage d
         bytes.resize(at.Items[NoteItem] - std::size_t(half));
         break;
     case Damage::LevelLengthBit:
+    case Damage::TypeLengthBit: {
         if (amount > 31) return {};
-        bytes[at.SequenceLevel + 7 - amount / 8] ^= char(1 << (amount % 8));
+        const std::size_t element = damage == Damage::LevelLengthBit ? at.SequenceLevel : at.NoteType;
+        bytes[element + 7 - amount / 8] ^= char(1 << (amount % 8));
         break;
+    }
     }
     return bytes;
 }

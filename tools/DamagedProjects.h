@@ -20,8 +20,8 @@ struct SampleOffsets {
     // elements.
     std::size_t SequenceList = 0;
     std::uint32_t FrameLength = 0;
-    // The sequence's RI_LEVEL.
-    std::size_t SequenceLevel = 0;
+    // The sequence's RI_LEVEL, the note's RI_TYPE.
+    std::size_t SequenceLevel = 0, NoteType = 0;
 };
 constexpr int SequenceItem = 3, NoteItem = 4;
 
@@ -54,6 +54,8 @@ enum class Damage {
     // The sequence's RI_LEVEL length with bit `amount` (0 the lowest, up to
     // 31) flipped.
     LevelLengthBit,
+    // The note's RI_TYPE length with bit `amount` flipped, as for the level.
+    TypeLengthBit,
 };
 
 // The sample's bytes with the damage; empty when the offsets do not fit it.

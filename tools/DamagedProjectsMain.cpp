@@ -59,6 +59,7 @@ int main(int argc, char** argv)
         {"record-and-list-short-in-a-frame.vpr", Damage::RecordAndListShortInFrame, 1},
         {"record-short-and-cut.vpr", Damage::RecordShortAndCut, 2},
         {"level-length-bit.vpr", Damage::LevelLengthBit, 0},
+        {"note-type-length-bit.vpr", Damage::TypeLengthBit, 3},
     };
     bool ok = true;
     for (const auto& c : copies) ok &= Put(folder + c.name, DamagedProjects::Damaged(sample, at, c.damage, c.amount));

@@ -117,6 +117,7 @@ int main(int argc, char** argv)
         {"record_and_list_short_in_frame.vpr", Damage::RecordAndListShortInFrame, 0},
         {"record_short_and_cut.vpr", Damage::RecordShortAndCut, 1},
         {"level_length_bit.vpr", Damage::LevelLengthBit, 0},
+        {"type_length_bit.vpr", Damage::TypeLengthBit, 3},
     };
     for (const char* target : {"/project_file", "/record_loader"}) {
         for (const auto& d : damaged)

@@ -405,6 +405,8 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
         // The level is lost.
         {"level length below a header", damaged(Damage::LevelLengthBit, 3), 7, 36,
          "Other damaged parts left out: 1", false},
+        // The note cannot be read: one count for it.
+        {"note's type length below a header", damaged(Damage::TypeLengthBit, 3), 6, 36, "Items lost: 1", false},
         // The third frame is cut, the fourth is not in the file.
         {"long sequence cut at 1.5 MB", longSequence.substr(0, DamagedProjects::CutAt), 2, 2,
          "Frames lost: 1\n" + cut, false},
@@ -421,7 +423,7 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
         const VProjectLoadResult result = document.Load(dir.File("damaged.vpr"));
         EXPECT_TRUE(result.Ok);
         EXPECT_TRUE(result.Modified);
-        EXPECT_EQ(result.Unplaced, 0);
+        EXPECT_EQ(result.Unplaced, c.lines.find("Items lost: 1") == std::string::npos ? 0 : 1);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920429) + dir.File("damaged.vpr") + "\n" + c.lines});
         EXPECT_EQ(document.Totals().ItemCount, c.items);
         const VQuirnRecord* thermogram = lastThermogram(document);
