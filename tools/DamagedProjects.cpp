@@ -34,15 +34,19 @@ bool FindOffsets(const std::string& sample, SampleOffsets& offsets)
             offsets.SequenceList = i;
     if (!offsets.SequenceList) return false;
     offsets.FrameLength = TagGetLength(At(sample, offsets.SequenceList + 8));
-    return true;
+    for (std::size_t i = sequence; i + 8 <= offsets.SequenceList && !offsets.SequenceLevel; ++i)
+        if (TagGetId(At(sample, i)) == Tag::RI_LEVEL) offsets.SequenceLevel = i;
+    for (std::size_t i = note; i + 8 <= offsets.Items[NoteItem + 1] && !offsets.NoteType; ++i)
+        if (TagGetId(At(sample, i)) == Tag::RI_TYPE) offsets.NoteType = i;
+    return offsets.SequenceLevel != 0 && offsets.NoteType != 0;
 }
 
 std::string Damaged(const std::string& sample, const SampleOffsets& at, Damage damage, std::uint32_t amount)
 {
-    if (at.Items.size() != 7 || !at.SequenceList || at.Items.back() >= sample.size()) return {};
+    if (at.Items.size() != 7 || !at.SequenceList || !at.SequenceLevel || !at.NoteType || at.Items.back() >= sample.size()) return {};
     std::string bytes = sample;
     const std::size_t sequence = at.Items[SequenceItem], list = at.SequenceList;
-    const std::int64_t frames = std::int64_t(amount) * at.FrameLength;
+    const std::int64_t frames = std::int64_t(amount) * at.FrameLength, half = at.FrameLength / 2;
     switch (damage) {
     case Damage::ListLength:
         TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + list + 4, amount);
@@ -61,6 +65,25 @@ std::string Damaged(const std::string& sample, const SampleOffsets& at, Damage d
         const std::int64_t over = std::int64_t(at.Items[NoteItem + 1] - at.Items[NoteItem]) + amount;
         AddLength(bytes, sequence, over);
         AddLength(bytes, list, over);
+        break;
+    }
+    case Damage::RecordShortInFrame:
+        AddLength(bytes, sequence, -frames - half);
+        break;
+    case Damage::RecordAndListShortInFrame:
+        AddLength(bytes, sequence, -frames - half);
+        AddLength(bytes, list, -frames - half);
+        break;
+    case Damage::RecordShortAndCut:
+        if (amount == 0) return {};
+        AddLength(bytes, sequence, -frames);
+        bytes.resize(at.Items[NoteItem] - std::size_t(half));
+        break;
+    case Damage::LevelLengthBit:
+    case Damage::TypeLengthBit: {
+        if (amount > 31) return {};
+        const std::size_t element = damage == Damage::LevelLengthBit ? at.SequenceLevel : at.NoteType;
+        bytes[element + 7 - amount / 8] ^= char(1 << (amount % 8));
         break;
     }
     }

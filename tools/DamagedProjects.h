@@ -20,6 +20,8 @@ struct SampleOffsets {
     // elements.
     std::size_t SequenceList = 0;
     std::uint32_t FrameLength = 0;
+    // The sequence's RI_LEVEL, the note's RI_TYPE.
+    std::size_t SequenceLevel = 0, NoteType = 0;
 };
 constexpr int SequenceItem = 3, NoteItem = 4;
 
@@ -41,6 +43,19 @@ enum class Damage {
     // The RECORD and the list both longer by the note's whole length plus
     // `amount` bytes of the item after it.
     RecordAndListOverNote,
+    // The RECORD length `amount` frames and half a frame shorter, its list's
+    // as it was: the record ends halfway into a frame.
+    RecordShortInFrame,
+    // The RECORD and the list both `amount` frames and half a frame shorter.
+    RecordAndListShortInFrame,
+    // The RECORD `amount` frames shorter (1 or more), and the file cut
+    // halfway into the last of those frames, which sits at the top level.
+    RecordShortAndCut,
+    // The sequence's RI_LEVEL length with bit `amount` (0 the lowest, up to
+    // 31) flipped.
+    LevelLengthBit,
+    // The note's RI_TYPE length with bit `amount` flipped, as for the level.
+    TypeLengthBit,
 };
 
 // The sample's bytes with the damage; empty when the offsets do not fit it.

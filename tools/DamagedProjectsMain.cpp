@@ -55,6 +55,11 @@ int main(int argc, char** argv)
         {"record-1-frame-short.vpr", Damage::RecordShort, 1},
         {"record-and-list-3-frames-short.vpr", Damage::RecordAndListShort, 3},
         {"record-and-list-over-note.vpr", Damage::RecordAndListOverNote, 0},
+        {"record-short-in-a-frame.vpr", Damage::RecordShortInFrame, 2},
+        {"record-and-list-short-in-a-frame.vpr", Damage::RecordAndListShortInFrame, 1},
+        {"record-short-and-cut.vpr", Damage::RecordShortAndCut, 2},
+        {"level-length-bit.vpr", Damage::LevelLengthBit, 0},
+        {"note-type-length-bit.vpr", Damage::TypeLengthBit, 3},
     };
     bool ok = true;
     for (const auto& c : copies) ok &= Put(folder + c.name, DamagedProjects::Damaged(sample, at, c.damage, c.amount));

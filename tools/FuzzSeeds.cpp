@@ -113,6 +113,11 @@ int main(int argc, char** argv)
         {"record_frame_short.vpr", Damage::RecordShort, 1},
         {"record_and_list_frame_short.vpr", Damage::RecordAndListShort, 1},
         {"record_and_list_over_note.vpr", Damage::RecordAndListOverNote, 12},
+        {"record_short_in_frame.vpr", Damage::RecordShortInFrame, 1},
+        {"record_and_list_short_in_frame.vpr", Damage::RecordAndListShortInFrame, 0},
+        {"record_short_and_cut.vpr", Damage::RecordShortAndCut, 1},
+        {"level_length_bit.vpr", Damage::LevelLengthBit, 0},
+        {"type_length_bit.vpr", Damage::TypeLengthBit, 3},
     };
     for (const char* target : {"/project_file", "/record_loader"}) {
         for (const auto& d : damaged)

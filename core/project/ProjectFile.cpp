@@ -87,8 +87,10 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         cut = load.Cut;
         std::unique_ptr<VRecord> record = std::move(load.Record);
         if (!record) {
-            ReportDroppedPart();
-            ++result.Unplaced;
+            if (!load.FrameLost) {
+                ReportDroppedPart();
+                ++result.Unplaced;
+            }
             if (!SeekElementInStream(stream.get(), start + 1, Tag::RECORD, Tag::RECORDINFO)) break;
             continue;
         }

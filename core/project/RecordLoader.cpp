@@ -141,6 +141,49 @@ bool EndBeforeSwallowedItems(TStream* stream, byte* element)
     return true;
 }
 
+// Whether the element at `at` in the stream is a RECORD or a FRAME; the
+// stream's position is kept.
+bool ItemOrFrameAt(TStream* stream, std::int64_t at)
+{
+    const std::int64_t position = stream->Position();
+    byte header[TagHeaderSize];
+    const bool read = stream->Seek(at, soFromBeginning) == at && stream->Read(header, TagHeaderSize) == TagHeaderSize;
+    stream->Seek(position, soFromBeginning);
+    return read && (TagGetId(header) == Tag::RECORD || TagGetId(header) == Tag::FRAME);
+}
+
+// A thermogram whose length was damaged short, to the middle of one of its
+// frames, ends before that frame when the stream holds the frame whole: the
+// stream goes back there, so the frame goes back with those that follow it.
+// The record's end must fall inside the frame's bytes, and the frame's end
+// at an item, a frame or the end of the file; otherwise it is the frame's
+// length that is damaged, and the frame is lost.
+void EndBeforeCutFrame(TStream* stream, byte* element)
+{
+    const std::uint32_t length = TagGetLength(element), at = FrameCutByRecordEnd(element);
+    if (at == 0) return;
+    try {
+        const std::int64_t end = stream->Position(), rest = std::int64_t(at) + TagGetLength(element + at) - length;
+        if (stream->Remaining() < rest || ItemOrFrameAt(stream, end) ||
+            (rest < stream->Remaining() && !ItemOrFrameAt(stream, end + rest)) ||
+            stream->Seek(std::int64_t(at) - length, soFromCurrent) < 0)
+            return;
+    } catch (...) {
+        return;
+    }
+    TagStoreU32(element + 4, at);
+}
+
+// The record of a whole RECORD element. The damage met in one that gives no
+// record is forgotten: the caller counts the item lost, one count for it.
+std::unique_ptr<VRecord> ReadItem(const byte* element)
+{
+    TLoadReport attempt;
+    std::unique_ptr<VRecord> record = CreateRecordFromTag(element, nullptr);
+    if (!record) attempt.Forget();
+    return record;
+}
+
 // A RECORD that the end of the file cuts, read after ReadTagAfterHeader
 // refused it: the bytes that are there, as an element of that length; null
 // for another element, one that fits (refused for another reason) or a
@@ -201,6 +244,18 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
         load.Cut = true;
         return load;
     }
+    // A FRAME that did not go back to a thermogram before it (it runs past
+    // the file's end, or no thermogram comes before it) is a frame lost.
+    if (TagGetId(header) == Tag::FRAME) {
+        ReportLostFrames(1);
+        load.FrameLost = true;
+        try {
+            load.Cut = std::int64_t(TagGetLength(header)) - TagHeaderSize > stream->Remaining();
+        } catch (...) {
+            load.Cut = true;
+        }
+        return load;
+    }
     if (TagGetId(header) == Tag::RECORD && TagGetLength(header) >= streamFrom) {
         std::int64_t start = 0;
         try {
@@ -234,8 +289,13 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     if (cut) element.reset(ReadCutRecord(stream, header));
     load.Cut = !element;
     if (!element || TagGetId(element.get()) != Tag::RECORD) return load;
-    if (EndBeforeSwallowedItems(stream, element.get()) || !cut) {
-        load.Record = CreateRecordFromTag(element.get(), nullptr);
+    if (!cut) {
+        if (!EndBeforeSwallowedItems(stream, element.get())) EndBeforeCutFrame(stream, element.get());
+        load.Record = ReadItem(element.get());
+        return load;
+    }
+    if (EndBeforeSwallowedItems(stream, element.get())) {
+        load.Record = ReadItem(element.get());
         return load;
     }
     // The end of the file cuts it: a thermogram keeps what it holds whole,

@@ -15,6 +15,9 @@ struct VRecordLoad {
     std::unique_ptr<VRecord> Record;
     // The element claimed more bytes than the stream has left.
     bool Cut = false;
+    // The element was a FRAME outside any thermogram, reported lost: no
+    // item was lost with it.
+    bool FrameLost = false;
 };
 
 // Reads the RECORD element at the stream's position and leaves the stream
@@ -23,9 +26,11 @@ struct VRecordLoad {
 // them, reports them put back, and leaves the stream at the first of them.
 // A thermogram that the end of the stream cuts keeps what it holds whole
 // (Cut is set); another kind of record cut so gives none. The FRAME
-// elements right after a thermogram are put back into it. The record and
-// the damage reported to the open load report are those of reading the
-// whole element into memory and handing it to CreateRecordFromTag: a
+// elements right after a thermogram are put back into it, with the frame
+// that a RECORD length damaged short cuts when the stream holds it whole;
+// a FRAME met on its own is a frame lost (FrameLost). The record and the
+// damage reported to the open load report are those of reading the whole
+// element into memory and handing it to CreateRecordFromTag: a
 // thermogram of streamFrom bytes or more whose element is sound is read
 // part by part and its frames straight from the stream, and at the first
 // sign of damage the element is read whole and salvaged as before; smaller

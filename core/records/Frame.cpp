@@ -196,6 +196,7 @@ bool VFrame::ReadTag(const byte* element)
 {
     Clear();
     if (!element || TagGetId(element) != FRAME) return false;
+    StartElementRead();
     const byte* info = Child(element, FRAMEINFO);
     const byte* data = Child(element, FRAMEDATA);
     std::uint8_t mode = fdmNormal;

@@ -44,16 +44,13 @@ const byte* RunEnd(const byte* record, const byte* at)
     return end;
 }
 
-// A FRAMESLIST whose length does not hold its frames: below a header, past
-// the record, or ending before the run of FRAME elements that starts at its
-// payload (the frames a damaged length left in the record after it). It is
-// the list among the record's sound children, or the header where their walk
-// ends. Null for a sound list and for none.
-const byte* ListWithDamagedLength(const byte* record)
+// The record's FRAMESLIST: among its sound children, or the header where
+// their walk ends. Null for none.
+const byte* FramesListIn(const byte* record)
 {
     const byte* at = record + TagHeaderSize;
     for (const byte* c = TagNextChild(record, nullptr); c; c = TagNextChild(record, c)) {
-        if (TagGetId(c) == FRAMESLIST) return RunEnd(record, c + TagHeaderSize) > c + TagGetLength(c) ? c : nullptr;
+        if (TagGetId(c) == FRAMESLIST) return c;
         at = c + TagGetLength(c);
     }
     if (std::uint64_t(at - record) + TagHeaderSize > TagGetLength(record) || TagGetId(at) != FRAMESLIST)
@@ -61,7 +58,28 @@ const byte* ListWithDamagedLength(const byte* record)
     return at;
 }
 
+// A FRAMESLIST whose length does not hold its frames: below a header, past
+// the record, or ending before the run of FRAME elements that starts at its
+// payload (the frames a damaged length left in the record after it). Null
+// for a sound list and for none.
+const byte* ListWithDamagedLength(const byte* record)
+{
+    const byte* list = FramesListIn(record);
+    if (!list || !TagChildAt(record, list)) return list;
+    return RunEnd(record, list + TagHeaderSize) > list + TagGetLength(list) ? list : nullptr;
+}
+
 }  // namespace
+
+std::uint32_t FrameCutByRecordEnd(const byte* element)
+{
+    const byte* list = element && TagGetId(element) == RECORD ? FramesListIn(element) : nullptr;
+    if (!list) return 0;
+    const byte* frame = RunEnd(element, list + TagHeaderSize);
+    const std::uint64_t at = std::uint64_t(frame - element), length = TagGetLength(element);
+    if (at + TagHeaderSize > length || TagGetId(frame) != FRAME || at + TagGetLength(frame) <= length) return 0;
+    return std::uint32_t(at);
+}
 
 bool VQuirnRecord::ReadTag(const byte* element)
 {

@@ -84,3 +84,8 @@ private:
     bool ReadParts(const byte* element);
     std::int64_t ElementSize() const;
 };
+
+// The offset in a RECORD element of the FRAME element that the record's end
+// cuts: the one after the whole frames that follow its FRAMESLIST's header,
+// when its own length runs past the record. 0 for none.
+std::uint32_t FrameCutByRecordEnd(const byte* element);

@@ -49,6 +49,7 @@ bool IsStoredRecordType(std::uint16_t type)
 std::unique_ptr<VRecord> CreateRecordFromTag(const byte* element, std::uint16_t* type)
 {
     if (!element || TagGetId(element) != Tag::RECORD) return nullptr;
+    StartElementRead();
     const byte* info = FindSalvagedPart(element, Tag::RECORDINFO);
     const byte* typeElement = info ? FindSalvagedPart(info, Tag::RI_TYPE) : nullptr;
     const std::uint16_t code = typeElement ? std::uint16_t(TagGetU32(typeElement)) : std::uint16_t(rtNone);

@@ -1,8 +1,27 @@
 #include "core/tags/LoadReport.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 thread_local TLoadReport* g_current = nullptr;
+
+// Elements whose damage FindSalvagedPart has counted since the read began:
+// the last few, since a reader goes back to an element only from the parts
+// it holds, a few levels deep.
+struct DamagedElements {
+    std::array<const byte*, 8> seen{};
+    std::size_t next = 0;
+
+    bool Counted(const byte* element) const { return std::find(seen.begin(), seen.end(), element) != seen.end(); }
+    void Add(const byte* element)
+    {
+        seen[next] = element;
+        next = (next + 1) % seen.size();
+    }
+};
+thread_local DamagedElements g_damaged;
 
 }  // namespace
 
@@ -68,9 +87,14 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag)
 {
     unsigned met = 0;
     const byte* part = TagNextChildSalvaging(element, nullptr, tag, &met);
-    if (met & TagMetDamage) ReportDroppedPart();
+    if ((met & TagMetDamage) && !g_damaged.Counted(element)) {
+        g_damaged.Add(element);
+        ReportDroppedPart();
+    }
     return part;
 }
+
+void StartElementRead() { g_damaged = {}; }
 
 const byte* NextListedPart(const byte* element, const byte* child, std::uint32_t tag)
 {

@@ -63,8 +63,14 @@ void ReportFramesPutBack(int count);
 void ReportItemsPutBack(int count);
 
 // The first child of element with the tag, found past damaged children
-// (TagNextChildSalvaging); damage on the way is reported as a dropped part.
+// (TagNextChildSalvaging); damage on the way is reported as a dropped part,
+// once for the element: every such search from its first child meets the
+// same damaged child, however many parts a reader looks for.
 const byte* FindSalvagedPart(const byte* element, std::uint32_t tag);
+// The elements read from here on lie in a buffer of their own, which may
+// sit where one read before lay: FindSalvagedPart counts their damage anew.
+// Called where the reading of a record or a frame starts.
+void StartElementRead();
 // The next child with the tag after child, the same way, for lists whose
 // children all carry the tag: a child of another tag that is passed is
 // reported as dropped too, since the list will not write it back.

@@ -363,6 +363,14 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
                                                  DamagedProjects::CutWidth, DamagedProjects::CutHeight));
     const std::string longSequence = FileBytes(dir.File("long.vpr"));
     ASSERT_GT(longSequence.size(), DamagedProjects::CutAt);
+    VProjectDocument longMade;
+    ASSERT_TRUE(longMade.Load(dir.File("long.vpr")).Ok);
+    auto lastThermogram = [](VProjectDocument& document) {
+        const VQuirnRecord* thermogram = nullptr;
+        for (VProjectItem* i = document.First(); i; i = VProjectDocument::Next(i))
+            if (auto* q = dynamic_cast<const VQuirnRecord*>(i->Record())) thermogram = q;
+        return thermogram;
+    };
     const std::string cut = "The file ends in the middle of an item: all that followed the cut is lost as well.";
 
     struct Case {
@@ -371,7 +379,8 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
         int items;  // in the tree
         int frames;  // of the last thermogram
         std::string lines;  // the message after the file's name
-        bool savedAsMade;  // saving writes the file as it was before the damage
+        bool savedAsMade;  // saving writes the file as it was before the damage, else the frames kept are
+                           // the first of the thermogram undamaged
     } cases[] = {
         {"frame list of 0 bytes", damaged(Damage::ListLength, 0), 7, 36, "Frames put back: 36\nNothing was lost.", true},
         {"frame list of 7 bytes", damaged(Damage::ListLength, 7), 7, 36, "Frames put back: 36\nNothing was lost.", true},
@@ -385,12 +394,26 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
          "Items put back: 1\nNothing was lost.", true},
         {"record and list into the rich text", damaged(Damage::RecordAndListOverNote, 20), 7, 36,
          "Items put back: 2\nNothing was lost.", true},
+        {"record cut inside its last frame", damaged(Damage::RecordShortInFrame, 0), 7, 36,
+         "Frames put back: 1\nNothing was lost.", true},
+        {"record cut inside a frame, two after it", damaged(Damage::RecordShortInFrame, 2), 7, 36,
+         "Frames put back: 3\nNothing was lost.", true},
+        {"record and list cut inside a frame", damaged(Damage::RecordAndListShortInFrame, 1), 7, 36,
+         "Frames put back: 2\nNothing was lost.", true},
+        {"level length's lowest bit flipped", damaged(Damage::LevelLengthBit, 0), 7, 36,
+         "Other damaged parts left out: 1", true},
+        // The level is lost.
+        {"level length below a header", damaged(Damage::LevelLengthBit, 3), 7, 36,
+         "Other damaged parts left out: 1", false},
+        // The note cannot be read: one count for it.
+        {"note's type length below a header", damaged(Damage::TypeLengthBit, 3), 6, 36, "Items lost: 1", false},
         // The third frame is cut, the fourth is not in the file.
         {"long sequence cut at 1.5 MB", longSequence.substr(0, DamagedProjects::CutAt), 2, 2,
          "Frames lost: 1\n" + cut, false},
+        // The items after the sequence are not in the file.
+        {"file cut in a frame left outside a short record", damaged(Damage::RecordShortAndCut, 2), 4, 35,
+         "Frames put back: 1\nFrames lost: 1\n" + cut, false},
     };
-    const VFrame tiled = *SampleProject::TiledStillThermogram(DamagedProjects::CutWidth, DamagedProjects::CutHeight)
-                              ->GetCurrentFrame();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.empty());
@@ -400,12 +423,10 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
         const VProjectLoadResult result = document.Load(dir.File("damaged.vpr"));
         EXPECT_TRUE(result.Ok);
         EXPECT_TRUE(result.Modified);
-        EXPECT_EQ(result.Unplaced, 0);
+        EXPECT_EQ(result.Unplaced, c.lines.find("Items lost: 1") == std::string::npos ? 0 : 1);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920429) + dir.File("damaged.vpr") + "\n" + c.lines});
         EXPECT_EQ(document.Totals().ItemCount, c.items);
-        const VQuirnRecord* thermogram = nullptr;
-        for (VProjectItem* i = document.First(); i; i = VProjectDocument::Next(i))
-            if (auto* q = dynamic_cast<const VQuirnRecord*>(i->Record())) thermogram = q;
+        const VQuirnRecord* thermogram = lastThermogram(document);
         ASSERT_TRUE(thermogram);
         ASSERT_EQ(thermogram->Frames.GetCount(), c.frames);
         EXPECT_EQ(thermogram->Frames.GetCurrentIndex(), 0);
@@ -414,7 +435,9 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
             EXPECT_TRUE(FileBytes(dir.File("saved.vpr")) == sound);
         } else {
             // Each frame kept whole.
-            for (int f = 0; f < c.frames; ++f) EXPECT_TRUE(thermogram->Frames.GetFrame(f)->Samples == tiled.Samples);
+            const VQuirnRecord* whole = lastThermogram(c.items == 2 ? longMade : made);
+            for (int f = 0; f < c.frames; ++f)
+                EXPECT_TRUE(thermogram->Frames.GetFrame(f)->Samples == whole->Frames.GetFrame(f)->Samples);
             VProjectDocument again;
             const VProjectLoadResult reloaded = again.Load(dir.File("saved.vpr"));
             EXPECT_TRUE(reloaded.Ok && reloaded.Dropped == 0 && reloaded.Mended == 0);

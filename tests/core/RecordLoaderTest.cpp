@@ -186,6 +186,16 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
              AddLength(b, 0, -lastFrame);
              AddLength(b, list, -lastFrame);
          }), 4, true},
+        // A frame whose own length runs a byte into the item after it is
+        // lost, and that item is read.
+        {"last frame a byte long", with([&](Bytes& b) { AddLength(b, b.size() - std::size_t(lastFrame), 1); }), 3,
+         true},
+        // A frame that a short record's end cuts lies whole in the file.
+        {"record cut inside its last frame", with([&](Bytes& b) { AddLength(b, 0, -lastFrame / 2); }), 4, true},
+        {"record and list cut inside the last frame", with([&](Bytes& b) {
+             AddLength(b, 0, -lastFrame / 2);
+             AddLength(b, list, -lastFrame / 2);
+         }), 4, true},
         {"record and list swallowing the item after them", with([&](Bytes& b) {
              AddLength(b, 0, std::int64_t(after.size()));
              AddLength(b, list, std::int64_t(after.size()));

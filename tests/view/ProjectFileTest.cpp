@@ -206,7 +206,7 @@ TEST_F(ProjectWindowTest, DamagedFramesAndLevelsCostOnlyWhatIsDamaged)
     };
     const Case cases[] = {
         {"one bit of a frame's length", fourthFrame + 4, 0x10, 35, "Frames lost: 1"},
-        {"one bit of the folder's level length", folderLevel + 4, 0x01, 36, "Other damaged parts left out: 4"},
+        {"one bit of the folder's level length", folderLevel + 4, 0x01, 36, "Other damaged parts left out: 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
