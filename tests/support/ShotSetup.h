@@ -4,7 +4,8 @@
 // the picture of the screen or of one window, and the application of a
 // program that shows project windows (default settings, built-in palettes,
 // the language of the source tree, the min/max marker icons and the main
-// window's icon list lent to its windows).
+// window's icon list lent to its windows), the window manager of the
+// screenshots that need one, and how much of a window the screen hides.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -149,6 +150,23 @@ private:
     TImageList markerIcons_;
     TImageList mainIcons_{MainIconSize, MainIconSize};
 };
+
+// The share of the widget's pixels that the screen does not show as the
+// widget draws them: 0 when nothing covers it.
+inline double CoveredShare(QWidget* widget)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage own = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    const QImage seen = screen->grabWindow(0, at.x(), at.y(), own.width(), own.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    if (seen.size() != own.size() || own.isNull()) return 1.0;
+    long long differ = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) differ += own.pixel(x, y) != seen.pixel(x, y);
+    return double(differ) / double(own.width() * own.height());
+}
 
 // Starts openbox on the display and waits until it has announced itself, so
 // the windows shown next are framed by it; false, with the reason printed,

@@ -48,28 +48,11 @@ void Check(bool ok, const std::string& what)
     if (!ok) ++failures;
 }
 
-// The share of the window's pixels that the screen does not show as the
-// window draws them: 0 for a window nothing covers.
-double CoveredShare(QWidget* window)
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage own = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QPoint at = window->mapToGlobal(QPoint(0, 0));
-    const QImage seen = screen->grabWindow(0, at.x(), at.y(), own.width(), own.height())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
-    if (seen.size() != own.size() || own.isNull()) return 1.0;
-    long long differ = 0;
-    for (int y = 0; y < own.height(); ++y)
-        for (int x = 0; x < own.width(); ++x) differ += own.pixel(x, y) != seen.pixel(x, y);
-    return double(differ) / double(own.width() * own.height());
-}
-
 // Fully visible within a generous wait for the window manager and the paint;
 // a caret may blink in between, so a few pixels may differ.
 bool FullyVisible(QWidget* window)
 {
-    return WaitUntil([window] { return CoveredShare(window) < 0.002; }, 15000);
+    return WaitUntil([window] { return Shot::CoveredShare(window) < 0.002; }, 15000);
 }
 
 bool InsideWorkArea(const QWidget* window)

@@ -80,23 +80,6 @@ void CheckToolWindows()
     }
 }
 
-// The share of the widget's pixels that the screen does not show as the
-// widget draws them: 0 when nothing covers it.
-double CoveredShare(QWidget* widget)
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage own = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
-    const QImage seen = screen->grabWindow(0, at.x(), at.y(), own.width(), own.height())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
-    if (seen.size() != own.size() || own.isNull()) return 1.0;
-    long long differ = 0;
-    for (int y = 0; y < own.height(); ++y)
-        for (int x = 0; x < own.width(); ++x) differ += own.pixel(x, y) != seen.pixel(x, y);
-    return double(differ) / double(own.width() * own.height());
-}
-
 // Waits until the window manager has done with the window: its frame
 // unchanged over a few event passes.
 void WaitSettled(const QWidget* window)
@@ -150,7 +133,7 @@ void CheckCameraWindow()
     QWidget* project = MainForm->ClientArea->currentSubWindow();
     Check(project != nullptr, "Ctrl+N makes a project");
     if (project)
-        Check(WaitUntil([project] { return CoveredShare(project) < 0.002; }, 15000),
+        Check(WaitUntil([project] { return Shot::CoveredShare(project) < 0.002; }, 15000),
               "the new project shows in front of the camera window");
 }
 
