@@ -55,7 +55,9 @@ int main(int argc, char** argv)
         w.form->Show();
         Check(WaitUntil([&] { return w.form->frameGeometry() != w.form->geometry(); }, 15000), name + " is framed");
         Check(w.form->width() >= TitleBarWidth(*w.form), name + " is as wide as its title needs");
-        Check(w.form->screen()->availableGeometry().contains(w.form->frameGeometry()), name + " inside the screen");
+        // The manager may frame the window before it settles its place.
+        Check(WaitUntil([&] { return w.form->screen()->availableGeometry().contains(w.form->frameGeometry()); }, 15000),
+              name + " inside the screen");
         // The manager draws the frame after it framed the window.
         Pump(500);
         const QImage frame = Shot::GrabFrame(*w.form);
