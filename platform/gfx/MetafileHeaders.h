@@ -49,6 +49,7 @@ inline bool EnhancedMetafileHeaderFits(const std::uint8_t* data, std::size_t siz
 {
     using namespace metafileheaders;
     constexpr std::uint64_t kFixed = 88;
+    if (size < kFixed) return false;
     const std::uint64_t record = Le32(data + 4);
     if (record < kFixed || record > size) return false;
     auto within = [record](std::uint64_t at, std::uint64_t length) {
