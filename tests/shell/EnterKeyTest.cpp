@@ -125,15 +125,8 @@ TEST_F(EnterKeyTest, EnterClicksTheFocusedButtonElseTheDefaultButton)
 {
     Start(12);
     ScriptedPrinter printer(files.File("enter.pdf"));
-    const std::string name = files.File("sample.vpr");
-    ASSERT_TRUE(SampleProject::Write(name));
-    MainForm->OpenFile(name, false);
-    QApplication::processEvents();
-    TMDIChild* project = MainForm->ActiveProjectWindow();
+    TMDIChild* project = OpenSampleAtIR000001();
     ASSERT_TRUE(project);
-    for (TTreeNode* n = project->TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") project->TreeView->setCurrentItem(n);
-    QApplication::processEvents();
     VQuirnRecord* record = project->GetSelectedRecord();
     ASSERT_TRUE(record);
     record->Areas.Selected = 0;
@@ -209,15 +202,8 @@ TEST_F(EnterKeyTest, EnterClicksTheFocusedButtonElseTheDefaultButton)
 TEST_F(EnterKeyTest, EnterOnCancelKeepsTheMeasurementParameters)
 {
     Start(12);
-    const std::string name = files.File("sample.vpr");
-    ASSERT_TRUE(SampleProject::Write(name));
-    MainForm->OpenFile(name, false);
-    QApplication::processEvents();
-    TMDIChild* project = MainForm->ActiveProjectWindow();
+    TMDIChild* project = OpenSampleAtIR000001();
     ASSERT_TRUE(project);
-    for (TTreeNode* n = project->TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") project->TreeView->setCurrentItem(n);
-    QApplication::processEvents();
     VQuirnRecord* record = project->GetSelectedRecord();
     ASSERT_TRUE(record);
     const float before = record->MeasureParams.Emis;

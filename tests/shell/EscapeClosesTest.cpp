@@ -55,15 +55,8 @@ TEST_F(ShellTest, EscapeClosesTheSmallWindowsWithACancelButton)
 TEST_F(ShellTest, EscapeClosesEveryDialogWithACancelKindButton)
 {
     Start(12);
-    const std::string name = files.File("sample.vpr");
-    ASSERT_TRUE(SampleProject::Write(name));
-    MainForm->OpenFile(name, false);
-    QApplication::processEvents();
-    TMDIChild* project = MainForm->ActiveProjectWindow();
+    TMDIChild* project = OpenSampleAtIR000001();
     ASSERT_TRUE(project);
-    for (TTreeNode* n = project->TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") project->TreeView->setCurrentItem(n);
-    QApplication::processEvents();
     ASSERT_TRUE(project->GetSelectedRecord());
 
     struct Case {

@@ -4,6 +4,8 @@
 // scripted services, and the start-up windows created anew.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -21,6 +23,7 @@
 #include "shell/MainForm.h"
 #include "shell/StartupForms.h"
 #include "tests/support/TempDir.h"
+#include "tools/SampleProject.h"
 #include "tests/support/TestApplication.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
@@ -63,6 +66,22 @@ protected:
         services.Ticks.Allow(ticks);
         MainForm->Show();
         services.Ticks.Run(0);
+    }
+
+    // The sample project opened in the files folder, its thermogram
+    // IR000001 selected; null when it does not open.
+    TMDIChild* OpenSampleAtIR000001()
+    {
+        const std::string name = files.File("sample.vpr");
+        if (!SampleProject::Write(name)) return nullptr;
+        MainForm->OpenFile(name, false);
+        QApplication::processEvents();
+        TMDIChild* project = MainForm->ActiveProjectWindow();
+        if (!project) return nullptr;
+        for (TTreeNode* n = project->TreeView->First(); n; n = TProjectTree::Next(n))
+            if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") project->TreeView->setCurrentItem(n);
+        QApplication::processEvents();
+        return project;
     }
 
     // A project file holding only its root, in the files folder.
