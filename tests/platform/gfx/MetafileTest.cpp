@@ -379,6 +379,36 @@ std::string PhotoEmfWith(std::size_t field, std::uint32_t value)
 // (a description without a length runs to its first null character, past
 // the file in the fuzzer's case); the reader refuses a header whose parts
 // lie outside it before the library sees it, and stays up.
+// A WMF of a million saved drawing states and nothing else draws nothing;
+// the reader refuses it at once and answers the next file, where the
+// library would have worked on it until the reader's time ran out and the
+// reader was ended.
+TEST(Metafile, AWindowsMetafileOfOnlySavedStatesIsRefusedBeforeTheLibrary)
+{
+    // draws-nothing.wmf: placeable and standard headers, saved states of 6
+    // bytes each, an end record.
+    const std::string few = Fixture("draws-nothing.wmf");
+    const std::string header = few.substr(0, 40), saveDC = few.substr(40, 6), end = few.substr(few.size() - 6);
+    std::string many = header;
+    many.reserve(header.size() + 6 * 1000000 + end.size());
+    for (int i = 0; i < 1000000; ++i) many += saveDC;
+    many += end;
+    const std::uint32_t words = std::uint32_t((many.size() - 22) / 2);
+    std::memcpy(many.data() + 22 + 6, &words, sizeof words);
+    auto reader = [] {
+        const std::vector<pid_t> pids = Children();
+        return pids.size() == 1 ? pids[0] : 0;
+    };
+    TBmpImage image;
+    ASSERT_TRUE(Decode(Fixture("raster.wmf"), image));
+    const pid_t before = reader();
+    ASSERT_GT(before, 0);
+    EXPECT_FALSE(Decode(many, image));
+    EXPECT_TRUE(image.Pixels.empty());
+    EXPECT_TRUE(Decode(Fixture("raster.wmf"), image));
+    EXPECT_EQ(reader(), before) << "the reader was ended on the file";
+}
+
 TEST(Metafile, EnhancedHeadersThatLieAreRefusedBeforeTheLibrary)
 {
     std::string beyond;
