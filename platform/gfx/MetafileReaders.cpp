@@ -131,6 +131,27 @@ bool LeavesTheMapping(std::uint16_t function)
     return std::find(std::begin(kFunctions), std::end(kFunctions), function) != std::end(kFunctions);
 }
 
+// Whether any record may draw: one of none of the kinds above, nor one
+// that sets up or restores the mapping, nor an end record (the reader
+// plays on past it). A record too short to be one leaves the question to
+// the library.
+bool MayDraw(const std::vector<std::uint8_t>& bytes)
+{
+    static constexpr std::uint16_t kMapping[] = {0x0000, 0x0103, 0x020B, 0x020C, 0x020D, 0x020E, 0x0127};
+    const std::uint8_t* d = bytes.data();
+    const std::size_t start = Le32(d) == 0x9AC6CDD7u ? 22 : 0;
+    for (std::size_t at = start + 2 * std::size_t(Le16(d + start + 2)); at + 6 <= bytes.size();) {
+        const std::uint64_t words = Le32(d + at);
+        const std::uint16_t function = Le16(d + at + 4);
+        if (words < 3) return true;
+        if (!LeavesTheMapping(function) &&
+            std::find(std::begin(kMapping), std::end(kMapping), function) == std::end(kMapping))
+            return true;
+        at += std::size_t(std::min<std::uint64_t>(words * 2, bytes.size() - at));
+    }
+    return false;
+}
+
 // The placeable header's frame (logical units) in the device units of
 // libwmf's player, which maps a logical point as (point - window origin) x
 // pixel size - viewport origin, by the mapping the metafile sets up before
@@ -199,6 +220,11 @@ bool PlaceableFrame(const std::vector<std::uint8_t>& bytes, wmfD_Rect& frame)
 std::string WindowsToSvg(const std::uint8_t* data, std::size_t size)
 {
     if (!WindowsMetafileBitmapsFit(data, size)) return {};
+    std::vector<unsigned char> bytes(data, data + size);
+    // Nothing to draw is refused here: libwmf takes time that grows with
+    // the square of the drawing states a file saves, so a file of nothing
+    // else would hold the reader up to its time limit.
+    if (!MayDraw(bytes)) return {};
     wmfAPI* api = nullptr;
     wmfAPI_Options options{};
     options.function = wmf_svg_function;
@@ -208,7 +234,6 @@ std::string WindowsToSvg(const std::uint8_t* data, std::size_t size)
         return {};
     }
     std::string svg;
-    std::vector<unsigned char> bytes(data, data + size);
     TurnTopDownBitmapsOver(bytes);
     wmfD_Rect bounds{}, frame{};
     unsigned int width = 0, height = 0;

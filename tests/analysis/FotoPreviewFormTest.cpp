@@ -6,14 +6,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include "analysis/FotoPreviewForm.h"
 #include "analysis/ScreenPreviewForm.h"
 #include "platform/base/Files.h"
 #include "platform/gfx/Graphics.h"
-#include "view/draw/CanvasHelpers.h"
 #include "tests/analysis/ToolWindowSupport.h"
 #include "tests/support/SourceDir.h"
+#include "view/draw/CanvasHelpers.h"
 
 class FotoPreviewTest : public ToolWindowTest {
 protected:
@@ -157,23 +158,31 @@ TEST_F(FotoPreviewTest, MetafilesLoadAndADamagedOneKeepsThePhoto)
     EXPECT_EQ(record->Foto.Data, before);
 }
 
-// Load... on the panel with the metafiles of make-metafiles.py: a WMF
-// bitmap stored top row first shows the right way up, an EMF keeps its
-// last column and row, and one that draws nothing is refused with the
-// photo and the project as they were. The panel's own pixels are checked.
+// A click on Load... with the metafiles of make-metafiles.py and one
+// LibreOffice wrote (make-libreoffice-emf.py): a WMF bitmap stored top row
+// first shows the right way up, an EMF keeps its last column and row, and
+// one that draws nothing is refused with the photo and the project as they
+// were. What the panel shows is grabbed from the screen.
 TEST_F(FotoPreviewTest, MetafilePhotosShowWholeAndOneThatDrawsNothingIsRefused)
 {
     VQuirnRecord* record = Select("IR000001");
     const std::string fixtures = std::string(QuirnSourceDir()) + "/tests/fixtures/photo/";
     form->FotoPaintBox->setFixedSize(320, 240);
+    enum Shows {
+        Refused,
+        Quarters,
+        EdgeLines
+    };
     const struct {
         const char* name;
-        const char* size;  // the panel's label; empty: refused
+        Shows shows;
+        const char* size;  // the panel's label
     } cases[] = {
-        {"raster-top-down.wmf", "64x48"},
-        {"draws-nothing.emf", ""},
-        {"raster-401x301.emf", "401x301"},
-        {"draws-nothing.wmf", ""},
+        {"raster-top-down.wmf", Quarters, "64x48"},
+        {"draws-nothing.emf", Refused, ""},
+        {"raster-401x301.emf", Quarters, "401x301"},
+        {"draws-nothing.wmf", Refused, ""},
+        {"raster-401x301-libreoffice.emf", EdgeLines, "401x301"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,10 +191,9 @@ TEST_F(FotoPreviewTest, MetafilePhotosShowWholeAndOneThatDrawsNothingIsRefused)
         window->Modified = false;
         services.Answers.push_back(IDOK);
         services.FileAnswers.push_back({{fixtures + c.name}, 1});
-        form->LoadBtn->click();
+        QTest::mouseClick(form->LoadBtn, Qt::LeftButton);
         QApplication::processEvents();
-        form->FotoPaintBoxPaint();
-        if (!*c.size) {
+        if (c.shows == Refused) {
             ASSERT_EQ(services.Boxes.size(), boxes + 2);
             EXPECT_EQ(services.Boxes.back().text, LanguageText(9920379));
             EXPECT_EQ(record->Foto.Data, before);
@@ -195,13 +203,25 @@ TEST_F(FotoPreviewTest, MetafilePhotosShowWholeAndOneThatDrawsNothingIsRefused)
         EXPECT_EQ(services.Boxes.size(), boxes + 1);  // only the question before replacing
         EXPECT_TRUE(window->Modified);
         EXPECT_EQ(form->InfoLabel->text().toStdString(), c.size);
-        // The four quarters, top left red, top right green, bottom left
-        // blue and bottom right yellow, over the whole box.
-        auto shown = [this](int x, int y) { return PixelToColor(form->FotoPaintBox->Buffer().ScanLine(y)[x]); };
-        EXPECT_EQ(shown(80, 60), TColor(0x0000FF));
-        EXPECT_EQ(shown(240, 60), TColor(0x00FF00));
-        EXPECT_EQ(shown(80, 180), TColor(0xFF0000));
-        EXPECT_EQ(shown(240, 180), TColor(0x00FFFF));
+        const QImage shown = form->FotoPaintBox->grab().toImage();
+        ASSERT_EQ(shown.size(), QSize(320, 240));
+        if (c.shows == Quarters) {
+            // Top left red, top right green, bottom left blue and bottom
+            // right yellow, over the whole box.
+            EXPECT_EQ(shown.pixel(80, 60), qRgb(255, 0, 0));
+            EXPECT_EQ(shown.pixel(240, 60), qRgb(0, 255, 0));
+            EXPECT_EQ(shown.pixel(80, 180), qRgb(0, 0, 255));
+            EXPECT_EQ(shown.pixel(240, 180), qRgb(255, 255, 0));
+            continue;
+        }
+        // The photo's last column and row hold the lines along its right
+        // and bottom edges; the box shows it white between its lines.
+        const VFoto& foto = record->Foto;
+        for (const auto& [x, y] : {std::pair{400, 77}, std::pair{77, 300}, std::pair{400, 300}})
+            EXPECT_LT(qRed(foto.GetPixel(x, y)), 0x40) << x << ", " << y;
+        EXPECT_GT(qRed(foto.GetPixel(399, 299)), 0xC0);
+        EXPECT_EQ(shown.pixel(80, 60), qRgb(255, 255, 255));
+        EXPECT_EQ(shown.pixel(240, 180), qRgb(255, 255, 255));
     }
 }
 

@@ -4,8 +4,10 @@
 // process that draws them kept apart from the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -83,20 +85,42 @@ TEST(Metafile, BitmapsInBothKindsComeThrough)
 }
 
 // Each picture whole and the right way up: an EMF's bounds include their
-// right and bottom edges, a WMF keeps the margins of its frame around what
+// right and bottom edges (raster-401x301-libreoffice.emf, written by
+// LibreOffice's graphic filter, has black lines along its edges and across
+// its middle, which LibreOffice's own mapping scales by a hair, so its
+// pixels come within a tolerance), a WMF keeps the margins of its frame around what
 // it draws (margins.wmf draws the quarters over its middle half only), and
 // a WMF bitmap stored top row first comes out as one stored bottom first.
 TEST(Metafile, PicturesKeepTheirWholeFrameTheRightWayUp)
 {
-    constexpr std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, yellow = 0xFFFF00, white = 0xFFFFFF;
+    constexpr std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, yellow = 0xFFFF00, white = 0xFFFFFF,
+                            black = 0;
     struct Case {
         const char* name;
         int width, height;
         std::vector<std::tuple<int, int, std::uint32_t>> pixels;
+        // The most any channel may differ.
+        int tolerance = 0;
     };
     std::vector<Case> cases = {
         {"raster.emf", 64, 48, {{0, 0, red}, {63, 0, green}, {0, 47, blue}, {63, 47, yellow}}},
         {"raster-401x301.emf", 401, 301, {{0, 0, red}, {400, 0, green}, {0, 300, blue}, {400, 300, yellow}}},
+        {"raster-401x301-libreoffice.emf",
+         401,
+         301,
+         {{0, 0, black},
+          {400, 0, black},
+          {0, 300, black},
+          {400, 300, black},
+          {400, 77, black},
+          {77, 300, black},
+          {200, 77, black},
+          {77, 150, black},
+          {1, 1, white},
+          {399, 299, white},
+          {199, 149, white},
+          {201, 151, white}},
+         0x30},
         {"raster-top-down.wmf", 64, 48, {{12, 10, red}, {52, 10, green}, {12, 38, blue}, {52, 38, yellow}}},
     };
     // Both in the placeable header's mapping and in one of their own.
@@ -119,7 +143,13 @@ TEST(Metafile, PicturesKeepTheirWholeFrameTheRightWayUp)
         EXPECT_EQ(image.Width, c.width);
         EXPECT_EQ(image.Height, c.height);
         if (image.Width != c.width || image.Height != c.height) continue;
-        for (const auto& [x, y, colour] : c.pixels) EXPECT_EQ(image.Pixel(x, y), colour) << x << ", " << y;
+        for (const auto& [x, y, colour] : c.pixels) {
+            const std::uint32_t drawn = image.Pixel(x, y);
+            int most = 0;
+            for (int shift : {0, 8, 16})
+                most = std::max(most, std::abs(int(drawn >> shift & 0xFF) - int(colour >> shift & 0xFF)));
+            EXPECT_LE(most, c.tolerance) << x << ", " << y << ": " << std::hex << drawn;
+        }
     }
 }
 
@@ -154,7 +184,8 @@ TEST(Metafile, WindowsBitmapHeadersThatLieAreRefused)
 {
     for (const char* name : {"raster.wmf", "photo.wmf"}) {
         const std::string bytes = Fixture(name);
-        EXPECT_TRUE(WindowsMetafileBitmapsFit(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) << name;
+        EXPECT_TRUE(WindowsMetafileBitmapsFit(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
+            << name;
     }
     const struct {
         const char* what;
@@ -348,6 +379,36 @@ std::string PhotoEmfWith(std::size_t field, std::uint32_t value)
 // (a description without a length runs to its first null character, past
 // the file in the fuzzer's case); the reader refuses a header whose parts
 // lie outside it before the library sees it, and stays up.
+// A WMF of a million saved drawing states and nothing else draws nothing;
+// the reader refuses it at once and answers the next file, where the
+// library would have worked on it until the reader's time ran out and the
+// reader was ended.
+TEST(Metafile, AWindowsMetafileOfOnlySavedStatesIsRefusedBeforeTheLibrary)
+{
+    // draws-nothing.wmf: placeable and standard headers, saved states of 6
+    // bytes each, an end record.
+    const std::string few = Fixture("draws-nothing.wmf");
+    const std::string header = few.substr(0, 40), saveDC = few.substr(40, 6), end = few.substr(few.size() - 6);
+    std::string many = header;
+    many.reserve(header.size() + 6 * 1000000 + end.size());
+    for (int i = 0; i < 1000000; ++i) many += saveDC;
+    many += end;
+    const std::uint32_t words = std::uint32_t((many.size() - 22) / 2);
+    std::memcpy(many.data() + 22 + 6, &words, sizeof words);
+    auto reader = [] {
+        const std::vector<pid_t> pids = Children();
+        return pids.size() == 1 ? pids[0] : 0;
+    };
+    TBmpImage image;
+    ASSERT_TRUE(Decode(Fixture("raster.wmf"), image));
+    const pid_t before = reader();
+    ASSERT_GT(before, 0);
+    EXPECT_FALSE(Decode(many, image));
+    EXPECT_TRUE(image.Pixels.empty());
+    EXPECT_TRUE(Decode(Fixture("raster.wmf"), image));
+    EXPECT_EQ(reader(), before) << "the reader was ended on the file";
+}
+
 TEST(Metafile, EnhancedHeadersThatLieAreRefusedBeforeTheLibrary)
 {
     std::string beyond;
