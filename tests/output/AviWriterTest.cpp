@@ -279,7 +279,7 @@ TEST(AviWriter, AnExistingFileSurvivesAnExportGivenUp)
 TEST(AviWriter, ALongVideoGoesPastTheCache)
 {
     TempDir dir;
-    if (!DirectWritesWork(dir)) GTEST_SKIP() << "the file system takes no direct writes";
+    if (!WritesBypassTheCache(dir)) GTEST_SKIP() << "the file system takes no direct writes past its cache";
     constexpr int Width = 640, Height = 480, Frames = 24;  // 22 MB
     TBitmap bitmap(Width, Height);
     VDibSection frame(Width, Height);

@@ -1,5 +1,7 @@
 #pragma once
 // What the system's cache holds of a file, for tests of writes that go past it.
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,16 +13,8 @@
 #include "platform/base/Stream.h"
 #include "tests/support/TempDir.h"
 
-// False where the folder's file system takes no direct writes.
-inline bool DirectWritesWork(const TempDir& dir)
-{
-    TFileStream probe(dir.File(".direct-probe"), fmCreate);
-    const bool direct = probe.TrySetDirect(true);
-    ::unlink(dir.File(".direct-probe").c_str());
-    return direct;
-}
-
-// The pages of the file that are in the system's cache; -1 when that cannot be told.
+// The pages of the file that are in the system's cache; -1 when that
+// cannot be told.
 inline int CachedPages(const std::string& name)
 {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -39,4 +33,34 @@ inline int CachedPages(const std::string& name)
         if (n >= 0 && (r & 1)) ++n;
     ::munmap(map, size);
     return n;
+}
+
+// True where the folder's file system takes direct writes.
+inline bool DirectWritesWork(const TempDir& dir)
+{
+    TFileStream probe(dir.File(".direct-probe"), fmCreate);
+    const bool direct = probe.TrySetDirect(true);
+    ::unlink(dir.File(".direct-probe").c_str());
+    return direct;
+}
+
+// True where a direct write in the folder leaves the system's cache alone:
+// false where the file system takes no direct writes, and where it keeps
+// the file in memory anyway (tmpfs).
+inline bool WritesBypassTheCache(const TempDir& dir)
+{
+    const std::string name = dir.File(".direct-probe");
+    bool bypass = false;
+    {
+        TFileStream probe(name, fmCreate);
+        void* block = std::aligned_alloc(TFileStream::DirectAlign, TFileStream::DirectAlign);
+        if (block && probe.TrySetDirect(true)) {
+            std::memset(block, 1, TFileStream::DirectAlign);
+            bypass = probe.Write(block, TFileStream::DirectAlign) == TFileStream::DirectAlign;
+        }
+        std::free(block);
+    }
+    bypass = bypass && CachedPages(name) == 0;
+    ::unlink(name.c_str());
+    return bypass;
 }

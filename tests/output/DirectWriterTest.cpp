@@ -34,7 +34,7 @@ std::string Piece(std::size_t size, int seed)
 TEST(DirectWriter, WritesEveryByteInOrderPastTheCache)
 {
     TempDir dir;
-    if (!DirectWritesWork(dir)) GTEST_SKIP() << "the file system takes no direct writes";
+    if (!WritesBypassTheCache(dir)) GTEST_SKIP() << "the file system takes no direct writes past its cache";
     const std::string name = dir.File("out.bin");
     std::string expected;
     {
