@@ -28,8 +28,11 @@ public:
     VDirectWriter(const VDirectWriter&) = delete;
     VDirectWriter& operator=(const VDirectWriter&) = delete;
 
+    // Direct writes under way: from a construction that allowed them until
+    // Finish.
     bool Started() const { return thread_.joinable(); }
-    // False once a write has failed, for this call and every later one.
+    // False once a write has failed, for this call and every later one, and
+    // outside Started().
     bool Append(const void* data, std::size_t size);
     // Waits for the writes, writes what is staged (its last part, shorter
     // than a block, through the cache) and gives the stream back for
