@@ -5,8 +5,9 @@
 // of video. Reports ms_frame, the export's wall time per video frame;
 // cpu_ms_frame, its CPU time; ffmpeg_cpu_ms_frame, ffmpeg's CPU time for the
 // same work spread over the same video frames; and x_ffmpeg, the ratio of
-// the two CPU times. The export runs on one thread and ffmpeg inherits the
-// process's core: pin it with taskset.
+// the two CPU times. The export renders on one thread and hands its video
+// to the disk from a second, whose time counts too (the process's CPU
+// time); ffmpeg inherits the process's core: pin it with taskset.
 //
 // Like with like: ffmpeg reads the finished frames of an uncompressed
 // export as raw BGR. For Motion-JPEG it gets the chroma subsampling found

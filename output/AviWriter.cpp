@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "output/DibSection.h"
+#include "output/DirectWriter.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
 #include "platform/base/Stream.h"
@@ -83,6 +85,8 @@ bool VAviCreator::Open(const std::string& fileName, int microSecPerFrame)
         temp_.reset();
         return false;
     }
+    direct_.reset(new (std::nothrow) VDirectWriter(*stream_));
+    if (direct_ && !direct_->Started()) direct_.reset();
     target_ = fileName;
     microSecPerFrame_ = microSecPerFrame;
     formatSet_ = failed_ = false;
@@ -107,8 +111,7 @@ bool VAviCreator::SetFormat(const VDibSection* bitmap, const VVideoCompressor* e
     // The compression manager's 0..10000 scale; -1, the default, uncompressed.
     quality_ = compressed_ ? std::uint32_t(std::clamp(entry_.Quality, 0, 100) * 100) : 0xFFFFFFFFu;
     const std::vector<std::uint8_t> headers = Headers();
-    if (!WriteAt(0, headers.data(), headers.size())) return false;
-    size_ = headers.size();
+    if (!Append(headers.data(), headers.size())) return false;
     formatSet_ = true;
     return true;
 }
@@ -241,7 +244,7 @@ bool VAviCreator::Close()
         for (const auto& entry : index_)
             for (std::uint32_t v : entry) w.U32(v);
         const std::uint64_t moviEnd = size_;
-        ok = Append(index.data(), index.size());
+        ok = Append(index.data(), index.size()) && FinishDirect();
         if (ok) {
             // The headers again, now with the counts and sizes.
             const std::uint64_t fileEnd = size_;
@@ -251,6 +254,7 @@ bool VAviCreator::Close()
             ok = WriteAt(0, headers.data(), headers.size());
         }
     }
+    direct_.reset();
     stream_.reset();
     if (ok && !temp_->Commit(target_)) {
         error_ = temp_->Error();
@@ -263,6 +267,7 @@ bool VAviCreator::Close()
 void VAviCreator::Discard()
 {
     if (!stream_ && !temp_) return;
+    direct_.reset();
     stream_.reset();
     temp_.reset();
 }
@@ -291,6 +296,16 @@ bool VAviCreator::WriteAt(std::uint64_t offset, const void* data, std::size_t si
 
 bool VAviCreator::Append(const void* data, std::size_t size)
 {
+    if (direct_) {
+        if (failed_) return false;
+        if (!direct_->Append(data, size)) {
+            error_ = direct_->Error();
+            failed_ = true;
+            return false;
+        }
+        size_ += size;
+        return true;
+    }
     if (!WriteAt(size_, data, size)) return false;
     size_ += size;
     // A long video goes on to the disk while the export runs, so the sync
@@ -300,4 +315,15 @@ bool VAviCreator::Append(const void* data, std::size_t size)
         writtenBack_ = size_;
     }
     return true;
+}
+
+bool VAviCreator::FinishDirect()
+{
+    if (!direct_) return true;
+    if (!direct_->Finish()) {
+        error_ = direct_->Error();
+        failed_ = true;
+    }
+    direct_.reset();
+    return !failed_;
 }

@@ -3,7 +3,8 @@
 // file: the headers, a "movi" list of frame chunks ("00db" uncompressed,
 // "00dc" compressed) and the "idx1" index. The file is written beside the
 // target and takes its place only when Close finishes it, so an export that
-// fails or is given up never touches an existing file.
+// fails or is given up never touches an existing file. Where the file system
+// allows, its bytes go to the disk past the system's cache (VDirectWriter).
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 class TFileStream;
 class TSaveTempFile;
 class VDibSection;
+class VDirectWriter;
 
 class VAviCreator {
 public:
@@ -67,10 +69,13 @@ public:
 private:
     bool WriteAt(std::uint64_t offset, const void* data, std::size_t size);
     bool Append(const void* data, std::size_t size);
+    bool FinishDirect();
     std::vector<std::uint8_t> Headers() const;
 
     std::uint64_t maxFileSize_;
     std::unique_ptr<TFileStream> stream_;
+    // Appends to stream_ while it writes past the system's cache.
+    std::unique_ptr<VDirectWriter> direct_;
     std::unique_ptr<TSaveTempFile> temp_;
     std::string target_;
     int microSecPerFrame_ = 0;
@@ -80,7 +85,7 @@ private:
     std::uint32_t handler_ = 0, quality_ = 0;
     bool compressed_ = false;
     VVideoCompressor entry_;
-    std::uint64_t size_ = 0;         // bytes written so far
+    std::uint64_t size_ = 0;         // bytes appended so far
     std::uint64_t writtenBack_ = 0;  // bytes sent on to the disk so far
     std::uint32_t largestChunk_ = 0;
     // ckid, flags, offset from the "movi" code, size: one per frame.

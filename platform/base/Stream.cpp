@@ -135,6 +135,12 @@ bool TFileStream::TryReserve(std::int64_t offset, std::int64_t size)
     return r == 0;
 }
 
+bool TFileStream::TrySetDirect(bool on)
+{
+    const int flags = fd_ >= 0 ? ::fcntl(fd_, F_GETFL) : -1;
+    return flags >= 0 && ::fcntl(fd_, F_SETFL, on ? flags | O_DIRECT : flags & ~O_DIRECT) == 0;
+}
+
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
 {
     std::int64_t base = pos_;

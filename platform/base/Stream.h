@@ -75,6 +75,14 @@ public:
     // file's size unchanged, so writing them need not find space page by
     // page; false where the file system cannot (nothing is written then).
     bool TryReserve(std::int64_t offset, std::int64_t size);
+    // From now on reads and writes go straight to the disk, past the
+    // system's cache (on: their offsets, counts and buffer addresses must
+    // then be multiples of DirectAlign, else they fail with EINVAL), or
+    // through it again (off); false where the file system cannot, the mode
+    // unchanged.
+    bool TrySetDirect(bool on);
+
+    static constexpr int DirectAlign = 4096;
 
     static constexpr int ReadAhead = 64 << 10;
 

@@ -15,6 +15,7 @@
 #include "output/VideoCompressors.h"
 #include "platform/base/Files.h"
 #include "platform/gfx/Bitmap.h"
+#include "tests/output/CachedPages.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
 
@@ -271,6 +272,53 @@ TEST(AviWriter, AnExistingFileSurvivesAnExportGivenUp)
     EXPECT_EQ(FileCount(dir), 1);
 }
 
+// A long video goes to the disk past the system's cache: once written, the
+// cache holds no more of it than its first and last pages, however many
+// frames it has; a long export given up on the way leaves the old file and
+// nothing else.
+TEST(AviWriter, ALongVideoGoesPastTheCache)
+{
+    TempDir dir;
+    if (!WritesBypassTheCache(dir)) GTEST_SKIP() << "the file system takes no direct writes past its cache";
+    constexpr int Width = 640, Height = 480, Frames = 24;  // 22 MB
+    TBitmap bitmap(Width, Height);
+    VDibSection frame(Width, Height);
+    const auto paint = [&](int i) {
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) bitmap.ScanLine(y)[x] = std::uint32_t(0x10307 * (i + 1) + x * 3 + y);
+        frame.Assign(bitmap);
+    };
+    const std::string name = dir.File("long.avi");
+    VAviCreator avi;
+    ASSERT_TRUE(avi.Open(name, 40000));
+    ASSERT_TRUE(avi.SetFormat(&frame, nullptr));
+    for (int i = 0; i < Frames; ++i) {
+        paint(i);
+        ASSERT_TRUE(avi.AddFrame(&frame)) << i;
+    }
+    ASSERT_TRUE(avi.Close());
+    const std::int64_t size = FileSize(name);
+    ASSERT_EQ(std::uint64_t(size), VAviCreator::UncompressedFileSize(Width, Height, Frames));
+    EXPECT_LE(CachedPages(name), 4) << "of " << size / 4096;
+    // Every frame's every byte.
+    const std::string b = ReadAll(name);
+    for (int i = 0; i < Frames; ++i) {
+        paint(i);
+        const std::size_t at = 224 + std::size_t(i) * (8 + frame.ImageSize());
+        EXPECT_EQ(b.substr(at, 4), "00db");
+        EXPECT_EQ(b.compare(at + 8, frame.ImageSize(), reinterpret_cast<const char*>(frame.Bits()), frame.ImageSize()),
+                  0)
+            << i;
+    }
+
+    ASSERT_TRUE(avi.Open(name, 40000));
+    ASSERT_TRUE(avi.SetFormat(&frame, nullptr));
+    for (int i = 0; i < Frames / 2; ++i) ASSERT_TRUE(avi.AddFrame(&frame));
+    avi.Discard();
+    EXPECT_EQ(ReadAll(name), b);
+    EXPECT_EQ(FileCount(dir), 1);
+}
+
 // A file never grows past its limit: the frame that would pass it is
 // refused and what was written stays a valid file.
 TEST(AviWriter, RefusesTheFrameThatWouldPassTheSizeLimit)
@@ -309,12 +357,14 @@ TEST(AviWriter, SetsAsideTheSpaceOfAnUncompressedVideo)
         EXPECT_FALSE(avi.TryReserveFrames(7)) << "past the writer's limit";
         if (reserve > 0) {
             if (!avi.TryReserveFrames(reserve)) return false;
-            // The temporary beside the target holds the space, not yet the size.
+            // The temporary beside the target holds the space, not yet the
+            // size: at most the headers, which may still wait in memory for
+            // a whole block to write.
             for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
                 if (e.path().filename().string().find(SiblingTempMarker) == std::string::npos) continue;
                 struct stat st {};
                 EXPECT_EQ(::stat(e.path().c_str(), &st), 0);
-                EXPECT_EQ(st.st_size, std::int64_t(VAviCreator::HeaderSize));
+                EXPECT_LE(st.st_size, std::int64_t(VAviCreator::HeaderSize));
                 EXPECT_GE(std::uint64_t(st.st_blocks) * 512, VAviCreator::UncompressedFileSize(64, 48, reserve));
             }
         }
