@@ -38,6 +38,7 @@
 #include "device/DeviceConfigForm.h"
 #include "device/Nuc2PDataForm.h"
 #include "output/ExportAviForm.h"
+#include "output/PreviewSheet.h"
 #include "output/PrintPreviewForm.h"
 #include "output/PrintedPage.h"
 #include "output/report/ReportWizardForm.h"
@@ -49,6 +50,10 @@
 #include "tests/camera/CamSimConnection.h"
 #include "tests/shell/ShellFixture.h"
 #include "tools/FixtureProjects.h"
+#include "view/GraphData.h"
+#include "view/draw/HistogramChart.h"
+#include "view/draw/LineGraph.h"
+#include "view/draw/TrendChart.h"
 #include "tools/camsim/CamFirmware.h"
 #include "tools/camsim/CamSim.h"
 
@@ -99,6 +104,24 @@ void Gesture(QWidget* control, int key, const char* typed, const std::function<Q
     QTest::keyClicks(control, typed);
     QTest::keyClick(control, Qt::Key_Return);
 }
+
+// What a graph window's Print draws, drawn at the size of the window's box
+// as the box frames a graph; null draw: the empty frame.
+QImage AsPrinted(const TPaintBox* box, const std::function<void(TCanvas*, const TRect&)>& draw)
+{
+    TBitmap bitmap(box->Width(), box->Height());
+    TCanvas* canvas = bitmap.Canvas();
+    const TRect all(0, 0, box->Width(), box->Height());
+    canvas->Pen = TPen();
+    canvas->Brush.SetColor(clWhite);
+    canvas->Rectangle(all);
+    canvas->Font.Name = "Small Fonts";
+    canvas->Font.SetSize(7);
+    draw(canvas, all);
+    return bitmap.Image();
+}
+
+QImage Shown(TPaintBox* box) { return box->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 // The paint boxes a window holds, its own (not those of windows inside it).
 std::vector<TPaintBox*> PaintBoxesOf(QWidget* window)
@@ -185,6 +208,7 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
         QWidget* form;
         std::vector<TPaintBox*> boxes;  // the boxes the window shows with this data
         std::vector<Step> steps;
+        std::function<void()> shows = nullptr;  // what the boxes must show after opening and each step
     };
     TEditPaletteForm* e = EditPaletteForm;
     TShowParamsForm* v = ShowParamsForm;
@@ -243,7 +267,12 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
           {"FullBtn", h->FullBtn},
           {"StartEdit", h->StartEdit, "31"},
           {"PaletteBtn", h->PaletteBtn},
-          {"GridBtn", h->GridBtn}}},
+          {"GridBtn", h->GridBtn}},
+         [h] {
+             EXPECT_TRUE(Shown(h->HistPaintBox) == AsPrinted(h->HistPaintBox, [](TCanvas* c, const TRect& r) {
+                             DrawHistogram(c, &r, WindowRegistry.Histogram->Record.get());
+                         })) << "the box shows other than the printed histogram";
+         }},
         {"ShowLineForm",
          [] {
              Select("IR000001")->Areas.Selected = 2;
@@ -260,7 +289,12 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
           {"LastEdit", l->LastEdit, "12"},
           {"StopEdit", l->StopEdit, "40"},
           {"StartEdit", l->StartEdit, "10"},
-          {"FullBtn", l->FullBtn}}},
+          {"FullBtn", l->FullBtn}},
+         [l] {
+             EXPECT_TRUE(Shown(l->LinePaintBox) == AsPrinted(l->LinePaintBox, [](TCanvas* c, const TRect& r) {
+                             DrawLineGraph(c, &r, WindowRegistry.LineProfile->Profile.get());
+                         })) << "the box shows other than the printed profile";
+         }},
         {"EditPaletteForm",
          [e] {
              for (int i = 0; i < PaletteEntry::ColourCount; ++i) e->Entry.Colours[i] = TColor(i | (255 - i) << 8);
@@ -352,7 +386,20 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
          },
          pp,
          {pp->PreviewPaintBox},
-         {}},
+         {},
+         [pp] {
+             // The page on the sheet is the page printed at that size.
+             TPaintBox* box = pp->PreviewPaintBox;
+             const auto sheet = LayOutPreviewSheet(box->Width(), box->Height(), pp->PaperWidth, pp->PaperHeight,
+                                                   Preferences.PrintPrefs);
+             ASSERT_TRUE(pp->PageReady && sheet);
+             const TRect& r = sheet->Page;
+             TBitmap page(r.Width(), r.Height());
+             page.Canvas()->Brush.SetColor(clWhite);
+             ASSERT_TRUE(DrawPage(page.Canvas(), TRect(0, 0, r.Width(), r.Height())));
+             EXPECT_TRUE(Shown(box).copy(r.left, r.top, r.Width(), r.Height()) == page.Image())
+                 << "the preview shows other than the printed page";
+         }},
         {"ExportAviForm", [] { Select("IR000002"); }, avi, {avi->PreviewPaintBox}, {}},
         {"ReportWizardForm, files page",
          nullptr,
@@ -413,7 +460,14 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
           {"ShowPointBtn", t->ShowPointBtn},
           {"ShowLineBtn", t->ShowLineBtn},
           {"ShowGridBtn", t->ShowGridBtn},
-          {"FullBtn", t->FullBtn}}},
+          {"FullBtn", t->FullBtn}},
+         [t] {
+             // Print draws the window's settings over the trend's entries.
+             const std::vector<TrendSample>& entries = WindowRegistry.Trend->Entries;
+             EXPECT_TRUE(Shown(t->TrendPaintBox) == AsPrinted(t->TrendPaintBox, [&entries, t](TCanvas* c, const TRect& r) {
+                             DrawTrendGraph(c, &r, entries.data(), int(entries.size()), &t->Settings);
+                         })) << "the box shows other than the printed trend";
+         }},
         {"EnvironmentForm",
          [env] {
              env->Show();
@@ -442,6 +496,7 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
             w.boxes[i]->Invalidate();
             EXPECT_TRUE(shownNow == w.boxes[i]->grab().toImage()) << "box " << i << " opens with other than its data";
         }
+        if (w.shows) w.shows();
         ++shown;
         for (const Step& s : w.steps) {
             SCOPED_TRACE(s.name);
@@ -455,6 +510,7 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
             for (TPaintBox* box : w.boxes) after.push_back(box->grab().toImage());
             EXPECT_TRUE(changes->grab().toImage() != before) << "the box shows no change";
             if (s.check) s.check();
+            if (w.shows) w.shows();
             for (std::size_t i = 0; i < w.boxes.size(); ++i) {
                 w.boxes[i]->Invalidate();
                 EXPECT_TRUE(after[i] == w.boxes[i]->grab().toImage())
