@@ -55,6 +55,7 @@
 #include "view/draw/LineGraph.h"
 #include "view/draw/TrendChart.h"
 #include "tools/camsim/CamFirmware.h"
+#include "tools/camsim/CamFlatField.h"
 #include "tools/camsim/CamSim.h"
 
 namespace {
@@ -410,7 +411,17 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
           {"RepFileBtn", rw->RepFileBtn, nullptr, rw->RepFilePaintBox, nullptr, nullptr, 0, nullptr,
            answer(files.File("report.odt"))}}},
         {"CalibParamsForm", nullptr, cp, {cp->GraphImage}, {}},
-        {"NUC2PDataForm", nullptr, nuc, {nuc->Image1, nuc->Image2}, {}},
+        {"NUC2PDataForm",
+         [nuc] {
+             nuc->BufferA = CamFlatFieldFrame(320, 240, VCamFlatField{.Level = 0}, false);
+             nuc->BufferB = CamFlatFieldFrame(320, 240, VCamFlatField{.Level = 1}, false);
+         },
+         nuc,
+         {nuc->Image1, nuc->Image2},
+         {{"TabControl", nuc->TabControl, nullptr, nuc->Image1, nullptr,
+           [nuc] { return nuc->TabControl->tabRect(1).center(); }},
+          {"Image1MinEdit", nuc->Image1MinEdit, "0", nuc->Image1},
+          {"Image2MinEdit", nuc->Image2MinEdit, "0", nuc->Image2}}},
         {"DeviceConfigForm, calibration page",
          [dc] {
              dc->Show();
