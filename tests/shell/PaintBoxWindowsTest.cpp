@@ -33,6 +33,7 @@
 #include "analysis/TrendGraphForm.h"
 #include "analysis/VoiceMemoForm.h"
 #include "camera/QM2ConnectForm.h"
+#include "core/device/DeviceConfig.h"
 #include "core/records/QuirnRecord.h"
 #include "device/CalibParamsForm.h"
 #include "device/DeviceConfigForm.h"
@@ -123,6 +124,41 @@ QImage AsPrinted(const TPaintBox* box, const std::function<void(TCanvas*, const 
 }
 
 QImage Shown(TPaintBox* box) { return box->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// A camera's configuration with two ranges of 320 x 240 pixels, each with
+// its calibration table and correction tables.
+VDeviceConfig TwoRangeConfig()
+{
+    constexpr int w = 320, h = 240;
+    VDeviceConfig c;
+    VDeviceParams& p = c.DeviceParams;
+    p.DeviceType = 5;
+    p.LensesCount = 1;
+    p.LensNames[0].Set("13 mm");
+    p.RangesCount = 2;
+    p.Ranges[0] = {0, 0, -20, 150};
+    p.Ranges[1] = {1, 0, 100, 500};
+    p.ImgResCount = 1;
+    p.ImgRes[0] = {w, h};
+    for (int range = 0; range < 2; ++range) {
+        VRangeConfig r;
+        r.MeasureConfig.RangeIdx = range;
+        r.MeasureConfig.LensIdx = r.MeasureConfig.Resolution = 0;
+        r.Calib.TMin = range == 0 ? -20.0f : 100.0f;
+        r.Calib.TMax = range == 0 ? 150.0f : 500.0f;
+        for (int i = 0; i < VCalib::TableSize; ++i)
+            r.Calib.Table[i] = r.Calib.TMin + float(i * i) * (r.Calib.TMax - r.Calib.TMin) / (255 * 255);
+        std::vector<std::uint16_t> gains(w * h);
+        std::vector<std::int16_t> offsets(w * h);
+        for (int i = 0; i < w * h; ++i) {
+            gains[std::size_t(i)] = std::uint16_t(16000 + i % 700 + 300 * range);
+            offsets[std::size_t(i)] = std::int16_t(i * (range + 1) % 500 - 300);
+        }
+        r.NucData.SetTables(gains, offsets);
+        c.AddRange(&r);
+    }
+    return c;
+}
 
 // The paint boxes a window holds, its own (not those of windows inside it).
 std::vector<TPaintBox*> PaintBoxesOf(QWidget* window)
@@ -410,7 +446,7 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
            answer(files.File("template.odt"))},
           {"RepFileBtn", rw->RepFileBtn, nullptr, rw->RepFilePaintBox, nullptr, nullptr, 0, nullptr,
            answer(files.File("report.odt"))}}},
-        {"CalibParamsForm", nullptr, cp, {cp->GraphImage}, {}},
+        {"CalibParamsForm", [cp] { cp->Calib = TwoRangeConfig().GetRange(0)->Calib; }, cp, {cp->GraphImage}, {}},
         {"NUC2PDataForm",
          [nuc] {
              nuc->BufferA = CamFlatFieldFrame(320, 240, VCamFlatField{.Level = 0}, false);
@@ -424,13 +460,15 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
           {"Image2MinEdit", nuc->Image2MinEdit, "0", nuc->Image2}}},
         {"DeviceConfigForm, calibration page",
          [dc] {
+             dc->DeviceConfig = TwoRangeConfig();
+             dc->resize(1000, 640);
              dc->Show();
              ClickTab(dc->PageControl, 1);
              ClickTab(dc->RangePageControl, 0);
          },
          dc,
          {dc->CalibPaintBox},
-         {}},
+         {{"RangeComboBox", dc->RangeComboBox, nullptr, dc->CalibPaintBox, nullptr, nullptr, Qt::Key_Down}}},
         {"DeviceConfigForm, NUC data page",
          [dc] {
              dc->Show();
@@ -439,7 +477,9 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
          },
          dc,
          {dc->PixelsMapPaintBox, dc->PixelsZoomPaintBox},
-         {}},
+         {{"ViewTypeOffsetRB", dc->ViewTypeOffsetRB, nullptr, dc->PixelsMapPaintBox},
+          {"PaletteComboBox", dc->PaletteComboBox, nullptr, dc->PixelsMapPaintBox, nullptr, nullptr, Qt::Key_Down},
+          {"RangeComboBox", dc->RangeComboBox, nullptr, dc->PixelsMapPaintBox, nullptr, nullptr, Qt::Key_Down}}},
         {"QM2ConnectForm",
          [this, cam, &sim] {
              MainForm->DeviceQM2WindowItem->trigger();
