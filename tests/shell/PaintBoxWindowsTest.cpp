@@ -2,9 +2,11 @@
 // own controls as the user drives them (a click at the control, a key, or
 // text typed and Enter): after each gesture the box the control changes
 // shows the change at once, every box of the window shows the same picture
-// as a fresh drawing of the window's data, and the histogram shows as many
-// classes as its print and its text export hold. A window added to the
-// program with a paint box and left out of the table fails the test.
+// as a fresh drawing of the window's data; the graphs equal what their Print
+// draws at the box's size, the histogram shows as many classes as its print
+// and its text export hold, and the print preview's page is the printed
+// page. A window added to the program with a paint box and left out of the
+// table fails the test.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
