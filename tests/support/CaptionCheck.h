@@ -2,9 +2,9 @@
 // Captions of a shown window that do not show whole: a caption cut at its
 // control's edge, or by the control's parent, reads as another word. Checked
 // are labels, the texts of buttons, check boxes and radio buttons, the
-// titles of groups, on every page of the window's tabs and of the pages it
-// turns itself, and the window's own title in a title bar as wide as the
-// window beside the window manager's buttons.
+// titles of groups, on every page of the window's tabs, with each tab of its
+// own tab bars and on the pages it turns itself, and the window's own title
+// in a title bar as wide as the window beside the window manager's buttons.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 
@@ -153,6 +154,21 @@ inline std::vector<std::string> CutCaptions(QWidget& window, bool turnPages = tr
             for (std::string& line : page) cut.push_back(tabs->tabText(i).toStdString() + ": " + line);
         }
         tabs->setCurrentIndex(current);
+    }
+    // Tab bars of the window's own, whose tabs change what the window shows:
+    // each tab chosen, as a click on it chooses it.
+    for (QTabBar* bar : window.findChildren<QTabBar*>()) {
+        if (!bar->isVisibleTo(&window) || qobject_cast<QTabWidget*>(bar->parentWidget())) continue;
+        const int current = bar->currentIndex();
+        for (int i = 0; i < bar->count(); ++i) {
+            if (i == current || !bar->isTabEnabled(i)) continue;
+            bar->setCurrentIndex(i);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            std::vector<std::string> page;
+            CheckShown(window, page);
+            for (std::string& line : page) cut.push_back(bar->tabText(i).toStdString() + ": " + line);
+        }
+        bar->setCurrentIndex(current);
     }
     // The pages a window turns itself (a wizard's steps, an editor's kinds).
     for (QStackedWidget* stack : window.findChildren<QStackedWidget*>()) {
