@@ -240,6 +240,9 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
         int key = 0;                            // a key pressed in the control instead of a click
         std::function<void()> then = nullptr;  // what follows the gesture before the box is looked at
         std::function<void()> before = nullptr;  // what the gesture needs ready (a dialog's answer)
+        // For a change that shows only while the gesture runs: arranges for
+        // look to run at that moment, instead of after the gesture.
+        std::function<void(const std::function<void()>& look)> watch = nullptr;
     };
     struct Window {
         const char* name;
@@ -439,7 +442,26 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
              EXPECT_TRUE(Shown(box).copy(r.left, r.top, r.Width(), r.Height()) == page.Image())
                  << "the preview shows other than the printed page";
          }},
-        {"ExportAviForm", [] { Select("IR000002"); }, avi, {avi->PreviewPaintBox}, {}},
+        {"ExportAviForm",
+         [] { Select("IR000002"); },
+         avi,
+         {avi->PreviewPaintBox},
+         // The preview shows the frame being written while the export runs.
+         {{"ExportBtn", avi->ExportBtn, nullptr, avi->PreviewPaintBox,
+           [avi] {
+               avi->OnVideoFrame = nullptr;
+               EXPECT_FALSE(avi->Exporting);
+           },
+           nullptr, 0, nullptr,
+           [this, avi, answer] {
+               answer(files.File("boiler.avi"))();
+               QTest::mouseClick(avi->OutFileBtn, Qt::LeftButton);
+           },
+           [avi](const std::function<void()>& look) {
+               avi->OnVideoFrame = [look](std::int64_t frame, std::int64_t frames) {
+                   if (frame + 1 == frames) look();
+               };
+           }}}},
         {"ReportWizardForm, files page",
          nullptr,
          rw,
@@ -556,19 +578,28 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
             ASSERT_TRUE(s.control->isVisible() && s.control->isEnabled());
             TPaintBox* changes = s.changes ? s.changes : w.boxes.front();
             const QImage before = changes->grab().toImage();
+            // What the boxes show, and what a fresh drawing of each shows.
+            std::vector<QImage> after, fresh;
+            QImage changed;
+            const auto look = [&] {
+                for (TPaintBox* box : w.boxes) after.push_back(box->grab().toImage());
+                changed = changes->grab().toImage();
+                for (TPaintBox* box : w.boxes) {
+                    box->Invalidate();
+                    fresh.push_back(box->grab().toImage());
+                }
+            };
             if (s.before) s.before();
+            if (s.watch) s.watch(look);
             Gesture(s.control, s.key, s.typed, s.at);
             if (s.then) s.then();
-            std::vector<QImage> after;
-            for (TPaintBox* box : w.boxes) after.push_back(box->grab().toImage());
-            EXPECT_TRUE(changes->grab().toImage() != before) << "the box shows no change";
+            if (!s.watch) look();
+            ASSERT_EQ(after.size(), w.boxes.size()) << "the boxes were not looked at";
+            EXPECT_TRUE(changed != before) << "the box shows no change";
             if (s.check) s.check();
             if (w.shows) w.shows();
-            for (std::size_t i = 0; i < w.boxes.size(); ++i) {
-                w.boxes[i]->Invalidate();
-                EXPECT_TRUE(after[i] == w.boxes[i]->grab().toImage())
-                    << "box " << i << " shows other than the window's data";
-            }
+            for (std::size_t i = 0; i < w.boxes.size(); ++i)
+                EXPECT_TRUE(after[i] == fresh[i]) << "box " << i << " shows other than the window's data";
             ++gestures;
         }
         if (auto* form = dynamic_cast<TForm*>(w.form)) form->Hide();
