@@ -198,7 +198,8 @@ protected:
         return InnerBoundaries(page.Image()) + 1;
     }
 
-    // The record of that name in the active project window, selected.
+    // The item of that name in the active project window selected; its
+    // thermogram, when it is one.
     static VQuirnRecord* Select(const std::string& name)
     {
         TMDIChild* window = MainForm->ActiveProjectWindow();
@@ -207,15 +208,6 @@ protected:
             if (n->Record() && n->Record()->Info.Name.Text() == name) window->TreeView->setCurrentItem(n);
         QApplication::processEvents();
         return window->GetSelectedRecord();
-    }
-
-    // The item of that name in the active project window selected, of any kind.
-    static void SelectItem(const std::string& name)
-    {
-        TMDIChild* window = MainForm->ActiveProjectWindow();
-        for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
-            if (n->Record() && n->Record()->Info.Name.Text() == name) window->TreeView->setCurrentItem(n);
-        QApplication::processEvents();
     }
 };
 
@@ -415,7 +407,7 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
           {"SeqNextBtn", project->SeqNextBtn, nullptr, project->ScanPaintBox},
           {"SeqPrevBtn", project->SeqPrevBtn, nullptr, project->SeqPaintBox}}},
         {"project window, file link page",
-         [] { SelectItem("Inspection checklist"); },
+         [] { Select("Inspection checklist"); },
          project,
          {project->FileLinkNamePaintBox, project->FileLinkPaintBox},
          {{"FileLinkChangeBtn", project->FileLinkChangeBtn, nullptr, project->FileLinkNamePaintBox, nullptr,
@@ -621,5 +613,8 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
                                             << box->objectName().toStdString() << " is not in the table";
         }
     }
-    std::printf("[ table    ] %d paint-box windows, %d control gestures\n", shown, gestures);
+    std::set<QWidget*> windowsShown;
+    for (const Window& w : windows) windowsShown.insert(w.form);
+    std::printf("[ table    ] %zu paint-box windows in %d rows, %zu boxes, %d control gestures\n", windowsShown.size(),
+                shown, covered.size(), gestures);
 }
