@@ -199,8 +199,8 @@ TEST_F(EnterKeyTest, EnterClicksTheFocusedButtonElseTheDefaultButton)
         const auto buttons = form->findChildren<QPushButton*>();
         const bool hasDefault = std::any_of(buttons.begin(), buttons.end(),
                                             [form](QPushButton* b) { return b->window() == form && b->isDefault(); });
-        const bool inTable = std::any_of(std::begin(cases), std::end(cases),
-                                         [form](const Case& c) { return c.window == form; });
+        const bool inTable =
+            std::any_of(std::begin(cases), std::end(cases), [form](const Case& c) { return c.window == form; });
         EXPECT_EQ(hasDefault, inTable) << '"' << form->Caption() << '"'
                                        << (hasDefault ? " has a default button and is not in the table" : " has none");
     }

@@ -53,13 +53,13 @@
 #include "tests/camera/CamSimConnection.h"
 #include "tests/shell/ShellFixture.h"
 #include "tools/FixtureProjects.h"
+#include "tools/camsim/CamFirmware.h"
+#include "tools/camsim/CamFlatField.h"
+#include "tools/camsim/CamSim.h"
 #include "view/GraphData.h"
 #include "view/draw/HistogramChart.h"
 #include "view/draw/LineGraph.h"
 #include "view/draw/TrendChart.h"
-#include "tools/camsim/CamFirmware.h"
-#include "tools/camsim/CamFlatField.h"
-#include "tools/camsim/CamSim.h"
 
 namespace {
 
@@ -225,12 +225,12 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
     struct Step {
         const char* name;
         QWidget* control;
-        const char* typed = nullptr;  // null: a click, or the key
-        TPaintBox* changes = nullptr;  // the box that shows the change; null: the window's first
-        std::function<void()> check = nullptr;  // what else the gesture must show
-        std::function<QPoint()> at = nullptr;  // where the click goes, when not in the middle
-        int key = 0;                            // a key pressed in the control instead of a click
-        std::function<void()> then = nullptr;  // what follows the gesture before the box is looked at
+        const char* typed = nullptr;             // null: a click, or the key
+        TPaintBox* changes = nullptr;            // the box that shows the change; null: the window's first
+        std::function<void()> check = nullptr;   // what else the gesture must show
+        std::function<QPoint()> at = nullptr;    // where the click goes, when not in the middle
+        int key = 0;                             // a key pressed in the control instead of a click
+        std::function<void()> then = nullptr;    // what follows the gesture before the box is looked at
         std::function<void()> before = nullptr;  // what the gesture needs ready (a dialog's answer)
         // For a change that shows only while the gesture runs: arranges for
         // look to run at that moment, instead of after the gesture.
@@ -303,9 +303,12 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
           {"PaletteBtn", h->PaletteBtn},
           {"GridBtn", h->GridBtn}},
          [h] {
-             EXPECT_TRUE(Shown(h->HistPaintBox) == AsPrinted(h->HistPaintBox, [](TCanvas* c, const TRect& r) {
-                             DrawHistogram(c, &r, WindowRegistry.Histogram->Record.get());
-                         })) << "the box shows other than the printed histogram";
+             EXPECT_TRUE(Shown(h->HistPaintBox) == AsPrinted(h->HistPaintBox,
+                                                             [](TCanvas* c, const TRect& r) {
+                                                                 DrawHistogram(c, &r,
+                                                                               WindowRegistry.Histogram->Record.get());
+                                                             }))
+                 << "the box shows other than the printed histogram";
          }},
         {"ShowLineForm",
          [] {
@@ -325,9 +328,12 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
           {"StartEdit", l->StartEdit, "10"},
           {"FullBtn", l->FullBtn}},
          [l] {
-             EXPECT_TRUE(Shown(l->LinePaintBox) == AsPrinted(l->LinePaintBox, [](TCanvas* c, const TRect& r) {
-                             DrawLineGraph(c, &r, WindowRegistry.LineProfile->Profile.get());
-                         })) << "the box shows other than the printed profile";
+             EXPECT_TRUE(Shown(l->LinePaintBox) == AsPrinted(l->LinePaintBox,
+                                                             [](TCanvas* c, const TRect& r) {
+                                                                 DrawLineGraph(
+                                                                     c, &r, WindowRegistry.LineProfile->Profile.get());
+                                                             }))
+                 << "the box shows other than the printed profile";
          }},
         {"EditPaletteForm",
          [e] {
@@ -347,16 +353,14 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
          [] { Select("IR000001"); },
          v,
          {v->PaintBox},
-         {{"ZoomScrollBar", v->ZoomScrollBar, nullptr, nullptr,
-           [project] { EXPECT_GT(project->ZoomState.Zoom, 100); }, [] { return QPoint(8, 20); }},
+         {{"ZoomScrollBar", v->ZoomScrollBar, nullptr, nullptr, [project] { EXPECT_GT(project->ZoomState.Zoom, 100); },
+           [] { return QPoint(8, 20); }},
           {"V1To1Btn", v->V1To1Btn, nullptr, nullptr, [project] { EXPECT_EQ(project->ZoomState.Zoom, 100); }}}},
         {"PaletteForm",
          [] { Select("IR000001"); },
          p,
          {p->PalettePaintBox},
-         {{"PalNextBtn", p->PalNextBtn},
-          {"PalPrevBtn", p->PalPrevBtn},
-          {"PalAutoBtn", p->PalAutoBtn}}},
+         {{"PalNextBtn", p->PalNextBtn}, {"PalPrevBtn", p->PalPrevBtn}, {"PalAutoBtn", p->PalAutoBtn}}},
         {"VoiceMemoForm",
          [] { Select("IR000001"); },
          vm,
@@ -410,8 +414,8 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
          [] { Select("Inspection checklist"); },
          project,
          {project->FileLinkNamePaintBox, project->FileLinkPaintBox},
-         {{"FileLinkChangeBtn", project->FileLinkChangeBtn, nullptr, project->FileLinkNamePaintBox, nullptr,
-           nullptr, 0, nullptr, answer(linked)}}},
+         {{"FileLinkChangeBtn", project->FileLinkChangeBtn, nullptr, project->FileLinkNamePaintBox, nullptr, nullptr, 0,
+           nullptr, answer(linked)}}},
         {"ScanDetailsForm", [sd] { sd->Record = Select("IR000001"); }, sd, {sd->PaintBox1, sd->PaintBox2}, {}},
         {"PrintPreviewForm",
          [] {
@@ -531,9 +535,12 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
          [t] {
              // Print draws the window's settings over the trend's entries.
              const std::vector<TrendSample>& entries = WindowRegistry.Trend->Entries;
-             EXPECT_TRUE(Shown(t->TrendPaintBox) == AsPrinted(t->TrendPaintBox, [&entries, t](TCanvas* c, const TRect& r) {
-                             DrawTrendGraph(c, &r, entries.data(), int(entries.size()), &t->Settings);
-                         })) << "the box shows other than the printed trend";
+             EXPECT_TRUE(Shown(t->TrendPaintBox) == AsPrinted(t->TrendPaintBox,
+                                                              [&entries, t](TCanvas* c, const TRect& r) {
+                                                                  DrawTrendGraph(c, &r, entries.data(),
+                                                                                 int(entries.size()), &t->Settings);
+                                                              }))
+                 << "the box shows other than the printed trend";
          }},
         {"EnvironmentForm",
          [env] {
@@ -609,8 +616,8 @@ TEST_F(PaintBoxWindowsTest, EveryControlShowsItsChangeInTheBoxAtOnce)
             QWidget* owner = box->parentWidget();
             while (owner && !dynamic_cast<TMDIChild*>(owner)) owner = owner->parentWidget();
             if (owner && owner != project) continue;
-            EXPECT_TRUE(covered.count(box)) << form->metaObject()->className() << " \"" << form->Caption() << "\": "
-                                            << box->objectName().toStdString() << " is not in the table";
+            EXPECT_TRUE(covered.count(box)) << form->metaObject()->className() << " \"" << form->Caption()
+                                            << "\": " << box->objectName().toStdString() << " is not in the table";
         }
     }
     std::set<QWidget*> windowsShown;
