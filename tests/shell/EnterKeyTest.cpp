@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -192,6 +193,16 @@ TEST_F(EnterKeyTest, EnterClicksTheFocusedButtonElseTheDefaultButton)
             EXPECT_EQ(enter.Clicked, std::vector<std::string>{defaultName});
             ++gestures;
         }
+    }
+    // Every window of the program that has a default button is in the table.
+    for (TForm* form : Application->Forms()) {
+        const auto buttons = form->findChildren<QPushButton*>();
+        const bool hasDefault = std::any_of(buttons.begin(), buttons.end(),
+                                            [form](QPushButton* b) { return b->window() == form && b->isDefault(); });
+        const bool inTable =
+            std::any_of(std::begin(cases), std::end(cases), [form](const Case& c) { return c.window == form; });
+        EXPECT_EQ(hasDefault, inTable) << '"' << form->Caption() << '"'
+                                       << (hasDefault ? " has a default button and is not in the table" : " has none");
     }
     EXPECT_EQ(windows, 12);
     std::printf("[ table    ] %d windows with a default button, %d key gestures\n", windows, gestures);

@@ -1,11 +1,14 @@
-// Every window of the program, shown in English as it opens, and a project
-// window on each of its pages: every label, button, group and title shows
-// its caption whole.
+// Every window of the program, shown in English as it opens and on each of
+// the pages it turns, and a project window on each of its pages: every
+// label, button, group and title shows its caption whole.
 #include <QApplication>
+#include <QComboBox>
 #include <QStackedWidget>
+#include <QTest>
 
 #include <set>
 
+#include "analysis/EditAreaForm.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/CaptionCheck.h"
 #include "tools/SampleProject.h"
@@ -30,7 +33,22 @@ TEST_F(ShellTest, EveryWindowShowsEveryCaptionWhole)
         const bool shown = form->Visible();
         if (!shown) form->Show();
         QApplication::processEvents();
-        for (const std::string& line : CaptionCheck::CutCaptions(*form)) ADD_FAILURE() << Named(form, i + 1) << ": " << line;
+        // The area editor sizes itself for each kind of area: its pages are
+        // turned through its kind list, as the user turns them.
+        if (form == EditAreaForm) {
+            QComboBox* kinds = EditAreaForm->AreaTypeCB;
+            ASSERT_TRUE(kinds->isEnabled());
+            kinds->setFocus();
+            for (int kind = 0; kind < kinds->count(); ++kind) {
+                if (kind > 0) QTest::keyClick(kinds, Qt::Key_Down);
+                ASSERT_EQ(EditAreaForm->Notebook->currentIndex(), kind);
+                for (const std::string& line : CaptionCheck::CutCaptions(*form, false))
+                    ADD_FAILURE() << Named(form, i + 1) << ", " << kinds->currentText().toStdString() << ": " << line;
+            }
+        } else {
+            for (const std::string& line : CaptionCheck::CutCaptions(*form))
+                ADD_FAILURE() << Named(form, i + 1) << ": " << line;
+        }
         if (!shown) form->Hide();
     }
 

@@ -71,8 +71,9 @@ TEST_F(ShellTest, AFocusedEditFieldInAToolWindowKeepsItsOwnKeys)
     EXPECT_EQ(copies, 0);
 }
 
-// F2 pressed in a tool window opens the rename editor of the project tree
-// with the keyboard: the name typed next and Enter rename the item.
+// F2 pressed in any tool window or the camera window opens the rename
+// editor of the project tree with the keyboard: the name typed next and
+// Enter rename the item.
 TEST_F(ShellTest, RenameFromAToolWindowTakesTheKeyboard)
 {
     Start(12);
@@ -89,15 +90,26 @@ TEST_F(ShellTest, RenameFromAToolWindowTakesTheKeyboard)
     window->TreeView->setCurrentItem(item);
     QApplication::processEvents();
 
-    PressIn(PaletteForm, QKeyCombination(Qt::Key_F2));
-    ASSERT_TRUE(WaitUntil([window] {
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        return editor && window->TreeView->isAncestorOf(editor) && QApplication::activeWindow() == MainForm;
-    })) << "the rename editor did not get the keyboard";
-    QWidget* editor = QApplication::focusWidget();
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, "Boiler");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
-    EXPECT_EQ(item->text(0).toStdString(), "Boiler");
+    std::vector<TForm*> windows;
+    for (int entry = 1; entry <= 7; ++entry)
+        if (TForm* w = WindowRegistry.LayoutWindow(entry)) windows.push_back(w);
+    ASSERT_EQ(windows.size(), 7u);
+    windows.push_back(QM2ConnectForm);
+    int renamed = 0;
+    for (TForm* tool : windows) {
+        SCOPED_TRACE(tool->Caption());
+        PressIn(tool, QKeyCombination(Qt::Key_F2));
+        ASSERT_TRUE(WaitUntil([window] {
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            return editor && window->TreeView->isAncestorOf(editor) && QApplication::activeWindow() == MainForm;
+        })) << "the rename editor did not get the keyboard";
+        QWidget* editor = QApplication::focusWidget();
+        const std::string typed = "Boiler " + std::to_string(++renamed);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QString::fromStdString(typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(item->text(0).toStdString(), typed);
+        tool->Hide();
+    }
 }

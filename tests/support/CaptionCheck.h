@@ -2,17 +2,19 @@
 // Captions of a shown window that do not show whole: a caption cut at its
 // control's edge, or by the control's parent, reads as another word. Checked
 // are labels, the texts of buttons, check boxes and radio buttons, the
-// titles of groups, on every page of the window's tabs, and the window's own
-// title in a title bar as wide as the window beside the window manager's
-// buttons.
+// titles of groups, on every page of the window's tabs, with each tab of its
+// own tab bars and on the pages it turns itself, and the window's own title
+// in a title bar as wide as the window beside the window manager's buttons.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 
@@ -128,9 +130,11 @@ inline void CheckShown(QWidget& window, std::vector<std::string>& cut)
 }
 
 // Everything found cut, one line each; empty when every caption shows whole.
-// The window is shown already; each page of its tabs is shown in turn and
-// the tabs are left as they were.
-inline std::vector<std::string> CutCaptions(QWidget& window)
+// The window is shown already; each page of its tabs, and with turnPages
+// each page of its stacks, is shown in turn, and they are left as they
+// were. A window that sizes itself for each page turns its pages through
+// its own control instead.
+inline std::vector<std::string> CutCaptions(QWidget& window, bool turnPages = true)
 {
     std::vector<std::string> cut;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -150,6 +154,36 @@ inline std::vector<std::string> CutCaptions(QWidget& window)
             for (std::string& line : page) cut.push_back(tabs->tabText(i).toStdString() + ": " + line);
         }
         tabs->setCurrentIndex(current);
+    }
+    // Tab bars of the window's own, whose tabs change what the window shows:
+    // each tab chosen, as a click on it chooses it.
+    for (QTabBar* bar : window.findChildren<QTabBar*>()) {
+        if (!bar->isVisibleTo(&window) || qobject_cast<QTabWidget*>(bar->parentWidget())) continue;
+        const int current = bar->currentIndex();
+        for (int i = 0; i < bar->count(); ++i) {
+            if (i == current || !bar->isTabEnabled(i)) continue;
+            bar->setCurrentIndex(i);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            std::vector<std::string> page;
+            CheckShown(window, page);
+            for (std::string& line : page) cut.push_back(bar->tabText(i).toStdString() + ": " + line);
+        }
+        bar->setCurrentIndex(current);
+    }
+    // The pages a window turns itself (a wizard's steps, an editor's kinds).
+    for (QStackedWidget* stack : window.findChildren<QStackedWidget*>()) {
+        if (!turnPages || !stack->isVisibleTo(&window) || qobject_cast<QTabWidget*>(stack->parentWidget())) continue;
+        const int current = stack->currentIndex();
+        for (int i = 0; i < stack->count(); ++i) {
+            if (i == current) continue;
+            stack->setCurrentIndex(i);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            std::vector<std::string> page;
+            CheckShown(*stack->widget(i), page);
+            for (std::string& line : page)
+                cut.push_back(Describe(stack, "page " + QString::number(i + 1)) + ": " + line);
+        }
+        stack->setCurrentIndex(current);
     }
     // Captions on several pages appear once per page they were seen on.
     std::sort(cut.begin(), cut.end());

@@ -1,6 +1,6 @@
 // The program under a window manager (openbox, started here on the virtual
-// display): View > Arrange tool windows lays the seven tool windows out with
-// none over another, none over the main window's menus and tool bars and
+// display): at a first start the seven tool windows opened with their keys,
+// and then after View > Arrange tool windows, lie with none over another, none over the main window's menus and tool bars and
 // all in the work area, and a picture of the screen is saved. With
 // --camera, the camera window then stays in the work area when its service
 // column opens at the screen's right edge, comes back from the Devices menu
@@ -58,8 +58,17 @@ std::vector<TForm*> ToolWindows()
 
 bool Framed(const QWidget* w) { return w->frameGeometry() != w->geometry(); }
 
-void CheckToolWindows()
+// Every tool window shown and framed by the window manager.
+bool AllToolWindowsFramed()
 {
+    for (TForm* tool : ToolWindows())
+        if (!tool->windowHandle() || !tool->windowHandle()->isExposed() || !Framed(tool)) return false;
+    return true;
+}
+
+void CheckToolWindows(const std::string& when)
+{
+    std::printf("%s:\n", when.c_str());
     const QRect work = MainForm->screen()->availableGeometry();
     const QRect main = MainForm->frameGeometry();
     const QRect bars(main.left(), main.top(), main.width(), MainBarsBottom(MainForm) - main.top());
@@ -71,12 +80,12 @@ void CheckToolWindows()
         const QRect r = tools[i]->frameGeometry();
         const std::string name = tools[i]->Caption();
         std::printf("%s %s\n", name.c_str(), Text(r).c_str());
-        Check(tools[i]->isVisible(), name + " shown");
-        Check(work.contains(r), name + " inside the work area");
-        Check(!r.intersects(bars), name + " clear of the main window's menus and tool bars");
+        Check(tools[i]->isVisible(), when + ": " + name + " shown");
+        Check(work.contains(r), when + ": " + name + " inside the work area");
+        Check(!r.intersects(bars), when + ": " + name + " clear of the main window's menus and tool bars");
         for (std::size_t k = i + 1; k < tools.size(); ++k)
             Check(!r.intersects(tools[k]->frameGeometry()),
-                  name + " clear of " + tools[k]->Caption());
+                  when + ": " + name + " clear of " + tools[k]->Caption());
     }
 }
 
@@ -163,16 +172,22 @@ int main(int argc, char** argv)
         poll.stop();
         // The maximised main window settles before the windows are laid out.
         QTest::qWait(500);
+        // A first start: each tool window opened with its key from the
+        // View menu (Ctrl+F1 .. Ctrl+F7) comes up where the layout put it.
+        for (int key = Qt::Key_F1; key <= Qt::Key_F7; ++key) {
+            MainForm->activateWindow();
+            WaitUntil([] { return QApplication::activeWindow() == MainForm; }, 5000);
+            QTest::keyClick(MainForm, Qt::Key(key), Qt::ControlModifier);
+        }
+        WaitUntil(AllToolWindowsFramed, 15000);
+        for (TForm* tool : ToolWindows()) WaitSettled(tool);
+        CheckToolWindows("first start");
         MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
-        WaitUntil([] {
-            for (TForm* tool : ToolWindows())
-                if (!tool->windowHandle() || !tool->windowHandle()->isExposed() || !Framed(tool)) return false;
-            return true;
-        }, 15000);
+        WaitUntil(AllToolWindowsFramed, 15000);
         // The window manager frames the windows after they show: once more.
         MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
         QTest::qWait(500);
-        CheckToolWindows();
+        CheckToolWindows("arranged");
         Check(Shot::GrabScreen(args.Out), "picture saved");
         if (camera) CheckCameraWindow();
         MainForm->Close();
