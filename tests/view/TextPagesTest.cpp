@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <tuple>
@@ -160,7 +161,11 @@ TEST(Rtf, WrittenDocumentsReadBackTheSame)
     bold.HalfPoints = 40;
     bold.Text = "bold";
     p.Runs = {plain, bold};
-    doc.Paragraphs = {p, RtfParagraph()};
+    // An empty paragraph whose mark is in the bold run's format.
+    RtfParagraph blank;
+    blank.Mark = bold;
+    blank.Mark.Text.clear();
+    doc.Paragraphs = {p, blank};
     const std::string rtf = WriteRtf(doc);
     EXPECT_NE(rtf.find("\\ansicpg1250"), std::string::npos);
     // Beyond ASCII: \uN with the code page's byte, or "?" where it has none.
@@ -181,6 +186,8 @@ TEST(Rtf, WrittenDocumentsReadBackTheSame)
     EXPECT_EQ(back.Fonts[std::size_t(b.Font)].Name, "Courier New");
     EXPECT_EQ(back.Colours[std::size_t(b.Colour)].Value, TColor(0x0000FF));
     EXPECT_EQ(back.Fonts[0].Charset, 238);
+    EXPECT_TRUE(back.Paragraphs[1].Runs.empty());
+    EXPECT_TRUE(back.Paragraphs[1].Mark.SameFormat(b));
 }
 
 class TextPagesTest : public ProjectWindowTest {
@@ -291,6 +298,73 @@ TEST_F(TextPagesTest, EnterTwiceAtTheEndKeepsTheLoadedFontOnScreenAndInTheFile)
     EXPECT_EQ(fontAgain.family(), font.family());
     EXPECT_EQ(fontAgain.pointSizeF(), font.pointSizeF());
     EXPECT_EQ(lineAgain, line);
+}
+
+// Keys pressed on the loaded page leave blank lines and a typed word; the
+// page saved and opened again shows the very pixels the editor showed: each
+// blank line as tall as the text it was made from, the word in its font.
+TEST_F(TextPagesTest, APageSavedAfterEnterShowsWhatTheEditorShowed)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"Enter twice at the end", {{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Return, {}}, {Qt::Key_Return, {}}}, "Next"},
+        {"Enter three times at the end",
+         {{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Return, {}}, {Qt::Key_Return, {}}, {Qt::Key_Return, {}}},
+         "Next"},
+        {"keypad Enter twice after the bold title",
+         {{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End, {}}, {Qt::Key_Enter, Qt::KeypadModifier},
+          {Qt::Key_Enter, Qt::KeypadModifier}},
+         "Summary"},
+        {"Enter twice in the middle of a paragraph",
+         {{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Home, {}}, {Qt::Key_Right, {}}, {Qt::Key_Return, {}},
+          {Qt::Key_Return, {}}},
+         "x"},
+    };
+    // The editor's page without its cursor, at one width for every window.
+    auto picture = [](TMDIChild* window) {
+        QTextEdit* edit = window->RichTextEdit;
+        edit->setFixedWidth(560);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        edit->clearFocus();
+        QApplication::processEvents();
+        return edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMDIChild* w = OpenSample();
+        w->TreeView->setCurrentItem(NodeNamed(w, "Findings"));
+        QTextEdit* edit = w->RichTextEdit;
+        edit->setFocus();
+        QApplication::processEvents();
+        const int blocks = edit->document()->blockCount();
+        for (const auto& [key, modifiers] : c.keys) QTest::keyClick(edit, key, modifiers);
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(edit->document()->blockCount(), blocks + int(std::count_if(c.keys.begin(), c.keys.end(), [](const auto& k) {
+                                                              return k.first == Qt::Key_Return || k.first == Qt::Key_Enter;
+                                                          })));
+        const QImage typed = picture(w);
+
+        const std::string file = dir.File("typed" + std::to_string(n++) + ".vpr");
+        services.FileAnswers.push_back({{file}});
+        w->SaveAs();
+        TMDIChild* again = Open(file);
+        again->TreeView->setCurrentItem(NodeNamed(again, "Findings"));
+        const QImage reopened = picture(again);
+        ASSERT_EQ(typed.size(), reopened.size());
+        int firstRow = -1;
+        for (int y = 0; y < typed.height() && firstRow < 0; ++y)
+            for (int x = 0; x < typed.width(); ++x)
+                if (typed.pixel(x, y) != reopened.pixel(x, y)) {
+                    firstRow = y;
+                    break;
+                }
+        EXPECT_EQ(firstRow, -1) << "the saved page shows otherwise from row " << firstRow;
+    }
 }
 
 TEST_F(TextPagesTest, AnOpenedRtfIsStoredAsReadAndTooLargeDocumentsAreRefused)
