@@ -520,7 +520,8 @@ TEST_F(TextPagesTest, FileLinkPageOpensThroughTheDesktopAndPreviewsBitmaps)
 
 // The file name row of a long path shows the file's own name: the folder is
 // cut first, a name too long on its own in its middle; the cell's hint holds
-// the whole path.
+// the whole path. On the screen the row's text ends inside the page, in
+// windows of several widths.
 TEST_F(TextPagesTest, ProjectSummaryShowsTheFilesOwnNameOfALongPath)
 {
     const std::string deep = dir.File(std::string(60, 'f') + "/" + std::string(60, 'g') + "/");
@@ -535,20 +536,34 @@ TEST_F(TextPagesTest, ProjectSummaryShowsTheFilesOwnNameOfALongPath)
         {deep + std::string(232, 'n') + "-end.vpr", "-end.vpr", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
         ASSERT_TRUE(SampleProject::Write(c.file));
         TMDIChild* w = Open(c.file);
-        w->resize(700, 500);
         w->TreeView->setCurrentItem(w->RootNode);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QTableWidget* grid = w->ProjectStringGrid;
-        const QString shown = grid->item(0, 1)->text();
-        const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
-        EXPECT_LE(grid->fontMetrics().horizontalAdvance(shown), grid->visualItemRect(grid->item(0, 1)).width() - margins)
-            << shown.toStdString();
-        EXPECT_TRUE(shown.endsWith(c.shownEnd)) << shown.toStdString();
-        EXPECT_EQ(shown.startsWith(QString::fromStdString(dir.Path().substr(0, 5))), c.folderShown) << shown.toStdString();
-        EXPECT_EQ(grid->item(0, 1)->toolTip().toStdString(), c.file);
+        for (const int width : {1000, 900, 700}) {
+            SCOPED_TRACE(c.file + " in a window " + std::to_string(width) + " px wide");
+            w->resize(width, 500);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+            QTableWidget* grid = w->ProjectStringGrid;
+            const QString shown = grid->item(0, 1)->text();
+            const QRect cell = grid->visualItemRect(grid->item(0, 1));
+            const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+            const int advance = grid->fontMetrics().horizontalAdvance(shown);
+            EXPECT_LE(advance, cell.width() - margins) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(c.shownEnd)) << shown.toStdString();
+            EXPECT_EQ(shown.startsWith(QString::fromStdString(dir.Path().substr(0, 5))), c.folderShown)
+                << shown.toStdString();
+            EXPECT_EQ(grid->item(0, 1)->toolTip().toStdString(), c.file);
+            // The last dark pixel of the row is the text's end, inside the page.
+            const QImage page = grid->viewport()->grab().toImage();
+            int lastInk = -1;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x < page.width(); ++x)
+                    if (qGray(page.pixel(x, y)) < 100) lastInk = std::max(lastInk, x);
+            EXPECT_LE(cell.right(), page.width()) << "the row runs past the page's edge";
+            EXPECT_LT(lastInk, page.width() - 2) << "the text runs to the page's edge";
+            EXPECT_GE(lastInk, cell.left() + advance - margins) << "the text's end is not drawn";
+        }
     }
 }
 
