@@ -367,6 +367,60 @@ TEST_F(TextPagesTest, APageSavedAfterEnterShowsWhatTheEditorShowed)
     }
 }
 
+// A bulleted item typed after the loaded text and ended with Enter on the
+// empty item after it: the list ends there, and the word typed next is in
+// the loaded text's font on the screen, as in the file saved and opened
+// again.
+TEST_F(TextPagesTest, EnterOnAnEmptyBulletEndsTheListInTheTextsFont)
+{
+    TMDIChild* w = OpenSample();
+    w->TreeView->setCurrentItem(NodeNamed(w, "Findings"));
+    QTextEdit* edit = w->RichTextEdit;
+    edit->setFocus();
+    QApplication::processEvents();
+    const int blocks = edit->document()->blockCount();
+    const QTextBlock loaded = edit->document()->lastBlock();
+    const QFontInfo loadedFont(loaded.begin().fragment().charFormat().font().resolve(edit->document()->defaultFont()));
+    const qreal loadedLine = loaded.layout()->lineAt(0).height();
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::mouseClick(w->RichTextBulletsBtn, Qt::LeftButton);
+    edit->setFocus();
+    QTest::keyClicks(edit, "item");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "after");
+    QApplication::processEvents();
+
+    ASSERT_EQ(edit->document()->blockCount(), blocks + 2);
+    const QTextBlock item = edit->document()->findBlockByNumber(blocks);
+    const QTextBlock after = edit->document()->lastBlock();
+    EXPECT_EQ(item.text(), "item");
+    EXPECT_TRUE(item.textList());
+    EXPECT_EQ(after.text(), "after");
+    EXPECT_FALSE(after.textList());
+    EXPECT_EQ(after.blockFormat().indent(), 0);
+    const QFontInfo font(after.begin().fragment().charFormat().font().resolve(edit->document()->defaultFont()));
+    EXPECT_EQ(font.family().toStdString(), loadedFont.family().toStdString());
+    EXPECT_EQ(font.pointSizeF(), loadedFont.pointSizeF());
+    EXPECT_EQ(after.layout()->lineAt(0).height(), loadedLine);
+
+    auto picture = [](TMDIChild* window) {
+        QTextEdit* e = window->RichTextEdit;
+        e->setFixedWidth(560);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        e->clearFocus();
+        QApplication::processEvents();
+        return e->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage typed = picture(w);
+    services.FileAnswers.push_back({{dir.File("list.vpr")}});
+    w->SaveAs();
+    TMDIChild* again = Open(dir.File("list.vpr"));
+    again->TreeView->setCurrentItem(NodeNamed(again, "Findings"));
+    EXPECT_TRUE(picture(again) == typed) << "the saved page shows otherwise";
+}
+
 TEST_F(TextPagesTest, AnOpenedRtfIsStoredAsReadAndTooLargeDocumentsAreRefused)
 {
     TMDIChild* w = OpenSample();
