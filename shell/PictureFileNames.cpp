@@ -65,7 +65,7 @@ std::vector<std::string> PictureFileNames(const std::string& chosen, const std::
         const std::string part = SafeFileNamePart(recordName);
         std::string name;
         for (int k = 1; name.empty() || used.count(name) != 0; ++k) {
-            const std::string suffix = k == 1 ? "" : "_" + std::to_string(k);
+            const std::string suffix = k == 1 ? std::string() : '_' + std::to_string(k);
             const std::size_t fixed = extension.size() + suffix.size();
             const std::size_t room = nameMax > fixed ? nameMax - fixed : 0;
             // The chosen name gives way first, down to half the room, so

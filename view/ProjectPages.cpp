@@ -100,8 +100,9 @@ void TMDIChild::BuildProjectPage()
     ProjectStringGrid->horizontalHeader()->hide();
     ProjectStringGrid->verticalHeader()->hide();
     ProjectStringGrid->setColumnWidth(0, 128);
-    ProjectStringGrid->setColumnWidth(1, 587);
-    ProjectStringGrid->horizontalHeader()->setStretchLastSection(true);
+    // The values' column fills what the window leaves it, never more: a
+    // wider one would hide the end of a long file name past the edge.
+    ProjectStringGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     for (int row = 0; row < 5; ++row) {
         ProjectStringGrid->setRowHeight(row, 17);
         for (int col = 0; col < 2; ++col) {

@@ -52,7 +52,8 @@ void LoadRtfDocument(QTextDocument& target, const RtfDocument& source)
     QTextList* list = nullptr;
     for (std::size_t i = 0; i < source.Paragraphs.size(); ++i) {
         const RtfParagraph& p = source.Paragraphs[i];
-        const QTextCharFormat first = p.Runs.empty() ? QTextCharFormat() : CharFormat(source, p.Runs.front());
+        // An empty paragraph shows in its mark's format.
+        const QTextCharFormat first = CharFormat(source, p.Runs.empty() ? p.Mark : p.Runs.front());
         if (i == 0) {
             cursor.setBlockFormat(BlockFormat(p));
             cursor.setBlockCharFormat(first);
@@ -102,6 +103,17 @@ RtfDocument SaveRtfDocument(const QTextDocument& source)
         doc.Colours.push_back({false, c});
         return int(doc.Colours.size() - 1);
     };
+    auto formatOf = [&](const QTextCharFormat& f) {
+        RtfRun run;
+        run.Bold = f.fontWeight() >= QFont::DemiBold;
+        run.Italic = f.fontItalic();
+        run.Underline = f.fontUnderline();
+        run.Font = fontIndex(f);
+        const double points = f.fontPointSize() > 0 ? f.fontPointSize() : shown.pointSizeF();
+        run.HalfPoints = int(points * 2 + 0.5);
+        run.Colour = colourIndex(f);
+        return run;
+    };
     for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
         RtfParagraph p;
         const QTextBlockFormat bf = block.blockFormat();
@@ -111,22 +123,16 @@ RtfDocument SaveRtfDocument(const QTextDocument& source)
         p.LeftIndent = Twips(bf.leftMargin());
         p.RightIndent = Twips(bf.rightMargin());
         p.Bullet = block.textList() != nullptr;
+        // An empty paragraph shows in its block's format.
+        if (block.length() <= 1) p.Mark = formatOf(block.charFormat());
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid()) continue;
-            const QTextCharFormat f = fragment.charFormat();
-            RtfRun run;
+            RtfRun run = formatOf(fragment.charFormat());
             QString text = fragment.text();
             text.replace(QChar(0x2028), QChar('\n'));
             text.replace(QChar::ObjectReplacementCharacter, QString());
             run.Text = text.toStdString();
-            run.Bold = f.fontWeight() >= QFont::DemiBold;
-            run.Italic = f.fontItalic();
-            run.Underline = f.fontUnderline();
-            run.Font = fontIndex(f);
-            const double points = f.fontPointSize() > 0 ? f.fontPointSize() : shown.pointSizeF();
-            run.HalfPoints = int(points * 2 + 0.5);
-            run.Colour = colourIndex(f);
             if (!p.Runs.empty() && p.Runs.back().SameFormat(run))
                 p.Runs.back().Text += run.Text;
             else

@@ -53,6 +53,9 @@ struct RtfParagraph {
     int RightIndent = 0;
     bool Bullet = false;
     std::vector<RtfRun> Runs;
+    // The format of the paragraph's mark (its Text unused): what an empty
+    // paragraph shows in, so a blank line is as tall as the text around it.
+    RtfRun Mark;
 
     std::string Text() const;
 };

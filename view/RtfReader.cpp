@@ -412,6 +412,8 @@ private:
         if (!explicitEnd && paragraph_.Runs.empty()) return;
         RtfParagraph done = paragraph_;
         done.Bullet = bullet_;
+        done.Mark = State().Format;
+        done.Mark.Text.clear();
         doc_.Paragraphs.push_back(std::move(done));
         paragraph_.Runs.clear();
     }

@@ -1,5 +1,6 @@
 // Writing the plain model as RTF that the Windows rich-text editor reads.
 #include <array>
+#include <span>
 #include <string>
 
 #include "platform/base/TextCodec.h"
@@ -141,7 +142,9 @@ std::string WriteRtf(const RtfDocument& document)
         RtfRun current;
         current.Font = 0;
         bool first = true;
-        for (const RtfRun& run : para.Runs) {
+        // An empty paragraph's mark carries its format, as it is shown.
+        const std::span<const RtfRun> runs = para.Runs.empty() ? std::span(&para.Mark, 1) : std::span(para.Runs);
+        for (const RtfRun& run : runs) {
             std::string words;
             const int font = run.Font >= 0 && run.Font < int(fonts.size()) ? run.Font : 0;
             if (first || font != current.Font) words += "\\f" + std::to_string(font);
@@ -156,12 +159,16 @@ std::string WriteRtf(const RtfDocument& document)
             if (!words.empty()) out += words + " ";
             AppendText(out, run.Text);
         }
-        // Each paragraph starts plain again.
-        if (current.Bold) out += "\\b0";
-        if (current.Italic) out += "\\i0";
-        if (current.Underline) out += "\\ulnone";
-        // Every paragraph ends in its mark, the last one too.
-        out += "\\par\r\n";
+        // Every paragraph ends in its mark, the last one too, and the next
+        // starts plain again. Text ends plain before the mark, as the
+        // Windows editor writes it; an empty paragraph's mark, all it
+        // shows, keeps its format.
+        std::string plain;
+        if (current.Bold) plain += "\\b0";
+        if (current.Italic) plain += "\\i0";
+        if (current.Underline) plain += "\\ulnone";
+        out += para.Runs.empty() ? "\\par" + plain : plain + "\\par";
+        out += "\r\n";
     }
     out += "}\r\n";
     return out;

@@ -89,17 +89,28 @@ protected:
 // Enter starts a paragraph in the formats of the one it ends, as a word
 // processor does. Qt's editor clears both at an empty paragraph, so the
 // text typed next showed in the editor's font and was saved in another. In
-// a list Qt's way stays: Enter on an empty item ends the list.
+// a list Enter on an empty item ends the list there, as the bullets button
+// does, the text's format kept; elsewhere in a list Qt's Enter, which keeps
+// the formats, starts the next item.
 bool NewParagraphKeepingFormat(QTextEdit* edit, const QKeyEvent* e)
 {
     if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || (e->modifiers() & ~Qt::KeypadModifier) ||
         edit->isReadOnly())
         return false;
     QTextCursor cursor = edit->textCursor();
-    if (cursor.currentList()) return false;
+    QTextList* list = cursor.currentList();
+    const bool emptyItem = list && !cursor.hasSelection() && cursor.block().length() <= 1;
+    if (list && !emptyItem) return false;
     cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    cursor.insertBlock(cursor.blockFormat(), cursor.charFormat());
+    if (emptyItem) {
+        list->remove(cursor.block());
+        QTextBlockFormat plain = cursor.blockFormat();
+        plain.setIndent(0);
+        cursor.setBlockFormat(plain);
+    } else {
+        cursor.removeSelectedText();
+        cursor.insertBlock(cursor.blockFormat(), cursor.charFormat());
+    }
     cursor.endEditBlock();
     edit->setTextCursor(cursor);
     edit->ensureCursorVisible();

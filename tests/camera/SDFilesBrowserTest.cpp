@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "camera/AlarmMessageForm.h"
@@ -14,6 +16,7 @@
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "camera/SDFilesBrowserForm.h"
+#include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
@@ -177,6 +180,46 @@ TEST_F(SDFilesBrowserTest, FetchedFilesCarryTheCamerasCalibration)
         EXPECT_NEAR(*std::max_element(temps.begin(), temps.end()), 40 + n, 0.05);
         EXPECT_NEAR(*std::min_element(temps.begin(), temps.end()), 15, 0.05);
     }
+}
+
+// Fetched into a project and clicked in its tree, each file shows its
+// scene in the palette's colours, as the camera showed it: the slope from
+// the left edge to the right in many colours, the disc in one of its own.
+TEST_F(SDFilesBrowserTest, FetchedFilesShowTheirSceneInThePicture)
+{
+    AddBuiltinPalettes(Preferences);
+    ASSERT_TRUE(InBrowser([&] {
+        Select({0, 1, 2, 3, 4});
+        Fetch();
+        ASSERT_TRUE(WaitUntil([&] { return browser->State == sdIdle; }));
+    }));
+    window->resize(800, 600);
+    window->show();
+    QApplication::processEvents();
+    int shown = 0;
+    for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n)) {
+        if (!dynamic_cast<VQuirnRecord*>(n->Record())) continue;
+        SCOPED_TRACE(n->text(0).toStdString());
+        ++shown;
+        QTreeWidget* tree = window->TreeView;
+        tree->scrollToItem(n);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(n).center());
+        ASSERT_TRUE(WaitUntil([&] { return window->GetSelectedRecord() == n->Record(); }));
+        QApplication::processEvents();
+        const QImage picture = window->ScanPaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        auto at = [&](int x, int y) {
+            const TPoint p = window->ImageToScreen(TPoint(x, y));
+            return picture.pixel(p.x, p.y);
+        };
+        const QRgb left = at(0, 1), right = at(CamSDWidth - 1, 1), disc = at(CamSDWidth / 2, CamSDHeight / 2);
+        EXPECT_NE(left, right);
+        EXPECT_NE(disc, left);
+        EXPECT_NE(disc, right);
+        std::set<QRgb> slope;
+        for (int x = 0; x < CamSDWidth; ++x) slope.insert(at(x, 1));
+        EXPECT_GE(slope.size(), 40u) << "the slope shows in " << slope.size() << " colours";
+    }
+    EXPECT_EQ(shown, 5);
 }
 
 TEST_F(SDFilesBrowserTest, BreakDropsTheFileInFlight)

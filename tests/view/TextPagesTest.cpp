@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <tuple>
@@ -160,7 +161,11 @@ TEST(Rtf, WrittenDocumentsReadBackTheSame)
     bold.HalfPoints = 40;
     bold.Text = "bold";
     p.Runs = {plain, bold};
-    doc.Paragraphs = {p, RtfParagraph()};
+    // An empty paragraph whose mark is in the bold run's format.
+    RtfParagraph blank;
+    blank.Mark = bold;
+    blank.Mark.Text.clear();
+    doc.Paragraphs = {p, blank};
     const std::string rtf = WriteRtf(doc);
     EXPECT_NE(rtf.find("\\ansicpg1250"), std::string::npos);
     // Beyond ASCII: \uN with the code page's byte, or "?" where it has none.
@@ -181,6 +186,8 @@ TEST(Rtf, WrittenDocumentsReadBackTheSame)
     EXPECT_EQ(back.Fonts[std::size_t(b.Font)].Name, "Courier New");
     EXPECT_EQ(back.Colours[std::size_t(b.Colour)].Value, TColor(0x0000FF));
     EXPECT_EQ(back.Fonts[0].Charset, 238);
+    EXPECT_TRUE(back.Paragraphs[1].Runs.empty());
+    EXPECT_TRUE(back.Paragraphs[1].Mark.SameFormat(b));
 }
 
 class TextPagesTest : public ProjectWindowTest {
@@ -291,6 +298,127 @@ TEST_F(TextPagesTest, EnterTwiceAtTheEndKeepsTheLoadedFontOnScreenAndInTheFile)
     EXPECT_EQ(fontAgain.family(), font.family());
     EXPECT_EQ(fontAgain.pointSizeF(), font.pointSizeF());
     EXPECT_EQ(lineAgain, line);
+}
+
+// Keys pressed on the loaded page leave blank lines and a typed word; the
+// page saved and opened again shows the very pixels the editor showed: each
+// blank line as tall as the text it was made from, the word in its font.
+TEST_F(TextPagesTest, APageSavedAfterEnterShowsWhatTheEditorShowed)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"Enter twice at the end", {{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Return, {}}, {Qt::Key_Return, {}}}, "Next"},
+        {"Enter three times at the end",
+         {{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Return, {}}, {Qt::Key_Return, {}}, {Qt::Key_Return, {}}},
+         "Next"},
+        {"keypad Enter twice after the bold title",
+         {{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End, {}}, {Qt::Key_Enter, Qt::KeypadModifier},
+          {Qt::Key_Enter, Qt::KeypadModifier}},
+         "Summary"},
+        {"Enter twice in the middle of a paragraph",
+         {{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Home, {}}, {Qt::Key_Right, {}}, {Qt::Key_Return, {}},
+          {Qt::Key_Return, {}}},
+         "x"},
+    };
+    // The editor's page without its cursor, at one width for every window.
+    auto picture = [](TMDIChild* window) {
+        QTextEdit* edit = window->RichTextEdit;
+        edit->setFixedWidth(560);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        edit->clearFocus();
+        QApplication::processEvents();
+        return edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMDIChild* w = OpenSample();
+        w->TreeView->setCurrentItem(NodeNamed(w, "Findings"));
+        QTextEdit* edit = w->RichTextEdit;
+        edit->setFocus();
+        QApplication::processEvents();
+        const int blocks = edit->document()->blockCount();
+        for (const auto& [key, modifiers] : c.keys) QTest::keyClick(edit, key, modifiers);
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(edit->document()->blockCount(), blocks + int(std::count_if(c.keys.begin(), c.keys.end(), [](const auto& k) {
+                                                              return k.first == Qt::Key_Return || k.first == Qt::Key_Enter;
+                                                          })));
+        const QImage typed = picture(w);
+
+        const std::string file = dir.File("typed" + std::to_string(n++) + ".vpr");
+        services.FileAnswers.push_back({{file}});
+        w->SaveAs();
+        TMDIChild* again = Open(file);
+        again->TreeView->setCurrentItem(NodeNamed(again, "Findings"));
+        const QImage reopened = picture(again);
+        ASSERT_EQ(typed.size(), reopened.size());
+        int firstRow = -1;
+        for (int y = 0; y < typed.height() && firstRow < 0; ++y)
+            for (int x = 0; x < typed.width(); ++x)
+                if (typed.pixel(x, y) != reopened.pixel(x, y)) {
+                    firstRow = y;
+                    break;
+                }
+        EXPECT_EQ(firstRow, -1) << "the saved page shows otherwise from row " << firstRow;
+    }
+}
+
+// A bulleted item typed after the loaded text and ended with Enter on the
+// empty item after it: the list ends there, and the word typed next is in
+// the loaded text's font on the screen, as in the file saved and opened
+// again.
+TEST_F(TextPagesTest, EnterOnAnEmptyBulletEndsTheListInTheTextsFont)
+{
+    TMDIChild* w = OpenSample();
+    w->TreeView->setCurrentItem(NodeNamed(w, "Findings"));
+    QTextEdit* edit = w->RichTextEdit;
+    edit->setFocus();
+    QApplication::processEvents();
+    const int blocks = edit->document()->blockCount();
+    const QTextBlock loaded = edit->document()->lastBlock();
+    const QFontInfo loadedFont(loaded.begin().fragment().charFormat().font().resolve(edit->document()->defaultFont()));
+    const qreal loadedLine = loaded.layout()->lineAt(0).height();
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::mouseClick(w->RichTextBulletsBtn, Qt::LeftButton);
+    edit->setFocus();
+    QTest::keyClicks(edit, "item");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "after");
+    QApplication::processEvents();
+
+    ASSERT_EQ(edit->document()->blockCount(), blocks + 2);
+    const QTextBlock item = edit->document()->findBlockByNumber(blocks);
+    const QTextBlock after = edit->document()->lastBlock();
+    EXPECT_EQ(item.text(), "item");
+    EXPECT_TRUE(item.textList());
+    EXPECT_EQ(after.text(), "after");
+    EXPECT_FALSE(after.textList());
+    EXPECT_EQ(after.blockFormat().indent(), 0);
+    const QFontInfo font(after.begin().fragment().charFormat().font().resolve(edit->document()->defaultFont()));
+    EXPECT_EQ(font.family().toStdString(), loadedFont.family().toStdString());
+    EXPECT_EQ(font.pointSizeF(), loadedFont.pointSizeF());
+    EXPECT_EQ(after.layout()->lineAt(0).height(), loadedLine);
+
+    auto picture = [](TMDIChild* window) {
+        QTextEdit* e = window->RichTextEdit;
+        e->setFixedWidth(560);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        e->clearFocus();
+        QApplication::processEvents();
+        return e->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage typed = picture(w);
+    services.FileAnswers.push_back({{dir.File("list.vpr")}});
+    w->SaveAs();
+    TMDIChild* again = Open(dir.File("list.vpr"));
+    again->TreeView->setCurrentItem(NodeNamed(again, "Findings"));
+    EXPECT_TRUE(picture(again) == typed) << "the saved page shows otherwise";
 }
 
 TEST_F(TextPagesTest, AnOpenedRtfIsStoredAsReadAndTooLargeDocumentsAreRefused)
@@ -446,7 +574,8 @@ TEST_F(TextPagesTest, FileLinkPageOpensThroughTheDesktopAndPreviewsBitmaps)
 
 // The file name row of a long path shows the file's own name: the folder is
 // cut first, a name too long on its own in its middle; the cell's hint holds
-// the whole path.
+// the whole path. On the screen the row's text ends inside the page, in
+// windows of several widths.
 TEST_F(TextPagesTest, ProjectSummaryShowsTheFilesOwnNameOfALongPath)
 {
     const std::string deep = dir.File(std::string(60, 'f') + "/" + std::string(60, 'g') + "/");
@@ -461,20 +590,34 @@ TEST_F(TextPagesTest, ProjectSummaryShowsTheFilesOwnNameOfALongPath)
         {deep + std::string(232, 'n') + "-end.vpr", "-end.vpr", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
         ASSERT_TRUE(SampleProject::Write(c.file));
         TMDIChild* w = Open(c.file);
-        w->resize(700, 500);
         w->TreeView->setCurrentItem(w->RootNode);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QTableWidget* grid = w->ProjectStringGrid;
-        const QString shown = grid->item(0, 1)->text();
-        const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
-        EXPECT_LE(grid->fontMetrics().horizontalAdvance(shown), grid->visualItemRect(grid->item(0, 1)).width() - margins)
-            << shown.toStdString();
-        EXPECT_TRUE(shown.endsWith(c.shownEnd)) << shown.toStdString();
-        EXPECT_EQ(shown.startsWith(QString::fromStdString(dir.Path().substr(0, 5))), c.folderShown) << shown.toStdString();
-        EXPECT_EQ(grid->item(0, 1)->toolTip().toStdString(), c.file);
+        for (const int width : {1000, 900, 700}) {
+            SCOPED_TRACE(c.file + " in a window " + std::to_string(width) + " px wide");
+            w->resize(width, 500);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+            QTableWidget* grid = w->ProjectStringGrid;
+            const QString shown = grid->item(0, 1)->text();
+            const QRect cell = grid->visualItemRect(grid->item(0, 1));
+            const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+            const int advance = grid->fontMetrics().horizontalAdvance(shown);
+            EXPECT_LE(advance, cell.width() - margins) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(c.shownEnd)) << shown.toStdString();
+            EXPECT_EQ(shown.startsWith(QString::fromStdString(dir.Path().substr(0, 5))), c.folderShown)
+                << shown.toStdString();
+            EXPECT_EQ(grid->item(0, 1)->toolTip().toStdString(), c.file);
+            // The last dark pixel of the row is the text's end, inside the page.
+            const QImage page = grid->viewport()->grab().toImage();
+            int lastInk = -1;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x < page.width(); ++x)
+                    if (qGray(page.pixel(x, y)) < 100) lastInk = std::max(lastInk, x);
+            EXPECT_LE(cell.right(), page.width()) << "the row runs past the page's edge";
+            EXPECT_LT(lastInk, page.width() - 2) << "the text runs to the page's edge";
+            EXPECT_GE(lastInk, cell.left() + advance - margins) << "the text's end is not drawn";
+        }
     }
 }
 

@@ -1,9 +1,12 @@
 #include "tools/camsim/CamSDCard.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "core/records/QuirnRecord.h"
@@ -50,27 +53,45 @@ CamBytes CamSDRecord(int n, const VCalib& calib)
     record.Info.Name.Set(FileName(n));
     // A camera's file carries the calibration its samples were taken with,
     // and its frames the camera's temperatures then (those of the live
-    // frames); without them the samples are codes of no temperature.
+    // frames); without them the samples are codes of no temperature. Its
+    // display range is the one the camera showed the scene in: without one
+    // every sample lies below the range and the picture is one colour.
     record.Calib = calib;
+    record.ViewParams.SetSubRange(CamSDLowest, CamSDHighest, calib.TMin, calib.TMax);
     VFrame frame;
     frame.SetGeometry(CamSDWidth, CamSDHeight, TRect(0, 0, CamSDWidth, CamSDHeight));
     CamSetSensorReadings(frame);
-    // Each sample is the code that reads nearest to the scene's temperature
-    // there; the scene has few temperatures, each looked up once.
     std::vector<float> table(TempTableSize);
     const VTempSource source{&record.Calib, &record.MeasureParams, nullptr, &frame};
     const bool converts = BuildTempTable(source, record.MeasureParams.Emis, table.data(), TempTableSize);
+    // Each sample is the code that reads nearest to the scene's temperature
+    // there, the lowest such code on a tie: looked up among the codes
+    // sorted by what they read, once for each temperature the scene has.
+    std::vector<std::pair<float, std::uint16_t>> readings;
+    for (int c = 1; converts && c < TempTableSize; ++c)
+        if (std::isfinite(table[std::size_t(c)]) && table[std::size_t(c)] < FLT_MAX)
+            readings.emplace_back(table[std::size_t(c)], std::uint16_t(c));
+    std::sort(readings.begin(), readings.end());
+    // The lowest code that reads what the one at it reads.
+    auto lowest = [&readings](auto it) {
+        return std::lower_bound(readings.begin(), it, std::pair(it->first, std::uint16_t(0)));
+    };
+    auto nearest = [&readings, &lowest](double degrees) -> std::uint16_t {
+        if (readings.empty()) return 1;
+        const auto above = std::lower_bound(readings.begin(), readings.end(), std::pair(float(degrees), std::uint16_t(0)));
+        if (above == readings.end()) return lowest(std::prev(above))->second;
+        if (above == readings.begin()) return above->second;
+        const auto below = lowest(std::prev(above));
+        const double up = std::abs(above->first - degrees), down = std::abs(degrees - below->first);
+        if (up != down) return up < down ? above->second : below->second;
+        return std::min(above->second, below->second);
+    };
     std::map<double, std::uint16_t> codes;
     for (int y = 0; y < CamSDHeight; ++y)
         for (int x = 0; x < CamSDWidth; ++x) {
             const double degrees = CamSDDegrees(n, x, y);
             auto code = codes.find(degrees);
-            if (code == codes.end()) {
-                int best = 1;
-                for (int c = 1; converts && c < TempTableSize; ++c)
-                    if (std::abs(table[std::size_t(c)] - degrees) < std::abs(table[std::size_t(best)] - degrees)) best = c;
-                code = codes.emplace(degrees, std::uint16_t(best)).first;
-            }
+            if (code == codes.end()) code = codes.emplace(degrees, nearest(degrees)).first;
             frame.SetPixel(x, y, code->second);
         }
     record.Frames.Add(frame);

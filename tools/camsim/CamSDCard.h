@@ -42,9 +42,11 @@ public:
 
 // The thermogram of the simulated card's file number n, in calib: a scene
 // from 15 °C at the left edge to 35 °C at the right with a warm disc of
-// 40 + n °C in the middle.
+// 40 + n °C in the middle, shown in the range CamSDLowest..CamSDHighest.
 CamBytes CamSDRecord(int n, const VCalib& calib);
 // The temperature of sample (x, y) of file n, in °C.
 double CamSDDegrees(int n, int x, int y);
 // The size of the card's thermograms.
-constexpr int CamSDWidth = 32, CamSDHeight = 24;
+constexpr int CamSDWidth = 160, CamSDHeight = 120;
+// The display range of the card's thermograms, in °C.
+constexpr float CamSDLowest = 15, CamSDHighest = 45;
