@@ -284,9 +284,10 @@ void TDataTableForm::ExportBtnClick()
     if (!WriteFileReplacing(fileName, text)) {
         const std::string reason = SystemErrorText(errno);
         WriteLog("DataTableForm->ExportBtnClick(): " + fileName + ": " + reason);
-        Services().Messages().MessageBox(LanguageText(4410029) + (hadFile ? "\n" + LanguageText(6004069) : "") +
-                                             (reason.empty() ? "" : "\n" + reason),
-                                         "QUIRN", MB_OK | MB_ICONSTOP);
+        std::string message = LanguageText(4410029);
+        if (hadFile) message.append("\n").append(LanguageText(6004069));
+        if (!reason.empty()) message.append("\n").append(reason);
+        Services().Messages().MessageBox(message, "QUIRN", MB_OK | MB_ICONSTOP);
         return;
     }
     Services().Messages().MessageBox(LanguageText(4410019), "QUIRN", MB_OK | MB_ICONINFORMATION);
