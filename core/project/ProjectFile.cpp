@@ -71,6 +71,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     // is left before anything is allocated). A damaged one costs that
     // element: the next item is found past it.
     bool cut = false;  // the last element read ran past the end of the file
+    bool unreadable = false;  // it ran past the end or was shorter than a header
     // Offered between items and after every frame of a long sequence, and
     // shown with an event pass every few milliseconds of work, so the window
     // keeps answering during a long load however slow the disk or busy the
@@ -85,6 +86,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         const std::int64_t start = stream->Position();
         VRecordLoad load = LoadRecordFromStream(stream.get(), progress);
         cut = load.Cut;
+        unreadable = load.Cut || load.BelowHeader;
         std::unique_ptr<VRecord> record = std::move(load.Record);
         if (!record) {
             if (!load.FrameLost) {
@@ -110,8 +112,8 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         progress();
     }
     // A file with no readable item at all is not a project, or ends inside
-    // its only one.
-    if (!failText && !builder.HasRoot() && report.Dropped() > 0) failText = cut ? 9920049 : 9920039;
+    // its only one (or its only element cannot be read whole).
+    if (!failText && !builder.HasRoot() && report.Dropped() > 0) failText = unreadable ? 9920049 : 9920039;
     stream.reset();
     result.FailText = failText;
     result.Ok = failText == 0;

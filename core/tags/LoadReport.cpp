@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/tags/Tags.h"
+
 namespace {
 
 thread_local TLoadReport* g_current = nullptr;
@@ -11,7 +13,7 @@ thread_local TLoadReport* g_current = nullptr;
 // the last few, since a reader goes back to an element only from the parts
 // it holds, a few levels deep.
 struct DamagedElements {
-    std::array<const byte*, 8> seen{};
+    std::array<const byte*, 16> seen{};
     std::size_t next = 0;
 
     bool Counted(const byte* element) const { return std::find(seen.begin(), seen.end(), element) != seen.end(); }
@@ -22,6 +24,57 @@ struct DamagedElements {
     }
 };
 thread_local DamagedElements g_damaged;
+// Parts out of their place that were reported left out.
+thread_local DamagedElements g_misplaced;
+// Elements whose children FindSalvagedPart has checked whole.
+thread_local DamagedElements g_checked;
+
+// The containers that FindSalvagedPart found, with the element each was
+// found in: the last few, as for the damage counted.
+struct FoundIn {
+    std::array<std::pair<const byte*, const byte*>, 32> seen{};
+    std::size_t next = 0;
+
+    const byte* ParentOf(const byte* part) const
+    {
+        for (const auto& [child, parent] : seen)
+            if (child == part) return parent;
+        return nullptr;
+    }
+    void Add(const byte* part, const byte* parent)
+    {
+        if (ParentOf(part) == parent) return;
+        seen[next] = {part, parent};
+        next = (next + 1) % seen.size();
+    }
+};
+thread_local FoundIn g_foundIn;
+
+// Leaves up to this size are searched for a part they swallowed.
+constexpr std::uint32_t kSearchedLeaf = 1024;
+
+// A part with the tag that a damaged length put out of its place in
+// element, where the readers do not look for it: swallowed at the end of a child whose length was damaged long
+// over it, or left after element in the element it was found in, when
+// element's length was damaged short before it. Null for none.
+const byte* DisplacedPart(const byte* element, std::uint32_t tag)
+{
+    for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c)) {
+        const std::uint32_t length = TagGetLength(c);
+        const byte* end = c + length;
+        if (TagIsContainer(TagGetId(c))) {
+            for (const byte* inner = TagNextChild(c, nullptr); inner; inner = TagNextChild(c, inner))
+                if (TagGetId(inner) == tag && inner + TagGetLength(inner) == end) return inner;
+        } else if (length <= kSearchedLeaf) {
+            for (const byte* at = c + TagHeaderSize; at + TagHeaderSize <= end; ++at)
+                if (TagGetId(at) == tag && TagGetLength(at) == std::uint32_t(end - at)) return at;
+        }
+    }
+    if (const byte* parent = g_foundIn.ParentOf(element))
+        for (const byte* c = TagNextChild(parent, element); c; c = TagNextChild(parent, c))
+            if (TagGetId(c) == tag) return c;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -83,23 +136,77 @@ void ReportItemsPutBack(int count)
     }
 }
 
+namespace {
+
+void ReportDamageOnce(const byte* element)
+{
+    if (g_damaged.Counted(element)) return;
+    g_damaged.Add(element);
+    ReportDroppedPart();
+}
+
+}  // namespace
+
+void CheckChildrenWhole(const byte* element)
+{
+    if (!element || g_checked.Counted(element)) return;
+    g_checked.Add(element);
+    if (!TagChildrenAreWhole(element)) ReportDamageOnce(element);
+}
+
+void ReadingCopy(const byte* from, const byte* to, std::size_t length)
+{
+    const auto copied = [from, to, length](const byte* p) {
+        return p && p >= from && p < from + length ? to + (p - from) : nullptr;
+    };
+    for (DamagedElements* ring : {&g_damaged, &g_misplaced, &g_checked})
+        for (const byte* p : DamagedElements(*ring).seen)
+            if (const byte* q = copied(p)) ring->Add(q);
+    for (const auto& [child, parent] : FoundIn(g_foundIn).seen)
+        if (const byte* c = copied(child))
+            if (const byte* q = copied(parent)) g_foundIn.Add(c, q);
+}
+
 const byte* FindSalvagedPart(const byte* element, std::uint32_t tag)
 {
     unsigned met = 0;
     const byte* part = TagNextChildSalvaging(element, nullptr, tag, &met);
-    if ((met & TagMetDamage) && !g_damaged.Counted(element)) {
-        g_damaged.Add(element);
-        ReportDroppedPart();
-    }
+    // A search stops at the part it finds: the damage after it (bytes left
+    // of a last child cut short, a sibling swallowed) is looked for once.
+    // A record's own children are the record readers' to salvage.
+    if (element && TagGetId(element) != Tag::RECORD) CheckChildrenWhole(element);
+    if (met & TagMetDamage) ReportDamageOnce(element);
+    // Parts are found among the direct children only; one that a damaged
+    // length put elsewhere is left out, and the user told.
+    if (!part && element)
+        if (const byte* misplaced = DisplacedPart(element, tag); misplaced && !g_misplaced.Counted(misplaced)) {
+            g_misplaced.Add(misplaced);
+            ReportDroppedPart();
+        }
+    if (part && TagIsContainer(tag)) g_foundIn.Add(part, element);
     return part;
 }
 
-void StartElementRead() { g_damaged = {}; }
+void StartElementRead()
+{
+    g_damaged = {};
+    g_misplaced = {};
+    g_checked = {};
+    g_foundIn = {};
+}
 
 const byte* NextListedPart(const byte* element, const byte* child, std::uint32_t tag)
 {
     unsigned met = 0;
     const byte* part = TagNextChildSalvaging(element, child, tag, &met);
     if (met) ReportDroppedPart();
+    // At the end of a list whose length was damaged short: the children it
+    // left after it in its parent are lost.
+    const byte* parent = part || !element ? nullptr : g_foundIn.ParentOf(element);
+    if (parent && !g_misplaced.Counted(element)) {
+        g_misplaced.Add(element);
+        for (const byte* c = TagNextChild(parent, element); c && TagGetId(c) == tag; c = TagNextChild(parent, c))
+            ReportDroppedPart();
+    }
     return part;
 }
