@@ -53,8 +53,8 @@ const byte* LastInRun(const byte* record, const byte* at)
 }
 
 // A FRAME element whose own length is damaged, though it lies whole in its
-// record: too short for its parts, or ending inside one.
-bool Broken(const byte* frame) { return TagGetLength(frame) <= 16 || !TagChildrenAreWhole(frame); }
+// record: too short for the parts of any frame, so no reader takes it.
+bool Broken(const byte* frame) { return TagGetLength(frame) <= 16; }
 
 // The record's FRAMESLIST: among its sound children, or the header where
 // their walk ends. Null for none.

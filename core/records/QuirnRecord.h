@@ -93,5 +93,5 @@ std::uint32_t FrameCutByRecordEnd(const byte* element);
 // header as whole children of it stop at damage: at least a header's bytes
 // before the record's end where no whole child starts (a frame whose own
 // length is damaged, or that the record's damaged length cuts), or a last
-// frame too short for its parts or ending inside one.
+// frame too short for the parts of any frame.
 bool RunEndsInDamage(const byte* element);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "core/tags/Tags.h"
 
@@ -9,43 +10,57 @@ namespace {
 
 thread_local TLoadReport* g_current = nullptr;
 
-// Elements whose damage FindSalvagedPart has counted since the read began:
-// the last few, since a reader goes back to an element only from the parts
-// it holds, a few levels deep.
-struct DamagedElements {
-    std::array<const byte*, 16> seen{};
-    std::size_t next = 0;
-
-    bool Counted(const byte* element) const { return std::find(seen.begin(), seen.end(), element) != seen.end(); }
-    void Add(const byte* element)
+// The last few of what a read met, forgotten at the start of the next:
+// a reader goes back to an element only from the parts it holds, a few
+// levels deep. Emptied by resetting its counts, as it is at every record
+// and frame a load reads.
+template <class T, std::size_t N>
+class Recent {
+public:
+    template <class Match>
+    const T* Find(Match match) const
     {
-        seen[next] = element;
-        next = (next + 1) % seen.size();
+        for (std::size_t i = 0; i < used_; ++i)
+            if (match(items_[i])) return &items_[i];
+        return nullptr;
+    }
+    void Add(const T& item)
+    {
+        items_[next_] = item;
+        next_ = (next_ + 1) % N;
+        used_ = std::min(used_ + 1, N);
+    }
+    void Clear() { used_ = next_ = 0; }
+
+private:
+    std::array<T, N> items_;
+    std::size_t used_ = 0, next_ = 0;
+};
+
+struct Elements : Recent<const byte*, 16> {
+    bool Counted(const byte* element) const
+    {
+        return Find([element](const byte* e) { return e == element; }) != nullptr;
     }
 };
-thread_local DamagedElements g_damaged;
+// Elements whose damage FindSalvagedPart has counted since the read began.
+thread_local Elements g_damaged;
 // Parts out of their place that were reported left out.
-thread_local DamagedElements g_misplaced;
+thread_local Elements g_misplaced;
 // Elements whose children FindSalvagedPart has checked whole.
-thread_local DamagedElements g_checked;
+thread_local Elements g_checked;
 
 // The containers that FindSalvagedPart found, with the element each was
-// found in: the last few, as for the damage counted.
-struct FoundIn {
-    std::array<std::pair<const byte*, const byte*>, 32> seen{};
-    std::size_t next = 0;
-
+// found in.
+struct FoundIn : Recent<std::pair<const byte*, const byte*>, 32> {
     const byte* ParentOf(const byte* part) const
     {
-        for (const auto& [child, parent] : seen)
-            if (child == part) return parent;
-        return nullptr;
+        const auto* found = Find([part](const auto& p) { return p.first == part; });
+        return found ? found->second : nullptr;
     }
     void Add(const byte* part, const byte* parent)
     {
-        if (ParentOf(part) == parent) return;
-        seen[next] = {part, parent};
-        next = (next + 1) % seen.size();
+        if (ParentOf(part) != parent) Recent::Add({part, parent});
     }
 };
 thread_local FoundIn g_foundIn;
@@ -54,9 +69,10 @@ thread_local FoundIn g_foundIn;
 constexpr std::uint32_t kSearchedLeaf = 1024;
 
 // A part with the tag that a damaged length put out of its place in
-// element, where the readers do not look for it: swallowed at the end of a child whose length was damaged long
-// over it, or left after element in the element it was found in, when
-// element's length was damaged short before it. Null for none.
+// element, where the readers do not look for it: swallowed at the end of a
+// child whose length was damaged long over it, or left after element in
+// the element it was found in, when element's length was damaged short
+// before it. Null for none.
 const byte* DisplacedPart(const byte* element, std::uint32_t tag)
 {
     for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c)) {
@@ -159,12 +175,21 @@ void ReadingCopy(const byte* from, const byte* to, std::size_t length)
     const auto copied = [from, to, length](const byte* p) {
         return p && p >= from && p < from + length ? to + (p - from) : nullptr;
     };
-    for (DamagedElements* ring : {&g_damaged, &g_misplaced, &g_checked})
-        for (const byte* p : DamagedElements(*ring).seen)
-            if (const byte* q = copied(p)) ring->Add(q);
-    for (const auto& [child, parent] : FoundIn(g_foundIn).seen)
-        if (const byte* c = copied(child))
-            if (const byte* q = copied(parent)) g_foundIn.Add(c, q);
+    for (Elements* ring : {&g_damaged, &g_misplaced, &g_checked}) {
+        std::vector<const byte*> copies;
+        ring->Find([&](const byte* p) {
+            if (const byte* q = copied(p)) copies.push_back(q);
+            return false;
+        });
+        for (const byte* q : copies) ring->Add(q);
+    }
+    std::vector<std::pair<const byte*, const byte*>> copies;
+    g_foundIn.Find([&](const auto& p) {
+        if (const byte* c = copied(p.first))
+            if (const byte* q = copied(p.second)) copies.push_back({c, q});
+        return false;
+    });
+    for (const auto& [c, q] : copies) g_foundIn.Add(c, q);
 }
 
 const byte* FindSalvagedPart(const byte* element, std::uint32_t tag)
@@ -189,10 +214,10 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag)
 
 void StartElementRead()
 {
-    g_damaged = {};
-    g_misplaced = {};
-    g_checked = {};
-    g_foundIn = {};
+    g_damaged.Clear();
+    g_misplaced.Clear();
+    g_checked.Clear();
+    g_foundIn.Clear();
 }
 
 const byte* NextListedPart(const byte* element, const byte* child, std::uint32_t tag)
