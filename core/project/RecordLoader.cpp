@@ -56,12 +56,14 @@ public:
             // whether to let events through.
             if (progress_) progress_();
         }
-        // Fewer than 8 bytes at the end of a list are padding.
-        return Skip(length - at);
+        // Fewer than 8 bytes at the end of a list are padding when they are
+        // zeros; others are damage, which the whole read reports.
+        byte padding[TagHeaderSize] = {};
+        return ReadStreamExactly(stream_, padding, std::uint32_t(length - at)) &&
+               std::all_of(padding, padding + (length - at), [](byte b) { return b == 0; });
     }
 
 private:
-    bool Skip(std::int64_t n) { return n == 0 || stream_->Seek(n, soFromCurrent) >= 0; }
 
     TStream* stream_;
     const std::function<void()>& progress_;
@@ -326,7 +328,7 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     if (!cut) {
         if (!EndBeforeSwallowedItems(stream, element.get())) EndBeforeCutFrame(stream, element.get());
         load.Record = ReadItem(element.get());
-        endsInDamage = RunEndsInDamage(element.get());
+        endsInDamage = load.Record && load.Record->Info.Type == rtQuirn && RunEndsInDamage(element.get());
         return load;
     }
     if (EndBeforeSwallowedItems(stream, element.get())) {
@@ -351,7 +353,9 @@ VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& p
 {
     bool endsInDamage = false;
     VRecordLoad load = LoadRecord(stream, progress, streamFrom, endsInDamage);
-    auto* thermogram = dynamic_cast<VQuirnRecord*>(load.Record.get());
+    // Thermograms are read as rtQuirn: the type is asked first, as cheaper.
+    auto* thermogram = load.Record && load.Record->Info.Type == rtQuirn ? dynamic_cast<VQuirnRecord*>(load.Record.get())
+                                                                         : nullptr;
     if (thermogram && !load.Cut) {
         PutBackFollowingFrames(stream, *thermogram, progress);
         if (endsInDamage && SkipBrokenFrameRemains(stream)) PutBackFollowingFrames(stream, *thermogram, progress);

@@ -47,8 +47,10 @@ struct Elements : Recent<const byte*, 16> {
 thread_local Elements g_damaged;
 // Parts out of their place that were reported left out.
 thread_local Elements g_misplaced;
-// Elements whose children FindSalvagedPart has checked whole.
+// Elements whose children FindSalvagedPart has checked whole, the last
+// of them also on its own.
 thread_local Elements g_checked;
+thread_local const byte* g_lastChecked = nullptr;
 
 // The containers that FindSalvagedPart found, with the element each was
 // found in.
@@ -165,7 +167,9 @@ void ReportDamageOnce(const byte* element)
 
 void CheckChildrenWhole(const byte* element)
 {
-    if (!element || g_checked.Counted(element)) return;
+    // A reader asks for the parts of one element one after another.
+    if (!element || element == g_lastChecked || g_checked.Counted(element)) return;
+    g_lastChecked = element;
     g_checked.Add(element);
     if (!TagChildrenAreWhole(element)) ReportDamageOnce(element);
 }
@@ -217,6 +221,7 @@ void StartElementRead()
     g_damaged.Clear();
     g_misplaced.Clear();
     g_checked.Clear();
+    g_lastChecked = nullptr;
     g_foundIn.Clear();
 }
 
