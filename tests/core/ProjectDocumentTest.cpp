@@ -417,8 +417,8 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
         {"frame over the next", damaged(Damage::FrameOverNext, 5), 7, 36, "Frames put back: 1\nNothing was lost.",
          true},
         // The frames after the broken frame's remains go back.
-        {"record cut inside a broken frame, two after it", damaged(Damage::RecordShortInBrokenFrame, 2), 7, 35,
-         "Frames put back: 2\nFrames lost: 1", false, 33},
+        {"record cut inside a broken frame, 17 after it", damaged(Damage::RecordShortInBrokenFrame, 17), 7, 35,
+         "Frames put back: 17\nFrames lost: 1", false, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
