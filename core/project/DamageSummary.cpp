@@ -16,6 +16,9 @@ std::string DamageSummary(const TLoadReport::Counts& counts, int itemsLost, bool
     line(9920719, itemsLost);
     line(9920729, counts.Dropped - counts.FramesLost - itemsLost);
     const int textLine = cut ? 9920749 : counts.Dropped == 0 ? 9920739 : 0;
-    if (textLine) text += (text.empty() ? "" : "\n") + LanguageText(textLine);
+    if (textLine) {
+        if (!text.empty()) text += "\n";
+        text += LanguageText(textLine);
+    }
     return text;
 }
