@@ -168,8 +168,9 @@ void ReportDamageOnce(const byte* element)
 void CheckChildrenWhole(const byte* element)
 {
     // A reader asks for the parts of one element one after another.
-    if (!element || element == g_lastChecked || g_checked.Counted(element)) return;
+    if (!element || element == g_lastChecked) return;
     g_lastChecked = element;
+    if (g_checked.Counted(element)) return;
     g_checked.Add(element);
     if (!TagChildrenAreWhole(element)) ReportDamageOnce(element);
 }
