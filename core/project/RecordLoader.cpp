@@ -64,7 +64,6 @@ public:
     }
 
 private:
-
     TStream* stream_;
     const std::function<void()>& progress_;
     std::vector<byte> buffer_;
@@ -354,8 +353,8 @@ VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& p
     bool endsInDamage = false;
     VRecordLoad load = LoadRecord(stream, progress, streamFrom, endsInDamage);
     // Thermograms are read as rtQuirn: the type is asked first, as cheaper.
-    auto* thermogram = load.Record && load.Record->Info.Type == rtQuirn ? dynamic_cast<VQuirnRecord*>(load.Record.get())
-                                                                         : nullptr;
+    auto* thermogram =
+        load.Record && load.Record->Info.Type == rtQuirn ? dynamic_cast<VQuirnRecord*>(load.Record.get()) : nullptr;
     if (thermogram && !load.Cut) {
         PutBackFollowingFrames(stream, *thermogram, progress);
         if (endsInDamage && SkipBrokenFrameRemains(stream)) PutBackFollowingFrames(stream, *thermogram, progress);

@@ -51,8 +51,8 @@ bool VRecordInfo::ReadTag(const byte* element)
     // Cleared as Clear does; the clock is asked only for a missing date, as
     // a load of many items would otherwise ask it for every one.
     ClearAllButDate();
-    const byte* date = element && TagGetId(element) == Tag::RECORDINFO ? FindSalvagedPart(element, Tag::RI_DATETIME)
-                                                                          : nullptr;
+    const byte* date =
+        element && TagGetId(element) == Tag::RECORDINFO ? FindSalvagedPart(element, Tag::RI_DATETIME) : nullptr;
     DateTime = date ? TagGetDateTime(date) : Now();
     if (!element || TagGetId(element) != Tag::RECORDINFO) return false;
     if (const byte* e = FindSalvagedPart(element, Tag::RI_TYPE)) Type = std::uint16_t(TagGetU32(e));

@@ -19,22 +19,25 @@
 
 namespace {
 
-const byte* At(const std::string& bytes, std::size_t offset) { return reinterpret_cast<const byte*>(bytes.data()) + offset; }
+const byte* At(const std::string& bytes, std::size_t offset)
+{
+    return reinterpret_cast<const byte*>(bytes.data()) + offset;
+}
 
 // One element of the sample file: where it lies and what it is in.
 struct Part {
     std::size_t at = 0;
     std::uint32_t length = 0;
-    std::size_t parentEnd = 0;  // the end of its parent (of the file for an item)
-    std::size_t next = 0;       // the length of the element after it in its parent, 0 for none
-    std::string path;           // item index and tags from the item down
+    std::size_t next = 0;  // the length of the element after it in its parent, 0 for none
+    std::string path;      // item index and tags from the item down
 };
 
 // The elements whose lengths the table damages: every item, every
 // container and the first and last leaf of each; of repeated containers (a
 // sequence's frames, a list's areas) the first, one in the middle and the
 // last, the inner ones entered only in the first.
-void Collect(const std::string& file, std::size_t from, std::size_t end, const std::string& path, std::vector<Part>& out)
+void Collect(const std::string& file, std::size_t from, std::size_t end, const std::string& path,
+             std::vector<Part>& out)
 {
     std::vector<std::size_t> children;
     for (std::size_t at = from; at + 8 <= end;) {
@@ -56,7 +59,6 @@ void Collect(const std::string& file, std::size_t from, std::size_t end, const s
         Part e;
         e.at = at;
         e.length = length;
-        e.parentEnd = end;
         e.next = i + 1 < children.size() ? TagGetLength(At(file, children[i + 1])) : 0;
         e.path = path + "/" + TagName(tag) + (of > 1 ? "[" + std::to_string(index) + "]" : "");
         out.push_back(e);
@@ -67,8 +69,8 @@ void Collect(const std::string& file, std::size_t from, std::size_t end, const s
 struct Item {
     std::uint16_t type;
     std::string name;
-    std::size_t at, end;  // in the file
-    std::vector<std::vector<std::uint16_t>> frames;  // a thermogram's samples
+    std::size_t at, end;                                          // in the file
+    std::vector<std::vector<std::uint16_t>> frames;               // a thermogram's samples
     std::vector<std::pair<std::size_t, std::size_t>> frameBytes;  // each frame's place in the file
 };
 
@@ -141,7 +143,8 @@ TEST_F(DamageShapesTest, EveryLengthOfEveryKindDamagedAndTheFileCutAnywhere)
                 const byte* record = At(sound, at);
                 const byte* list = TagFindChild(record, Tag::FRAMESLIST, false);
                 for (const byte* f = TagFirstChild(list); f; f = TagNextChild(list, f))
-                    item.frameBytes.push_back({std::size_t(f - At(sound, 0)), std::size_t(f - At(sound, 0)) + TagGetLength(f)});
+                    item.frameBytes.push_back(
+                        {std::size_t(f - At(sound, 0)), std::size_t(f - At(sound, 0)) + TagGetLength(f)});
             }
             at = item.end;
             items.push_back(std::move(item));
@@ -157,7 +160,6 @@ TEST_F(DamageShapesTest, EveryLengthOfEveryKindDamagedAndTheFileCutAnywhere)
             e.path = std::to_string(i) + e.path.substr(std::string("/RECORD").size());
             if (e.at == items[i].at) {
                 e.path = std::to_string(i) + ":RECORD";
-                e.parentEnd = sound.size();
                 e.next = i + 1 < items.size() ? items[i + 1].end - items[i + 1].at : 0;
             }
             elements.push_back(e);
@@ -177,7 +179,7 @@ TEST_F(DamageShapesTest, EveryLengthOfEveryKindDamagedAndTheFileCutAnywhere)
     struct Case {
         std::string name;
         std::vector<Patch> patches;
-        std::size_t cut = 0;  // the file's length when it is cut
+        std::size_t cut = 0;      // the file's length when it is cut
         bool pastTheEnd = false;  // an item's length runs past the end of the file
     };
     std::vector<Case> cases;
@@ -195,7 +197,9 @@ TEST_F(DamageShapesTest, EveryLengthOfEveryKindDamagedAndTheFileCutAnywhere)
         if (e.next) lengths.push_back({"over the next", std::uint32_t(e.length + e.next)});
         lengths.push_back({"past the end", std::uint32_t(sound.size() - e.at + 64)});
         for (const auto& [what, length] : lengths)
-            cases.push_back({e.path + " " + what, {{e.at, length}}, 0,
+            cases.push_back({e.path + " " + what,
+                             {{e.at, length}},
+                             0,
                              e.path.find(":RECORD") != std::string::npos && what == "past the end"});
     }
     // Two lengths damaged: a record ending inside a frame whose own length is
@@ -203,7 +207,8 @@ TEST_F(DamageShapesTest, EveryLengthOfEveryKindDamagedAndTheFileCutAnywhere)
     {
         const Part record = part("3:RECORD"), list = part("3/FRAMESLIST"), frame = part("3/FRAMESLIST/FRAME[18]");
         const std::uint32_t intoFrame = std::uint32_t(frame.at + frame.length / 2 - record.at);
-        for (std::uint32_t length : {0u, 9u, frame.length - 100, frame.length + frame.length, std::uint32_t(sound.size())})
+        for (std::uint32_t length :
+             {0u, 9u, frame.length - 100, frame.length + frame.length, std::uint32_t(sound.size())})
             cases.push_back({"record short into frame 18 of length " + std::to_string(length),
                              {{record.at, intoFrame}, {frame.at, length}}});
         for (const char* other : {"3/RECORDINFO", "3/RECORDINFO/RI_PARAMS", "3/CALIB", "3/CALIB/CALIBINFO/CI_RANGE",
