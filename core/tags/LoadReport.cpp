@@ -47,10 +47,56 @@ struct Elements : Recent<const byte*, 16> {
 thread_local Elements g_damaged;
 // Parts out of their place that were reported left out.
 thread_local Elements g_misplaced;
-// Elements whose children FindSalvagedPart has checked whole, the last
-// of them also on its own.
+// Elements whose children FindSalvagedPart has checked whole.
 thread_local Elements g_checked;
-thread_local const byte* g_lastChecked = nullptr;
+
+// The children of the element last searched, kept while a reader asks it
+// for one part after another: each search then looks through the table
+// instead of walking the element again. Complete only for an element whose
+// children are all sound up to its end (fewer than 8 bytes left), the
+// elements of sound files, and no more than the table holds; the searches
+// of others walk it as ever.
+struct ChildTable {
+    const byte* element = nullptr;
+    std::uint32_t length = 0;
+    bool complete = false;
+    std::size_t count = 0;
+    std::array<const byte*, 32> children;
+    // Whether bytes other than zeros follow the last child.
+    bool tail = false;
+};
+thread_local ChildTable g_children;
+
+const ChildTable& ChildrenOf(const byte* element)
+{
+    ChildTable& t = g_children;
+    // The length too: a buffer freed and taken again may sit where one
+    // read before lay, and no child is then taken past its end.
+    if (t.element == element && t.length == TagGetLength(element)) return t;
+    t.element = element;
+    t.length = TagGetLength(element);
+    t.count = 0;
+    t.complete = false;
+    for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c)) {
+        if (t.count == t.children.size()) return t;
+        t.children[t.count++] = c;
+    }
+    // Where the walk stopped: the end, or fewer bytes than a header.
+    const std::uint64_t end = t.count ? std::uint64_t(t.children[t.count - 1] - element) +
+                                            TagGetLength(t.children[t.count - 1])
+                                      : TagHeaderSize;
+    // An element without children (a leaf, a container of 16 bytes or
+    // less) has none to find and no damage among them.
+    if (!TagIsContainer(TagGetId(element)) || t.length <= 16) {
+        t.complete = true;
+        t.tail = false;
+        return t;
+    }
+    t.complete = end + TagHeaderSize > t.length;
+    t.tail = t.complete && std::any_of(element + std::min<std::uint64_t>(end, t.length), element + t.length,
+                                       [](byte b) { return b != 0; });
+    return t;
+}
 
 // The containers that FindSalvagedPart found, with the element each was
 // found in.
@@ -167,12 +213,18 @@ void ReportDamageOnce(const byte* element)
 
 void CheckChildrenWhole(const byte* element)
 {
-    // A reader asks for the parts of one element one after another.
-    if (!element || element == g_lastChecked) return;
-    g_lastChecked = element;
-    if (g_checked.Counted(element)) return;
+    if (!element || g_checked.Counted(element)) return;
     g_checked.Add(element);
-    if (!TagChildrenAreWhole(element)) ReportDamageOnce(element);
+    // The table of a search holds what TagChildrenAreWhole would walk.
+    const ChildTable& t = g_children;
+    bool whole;
+    if (t.element == element && t.length == TagGetLength(element) && t.complete && t.count < t.children.size()) {
+        whole = !t.tail;
+        for (std::size_t i = 0; i < t.count && whole; ++i) whole = TagGetId(t.children[i]) != TagGetId(element);
+    } else {
+        whole = TagChildrenAreWhole(element);
+    }
+    if (!whole) ReportDamageOnce(element);
 }
 
 void ReadingCopy(const byte* from, const byte* to, std::size_t length)
@@ -199,16 +251,28 @@ void ReadingCopy(const byte* from, const byte* to, std::size_t length)
 
 const byte* FindSalvagedPart(const byte* element, std::uint32_t tag)
 {
+    if (!element) return nullptr;
     unsigned met = 0;
-    const byte* part = TagNextChildSalvaging(element, nullptr, tag, &met);
+    const byte* part = nullptr;
+    // Children start as TagFirstChild has them: in a container longer than
+    // 16 bytes; the walk over them meets no damage in a complete table.
+    const ChildTable& table = ChildrenOf(element);
+    if (table.complete) {
+        for (std::size_t i = 0; i < table.count && !part; ++i)
+            if (TagGetId(table.children[i]) == tag) part = table.children[i];
+        // As the walk that reaches the end finds them.
+        if (!part && table.tail) met |= TagMetDamage;
+    } else {
+        part = TagNextChildSalvaging(element, nullptr, tag, &met);
+    }
     // A search stops at the part it finds: the damage after it (bytes left
     // of a last child cut short, a sibling swallowed) is looked for once.
     // A record's own children are the record readers' to salvage.
-    if (element && TagGetId(element) != Tag::RECORD) CheckChildrenWhole(element);
+    if (TagGetId(element) != Tag::RECORD) CheckChildrenWhole(element);
     if (met & TagMetDamage) ReportDamageOnce(element);
     // Parts are found among the direct children only; one that a damaged
     // length put elsewhere is left out, and the user told.
-    if (!part && element)
+    if (!part)
         if (const byte* misplaced = DisplacedPart(element, tag); misplaced && !g_misplaced.Counted(misplaced)) {
             g_misplaced.Add(misplaced);
             ReportDroppedPart();
@@ -222,7 +286,7 @@ void StartElementRead()
     g_damaged.Clear();
     g_misplaced.Clear();
     g_checked.Clear();
-    g_lastChecked = nullptr;
+    g_children.element = nullptr;
     g_foundIn.Clear();
 }
 
