@@ -142,11 +142,16 @@ const byte* DisplacedPart(const byte* element, std::uint32_t tag)
 
 }  // namespace
 
-TLoadReport::TLoadReport(Scope scope) : outer_(g_current), scope_(scope) { g_current = this; }
+TLoadReport::TLoadReport(Scope scope) : outer_(g_current), scope_(scope)
+{
+    g_current = this;
+    g_children.element = nullptr;
+}
 
 TLoadReport::~TLoadReport()
 {
     g_current = outer_;
+    g_children.element = nullptr;
     if (!outer_ || scope_ != Part) return;
     Counts& to = outer_->counts_;
     to.Dropped += counts_.Dropped;
@@ -255,14 +260,26 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag)
     unsigned met = 0;
     const byte* part = nullptr;
     // Children start as TagFirstChild has them: in a container longer than
-    // 16 bytes; the walk over them meets no damage in a complete table.
-    const ChildTable& table = ChildrenOf(element);
-    if (table.complete) {
-        for (std::size_t i = 0; i < table.count && !part; ++i)
-            if (TagGetId(table.children[i]) == tag) part = table.children[i];
-        // As the walk that reaches the end finds them.
-        if (!part && table.tail) met |= TagMetDamage;
+    // 16 bytes; the walk over them meets no damage in a complete table. The
+    // table serves a load only, whose reads start every record and frame
+    // afresh (StartElementRead) in buffers that last while they are read;
+    // its part is checked a whole child all the same.
+    bool searched = false;
+    if (g_current) {
+        const ChildTable& table = ChildrenOf(element);
+        if (table.complete) {
+            searched = true;
+            for (std::size_t i = 0; i < table.count && !part; ++i)
+                if (TagGetId(table.children[i]) == tag) part = table.children[i];
+            // As the walk that reaches the end finds them.
+            if (!part && table.tail) met |= TagMetDamage;
+            if (part && !TagChildAt(element, part)) searched = false;
+        }
     } else {
+        g_children.element = nullptr;
+    }
+    if (!searched) {
+        met = 0;
         part = TagNextChildSalvaging(element, nullptr, tag, &met);
     }
     // A search stops at the part it finds: the damage after it (bytes left
