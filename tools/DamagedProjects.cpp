@@ -74,6 +74,19 @@ std::string Damaged(const std::string& sample, const SampleOffsets& at, Damage d
         AddLength(bytes, sequence, -frames - half);
         AddLength(bytes, list, -frames - half);
         break;
+    case Damage::FrameOverNext:
+        if (amount + 1 >= std::uint32_t((at.Items[NoteItem] - list - 8) / at.FrameLength)) return {};
+        AddLength(bytes, list + 8 + std::size_t(frames), at.FrameLength);
+        break;
+    case Damage::RecordShortInBrokenFrame: {
+        // The frame the record's new end falls in starts amount + 1 frames
+        // before the sequence's end.
+        const std::size_t frame = at.Items[NoteItem] - std::size_t(frames) - at.FrameLength;
+        if (frame < list + 8) return {};
+        AddLength(bytes, sequence, -frames - half);
+        TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + frame + 4, 9);
+        break;
+    }
     case Damage::RecordShortAndCut:
         if (amount == 0) return {};
         AddLength(bytes, sequence, -frames);

@@ -51,6 +51,13 @@ enum class Damage {
     // The RECORD `amount` frames shorter (1 or more), and the file cut
     // halfway into the last of those frames, which sits at the top level.
     RecordShortAndCut,
+    // The sequence's frame number `amount` (from 0) a frame longer: it
+    // swallows the frame after it.
+    FrameOverNext,
+    // As RecordShortInFrame, and the frame the record ends in 9 bytes long,
+    // too short for a frame: what is left of it follows the record, then
+    // the frames after it.
+    RecordShortInBrokenFrame,
     // The sequence's RI_LEVEL length with bit `amount` (0 the lowest, up to
     // 31) flipped.
     LevelLengthBit,

@@ -58,6 +58,8 @@ int main(int argc, char** argv)
         {"record-short-in-a-frame.vpr", Damage::RecordShortInFrame, 2},
         {"record-and-list-short-in-a-frame.vpr", Damage::RecordAndListShortInFrame, 1},
         {"record-short-and-cut.vpr", Damage::RecordShortAndCut, 2},
+        {"frame-over-next.vpr", Damage::FrameOverNext, 5},
+        {"record-short-in-a-broken-frame.vpr", Damage::RecordShortInBrokenFrame, 2},
         {"level-length-bit.vpr", Damage::LevelLengthBit, 0},
         {"note-type-length-bit.vpr", Damage::TypeLengthBit, 3},
     };

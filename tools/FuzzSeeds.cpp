@@ -116,6 +116,8 @@ int main(int argc, char** argv)
         {"record_short_in_frame.vpr", Damage::RecordShortInFrame, 1},
         {"record_and_list_short_in_frame.vpr", Damage::RecordAndListShortInFrame, 0},
         {"record_short_and_cut.vpr", Damage::RecordShortAndCut, 1},
+        {"frame_over_next.vpr", Damage::FrameOverNext, 0},
+        {"record_short_in_broken_frame.vpr", Damage::RecordShortInBrokenFrame, 0},
         {"level_length_bit.vpr", Damage::LevelLengthBit, 0},
         {"type_length_bit.vpr", Damage::TypeLengthBit, 3},
     };

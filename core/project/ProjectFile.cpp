@@ -71,20 +71,25 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     // is left before anything is allocated). A damaged one costs that
     // element: the next item is found past it.
     bool cut = false;  // the last element read ran past the end of the file
-    // Offered between items and after every frame of a long sequence, and
-    // shown with an event pass every few milliseconds of work, so the window
-    // keeps answering during a long load however slow the disk or busy the
-    // machine. The caller keeps the document untouched while events run here.
+    bool unreadable = false;  // it ran past the end or was shorter than a header
+    // Offered between items (after every 64 KiB of them) and after every
+    // frame of a long sequence, and shown with an event pass every few
+    // milliseconds of work, so the window keeps answering during a long load
+    // however slow the disk or busy the machine. The caller keeps the
+    // document untouched while events run here.
     TEventPacer pacer;
     const auto progress = [&stream, &pacer, size] {
         if (!pacer.Due()) return;
         ShowProgress(int(double(stream->Position()) * 100.0 / double(size)), 100);
         ProcessMessages();
     };
+    constexpr std::int64_t kOfferEvery = 64 << 10;
+    std::int64_t offeredAt = -1;
     while (!failText && stream->Position() < size) {
         const std::int64_t start = stream->Position();
         VRecordLoad load = LoadRecordFromStream(stream.get(), progress);
         cut = load.Cut;
+        unreadable = load.Cut || load.BelowHeader;
         std::unique_ptr<VRecord> record = std::move(load.Record);
         if (!record) {
             if (!load.FrameLost) {
@@ -107,11 +112,16 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             ReportDroppedPart();
             ++result.Unplaced;
         }
-        progress();
+        // After the first item, again after every few: asking the clock
+        // after each of many small items would cost more than reading them.
+        if (offeredAt < 0 || stream->Position() - offeredAt >= kOfferEvery) {
+            offeredAt = stream->Position();
+            progress();
+        }
     }
     // A file with no readable item at all is not a project, or ends inside
-    // its only one.
-    if (!failText && !builder.HasRoot() && report.Dropped() > 0) failText = cut ? 9920049 : 9920039;
+    // its only one (or its only element cannot be read whole).
+    if (!failText && !builder.HasRoot() && report.Dropped() > 0) failText = unreadable ? 9920049 : 9920039;
     stream.reset();
     result.FailText = failText;
     result.Ok = failText == 0;

@@ -45,6 +45,9 @@ public:
             if (buffer_.size() < size) buffer_.resize(size);
             std::copy(header, header + TagHeaderSize, buffer_.begin());
             if (!ReadStreamExactly(stream_, buffer_.data() + TagHeaderSize, size - TagHeaderSize)) return false;
+            // A frame that swallowed the next is damage, which the whole
+            // read salvages.
+            if (FrameOwnLength(buffer_.data()) != size) return false;
             auto frame = std::make_unique<VFrame>();
             if (!frame->ReadTag(buffer_.data())) return false;
             frames.push_back(std::move(frame));
@@ -53,13 +56,14 @@ public:
             // whether to let events through.
             if (progress_) progress_();
         }
-        // Fewer than 8 bytes at the end of a list are padding.
-        return Skip(length - at);
+        // Fewer than 8 bytes at the end of a list are padding when they are
+        // zeros; others are damage, which the whole read reports.
+        byte padding[TagHeaderSize] = {};
+        return ReadStreamExactly(stream_, padding, std::uint32_t(length - at)) &&
+               std::all_of(padding, padding + (length - at), [](byte b) { return b == 0; });
     }
 
 private:
-    bool Skip(std::int64_t n) { return n == 0 || stream_->Seek(n, soFromCurrent) >= 0; }
-
     TStream* stream_;
     const std::function<void()>& progress_;
     std::vector<byte> buffer_;
@@ -230,7 +234,29 @@ void PutBackFollowingFrames(TStream* stream, VQuirnRecord& record, const std::fu
     record.Frames.SetCurrentIndex(record.Frames.GetCurrentIndex());
 }
 
-VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom)
+// The bytes after a thermogram whose frames stop at damage
+// (RunEndsInDamage), when they are neither an item nor a frame, are what
+// is left of a broken frame, which the thermogram reported lost: the
+// stream goes past them to the frames after them, which are the
+// thermogram's too, or to the next item. False when no frame comes first.
+bool SkipBrokenFrameRemains(TStream* stream)
+{
+    try {
+        const std::int64_t start = stream->Position(), size = stream->Size();
+        if (start >= size || ItemOrFrameAt(stream, start)) return false;
+        const std::int64_t item =
+            SeekElementInStream(stream, start, Tag::RECORD, Tag::RECORDINFO) ? stream->Position() : size;
+        if (SeekElementInStream(stream, start, Tag::FRAME, Tag::FRAMEINFO) && stream->Position() < item) return true;
+        stream->Seek(item, soFromBeginning);
+    } catch (...) {
+        // The caller reads on from where the stream is.
+    }
+    return false;
+}
+
+// `endsInDamage`: the thermogram's frames stop at damage.
+VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom,
+                       bool& endsInDamage)
 {
     VRecordLoad load;
     if (!stream) return load;
@@ -287,11 +313,21 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     TagBuffer element(ReadTagAfterHeader(stream, header));
     const bool cut = !element;
     if (cut) element.reset(ReadCutRecord(stream, header));
-    load.Cut = !element;
-    if (!element || TagGetId(element.get()) != Tag::RECORD) return load;
+    if (!element) {
+        // A length below a header is damage, not the end of the file.
+        load.BelowHeader = TagGetLength(header) < std::uint32_t(TagHeaderSize);
+        try {
+            load.Cut = std::int64_t(TagGetLength(header)) - TagHeaderSize > stream->Remaining();
+        } catch (...) {
+            load.Cut = true;
+        }
+        return load;
+    }
+    if (TagGetId(element.get()) != Tag::RECORD) return load;
     if (!cut) {
         if (!EndBeforeSwallowedItems(stream, element.get())) EndBeforeCutFrame(stream, element.get());
         load.Record = ReadItem(element.get());
+        endsInDamage = load.Record && load.Record->Info.Type == rtQuirn && RunEndsInDamage(element.get());
         return load;
     }
     if (EndBeforeSwallowedItems(stream, element.get())) {
@@ -314,8 +350,14 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
 
 VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom)
 {
-    VRecordLoad load = LoadRecord(stream, progress, streamFrom);
-    auto* thermogram = dynamic_cast<VQuirnRecord*>(load.Record.get());
-    if (thermogram && !load.Cut) PutBackFollowingFrames(stream, *thermogram, progress);
+    bool endsInDamage = false;
+    VRecordLoad load = LoadRecord(stream, progress, streamFrom, endsInDamage);
+    // Thermograms are read as rtQuirn: the type is asked first, as cheaper.
+    auto* thermogram =
+        load.Record && load.Record->Info.Type == rtQuirn ? dynamic_cast<VQuirnRecord*>(load.Record.get()) : nullptr;
+    if (thermogram && !load.Cut) {
+        PutBackFollowingFrames(stream, *thermogram, progress);
+        if (endsInDamage && SkipBrokenFrameRemains(stream)) PutBackFollowingFrames(stream, *thermogram, progress);
+    }
     return load;
 }

@@ -15,6 +15,8 @@ struct VRecordLoad {
     std::unique_ptr<VRecord> Record;
     // The element claimed more bytes than the stream has left.
     bool Cut = false;
+    // Its length was below a header's.
+    bool BelowHeader = false;
     // The element was a FRAME outside any thermogram, reported lost: no
     // item was lost with it.
     bool FrameLost = false;
@@ -28,7 +30,9 @@ struct VRecordLoad {
 // (Cut is set); another kind of record cut so gives none. The FRAME
 // elements right after a thermogram are put back into it, with the frame
 // that a RECORD length damaged short cuts when the stream holds it whole;
-// a FRAME met on its own is a frame lost (FrameLost). The record and the
+// when its frames stop at a frame it cannot hold whole, the bytes left of
+// that frame after it are passed over to the frames that follow them; a
+// FRAME met on its own is a frame lost (FrameLost). The record and the
 // damage reported to the open load report are those of reading the whole
 // element into memory and handing it to CreateRecordFromTag: a
 // thermogram of streamFrom bytes or more whose element is sound is read

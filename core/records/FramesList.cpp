@@ -69,7 +69,56 @@ bool VFramesList::ReadTag(const byte* element)
     return true;
 }
 
+std::uint32_t FrameOwnLength(const byte* element)
+{
+    for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c))
+        if (TagGetId(c) == Tag::FRAME) return std::uint32_t(c - element);
+    return TagGetLength(element);
+}
+
 bool VFramesList::ReadFrame(const byte* element)
+{
+    // The frames a frame swallowed are walked with a stack of their
+    // parents, not by recursion: hostile nesting cannot exhaust the call
+    // stack.
+    struct Swallowed {
+        const byte* parent;
+        const byte* next;
+    };
+    std::vector<Swallowed> open;
+    for (const byte* frame = element;;) {
+        const std::uint32_t own = FrameOwnLength(frame);
+        const int before = GetCount();
+        if (own == TagGetLength(frame)) {
+            if (!ReadOneFrame(frame)) return false;
+        } else {
+            // The frame itself from a copy that ends where it does.
+            try {
+                std::vector<byte> copy(frame, frame + own);
+                TagStoreU32(copy.data() + 4, own);
+                if (!ReadOneFrame(copy.data())) return false;
+                open.push_back({frame, frame + own});
+            } catch (const std::bad_alloc&) {
+                ReportLostFrames(1);
+                return false;
+            }
+        }
+        if (frame != element && GetCount() > before) ReportFramesPutBack(1);
+        frame = nullptr;
+        while (!frame && !open.empty()) {
+            Swallowed& top = open.back();
+            if (top.next && TagGetId(top.next) == Tag::FRAME) {
+                frame = top.next;
+                top.next = TagNextChild(top.parent, top.next);
+            } else {
+                open.pop_back();
+            }
+        }
+        if (!frame) return true;
+    }
+}
+
+bool VFramesList::ReadOneFrame(const byte* element)
 {
     // Read in place and moved in, so a long sequence is not copied frame by
     // frame on loading.

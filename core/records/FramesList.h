@@ -28,8 +28,10 @@ public:
     // frame.
     bool ReadTag(const byte* element) override;
     // Appends the frame read from a FRAME element; a frame that does not
-    // read is reported lost. False when memory ran out (that frame is lost
-    // too), for the caller to stop.
+    // read is reported lost. A frame whose damaged length swallowed the
+    // frames after it (FrameOwnLength) ends before them, and they are
+    // appended after it and reported put back. False when memory ran out
+    // (that frame is lost too), for the caller to stop.
     bool ReadFrame(const byte* element);
     int GetSize() const override;
     // 0 when the element would not fit a 32-bit signed length.
@@ -67,6 +69,14 @@ private:
     // Bytes of the whole element, which may exceed the 32-bit range.
     std::int64_t ElementSize() const;
 
+    bool ReadOneFrame(const byte* element);
+
     std::vector<std::unique_ptr<VFrame>> frames_;
     int current_ = -1;
 };
+
+// The bytes of a FRAME element that are its own: the offset of its first
+// child (walked as TagNextChild walks) that is itself a FRAME, else its
+// length. Frames never nest, so such a child and those after it are the
+// next frames, which a damaged length made the element swallow.
+std::uint32_t FrameOwnLength(const byte* element);

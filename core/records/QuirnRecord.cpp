@@ -44,6 +44,18 @@ const byte* RunEnd(const byte* record, const byte* at)
     return end;
 }
 
+// The last FRAME of the run from `at`; null for none.
+const byte* LastInRun(const byte* record, const byte* at)
+{
+    const byte* last = nullptr;
+    for (const byte* frame = NextInRun(record, at, nullptr); frame; frame = NextInRun(record, at, frame)) last = frame;
+    return last;
+}
+
+// A FRAME element whose own length is damaged, though it lies whole in its
+// record: too short for the parts of any frame, so no reader takes it.
+bool Broken(const byte* frame) { return TagGetLength(frame) <= 16; }
+
 // The record's FRAMESLIST: among its sound children, or the header where
 // their walk ends. Null for none.
 const byte* FramesListIn(const byte* record)
@@ -81,6 +93,16 @@ std::uint32_t FrameCutByRecordEnd(const byte* element)
     return std::uint32_t(at);
 }
 
+bool RunEndsInDamage(const byte* element)
+{
+    const byte* list = element && TagGetId(element) == RECORD ? FramesListIn(element) : nullptr;
+    if (!list) return false;
+    const byte* end = RunEnd(element, list + TagHeaderSize);
+    const byte* last = LastInRun(element, list + TagHeaderSize);
+    return (std::uint64_t(end - element) + TagHeaderSize <= TagGetLength(element) && !TagChildAt(element, end)) ||
+           (last && Broken(last));
+}
+
 bool VQuirnRecord::ReadTag(const byte* element)
 {
     Clear();
@@ -97,7 +119,10 @@ bool VQuirnRecord::ReadAroundList(const byte* element, const byte* list)
     const byte* first = list + TagHeaderSize;
     const byte* runEnd = RunEnd(element, first);
     const byte* recordEnd = element + TagGetLength(element);
-    const byte* tail = TagChildAt(element, runEnd) ? runEnd : recordEnd;
+    // After a broken frame come its remains, not a part of the record.
+    const byte* last = LastInRun(element, first);
+    const bool brokenLast = last && Broken(last);
+    const byte* tail = !brokenLast && TagChildAt(element, runEnd) ? runEnd : recordEnd;
     std::vector<byte> image;
     try {
         image.assign(element, list + TagHeaderSize);
@@ -107,6 +132,9 @@ bool VQuirnRecord::ReadAroundList(const byte* element, const byte* list)
     }
     TagPutHeader(image.data() + (list - element), TagHeaderSize, FRAMESLIST, TagHeaderSize);
     TagStoreU32(image.data() + 4, std::uint32_t(image.size()));
+    // The parts before the list were searched in the element already: what
+    // was counted there is not counted again in the image.
+    ReadingCopy(element, image.data(), std::size_t(list - element));
     if (!ReadParts(image.data())) return false;
     ReportMendedPart();
     // Frames that end past where the list's length ends (or past its header,
@@ -117,19 +145,22 @@ bool VQuirnRecord::ReadAroundList(const byte* element, const byte* list)
                           : listLength > std::uint64_t(recordEnd - list) ? recordEnd
                                                                           : list + listLength;
     int putBack = 0;
+    bool lastLost = false;
     for (const byte* frame = NextInRun(element, first, nullptr); frame; frame = NextInRun(element, first, frame)) {
         const int before = Frames.GetCount();
         if (!Frames.ReadFrame(frame)) break;
-        if (Frames.GetCount() > before && frame + TagGetLength(frame) > listEnd) ++putBack;
+        lastLost = Frames.GetCount() == before;
+        if (!lastLost && frame + TagGetLength(frame) > listEnd) ++putBack;
     }
     if (putBack > 0) ReportFramesPutBack(putBack);
     Frames.SetCurrentIndex(0);
     // Where the frames stop short of the record's end: a frame that the end
-    // cuts, or damaged bytes (fewer than a header are padding).
+    // cuts, or damaged bytes (fewer than a header are padding), which after
+    // a frame lost for its damaged length are what is left of it.
     if (tail == recordEnd && recordEnd - runEnd >= TagHeaderSize) {
         if (TagGetId(runEnd) == FRAME)
             ReportLostFrames(1);
-        else
+        else if (!lastLost && !brokenLast)
             ReportDroppedPart();
     }
     return true;

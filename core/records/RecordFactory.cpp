@@ -52,7 +52,9 @@ std::unique_ptr<VRecord> CreateRecordFromTag(const byte* element, std::uint16_t*
     StartElementRead();
     const byte* info = FindSalvagedPart(element, Tag::RECORDINFO);
     const byte* typeElement = info ? FindSalvagedPart(info, Tag::RI_TYPE) : nullptr;
-    const std::uint16_t code = typeElement ? std::uint16_t(TagGetU32(typeElement)) : std::uint16_t(rtNone);
+    // A type element too short for its word names no kind.
+    const std::uint16_t code =
+        typeElement && TagGetLength(typeElement) >= 12 ? std::uint16_t(TagGetU32(typeElement)) : std::uint16_t(rtNone);
     if (code == rtNone) return nullptr;
     std::unique_ptr<VRecord> record;
     try {

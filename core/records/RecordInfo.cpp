@@ -33,22 +33,31 @@ VRecordInfo::VRecordInfo() { Clear(); }
 
 void VRecordInfo::Clear()
 {
+    ClearAllButDate();
+    DateTime = Now();
+}
+
+void VRecordInfo::ClearAllButDate()
+{
     Type = rtNone;
     Level = 0;
     Name.Clear();
-    DateTime = Now();
     Params.Clear();
     InReport = false;
 }
 
 bool VRecordInfo::ReadTag(const byte* element)
 {
-    Clear();
+    // Cleared as Clear does; the clock is asked only for a missing date, as
+    // a load of many items would otherwise ask it for every one.
+    ClearAllButDate();
+    const byte* date =
+        element && TagGetId(element) == Tag::RECORDINFO ? FindSalvagedPart(element, Tag::RI_DATETIME) : nullptr;
+    DateTime = date ? TagGetDateTime(date) : Now();
     if (!element || TagGetId(element) != Tag::RECORDINFO) return false;
     if (const byte* e = FindSalvagedPart(element, Tag::RI_TYPE)) Type = std::uint16_t(TagGetU32(e));
     if (const byte* e = FindSalvagedPart(element, Tag::RI_LEVEL)) Level = TagGetU32(e);
     if (const byte* e = FindSalvagedPart(element, Tag::RI_NAME)) Name.SetFromPayload(e);
-    if (const byte* e = FindSalvagedPart(element, Tag::RI_DATETIME)) DateTime = TagGetDateTime(e);
     if (const byte* e = FindSalvagedPart(element, Tag::RI_PARAMS)) Params.SetFromPayload(e);
     return true;
 }

@@ -67,6 +67,7 @@ public:
     bool InReport = false;
 
 private:
+    void ClearAllButDate();
     // Bytes of Params written to RI_PARAMS: the text and at least one zero,
     // rounded up to whole words.
     int ParamsStoredSize() const;

@@ -2,34 +2,156 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
+
+#include "core/tags/Tags.h"
 
 namespace {
 
 thread_local TLoadReport* g_current = nullptr;
 
-// Elements whose damage FindSalvagedPart has counted since the read began:
-// the last few, since a reader goes back to an element only from the parts
-// it holds, a few levels deep.
-struct DamagedElements {
-    std::array<const byte*, 8> seen{};
-    std::size_t next = 0;
-
-    bool Counted(const byte* element) const { return std::find(seen.begin(), seen.end(), element) != seen.end(); }
-    void Add(const byte* element)
+// The last few of what a read met, forgotten at the start of the next:
+// a reader goes back to an element only from the parts it holds, a few
+// levels deep. Emptied by resetting its counts, as it is at every record
+// and frame a load reads.
+template <class T, std::size_t N>
+class Recent {
+public:
+    template <class Match>
+    const T* Find(Match match) const
     {
-        seen[next] = element;
-        next = (next + 1) % seen.size();
+        for (std::size_t i = 0; i < used_; ++i)
+            if (match(items_[i])) return &items_[i];
+        return nullptr;
+    }
+    void Add(const T& item)
+    {
+        items_[next_] = item;
+        next_ = (next_ + 1) % N;
+        used_ = std::min(used_ + 1, N);
+    }
+    void Clear() { used_ = next_ = 0; }
+
+private:
+    std::array<T, N> items_;
+    std::size_t used_ = 0, next_ = 0;
+};
+
+struct Elements : Recent<const byte*, 16> {
+    bool Counted(const byte* element) const
+    {
+        return Find([element](const byte* e) { return e == element; }) != nullptr;
     }
 };
-thread_local DamagedElements g_damaged;
+// Elements whose damage FindSalvagedPart has counted since the read began.
+thread_local Elements g_damaged;
+// Parts out of their place that were reported left out.
+thread_local Elements g_misplaced;
+// Elements whose children FindSalvagedPart has checked whole.
+thread_local Elements g_checked;
+
+// The children of the element last searched, kept while a reader asks it
+// for one part after another: each search then looks through the table
+// instead of walking the element again. Complete only for an element whose
+// children are all sound up to its end (fewer than 8 bytes left), the
+// elements of sound files, and no more than the table holds; the searches
+// of others walk it as ever.
+struct ChildTable {
+    const byte* element = nullptr;
+    std::uint32_t length = 0;
+    bool complete = false;
+    std::size_t count = 0;
+    std::array<const byte*, 32> children;
+    // Whether bytes other than zeros follow the last child.
+    bool tail = false;
+};
+thread_local ChildTable g_children;
+
+const ChildTable& ChildrenOf(const byte* element)
+{
+    ChildTable& t = g_children;
+    // The length too: a buffer freed and taken again may sit where one
+    // read before lay, and no child is then taken past its end.
+    if (t.element == element && t.length == TagGetLength(element)) return t;
+    t.element = element;
+    t.length = TagGetLength(element);
+    t.count = 0;
+    t.complete = false;
+    for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c)) {
+        if (t.count == t.children.size()) return t;
+        t.children[t.count++] = c;
+    }
+    // Where the walk stopped: the end, or fewer bytes than a header.
+    const std::uint64_t end = t.count ? std::uint64_t(t.children[t.count - 1] - element) +
+                                            TagGetLength(t.children[t.count - 1])
+                                      : TagHeaderSize;
+    // An element without children (a leaf, a container of 16 bytes or
+    // less) has none to find and no damage among them.
+    if (!TagIsContainer(TagGetId(element)) || t.length <= 16) {
+        t.complete = true;
+        t.tail = false;
+        return t;
+    }
+    t.complete = end + TagHeaderSize > t.length;
+    t.tail = t.complete && std::any_of(element + std::min<std::uint64_t>(end, t.length), element + t.length,
+                                       [](byte b) { return b != 0; });
+    return t;
+}
+
+// The containers that FindSalvagedPart found, with the element each was
+// found in.
+struct FoundIn : Recent<std::pair<const byte*, const byte*>, 32> {
+    const byte* ParentOf(const byte* part) const
+    {
+        const auto* found = Find([part](const auto& p) { return p.first == part; });
+        return found ? found->second : nullptr;
+    }
+    void Add(const byte* part, const byte* parent)
+    {
+        if (ParentOf(part) != parent) Recent::Add({part, parent});
+    }
+};
+thread_local FoundIn g_foundIn;
+
+// Leaves up to this size are searched for a part they swallowed.
+constexpr std::uint32_t kSearchedLeaf = 1024;
+
+// A part with the tag that a damaged length put out of its place in
+// element, where the readers do not look for it: swallowed at the end of a
+// child whose length was damaged long over it, or left after element in
+// the element it was found in, when element's length was damaged short
+// before it. Null for none.
+const byte* DisplacedPart(const byte* element, std::uint32_t tag)
+{
+    for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c)) {
+        const std::uint32_t length = TagGetLength(c);
+        const byte* end = c + length;
+        if (TagIsContainer(TagGetId(c))) {
+            for (const byte* inner = TagNextChild(c, nullptr); inner; inner = TagNextChild(c, inner))
+                if (TagGetId(inner) == tag && inner + TagGetLength(inner) == end) return inner;
+        } else if (length <= kSearchedLeaf) {
+            for (const byte* at = c + TagHeaderSize; at + TagHeaderSize <= end; ++at)
+                if (TagGetId(at) == tag && TagGetLength(at) == std::uint32_t(end - at)) return at;
+        }
+    }
+    if (const byte* parent = g_foundIn.ParentOf(element))
+        for (const byte* c = TagNextChild(parent, element); c; c = TagNextChild(parent, c))
+            if (TagGetId(c) == tag) return c;
+    return nullptr;
+}
 
 }  // namespace
 
-TLoadReport::TLoadReport(Scope scope) : outer_(g_current), scope_(scope) { g_current = this; }
+TLoadReport::TLoadReport(Scope scope) : outer_(g_current), scope_(scope)
+{
+    g_current = this;
+    g_children.element = nullptr;
+}
 
 TLoadReport::~TLoadReport()
 {
     g_current = outer_;
+    g_children.element = nullptr;
     if (!outer_ || scope_ != Part) return;
     Counts& to = outer_->counts_;
     to.Dropped += counts_.Dropped;
@@ -83,23 +205,120 @@ void ReportItemsPutBack(int count)
     }
 }
 
+namespace {
+
+void ReportDamageOnce(const byte* element)
+{
+    if (g_damaged.Counted(element)) return;
+    g_damaged.Add(element);
+    ReportDroppedPart();
+}
+
+}  // namespace
+
+void CheckChildrenWhole(const byte* element)
+{
+    if (!element || g_checked.Counted(element)) return;
+    g_checked.Add(element);
+    // The table of a search holds what TagChildrenAreWhole would walk.
+    const ChildTable& t = g_children;
+    bool whole;
+    if (t.element == element && t.length == TagGetLength(element) && t.complete && t.count < t.children.size()) {
+        whole = !t.tail;
+        for (std::size_t i = 0; i < t.count && whole; ++i) whole = TagGetId(t.children[i]) != TagGetId(element);
+    } else {
+        whole = TagChildrenAreWhole(element);
+    }
+    if (!whole) ReportDamageOnce(element);
+}
+
+void ReadingCopy(const byte* from, const byte* to, std::size_t length)
+{
+    const auto copied = [from, to, length](const byte* p) {
+        return p && p >= from && p < from + length ? to + (p - from) : nullptr;
+    };
+    for (Elements* ring : {&g_damaged, &g_misplaced, &g_checked}) {
+        std::vector<const byte*> copies;
+        ring->Find([&](const byte* p) {
+            if (const byte* q = copied(p)) copies.push_back(q);
+            return false;
+        });
+        for (const byte* q : copies) ring->Add(q);
+    }
+    std::vector<std::pair<const byte*, const byte*>> copies;
+    g_foundIn.Find([&](const auto& p) {
+        if (const byte* c = copied(p.first))
+            if (const byte* q = copied(p.second)) copies.push_back({c, q});
+        return false;
+    });
+    for (const auto& [c, q] : copies) g_foundIn.Add(c, q);
+}
+
 const byte* FindSalvagedPart(const byte* element, std::uint32_t tag)
 {
+    if (!element) return nullptr;
     unsigned met = 0;
-    const byte* part = TagNextChildSalvaging(element, nullptr, tag, &met);
-    if ((met & TagMetDamage) && !g_damaged.Counted(element)) {
-        g_damaged.Add(element);
-        ReportDroppedPart();
+    const byte* part = nullptr;
+    // Children start as TagFirstChild has them: in a container longer than
+    // 16 bytes; the walk over them meets no damage in a complete table. The
+    // table serves a load only, whose reads start every record and frame
+    // afresh (StartElementRead) in buffers that last while they are read;
+    // its part is checked a whole child all the same.
+    bool searched = false;
+    if (g_current) {
+        const ChildTable& table = ChildrenOf(element);
+        if (table.complete) {
+            searched = true;
+            for (std::size_t i = 0; i < table.count && !part; ++i)
+                if (TagGetId(table.children[i]) == tag) part = table.children[i];
+            // As the walk that reaches the end finds them.
+            if (!part && table.tail) met |= TagMetDamage;
+            if (part && !TagChildAt(element, part)) searched = false;
+        }
+    } else {
+        g_children.element = nullptr;
     }
+    if (!searched) {
+        met = 0;
+        part = TagNextChildSalvaging(element, nullptr, tag, &met);
+    }
+    // A search stops at the part it finds: the damage after it (bytes left
+    // of a last child cut short, a sibling swallowed) is looked for once.
+    // A record's own children are the record readers' to salvage.
+    if (TagGetId(element) != Tag::RECORD) CheckChildrenWhole(element);
+    if (met & TagMetDamage) ReportDamageOnce(element);
+    // Parts are found among the direct children only; one that a damaged
+    // length put elsewhere is left out, and the user told.
+    if (!part)
+        if (const byte* misplaced = DisplacedPart(element, tag); misplaced && !g_misplaced.Counted(misplaced)) {
+            g_misplaced.Add(misplaced);
+            ReportDroppedPart();
+        }
+    if (part && TagIsContainer(tag)) g_foundIn.Add(part, element);
     return part;
 }
 
-void StartElementRead() { g_damaged = {}; }
+void StartElementRead()
+{
+    g_damaged.Clear();
+    g_misplaced.Clear();
+    g_checked.Clear();
+    g_children.element = nullptr;
+    g_foundIn.Clear();
+}
 
 const byte* NextListedPart(const byte* element, const byte* child, std::uint32_t tag)
 {
     unsigned met = 0;
     const byte* part = TagNextChildSalvaging(element, child, tag, &met);
     if (met) ReportDroppedPart();
+    // At the end of a list whose length was damaged short: the children it
+    // left after it in its parent are lost.
+    const byte* parent = part || !element ? nullptr : g_foundIn.ParentOf(element);
+    if (parent && !g_misplaced.Counted(element)) {
+        g_misplaced.Add(element);
+        for (const byte* c = TagNextChild(parent, element); c && TagGetId(c) == tag; c = TagNextChild(parent, c))
+            ReportDroppedPart();
+    }
     return part;
 }

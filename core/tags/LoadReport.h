@@ -65,13 +65,30 @@ void ReportItemsPutBack(int count);
 // The first child of element with the tag, found past damaged children
 // (TagNextChildSalvaging); damage on the way is reported as a dropped part,
 // once for the element: every such search from its first child meets the
-// same damaged child, however many parts a reader looks for.
+// same damaged child, however many parts a reader looks for; so is damage
+// after the part it finds (TagChildrenAreWhole). A part that
+// is not among the children, because a damaged length put it out of its
+// place, is reported as a dropped part too, once: swallowed at the end of
+// a child whose length runs over it (the last child of a container, or
+// inside a leaf of up to 1 KiB), or left after element in the element a
+// search found it in, when element's length falls short of it.
 const byte* FindSalvagedPart(const byte* element, std::uint32_t tag);
+// Reports, once for the element, damage among its children that a search
+// may not reach (TagChildrenAreWhole); FindSalvagedPart does so for every
+// element but a RECORD, whose reader calls this where it salvages nothing
+// of its own.
+void CheckChildrenWhole(const byte* element);
+// A reader goes on in a copy of `length` bytes from `from` at `to`:
+// damage counted in an element there counts as counted in its copy.
+void ReadingCopy(const byte* from, const byte* to, std::size_t length);
 // The elements read from here on lie in a buffer of their own, which may
 // sit where one read before lay: FindSalvagedPart counts their damage anew.
 // Called where the reading of a record or a frame starts.
 void StartElementRead();
 // The next child with the tag after child, the same way, for lists whose
 // children all carry the tag: a child of another tag that is passed is
-// reported as dropped too, since the list will not write it back.
+// reported as dropped too, since the list will not write it back, and so,
+// at the end of a list that a search found, is each child with the tag
+// that follows the list in that search's element (the list's length was
+// damaged short before them).
 const byte* NextListedPart(const byte* element, const byte* child, std::uint32_t tag);

@@ -1,5 +1,6 @@
 #include "core/tags/TagElement.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -126,7 +127,13 @@ const byte* TagNextChildSalvaging(const byte* parent, const byte* child, std::ui
     const byte* sound = child;
     std::uint64_t next = child ? std::uint64_t(child - parent) + TagGetLength(child) : TagHeaderSize;
     for (;;) {
-        if (next + TagHeaderSize > parentLength) return nullptr;
+        if (next + TagHeaderSize > parentLength) {
+            // Padding is zeros; other bytes there are what is left of a
+            // child whose length was damaged short.
+            if (met && std::any_of(parent + next, parent + parentLength, [](byte b) { return b != 0; }))
+                *met |= TagMetDamage;
+            return nullptr;
+        }
         const byte* candidate = TagChildAt(parent, parent + next);
         if (!candidate) break;
         if (TagGetId(candidate) == tag) return candidate;
@@ -144,6 +151,19 @@ const byte* TagNextChildSalvaging(const byte* parent, const byte* child, std::ui
         if (TagGetId(candidate) == tag && TagChildAt(parent, candidate)) return candidate;
     }
     return nullptr;
+}
+
+bool TagChildrenAreWhole(const byte* element)
+{
+    if (!element || !TagIsContainer(TagGetId(element)) || TagGetLength(element) <= 16) return true;
+    const std::uint64_t length = TagGetLength(element);
+    std::uint64_t at = TagHeaderSize;
+    while (at + TagHeaderSize <= length) {
+        const byte* child = TagChildAt(element, element + at);
+        if (!child || TagGetId(child) == TagGetId(element)) return false;
+        at += TagGetLength(child);
+    }
+    return std::all_of(element + at, element + length, [](byte b) { return b == 0; });
 }
 
 byte* TagAllocBuffer(std::size_t size) { return new (std::nothrow) byte[size]; }

@@ -100,13 +100,22 @@ constexpr int TagMaxSearchDepth = 256;
 // of the last sound child's payload on, so a child whose own length was
 // damaged, and those it swallowed, are found again. What the walk met on
 // the way is added to *met (when not null): TagMetDamage for such bytes
-// (fewer than 8 bytes at the end of the parent are padding, not damage),
+// (fewer than 8 zero bytes at the end of the parent are padding, not
+// damage; other bytes there are),
 // TagMetOtherTag for a sound child of another tag that was passed.
 enum : unsigned {
     TagMetDamage = 1,
     TagMetOtherTag = 2
 };
 const byte* TagNextChildSalvaging(const byte* parent, const byte* child, std::uint32_t tag, unsigned* met);
+
+// Whether a container's children are whole: sound children one after
+// another up to its end (fewer than 8 zero bytes of padding may follow),
+// none of them tagged as the container itself (such elements never nest:
+// one inside another was swallowed by a damaged length). True for an
+// element that has no children (a leaf, or a container of 16 bytes or
+// less).
+bool TagChildrenAreWhole(const byte* element);
 
 // Mutable variants for callers that own a writable buffer.
 inline byte* TagFirstChild(byte* element)

@@ -380,7 +380,8 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
         int frames;  // of the last thermogram
         std::string lines;  // the message after the file's name
         bool savedAsMade;  // saving writes the file as it was before the damage, else the frames kept are
-                           // the first of the thermogram undamaged
+                           // those of the thermogram undamaged but for lostFrame
+        int lostFrame = -1;
     } cases[] = {
         {"frame list of 0 bytes", damaged(Damage::ListLength, 0), 7, 36, "Frames put back: 36\nNothing was lost.", true},
         {"frame list of 7 bytes", damaged(Damage::ListLength, 7), 7, 36, "Frames put back: 36\nNothing was lost.", true},
@@ -413,6 +414,11 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
         // The items after the sequence are not in the file.
         {"file cut in a frame left outside a short record", damaged(Damage::RecordShortAndCut, 2), 4, 35,
          "Frames put back: 1\nFrames lost: 1\n" + cut, false},
+        {"frame over the next", damaged(Damage::FrameOverNext, 5), 7, 36, "Frames put back: 1\nNothing was lost.",
+         true},
+        // The frames after the broken frame's remains go back.
+        {"record cut inside a broken frame, 17 after it", damaged(Damage::RecordShortInBrokenFrame, 17), 7, 35,
+         "Frames put back: 17\nFrames lost: 1", false, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -437,7 +443,8 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
             // Each frame kept whole.
             const VQuirnRecord* whole = lastThermogram(c.items == 2 ? longMade : made);
             for (int f = 0; f < c.frames; ++f)
-                EXPECT_TRUE(thermogram->Frames.GetFrame(f)->Samples == whole->Frames.GetFrame(f)->Samples);
+                EXPECT_TRUE(thermogram->Frames.GetFrame(f)->Samples ==
+                            whole->Frames.GetFrame(c.lostFrame >= 0 && f >= c.lostFrame ? f + 1 : f)->Samples);
             VProjectDocument again;
             const VProjectLoadResult reloaded = again.Load(dir.File("saved.vpr"));
             EXPECT_TRUE(reloaded.Ok && reloaded.Dropped == 0 && reloaded.Mended == 0);

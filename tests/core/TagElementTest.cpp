@@ -258,6 +258,40 @@ TEST(TagElement, SalvagingWalkFindsTheWantedChildrenPastDamage)
     EXPECT_EQ(TagNextChildSalvaging(first.data(), nullptr, 0x77, nullptr), nullptr);
     EXPECT_EQ(TagNextChildSalvaging(Leaf(0x01000000, {0, 0, 0, 1, 0, 0, 0, 12}).data(), nullptr, 1, nullptr),
               nullptr);  // not a container
+    // The last child a word short: its value left after it is no padding.
+    Bytes cutLast = Box(0x01000000, {a, b, c, d});
+    SetLength(cutLast, 44, 8);
+    met = 0;
+    std::vector<std::size_t> found;
+    for (const byte* p = TagNextChildSalvaging(cutLast.data(), nullptr, 1, &met); p;
+         p = TagNextChildSalvaging(cutLast.data(), p, 1, &met))
+        found.push_back(std::size_t(p - cutLast.data()));
+    EXPECT_EQ(found, (std::vector<std::size_t>{8, 32, 44}));
+    EXPECT_EQ(met, unsigned(TagMetOtherTag | TagMetDamage));
+}
+
+TEST(TagElement, ChildrenAreWholeUpToZeroPaddingAndNoneNestsInItsOwnKind)
+{
+    const Bytes a = Leaf(1, {0, 0, 0, 2}), b = Leaf(9, {0, 0, 0, 9});
+    Bytes cutLast = Box(0x01000000, {a, b});
+    SetLength(cutLast, 20, 8);
+    Bytes damaged = Box(0x01000000, {a, b});
+    SetLength(damaged, 8, 0);
+    const struct {
+        const char* what;
+        Bytes element;
+        bool whole;
+    } cases[] = {
+        {"sound, with zero padding", Box(0x01000000, {a, b, Bytes{0, 0, 0, 0}}), true},
+        {"the last child a word short", cutLast, false},
+        {"a child's length damaged", damaged, false},
+        {"a child of its own kind", Box(0x01000000, {a, Box(0x01000000, {b})}), false},
+        {"a child of its own kind deeper down", Box(0x01000000, {Box(0x02000000, {Box(0x01000000, {a})})}), true},
+        {"a leaf", a, true},
+        {"a container of 16 bytes", Box(0x01000000, {Bytes{1, 2, 3, 4, 5, 6, 7, 8}}), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TagChildrenAreWhole(c.element.data()), c.whole) << c.what;
+    EXPECT_TRUE(TagChildrenAreWhole(nullptr));
 }
 
 TEST(TagElement, TopLevelMustFitItsBuffer)
