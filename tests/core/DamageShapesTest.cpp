@@ -13,7 +13,7 @@
 #include "core/text/LanguageList.h"
 #include "tests/support/ProjectBytes.h"
 #include "tests/support/ScriptedUi.h"
-#include "tests/support/SourceDir.h"
+#include "tests/support/EnglishLanguage.h"
 #include "tests/support/TempDir.h"
 #include "tools/SampleProject.h"
 
@@ -86,11 +86,8 @@ class DamageShapesTest : public testing::Test, public ProjectBytes {
 protected:
     void SetUp() override
     {
-        TempDir temp;
-        ASSERT_TRUE(LanguageList.LoadFromFile(std::string(QuirnSourceDir()) + "/lang/QUIRN.lang.src", false));
-        ASSERT_TRUE(LanguageList.SaveToFile(temp.File("QUIRN.lang")));
         LanguageList.Clear();
-        ASSERT_TRUE(LanguageList.LoadFromFile(temp.File("QUIRN.lang")));
+        LoadEnglishLanguage();
     }
     void TearDown() override { LanguageList.Clear(); }
 

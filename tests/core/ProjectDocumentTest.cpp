@@ -16,11 +16,11 @@
 #include "core/text/LanguageList.h"
 #include "platform/base/Files.h"
 #include "tests/support/ProjectBytes.h"
+#include "tests/support/EnglishLanguage.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempDir.h"
 #include "tools/DamagedProjects.h"
 #include "tools/SampleProject.h"
-#include "tests/support/SourceDir.h"
 
 using Shape = std::vector<std::string>;
 
@@ -71,11 +71,8 @@ protected:
     void SetUp() override
     {
         // The English texts, so that boxes can be told apart.
-        TempDir temp;
-        ASSERT_TRUE(LanguageList.LoadFromFile(std::string(QuirnSourceDir()) + "/lang/QUIRN.lang.src", false));
-        ASSERT_TRUE(LanguageList.SaveToFile(temp.File("QUIRN.lang")));
         LanguageList.Clear();
-        ASSERT_TRUE(LanguageList.LoadFromFile(temp.File("QUIRN.lang")));
+        LoadEnglishLanguage();
     }
     void TearDown() override { LanguageList.Clear(); }
 
