@@ -73,8 +73,11 @@ QString ElidedPath(const QFontMetrics& metrics, const QString& path, int width)
 void ShowFileName(QTableWidget* grid, const QString& path)
 {
     QTableWidgetItem* cell = grid->item(0, 1);
+    // The cell draws its text inside these margins, and inside the grid's
+    // line at its right; text wider than that the cell cuts at its end.
     const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
-    cell->setText(ElidedPath(grid->fontMetrics(), path, grid->columnWidth(1) - margins));
+    const int gridLine = grid->showGrid() ? 1 : 0;
+    cell->setText(ElidedPath(grid->fontMetrics(), path, grid->columnWidth(1) - gridLine - margins));
     cell->setToolTip(path);
 }
 

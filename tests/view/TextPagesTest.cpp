@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <tuple>
+#include <vector>
 
 #include "core/text/NumberFormat.h"
 #include "platform/base/Files.h"
@@ -574,8 +575,8 @@ TEST_F(TextPagesTest, FileLinkPageOpensThroughTheDesktopAndPreviewsBitmaps)
 
 // The file name row of a long path shows the file's own name: the folder is
 // cut first, a name too long on its own in its middle; the cell's hint holds
-// the whole path. On the screen the row's text ends inside the page, in
-// windows of several widths.
+// the whole path. On the screen the row's text ends inside the page and
+// inside its cell, in windows of several widths.
 TEST_F(TextPagesTest, ProjectSummaryShowsTheFilesOwnNameOfALongPath)
 {
     const std::string deep = dir.File(std::string(60, 'f') + "/" + std::string(60, 'g') + "/");
@@ -593,7 +594,11 @@ TEST_F(TextPagesTest, ProjectSummaryShowsTheFilesOwnNameOfALongPath)
         ASSERT_TRUE(SampleProject::Write(c.file));
         TMDIChild* w = Open(c.file);
         w->TreeView->setCurrentItem(w->RootNode);
-        for (const int width : {1000, 900, 700}) {
+        // Widths a pixel apart: a text that misses its room by one pixel
+        // fails at some of them, whatever the length of the test's folder.
+        std::vector<int> widths = {1000, 700};
+        for (int width = 900; width < 924; ++width) widths.push_back(width);
+        for (const int width : widths) {
             SCOPED_TRACE(c.file + " in a window " + std::to_string(width) + " px wide");
             w->resize(width, 500);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
