@@ -113,6 +113,28 @@ inline bool MetafileBitmapLayout(const std::uint8_t* p, std::uint64_t n, TMetafi
     return runLength || bitmap.RowBytes * bitmap.Height <= n - bitmap.PixelsAt;
 }
 
+// Calls visit(record, words, length) for every record of a Windows
+// metafile that IsWindowsMetafile accepted, in order: its start, the size
+// in words it gives itself and its length cut to the file's end. A record
+// of fewer than 3 words is the walk's last: the reader plays on past an
+// end record, so the walk goes on to where no record can be taken. False
+// when visit returns false. Byte is std::uint8_t or a const one.
+template <class Byte, class Visit>
+bool ForEachWindowsMetafileRecord(Byte* data, std::size_t size, Visit visit)
+{
+    using namespace metafileheaders;
+    const std::size_t start = (Le32(data) == 0x9AC6CDD7u ? 22 : 0);
+    std::size_t at = start + 2 * std::size_t(Le16(data + start + 2));
+    while (at + 6 <= size) {
+        const std::uint64_t words = Le32(data + at);
+        const std::uint64_t length = std::min<std::uint64_t>(words * 2, size - at);
+        if (!visit(data + at, words, length)) return false;
+        if (words < 3) break;
+        at += std::size_t(length);
+    }
+    return true;
+}
+
 // Calls visit(bitmap, n) with the start and length (to its record's end)
 // of every device-independent bitmap in a Windows metafile that
 // IsWindowsMetafile accepted; false when a bitmap record is cut before its
@@ -121,14 +143,9 @@ template <class Byte, class Visit>
 bool ForEachWindowsMetafileBitmap(Byte* data, std::size_t size, Visit visit)
 {
     using namespace metafileheaders;
-    const std::size_t start = (Le32(data) == 0x9AC6CDD7u ? 22 : 0);
-    std::size_t at = start + 2 * std::size_t(Le16(data + start + 2));
-    while (at + 6 <= size) {
-        const std::uint64_t words = Le32(data + at);
-        const std::uint16_t function = Le16(data + at + 4);
-        // The reader plays on past an end record, so the walk does too.
-        if (words < 3) break;
-        const std::uint64_t length = std::min<std::uint64_t>(words * 2, size - at);
+    return ForEachWindowsMetafileRecord(data, size, [&visit](Byte* record, std::uint64_t words, std::uint64_t length) {
+        if (words < 3) return true;
+        const std::uint16_t function = Le16(record + 4);
         // Where each bitmap record's bitmap begins, after its parameters.
         std::uint64_t params = 0;
         switch (function) {
@@ -141,11 +158,8 @@ bool ForEachWindowsMetafileBitmap(Byte* data, std::size_t size, Visit visit)
         // The two block transfers may come without a bitmap, as a
         // parameter word longer than their function's count.
         const bool bitmapless = (function == 0x0940 || function == 0x0B41) && words == (function >> 8) + 3u;
-        if (params && !bitmapless && (length < 6 + params || !visit(data + at + 6 + params, length - 6 - params)))
-            return false;
-        at += std::size_t(length);
-    }
-    return true;
+        return !params || bitmapless || (length >= 6 + params && visit(record + 6 + params, length - 6 - params));
+    });
 }
 
 // Whether every bitmap in a Windows metafile that IsWindowsMetafile

@@ -138,18 +138,15 @@ bool LeavesTheMapping(std::uint16_t function)
 bool MayDraw(const std::vector<std::uint8_t>& bytes)
 {
     static constexpr std::uint16_t kMapping[] = {0x0000, 0x0103, 0x020B, 0x020C, 0x020D, 0x020E, 0x0127};
-    const std::uint8_t* d = bytes.data();
-    const std::size_t start = Le32(d) == 0x9AC6CDD7u ? 22 : 0;
-    for (std::size_t at = start + 2 * std::size_t(Le16(d + start + 2)); at + 6 <= bytes.size();) {
-        const std::uint64_t words = Le32(d + at);
-        const std::uint16_t function = Le16(d + at + 4);
-        if (words < 3) return true;
-        if (!LeavesTheMapping(function) &&
-            std::find(std::begin(kMapping), std::end(kMapping), function) == std::end(kMapping))
-            return true;
-        at += std::size_t(std::min<std::uint64_t>(words * 2, bytes.size() - at));
-    }
-    return false;
+    bool may = false;
+    ForEachWindowsMetafileRecord(
+        bytes.data(), bytes.size(), [&may](const std::uint8_t* record, std::uint64_t words, std::uint64_t) {
+            const std::uint16_t function = Le16(record + 4);
+            may = words < 3 || (!LeavesTheMapping(function) &&
+                                std::find(std::begin(kMapping), std::end(kMapping), function) == std::end(kMapping));
+            return !may;
+        });
+    return may;
 }
 
 // The placeable header's frame (logical units) in the device units of
