@@ -199,6 +199,42 @@ protected:
         EXPECT_TRUE(SampleProject::Write(name));
         return Open(name);
     }
+    // The sample's "Findings" page in its editor, with the keyboard, and
+    // how its last loaded paragraph is drawn.
+    struct FindingsPage {
+        TMDIChild* window;
+        QTextEdit* edit;
+        int blocks;
+        QString family;
+        qreal pointSize;
+        qreal line;
+    };
+    FindingsPage OpenFindings()
+    {
+        TMDIChild* w = OpenSample();
+        w->TreeView->setCurrentItem(NodeNamed(w, "Findings"));
+        QTextEdit* edit = w->RichTextEdit;
+        edit->setFocus();
+        QApplication::processEvents();
+        const QTextBlock loaded = edit->document()->lastBlock();
+        const QFontInfo font(loaded.begin().fragment().charFormat().font().resolve(edit->document()->defaultFont()));
+        return {w,
+                edit,
+                edit->document()->blockCount(),
+                font.family(),
+                font.pointSizeF(),
+                loaded.layout()->lineAt(0).height()};
+    }
+    // The editor's page without its cursor, at one width for every window.
+    static QImage EditorPicture(TMDIChild* window)
+    {
+        QTextEdit* edit = window->RichTextEdit;
+        edit->setFixedWidth(560);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        edit->clearFocus();
+        QApplication::processEvents();
+        return edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
     std::string name;
 };
 
@@ -257,15 +293,10 @@ TEST_F(TextPagesTest, AnUntouchedRichTextKeepsItsBytesAndATypedBoldWordIsStored)
 // file saved and opened again.
 TEST_F(TextPagesTest, EnterTwiceAtTheEndKeepsTheLoadedFontOnScreenAndInTheFile)
 {
-    TMDIChild* w = OpenSample();
-    w->TreeView->setCurrentItem(NodeNamed(w, "Findings"));
-    QTextEdit* edit = w->RichTextEdit;
-    edit->setFocus();
-    QApplication::processEvents();
-    const int blocks = edit->document()->blockCount();
-    const QTextBlock loaded = edit->document()->lastBlock();
-    const QFontInfo loadedFont(loaded.begin().fragment().charFormat().font().resolve(edit->document()->defaultFont()));
-    const qreal loadedLine = loaded.layout()->lineAt(0).height();
+    const FindingsPage page = OpenFindings();
+    TMDIChild* w = page.window;
+    QTextEdit* edit = page.edit;
+    const int blocks = page.blocks;
     QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Return);
     QTest::keyClick(edit, Qt::Key_Return);
@@ -283,9 +314,9 @@ TEST_F(TextPagesTest, EnterTwiceAtTheEndKeepsTheLoadedFontOnScreenAndInTheFile)
     EXPECT_TRUE(edit->document()->findBlockByNumber(blocks).text().isEmpty());
     const auto [text, font, line] = shown(edit);
     EXPECT_EQ(text, "Next");
-    EXPECT_EQ(font.family(), loadedFont.family());
-    EXPECT_EQ(font.pointSizeF(), loadedFont.pointSizeF());
-    EXPECT_EQ(line, loadedLine);
+    EXPECT_EQ(font.family(), page.family);
+    EXPECT_EQ(font.pointSizeF(), page.pointSize);
+    EXPECT_EQ(line, page.line);
 
     // Saved and opened again: the same.
     services.FileAnswers.push_back({{dir.File("typed.vpr")}});
@@ -325,37 +356,26 @@ TEST_F(TextPagesTest, APageSavedAfterEnterShowsWhatTheEditorShowed)
           {Qt::Key_Return, {}}},
          "x"},
     };
-    // The editor's page without its cursor, at one width for every window.
-    auto picture = [](TMDIChild* window) {
-        QTextEdit* edit = window->RichTextEdit;
-        edit->setFixedWidth(560);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        edit->clearFocus();
-        QApplication::processEvents();
-        return edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TMDIChild* w = OpenSample();
-        w->TreeView->setCurrentItem(NodeNamed(w, "Findings"));
-        QTextEdit* edit = w->RichTextEdit;
-        edit->setFocus();
-        QApplication::processEvents();
-        const int blocks = edit->document()->blockCount();
+        const FindingsPage page = OpenFindings();
+        TMDIChild* w = page.window;
+        QTextEdit* edit = page.edit;
+        const int blocks = page.blocks;
         for (const auto& [key, modifiers] : c.keys) QTest::keyClick(edit, key, modifiers);
         QTest::keyClicks(edit, c.typed);
         EXPECT_EQ(edit->document()->blockCount(), blocks + int(std::count_if(c.keys.begin(), c.keys.end(), [](const auto& k) {
                                                               return k.first == Qt::Key_Return || k.first == Qt::Key_Enter;
                                                           })));
-        const QImage typed = picture(w);
+        const QImage typed = EditorPicture(w);
 
         const std::string file = dir.File("typed" + std::to_string(n++) + ".vpr");
         services.FileAnswers.push_back({{file}});
         w->SaveAs();
         TMDIChild* again = Open(file);
         again->TreeView->setCurrentItem(NodeNamed(again, "Findings"));
-        const QImage reopened = picture(again);
+        const QImage reopened = EditorPicture(again);
         ASSERT_EQ(typed.size(), reopened.size());
         int firstRow = -1;
         for (int y = 0; y < typed.height() && firstRow < 0; ++y)
@@ -374,15 +394,10 @@ TEST_F(TextPagesTest, APageSavedAfterEnterShowsWhatTheEditorShowed)
 // again.
 TEST_F(TextPagesTest, EnterOnAnEmptyBulletEndsTheListInTheTextsFont)
 {
-    TMDIChild* w = OpenSample();
-    w->TreeView->setCurrentItem(NodeNamed(w, "Findings"));
-    QTextEdit* edit = w->RichTextEdit;
-    edit->setFocus();
-    QApplication::processEvents();
-    const int blocks = edit->document()->blockCount();
-    const QTextBlock loaded = edit->document()->lastBlock();
-    const QFontInfo loadedFont(loaded.begin().fragment().charFormat().font().resolve(edit->document()->defaultFont()));
-    const qreal loadedLine = loaded.layout()->lineAt(0).height();
+    const FindingsPage page = OpenFindings();
+    TMDIChild* w = page.window;
+    QTextEdit* edit = page.edit;
+    const int blocks = page.blocks;
     QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Return);
     QTest::mouseClick(w->RichTextBulletsBtn, Qt::LeftButton);
@@ -402,24 +417,16 @@ TEST_F(TextPagesTest, EnterOnAnEmptyBulletEndsTheListInTheTextsFont)
     EXPECT_FALSE(after.textList());
     EXPECT_EQ(after.blockFormat().indent(), 0);
     const QFontInfo font(after.begin().fragment().charFormat().font().resolve(edit->document()->defaultFont()));
-    EXPECT_EQ(font.family().toStdString(), loadedFont.family().toStdString());
-    EXPECT_EQ(font.pointSizeF(), loadedFont.pointSizeF());
-    EXPECT_EQ(after.layout()->lineAt(0).height(), loadedLine);
+    EXPECT_EQ(font.family().toStdString(), page.family.toStdString());
+    EXPECT_EQ(font.pointSizeF(), page.pointSize);
+    EXPECT_EQ(after.layout()->lineAt(0).height(), page.line);
 
-    auto picture = [](TMDIChild* window) {
-        QTextEdit* e = window->RichTextEdit;
-        e->setFixedWidth(560);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        e->clearFocus();
-        QApplication::processEvents();
-        return e->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    const QImage typed = picture(w);
+    const QImage typed = EditorPicture(w);
     services.FileAnswers.push_back({{dir.File("list.vpr")}});
     w->SaveAs();
     TMDIChild* again = Open(dir.File("list.vpr"));
     again->TreeView->setCurrentItem(NodeNamed(again, "Findings"));
-    EXPECT_TRUE(picture(again) == typed) << "the saved page shows otherwise";
+    EXPECT_TRUE(EditorPicture(again) == typed) << "the saved page shows otherwise";
 }
 
 TEST_F(TextPagesTest, AnOpenedRtfIsStoredAsReadAndTooLargeDocumentsAreRefused)
