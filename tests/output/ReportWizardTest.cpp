@@ -124,6 +124,22 @@ protected:
     bool handedOver = true;
 };
 
+namespace {
+
+// The report program of this source tree in LibreOffice, its profile under
+// profileParent, with time to start a fresh profile on a busy machine.
+report::LibreOfficeOptions SourceTreeOffice(const std::string& profileParent)
+{
+    report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
+    o.Python = "/usr/bin/python3";
+    o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
+    o.ProfileParent = profileParent;
+    o.StartSeconds = 180;
+    return o;
+}
+
+}  // namespace
+
 // Every page with its buttons, step and phase texts, from the empty files
 // page to the green finish page.
 TEST_F(ReportWizardTest, EachPageShowsItsButtons)
@@ -562,14 +578,7 @@ TEST_F(ReportWizardTest, TheFillLeavesTheWindowAnswering)
 TEST_F(ReportWizardTest, TheWizardLivesOnWhileTheWordProcessorStarts)
 {
     TempDir profiles;
-    form->DocumentFactory = [&profiles] {
-        report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
-        o.Python = "/usr/bin/python3";
-        o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
-        o.ProfileParent = profiles.Path();
-        o.StartSeconds = 180;  // a fresh profile on a busy machine
-        return report::MakeLibreOfficeDocument(o);
-    };
+    form->DocumentFactory = [&profiles] { return report::MakeLibreOfficeDocument(SourceTreeOffice(profiles.Path())); };
     GoToMakePage(profiles.File("report.odt"));
     std::vector<std::string> phases;
     std::set<QString> elapsed;
@@ -620,14 +629,7 @@ TEST_F(ReportWizardTest, CancelDuringTheGenerationLeavesTheReportFolderAsItWas)
     TempDir dir;
     const std::string folder = dir.File("reports");
     std::filesystem::create_directories(folder);
-    form->DocumentFactory = [&dir] {
-        report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
-        o.Python = "/usr/bin/python3";
-        o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
-        o.ProfileParent = dir.Path();
-        o.StartSeconds = 180;  // a fresh profile on a busy machine
-        return report::MakeLibreOfficeDocument(o);
-    };
+    form->DocumentFactory = [&dir] { return report::MakeLibreOfficeDocument(SourceTreeOffice(dir.Path())); };
     const std::string templateFile = std::string(QuirnSourceDir()) + "/tests/fixtures/report/template.fodt";
     struct Case {
         const char* what;
@@ -699,12 +701,7 @@ TEST_F(ReportWizardTest, AFailureInTheWordProcessorSaysWhy)
     std::filesystem::create_directories(dir.File("reports"));
     report::LibreOfficeDocument* live = nullptr;
     form->DocumentFactory = [&dir, &live] {
-        report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
-        o.Python = "/usr/bin/python3";
-        o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
-        o.ProfileParent = dir.Path();
-        o.StartSeconds = 180;  // a fresh profile on a busy machine
-        auto doc = std::make_unique<report::LibreOfficeDocument>(o);
+        auto doc = std::make_unique<report::LibreOfficeDocument>(SourceTreeOffice(dir.Path()));
         live = doc.get();
         return std::unique_ptr<report::ReportDocument>(std::move(doc));
     };
@@ -767,13 +764,7 @@ TEST_F(ReportWizardTest, AFailureInTheWordProcessorSaysWhy)
 TEST_F(ReportWizardTest, AReportFolderThatCannotTakeTheReportIsToldFirst)
 {
     TempDir dir;
-    form->DocumentFactory = [&dir] {
-        report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
-        o.Python = "/usr/bin/python3";
-        o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
-        o.ProfileParent = dir.Path();
-        return report::MakeLibreOfficeDocument(o);
-    };
+    form->DocumentFactory = [&dir] { return report::MakeLibreOfficeDocument(SourceTreeOffice(dir.Path())); };
     struct Case {
         const char* what;
         std::string folder;
@@ -811,13 +802,7 @@ TEST_F(ReportWizardTest, NextOnTheFilesPageTellsAReportFolderThatCannotTakeTheRe
 {
     TempDir dir;
     dir.Write("plain-file", "not a folder");
-    form->DocumentFactory = [&dir] {
-        report::LibreOfficeOptions o = report::DefaultLibreOfficeOptions();
-        o.Python = "/usr/bin/python3";
-        o.Script = std::string(QuirnSourceDir()) + "/output/report/quirn_report.py";
-        o.ProfileParent = dir.Path();
-        return report::MakeLibreOfficeDocument(o);
-    };
+    form->DocumentFactory = [&dir] { return report::MakeLibreOfficeDocument(SourceTreeOffice(dir.Path())); };
     struct Case {
         const char* what;
         std::string folder;
