@@ -62,7 +62,7 @@ bool VRecordInfo::ReadTag(const byte* element)
     return true;
 }
 
-int VRecordInfo::GetSize() const { return int(sizeof(*this) + Params.HeapSize()); }
+int VRecordInfo::GetSize() const { return int(sizeof(*this) + Name.HeapSize() + Params.HeapSize()); }
 
 int VRecordInfo::ParamsStoredSize() const
 {
@@ -87,7 +87,7 @@ int VRecordInfo::MakeTag(byte* dest, int room) const
     w.Header(Tag::RECORDINFO, std::uint32_t(size))
         .U32(Tag::RI_TYPE, Type)
         .U32(Tag::RI_LEVEL, Level)
-        .Blob(Tag::RI_NAME, Name.Data, RecordNameSize)
+        .Padded(Tag::RI_NAME, Name.Data(), int(Name.Length()), RecordNameSize)
         .DateTime(Tag::RI_DATETIME, DateTime)
         .Padded(Tag::RI_PARAMS, Params.Data(), int(Params.Length()), ParamsStoredSize());
     return w.Finish(size, "ERROR: VRecordInfo::MakeTag()");

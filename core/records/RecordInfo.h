@@ -60,7 +60,7 @@ public:
 
     std::uint16_t Type = rtNone;
     std::uint32_t Level = 0;
-    TextField<RecordNameSize> Name;
+    TextStore<RecordNameSize> Name;
     TDateTime DateTime = 0;
     TextStore<RecordParamsSize> Params;
     // Marked for the report by the project window; not stored.

@@ -50,9 +50,11 @@ thread_local Elements g_misplaced;
 // Elements whose children FindSalvagedPart has checked whole.
 thread_local Elements g_checked;
 
-// The children of the element last searched, kept while a reader asks it
-// for one part after another: each search then looks through the table
-// instead of walking the element again. Complete only for an element whose
+// The children of the elements last searched, kept while a reader asks
+// them for one part after another: each search then looks through a table
+// instead of walking the element again. A reader goes back and forth
+// between a record and its parts (the record's info, then the record for
+// its next part), so a few are kept. Complete only for an element whose
 // children are all sound up to its end (fewer than 8 bytes left), the
 // elements of sound files, and no more than the table holds; the searches
 // of others walk it as ever.
@@ -65,14 +67,35 @@ struct ChildTable {
     // Whether bytes other than zeros follow the last child.
     bool tail = false;
 };
-thread_local ChildTable g_children;
+struct ChildTables {
+    std::array<ChildTable, 4> tables;
+    std::size_t next = 0;
+    // The table of element, or null. The length too: a buffer freed and
+    // taken again may sit where one read before lay, and no child is then
+    // taken past its end.
+    ChildTable* Of(const byte* element)
+    {
+        for (ChildTable& t : tables)
+            if (t.element == element && t.length == TagGetLength(element)) return &t;
+        return nullptr;
+    }
+    ChildTable& Replaced()
+    {
+        ChildTable& t = tables[next];
+        next = (next + 1) % tables.size();
+        return t;
+    }
+    void Forget()
+    {
+        for (ChildTable& t : tables) t.element = nullptr;
+    }
+};
+thread_local ChildTables g_children;
 
 const ChildTable& ChildrenOf(const byte* element)
 {
-    ChildTable& t = g_children;
-    // The length too: a buffer freed and taken again may sit where one
-    // read before lay, and no child is then taken past its end.
-    if (t.element == element && t.length == TagGetLength(element)) return t;
+    if (const ChildTable* kept = g_children.Of(element)) return *kept;
+    ChildTable& t = g_children.Replaced();
     t.element = element;
     t.length = TagGetLength(element);
     t.count = 0;
@@ -82,9 +105,9 @@ const ChildTable& ChildrenOf(const byte* element)
         t.children[t.count++] = c;
     }
     // Where the walk stopped: the end, or fewer bytes than a header.
-    const std::uint64_t end = t.count ? std::uint64_t(t.children[t.count - 1] - element) +
-                                            TagGetLength(t.children[t.count - 1])
-                                      : TagHeaderSize;
+    const std::uint64_t end =
+        t.count ? std::uint64_t(t.children[t.count - 1] - element) + TagGetLength(t.children[t.count - 1])
+                : TagHeaderSize;
     // An element without children (a leaf, a container of 16 bytes or
     // less) has none to find and no damage among them.
     if (!TagIsContainer(TagGetId(element)) || t.length <= 16) {
@@ -145,13 +168,13 @@ const byte* DisplacedPart(const byte* element, std::uint32_t tag)
 TLoadReport::TLoadReport(Scope scope) : outer_(g_current), scope_(scope)
 {
     g_current = this;
-    g_children.element = nullptr;
+    g_children.Forget();
 }
 
 TLoadReport::~TLoadReport()
 {
     g_current = outer_;
-    g_children.element = nullptr;
+    g_children.Forget();
     if (!outer_ || scope_ != Part) return;
     Counts& to = outer_->counts_;
     to.Dropped += counts_.Dropped;
@@ -221,11 +244,11 @@ void CheckChildrenWhole(const byte* element)
     if (!element || g_checked.Counted(element)) return;
     g_checked.Add(element);
     // The table of a search holds what TagChildrenAreWhole would walk.
-    const ChildTable& t = g_children;
+    const ChildTable* t = g_children.Of(element);
     bool whole;
-    if (t.element == element && t.length == TagGetLength(element) && t.complete && t.count < t.children.size()) {
-        whole = !t.tail;
-        for (std::size_t i = 0; i < t.count && whole; ++i) whole = TagGetId(t.children[i]) != TagGetId(element);
+    if (t && t->complete && t->count < t->children.size()) {
+        whole = !t->tail;
+        for (std::size_t i = 0; i < t->count && whole; ++i) whole = TagGetId(t->children[i]) != TagGetId(element);
     } else {
         whole = TagChildrenAreWhole(element);
     }
@@ -276,7 +299,7 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag)
             if (part && !TagChildAt(element, part)) searched = false;
         }
     } else {
-        g_children.element = nullptr;
+        g_children.Forget();
     }
     if (!searched) {
         met = 0;
@@ -303,7 +326,7 @@ void StartElementRead()
     g_damaged.Clear();
     g_misplaced.Clear();
     g_checked.Clear();
-    g_children.element = nullptr;
+    g_children.Forget();
     g_foundIn.Clear();
 }
 

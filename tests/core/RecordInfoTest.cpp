@@ -68,6 +68,14 @@ TEST(RecordInfo, WritesTheDocumentedLayout)
     expected.insert(expected.end(), params.begin(), params.end());
     EXPECT_EQ(Make(info), expected);
 
+    // A name cut to the field fills all but its last byte, which stays zero.
+    info.Name.Set(std::string(300, 'n'));
+    const Bytes longName = Make(info);
+    Bytes field(255, 'n');
+    field.push_back(0);
+    EXPECT_EQ(Bytes(longName.begin() + 40, longName.begin() + 40 + 256), field);
+    info.Name.Set("Ab");
+
     // Four characters of parameters take eight bytes: the text and four zeros.
     info.Params.Set("a=bc");
     ASSERT_EQ(info.GetTagSize(), 328);
@@ -173,7 +181,7 @@ TEST(RecordInfo, LongNamesAreCutWithoutSplittingACharacter)
         VRecordInfo info;
         ASSERT_TRUE(info.ReadTag(element.data())) << c.what;
         EXPECT_EQ(info.Name.Text(), c.name) << c.what;
-        EXPECT_EQ(info.Name.Data[RecordNameSize - 1], 0) << c.what;
+        EXPECT_LT(info.Name.Length(), std::size_t(RecordNameSize)) << c.what;
     }
 
     VRecordInfo info;
