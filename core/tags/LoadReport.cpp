@@ -100,14 +100,6 @@ const ChildTable& ChildrenOf(const byte* element)
     t.length = TagGetLength(element);
     t.count = 0;
     t.complete = false;
-    for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c)) {
-        if (t.count == t.children.size()) return t;
-        t.children[t.count++] = c;
-    }
-    // Where the walk stopped: the end, or fewer bytes than a header.
-    const std::uint64_t end =
-        t.count ? std::uint64_t(t.children[t.count - 1] - element) + TagGetLength(t.children[t.count - 1])
-                : TagHeaderSize;
     // An element without children (a leaf, a container of 16 bytes or
     // less) has none to find and no damage among them.
     if (!TagIsContainer(TagGetId(element)) || t.length <= 16) {
@@ -115,6 +107,19 @@ const ChildTable& ChildrenOf(const byte* element)
         t.tail = false;
         return t;
     }
+    // The children as TagNextChild walks them, each at least a header long
+    // and inside the element; offsets, so that no length forms an address
+    // outside it. TagFirstChild enters no element whose length reads as
+    // negative.
+    std::uint64_t end = TagHeaderSize;
+    while (std::int32_t(t.length) > 16 && end + TagHeaderSize <= t.length) {
+        const std::uint64_t length = TagGetLength(element + end);
+        if (length < std::uint64_t(TagHeaderSize) || end + length > t.length) break;
+        if (t.count == t.children.size()) return t;
+        t.children[t.count++] = element + end;
+        end += length;
+    }
+    // Where the walk stopped: the end, or fewer bytes than a header.
     t.complete = end + TagHeaderSize > t.length;
     t.tail = t.complete && std::any_of(element + std::min<std::uint64_t>(end, t.length), element + t.length,
                                        [](byte b) { return b != 0; });
@@ -239,12 +244,14 @@ void ReportDamageOnce(const byte* element)
 
 }  // namespace
 
-void CheckChildrenWhole(const byte* element)
+namespace {
+
+// CheckChildrenWhole with the element's table of children, or null.
+void CheckWhole(const byte* element, const ChildTable* t)
 {
     if (!element || g_checked.Counted(element)) return;
     g_checked.Add(element);
     // The table of a search holds what TagChildrenAreWhole would walk.
-    const ChildTable* t = g_children.Of(element);
     bool whole;
     if (t && t->complete && t->count < t->children.size()) {
         whole = !t->tail;
@@ -254,6 +261,10 @@ void CheckChildrenWhole(const byte* element)
     }
     if (!whole) ReportDamageOnce(element);
 }
+
+}  // namespace
+
+void CheckChildrenWhole(const byte* element) { CheckWhole(element, element ? g_children.Of(element) : nullptr); }
 
 void ReadingCopy(const byte* from, const byte* to, std::size_t length)
 {
@@ -288,14 +299,15 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag)
     // afresh (StartElementRead) in buffers that last while they are read;
     // its part is checked a whole child all the same.
     bool searched = false;
+    const ChildTable* table = nullptr;
     if (g_current) {
-        const ChildTable& table = ChildrenOf(element);
-        if (table.complete) {
+        table = &ChildrenOf(element);
+        if (table->complete) {
             searched = true;
-            for (std::size_t i = 0; i < table.count && !part; ++i)
-                if (TagGetId(table.children[i]) == tag) part = table.children[i];
+            for (std::size_t i = 0; i < table->count && !part; ++i)
+                if (TagGetId(table->children[i]) == tag) part = table->children[i];
             // As the walk that reaches the end finds them.
-            if (!part && table.tail) met |= TagMetDamage;
+            if (!part && table->tail) met |= TagMetDamage;
             if (part && !TagChildAt(element, part)) searched = false;
         }
     } else {
@@ -308,7 +320,7 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag)
     // A search stops at the part it finds: the damage after it (bytes left
     // of a last child cut short, a sibling swallowed) is looked for once.
     // A record's own children are the record readers' to salvage.
-    if (TagGetId(element) != Tag::RECORD) CheckChildrenWhole(element);
+    if (TagGetId(element) != Tag::RECORD) CheckWhole(element, table);
     if (met & TagMetDamage) ReportDamageOnce(element);
     // Parts are found among the direct children only; one that a damaged
     // length put elsewhere is left out, and the user told.
