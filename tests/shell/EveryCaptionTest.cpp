@@ -11,7 +11,6 @@
 #include "analysis/EditAreaForm.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/CaptionCheck.h"
-#include "tools/SampleProject.h"
 
 namespace {
 
@@ -53,11 +52,7 @@ TEST_F(ShellTest, EveryWindowShowsEveryCaptionWhole)
     }
 
     // The project window, created with each project, on each of its pages.
-    const std::string name = files.File("sample.vpr");
-    ASSERT_TRUE(SampleProject::Write(name));
-    MainForm->OpenFile(name, false);
-    QApplication::processEvents();
-    TMDIChild* window = MainForm->ActiveProjectWindow();
+    TMDIChild* window = OpenSample();
     ASSERT_TRUE(window);
     std::set<QWidget*> pages;
     for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n)) {

@@ -22,12 +22,12 @@
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
 #include "shell/StartupForms.h"
+#include "tests/support/SourceDir.h"
 #include "tests/support/TempDir.h"
-#include "tools/SampleProject.h"
 #include "tests/support/TestApplication.h"
+#include "tools/SampleProject.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
-#include "tests/support/SourceDir.h"
 
 class ShellTest : public testing::Test {
 protected:
@@ -68,19 +68,35 @@ protected:
         services.Ticks.Run(0);
     }
 
-    // The sample project opened in the files folder, its thermogram
-    // IR000001 selected; null when it does not open.
-    TMDIChild* OpenSampleAtIR000001()
+    // The sample project written as `file` in the files folder and opened;
+    // its window, or null when it does not open.
+    TMDIChild* OpenSample(const std::string& file = "sample.vpr")
     {
-        const std::string name = files.File("sample.vpr");
+        const std::string name = files.File(file);
         if (!SampleProject::Write(name)) return nullptr;
         MainForm->OpenFile(name, false);
         QApplication::processEvents();
-        TMDIChild* project = MainForm->ActiveProjectWindow();
-        if (!project) return nullptr;
-        for (TTreeNode* n = project->TreeView->First(); n; n = TProjectTree::Next(n))
-            if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") project->TreeView->setCurrentItem(n);
+        return MainForm->ActiveProjectWindow();
+    }
+
+    // The last item named `name` in the window's tree, selected; null when
+    // there is none.
+    static TTreeNode* SelectItem(TMDIChild* window, const std::string& name)
+    {
+        TTreeNode* item = nullptr;
+        for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
+            if (n->Record() && n->Record()->Info.Name.Text() == name) item = n;
+        if (item) window->TreeView->setCurrentItem(item);
         QApplication::processEvents();
+        return item;
+    }
+
+    // The sample project opened, its thermogram IR000001 selected; null
+    // when it does not open.
+    TMDIChild* OpenSampleAtIR000001(const std::string& file = "sample.vpr")
+    {
+        TMDIChild* project = OpenSample(file);
+        if (project) SelectItem(project, "IR000001");
         return project;
     }
 

@@ -11,7 +11,6 @@
 #include "camera/QM2ConnectForm.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/EventLoop.h"
-#include "tools/SampleProject.h"
 
 namespace {
 
@@ -77,18 +76,10 @@ TEST_F(ShellTest, AFocusedEditFieldInAToolWindowKeepsItsOwnKeys)
 TEST_F(ShellTest, RenameFromAToolWindowTakesTheKeyboard)
 {
     Start(12);
-    const std::string name = files.File("sample.vpr");
-    ASSERT_TRUE(SampleProject::Write(name));
-    MainForm->OpenFile(name, false);
-    QApplication::processEvents();
-    TMDIChild* window = MainForm->ActiveProjectWindow();
+    TMDIChild* window = OpenSample();
     ASSERT_TRUE(window);
-    TTreeNode* item = nullptr;
-    for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") item = n;
+    TTreeNode* item = SelectItem(window, "IR000001");
     ASSERT_TRUE(item);
-    window->TreeView->setCurrentItem(item);
-    QApplication::processEvents();
 
     std::vector<TForm*> windows;
     for (int entry = 1; entry <= 7; ++entry)

@@ -19,7 +19,6 @@
 #include "core/records/QuirnRecord.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/EventLoop.h"
-#include "tools/SampleProject.h"
 
 TEST_F(ShellTest, VoiceMemoPanelFollowsTheActiveWindowAndTheGlobalTimer)
 {
@@ -34,15 +33,8 @@ TEST_F(ShellTest, VoiceMemoPanelFollowsTheActiveWindowAndTheGlobalTimer)
     EXPECT_TRUE(VoiceMemoForm->Visible());
     EXPECT_TRUE(MainForm->ViewVoiceMemoItem->isChecked());
 
-    const std::string name = files.File("sample.vpr");
-    ASSERT_TRUE(SampleProject::Write(name));
-    MainForm->OpenFile(name, false);
-    QApplication::processEvents();
-    TMDIChild* window = MainForm->ActiveProjectWindow();
+    TMDIChild* window = OpenSampleAtIR000001();
     ASSERT_TRUE(window);
-    for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") window->TreeView->setCurrentItem(n);
-    QApplication::processEvents();
     ASSERT_TRUE(window->GetSelectedRecord());
     EXPECT_EQ(VoiceMemoForm->Child, window);
     EXPECT_EQ(VoiceMemoForm->AudioLabel->text().toStdString(), "0:01.2");
@@ -88,15 +80,8 @@ TEST_F(ShellTest, PaletteAndImageViewFromTheViewMenu)
     EXPECT_TRUE(PaletteForm->Visible());
     EXPECT_TRUE(ShowParamsForm->Visible());
 
-    const std::string name = files.File("sample.vpr");
-    ASSERT_TRUE(SampleProject::Write(name));
-    MainForm->OpenFile(name, false);
-    QApplication::processEvents();
-    TMDIChild* window = MainForm->ActiveProjectWindow();
+    TMDIChild* window = OpenSampleAtIR000001();
     ASSERT_TRUE(window);
-    for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") window->TreeView->setCurrentItem(n);
-    QApplication::processEvents();
     EXPECT_EQ(ShowParamsForm->Child, window);
     EXPECT_EQ(ShowParamsForm->ZoomLabel->text().toStdString(), "100%");
     EXPECT_TRUE(PaletteForm->InfraredRB->isEnabled());
@@ -122,14 +107,8 @@ TEST_F(ShellTest, ToolWindowsFollowASwitchOfProjectWindowAndEmptyForANote)
     MainForm->ViewShowParamsItem->trigger();
     std::vector<TMDIChild*> windows;
     for (const char* name : {"a.vpr", "b.vpr"}) {
-        ASSERT_TRUE(SampleProject::Write(files.File(name)));
-        MainForm->OpenFile(files.File(name), false);
-        QApplication::processEvents();
-        TMDIChild* window = MainForm->ActiveProjectWindow();
+        TMDIChild* window = OpenSampleAtIR000001(name);
         ASSERT_TRUE(window);
-        for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
-            if (n->Record() && n->Record()->Info.Name.Text() == "IR000001") window->TreeView->setCurrentItem(n);
-        QApplication::processEvents();
         ASSERT_TRUE(window->GetSelectedRecord());
         windows.push_back(window);
     }
@@ -213,8 +192,8 @@ protected:
                                      std::to_string(r.Height());
             EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= area.right && r.bottom <= area.bottom)
                 << name << " leaves the work area: " << r.left << "," << r.top << " " << r.Width() << "x" << r.Height();
-            EXPECT_FALSE(overlap(r, bars)) << name << " covers the main bars, top " << r.top << ", bars end "
-                                           << bars.bottom;
+            EXPECT_FALSE(overlap(r, bars))
+                << name << " covers the main bars, top " << r.top << ", bars end " << bars.bottom;
             for (std::size_t k = i + 1; k < tools.size(); ++k)
                 EXPECT_FALSE(overlap(r, tools[k]->BoundsRect()))
                     << name << " covers " << tools[k]->Caption() << " at " << tools[k]->BoundsRect().left << ","
