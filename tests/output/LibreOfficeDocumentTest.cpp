@@ -26,12 +26,13 @@
 #include <vector>
 
 #include "output/report/LibreOfficeDocument.h"
-#include "tests/output/OfficeProcesses.h"
 #include "platform/forms/Services.h"
+#include "tests/output/OfficeProcesses.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ScopedUmask.h"
+#include "tests/support/SourceDir.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
-#include "tests/support/SourceDir.h"
 
 using report::LibreOfficeDocument;
 using report::Segment;
@@ -107,7 +108,8 @@ std::size_t FramesOfSize(const std::string& fodt, double w, double h)
     for (std::size_t p = fodt.find("<draw:frame "); p != std::string::npos; p = fodt.find("<draw:frame ", p + 1)) {
         const std::string tag = fodt.substr(p, fodt.find('>', p) - p);
         const std::string fw = Attribute(tag, 0, "svg:width"), fh = Attribute(tag, 0, "svg:height");
-        if (!fw.empty() && !fh.empty() && std::abs(Millimetres(fw) - w) < 0.1 && std::abs(Millimetres(fh) - h) < 0.1) ++n;
+        if (!fw.empty() && !fh.empty() && std::abs(Millimetres(fw) - w) < 0.1 && std::abs(Millimetres(fh) - h) < 0.1)
+            ++n;
     }
     return n;
 }
@@ -186,16 +188,6 @@ std::map<std::string, std::string> FolderContents(const std::string& folder)
         contents[entry.path().filename().string()] = ReadFile(entry.path().string());
     return contents;
 }
-
-// Sets the process's umask for the while.
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(old_); }
-
-private:
-    mode_t old_;
-};
 
 mode_t Mode(const std::string& path)
 {
@@ -469,8 +461,9 @@ TEST(LibreOfficeDocument, ProfilesOfKilledRunsGoAtTheNextRun)
         ::_exit(127);
     }
     ASSERT_GT(worker, 0);
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile("/proc/" + std::to_string(worker) + "/cmdline").find(abandoned) !=
-                                       std::string::npos; }, 10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadFile("/proc/" + std::to_string(worker) + "/cmdline").find(abandoned) != std::string::npos; },
+        10000));
     std::filesystem::create_directories(dir.File("quirn-office-other-name"));
     std::filesystem::last_write_time(dir.File("quirn-office-other-name"), hourAgo);
     // Made a moment ago: a run that is just starting and has not locked it yet.
@@ -628,8 +621,9 @@ TEST(LibreOfficeDocument, TwoRecordReportInEveryFormat)
             d.Replace("#Tmax_" + num, T("40.00 °C"), true);
             d.Replace("#Tavg_" + num, T("25.00 °C"), true);
             d.Replace("#Areas_" + num,
-                      {Segment{Segment::Kind::Text, "No"}, Segment{Segment::Kind::Tab, ""}, Segment{Segment::Kind::Text, "Kind"},
-                       Line(), Segment{Segment::Kind::Text, "1"}, Segment{Segment::Kind::Tab, ""}, Segment{Segment::Kind::Text, "Rectangle"}},
+                      {Segment{Segment::Kind::Text, "No"}, Segment{Segment::Kind::Tab, ""},
+                       Segment{Segment::Kind::Text, "Kind"}, Line(), Segment{Segment::Kind::Text, "1"},
+                       Segment{Segment::Kind::Tab, ""}, Segment{Segment::Kind::Text, "Rectangle"}},
                       true);
             d.Replace("#Info_" + num, {}, true);
             d.Progress(50 + 45 * i / n);
@@ -650,15 +644,17 @@ TEST(LibreOfficeDocument, TwoRecordReportInEveryFormat)
     stepAll([&](LibreOfficeDocument& d, std::size_t k) { d.SaveAs(runs[k].report); });
 
     for (Run& r : runs) {
-        EXPECT_EQ(r.phases, (std::vector<std::string>{"  Open template: ", "  Save new file: ", "  Cut template: ", "  Paste template: ",
-                                                      "  Fill records: ", "  Fill globals: ", "  Convert to inline: "}));
+        EXPECT_EQ(r.phases, (std::vector<std::string>{
+                                "  Open template: ", "  Save new file: ", "  Cut template: ", "  Paste template: ",
+                                "  Fill records: ", "  Fill globals: ", "  Convert to inline: "}));
         EXPECT_EQ(r.progress, (std::vector<int>{30, 50, 50, 72}));
         const long long pid = r.doc->ProcessId();
         const std::string profile = r.doc->ProfileFolder();
         r.doc->Close();
         EXPECT_FALSE(RunLeftBehind(pid, profile));
     }
-    for (const std::string& f : formats) EXPECT_EQ(ReadFile(dir.File("template" + f)), templates[f]) << "the template is never written";
+    for (const std::string& f : formats)
+        EXPECT_EQ(ReadFile(dir.File("template" + f)), templates[f]) << "the template is never written";
 
     {
         // The reports back as text and flat ODT, read by LibreOffice.
@@ -902,7 +898,8 @@ TEST(LibreOfficeDocument, ReplacementsOfAStepActInTurn)
 {
     TempDir dir;
     std::string body;
-    for (const char* p : {"Top: #Top", "#Begin", "One #Val_x, two #VAL_x, sums a.b(c)*d_x, tail ab_x|", "#End", "Label_x stays"})
+    for (const char* p :
+         {"Top: #Top", "#Begin", "One #Val_x, two #VAL_x, sums a.b(c)*d_x, tail ab_x|", "#End", "Label_x stays"})
         body += std::string("<text:p>") + p + "</text:p>";
     dir.Write("template.fodt",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -5,7 +5,8 @@
 // program that shows project windows (default settings, built-in palettes,
 // the language of the source tree, the min/max marker icons and the main
 // window's icon list lent to its windows), the window manager of the
-// screenshots that need one, and how much of a window the screen hides.
+// screenshots that need one, how much of a window the screen hides, and
+// the checks they print.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -178,13 +179,35 @@ inline bool StartWindowManager(QProcess& wm)
         std::fprintf(stderr, "openbox did not start (scripts/setup installs it)\n");
         return false;
     }
-    const bool managed = WaitUntil([] {
-        QProcess probe;
-        probe.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-        return probe.waitForFinished(5000) && probe.readAllStandardOutput().contains("window id");
-    }, 20000);
+    const bool managed = WaitUntil(
+        [] {
+            QProcess probe;
+            probe.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            return probe.waitForFinished(5000) && probe.readAllStandardOutput().contains("window id");
+        },
+        20000);
     if (!managed) std::fprintf(stderr, "no window manager on the display\n");
     return managed;
 }
+
+// The checks of a screenshot program, each printed as it is made; End
+// gives the program's exit status.
+class Checks {
+public:
+    void operator()(bool ok, const std::string& what)
+    {
+        std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
+        std::fflush(stdout);
+        if (!ok) ++failures_;
+    }
+    int End() const
+    {
+        std::printf("%d failed\n", failures_);
+        return failures_ == 0 ? 0 : 1;
+    }
+
+private:
+    int failures_ = 0;
+};
 
 }  // namespace Shot

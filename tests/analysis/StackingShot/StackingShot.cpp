@@ -39,14 +39,7 @@ public:
 };
 TPlainForm* MainStandIn = nullptr;
 
-int failures = 0;
-
-void Check(bool ok, const std::string& what)
-{
-    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
-    std::fflush(stdout);
-    if (!ok) ++failures;
-}
+Shot::Checks Check;
 
 // Fully visible within a generous wait for the window manager and the paint;
 // a caret may blink in between, so a few pixels may differ.
@@ -122,7 +115,8 @@ int main(int argc, char** argv)
     for (TForm* tool : std::initializer_list<TForm*>{PaletteForm, ShowParamsForm, FilterBrowserForm}) {
         const std::string name = tool->Caption();
         Check(!(tool->windowFlags() & Qt::WindowStaysOnTopHint), name + " is not kept above all windows");
-        Check(tool->windowHandle()->transientParent() == MainStandIn->windowHandle(), name + " belongs to the main window");
+        Check(tool->windowHandle()->transientParent() == MainStandIn->windowHandle(),
+              name + " belongs to the main window");
     }
     // Above the main window, even once it is raised.
     MainStandIn->activateWindow();
@@ -158,6 +152,5 @@ int main(int argc, char** argv)
     shot.App.DestroyForms();
     wm.terminate();
     wm.waitForFinished(5000);
-    std::printf("%d failed\n", failures);
-    return failures == 0 ? 0 : 1;
+    return Check.End();
 }

@@ -19,14 +19,7 @@
 
 namespace {
 
-int failures = 0;
-
-void Check(bool ok, const std::string& what)
-{
-    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
-    std::fflush(stdout);
-    if (!ok) ++failures;
-}
+Shot::Checks Check;
 
 }  // namespace
 
@@ -67,6 +60,5 @@ int main(int argc, char** argv)
     shot.App.DestroyForms();
     wm.terminate();
     wm.waitForFinished(5000);
-    std::printf("%d failed\n", failures);
-    return failures == 0 ? 0 : 1;
+    return Check.End();
 }

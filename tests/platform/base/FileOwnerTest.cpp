@@ -12,11 +12,15 @@
 #include <unistd.h>
 
 #include "platform/base/Files.h"
+#include "tests/support/ScopedUmask.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-enum class Road { WholeText, Temporary };
+enum class Road {
+    WholeText,
+    Temporary
+};
 
 bool Save(Road road, const std::string& name, const std::string& data)
 {
@@ -35,15 +39,6 @@ struct stat StatOf(const std::string& name)
     EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
     return st;
 }
-
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(old_); }
-
-private:
-    mode_t old_;
-};
 
 // Saves as user 65534 in group 65534 and the extra group given; true when
 // that save went through.

@@ -1,7 +1,7 @@
 // The program under a window manager (openbox, started here on the virtual
 // display): at a first start the seven tool windows opened with their keys,
-// and then after View > Arrange tool windows, lie with none over another, none over the main window's menus and tool bars and
-// all in the work area, and a picture of the screen is saved. With
+// and then after View > Arrange tool windows, lie with none over another, none over the main window's menus and tool
+// bars and all in the work area, and a picture of the screen is saved. With
 // --camera, the camera window then stays in the work area when its service
 // column opens at the screen's right edge, comes back from the Devices menu
 // once minimised, and a project made with Ctrl+N in it shows in front.
@@ -33,14 +33,7 @@
 
 namespace {
 
-int failures = 0;
-
-void Check(bool ok, const std::string& what)
-{
-    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
-    std::fflush(stdout);
-    if (!ok) ++failures;
-}
+Shot::Checks Check;
 
 std::string Text(const QRect& r)
 {
@@ -84,8 +77,7 @@ void CheckToolWindows(const std::string& when)
         Check(work.contains(r), when + ": " + name + " inside the work area");
         Check(!r.intersects(bars), when + ": " + name + " clear of the main window's menus and tool bars");
         for (std::size_t k = i + 1; k < tools.size(); ++k)
-            Check(!r.intersects(tools[k]->frameGeometry()),
-                  when + ": " + name + " clear of " + tools[k]->Caption());
+            Check(!r.intersects(tools[k]->frameGeometry()), when + ": " + name + " clear of " + tools[k]->Caption());
     }
 }
 
@@ -107,9 +99,10 @@ void CheckCameraWindow()
     TQM2ConnectForm* camera = QM2ConnectForm;
     QAction* item = MainForm->DeviceQM2WindowItem;
     item->trigger();
-    Check(WaitUntil([camera] { return camera->windowHandle() && camera->windowHandle()->isExposed() && Framed(camera); },
-                    15000),
-          "the camera window shows");
+    Check(
+        WaitUntil([camera] { return camera->windowHandle() && camera->windowHandle()->isExposed() && Framed(camera); },
+                  15000),
+        "the camera window shows");
     const QRect work = camera->screen()->availableGeometry();
     WaitSettled(camera);
 
@@ -196,6 +189,5 @@ int main(int argc, char** argv)
     app.Run();
     wm.terminate();
     wm.waitForFinished(5000);
-    std::printf("%d failed\n", failures);
-    return failures == 0 ? 0 : 1;
+    return Check.End();
 }
