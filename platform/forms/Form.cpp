@@ -115,8 +115,11 @@ void TForm::SetBounds(const TRect& bounds)
     QMargins frame = FrameMargins();
     resize(std::max(1, bounds.Width() - frame.left() - frame.right()),
            std::max(1, bounds.Height() - frame.top() - frame.bottom()));
-    // A window's position is that of its frame.
-    move(bounds.left, bounds.top);
+    // A window's position is that of its frame. A window shown but not yet
+    // framed by the window manager takes a move as the place of its client
+    // area, and the frame goes around it (as PlaceOnScreen has it).
+    const QPoint client = isVisible() && FrameOf(this).isNull() ? QPoint(frame.left(), frame.top()) : QPoint();
+    move(bounds.left + client.x(), bounds.top + client.y());
 }
 
 void TForm::SetVisible(bool visible)

@@ -144,8 +144,12 @@ void CheckCameraWindow()
 int main(int argc, char** argv)
 {
     Shot::Arguments args;
-    if (!Shot::ParseArguments(argc, argv, "<out.png> <user folder> <source folder> [--camera]", args)) return 2;
+    if (!Shot::ParseArguments(argc, argv, "<out.png> <user folder> <source folder> [--camera | --arrange-first]", args))
+        return 2;
     const bool camera = argc > 4 && std::strcmp(argv[4], "--camera") == 0;
+    // View > Arrange tool windows at a first start, before any of them
+    // was shown, instead of opening each with its key.
+    const bool arrangeFirst = argc > 4 && std::strcmp(argv[4], "--arrange-first") == 0;
     Shot::FreshUserFolder(args.Folder);
 
     TApplication app(argc, argv);
@@ -165,22 +169,24 @@ int main(int argc, char** argv)
         poll.stop();
         // The maximised main window settles before the windows are laid out.
         QTest::qWait(500);
-        // A first start: each tool window opened with its key from the
-        // View menu (Ctrl+F1 .. Ctrl+F7) comes up where the layout put it.
-        for (int key = Qt::Key_F1; key <= Qt::Key_F7; ++key) {
-            MainForm->activateWindow();
-            WaitUntil([] { return QApplication::activeWindow() == MainForm; }, 5000);
-            QTest::keyClick(MainForm, Qt::Key(key), Qt::ControlModifier);
+        if (!arrangeFirst) {
+            // A first start: each tool window opened with its key from the
+            // View menu (Ctrl+F1 .. Ctrl+F7) comes up where the layout put it.
+            for (int key = Qt::Key_F1; key <= Qt::Key_F7; ++key) {
+                MainForm->activateWindow();
+                WaitUntil([] { return QApplication::activeWindow() == MainForm; }, 5000);
+                QTest::keyClick(MainForm, Qt::Key(key), Qt::ControlModifier);
+            }
+            WaitUntil(AllToolWindowsFramed, 15000);
+            for (TForm* tool : ToolWindows()) WaitSettled(tool);
+            CheckToolWindows("first start");
         }
+        // One Arrange, whether the window manager has framed the windows
+        // yet or not.
+        MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
         WaitUntil(AllToolWindowsFramed, 15000);
         for (TForm* tool : ToolWindows()) WaitSettled(tool);
-        CheckToolWindows("first start");
-        MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
-        WaitUntil(AllToolWindowsFramed, 15000);
-        // The window manager frames the windows after they show: once more.
-        MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
-        QTest::qWait(500);
-        CheckToolWindows("arranged");
+        CheckToolWindows(arrangeFirst ? "arranged at a first start" : "arranged");
         Check(Shot::GrabScreen(args.Out), "picture saved");
         if (camera) CheckCameraWindow();
         MainForm->Close();
