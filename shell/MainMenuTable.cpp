@@ -292,7 +292,7 @@ const std::vector<MainItemDef>& MainMenuItems()
         {"ServiceImageNewImageItem", "ServiceImageItem", Mn, It, "New image...", 0, N, 0, "VServiceImageNewImageItem", nullptr, W, nullptr},
         {"ServiceImageEditCalibItem", "ServiceImageItem", Mn, It, "Edit calib params...", 113110, H, 0, "VServiceImageEditCalibItem", nullptr, R, nullptr},
         {"ServiceImageCopyCalibItem", "ServiceImageItem", Mn, It, "Copy calib params...", 113120, txHintIsCaption, 0, "VServiceImageCopyCalibItem", nullptr, R, nullptr},
-        {"ServiceImageChangeCalibItem", "ServiceImageItem", Mn, It, "Change calib & draw area trend (all frames)...", 0, N, 0, "VServiceImageChangeCalibItem", nullptr, A, nullptr},
+        {"ServiceImageChangeCalibItem", "ServiceImageItem", Mn, It, "Change calib && draw area trend (all frames)...", 0, N, 0, "VServiceImageChangeCalibItem", nullptr, A, nullptr},
         {"ServiceImageScanCalibItem", "ServiceImageItem", Mn, It, "Scan AOpt and ACas (all frames)...", 0, N, 0, "VServiceImageScanCalibItem", nullptr, A, nullptr},
         {"ServiceImageSequenceNETDItem", "ServiceImageItem", Mn, It, "Calculate NETD from sequence", 0, N, 0, nullptr, nullptr, Seq3, nullptr, true},
         {"ServiceImageCreateSequenceItem", "ServiceImageItem", Mn, It, "Create sequence...", 0, N, 0, "VServiceImageCreateSequenceItem", nullptr, W, nullptr},

@@ -192,7 +192,7 @@ const std::vector<MenuItemDef>& ProjectMenuItems()
         {"VServiceImageNewImageItem", "VServiceImageItem", V, I, "New image...", 0, 0, CMD(VServiceImageNewImageItemClick), Always, nullptr, true, MenuDialog::RecordChoice},
         {"VServiceImageEditCalibItem", "VServiceImageItem", V, I, "Edit calib params...", 9913921, 0, CMD(VServiceImageCalibEditItemClick), Record, nullptr, true, MenuDialog::CalibEditor},
         {"VServiceImageCopyCalibItem", "VServiceImageItem", V, I, "Copy calib params...", 9913931, 0, CMD(VServiceImageCalibCopyItemClick), Record, nullptr, true, MenuDialog::RecordChoice},
-        {"VServiceImageChangeCalibItem", "VServiceImageItem", V, I, "Change calib & draw area trend (all frames)...", 0, 0, CMD(VServiceImageChangeCalibItemClick), RecordArea, nullptr, true, MenuDialog::CalibChange},
+        {"VServiceImageChangeCalibItem", "VServiceImageItem", V, I, "Change calib && draw area trend (all frames)...", 0, 0, CMD(VServiceImageChangeCalibItemClick), RecordArea, nullptr, true, MenuDialog::CalibChange},
         {"VServiceImageScanCalibItem", "VServiceImageItem", V, I, "Scan AOpt and ACas (all frames)...", 0, 0, CMD(VServiceImageScanCalibItemClick), RecordArea, nullptr, true, MenuDialog::TrendAverages},
         {"VServiceImageSequenceNETDItem", "VServiceImageItem", V, I, "Calculate NETD from sequence", 0, 0, CMD(VServiceImageSequenceNETDItemClick), Seq3, nullptr, true, MenuDialog::FramesRange},
         {"VServiceImageCreateSequenceItem", "VServiceImageItem", V, I, "Create sequence...", 0, 0, CMD(VServiceImageCreateSequenceItemClick), Always, nullptr, true, MenuDialog::RecordChoice},

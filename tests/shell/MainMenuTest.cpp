@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QToolBar>
 
+#include <cctype>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "shell/MainMenuTable.h"
 #include "tests/shell/ShellFixture.h"
 #include "tools/SampleProject.h"
+#include "view/ProjectMenus.h"
 
 namespace {
 
@@ -207,6 +209,26 @@ TEST(MainMenuRules, EveryForwarderNamesAProjectWindowItemAndEveryButtonHasABand)
             EXPECT_GE(ItemBand(item), 0) << item.Name;
         }
     }
+}
+
+// An ampersand in a caption marks the letter after it, or stands doubled for
+// itself: a single one before a blank shows as an underlined gap, and the
+// sign is lost.
+TEST(MainMenuRules, EveryAmpersandMarksALetterOrStandsDoubled)
+{
+    auto check = [](const char* name, const char* caption) {
+        const std::string c = caption ? caption : "";
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            if (c[i] != '&') continue;
+            if (i + 1 < c.size() && c[i + 1] == '&') {
+                ++i;
+                continue;
+            }
+            EXPECT_TRUE(i + 1 < c.size() && std::isalnum(static_cast<unsigned char>(c[i + 1]))) << name << ": " << c;
+        }
+    };
+    for (const MainItemDef& item : MainMenuItems()) check(item.Name, item.Caption);
+    for (const MenuItemDef& item : ProjectMenuItems()) check(item.Name, item.Caption);
 }
 
 class MainMenuTest : public ShellTest {
