@@ -242,10 +242,6 @@ void ReportDamageOnce(const byte* element)
     ReportDroppedPart();
 }
 
-}  // namespace
-
-namespace {
-
 // CheckChildrenWhole with the element's table of children, or null.
 void CheckWhole(const byte* element, const ChildTable* t)
 {
