@@ -8,22 +8,10 @@
 #include <thread>
 
 #include "platform/sys/Process.h"
+#include "tests/support/SearchPath.h"
 #include "tests/support/TempDir.h"
 
 namespace {
-
-class PathGuard {
-public:
-    explicit PathGuard(const std::string& path)
-    {
-        if (const char* old = std::getenv("PATH")) old_ = old;
-        ::setenv("PATH", path.c_str(), 1);
-    }
-    ~PathGuard() { ::setenv("PATH", old_.c_str(), 1); }
-
-private:
-    std::string old_;
-};
 
 void WriteScript(const TempDir& dir, const std::string& name, const std::string& body)
 {
@@ -40,7 +28,7 @@ TEST(Process, FindsTheFirstExecutableOfTheListOnThePath)
     WriteScript(one, "editor-c", "exit 0\n");
     one.Write("editor-a", "not executable");
     ::mkdir(one.File("editor-d").c_str(), 0755);  // a folder is no program
-    PathGuard path(one.Path() + "::" + two.Path());
+    ScopedSearchPath path(one.Path() + "::" + two.Path());
     EXPECT_EQ(FindProgram({"editor-a", "editor-d", "editor-b", "editor-c"}), two.File("editor-b"));
     EXPECT_EQ(FindProgram({"editor-c"}), one.File("editor-c"));
     EXPECT_EQ(FindProgram({"editor-x", ""}), "");
@@ -51,7 +39,7 @@ TEST(Process, FinderSearchesOnceUntilPathOrOneOfItsFoldersChanges)
 {
     TempDir one, two;
     WriteScript(two, "viewer", "exit 0\n");
-    PathGuard path(one.Path());
+    ScopedSearchPath path(one.Path());
     TProgramFinder finder;
     EXPECT_EQ(finder.Find({"viewer", "editor"}), "");
     for (int i = 0; i < 5; ++i) EXPECT_EQ(finder.Find({"viewer", "editor"}), "");
@@ -75,8 +63,9 @@ TEST(Process, FinderSearchesOnceUntilPathOrOneOfItsFoldersChanges)
 TEST(Process, ArgumentsReachTheProgramAsTheyStandAndNothingIsStartedWithoutOne)
 {
     TempDir dir;
-    WriteScript(dir, "echo-args", "for a in \"$@\"; do echo \"$a\"; done > \"$OUT.tmp\"; /bin/mv \"$OUT.tmp\" \"$OUT\"\n");
-    PathGuard path(dir.Path());
+    WriteScript(dir, "echo-args",
+                "for a in \"$@\"; do echo \"$a\"; done > \"$OUT.tmp\"; /bin/mv \"$OUT.tmp\" \"$OUT\"\n");
+    ScopedSearchPath path(dir.Path());
     ::setenv("OUT", dir.File("out").c_str(), 1);
     const std::string hostile = "x; touch " + dir.File("injected");
     ASSERT_TRUE(StartProcess({"echo-args", hostile, "$(id)"}));
