@@ -190,7 +190,7 @@ void CheckCameraWindow()
     Check(WaitUntil([camera] { return camera->windowHandle()->isExposed() && !camera->isMinimized(); }, 15000),
           "Devices > Camera brings the minimised camera window back");
 
-    // A click in the main window under the camera window, which the window
+    // A click in the main window beside the camera window, which the window
     // manager answers by raising and activating the main window: the camera
     // window stays in front.
     for (TForm* tool : ToolWindows()) tool->Hide();
@@ -199,11 +199,13 @@ void CheckCameraWindow()
     camera->move(work.topLeft() +
                  QPoint(std::min(40, work.width() - outer.width()), std::min(100, work.height() - outer.height())));
     WaitSettled(camera);
-    QWidget* viewport = MainForm->ClientArea->viewport();
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(camera->geometry().center()));
-    MainForm->raise();
-    MainForm->activateWindow();
-    WaitUntil([] { return QApplication::activeWindow() == MainForm; }, 5000);
+    camera->activateWindow();
+    WaitUntil([camera] { return QApplication::activeWindow() == camera; }, 5000);
+    const QRect beside = camera->frameGeometry();
+    Check(Shot::ClickScreen(QPoint(beside.right() + 12, beside.center().y())), "a click made on the screen");
+    Check(WaitUntil([] { return QApplication::activeWindow() == MainForm; }, 5000),
+          "the click activates the main window");
+    QTest::qWait(300);
     Check(WaitUntil([camera] { return Shot::CoveredShare(camera) < 0.002; }, 15000),
           "a click in the main window leaves the camera window in front");
 
