@@ -1,16 +1,25 @@
-// Every window of the program, shown in English as it opens and on each of
-// the pages it turns, and a project window on each of its pages: every
-// label, button, group and title shows its caption whole.
+// Every window of the program, shown in English and in the long test
+// language as it opens and on each of the pages it turns, while a project
+// window holds a thermogram with a photo and its areas selected, and a
+// project window on each of its pages: every label, button, group and title
+// shows its caption whole. The camera window is seen in both of its views.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 
+#include <cstdio>
 #include <set>
 
 #include "analysis/EditAreaForm.h"
+#include "camera/QM2ConnectForm.h"
+#include "core/records/QuirnRecord.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/CaptionCheck.h"
+#include "tests/support/LongLanguage.h"
 
 namespace {
 
@@ -19,25 +28,57 @@ std::string Named(const TForm* form, std::size_t place)
     return "window " + std::to_string(place) + " \"" + form->Caption() + "\"";
 }
 
+class EveryCaptionTest : public ShellTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        program.Write("lang/QUIRN.lang.src", LongLanguageSource());
+    }
+
+    // Options > Language > the language of the test, as a user chooses it.
+    void ChooseLanguage()
+    {
+        const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
+        ASSERT_EQ(languages.size(), 2);
+        languages[GetParam()]->trigger();
+        ASSERT_EQ(Preferences.Language, GetParam());
+    }
+};
+
 }  // namespace
 
-TEST_F(ShellTest, EveryWindowShowsEveryCaptionWhole)
+TEST_P(EveryCaptionTest, EveryWindowShowsEveryCaptionWhole)
 {
     Start(12);
+    ChooseLanguage();
     const std::vector<TForm*> forms = Application->Forms();
     // The windows of the fixed creation order, the main window first.
     ASSERT_EQ(forms.size(), 68u);
+    // The still thermogram, its photo and areas, the rectangle selected.
+    TMDIChild* window = OpenSampleAtIR000001();
+    ASSERT_TRUE(window);
+    VQuirnRecord* record = window->GetSelectedRecord();
+    ASSERT_TRUE(record && record->Foto.HasData());
+    ASSERT_GT(record->Areas.Count, 1);
+    ASSERT_EQ(record->Areas.Selected, 0);
+    window->Refresh(rfRefreshAll);
+    QApplication::processEvents();
+
+    int seen = 0;
     for (std::size_t i = 0; i < forms.size(); ++i) {
         TForm* form = forms[i];
         const bool shown = form->Visible();
         if (!shown) form->Show();
         QApplication::processEvents();
+        ++seen;
         // The area editor sizes itself for each kind of area: its pages are
         // turned through its kind list, as the user turns them.
         if (form == EditAreaForm) {
             QComboBox* kinds = EditAreaForm->AreaTypeCB;
             ASSERT_TRUE(kinds->isEnabled());
             kinds->setFocus();
+            QTest::keyClick(kinds, Qt::Key_Home);
             for (int kind = 0; kind < kinds->count(); ++kind) {
                 if (kind > 0) QTest::keyClick(kinds, Qt::Key_Down);
                 ASSERT_EQ(EditAreaForm->Notebook->currentIndex(), kind);
@@ -48,12 +89,21 @@ TEST_F(ShellTest, EveryWindowShowsEveryCaptionWhole)
             for (const std::string& line : CaptionCheck::CutCaptions(*form))
                 ADD_FAILURE() << Named(form, i + 1) << ": " << line;
         }
+        // The camera window's service column, opened with its ">>" button.
+        if (form == QM2ConnectForm) {
+            QPushButton* service = QM2ConnectForm->ConnServiceBtn;
+            QTest::mouseClick(service, Qt::LeftButton, {}, service->rect().center());
+            QApplication::processEvents();
+            EXPECT_TRUE(QM2ConnectForm->ServiceView);
+            ++seen;
+            for (const std::string& line : CaptionCheck::CutCaptions(*form))
+                ADD_FAILURE() << Named(form, i + 1) << " with its service column: " << line;
+            QTest::mouseClick(service, Qt::LeftButton, {}, service->rect().center());
+        }
         if (!shown) form->Hide();
     }
 
-    // The project window, created with each project, on each of its pages.
-    TMDIChild* window = OpenSample();
-    ASSERT_TRUE(window);
+    // The project window on each of its pages.
     std::set<QWidget*> pages;
     for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n)) {
         window->TreeView->setCurrentItem(n);
@@ -63,4 +113,10 @@ TEST_F(ShellTest, EveryWindowShowsEveryCaptionWhole)
             ADD_FAILURE() << "project window, item \"" << n->text(0).toStdString() << "\": " << line;
     }
     EXPECT_EQ(pages.size(), 6u);
+    seen += int(pages.size());
+    std::printf("%s: %d windows and views, %zu project window pages among them\n", GetParam() ? "Long" : "English",
+                seen, pages.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, EveryCaptionTest, testing::Values(0, LongLanguage),
+                         [](const testing::TestParamInfo<int>& info) { return info.param ? "Long" : "English"; });
