@@ -11,10 +11,14 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
 #include "analysis/EditAreaForm.h"
+#include "analysis/MeasureForm.h"
+#include "analysis/SelectAreaForm.h"
+#include "analysis/ShowParamsForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/records/QuirnRecord.h"
 #include "tests/shell/ShellFixture.h"
@@ -36,15 +40,18 @@ protected:
         program.Write("lang/QUIRN.lang.src", LongLanguageSource());
     }
 
-    // Options > Language > the language of the test, as a user chooses it.
-    void ChooseLanguage()
+    // Options > Language > the language given, as a user chooses it.
+    static void ChooseLanguage(int language)
     {
         const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
         ASSERT_EQ(languages.size(), 2);
-        languages[GetParam()]->trigger();
-        ASSERT_EQ(Preferences.Language, GetParam());
+        languages[language]->trigger();
+        ASSERT_EQ(Preferences.Language, language);
     }
+    void ChooseLanguage() { ChooseLanguage(GetParam()); }
 };
+
+using CaptionFitTest = EveryCaptionTest;
 
 }  // namespace
 
@@ -116,6 +123,55 @@ TEST_P(EveryCaptionTest, EveryWindowShowsEveryCaptionWhole)
     seen += int(pages.size());
     std::printf("%s: %d windows and views, %zu project window pages among them\n", GetParam() ? "Long" : "English",
                 seen, pages.size());
+}
+
+// Windows grown for the long language get their planned sizes back in
+// English: the tool windows the table found cut, with their controls.
+TEST_F(CaptionFitTest, WindowsGrowForLongerCaptionsAndShrinkBackInEnglish)
+{
+    Start(12);
+    for (TForm* form : {static_cast<TForm*>(SelectAreaForm), static_cast<TForm*>(ShowParamsForm),
+                        static_cast<TForm*>(MeasureForm)})
+        form->Show();
+    QApplication::processEvents();
+    struct Seen {
+        QWidget* widget;
+        QRect english;
+    };
+    std::vector<Seen> seen;
+    for (QWidget* w : std::initializer_list<QWidget*>{SelectAreaForm, SelectAreaForm->EmisLabel, SelectAreaForm->TMinPanel,
+                                                      ShowParamsForm, ShowParamsForm->ZDescLabel, ShowParamsForm->CenterBtn,
+                                                      ShowParamsForm->AreaBtn, MeasureForm})
+        seen.push_back({w, w->geometry()});
+    ChooseLanguage(LongLanguage);
+    QApplication::processEvents();
+    // Only widths change; where the windows stand is the placement's.
+    for (const Seen& s : seen) {
+        if (!s.widget->isWindow()) EXPECT_EQ(s.widget->y(), s.english.y()) << s.widget->objectName().toStdString();
+        EXPECT_EQ(s.widget->height(), s.english.height()) << s.widget->objectName().toStdString();
+    }
+    EXPECT_GT(SelectAreaForm->width(), seen[0].english.width());
+    EXPECT_GT(SelectAreaForm->EmisLabel->width(), seen[1].english.width());
+    // The second value column moves right as far as the widest caption of
+    // each caption column left of it grew.
+    const TSelectAreaForm* areas = SelectAreaForm;
+    const int first = std::max({areas->EmisLabel->width(), areas->PerimLabel->width(), areas->AreaLabel->width()});
+    const int second = std::max({areas->TMinLabel->width(), areas->TMaxLabel->width(), areas->TAvgLabel->width()});
+    EXPECT_GT(second, 64);
+    EXPECT_EQ(areas->TMinPanel->x() - seen[2].english.x(), first - 64 + second - 64);
+    EXPECT_GT(ShowParamsForm->width(), seen[3].english.width());
+    EXPECT_GT(ShowParamsForm->AreaBtn->x(), seen[6].english.x());
+    EXPECT_GT(MeasureForm->width(), seen[7].english.width());
+    for (TForm* form : {static_cast<TForm*>(SelectAreaForm), static_cast<TForm*>(ShowParamsForm),
+                        static_cast<TForm*>(MeasureForm)})
+        for (const std::string& line : CaptionCheck::CutCaptions(*form)) ADD_FAILURE() << form->Caption() << ": " << line;
+
+    ChooseLanguage(0);
+    QApplication::processEvents();
+    for (const Seen& s : seen)
+        EXPECT_EQ(s.widget->isWindow() ? QRect(s.english.topLeft(), s.widget->size()) : s.widget->geometry(), s.english)
+            << s.widget->objectName().toStdString();
+    EXPECT_EQ(SelectAreaForm->minimumSize(), SelectAreaForm->maximumSize());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, EveryCaptionTest, testing::Values(0, LongLanguage),
