@@ -1,5 +1,6 @@
 #include "tools/LanguageFixture.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -42,6 +43,17 @@ void LongPart(const std::string& text, std::string& out, LastLetter& last)
     std::size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
+        if (i == 0 || text[i - 1] == ' ') {
+            // An address ("www.x.example", "a@x.example", "http://...") as it is.
+            const std::size_t end = std::min(text.find(' ', i), text.size());
+            const std::string token = text.substr(i, end - i);
+            if (token.find('@') != std::string::npos || token.find("://") != std::string::npos ||
+                token.rfind("www.", 0) == 0) {
+                out += token;
+                i = end;
+                continue;
+            }
+        }
         if (c == '&' && i + 1 < text.size()) {
             // "&&" is an ampersand; "&x" underlines x, which stays the key.
             out += text.substr(i, 2);

@@ -66,7 +66,8 @@ std::string AddMarkedLanguage(const std::string& source, const std::string& seco
 // letters and about 0.4 of its length more; kept as they are: the letter of
 // a mnemonic ('&'), "&&", format placeholders ("%d"), escaped line breaks
 // ("\r"), file name patterns and extensions ("*.vpr", and every pattern
-// after a '|' of a file filter), digits, punctuation, blanks and tabs. A
+// after a '|' of a file filter), web and mail addresses, digits,
+// punctuation, blanks and tabs. A
 // text that would hold no printable ASCII character ends in a plain letter,
 // since the language file reads such a line as blank.
 std::string LongText(const std::string& english);

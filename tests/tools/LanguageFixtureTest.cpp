@@ -36,6 +36,7 @@ TEST(LanguageFixture, LongTextsKeepWhatTheProgramReadsOutOfThem)
         // A file filter's patterns and an extension in its text stay.
         {"Projects (*.vpr)|*.vpr|All|*", "Ƥŕöĵéçţšŕöĵé (*.vpr)|*.vpr|Åĺĺĺĺ|*"},
         {"QUIRN.cfg", "ǪÜÎŔÑüî.cfg"},
+        {"See www.quirn.example or mail help@quirn.example", "Šéééé www.quirn.example öŕŕ ɱáîĺáî help@quirn.example"},
         // Placeholders, escaped line breaks, digits and punctuation stay.
         {"Zoom 100%, %d.\\r%.1f K", "Žööɱöö 100%, %d.\\r%.1f Ķķ"},
         {"1:1", "1:1"},
@@ -69,7 +70,9 @@ TEST(LanguageFixture, LongLanguageLoadsEveryTextLongerBesideEnglish)
         ASSERT_EQ(text, LongText(english)) << id;
         std::size_t letters = 0;
         for (char c : english) letters += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (letters == 0) continue;
+        // A file filter's patterns and addresses do not grow.
+        if (letters == 0 || english.find_first_of("|@") != std::string::npos || english.find("www.") != std::string::npos)
+            continue;
         EXPECT_GE(Characters(text), Characters(english) + (letters * 4 + 9) / 10 - 1) << id << " " << english;
         longer += Characters(text) * 10 >= Characters(english) * 13;
     }
