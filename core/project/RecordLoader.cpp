@@ -176,13 +176,12 @@ bool ChildrenFill(const byte* element, std::uint32_t length)
 }
 
 // Where a record's children, walked in the stream as ChildrenFill walks
-// them from the record's header at `start` on, end; whether an item or the
-// end of the file is there; and whether the walk passed `stated`. Past
-// `stated` it stops at an element of a tag no record holds, which lies
-// between the items.
+// them from the record's header at `start` on, end; and whether an item or
+// the end of the file is there. From `stated` on it stops at an element of
+// a tag no record holds, which lies between the items.
 struct ChildrenWalk {
     std::int64_t end = 0;
-    bool atItem = false, atFileEnd = false, passedStated = false;
+    bool atItem = false, atFileEnd = false;
 };
 
 ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stated, std::int64_t size)
@@ -192,7 +191,6 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stat
     byte header[TagHeaderSize];
     for (;;) {
         walk.end = at;
-        walk.passedStated = walk.passedStated || at == stated;
         if (at == size) {
             walk.atFileEnd = true;
             return walk;
@@ -241,10 +239,10 @@ std::int64_t ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, 
         ReportMendedPart();
         return walk.end;
     }
-    if (fits && walk.passedStated) return stated;
+    if (fits && walk.end == stated) return stated;
     const std::int64_t next =
         SeekElementInStream(stream, start + TagHeaderSize, Tag::RECORD, Tag::RECORDINFO) ? stream->Position() : size;
-    cut = next == size && stated > size;
+    cut = next == size && (stated > size || walk.end > stated);
     return next;
 }
 

@@ -101,9 +101,13 @@ bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* lis
     int putBack = 0;
     bool ok = true;
     const byte* at = from;
+    // Frames that start before here lay inside a frame whose length was
+    // damaged long: they are put back.
+    const byte* swallowedTo = from;
     while (to - at >= TagHeaderSize) {
         // Where the frame at `at` ends, and whether its length was mended.
         const byte* end = nullptr;
+        const byte* swallowing = nullptr;
         bool mended = false;
         if (IsWholeFrame(at, to)) {
             end = at + TagGetLength(at);
@@ -119,6 +123,7 @@ bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* lis
             if (parts && FrameOrEndAt(parts, to) && (!statedFits || parts < stated)) {
                 end = parts;
                 mended = true;
+                if (statedFits) swallowing = stated;
             } else if (statedFits) {
                 end = stated;
             }
@@ -142,6 +147,7 @@ bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* lis
             do
                 ++at;
             while (to - at >= TagHeaderSize && !IsWholeFrame(at, to));
+            if (to - at < TagHeaderSize) at = to;
             continue;
         }
         const int before = GetCount();
@@ -159,7 +165,8 @@ bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* lis
             }
         }
         if (!ok) break;
-        if (GetCount() > before && end > listEnd) ++putBack;
+        if (GetCount() > before && (end > listEnd || at < swallowedTo)) ++putBack;
+        if (swallowing) swallowedTo = swallowing;
         at = end;
         if (progress) progress();
     }

@@ -174,22 +174,37 @@ protected:
         const VProjectLoadResult result = document.Load(dir.File("damaged.vpr"));
         std::string faults;
         if (!result.Ok) return "not loaded";
-        if (ui.boxes.size() != 1) faults += "boxes " + std::to_string(ui.boxes.size()) + "; ";
+        // Damage inside a part is told by the part's reader; here, only
+        // what was lost.
+        if (ui.boxes.size() > 1) faults += "boxes " + std::to_string(ui.boxes.size()) + "; ";
         const Message m = ui.boxes.empty() ? Message{} : Parse(ui.boxes.back().text);
+        // Items are matched by kind and name, then those whose name the
+        // damage took by kind, in order.
+        std::vector<const VProjectItem*> loaded;
+        for (VProjectItem* i = document.First(); i; i = VProjectDocument::Next(i))
+            if (i != document.First() || !result.Renamed || i->Type() != rtProject) loaded.push_back(i);
         std::vector<bool> kept(itemCount, false);
+        std::vector<int> match(loaded.size(), -1);
+        for (bool byName : {true, false})
+            for (std::size_t l = 0; l < loaded.size(); ++l) {
+                if (match[l] >= 0) continue;
+                std::size_t k = 0;
+                while (k < itemCount && (kept[k] || items[k].type != loaded[l]->Type() ||
+                                         (byName && items[k].name != loaded[l]->Record()->Info.Name.Text())))
+                    ++k;
+                if (k == itemCount) continue;
+                kept[k] = true;
+                match[l] = int(k);
+            }
         int framesMissing = 0;
-        bool first = true;
-        for (VProjectItem* i = document.First(); i; i = VProjectDocument::Next(i), first = false) {
-            const std::string name = i->Record()->Info.Name.Text();
-            if (first && result.Renamed && i->Type() == rtProject) continue;
-            std::size_t k = 0;
-            while (k < itemCount && (kept[k] || items[k].type != i->Type() || items[k].name != name)) ++k;
-            if (k == itemCount) {
+        for (std::size_t l = 0; l < loaded.size(); ++l) {
+            const std::string name = loaded[l]->Record()->Info.Name.Text();
+            if (match[l] < 0) {
                 faults += "invented item " + name + "; ";
                 continue;
             }
-            kept[k] = true;
-            auto* q = dynamic_cast<const VQuirnRecord*>(i->Record());
+            const std::size_t k = std::size_t(match[l]);
+            auto* q = dynamic_cast<const VQuirnRecord*>(loaded[l]->Record());
             if (!q) continue;
             std::vector<bool> frameKept(items[k].frames.size(), false);
             std::size_t f = 0;
