@@ -105,6 +105,20 @@ void Crop(VFrame& frame)
     frame.RefSamples.clear();
 }
 
+void Crop(VFoto& foto)
+{
+    if (foto.Data.empty()) return;
+    const std::size_t pixel = foto.Data.size() / std::size_t(foto.Width * foto.Height), width = 8, height = 6;
+    std::vector<std::uint8_t> data;
+    for (std::size_t y = 0; y < height; ++y) {
+        const auto row = foto.Data.begin() + std::ptrdiff_t(y * std::size_t(foto.Width) * pixel);
+        data.insert(data.end(), row, row + std::ptrdiff_t(width * pixel));
+    }
+    foto.Data = data;
+    foto.Width = int(width);
+    foto.Height = int(height);
+}
+
 struct Message {
     int framesLost = 0, itemsLost = 0;
     std::string text;
@@ -136,11 +150,13 @@ protected:
         LoadEnglishLanguage();
         VProjectDocument made;
         SampleProject::MakeDocument("list.txt", made);
-        // Each frame cut to a small window around the warm object, so that
-        // the thousands of loads stay quick; the elements are the sample's.
+        // Each frame and photo cut to a small window, so that the thousands
+        // of loads stay quick; the elements are the sample's.
         for (VProjectItem* i = made.First(); i; i = VProjectDocument::Next(i))
-            if (auto* q = dynamic_cast<VQuirnRecord*>(i->Record()))
+            if (auto* q = dynamic_cast<VQuirnRecord*>(i->Record())) {
                 for (int f = 0; f < q->Frames.GetCount(); ++f) Crop(*q->Frames.GetFrame(f));
+                Crop(q->Foto);
+            }
         ASSERT_TRUE(made.Save(dir.File("made.vpr")));
         sound = FileBytes(dir.File("made.vpr"));
         VProjectDocument document;
