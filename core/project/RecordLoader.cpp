@@ -51,7 +51,7 @@ public:
             if (!ReadStreamExactly(stream_, buffer_.data() + TagHeaderSize, size - TagHeaderSize)) return false;
             // A frame whose parts do not fill it is damage, which the whole
             // read salvages.
-            if (!TagChildrenAreWhole(buffer_.data())) return false;
+            if (!IsWholeFrame(buffer_.data(), buffer_.data() + size)) return false;
             auto frame = std::make_unique<VFrame>();
             if (!frame->ReadTag(buffer_.data())) return false;
             frames.push_back(std::move(frame));
@@ -368,7 +368,8 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     std::int64_t end = stated;
     if (!element) {
         // Damage: the item's bytes are found by what lies in the file.
-        end = ItemEnd(stream, start, length, load.Cut);
+        // No element is longer than its 32-bit length can say.
+        end = std::min<std::int64_t>(ItemEnd(stream, start, length, load.Cut), start + UINT32_MAX);
         if (end - start < std::int64_t(TagHeaderSize)) return load;
         element.reset(TagAllocBuffer(std::size_t(end - start)));
         if (!element || !ReadAt(stream, start, element.get(), std::uint32_t(end - start))) {

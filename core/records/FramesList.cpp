@@ -60,15 +60,33 @@ bool Zeros(const byte* from, const byte* to)
     return std::all_of(from, to, [](byte b) { return b == 0; });
 }
 
-// A FRAME at `at` whose own length holds its parts exactly, the first of
-// them its FRAMEINFO, and ends by `to`: a frame as the writer leaves it.
+// A frame holds its FRAMEINFO and a plane or two. Walks over a frame's
+// parts stop after this many, so that looking for frames in damaged bytes
+// costs a bounded walk at each place, however the bytes were made.
+constexpr int kMostFrameParts = 16;
+
+}  // namespace
+
 bool IsWholeFrame(const byte* at, const byte* to)
 {
     if (to - at < 2 * TagHeaderSize || TagGetId(at) != Tag::FRAME) return false;
     const std::uint32_t length = TagGetLength(at);
-    return length > 2 * TagHeaderSize && length <= std::uint64_t(to - at) &&
-           TagGetId(at + TagHeaderSize) == Tag::FRAMEINFO && TagChildrenAreWhole(at);
+    if (length <= 2 * TagHeaderSize || length > std::uint64_t(to - at) ||
+        TagGetId(at + TagHeaderSize) != Tag::FRAMEINFO)
+        return false;
+    const byte* end = at + length;
+    const byte* part = at + TagHeaderSize;
+    for (int parts = 0; end - part >= TagHeaderSize; ++parts) {
+        const std::uint32_t size = TagGetLength(part);
+        if (parts == kMostFrameParts || TagGetId(part) == Tag::FRAME || size < std::uint32_t(TagHeaderSize) ||
+            size > std::uint64_t(end - part))
+            return false;
+        part += size;
+    }
+    return Zeros(part, end);
 }
+
+namespace {
 
 // Whether another frame, or the end with at most padding, is at `at`.
 bool FrameOrEndAt(const byte* at, const byte* to)
@@ -84,10 +102,11 @@ const byte* PartsEnd(const byte* at, const byte* to)
 {
     if (to - at < 2 * TagHeaderSize || TagGetId(at + TagHeaderSize) != Tag::FRAMEINFO) return nullptr;
     const byte* part = at + TagHeaderSize;
-    while (to - part >= TagHeaderSize) {
+    for (int parts = 0; to - part >= TagHeaderSize; ++parts) {
         const std::uint32_t id = TagGetId(part), length = TagGetLength(part);
         if (id == Tag::FRAME || id == Tag::FRAMESLIST || id == Tag::RECORD) break;
-        if (length < std::uint32_t(TagHeaderSize) || length > std::uint64_t(to - part)) return nullptr;
+        if (parts == kMostFrameParts || length < std::uint32_t(TagHeaderSize) || length > std::uint64_t(to - part))
+            return nullptr;
         part += length;
     }
     return part;

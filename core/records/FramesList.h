@@ -84,3 +84,9 @@ private:
     std::vector<std::unique_ptr<VFrame>> frames_;
     int current_ = -1;
 };
+
+// A FRAME at `at` whose own length holds its parts exactly (fewer than 8
+// zero bytes of padding may follow them), the first of them its FRAMEINFO,
+// and ends by `to`: a frame as the writer leaves it, the way ReadFramesIn
+// knows one.
+bool IsWholeFrame(const byte* at, const byte* to);
