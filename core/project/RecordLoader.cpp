@@ -216,9 +216,11 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stat
 // children end when an item follows there inside the stated length (the
 // items it swallowed are put back); else the stated end when an item or
 // the file's end is there; else where its children end at an item or the
-// file's end (its length mended); else the stated end when its children
-// fill it (what follows is damage between the items); else at the next
-// item or the file's end (`cut` when the stated length runs past that).
+// file's end (its length mended; `cut` when nothing but its header was
+// left before the end); else the stated end when its children fill it and
+// stop there (what follows is damage between the items); else at the next
+// item or the file's end (`cut` when the stated length, or children past
+// it, run past that).
 std::int64_t ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, bool& cut)
 {
     const std::int64_t size = stream->Size(), stated = start + length;
@@ -237,6 +239,8 @@ std::int64_t ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, 
     if (fits && (stated == size || ItemAt(stream, stated, size))) return stated;
     if (walk.atItem || walk.atFileEnd) {
         ReportMendedPart();
+        // A header alone before the end of the file is an item cut.
+        cut = walk.atFileEnd && stated > size && walk.end == start + TagHeaderSize;
         return walk.end;
     }
     if (fits && walk.end == stated) return stated;
