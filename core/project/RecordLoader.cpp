@@ -1,6 +1,7 @@
 #include "core/project/RecordLoader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct TagBufferFree {
     void operator()(byte* p) const { TagFree(p); }
 };
 using TagBuffer = std::unique_ptr<byte, TagBufferFree>;
+
+// An item's header and its first child's tag.
+constexpr int kItemProbe = TagHeaderSize + 4;
 
 // Reads a child header inside a parent with `left` bytes still unread, and
 // checks it as the element walkers check a child: at least a header long
@@ -45,9 +49,9 @@ public:
             if (buffer_.size() < size) buffer_.resize(size);
             std::copy(header, header + TagHeaderSize, buffer_.begin());
             if (!ReadStreamExactly(stream_, buffer_.data() + TagHeaderSize, size - TagHeaderSize)) return false;
-            // A frame that swallowed the next is damage, which the whole
+            // A frame whose parts do not fill it is damage, which the whole
             // read salvages.
-            if (FrameOwnLength(buffer_.data()) != size) return false;
+            if (!IsWholeFrame(buffer_.data(), buffer_.data() + size)) return false;
             auto frame = std::make_unique<VFrame>();
             if (!frame->ReadTag(buffer_.data())) return false;
             frames.push_back(std::move(frame));
@@ -121,174 +125,223 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
     return record;
 }
 
-// A record whose length was damaged long holds the items after it: it ends
-// where the first of them begins, and the stream goes back there for them.
-// False for a record that swallowed none.
-bool EndBeforeSwallowedItems(TStream* stream, byte* element)
+// An item's first bytes as SeekElementInStream knows one: a RECORD whose
+// first child is its RECORDINFO and whose length fits the `left` bytes from
+// its start to the end of the file.
+bool IsItemHeader(const byte* header, std::int64_t left)
 {
-    const std::uint32_t length = TagGetLength(element), own = RecordOwnLength(element);
-    if (own == length) return false;
-    // The items it swallowed, the last perhaps in part: each is read again.
-    int items = 0;
-    for (std::uint64_t at = own; at + TagHeaderSize <= length && TagGetId(element + at) == Tag::RECORD; ++items) {
-        const std::uint32_t size = TagGetLength(element + at);
-        if (size < std::uint32_t(TagHeaderSize)) break;
+    const std::uint32_t length = TagGetLength(header);
+    return left >= kItemProbe && TagGetId(header) == Tag::RECORD && TagLoadU32(header + TagHeaderSize) == Tag::RECORDINFO &&
+           length >= std::uint32_t(kItemProbe) && std::int64_t(length) <= left;
+}
+
+// The `count` bytes at `at` in the stream; false when they are not there.
+bool ReadAt(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count)
+{
+    return (stream->Position() == at || stream->Seek(at, soFromBeginning) == at) &&
+           ReadStreamExactly(stream, dest, count);
+}
+
+bool ItemAt(TStream* stream, std::int64_t at, std::int64_t size)
+{
+    byte header[kItemProbe];
+    return size - at >= kItemProbe && ReadAt(stream, at, header, kItemProbe) && IsItemHeader(header, size - at);
+}
+
+// Whether the file ends at the stream's position or an item starts there;
+// the position is kept.
+bool ItemOrEndFollows(TStream* stream, std::int64_t size)
+{
+    const std::int64_t at = stream->Position();
+    byte next[kItemProbe];
+    return at == size || (stream->Peek(next, kItemProbe) == kItemProbe && IsItemHeader(next, size - at));
+}
+
+// Whether the children of a RECORD element of `length` bytes, walked by
+// their own lengths and through a FRAMESLIST's frames whatever its length
+// says, fill it up to at most padding: its length is the one they give.
+bool ChildrenFill(const byte* element, std::uint32_t length)
+{
+    std::uint32_t at = TagHeaderSize;
+    while (length - at >= std::uint32_t(TagHeaderSize)) {
+        const std::uint32_t id = TagGetId(element + at), size = TagGetLength(element + at);
+        if (id == Tag::FRAMESLIST) {
+            at += TagHeaderSize;
+            continue;
+        }
+        if (id == Tag::RECORD || size < std::uint32_t(TagHeaderSize) || size > length - at) return false;
         at += size;
     }
-    ReportItemsPutBack(items);
-    TagStoreU32(element + 4, own);
-    try {
-        stream->Seek(std::int64_t(own) - length, soFromCurrent);
-    } catch (...) {
-        // The caller searches on from the record's start.
-    }
-    return true;
+    return std::all_of(element + at, element + length, [](byte b) { return b == 0; });
 }
 
-// Whether the element at `at` in the stream is a RECORD or a FRAME; the
-// stream's position is kept.
-bool ItemOrFrameAt(TStream* stream, std::int64_t at)
+// Where a record's children, walked in the stream as ChildrenFill walks
+// them from the record's header at `start` on, end; and whether an item or
+// the end of the file is there. From `stated` on it stops at an element of
+// a tag no record holds, which lies between the items.
+struct ChildrenWalk {
+    std::int64_t end = 0;
+    bool atItem = false, atFileEnd = false;
+};
+
+ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stated, std::int64_t size)
 {
-    const std::int64_t position = stream->Position();
+    ChildrenWalk walk;
+    std::int64_t at = start + TagHeaderSize;
     byte header[TagHeaderSize];
-    const bool read = stream->Seek(at, soFromBeginning) == at && stream->Read(header, TagHeaderSize) == TagHeaderSize;
-    stream->Seek(position, soFromBeginning);
-    return read && (TagGetId(header) == Tag::RECORD || TagGetId(header) == Tag::FRAME);
-}
-
-// A thermogram whose length was damaged short, to the middle of one of its
-// frames, ends before that frame when the stream holds the frame whole: the
-// stream goes back there, so the frame goes back with those that follow it.
-// The record's end must fall inside the frame's bytes, and the frame's end
-// at an item, a frame or the end of the file; otherwise it is the frame's
-// length that is damaged, and the frame is lost.
-void EndBeforeCutFrame(TStream* stream, byte* element)
-{
-    const std::uint32_t length = TagGetLength(element), at = FrameCutByRecordEnd(element);
-    if (at == 0) return;
-    try {
-        const std::int64_t end = stream->Position(), rest = std::int64_t(at) + TagGetLength(element + at) - length;
-        if (stream->Remaining() < rest || ItemOrFrameAt(stream, end) ||
-            (rest < stream->Remaining() && !ItemOrFrameAt(stream, end + rest)) ||
-            stream->Seek(std::int64_t(at) - length, soFromCurrent) < 0)
-            return;
-    } catch (...) {
-        return;
+    for (;;) {
+        walk.end = at;
+        if (at == size) {
+            walk.atFileEnd = true;
+            return walk;
+        }
+        if (size - at < TagHeaderSize || !ReadAt(stream, at, header, TagHeaderSize)) return walk;
+        const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
+        if (id == Tag::RECORD) {
+            walk.atItem = ItemAt(stream, at, size);
+            return walk;
+        }
+        if (at >= stated && std::strcmp(TagName(id), "(unknown)") == 0) return walk;
+        if (id == Tag::FRAMESLIST) {
+            at += TagHeaderSize;
+            continue;
+        }
+        if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > size - at) return walk;
+        at += length;
     }
-    TagStoreU32(element + 4, at);
 }
 
-// The record of a whole RECORD element. The damage met in one that gives no
-// record is forgotten: the caller counts the item lost, one count for it.
-std::unique_ptr<VRecord> ReadItem(const byte* element)
+// Where the item at `start`, whose header says `length`, ends, found by
+// what lies in the file whatever one damaged length says: where its
+// children end when an item follows there inside the stated length (the
+// items it swallowed are put back); else the stated end when an item or
+// the file's end is there; else where its children end at an item or the
+// file's end (its length mended; `cut` when nothing but its header was
+// left before the end); else the stated end when its children fill it and
+// stop there (what follows is damage between the items); else at the next
+// item or the file's end (`cut` when the stated length, or children past
+// it, run past that).
+std::int64_t ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, bool& cut)
+{
+    const std::int64_t size = stream->Size(), stated = start + length;
+    const ChildrenWalk walk = WalkChildren(stream, start, stated, size);
+    if (walk.atItem && walk.end < stated) {
+        int items = 0;
+        for (std::int64_t at = walk.end; at < stated && ItemAt(stream, at, size); ++items) {
+            byte header[TagHeaderSize];
+            if (!ReadAt(stream, at, header, TagHeaderSize)) break;
+            at += TagGetLength(header);
+        }
+        ReportItemsPutBack(items);
+        return walk.end;
+    }
+    const bool fits = length >= std::uint32_t(TagHeaderSize) && stated <= size;
+    if (fits && (stated == size || ItemAt(stream, stated, size))) return stated;
+    if (walk.atItem || walk.atFileEnd) {
+        ReportMendedPart();
+        // A header alone before the end of the file is an item cut.
+        cut = walk.atFileEnd && stated > size && walk.end == start + TagHeaderSize;
+        return walk.end;
+    }
+    if (fits && walk.end == stated) return stated;
+    const std::int64_t next =
+        SeekElementInStream(stream, start + TagHeaderSize, Tag::RECORD, Tag::RECORDINFO) ? stream->Position() : size;
+    cut = next == size && (stated > size || walk.end > stated);
+    return next;
+}
+
+// The offset of a thermogram's FRAMESLIST in a RECORD element: among the
+// children walked by their own lengths, or, where damage stops that walk,
+// the first list header after the last sound child's header that frames
+// or the element's end follow. 0 for none.
+std::uint32_t FramesListAt(const byte* element)
+{
+    const std::uint32_t length = TagGetLength(element);
+    std::uint32_t at = TagHeaderSize, from = TagHeaderSize;
+    while (length - at >= std::uint32_t(TagHeaderSize)) {
+        const std::uint32_t size = TagGetLength(element + at);
+        if (TagGetId(element + at) == Tag::FRAMESLIST) return at;
+        if (size < std::uint32_t(TagHeaderSize) || size > length - at) break;
+        from = at + TagHeaderSize;
+        at += size;
+    }
+    for (at = from; length - at >= std::uint32_t(TagHeaderSize); ++at)
+        if (TagGetId(element + at) == Tag::FRAMESLIST &&
+            (at + TagHeaderSize == length ||
+             (length - at >= std::uint32_t(2 * TagHeaderSize) && TagLoadU32(element + at + TagHeaderSize) == Tag::FRAME)))
+            return at;
+    return 0;
+}
+
+// The record of a whole RECORD element whose header said `stated` bytes. A
+// thermogram's parts before its FRAMESLIST are read from an image with an
+// empty list, and its frames are found in the rest of the element by what
+// they are, whatever the list's length says. The damage met in an element
+// that gives no record is forgotten: the caller counts the item lost, one
+// count for it. Of an element that the end of the file cut, only a
+// thermogram is kept, with the frames it holds whole.
+std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, bool cut,
+                                  const std::function<void()>& progress)
 {
     TLoadReport attempt;
-    std::unique_ptr<VRecord> record = CreateRecordFromTag(element, nullptr);
+    const std::uint32_t length = TagGetLength(element), list = FramesListAt(element);
+    std::unique_ptr<VRecord> record;
+    if (list == 0) {
+        record = CreateRecordFromTag(element, nullptr);
+    } else {
+        try {
+            std::vector<byte> image(element, element + list + TagHeaderSize);
+            TagPutHeader(image.data() + list, TagHeaderSize, Tag::FRAMESLIST, TagHeaderSize);
+            TagStoreU32(image.data() + 4, std::uint32_t(image.size()));
+            record = CreateRecordFromTag(image.data(), nullptr);
+                    } catch (const std::bad_alloc&) {
+            record.reset();
+        }
+        if (auto* thermogram = dynamic_cast<VQuirnRecord*>(record.get())) {
+            // Frames that end past the list's or the record's stated end
+            // were left out of them by a damaged length.
+            const std::uint32_t listLength = TagGetLength(element + list);
+            const std::uint64_t listEnd = std::min<std::uint64_t>(std::uint64_t(list) + listLength, stated);
+            const std::uint64_t tail = length - std::min<std::uint64_t>(std::uint64_t(list) + listLength, length);
+            if (std::uint64_t(list) + listLength > length || tail >= std::uint64_t(TagHeaderSize) ||
+                !std::all_of(element + length - tail, element + length, [](byte b) { return b == 0; }))
+                ReportMendedPart();
+            thermogram->Frames.ReadFramesIn(element + list + TagHeaderSize, element + length,
+                                            element + std::min<std::uint64_t>(listEnd, length), progress);
+            thermogram->Frames.SetCurrentIndex(0);
+        }
+    }
+    if (cut && !dynamic_cast<VQuirnRecord*>(record.get())) record.reset();
     if (!record) attempt.Forget();
     return record;
 }
 
-// A RECORD that the end of the file cuts, read after ReadTagAfterHeader
-// refused it: the bytes that are there, as an element of that length; null
-// for another element, one that fits (refused for another reason) or a
-// stream that fails.
-byte* ReadCutRecord(TStream* stream, const byte* header)
-{
-    try {
-        const std::int64_t remaining = stream->Remaining();
-        if (TagGetId(header) != Tag::RECORD || remaining < 0 ||
-            remaining >= std::int64_t(TagGetLength(header)) - TagHeaderSize)
-            return nullptr;
-        byte cut[TagHeaderSize];
-        TagPutHeader(cut, TagHeaderSize, Tag::RECORD, std::uint32_t(TagHeaderSize + remaining));
-        return ReadTagAfterHeader(stream, cut);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-// The FRAME elements right after a thermogram are its own: a RECORD length
-// damaged short left them outside it. The stream stops before the first
-// element that is no whole FRAME.
-void PutBackFollowingFrames(TStream* stream, VQuirnRecord& record, const std::function<void()>& progress)
-{
-    try {
-        for (;;) {
-            const std::int64_t start = stream->Position();
-            byte header[TagHeaderSize];
-            TagBuffer frame;
-            if (stream->Read(header, TagHeaderSize) == TagHeaderSize && TagGetId(header) == Tag::FRAME)
-                frame.reset(ReadTagAfterHeader(stream, header));
-            if (!frame) {
-                stream->Seek(start, soFromBeginning);
-                break;
-            }
-            const int before = record.Frames.GetCount();
-            if (!record.Frames.ReadFrame(frame.get())) break;
-            if (record.Frames.GetCount() > before) ReportFramesPutBack(1);
-            if (progress) progress();
-        }
-    } catch (...) {
-        // The caller reads on from where the stream is.
-    }
-    record.Frames.SetCurrentIndex(record.Frames.GetCurrentIndex());
-}
-
-// The bytes after a thermogram whose frames stop at damage
-// (RunEndsInDamage), when they are neither an item nor a frame, are what
-// is left of a broken frame, which the thermogram reported lost: the
-// stream goes past them to the frames after them, which are the
-// thermogram's too, or to the next item. False when no frame comes first.
-bool SkipBrokenFrameRemains(TStream* stream)
-{
-    try {
-        const std::int64_t start = stream->Position(), size = stream->Size();
-        if (start >= size || ItemOrFrameAt(stream, start)) return false;
-        const std::int64_t item =
-            SeekElementInStream(stream, start, Tag::RECORD, Tag::RECORDINFO) ? stream->Position() : size;
-        if (SeekElementInStream(stream, start, Tag::FRAME, Tag::FRAMEINFO) && stream->Position() < item) return true;
-        stream->Seek(item, soFromBeginning);
-    } catch (...) {
-        // The caller reads on from where the stream is.
-    }
-    return false;
-}
-
-// `endsInDamage`: the thermogram's frames stop at damage.
-VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom,
-                       bool& endsInDamage)
+VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom)
 {
     VRecordLoad load;
     if (!stream) return load;
     byte header[TagHeaderSize];
-    try {
-        if (stream->Read(header, TagHeaderSize) != TagHeaderSize) {
-            load.Cut = true;
-            return load;
-        }
-    } catch (...) {
+    const std::int64_t start = stream->Position(), size = stream->Size();
+    if (!ReadStreamExactly(stream, header, TagHeaderSize)) {
         load.Cut = true;
         return load;
     }
-    // A FRAME that did not go back to a thermogram before it (it runs past
-    // the file's end, or no thermogram comes before it) is a frame lost.
+    const std::uint32_t length = TagGetLength(header);
+    // A FRAME that no thermogram before it took (it runs past the file's
+    // end, or no thermogram comes before it) is a frame lost.
     if (TagGetId(header) == Tag::FRAME) {
         ReportLostFrames(1);
         load.FrameLost = true;
-        try {
-            load.Cut = std::int64_t(TagGetLength(header)) - TagHeaderSize > stream->Remaining();
-        } catch (...) {
-            load.Cut = true;
-        }
+        load.Cut = std::int64_t(length) > size - start;
         return load;
     }
-    if (TagGetId(header) == Tag::RECORD && TagGetLength(header) >= streamFrom) {
-        std::int64_t start = 0;
-        try {
-            start = stream->Position();
-        } catch (...) {
-            return load;
-        }
+    if (TagGetId(header) != Tag::RECORD) {
+        load.BelowHeader = length < std::uint32_t(TagHeaderSize);
+        load.Cut = std::int64_t(length) > size - start;
+        return load;
+    }
+    const std::int64_t stated = start + length;
+    if (length >= streamFrom && stated <= size) {
         {
             // What the part-by-part read meets counts only when its record
             // is kept; otherwise the whole read below reports it again.
@@ -299,50 +352,40 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
                 // Memory ran short on the way: the whole read decides.
                 load.Record.reset();
             }
+            // An item or the end of the file follows a sound record.
+            if (load.Record && !ItemOrEndFollows(stream, size)) load.Record.reset();
             if (!load.Record) attempt.Forget();
         }
         if (load.Record) return load;
-        try {
-            if (stream->Seek(start, soFromBeginning) != start) return load;
-        } catch (...) {
+    }
+    // Whole first, with the start of what follows it: a record whose
+    // children fill it and that an item or the end of the file follows is
+    // sound.
+    TagBuffer element;
+    if (length >= std::uint32_t(TagHeaderSize) && stated <= size) {
+        element.reset(TagAllocBuffer(length));
+        if (!element) return load;
+        std::copy(header, header + TagHeaderSize, element.get());
+        if (!ReadAt(stream, start + TagHeaderSize, element.get() + TagHeaderSize, length - TagHeaderSize)) return load;
+        if (!ChildrenFill(element.get(), length) || !ItemOrEndFollows(stream, size)) element.reset();
+    }
+    std::int64_t end = stated;
+    if (!element) {
+        // Damage: the item's bytes are found by what lies in the file.
+        // No element is longer than its 32-bit length can say.
+        end = std::min<std::int64_t>(ItemEnd(stream, start, length, load.Cut), start + UINT32_MAX);
+        if (end - start < std::int64_t(TagHeaderSize)) return load;
+        element.reset(TagAllocBuffer(std::size_t(end - start)));
+        if (!element || !ReadAt(stream, start, element.get(), std::uint32_t(end - start))) {
+            element.reset();
+            load.BelowHeader = length < std::uint32_t(TagHeaderSize);
             return load;
         }
+        TagStoreU32(element.get() + 4, std::uint32_t(end - start));
     }
-    // Whole first: what is left of the stream is asked again only when the
-    // element does not fit it.
-    TagBuffer element(ReadTagAfterHeader(stream, header));
-    const bool cut = !element;
-    if (cut) element.reset(ReadCutRecord(stream, header));
-    if (!element) {
-        // A length below a header is damage, not the end of the file.
-        load.BelowHeader = TagGetLength(header) < std::uint32_t(TagHeaderSize);
-        try {
-            load.Cut = std::int64_t(TagGetLength(header)) - TagHeaderSize > stream->Remaining();
-        } catch (...) {
-            load.Cut = true;
-        }
-        return load;
-    }
-    if (TagGetId(element.get()) != Tag::RECORD) return load;
-    if (!cut) {
-        if (!EndBeforeSwallowedItems(stream, element.get())) EndBeforeCutFrame(stream, element.get());
-        load.Record = ReadItem(element.get());
-        endsInDamage = load.Record && load.Record->Info.Type == rtQuirn && RunEndsInDamage(element.get());
-        return load;
-    }
-    if (EndBeforeSwallowedItems(stream, element.get())) {
-        load.Record = ReadItem(element.get());
-        return load;
-    }
-    // The end of the file cuts it: a thermogram keeps what it holds whole,
-    // the frames before the cut; another kind is lost.
-    load.Cut = true;
-    TLoadReport attempt;
-    load.Record = CreateRecordFromTag(element.get(), nullptr);
-    if (!dynamic_cast<VQuirnRecord*>(load.Record.get())) {
-        load.Record.reset();
-        attempt.Forget();
-    }
+    if (stream->Position() != end) stream->Seek(end, soFromBeginning);
+    load.Record = ReadItem(element.get(), length, load.Cut, progress);
+    if (!load.Record) load.BelowHeader = length < std::uint32_t(TagHeaderSize);
     return load;
 }
 
@@ -350,14 +393,12 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
 
 VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom)
 {
-    bool endsInDamage = false;
-    VRecordLoad load = LoadRecord(stream, progress, streamFrom, endsInDamage);
-    // Thermograms are read as rtQuirn: the type is asked first, as cheaper.
-    auto* thermogram =
-        load.Record && load.Record->Info.Type == rtQuirn ? dynamic_cast<VQuirnRecord*>(load.Record.get()) : nullptr;
-    if (thermogram && !load.Cut) {
-        PutBackFollowingFrames(stream, *thermogram, progress);
-        if (endsInDamage && SkipBrokenFrameRemains(stream)) PutBackFollowingFrames(stream, *thermogram, progress);
+    try {
+        return LoadRecord(stream, progress, streamFrom);
+    } catch (...) {
+        // A stream that fails: what was read is not an item.
+        VRecordLoad load;
+        load.Cut = true;
+        return load;
     }
-    return load;
 }

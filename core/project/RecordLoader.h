@@ -22,25 +22,27 @@ struct VRecordLoad {
     bool FrameLost = false;
 };
 
-// Reads the RECORD element at the stream's position and leaves the stream
-// behind it (at an undefined place when no record results); an element
-// whose length swallowed the items after it (RecordOwnLength) ends before
-// them, reports them put back, and leaves the stream at the first of them.
-// A thermogram that the end of the stream cuts keeps what it holds whole
-// (Cut is set); another kind of record cut so gives none. The FRAME
-// elements right after a thermogram are put back into it, with the frame
-// that a RECORD length damaged short cuts when the stream holds it whole;
-// when its frames stop at a frame it cannot hold whole, the bytes left of
-// that frame after it are passed over to the frames that follow them; a
-// FRAME met on its own is a frame lost (FrameLost). The record and the
-// damage reported to the open load report are those of reading the whole
-// element into memory and handing it to CreateRecordFromTag: a
-// thermogram of streamFrom bytes or more whose element is sound is read
-// part by part and its frames straight from the stream, and at the first
-// sign of damage the element is read whole and salvaged as before; smaller
-// elements, read whole as fast as any way, are read whole at once.
-// `progress` (may be empty) is called after every frame while frames are
-// read; it may process events but must not touch the stream. Never throws.
+// Reads the item at the stream's position and leaves the stream behind it.
+// One rule salvages damage: a damaged length loses at most the element
+// whose length it is. An item whose children fill its length and that an
+// item or the end of the file follows is sound. Otherwise its end is found
+// by what lies in the file: where its children, walked by their own
+// lengths, reach an item inside its stated length (the items it swallowed
+// are put back and read next); else its stated end when an item or the end
+// of the file is there; else where its children reach an item or the end
+// of the file; else its stated end when its children stop there; else the
+// next item or the end of the file (Cut when the item runs past that). A
+// thermogram's frames are then found by what they are from its FRAMESLIST
+// to that end, whatever the list's length says (VFramesList::ReadFramesIn);
+// another kind of item that the end of the file cuts gives none. A FRAME
+// met on its own is a frame lost (FrameLost). The record and the damage
+// reported to the open load report do not depend on how it was read: a
+// sound thermogram of streamFrom bytes or more is read part by part, its
+// frames straight from the stream, and at the first sign of damage it is
+// read whole and salvaged; smaller items, read whole as fast as any way,
+// are read whole at once. `progress` (may be empty) is called after every
+// frame; it may process events but must not touch the stream. Never
+// throws.
 constexpr std::uint32_t RecordStreamFrom = 1 << 20;
 VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress,
                                  std::uint32_t streamFrom = RecordStreamFrom);

@@ -1,5 +1,6 @@
 #include "core/records/FramesList.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 
@@ -46,76 +47,157 @@ bool VFramesList::ReadTag(const byte* element)
 {
     Clear();
     if (!element || TagGetId(element) != Tag::FRAMESLIST) return false;
-    // A damaged frame costs that frame alone: the walk finds the frames
-    // after it even when its own length is broken.
-    const std::uint64_t length = TagGetLength(element);
-    for (const byte* child = nullptr;;) {
-        const byte* expected = child ? child + TagGetLength(child) : element + TagHeaderSize;
-        unsigned met = 0;
-        const byte* next = TagNextChildSalvaging(element, child, Tag::FRAME, &met);
-        if (met) {
-            // A FRAME header where the walk broke off is a frame lost.
-            const bool frame = std::uint64_t(expected - element) + TagHeaderSize <= length &&
-                               TagGetId(expected) == Tag::FRAME && !TagChildAt(element, expected);
-            if (frame)
-                ReportLostFrames(1);
-            else
-                ReportDroppedPart();
-        }
-        if (!next || !ReadFrame(next)) break;
-        child = next;
-    }
+    const byte* end = element + TagGetLength(element);
+    if (end - element > TagHeaderSize) ReadFramesIn(element + TagHeaderSize, end, end);
     current_ = frames_.empty() ? -1 : 0;
     return true;
 }
 
-std::uint32_t FrameOwnLength(const byte* element)
+namespace {
+
+bool Zeros(const byte* from, const byte* to)
 {
-    for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c))
-        if (TagGetId(c) == Tag::FRAME) return std::uint32_t(c - element);
-    return TagGetLength(element);
+    return std::all_of(from, to, [](byte b) { return b == 0; });
+}
+
+// A frame holds its FRAMEINFO and a plane or two. Walks over a frame's
+// parts stop after this many, so that looking for frames in damaged bytes
+// costs a bounded walk at each place, however the bytes were made.
+constexpr int kMostFrameParts = 16;
+
+}  // namespace
+
+bool IsWholeFrame(const byte* at, const byte* to)
+{
+    if (to - at < 2 * TagHeaderSize || TagGetId(at) != Tag::FRAME) return false;
+    const std::uint32_t length = TagGetLength(at);
+    if (length <= 2 * TagHeaderSize || length > std::uint64_t(to - at) ||
+        TagGetId(at + TagHeaderSize) != Tag::FRAMEINFO)
+        return false;
+    const byte* end = at + length;
+    const byte* part = at + TagHeaderSize;
+    for (int parts = 0; end - part >= TagHeaderSize; ++parts) {
+        const std::uint32_t size = TagGetLength(part);
+        if (parts == kMostFrameParts || TagGetId(part) == Tag::FRAME || size < std::uint32_t(TagHeaderSize) ||
+            size > std::uint64_t(end - part))
+            return false;
+        part += size;
+    }
+    return Zeros(part, end);
+}
+
+namespace {
+
+// Whether another frame, or the end with at most padding, is at `at`.
+bool FrameOrEndAt(const byte* at, const byte* to)
+{
+    return (to - at < TagHeaderSize && Zeros(at, to)) || IsWholeFrame(at, to);
+}
+
+// Where the parts of the FRAME at `at`, walked by their own lengths
+// whatever its length says, end: at the next FRAME, FRAMESLIST or RECORD
+// header, or fewer than a header's bytes before `to`. Null when a part
+// breaks off or no FRAMEINFO comes first.
+const byte* PartsEnd(const byte* at, const byte* to)
+{
+    if (to - at < 2 * TagHeaderSize || TagGetId(at + TagHeaderSize) != Tag::FRAMEINFO) return nullptr;
+    const byte* part = at + TagHeaderSize;
+    for (int parts = 0; to - part >= TagHeaderSize; ++parts) {
+        const std::uint32_t id = TagGetId(part), length = TagGetLength(part);
+        if (id == Tag::FRAME || id == Tag::FRAMESLIST || id == Tag::RECORD) break;
+        if (parts == kMostFrameParts || length < std::uint32_t(TagHeaderSize) || length > std::uint64_t(to - part))
+            return nullptr;
+        part += length;
+    }
+    return part;
+}
+
+}  // namespace
+
+bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* listEnd,
+                               const std::function<void()>& progress)
+{
+    int putBack = 0;
+    bool ok = true;
+    const byte* at = from;
+    // Frames that start before here lay inside a frame whose length was
+    // damaged long: they are put back.
+    const byte* swallowedTo = from;
+    while (to - at >= TagHeaderSize) {
+        // Where the frame at `at` ends, and whether its length was mended.
+        const byte* end = nullptr;
+        const byte* swallowing = nullptr;
+        bool mended = false;
+        if (IsWholeFrame(at, to)) {
+            end = at + TagGetLength(at);
+        } else if (TagGetId(at) == Tag::FRAME) {
+            const std::uint32_t length = TagGetLength(at);
+            const byte* stated =
+                length > std::uint32_t(2 * TagHeaderSize) && length <= std::uint64_t(to - at) ? at + length : nullptr;
+            const bool statedFits = stated && FrameOrEndAt(stated, to);
+            const byte* parts = PartsEnd(at, to);
+            // Parts that end before the stated end at a frame are those of a
+            // length that swallowed frames; a stated end that no frame
+            // follows is a damaged length too.
+            if (parts && FrameOrEndAt(parts, to) && (!statedFits || parts < stated)) {
+                end = parts;
+                mended = true;
+                if (statedFits) swallowing = stated;
+            } else if (statedFits) {
+                end = stated;
+            }
+        }
+        if (!end && TagGetId(at) == Tag::FRAMESLIST) {
+            // A second list in a record is no part of it: passed over whole.
+            ReportDroppedPart();
+            const std::uint32_t length = TagGetLength(at);
+            at = length >= std::uint32_t(TagHeaderSize) && length <= std::uint64_t(to - at) ? at + length : to;
+            continue;
+        }
+        if (!end) {
+            // A frame whose length or tag is damaged is lost, with the rest
+            // of its bytes up to the next whole frame; other bytes are a
+            // damaged part.
+            if (TagGetId(at) == Tag::FRAME ||
+                (to - at >= TagHeaderSize + 4 && TagLoadU32(at + TagHeaderSize) == Tag::FRAMEINFO))
+                ReportLostFrames(1);
+            else
+                ReportDroppedPart();
+            do
+                ++at;
+            while (to - at >= TagHeaderSize && !IsWholeFrame(at, to));
+            if (to - at < TagHeaderSize) at = to;
+            continue;
+        }
+        const int before = GetCount();
+        if (!mended) {
+            ok = ReadOneFrame(at);
+        } else {
+            try {
+                std::vector<byte> copy(at, end);
+                TagStoreU32(copy.data() + 4, std::uint32_t(copy.size()));
+                ok = ReadOneFrame(copy.data());
+                ReportMendedPart();
+            } catch (const std::bad_alloc&) {
+                ReportLostFrames(1);
+                ok = false;
+            }
+        }
+        if (!ok) break;
+        if (GetCount() > before && (end > listEnd || at < swallowedTo)) ++putBack;
+        if (swallowing) swallowedTo = swallowing;
+        at = end;
+        if (progress) progress();
+    }
+    if (ok && at < to && !Zeros(at, to)) ReportDroppedPart();
+    if (putBack > 0) ReportFramesPutBack(putBack);
+    return ok;
 }
 
 bool VFramesList::ReadFrame(const byte* element)
 {
-    // The frames a frame swallowed are walked with a stack of their
-    // parents, not by recursion: hostile nesting cannot exhaust the call
-    // stack.
-    struct Swallowed {
-        const byte* parent;
-        const byte* next;
-    };
-    std::vector<Swallowed> open;
-    for (const byte* frame = element;;) {
-        const std::uint32_t own = FrameOwnLength(frame);
-        const int before = GetCount();
-        if (own == TagGetLength(frame)) {
-            if (!ReadOneFrame(frame)) return false;
-        } else {
-            // The frame itself from a copy that ends where it does.
-            try {
-                std::vector<byte> copy(frame, frame + own);
-                TagStoreU32(copy.data() + 4, own);
-                if (!ReadOneFrame(copy.data())) return false;
-                open.push_back({frame, frame + own});
-            } catch (const std::bad_alloc&) {
-                ReportLostFrames(1);
-                return false;
-            }
-        }
-        if (frame != element && GetCount() > before) ReportFramesPutBack(1);
-        frame = nullptr;
-        while (!frame && !open.empty()) {
-            Swallowed& top = open.back();
-            if (top.next && TagGetId(top.next) == Tag::FRAME) {
-                frame = top.next;
-                top.next = TagNextChild(top.parent, top.next);
-            } else {
-                open.pop_back();
-            }
-        }
-        if (!frame) return true;
-    }
+    const byte* end = element + TagGetLength(element);
+    return ReadFramesIn(element, end, end);
 }
 
 bool VFramesList::ReadOneFrame(const byte* element)

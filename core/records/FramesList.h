@@ -1,6 +1,7 @@
 #pragma once
 // The frames of one thermogram in order (one for a still image, many for a
 // sequence) and the current frame that views and playback follow.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,17 +22,26 @@ public:
     VFramesList& operator=(VFramesList&&) noexcept = default;
 
     void Clear() override;
-    // Reads every FRAME child that reads, also those after a damaged one;
-    // other children are skipped. Frames that fail or whose length is
-    // damaged are reported lost to the open load report, other children and
-    // damaged bytes dropped. The current index is then 0, or -1 for no
-    // frame.
+    // Reads the list's frames as ReadFramesIn finds them between its
+    // header and its end. The current index is then 0, or -1 for no frame.
     bool ReadTag(const byte* element) override;
-    // Appends the frame read from a FRAME element; a frame that does not
-    // read is reported lost. A frame whose damaged length swallowed the
-    // frames after it (FrameOwnLength) ends before them, and they are
-    // appended after it and reported put back. False when memory ran out
-    // (that frame is lost too), for the caller to stop.
+    // Reads the frames from `from` to `to` and appends them, each found by
+    // what it is: a FRAME whose parts, walked by their own lengths, fill its
+    // length and start with its FRAMEINFO. A frame whose own length
+    // disagrees with its parts ends where they end when a frame or `to`
+    // follows there (its length mended); one whose parts are damaged ends
+    // where its length says when a frame or `to` follows there; any other
+    // is lost, and the next whole frame is looked for byte by byte past it.
+    // Fewer than 8 zero bytes before `to` are padding. Lost frames, other
+    // damaged bytes, mended lengths and the frames that end past `listEnd`
+    // (a damaged length had left them out of their list) are reported to
+    // the open load report. `progress` (may be empty) is called after every
+    // frame. False when memory ran out (the frame then is lost too), for
+    // the caller to stop.
+    bool ReadFramesIn(const byte* from, const byte* to, const byte* listEnd,
+                      const std::function<void()>& progress = {});
+    // The frames of one FRAME element, as ReadFramesIn finds them in its
+    // bytes: the frame, and those a damaged length made it swallow.
     bool ReadFrame(const byte* element);
     int GetSize() const override;
     // 0 when the element would not fit a 32-bit signed length.
@@ -75,8 +85,8 @@ private:
     int current_ = -1;
 };
 
-// The bytes of a FRAME element that are its own: the offset of its first
-// child (walked as TagNextChild walks) that is itself a FRAME, else its
-// length. Frames never nest, so such a child and those after it are the
-// next frames, which a damaged length made the element swallow.
-std::uint32_t FrameOwnLength(const byte* element);
+// A FRAME at `at` whose own length holds its parts exactly (fewer than 8
+// zero bytes of padding may follow them), the first of them its FRAMEINFO,
+// and ends by `to`: a frame as the writer leaves it, the way ReadFramesIn
+// knows one.
+bool IsWholeFrame(const byte* at, const byte* to);

@@ -83,26 +83,6 @@ const byte* ListWithDamagedLength(const byte* record)
 
 }  // namespace
 
-std::uint32_t FrameCutByRecordEnd(const byte* element)
-{
-    const byte* list = element && TagGetId(element) == RECORD ? FramesListIn(element) : nullptr;
-    if (!list) return 0;
-    const byte* frame = RunEnd(element, list + TagHeaderSize);
-    const std::uint64_t at = std::uint64_t(frame - element), length = TagGetLength(element);
-    if (at + TagHeaderSize > length || TagGetId(frame) != FRAME || at + TagGetLength(frame) <= length) return 0;
-    return std::uint32_t(at);
-}
-
-bool RunEndsInDamage(const byte* element)
-{
-    const byte* list = element && TagGetId(element) == RECORD ? FramesListIn(element) : nullptr;
-    if (!list) return false;
-    const byte* end = RunEnd(element, list + TagHeaderSize);
-    const byte* last = LastInRun(element, list + TagHeaderSize);
-    return (std::uint64_t(end - element) + TagHeaderSize <= TagGetLength(element) && !TagChildAt(element, end)) ||
-           (last && Broken(last));
-}
-
 bool VQuirnRecord::ReadTag(const byte* element)
 {
     Clear();

@@ -84,14 +84,3 @@ private:
     bool ReadParts(const byte* element);
     std::int64_t ElementSize() const;
 };
-
-// The offset in a RECORD element of the FRAME element that the record's end
-// cuts: the one after the whole frames that follow its FRAMESLIST's header,
-// when its own length runs past the record. 0 for none.
-std::uint32_t FrameCutByRecordEnd(const byte* element);
-// Whether the FRAME elements that follow a RECORD element's FRAMESLIST
-// header as whole children of it stop at damage: at least a header's bytes
-// before the record's end where no whole child starts (a frame whose own
-// length is damaged, or that the record's damaged length cuts), or a last
-// frame too short for the parts of any frame.
-bool RunEndsInDamage(const byte* element);

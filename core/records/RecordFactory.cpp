@@ -66,26 +66,6 @@ std::unique_ptr<VRecord> CreateRecordFromTag(const byte* element, std::uint16_t*
     return record;
 }
 
-std::uint32_t RecordOwnLength(const byte* element)
-{
-    const std::uint32_t length = TagGetLength(element);
-    std::uint32_t at = TagHeaderSize;
-    while (std::uint64_t(at) + TagHeaderSize <= length) {
-        const byte* child = element + at;
-        // Whether its length fits or not: the item it starts lies in the file.
-        if (TagGetId(child) == Tag::RECORD) return at;
-        // A frame list damaged long swallows items as its record does: the
-        // walk goes on through its frames, whatever its own length says.
-        if (TagGetId(child) == Tag::FRAMESLIST) {
-            at += TagHeaderSize;
-            continue;
-        }
-        if (!TagChildAt(element, child)) break;
-        at += TagGetLength(child);
-    }
-    return length;
-}
-
 int GetRecordTagSize(const VRecord* record)
 {
     const VTagObject* side = ElementSide(record);

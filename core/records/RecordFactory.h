@@ -17,14 +17,6 @@ bool IsStoredRecordType(std::uint16_t type);
 // Never throws: a record that fails or throws while reading is destroyed.
 std::unique_ptr<VRecord> CreateRecordFromTag(const byte* element, std::uint16_t* type);
 
-// The bytes of a RECORD element that are its own: the offset of its first
-// child (walked as TagNextChild walks, up to the first malformed one, and
-// through the children of a FRAMESLIST as if they were the record's) that
-// is itself a RECORD, else its length. Items never nest, so such a child is
-// an item that a damaged length made the element (or its frame list)
-// swallow, and it and what follows it are the next items.
-std::uint32_t RecordOwnLength(const byte* element);
-
 // GetTagSize and MakeTag of a stored record as its Info.Type names it; 0 for
 // null, for a type that is not stored (1 included) and for a record object
 // that has no element side.

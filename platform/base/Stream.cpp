@@ -52,6 +52,22 @@ TFileStream::~TFileStream()
     if (fd_ >= 0) ::close(fd_);
 }
 
+int TStream::Peek(void* buffer, int count)
+{
+    const std::int64_t pos = Position();
+    const int n = Read(buffer, count);
+    Seek(pos, soFromBeginning);
+    return n;
+}
+
+int TFileStream::Peek(void* buffer, int count)
+{
+    const std::int64_t pos = pos_;
+    const int n = Read(buffer, count);
+    pos_ = pos;
+    return n;
+}
+
 int TFileStream::Read(void* buffer, int count)
 {
     char* out = static_cast<char*>(buffer);

@@ -28,6 +28,9 @@ public:
     virtual std::int64_t Size();
     // Bytes from the position to the end.
     std::int64_t Remaining() { return Size() - Position(); }
+    // Reads up to count bytes and keeps the position; streams that keep
+    // their position answer without a seek.
+    virtual int Peek(void* buffer, int count);
 
     // Raise EStreamError unless exactly count bytes moved.
     void ReadBuffer(void* buffer, int count);
@@ -63,6 +66,7 @@ public:
     int Read(void* buffer, int count) override;
     int Write(const void* buffer, int count) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    int Peek(void* buffer, int count) override;
     int LastError() const override { return error_; }
     std::int64_t Position() override { return pos_; }
     std::int64_t Size() override { return size_; }

@@ -110,7 +110,8 @@ TEST_F(FramesListTest, ReadingSkipsForeignChildrenAndBrokenFrames)
 
 TEST_F(FramesListTest, ADamagedFrameHeaderCostsThatFrameAlone)
 {
-    // 37 frames of 3 x 2 samples; frame 3 gets a damaged header.
+    // 37 frames of 3 x 2 samples; frame 3 gets a damaged header. Its
+    // parts give its length back; a damaged tag loses it.
     VFramesList source = ListOf(37);
     const Bytes element = Written(source);
     const std::size_t frameSize = std::size_t(source.GetFrame(0)->GetTagSize());
@@ -122,9 +123,9 @@ TEST_F(FramesListTest, ADamagedFrameHeaderCostsThatFrameAlone)
         bool frameLost;
     };
     const Case cases[] = {
-        {"length past the list", third + 4, 0x40, true},
-        {"length too short", third + 7, 0x30, true},
-        {"length zero", third + 7, byte(frameSize), true},
+        {"length past the list", third + 4, 0x40, false},
+        {"length too short", third + 7, 0x30, false},
+        {"length zero", third + 7, byte(frameSize), false},
         {"tag", third + 1, 0x01, true},
         // The frame keeps all but its time stamp.
         {"the time stamp's length", third + 8 + 8 + 4, 0x10, false},
@@ -136,7 +137,8 @@ TEST_F(FramesListTest, ADamagedFrameHeaderCostsThatFrameAlone)
         VFramesList list;
         ASSERT_TRUE(list.ReadTag(damaged.data())) << c.what;
         EXPECT_EQ(list.GetCount(), c.frameLost ? 36 : 37) << c.what;
-        EXPECT_GT(report.Dropped(), 0) << c.what;
+        EXPECT_GT(report.Dropped() + report.Mended(), 0) << c.what;
+        EXPECT_EQ(report.Tally().FramesLost, c.frameLost ? 1 : 0) << c.what;
         EXPECT_EQ(FirstSample(list.GetFrame(2)), 200) << c.what;
         EXPECT_EQ(FirstSample(list.GetFrame(3)), c.frameLost ? 400 : 300) << c.what;
         EXPECT_EQ(FirstSample(list.GetFrame(35)), c.frameLost ? 3600 : 3500) << c.what;

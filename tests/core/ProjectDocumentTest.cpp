@@ -413,9 +413,10 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
          "Frames put back: 1\nFrames lost: 1\n" + cut, false},
         {"frame over the next", damaged(Damage::FrameOverNext, 5), 7, 36, "Frames put back: 1\nNothing was lost.",
          true},
-        // The frames after the broken frame's remains go back.
-        {"record cut inside a broken frame, 17 after it", damaged(Damage::RecordShortInBrokenFrame, 17), 7, 35,
-         "Frames put back: 17\nFrames lost: 1", false, 18},
+        // The broken frame ends where its parts end, and it and the frames
+        // after it go back.
+        {"record cut inside a broken frame, 17 after it", damaged(Damage::RecordShortInBrokenFrame, 17), 7, 36,
+         "Frames put back: 18\nNothing was lost.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

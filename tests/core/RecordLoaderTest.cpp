@@ -142,11 +142,11 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
         {"sound", sound, 4},
         {"padding after the last frame", with([&](Bytes& b) { Pad(b, listEnd, 5, {0, list}); }), 4},
         {"padding after the last child", with([&](Bytes& b) { Pad(b, b.size(), 7, {0}); }), 4},
-        // The frame keeps its children and the walk finds the next one past
-        // the damage.
+        // A frame whose length is damaged ends where its parts end, and the
+        // frames after it follow.
         {"frame length running into the next", with([&](Bytes& b) { AddLength(b, frame1, 6); }), 4},
-        {"frame length past the list", with([&](Bytes& b) { AddLength(b, frame2, 1 << 20); }), 3},
-        {"frame length below a header", with([&](Bytes& b) { TagStoreU32(&b[frame1 + 4], 3); }), 3},
+        {"frame length past the list", with([&](Bytes& b) { AddLength(b, frame2, 1 << 20); }), 4},
+        {"frame length below a header", with([&](Bytes& b) { TagStoreU32(&b[frame1 + 4], 3); }), 4},
         {"other tag in the list", with([&](Bytes& b) { TagStoreU32(&b[frame1], Tag::FRAMESLIST); }), 3},
         {"frame too wide to read",
          with([&](Bytes& b) { TagStoreU32(&b[findIn(b, Tag::FRI_WIDTH, frame2) + 8], 100000); }), 3},
@@ -156,7 +156,7 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
         {"samples beyond the window, then a frame past the list", with([&](Bytes& b) {
              TagStoreU32(&b[findIn(b, Tag::FRI_RIGHT, frame1) + 8], 5);
              AddLength(b, frame2, 1 << 20);
-         }), 3},
+         }), 4},
         {"damaged record child before the frames", with([&](Bytes& b) { AddLength(b, calib, 3); }), 4},
         {"record child running past the record", with([&](Bytes& b) { AddLength(b, calib, 1 << 24); }), -1},
         {"second frame list", with([&](Bytes& b) {
@@ -186,9 +186,9 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
              AddLength(b, 0, -lastFrame);
              AddLength(b, list, -lastFrame);
          }), 4, true},
-        // A frame whose own length runs a byte into the item after it is
-        // lost, and that item is read.
-        {"last frame a byte long", with([&](Bytes& b) { AddLength(b, b.size() - std::size_t(lastFrame), 1); }), 3,
+        // A frame whose own length runs a byte into the item after it ends
+        // where its parts end, and that item is read.
+        {"last frame a byte long", with([&](Bytes& b) { AddLength(b, b.size() - std::size_t(lastFrame), 1); }), 4,
          true},
         // A frame that a short record's end cuts lies whole in the file.
         {"record cut inside its last frame", with([&](Bytes& b) { AddLength(b, 0, -lastFrame / 2); }), 4, true},

@@ -205,7 +205,8 @@ TEST_F(ProjectWindowTest, DamagedFramesAndLevelsCostOnlyWhatIsDamaged)
         const char* lines;  // what the message says was lost
     };
     const Case cases[] = {
-        {"one bit of a frame's length", fourthFrame + 4, 0x10, 35, "Frames lost: 1"},
+        // The frame ends where its parts end.
+        {"one bit of a frame's length", fourthFrame + 4, 0x10, 36, "Nothing was lost."},
         {"one bit of the folder's level length", folderLevel + 4, 0x01, 36, "Other damaged parts left out: 1"},
     };
     for (const Case& c : cases) {
