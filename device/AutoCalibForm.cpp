@@ -1,10 +1,10 @@
 #include "device/AutoCalibForm.h"
 
 #include <QGridLayout>
-#include <QTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>

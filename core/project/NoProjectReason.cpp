@@ -28,8 +28,8 @@ std::string NoProjectReason(const std::string& fileName)
         if (ReadProjectSignature(&file) != 0) return LanguageText(TextNoItem);
         char head[8] = {};
         file.SetPosition(0);
-        const bool sequence = file.Read(head, sizeof head) == int(sizeof head) &&
-                              std::memcmp(head, SequenceFileMarker, sizeof head) == 0;
+        const bool sequence =
+            file.Read(head, sizeof head) == int(sizeof head) && std::memcmp(head, SequenceFileMarker, sizeof head) == 0;
         return LanguageText(sequence ? TextSequenceWithoutFrames : TextOtherHeader);
     } catch (const std::exception&) {
         return {};

@@ -132,9 +132,9 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         EndProgress();
         if (failText == 9920039) result.FailReason = NoProjectReason(fileName);
         if (tellFailure)
-            ShowMessageBox(LanguageText(failText) + "\n" + fileName +
-                               (result.FailReason.empty() ? "" : "\n" + result.FailReason),
-                           "QUIRN", MB_OK | MB_ICONSTOP);
+            ShowMessageBox(
+                LanguageText(failText) + "\n" + fileName + (result.FailReason.empty() ? "" : "\n" + result.FailReason),
+                "QUIRN", MB_OK | MB_ICONSTOP);
     } else {
         result.ImageCounter = ScanImageNumbers();
         RelinkMissingFiles(ExtractFilePath(result.FileName));

@@ -19,8 +19,8 @@
 
 #include "platform/forms/Application.h"
 #include "platform/forms/DesktopPolicy.h"
-#include "platform/forms/Form.h"
 #include "platform/forms/FileFilter.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/MessageText.h"
 

@@ -151,7 +151,8 @@ TEST_F(FirmwareUpgradeTest, MissingOrTooOldFirmwareRefusesTheLink)
     ASSERT_TRUE(Connect(any, lsClosed, 1));
     EXPECT_EQ(BoxIds(), std::vector<int>{5511359});
     // The message names the file it missed, in the folder where it looked.
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(5511359) + "\n" + folder_.File("Firmware/braqcamqm4.ver")});
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{LanguageText(5511359) + "\n" + folder_.File("Firmware/braqcamqm4.ver")});
     any.Stop();
     // With its version file and without its image: the image is named.
     services.Boxes.clear();
@@ -159,7 +160,8 @@ TEST_F(FirmwareUpgradeTest, MissingOrTooOldFirmwareRefusesTheLink)
     ASSERT_EQ(::unlink(folder_.File("Firmware/braqcamqm4.ldr").c_str()), 0);
     VCamSim noImage(VCamSimOptions{.Model = 71, .Fps = 5});
     ASSERT_TRUE(Connect(noImage, lsClosed, 1));
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(5511359) + "\n" + folder_.File("Firmware/braqcamqm4.ldr")});
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{LanguageText(5511359) + "\n" + folder_.File("Firmware/braqcamqm4.ldr")});
     noImage.Stop();
     // A QM2 below 1.6.0 cannot be upgraded from 2.0.0.
     services.Boxes.clear();
@@ -292,8 +294,8 @@ TEST_F(FirmwareUpgradeTest, AnEmptyImageIsRefused)
         ASSERT_TRUE(Connect(sim, lsClosed, 2));
         EXPECT_EQ(BoxIds(), (std::vector<int>{5511339, 5511369}));
         // The message names the image that is no firmware.
-        EXPECT_EQ(services.Boxes[1].text, LanguageText(5511369) + "\n" + LanguageText(5511359) + "\n" +
-                                              folder_.File("Firmware/" + image));
+        EXPECT_EQ(services.Boxes[1].text,
+                  LanguageText(5511369) + "\n" + LanguageText(5511359) + "\n" + folder_.File("Firmware/" + image));
         if (c.model != 50) {
             EXPECT_FALSE(sim.WaitForOrder(c.model == 60 ? ORD_UPGRADEFIRMWARE : QM4_ORD_SETFIRMWARE, 100));
         }

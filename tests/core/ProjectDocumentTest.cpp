@@ -199,7 +199,8 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
         {"huge length", Signature() + root + header(0x81000000u, 0xFFFFFFF0u) + text, true, 9920429, MB_ICONEXCLAMATION,
          2, true, 1, "Items put back: 1\nItems lost: 1"},
         {"nothing readable", Signature() + header(0x81000000u, 0), false, 9920049, MB_ICONSTOP, 0, false, 1},
-        {"nothing but an unknown element", Signature() + unknown, false, 9920039, MB_ICONSTOP, 0, false, 1, "", 9925059},
+        {"nothing but an unknown element", Signature() + unknown, false, 9920039, MB_ICONSTOP, 0, false, 1, "",
+         9925059},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,8 +220,8 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
             const std::string reason = c.reason == 9925029 ? LanguageText(c.reason) + " 4." : LanguageText(c.reason);
             EXPECT_EQ(ui.boxes[0].text, LanguageText(c.box) + (c.box == 9920429 ? dir.File("case.vpr") + "\n" + c.lines
                                                                : c.ok           ? ""
-                                                               : c.reason       ? "\n" + dir.File("case.vpr") + "\n" + reason
-                                                                                : "\n" + dir.File("case.vpr")));
+                                                               : c.reason ? "\n" + dir.File("case.vpr") + "\n" + reason
+                                                                          : "\n" + dir.File("case.vpr")));
             EXPECT_EQ(result.FailReason, c.reason ? reason : "");
             EXPECT_EQ(ui.boxes[0].flags, unsigned(MB_OK | c.icon));
             EXPECT_EQ(ui.boxes[0].caption, "QUIRN");
@@ -500,9 +501,9 @@ TEST_F(ProjectDocumentTest, AKeptSequenceFileOpensAsANewProject)
         const VProjectLoadResult result = document.Load(name);
         if (c.frames < 0) {
             EXPECT_FALSE(result.Ok);
-            EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920039) + "\n" + name + "\n" +
-                                                           LanguageText(c.bytes.rfind("BRAQ TMP", 0) == 0 ? 9925049
-                                                                                                         : 9925039)});
+            EXPECT_EQ(BoxTexts(),
+                      std::vector<std::string>{LanguageText(9920039) + "\n" + name + "\n" +
+                                               LanguageText(c.bytes.rfind("BRAQ TMP", 0) == 0 ? 9925049 : 9925039)});
             continue;
         }
         EXPECT_TRUE(result.Ok);

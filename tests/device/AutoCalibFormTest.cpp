@@ -269,7 +269,8 @@ TEST_F(AutoCalibTest, ASilentCalibratorIsToldAndTheRunWaitsAgainOrStops)
         if (!again) {
             EXPECT_EQ(form->State, 0);
             EXPECT_EQ(form->CurrentEdit->text().toStdString(), last + " (stale)");
-            EXPECT_NE(form->StatusPanel->text().toStdString().find("the calibrator does not answer"), std::string::npos);
+            EXPECT_NE(form->StatusPanel->text().toStdString().find("the calibrator does not answer"),
+                      std::string::npos);
         } else {
             EXPECT_EQ(form->State, state);
             // Silent still: marked again once the time has passed once more,
@@ -279,7 +280,8 @@ TEST_F(AutoCalibTest, ASilentCalibratorIsToldAndTheRunWaitsAgainOrStops)
                 form->TimerTick();
             }
             EXPECT_EQ(form->CurrentEdit->text().toStdString(), last + " (stale)");
-            EXPECT_NE(form->StatusPanel->text().toStdString().find("the calibrator does not answer"), std::string::npos);
+            EXPECT_NE(form->StatusPanel->text().toStdString().find("the calibrator does not answer"),
+                      std::string::npos);
             services.Answers.push_back(IDYES);
             ASSERT_TRUE(WaitUntil([&] { return services.Boxes.size() == 2; }));
             // It answers again: the mark goes and the run goes on.

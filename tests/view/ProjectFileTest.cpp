@@ -123,13 +123,14 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
             ASSERT_EQ(services.Boxes.size(), 1u);
             // The one damaged file ends inside its note.
             // A refusal names the file and, for a file that is no project, why.
-            EXPECT_EQ(services.Boxes[0].text,
-                      LanguageText(c.box) + (c.box == 9920429 ? name + "\nItems lost: 1\nThe file ends in the middle "
-                                                                      "of an item: all that followed the cut is lost as "
-                                                                      "well."
-                                             : c.ok  ? ""
-                                             : c.box == 9920039 ? "\n" + name + "\n" + LanguageText(9925039)
-                                                                : "\n" + name));
+            EXPECT_EQ(
+                services.Boxes[0].text,
+                LanguageText(c.box) + (c.box == 9920429   ? name + "\nItems lost: 1\nThe file ends in the middle "
+                                                                   "of an item: all that followed the cut is lost as "
+                                                                   "well."
+                                       : c.ok             ? ""
+                                       : c.box == 9920039 ? "\n" + name + "\n" + LanguageText(9925039)
+                                                          : "\n" + name));
             EXPECT_EQ(services.Boxes[0].flags, unsigned(MB_OK | c.icon));
             EXPECT_EQ(services.Boxes[0].caption, "QUIRN");
         } else {

@@ -194,9 +194,18 @@ TEST(Services, AMessageBoxStaysInsideTheWorkAreaWhateverItsText)
         std::vector<std::string> shows;  // parts of the shown text
         bool whole;                      // shown exactly as given
     } cases[] = {
-        {"long name", "The file could not be opened.\n" + name, {"The file could not be opened.\n/home/user/start-", "-end.vpr"}, false},
-        {"long name with blanks", "The file could not be opened.\n" + blanks, {"The file could not be opened.\n/home/user/words", "last.vpr"}, false},
-        {"many lines", list, {"These files could not be opened:\n/home/user/file0.vpr\n", "\u2026", "\nThe last line."}, false},
+        {"long name",
+         "The file could not be opened.\n" + name,
+         {"The file could not be opened.\n/home/user/start-", "-end.vpr"},
+         false},
+        {"long name with blanks",
+         "The file could not be opened.\n" + blanks,
+         {"The file could not be opened.\n/home/user/words", "last.vpr"},
+         false},
+        {"many lines",
+         list,
+         {"These files could not be opened:\n/home/user/file0.vpr\n", "\u2026", "\nThe last line."},
+         false},
         {"short, with markup characters", "Done: <b>a & b</b>", {}, true},
         {"a picture's path that fits a few lines", "These pictures could not be written:\n" + picture, {}, true},
     };
@@ -207,11 +216,12 @@ TEST(Services, AMessageBoxStaysInsideTheWorkAreaWhateverItsText)
         EXPECT_EQ(answer, IDOK) << "the OK button was clicked where it showed";
         EXPECT_TRUE(shown.drawn);
         EXPECT_TRUE(shown.fits) << "no word runs past the edge of the box";
-        EXPECT_TRUE(area.contains(shown.frame)) << shown.frame.x() << "," << shown.frame.y() << " "
-                                                 << shown.frame.width() << "x" << shown.frame.height();
+        EXPECT_TRUE(area.contains(shown.frame))
+            << shown.frame.x() << "," << shown.frame.y() << " " << shown.frame.width() << "x" << shown.frame.height();
         EXPECT_TRUE(area.contains(shown.button));
         if (c.whole) EXPECT_EQ(shown.text.toStdString(), c.text);
         for (const std::string& part : c.shows)
-            EXPECT_TRUE(shown.text.contains(QString::fromStdString(part))) << part << "\nin\n" << shown.text.left(400).toStdString();
+            EXPECT_TRUE(shown.text.contains(QString::fromStdString(part))) << part << "\nin\n"
+                                                                           << shown.text.left(400).toStdString();
     }
 }
