@@ -30,6 +30,7 @@ using namespace Tag;
 namespace {
 
 constexpr std::uint32_t kNoStatusColour = 0x1FFFFFFF;
+constexpr int TextFramesKept = 5511499;
 
 bool TriggerOn(const ConnectionPrefs& p) { return p.TriggerLowOn || p.TriggerHighOn; }
 
@@ -284,8 +285,8 @@ void TQM2ConnectForm::WriteOutput()
     }
     if (result == SequenceHandOver::ReadFailed)
         Services().Messages().MessageBox(LanguageText(5511389), "QUIRN", MB_OK | MB_ICONSTOP);
-    EndCapture(5511059, StatusRed);
     KeepSequenceFile();
+    EndCapture(KeptSequenceFile.empty() ? 5511059 : TextFramesKept, StatusRed);
 }
 
 void TQM2ConnectForm::KeepSequenceFile()
@@ -326,7 +327,7 @@ void TQM2ConnectForm::EndRecordingForExit()
     // The sequence's file went to a project or stays for the user: either
     // way nothing more is added to it.
     const bool kept = !file.empty() && KeptSequenceFile == file;
-    EndCapture(kept ? 5511059 : 5510089, kept ? StatusRed : StatusGreen);
+    EndCapture(kept ? TextFramesKept : 5510089, kept ? StatusRed : StatusGreen);
 }
 
 void TQM2ConnectForm::StopRecording()

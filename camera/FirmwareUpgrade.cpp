@@ -76,7 +76,11 @@ void TQM2ConnectForm::FirmwareStep()
     if (files == 0 || camera > files || (model == cmQM2 && camera < kOldestQM2Firmware)) {
         CloseLink();
         SetLinkState(lsClosed, 5511069, StatusRed);
-        Box(files == 0 ? 5511359 : camera > files ? 5511329 : 5511319, MB_OK | MB_ICONSTOP);
+        if (files == 0)
+            Services().Messages().MessageBox(LanguageText(5511359) + "\n" + FirmwareFileFault(model), "QUIRN",
+                                             MB_OK | MB_ICONSTOP);
+        else
+            Box(camera > files ? 5511329 : 5511319, MB_OK | MB_ICONSTOP);
         return;
     }
     if (camera == files) {
@@ -109,17 +113,18 @@ void TQM2ConnectForm::UpgradeBtnClick()
 void TQM2ConnectForm::UpgradeFirmware()
 {
     const byte model = byte(DeviceParams.DeviceType);
+    std::string cause;
     if (model == cmQM3 || model == cmQM4) {
-        if (UploadFirmware()) {
+        if (UploadFirmware(cause)) {
             SetLinkState(model == cmQM3 ? lsFirmwareUpload : lsQM4FirmwareSet, 5511089, StatusNavy);
             return;
         }
         CloseLink();
         SetLinkState(lsClosed, 5510019, StatusNavy);
-        Box(5511369, MB_OK | MB_ICONSTOP);
+        Services().Messages().MessageBox(LanguageText(5511369) + (cause.empty() ? "" : "\n" + cause), "QUIRN",
+                                         MB_OK | MB_ICONSTOP);
         return;
     }
-    std::string cause;
     const bool sent = UploadFirmwareFtp(cause);
     CloseLink();
     SetLinkState(lsClosed, 5510019, StatusNavy);
@@ -129,15 +134,18 @@ void TQM2ConnectForm::UpgradeFirmware()
         Services().Messages().MessageBox(LanguageText(5511369) + "\n" + cause, "QUIRN", MB_OK | MB_ICONSTOP);
 }
 
-bool TQM2ConnectForm::UploadFirmware()
+bool TQM2ConnectForm::UploadFirmware(std::string& cause)
 {
     const byte model = byte(DeviceParams.DeviceType);
     if (model != cmQM3 && model != cmQM4) return false;
     try {
         std::string image;
-        const std::string name = model == cmQM3 ? "Firmware/braqcamqm3.ldr" : "Firmware/braqcamqm4.ldr";
+        const std::string name = FirmwareImageFile(model);
         // An empty image (a /proc file gives its size as 0 too) is no firmware.
-        if (!ReadFileToString(ProgramFolder + name, image, kMaxImageBytes) || image.empty()) return false;
+        if (!ReadFileToString(name, image, kMaxImageBytes) || image.empty()) {
+            cause = LanguageText(5511359) + "\n" + name;
+            return false;
+        }
         const std::uint32_t padded = std::uint32_t((image.size() + 3) & ~std::size_t(3));
         const std::uint32_t head = model == cmQM3 ? 16 : 24;
         std::vector<byte> element(head + padded, 0);
@@ -172,9 +180,10 @@ bool TQM2ConnectForm::UploadFirmwareFtp(std::string& cause)
                   std::to_string(ip[3]);
     target.RemoteName = "image.bin";
     std::string image;
-    if (!ReadFileToString(ProgramFolder + "Firmware/image.bin", image, kMaxImageBytes) || image.empty()) {
-        WriteLog("Firmware upload: Firmware/image.bin cannot be read or is empty");
-        cause = LanguageText(5511359);
+    const std::string name = ProgramFolder + "Firmware/image.bin";
+    if (!ReadFileToString(name, image, kMaxImageBytes) || image.empty()) {
+        WriteLog("Firmware upload: " + name + " cannot be read or is empty");
+        cause = LanguageText(5511359) + "\n" + name;
         return false;
     }
     FtpInit();

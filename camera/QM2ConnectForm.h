@@ -453,8 +453,8 @@ public:
     // The upgrade by hand, on a ready link only.
     void UpgradeBtnClick();
     // The image of a QM3 or QM4 camera sent over the link as one element;
-    // false when it cannot be read or sent.
-    bool UploadFirmware();
+    // false when it cannot be read (cause then names it) or sent.
+    bool UploadFirmware(std::string& cause);
     // The image sent by FTP to the camera's address; false, with the cause
     // for the user (never the password), without an FTP password in the
     // environment, without the image, or when the transfer fails.

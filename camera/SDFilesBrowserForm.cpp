@@ -1,7 +1,9 @@
 #include "camera/SDFilesBrowserForm.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -120,7 +122,9 @@ void TSDFilesBrowserForm::FormShow()
             return Visible() && ProcessTag(element);
         };
         QM2ConnectForm->HandOvers.SDFilesLinkClosed = [this] {
-            if (Modal()) SetModalResult(3);
+            if (!Modal()) return;
+            TellFilesNotFetched();
+            SetModalResult(3);
         };
     }
     FilesList.Clear();
@@ -217,6 +221,18 @@ bool TSDFilesBrowserForm::GetNextFile()
                                  LanguageText(7190089);
     SetState(sdFetching, StatusNavy, 7190069, progress);
     return true;
+}
+
+void TSDFilesBrowserForm::TellFilesNotFetched()
+{
+    if (State != sdFetching) return;
+    std::string text = LanguageText(7190139);
+    for (int n = FetchIndex; const VSDFileInfo* f = GetSelectedFile(n); ++n) text += "\n" + f->Name.Text();
+    SetState(sdFailed, StatusRed, 7190049);
+    // Told from the event loop, after the handler that found the link gone.
+    QTimer::singleShot(0, qApp, [text] {
+        RunGuarded([&] { Services().Messages().MessageBox(text, "QUIRN", MB_OK | MB_ICONEXCLAMATION); });
+    });
 }
 
 bool TSDFilesBrowserForm::StoreFile(const byte* element)

@@ -74,6 +74,9 @@ public:
     int SelectedCount() const;
     bool GetNextFile();
     bool StoreFile(const byte* element);
+    // The link went during a fetch: the user is told, once the browser has
+    // closed, which files were not fetched (the one asked for and those after it).
+    void TellFilesNotFetched();
 
     void GetFilesListBtnClick();
     void GetFileBtnClick();

@@ -4,8 +4,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -267,6 +269,50 @@ void TAutoCalibForm::Write(const std::string& bytes, const Question& question)
     // Questions that were never answered are forgotten after a while.
     if (asked_.size() >= 32) asked_.pop_front();
     asked_.push_back(question);
+    asked_.back().Sent = GetTickCount();
+    if (!waiting_) {
+        waiting_ = true;
+        waitingSince_ = asked_.back().Sent;
+    }
+}
+
+std::uint32_t TAutoCalibForm::SilenceLimitMs() const { return std::max(kMinSilenceMs, 4 * slowestAnswerMs_); }
+
+void TAutoCalibForm::CheckSilence()
+{
+    if (!Connected || !waiting_ || CalibratorSilent || GetTickCount() - waitingSince_ <= SilenceLimitMs()) return;
+    CalibratorSilent = true;
+    StabilityRunning = false;
+    // The questions left open will not be answered; the next one waits anew.
+    const std::uint32_t silentMs = GetTickCount() - waitingSince_;
+    asked_.clear();
+    waiting_ = false;
+    RefreshControls();
+    // No modal box inside the tick.
+    if (State == 1 || State == 2)
+        QTimer::singleShot(0, this, [this, silentMs] { RunGuarded([this, silentMs] { AskAboutSilence(silentMs); }); });
+}
+
+void TAutoCalibForm::AskAboutSilence(std::uint32_t silentMs)
+{
+    if (!CalibratorSilent || (State != 1 && State != 2)) return;
+    const std::string seconds = std::to_string((silentMs + 500) / 1000);
+    const bool retry =
+        Services().Messages().MessageBox(
+            "The calibrator has not answered for " + seconds +
+                " s, so the calibration cannot go on: the Current temperature shown is the last one it gave and may be "
+                "stale. Check the calibrator's power, cable, port and settings (Info).\n\nWait for the calibrator "
+                "again? No stops the calibration.",
+            "QUIRN", MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    if (State != 1 && State != 2) return;
+    if (!retry) {
+        if (UseProtector) Protector.CloseCover();
+        SetState(0);
+        return;
+    }
+    // Waiting again: the next question gets the whole time once more.
+    CalibratorSilent = false;
+    RefreshControls();
 }
 
 void TAutoCalibForm::QueryCalibrator(bool setpoint)
@@ -299,6 +345,15 @@ void TAutoCalibForm::ProcessReply(const char* text, int length)
             break;
         }
     }
+    // The calibrator answers: the next open question waits from now.
+    const std::uint32_t now = GetTickCount();
+    if (answered) slowestAnswerMs_ = std::max(slowestAnswerMs_, now - answered->Sent);
+    waiting_ = !asked_.empty();
+    waitingSince_ = now;
+    if (CalibratorSilent) {
+        CalibratorSilent = false;
+        RefreshControls();
+    }
     if (setpointReply) {
         CalibratorSetpoint = reply.Value;
         // The set-point read back after a set command replaces the request
@@ -321,7 +376,7 @@ void TAutoCalibForm::ProcessReply(const char* text, int length)
 void TAutoCalibForm::RefreshStability()
 {
     const float tolerance = BlackBodyTolerance(CalibratorType);
-    const bool within = HasValue(MeasuredTemp) && HasValue(CalibratorSetpoint) &&
+    const bool within = !CalibratorSilent && HasValue(MeasuredTemp) && HasValue(CalibratorSetpoint) &&
                         std::fabs(double(MeasuredTemp) - double(CalibratorSetpoint)) <= double(tolerance) + 0.001;
     const std::uint32_t now = GetTickCount();
     if (within && !StabilityRunning) {
@@ -337,7 +392,11 @@ void TAutoCalibForm::RefreshStability()
     ShowShape(ReadoutShape, ReadoutColour);
     StableShape->setVisible(Connected);
     ReadoutShape->setVisible(Connected);
-    CurrentEdit->setText(Q(HasValue(MeasuredTemp) ? FloatToText(MeasuredTemp, 1) : std::string()));
+    // A reading from before the calibrator fell silent is marked as stale.
+    CurrentEdit->setText(Q(!HasValue(MeasuredTemp) ? std::string()
+                           : CalibratorSilent      ? FloatToText(MeasuredTemp, 1) + " (stale)"
+                                                   : FloatToText(MeasuredTemp, 1)));
+    CurrentEdit->setStyleSheet(CalibratorSilent ? "color: gray;" : "");
 }
 
 void TAutoCalibForm::ShowShape(QLabel* shape, TColor colour)
@@ -349,6 +408,7 @@ void TAutoCalibForm::ShowShape(QLabel* shape, TColor colour)
 
 void TAutoCalibForm::TimerTick()
 {
+    CheckSilence();
     if (PollCounter == 0 && Connected) {
         if (!HasValue(RequestedSetpoint) || RequestedSetpoint == CalibratorSetpoint) {
             QueryCalibrator(false);
@@ -654,7 +714,9 @@ void TAutoCalibForm::PointsLoadButtonClick()
 void TAutoCalibForm::RefreshControls()
 {
     refreshing_ = true;
-    StatusPanel->setText(kStateTexts[State < 5 ? State : 0]);
+    StatusPanel->setText(QString(kStateTexts[State < 5 ? State : 0]) +
+                         (CalibratorSilent ? " - the calibrator does not answer" : ""));
+    SetFontColour(StatusPanel, CalibratorSilent ? clRed : clWindowText);
     const bool idle = State == 0;
     const bool protector = Protector.Connected();
     {

@@ -69,6 +69,14 @@ public:
     int SelectedPoint = -1;
     QPointer<TMDIChild> Output;  // not owned; clears itself when the project closes
     int PollCounter = 0;
+    // The calibrator has answered nothing for longer than it may take
+    // (SilenceLimitMs): the Current reading is stale and counts for no
+    // stability until it answers again.
+    bool CalibratorSilent = false;
+    // How long the calibrator may leave a question unanswered: four times its
+    // slowest answer so far, at least kMinSilenceMs.
+    static constexpr std::uint32_t kMinSilenceMs = 5000;
+    std::uint32_t SilenceLimitMs() const;
     // The shapes' colours (0x00BBGGRR).
     TColor StableColour = clRed;
     TColor ReadoutColour = clGray;
@@ -129,6 +137,7 @@ private:
         Asked What;
         float Requested;       // a set command's set-point
         float SetpointBefore;  // the calibrator's set-point when it was sent
+        std::uint32_t Sent = 0;  // tick count
     };
     void Write(const std::string& bytes, const Question& question);
     void SetState(std::uint8_t state);
@@ -137,8 +146,16 @@ private:
     void ForgetTemperatures();
     bool PointsFull();
     void ShowShape(QLabel* shape, TColor colour);
+    // Marks the calibrator silent once its silence has lasted too long and,
+    // during a run, asks (from the event loop) whether to wait for it again.
+    void CheckSilence();
+    void AskAboutSilence(std::uint32_t silentMs);
 
     std::deque<Question> asked_;
+    // Since when the oldest question still open has waited; none while all are answered.
+    bool waiting_ = false;
+    std::uint32_t waitingSince_ = 0;
+    std::uint32_t slowestAnswerMs_ = 0;
     bool refreshing_ = false;
 };
 

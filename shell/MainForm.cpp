@@ -209,8 +209,8 @@ void TMainForm::OpenFileList(const std::vector<std::string>& names)
     // A list may arrive while a file of another one loads; that one's
     // gatherer comes back afterwards.
     auto previous = std::move(WindowRegistry.Main.OpenFailed);
-    WindowRegistry.Main.OpenFailed = [&failed](const std::string& fileName, const std::string&) {
-        failed.push_back(fileName);
+    WindowRegistry.Main.OpenFailed = [&failed](const std::string& fileName, const std::string& reason) {
+        failed.push_back(reason.empty() ? fileName : fileName + "\n" + reason);
     };
     for (const auto& name : names) {
         // Empty names (only line breaks and blanks) are no files.

@@ -5,6 +5,7 @@
 
 #include "core/records/Area.h"
 #include "core/settings/PreferenceBlocks.h"
+#include "platform/sys/WordProcessor.h"
 #include "shell/MainForm.h"
 
 namespace {
@@ -381,12 +382,10 @@ const std::vector<std::vector<std::string>>& DesktopToolCandidates(DesktopTool t
         {"gnome-calculator"}, {"kcalc"}, {"mate-calc"}, {"galculator"}, {"qalculate-gtk"}, {"xcalc"}};
     static const std::vector<std::vector<std::string>> notepad = {
         {"gnome-text-editor"}, {"gedit"}, {"kwrite"}, {"kate"}, {"mousepad"}, {"pluma"}, {"xed"}, {"featherpad"}};
-    static const std::vector<std::vector<std::string>> wordPad = {
-        {"lowriter"}, {"libreoffice", "--writer"}, {"abiword"}};
     switch (tool) {
     case DesktopTool::Calculator: return calculator;
     case DesktopTool::Notepad: return notepad;
     case DesktopTool::WordPad: break;
     }
-    return wordPad;
+    return WordProcessorCandidates();
 }

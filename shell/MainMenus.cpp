@@ -26,6 +26,7 @@
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
 #include "platform/sys/Process.h"
+#include "platform/sys/WordProcessor.h"
 #include "shell/AboutForm.h"
 #include "shell/CoolBar.h"
 #include "shell/MainButtonIcons.h"
@@ -441,6 +442,17 @@ void TMainForm::OptionsShowDrawUnitAnyItemClick(int tag)
 void TMainForm::ToolsDesktopItemClick(int tool)
 {
     if (tool < 0 || tool > 2) return;
+    if (DesktopTool(tool) == DesktopTool::WordPad) {
+        // An office without windows would only run hidden.
+        std::string office;
+        const std::vector<std::string> command = WordProcessorCommand(&office);
+        if (command.empty())
+            Services().Messages().MessageBox(LanguageText(123249) + (office.empty() ? "" : "\n" + office), "QUIRN",
+                                             MB_OK | MB_ICONEXCLAMATION);
+        else if (!StartProcess(command))
+            WriteLog("MainForm: could not start " + command[0]);
+        return;
+    }
     for (const auto& args : DesktopToolCandidates(DesktopTool(tool)))
         if (!FindProgram({args[0]}).empty()) {
             if (!StartProcess(args)) WriteLog("MainForm: could not start " + args[0]);

@@ -21,7 +21,7 @@ bool TMDIChild::LoadProject(std::string& fileName)
     // another open comes and goes while this one waits for events.
     const auto openFailed = WindowRegistry.Main.OpenFailed;
     VProjectLoadResult result = Document.Load(fileName, !openFailed);
-    if (!result.Ok && openFailed) openFailed(loadedName, LanguageText(result.FailText));
+    if (!result.Ok && openFailed) openFailed(loadedName, result.FailReason);
     fileName = result.FileName;
     // A failed load shows what it read until the window closes.
     BuildNodes();

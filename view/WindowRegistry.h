@@ -156,9 +156,10 @@ struct TMainWindowHooks {
     // Recomputes the main menu and tool bar.
     std::function<void()> RefreshMenu;
     // When set, a window whose file cannot be loaded hands the file's name
-    // and its message here instead of showing it: the main window tells the
-    // failures of several files at once in one message.
-    std::function<void(const std::string& fileName, const std::string& text)> OpenFailed;
+    // and why it is no project (empty when that is not the reason) here
+    // instead of showing a message: the main window tells the failures of
+    // several files at once in one message.
+    std::function<void(const std::string& fileName, const std::string& reason)> OpenFailed;
     // The status bar's text; empty clears it.
     std::function<void(const std::string& text)> SetStatusText;
     // The record-choice dialog over the window's tree: the chosen records in

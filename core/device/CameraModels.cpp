@@ -98,6 +98,16 @@ int GetFirmwareFileVersion(byte code)
     }
 }
 
+AnsiString FirmwareFileFault(byte code)
+{
+    const CameraModel& m = Model(code);
+    if (!FileExists(ProgramFolder + m.versionFile)) return ProgramFolder + m.versionFile;
+    if (!FileExists(ProgramFolder + m.imageFile)) return ProgramFolder + m.imageFile;
+    return GetFirmwareFileVersion(code) == 0 ? ProgramFolder + m.versionFile : AnsiString();
+}
+
+AnsiString FirmwareImageFile(byte code) { return ProgramFolder + Model(code).imageFile; }
+
 AnsiString VersionCodeToText(int code)
 {
     if (code == 0x7FFFFFFF) return {};

@@ -19,6 +19,13 @@ AnsiString GetUsbProductId(byte code);
 // "<ProgramFolder>Firmware/", when it and the firmware image both exist;
 // 0 for anything unusable. Never raises.
 int GetFirmwareFileVersion(byte code);
+// The full name of the model's firmware file beside the program that keeps
+// GetFirmwareFileVersion at 0: its version file when that is missing or
+// holds no version, else its image when that is missing; empty when both
+// are there.
+AnsiString FirmwareFileFault(byte code);
+// The full name of the model's firmware image beside the program.
+AnsiString FirmwareImageFile(byte code);
 
 // Version code major * 100 + minor as "2.03"; empty for 0x7FFFFFFF.
 AnsiString VersionCodeToText(int code);

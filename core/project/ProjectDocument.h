@@ -73,6 +73,8 @@ struct VProjectLoadResult {
     // Text id of the message that ended a failed load; 0 for a load that
     // went through.
     int FailText = 0;
+    // Why the file is no project, when that ended the load; else empty.
+    std::string FailReason;
 };
 
 // The stream a save writes into, given the temporary file's name.

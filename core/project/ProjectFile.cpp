@@ -5,6 +5,7 @@
 
 #include "core/project/DamageSummary.h"
 #include "core/project/KeptSequence.h"
+#include "core/project/NoProjectReason.h"
 #include "core/project/ProjectDocument.h"
 #include "core/project/RecordLoader.h"
 #include "core/records/RecordFactory.h"
@@ -129,7 +130,11 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     result.Mended = report.Mended();
     if (!result.Ok) {
         EndProgress();
-        if (tellFailure) ShowBox(failText, MB_ICONSTOP);
+        if (failText == 9920039) result.FailReason = NoProjectReason(fileName);
+        if (tellFailure)
+            ShowMessageBox(
+                LanguageText(failText) + "\n" + fileName + (result.FailReason.empty() ? "" : "\n" + result.FailReason),
+                "QUIRN", MB_OK | MB_ICONSTOP);
     } else {
         result.ImageCounter = ScanImageNumbers();
         RelinkMissingFiles(ExtractFilePath(result.FileName));

@@ -30,6 +30,7 @@
 #include "platform/base/Folders.h"
 #include "platform/forms/Services.h"
 #include "platform/sys/Process.h"
+#include "platform/sys/WordProcessor.h"
 
 namespace report {
 
@@ -494,24 +495,23 @@ void LibreOfficeDocument::End(bool graceful)
 bool LibreOfficeDocument::OpenResult(std::function<void()> failedLater)
 {
     const std::string path = saved_;
-    Close();
     const QFileInfo report(Q(path));
     if (path.empty() || !report.isFile()) return false;
-    if (Services().Desktop().OpenDocumentWatched(path, std::move(failedLater))) return true;
-    // A desktop without a program for documents: the word processor that
-    // the program offers among its tools, else the office that made the
-    // report. The path is absolute, so it never reads as an option.
-    std::vector<std::string> args;
-    if (std::string writer = FindProgram({"lowriter"}); !writer.empty())
-        args = {writer};
-    else if (std::string office = FindProgram({"libreoffice"}); !office.empty())
-        args = {office, "--writer"};
-    else if (std::string soffice = FindProgram({options_.Office.empty() ? "soffice" : options_.Office}); !soffice.empty())
-        args = {soffice};
-    else
-        return false;
-    args.push_back(report.absoluteFilePath().toStdString());
-    return StartProcess(args);
+    // The run's office saved the report through its own profile and holds
+    // no lock on it, so the report is shown before the run ends; a report
+    // that nothing shows keeps the run, which may still print it.
+    bool shown = Services().Desktop().OpenDocumentWatched(path, std::move(failedLater));
+    if (!shown) {
+        // A desktop without a program for documents: the word processor
+        // that the program offers among its tools, when it shows windows.
+        // The path is absolute, so it never reads as an option.
+        std::vector<std::string> args = WordProcessorCommand();
+        if (args.empty()) return false;
+        args.push_back(report.absoluteFilePath().toStdString());
+        shown = StartProcess(args);
+    }
+    if (shown) Close();
+    return shown;
 }
 
 }  // namespace report

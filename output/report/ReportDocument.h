@@ -58,9 +58,11 @@ public:
     // when the save may be tried.
     virtual std::string ReportFolderFault(const std::string& path) const = 0;
 
-    // Finish-page action after the last step: closes the document, ends the word processor and
-    // shows the saved report in the desktop's program for it, else in the word processor. A
-    // desktop program that started and then fails calls failedLater, on the main thread.
+    // Finish-page action after the last step: shows the saved report in the desktop's program
+    // for it, else in a word processor with windows, then closes the document and ends the word
+    // processor of the run. False, with the document kept (it may still be printed), when no
+    // program shows it. A desktop program that started and then fails calls failedLater, on the
+    // main thread.
     virtual bool OpenResult(std::function<void()> failedLater) = 0;
     // Closes the document and ends the word processor; also what cancelling, a failure or closing
     // the wizard calls.

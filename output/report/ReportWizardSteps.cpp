@@ -239,18 +239,22 @@ void TReportWizardForm::MakeReportStep()
 // ---- the finish page ----
 
 // Opening closes the word processor itself; the document is then let go
-// without a second Close. When no program of the desktop takes the report,
-// or the one that took it fails later, after the wizard closed, the user is
-// told where it lies.
+// without a second Close. When no program shows the report the user is told
+// where it lies and the wizard stays, so the report may still be printed;
+// when the desktop's program that took it fails later, after the wizard
+// closed, the user is told so.
 void TReportWizardForm::OpenReportBtnClick()
 {
     if (printing_) return;
-    plan_.reset();
     const std::string report = ReportFileName;
     const bool handedOver =
         document_ && document_->OpenResult([report] { TellNotHandedOver(TextOpenerFailed, report); });
+    if (!handedOver) {
+        TellNotHandedOver(TextNotOpened, report);
+        if (document_) return;
+    }
+    plan_.reset();
     document_.reset();
-    if (!handedOver) TellNotHandedOver(TextNotOpened, report);
     SetModalResult(mrYes);
 }
 

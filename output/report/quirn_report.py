@@ -106,6 +106,14 @@ def exit_text(code):
     return "exit code %d" % code
 
 
+def office_exit_text(code):
+    """How LibreOffice ended, in words. The launcher (oosplash) passes a
+    killed office's end on as 128 + the signal, as shells do."""
+    if 128 < code < 128 + signal.NSIG:
+        code = 128 - code
+    return exit_text(code)
+
+
 def office_gone(office):
     return office.proc is not None and office.proc.poll() is not None
 
@@ -217,7 +225,7 @@ class Office:
             except Exception:
                 if self.proc.poll() is not None:
                     code, self.proc = self.proc.returncode, None
-                    raise Failure("LibreOffice ended at start, " + exit_text(code))
+                    raise Failure("LibreOffice ended at start, " + office_exit_text(code))
                 if time.monotonic() > deadline:
                     self.stop()
                     raise Failure("LibreOffice did not answer within %d s" % self.timeout)
@@ -248,11 +256,7 @@ class Office:
         self.proc = None
         self.desktop = None
         self.ctx = None
-        # The launcher (oosplash) passes a killed office's end on as 128 +
-        # the signal, as shells do.
-        if 128 < code < 128 + signal.NSIG:
-            code = 128 - code
-        return exit_text(code)
+        return office_exit_text(code)
 
     def work_file(self, suffix):
         """Where LibreOffice writes a file before it is copied into place."""

@@ -14,17 +14,24 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/forms/Application.h"
 #include "platform/forms/DesktopPolicy.h"
-#include "platform/forms/Form.h"
 #include "platform/forms/FileFilter.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/MessageText.h"
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Room in a message box beside its text (the icon and margins) and above and
+// below it (the title bar, the buttons and margins), in pixels, with some to spare.
+constexpr int MessageBoxIconRoom = 100;
+constexpr int MessageBoxFrameRoom = 180;
 std::string S(const QString& s) { return s.toStdString(); }
 
 // The window that had the keyboard last and the window it belonged to: just
@@ -83,9 +90,24 @@ QtMessageService::QtMessageService() { FollowFocus(); }
 
 int QtMessageService::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {
-    QMessageBox box(DialogParent());
+    QWidget* parent = DialogParent();
+    QMessageBox box(parent);
     box.setWindowTitle(Q(caption));
-    box.setText(Q(text));
+    // A name may hold '<' and '&': the text is never read as markup. It is
+    // cut to the work area of the screen the box opens on, so its buttons
+    // are always there to be pressed.
+    box.setTextFormat(Qt::PlainText);
+    QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        // Qt wraps a box's text within half the screen, at most 500 pixels,
+        // beside the icon.
+        const int lineWidth = std::min(area.width() / 2, 500) - MessageBoxIconRoom;
+        const int maxLines = (area.height() - MessageBoxFrameRoom) / box.fontMetrics().lineSpacing();
+        box.setText(FitMessageText(Q(text), box.fontMetrics(), lineWidth, maxLines));
+    } else {
+        box.setText(Q(text));
+    }
     switch (flags & 0xF0) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

@@ -196,6 +196,38 @@ TEST_F(CaptureOnCamSimTest, FramesWithoutAProjectAreKeptAndTheUserIsToldWhere)
     EXPECT_EQ(services.Boxes.size(), 1u);
 }
 
+// The project closed while a sequence records, then Stop: the status line
+// says the frames are kept in a file, the box names it, and it opens as a
+// project of those frames.
+TEST_F(CaptureOnCamSimTest, StoppedWithItsProjectClosedTheSequenceTellsWhereItsFramesAreKept)
+{
+    VCamSim sim(VCamSimOptions{.Model = 71, .Fps = 10, .Width = 32, .Height = 24});
+    ASSERT_TRUE(ConnectToCamSim(form, sim, services));
+    ConnectionPrefs& p = Preferences.ConnectionPrefs;
+    p.RecordMode = 0;
+    p.SequenceLength = 100;
+    p.FrameRateIndex = 4;
+    p.AddPhoto = 0;
+    form->StartRecording(false);
+    const std::string file = form->SequenceFileName;
+    ASSERT_TRUE(RunFrames(3)) << "link state " << int(form->LinkState) << ", status " << form->StatusId;
+    delete window.data();
+    form->RecStopBtn->click();
+    ASSERT_TRUE(RunUntil(lsReady));
+    ASSERT_TRUE(WaitUntil([&] { return !services.Boxes.empty(); }, kEventWaitMs));
+    EXPECT_EQ(form->StatusLabel->text().toStdString(), LanguageText(5511499));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(5511449) + "\n" + file});
+    kept = form->KeptSequenceFile;
+    ASSERT_EQ(kept, file);
+    VProjectDocument opened;
+    ASSERT_TRUE(opened.Load(kept, true).Ok);
+    ASSERT_EQ(opened.TopCount(), 1);
+    ASSERT_EQ(opened.Top(0)->ChildCount(), 1);
+    const auto* sequence = dynamic_cast<const VQuirnRecord*>(opened.Top(0)->Child(0)->Record());
+    ASSERT_TRUE(sequence);
+    EXPECT_GE(sequence->Frames.GetCount(), 3);
+}
+
 TEST_F(CaptureOnCamSimTest, WindowTellsOnlyWhatHappened)
 {
     VCamSim sim(VCamSimOptions{.Model = 71, .Fps = 10, .Width = 32, .Height = 24});

@@ -325,7 +325,7 @@ TEST_F(CaptureTest, DamagedSequenceFilesAreRefusedBeforeReading)
     form->SetLinkState(lsRecStopping);
     form->WriteOutput();
     EXPECT_EQ(form->LinkState, lsReady);
-    EXPECT_EQ(form->StatusId, 5511059);
+    EXPECT_EQ(form->StatusId, 5511499);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(5511389)});
     EXPECT_TRUE(Records().empty());
     EXPECT_TRUE(FileExists(name));
@@ -370,7 +370,7 @@ TEST_F(CaptureTest, LostFilesAndOutputsEndTheCaptureInRed)
     EXPECT_FALSE(form->OutputWindow);
     form->SetLinkState(lsRecStopping);
     form->WriteOutput();
-    EXPECT_EQ(form->StatusId, 5511059);
+    EXPECT_EQ(form->StatusId, 5511499);
     EXPECT_TRUE(FileExists(form->KeptSequenceFile));
 }
 

@@ -150,7 +150,19 @@ TEST_F(FirmwareUpgradeTest, MissingOrTooOldFirmwareRefusesTheLink)
     VCamSim any(VCamSimOptions{.Model = 71, .Fps = 5});
     ASSERT_TRUE(Connect(any, lsClosed, 1));
     EXPECT_EQ(BoxIds(), std::vector<int>{5511359});
+    // The message names the file it missed, in the folder where it looked.
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{LanguageText(5511359) + "\n" + folder_.File("Firmware/braqcamqm4.ver")});
     any.Stop();
+    // With its version file and without its image: the image is named.
+    services.Boxes.clear();
+    UseFolder("braqcamqm4.ver", "braqcamqm4.ldr", "9.0.0", "x");
+    ASSERT_EQ(::unlink(folder_.File("Firmware/braqcamqm4.ldr").c_str()), 0);
+    VCamSim noImage(VCamSimOptions{.Model = 71, .Fps = 5});
+    ASSERT_TRUE(Connect(noImage, lsClosed, 1));
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{LanguageText(5511359) + "\n" + folder_.File("Firmware/braqcamqm4.ldr")});
+    noImage.Stop();
     // A QM2 below 1.6.0 cannot be upgraded from 2.0.0.
     services.Boxes.clear();
     UseFolder("image.ver", "image.bin", "2.0.0", "image");
@@ -281,9 +293,10 @@ TEST_F(FirmwareUpgradeTest, AnEmptyImageIsRefused)
         VCamSim sim(VCamSimOptions{.Model = c.model, .Fps = 5});
         ASSERT_TRUE(Connect(sim, lsClosed, 2));
         EXPECT_EQ(BoxIds(), (std::vector<int>{5511339, 5511369}));
-        if (c.model == 50) {
-            EXPECT_EQ(services.Boxes[1].text, LanguageText(5511369) + "\n" + LanguageText(5511359));
-        } else {
+        // The message names the image that is no firmware.
+        EXPECT_EQ(services.Boxes[1].text,
+                  LanguageText(5511369) + "\n" + LanguageText(5511359) + "\n" + folder_.File("Firmware/" + image));
+        if (c.model != 50) {
             EXPECT_FALSE(sim.WaitForOrder(c.model == 60 ? ORD_UPGRADEFIRMWARE : QM4_ORD_SETFIRMWARE, 100));
         }
         form->CloseLink();

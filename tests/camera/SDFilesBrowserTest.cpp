@@ -308,6 +308,29 @@ TEST_F(SDFilesBrowserTest, LinkClosingEndsTheBrowserWithResultThree)
     EXPECT_EQ(result, 3);
 }
 
+// The link lost in the middle of a fetch: the browser closes, the files
+// fetched stay in the project and a message names those that were not (the
+// one asked for and those after it), so they can be fetched again.
+TEST_F(SDFilesBrowserTest, ALinkLostDuringAFetchNamesTheFilesNotFetched)
+{
+    // Each file comes a second after it was asked for, so the link goes while
+    // the second is on its way.
+    sim.WithCamera([](VCamCamera& c) { c.SDCard.FileDelayMs = 1000; });
+    ASSERT_TRUE(InBrowser([&] {
+        Select({0, 2, 4});
+        Fetch();
+        ASSERT_TRUE(WaitUntil([&] { return Thermograms().size() == 1; }));
+        sim.CloseConnection();
+        ASSERT_TRUE(WaitUntil([&] { return browser->ModalResult() == 3; }))
+            << "link state " << int(form->LinkState) << ", browser state " << int(browser->State) << ", "
+            << Thermograms().size() << " fetched, modal result " << browser->ModalResult();
+    }));
+    EXPECT_EQ(result, 3);
+    ASSERT_TRUE(WaitUntil([&] { return !services.Boxes.empty(); }));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(7190139) + "\nIMG00003.BQR\nIMG00005.BQR"});
+    EXPECT_EQ(Records(), std::vector<std::string>{"IMG00001.BQR=41"});
+}
+
 TEST(SDFilesBrowser, SizesInWholeKilobytes)
 {
     EXPECT_EQ(TSDFilesBrowserForm::SizeText(1023), "0 KB");

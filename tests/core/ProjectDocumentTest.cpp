@@ -169,12 +169,15 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
         bool modified;
         int unplaced;
         const char* lines = "";  // what the damage message says was lost and put back
+        int reason = 0;          // why a refused file is no project (text id)
     } cases[] = {
         {"signature only", Signature(), true, 0, 0, 0, false, 0},
         {"version 1 warns", "BRAQ QM2" + root + text, true, 9920399, MB_ICONEXCLAMATION, 2, true, 0},
         {"version 2 warns", "BRAQ QM5" + root + text, true, 9920399, MB_ICONEXCLAMATION, 2, true, 0},
-        {"other signature", "BRAQ QM4" + root, false, 9920039, MB_ICONSTOP, 0, false, 0},
-        {"shorter than a signature", "BRAQ", false, 9920039, MB_ICONSTOP, 0, false, 0},
+        {"other signature", "BRAQ QM4" + root, false, 9920039, MB_ICONSTOP, 0, false, 0, "", 9925039},
+        {"shorter than a signature", "BRAQ", false, 9920039, MB_ICONSTOP, 0, false, 0, "", 9925029},
+        {"empty", "", false, 9920039, MB_ICONSTOP, 0, false, 0, "", 9925019},
+        {"a camera's sequence file without a frame", "BRAQ TMP", false, 9920039, MB_ICONSTOP, 0, false, 0, "", 9925049},
         {"second root takes what follows", Signature() + root + text + Root("Second") + Text("B", 1), true, 0, 0, 4,
          false, 0},
         // Damage is left out, the rest kept, and the user told once (the
@@ -196,7 +199,8 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
         {"huge length", Signature() + root + header(0x81000000u, 0xFFFFFFF0u) + text, true, 9920429, MB_ICONEXCLAMATION,
          2, true, 1, "Items put back: 1\nItems lost: 1"},
         {"nothing readable", Signature() + header(0x81000000u, 0), false, 9920049, MB_ICONSTOP, 0, false, 1},
-        {"nothing but an unknown element", Signature() + unknown, false, 9920039, MB_ICONSTOP, 0, false, 1},
+        {"nothing but an unknown element", Signature() + unknown, false, 9920039, MB_ICONSTOP, 0, false, 1, "",
+         9925059},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,8 +216,13 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
         EXPECT_EQ(result.Unplaced, c.unplaced);
         if (c.box) {
             ASSERT_EQ(ui.boxes.size(), 1u);
-            EXPECT_EQ(ui.boxes[0].text,
-                      LanguageText(c.box) + (c.box == 9920429 ? dir.File("case.vpr") + "\n" + c.lines : ""));
+            // A refusal names the file and, for a file that is no project, why.
+            const std::string reason = c.reason == 9925029 ? LanguageText(c.reason) + " 4." : LanguageText(c.reason);
+            EXPECT_EQ(ui.boxes[0].text, LanguageText(c.box) + (c.box == 9920429 ? dir.File("case.vpr") + "\n" + c.lines
+                                                               : c.ok           ? ""
+                                                               : c.reason ? "\n" + dir.File("case.vpr") + "\n" + reason
+                                                                          : "\n" + dir.File("case.vpr")));
+            EXPECT_EQ(result.FailReason, c.reason ? reason : "");
             EXPECT_EQ(ui.boxes[0].flags, unsigned(MB_OK | c.icon));
             EXPECT_EQ(ui.boxes[0].caption, "QUIRN");
         } else {
@@ -239,7 +248,7 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
     VProjectDocument document;
     VProjectLoadResult missing = document.Load(dir.File("missing.vpr"));
     EXPECT_FALSE(missing.Ok);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920029)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920029) + "\n" + dir.File("missing.vpr")});
 
     // Items before the project: a new root, a new name beside the old file.
     ui.boxes.clear();
@@ -493,7 +502,9 @@ TEST_F(ProjectDocumentTest, AKeptSequenceFileOpensAsANewProject)
         const VProjectLoadResult result = document.Load(name);
         if (c.frames < 0) {
             EXPECT_FALSE(result.Ok);
-            EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920039)});
+            EXPECT_EQ(BoxTexts(),
+                      std::vector<std::string>{LanguageText(9920039) + "\n" + name + "\n" +
+                                               LanguageText(c.bytes.rfind("BRAQ TMP", 0) == 0 ? 9925049 : 9925039)});
             continue;
         }
         EXPECT_TRUE(result.Ok);
@@ -542,7 +553,8 @@ TEST_F(ProjectDocumentTest, ALoadStartedWhileAnotherGivesWayToEventsKeepsItsOwnR
         EXPECT_FALSE(firstResult.Modified);
         EXPECT_EQ(secondResult.Ok, c.ok);
         EXPECT_GT(secondResult.Dropped, 0);
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(c.box) + (c.ok ? dir.File(c.second) + cut : "")});
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(c.box) + (c.ok ? "" : "\n") + dir.File(c.second) +
+                                                       (c.ok ? cut : "")});
     }
 }
 

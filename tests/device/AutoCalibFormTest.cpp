@@ -232,6 +232,79 @@ TEST_F(AutoCalibTest, WaitsTheChosenTimeFromTheFirstReadingWithin)
     EXPECT_EQ(form->StableColour, 0x00FF00u);
 }
 
+// The calibrator falls silent while a run waits for its temperature: once it
+// has left a question open for longer than it may take, the Current reading
+// shows as stale, the status says so, nothing counts as stable, and the user
+// is asked whether to wait again. Yes waits, and the mark goes once the
+// calibrator answers again; No stops the run.
+TEST_F(AutoCalibTest, ASilentCalibratorIsToldAndTheRunWaitsAgainOrStops)
+{
+    TBlackBodySimulator calibrator(bbFluke9132, Radiator(23.0), SimClock());
+    ConnectCalibrator(calibrator, bbFluke9132);
+    for (const bool again : {true, false}) {
+        SCOPED_TRACE(again ? "wait again" : "stop");
+        services.Boxes.clear();
+        form->Points = {35.0f};
+        Start();
+        ASSERT_EQ(form->State, 1);
+        for (int tick = 0; tick < 40; ++tick) Tick();
+        ASSERT_NE(form->MeasuredTemp, FLT_MAX);
+        const std::string last = form->CurrentEdit->text().toStdString();
+        const int state = form->State;
+
+        calibrator.SetFault(TBlackBodySimulator::TFault::Silence);
+        services.Answers.push_back(again ? IDYES : IDNO);
+        // The program's ticks go on; no answer comes to wait for.
+        const std::uint32_t silentFrom = services.Clock.ticks;
+        while (services.Clock.ticks - silentFrom <= form->SilenceLimitMs() + 1000 && services.Boxes.empty()) {
+            services.Clock.Advance(50);
+            form->TimerTick();
+            Pump(1);
+        }
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_EQ(BoxTexts()[0].rfind("The calibrator has not answered for ", 0), 0u) << BoxTexts()[0];
+        EXPECT_EQ(services.Boxes[0].flags, unsigned(MB_YESNO | MB_ICONEXCLAMATION));
+        EXPECT_EQ(form->CalibratorSilent, !again) << "Yes waits the whole time again";
+        EXPECT_FALSE(form->Stable);
+        if (!again) {
+            EXPECT_EQ(form->State, 0);
+            EXPECT_EQ(form->CurrentEdit->text().toStdString(), last + " (stale)");
+            EXPECT_NE(form->StatusPanel->text().toStdString().find("the calibrator does not answer"),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(form->State, state);
+            // Silent still: marked again once the time has passed once more,
+            // and asked again.
+            while (!form->CalibratorSilent) {
+                services.Clock.Advance(50);
+                form->TimerTick();
+            }
+            EXPECT_EQ(form->CurrentEdit->text().toStdString(), last + " (stale)");
+            EXPECT_NE(form->StatusPanel->text().toStdString().find("the calibrator does not answer"),
+                      std::string::npos);
+            services.Answers.push_back(IDYES);
+            ASSERT_TRUE(WaitUntil([&] { return services.Boxes.size() == 2; }));
+            // It answers again: the mark goes and the run goes on.
+            calibrator.SetFault(TBlackBodySimulator::TFault::None);
+            ASSERT_TRUE(WaitUntil([&] {
+                services.Clock.Advance(50);
+                form->TimerTick();
+                return !form->CalibratorSilent;
+            }));
+            EXPECT_EQ(form->CurrentEdit->text().toStdString().find("stale"), std::string::npos);
+            EXPECT_EQ(form->StatusPanel->text().toStdString().find("does not answer"), std::string::npos);
+            EXPECT_EQ(BoxTexts().size(), 2u);
+            form->BreakBtnClick();
+        }
+        calibrator.SetFault(TBlackBodySimulator::TFault::None);
+        ASSERT_TRUE(WaitUntil([&] {
+            services.Clock.Advance(50);
+            form->TimerTick();
+            return !form->CalibratorSilent;
+        }));
+    }
+}
+
 TEST_F(AutoCalibTest, OnlyTheAnswerToASetCommandReplacesTheRequest)
 {
     TBlackBodySimulator calibrator(bbFluke9132, Radiator(23.0), SimClock());

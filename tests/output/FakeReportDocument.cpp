@@ -317,7 +317,9 @@ report::StepState FakeReportDocument::State(std::string* error)
 bool FakeReportDocument::OpenResult(std::function<void()> /*failedLater*/)
 {
     Calls.push_back("OpenResult");
-    Opened = Closed = true;
+    Opened = true;
+    // A report that nothing shows keeps its document.
+    Closed = HandedOver;
     return HandedOver;
 }
 

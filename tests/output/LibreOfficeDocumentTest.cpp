@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,6 +31,7 @@
 #include "tests/output/OfficeProcesses.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ScopedUmask.h"
+#include "tests/support/SearchPath.h"
 #include "tests/support/SourceDir.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
@@ -265,6 +267,17 @@ TEST(LibreOfficeDocument, MissingInterpreterOrOfficeFailsTheStartWithoutHanging)
     const std::string silentProfile = silent.ProfileFolder();
     silent.Close();
     EXPECT_FALSE(RunLeftBehind(silentPid, silentProfile));
+
+    // A LibreOffice killed at its start, passed on by its launcher as a shell
+    // does (128 + the signal), is told by the signal, not as an exit code.
+    dir.Write("killed-soffice", "#!/bin/sh\nsh -c 'kill -KILL $$'\nexit $?\n");
+    std::filesystem::permissions(dir.File("killed-soffice"), std::filesystem::perms::owner_all);
+    o.Office = dir.File("killed-soffice");
+    LibreOfficeDocument killed(o);
+    killed.Start();
+    EXPECT_FALSE(Step(killed, &error, 30000));
+    EXPECT_NE(error.find("LibreOffice ended at start, killed by signal 9 (SIGKILL)"), std::string::npos) << error;
+    killed.Close();
 }
 
 TEST(LibreOfficeDocument, MissingTemplateFailsNoMacroRunsAndCancelLeavesNothing)
@@ -434,6 +447,65 @@ TEST(LibreOfficeDocument, OpenWithoutADesktopOpenerStartsTheWriterOnPath)
     EXPECT_TRUE(opened);
     EXPECT_EQ(desktop.asked, std::vector<std::string>{dir.File("report.odt")}) << "the desktop is asked first";
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(dir.File("bin/lowriter.args")) == dir.File("report.odt") + "\n"; }));
+}
+
+// A LibreOffice on PATH as Debian installs it: its programs in a folder of
+// their own with soffice.bin, the launcher soffice there, lowriter a script
+// that names it; a plug-in for a window system only in the build with windows.
+void FakeOffice(const TempDir& dir, bool windows)
+{
+    std::filesystem::create_directories(dir.File("office/program"));
+    std::filesystem::create_directories(dir.File("bin"));
+    dir.Write("office/program/soffice.bin", "");
+    dir.Write("office/program/soffice", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    if (windows) dir.Write("office/program/libvclplug_gtk3lo.so", "");
+    dir.Write("bin/lowriter", "#!/bin/sh\n" + dir.File("office/program/soffice") + " --writer \"$@\"\n");
+    for (const char* program : {"office/program/soffice", "bin/lowriter"})
+        std::filesystem::permissions(dir.File(program), std::filesystem::perms::owner_all);
+}
+
+// Where the desktop has no program for the report, Open hands it to the
+// LibreOffice on PATH only when that shows windows: an office built without
+// them is never started (it would stay hidden and running, with a lock file
+// beside the report), and the run stays, so the report may still be printed.
+TEST(LibreOfficeDocument, OpenStartsOnlyAWordProcessorWithWindows)
+{
+    for (const bool windows : {true, false}) {
+        SCOPED_TRACE(windows ? "with windows" : "without windows");
+        TempDir dir;
+        dir.Write("answers.py", "import sys\nfor line in sys.stdin:\n    print('{\"ok\": true}', flush=True)\n");
+        FakeOffice(dir, windows);
+        dir.Write("report.odt", "a report");
+        std::optional<ScopedSearchPath> path(std::in_place, dir.File("bin"));
+        NoDocumentOpener desktop;
+        const ServiceRegistry::Snapshot previous = Services().Save();
+        Services().SetDesktop(&desktop);
+        report::LibreOfficeOptions o = Options(dir);
+        o.Python = "/usr/bin/python3";
+        o.Script = dir.File("answers.py");
+        LibreOfficeDocument doc(o);
+        doc.Start();
+        doc.SaveAs(dir.File("report.odt"));
+        std::string error;
+        const bool saved = Step(doc, &error, 30000);
+        const bool opened = saved && doc.OpenResult({});
+        Services().Restore(previous);
+        path.reset();
+
+        ASSERT_TRUE(saved) << error;
+        EXPECT_EQ(opened, windows);
+        const std::string args = dir.File("office/program/soffice.args");
+        if (windows) {
+            EXPECT_TRUE(WaitUntil([&] { return ReadFile(args) == "--writer\n" + dir.File("report.odt") + "\n"; }));
+            EXPECT_EQ(doc.ProcessId(), 0) << "the run ended once the report was shown";
+        } else {
+            EXPECT_GT(doc.ProcessId(), 0) << "the run stays for a print";
+            Pump(200);
+            EXPECT_FALSE(std::filesystem::exists(args));
+            doc.Close();
+        }
+        EXPECT_EQ(FolderContents(dir.Path()).count(".~lock.report.odt#"), 0u);
+    }
 }
 
 TEST(LibreOfficeDocument, ProfilesOfKilledRunsGoAtTheNextRun)

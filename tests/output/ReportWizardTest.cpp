@@ -888,20 +888,35 @@ TEST_F(ReportWizardTest, AFailedStepShowsItsText)
     }
 }
 
-// Without a program of the desktop that takes the report, Open says so and
-// names the saved report; the wizard then closes as after a hand-over.
-TEST_F(ReportWizardTest, OpenWithoutADesktopProgramNamesTheReport)
+// Without a program that shows the report, Open says so and names the saved
+// report; the wizard stays with the report's word processor, so its Print
+// still prints the report and closes the wizard after the job.
+TEST_F(ReportWizardTest, OpenWithoutAProgramThatShowsTheReportKeepsThePrintChoice)
 {
     handedOver = false;
     GoToMakePage();
     TickToFinish();
     ASSERT_EQ(form->Page, 5);
-    form->OpenReportBtn->click();
+    form->SetModalResult(mrNone);
+    QTest::mouseClick(form->OpenReportBtn, Qt::LeftButton, Qt::NoModifier, form->OpenReportBtn->rect().center());
     ASSERT_EQ(services.Boxes.size(), 1u);
     EXPECT_EQ(services.Boxes[0].text, Text(5413039) + "\n" + ReportPath);
+    EXPECT_EQ(form->ModalResult(), mrNone);
+    ASSERT_TRUE(fake) << "the report's word processor stays";
+    EXPECT_EQ(fake->Calls.back(), "OpenResult");
+    EXPECT_TRUE(form->PrintReportBtn->isVisible());
+    EXPECT_TRUE(form->PrintReportBtn->isEnabled());
+
+    ScriptedPrinter printer("/tmp/report-print.pdf");
+    printer.DialogAnswers = {true};
+    QTest::mouseClick(form->PrintReportBtn, Qt::LeftButton, Qt::NoModifier, form->PrintReportBtn->rect().center());
+    EXPECT_EQ(printer.DialogsShown, 1);
     EXPECT_EQ(form->ModalResult(), mrYes);
+    EXPECT_FALSE(fake) << "the word processor ended after the job";
+    ASSERT_GE(lastCalls.size(), 3u);
+    EXPECT_EQ(lastCalls[lastCalls.size() - 3], "Print(pdf=/tmp/report-print.pdf,printer=,copies=1,pages=all)");
+    EXPECT_EQ(lastCalls.back(), "Close");
     form->Hide();
-    EXPECT_EQ(lastCalls.back(), "OpenResult");
 }
 
 // Print asks the program's print dialog and hands its settings to the

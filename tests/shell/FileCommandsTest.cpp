@@ -85,7 +85,7 @@ TEST_F(ShellTest, OpenAndRecentFilesWithOnlyNamesThatLoaded)
     files.Write("bad.vpr", "BRAQ QM3\x81");
     services.FileAnswers.push_back({{files.File("bad.vpr")}, 1});
     MainForm->FileOpenItemClick();
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920049)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920049) + "\n" + files.File("bad.vpr")});
     services.FileAnswers.push_back({{longName}, 1});
     MainForm->FileOpenItemClick();
 

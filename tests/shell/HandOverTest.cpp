@@ -169,8 +169,9 @@ TEST_F(ShellTest, OneHandOverToldInOneMessageWithoutItsEmptyNames)
     MainForm->HandOverText("QUIRNQM1OpenFileList\r\r" + missing1 + "\r" + a + "\r\r" + bad + "\r" + good + "\r" +
                            missing2 + "\r");
     EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{a, good}));
+    // The file that is no project is listed with the reason.
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123089) + a + "\n\n" + LanguageText(123099) + missing1 +
-                                                   "\n" + bad + "\n" + missing2});
+                                                   "\n" + bad + "\n" + LanguageText(9925039) + "\n" + missing2});
     EXPECT_EQ(refreshes, 3);
 }
 

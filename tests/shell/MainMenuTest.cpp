@@ -2,6 +2,7 @@
 // situations, routing to the active project window, the unit commands, the
 // tool-window layout and the tool-bar bands.
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QMenu>
 #include <QProcess>
 #include <QToolBar>
@@ -18,6 +19,8 @@
 #include "shell/CoolBar.h"
 #include "shell/MainMenuTable.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SearchPath.h"
 #include "tools/SampleProject.h"
 #include "view/ProjectMenus.h"
 
@@ -580,6 +583,27 @@ TEST_F(MainMenuTest, DesktopToolsStartTheFirstProgramFoundAndAreOffWithoutOne)
     }
     EXPECT_EQ(ran, "--writer\n");
     ::setenv("PATH", saved.c_str(), 1);
+}
+
+// A LibreOffice built without windows (its program folder holds no plug-in for
+// a window system) would only run hidden: Tools > WordPad starts nothing and
+// says so, naming the office found.
+TEST_F(MainMenuTest, WordPadStartsNoOfficeWithoutWindowsAndSaysSo)
+{
+    TempDir office;
+    ::mkdir(office.File("program").c_str(), 0755);
+    ::mkdir(office.File("bin").c_str(), 0755);
+    office.Write("program/soffice.bin", "");
+    office.Write("program/soffice", "#!/bin/sh\necho \"$@\" > \"" + office.File("ran") + "\"\n");
+    ::chmod(office.File("program/soffice").c_str(), 0755);
+    ASSERT_EQ(::symlink(office.File("program/soffice").c_str(), office.File("bin/libreoffice").c_str()), 0);
+    ScopedSearchPath path(office.File("bin"));
+    MainForm->RefreshMenu();
+    ASSERT_TRUE(Enabled("ToolsWordPadItem"));
+    MainForm->MenuItem("ToolsWordPadItem")->trigger();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123249) + "\n" + office.File("bin/libreoffice")});
+    Pump(200);
+    EXPECT_FALSE(FileExists(office.File("ran")));
 }
 
 TEST_F(MainMenuTest, MenuRefreshesLookForDesktopToolsOnlyAfterPathChanges)

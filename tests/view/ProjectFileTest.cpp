@@ -122,11 +122,15 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
         if (c.box) {
             ASSERT_EQ(services.Boxes.size(), 1u);
             // The one damaged file ends inside its note.
-            EXPECT_EQ(services.Boxes[0].text,
-                      LanguageText(c.box) + (c.box == 9920429 ? name + "\nItems lost: 1\nThe file ends in the middle "
-                                                                      "of an item: all that followed the cut is lost as "
-                                                                      "well."
-                                                              : ""));
+            // A refusal names the file and, for a file that is no project, why.
+            EXPECT_EQ(
+                services.Boxes[0].text,
+                LanguageText(c.box) + (c.box == 9920429   ? name + "\nItems lost: 1\nThe file ends in the middle "
+                                                                   "of an item: all that followed the cut is lost as "
+                                                                   "well."
+                                       : c.ok             ? ""
+                                       : c.box == 9920039 ? "\n" + name + "\n" + LanguageText(9925039)
+                                                          : "\n" + name));
             EXPECT_EQ(services.Boxes[0].flags, unsigned(MB_OK | c.icon));
             EXPECT_EQ(services.Boxes[0].caption, "QUIRN");
         } else {
@@ -152,7 +156,7 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
     std::memset(Preferences.RecentFiles, 0, sizeof Preferences.RecentFiles);
     TMDIChild* missing = Open(dir.File("missing.vpr"));
     EXPECT_EQ(missing->WindowState, wsFailed);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920029)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920029) + "\n" + dir.File("missing.vpr")});
     EXPECT_EQ(Preferences.RecentFiles[0][0], 0) << "only files that loaded join the recent list";
 
     // Items before the project: a new root, a new name beside the old file.

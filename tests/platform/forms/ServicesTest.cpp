@@ -1,12 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
 #include <sys/stat.h>
+
+#include <string>
 
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
 
 #include "platform/forms/QtServices.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
 
@@ -115,4 +126,102 @@ TEST(Services, FileDialogsStartInTheirOwnFolderElseTheDocumentsFolder)
     }
     EXPECT_EQ(Services().DocumentFolder(), "/before/");
     Services().SetDocumentFolder("");
+}
+
+namespace {
+
+// What a box showed: its frame and OK button on the screen, its text
+// without the invisible places where a line may break, and whether every
+// word of it fits the width of its label.
+struct ShownBox {
+    QRect frame, button;
+    QString text;
+    bool fits = false;
+    bool drawn = false;
+};
+
+// Shows text in a box of the real message service and, once the box is up,
+// notes what it shows and clicks its OK button where it is.
+ShownBox ShowAndClickOk(QtMessageService& messages, const std::string& text, int* answer)
+{
+    ShownBox shown;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        look.stop();
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        shown.frame = box->frameGeometry();
+        shown.button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+            shown.text = label->text().remove(QChar(0x200B));
+            shown.fits = label->minimumSizeHint().width() <= label->width();
+        }
+        const QImage pixels = box->grab().toImage();
+        shown.drawn = pixels.size() == box->size() && !pixels.isNull();
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    });
+    look.start();
+    *answer = messages.MessageBox(text, "QUIRN", MB_OK | MB_ICONSTOP);
+    return shown;
+}
+
+}  // namespace
+
+// A box stays inside the screen's work area with its OK button on it, whatever
+// its text: a name of 17,000 bytes with or without blanks keeps its start and
+// end around an ellipsis, a list of many lines keeps its first and last lines;
+// a short text and markup characters show as they are.
+TEST(Services, AMessageBoxStaysInsideTheWorkAreaWhateverItsText)
+{
+    TestApplication();
+    QtMessageService messages;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::string name = "/home/user/start-" + std::string(17000, 'n') + "-end.vpr";
+    std::string blanks = "/home/user/words";
+    while (blanks.size() < 17000) blanks += " word";
+    blanks += " last.vpr";
+    std::string picture = "/home/user/pictures";
+    for (int i = 0; i < 4; ++i) picture += "/a-folder-of-thermograms-" + std::to_string(i);
+    picture += "/hall_north.bmp: No such file or directory";
+    std::string list = "These files could not be opened:";
+    for (int i = 0; i < 400; ++i) list += "\n/home/user/file" + std::to_string(i) + ".vpr";
+    list += "\nThe last line.";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> shows;  // parts of the shown text
+        bool whole;                      // shown exactly as given
+    } cases[] = {
+        {"long name",
+         "The file could not be opened.\n" + name,
+         {"The file could not be opened.\n/home/user/start-", "-end.vpr"},
+         false},
+        {"long name with blanks",
+         "The file could not be opened.\n" + blanks,
+         {"The file could not be opened.\n/home/user/words", "last.vpr"},
+         false},
+        {"many lines",
+         list,
+         {"These files could not be opened:\n/home/user/file0.vpr\n", "\u2026", "\nThe last line."},
+         false},
+        {"short, with markup characters", "Done: <b>a & b</b>", {}, true},
+        {"a picture's path that fits a few lines", "These pictures could not be written:\n" + picture, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int answer = 0;
+        const ShownBox shown = ShowAndClickOk(messages, c.text, &answer);
+        EXPECT_EQ(answer, IDOK) << "the OK button was clicked where it showed";
+        EXPECT_TRUE(shown.drawn);
+        EXPECT_TRUE(shown.fits) << "no word runs past the edge of the box";
+        EXPECT_TRUE(area.contains(shown.frame))
+            << shown.frame.x() << "," << shown.frame.y() << " " << shown.frame.width() << "x" << shown.frame.height();
+        EXPECT_TRUE(area.contains(shown.button));
+        if (c.whole) EXPECT_EQ(shown.text.toStdString(), c.text);
+        for (const std::string& part : c.shows)
+            EXPECT_TRUE(shown.text.contains(QString::fromStdString(part))) << part << "\nin\n"
+                                                                           << shown.text.left(400).toStdString();
+    }
 }

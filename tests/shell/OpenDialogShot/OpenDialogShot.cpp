@@ -2,7 +2,7 @@
 // File > Open and, while the dialog is up, checks the dialog's list of file
 // types and saves a picture of the screen. Usage:
 // quirn_open_dialog_shot <out.png> <user folder> <source folder>.
-// Fails unless the list shows the program's two filters, each text once.
+// Fails unless the list shows the program's three filters, each text once.
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -30,7 +30,7 @@ QFileDialog* OpenDialog()
 // The file types as the dialog lists them; true when they are the expected ones.
 bool CheckFilters(QFileDialog* dialog)
 {
-    const QStringList expected = {"QUIRN projects (*.vpr)", "All files (*)"};
+    const QStringList expected = {"QUIRN projects (*.vpr)", "Sequences kept by the camera (brq*)", "All files (*)"};
     auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
     if (!types) {
         std::fprintf(stderr, "the dialog has no list of file types\n");
