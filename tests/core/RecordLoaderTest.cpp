@@ -138,6 +138,7 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
         Bytes element;
         int frames;  // what the record keeps; -1 for no thermogram
         bool reported = false;  // damage the sound-looking walk alone would miss
+        bool endsFile = false;  // no item after it
     } cases[] = {
         {"sound", sound, 4},
         {"padding after the last frame", with([&](Bytes& b) { Pad(b, listEnd, 5, {0, list}); }), 4},
@@ -196,6 +197,13 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
              AddLength(b, 0, -lastFrame / 2);
              AddLength(b, list, -lastFrame / 2);
          }), 4, true},
+        // Also where the file ends with that frame.
+        {"record cut inside its last frame at the end of the file",
+         with([&](Bytes& b) { AddLength(b, 0, -lastFrame / 2); }), 4, true, true},
+        {"record and list cut inside the last frame at the end of the file", with([&](Bytes& b) {
+             AddLength(b, 0, -lastFrame / 2);
+             AddLength(b, list, -lastFrame / 2);
+         }), 4, true, true},
         {"record and list swallowing the item after them", with([&](Bytes& b) {
              AddLength(b, 0, std::int64_t(after.size()));
              AddLength(b, list, std::int64_t(after.size()));
@@ -203,15 +211,14 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
         {"empty frame list", Thermogram(0, 6, 5), 0},
         {"small thermogram read whole", Thermogram(3, 6, 5), 3},
         // The frames before the cut are kept.
-        {"element cut short", with([&](Bytes& b) { b.resize(frame2 + 20); }), 2, true},
+        {"element cut short", with([&](Bytes& b) { b.resize(frame2 + 20); }), 2, true, true},
         {"element of another tag", with([&](Bytes& b) { TagStoreU32(&b[0], Tag::FRAMESLIST); }), -1},
         {"an item without frames", after, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes file = c.element;
-        // An element cut short ends the file.
-        if (std::string(c.name) != "element cut short") file.insert(file.end(), after.begin(), after.end());
+        if (!c.endsFile) file.insert(file.end(), after.begin(), after.end());
         const Outcome whole = WholeRead(file), streamed = StreamedRead(file);
         EXPECT_EQ(streamed.record, whole.record);
         EXPECT_EQ(streamed.bytes, whole.bytes);
@@ -221,9 +228,9 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
         if (whole.record) {
             EXPECT_EQ(streamed.position, whole.position);
         }
-        // The item after it is read next.
+        // The item after it, or the end of the file, comes next.
         if (whole.record && !whole.cut) {
-            EXPECT_EQ(whole.position, std::int64_t(file.size() - after.size()));
+            EXPECT_EQ(whole.position, std::int64_t(file.size() - (c.endsFile ? 0 : after.size())));
         }
         EXPECT_EQ(streamed.frames, c.frames);
         if (c.reported) {

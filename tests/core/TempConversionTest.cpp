@@ -195,6 +195,215 @@ TEST(BuildTempTable, PolynomialModel)
     EXPECT_EQ(half[30000], c.RawToTemp(2 * 30000 - 29315));
 }
 
+namespace {
+
+// Everything a conversion is built from, as plain numbers (X: no value).
+// The start is a scene 100 m away, whose transmission is below 1, so that
+// each term of the conversion is felt by the result.
+struct Scene {
+    double eps = 0.9, tAmb = 20, tAtm = 20, hum = 0.5, dist = 100, aAtm = X, bAtm = X;
+    double tFpa = X, tLen = X, tOpt = X, tSht = X, tCas = X;  // as the frame reports them
+    double tFpaC = X, tLenC = X, tOptC = X, tShtC = X, tCasC = X;
+    double frameNuc = X, calibNuc = X;
+    double tFpa0 = X, tLen0 = X, tOpt0 = X, tSht0 = X;
+    double pLen = X, aLen = X, aOpt = X, aCas = X, aFpa = X, aAmb = X;              // table model
+    double cFpa[4] = {X, X, X, X}, cSht[4] = {X, X, X, X}, cCas[4] = {X, X, X, X};  // polynomial, c0 first
+};
+
+bool Given(double v) { return v != double(X); }
+double Or(double v, double fallback) { return Given(v) ? v : fallback; }
+double Corrected(double t, double c) { return Given(t) && Given(c) ? t + c : t; }
+float ToFloat(double v) { return Given(v) ? float(v) : X; }
+
+// The two calibrations: a table whose curve is -40 + raw / 512 degrees up
+// to 88, and a polynomial of 100 codes per kelvin from -40 to 200 degrees.
+constexpr double TableTMin = -40, TableTMax = 88, PolyTMin = -40, PolyTMax = 200;
+double TableR(double t) { return std::clamp(std::floor((t + 40) * 512 + 0.5), 0.0, 65535.0); }
+double PolyR(double t) { return std::trunc(100 * (t + 273.15) + 0.5); }
+
+// The temperature of exact code c worked out from the formula alone, in
+// double precision.
+double ExpectedTableModel(const Scene& s, int c)
+{
+    const double a = Or(s.aAtm, -0.047), b = Or(s.bAtm, 2.0);
+    const double tau =
+        s.dist < 1 ? 1.0 : std::exp(-(a + b * s.hum * s.hum) * (std::sqrt(0.001 * s.dist) - std::sqrt(0.001)));
+    const double eps = s.eps, comp = eps * Or(s.pLen, 1) * tau;
+    const double fpa = Corrected(s.tFpa, s.tFpaC), len = Corrected(s.tLen, s.tLenC), opt = Corrected(s.tOpt, s.tOptC);
+    const double sht = Corrected(s.tSht, s.tShtC), cas = Corrected(s.tCas, s.tCasC);
+    double acc = TableR(s.tAtm) * (1 - tau) / (eps * tau) + TableR(s.tAmb) * (1 - eps) / eps;
+    if (Given(len) && Given(s.tLen0)) acc += (TableR(len) - TableR(s.tLen0)) * Or(s.aLen, 0) / comp;
+    if (Given(opt) && Given(s.tOpt0)) acc += (TableR(opt) - TableR(s.tOpt0)) * Or(s.aOpt, 0) / comp;
+    if (Given(cas) && Given(sht)) acc += (TableR(cas) - TableR(sht)) * Or(s.aCas, 0) / comp;
+    if (Given(opt)) acc += (TableR(s.tAmb) - TableR(opt)) * Or(s.aAmb, 0) / comp;
+    const double k = Given(fpa) && Given(s.tFpa0) ? 1 / ((fpa - s.tFpa0) * Or(s.aFpa, 0) + 1) : 1;
+    const double g = 1 / (eps * tau), nuc = Or(s.frameNuc, 16384);
+    const double r = std::trunc(g * k * (c - nuc) + g * nuc - acc);
+    if (r <= 0) return TableTMin;
+    if (r >= 65535) return TableTMax;
+    return std::clamp(-40 + r / 512, TableTMin, TableTMax);
+}
+
+double Cubic(const double (&c)[4], double d)
+{
+    double sum = 0;
+    for (int i = 0; i < 4; ++i)
+        if (Given(c[i])) sum += c[i] * std::pow(d, i);
+    return sum;
+}
+
+double ExpectedPolynomialModel(const Scene& s, int c)
+{
+    const double fpa = Corrected(s.tFpa, s.tFpaC), sht = Corrected(s.tSht, s.tShtC), cas = Corrected(s.tCas, s.tCasC);
+    const double kF = Given(fpa) && Given(s.tFpa0) ? Cubic(s.cFpa, fpa - s.tFpa0) : 1;
+    const double kS = Given(sht) && Given(s.tSht0) ? Cubic(s.cSht, sht - s.tSht0) : 0;
+    const double kC = Given(sht) && Given(cas) ? Cubic(s.cCas, sht - cas) : 0;
+    const double nucF = Or(s.frameNuc, 16384), nucC = Or(s.calibNuc, 16384), eps = s.eps;
+    const double r = std::trunc(((c - nucF) * kF + nucC + kS + kC) / eps - PolyR(s.tAmb) * (1 - eps) / eps + 0.5);
+    if (r <= PolyR(PolyTMin)) return PolyTMin;
+    if (r >= PolyR(PolyTMax)) return PolyTMax;
+    return r / 100 - 273.15;
+}
+
+// A thermogram of the scene whose one row of samples is the codes.
+void SetScene(VQuirnRecord& record, const Scene& s, bool polynomial, const std::vector<int>& codes)
+{
+    VCalib& c = record.Calib;
+    c.Clear();
+    if (polynomial) {
+        c.Model = VCalib::PolynomialModel;
+        c.CCal0 = 0.0f;
+        c.CCal1 = 100.0f;
+        c.TMin = float(PolyTMin);
+        c.TMax = float(PolyTMax);
+    } else {
+        for (int i = 0; i < VCalib::TableSize; ++i) c.Table[i] = -40.0f + 0.5f * float(i);
+        c.TMin = float(TableTMin);
+        c.TMax = float(TableTMax);
+    }
+    c.AAtm = ToFloat(s.aAtm), c.BAtm = ToFloat(s.bAtm);
+    c.TFpaC = ToFloat(s.tFpaC), c.TLenC = ToFloat(s.tLenC), c.TOptC = ToFloat(s.tOptC);
+    c.TShtC = ToFloat(s.tShtC), c.TCasC = ToFloat(s.tCasC);
+    c.NucLevel = Given(s.calibNuc) ? std::int32_t(s.calibNuc) : FrameNoValue;
+    c.TFpa0 = ToFloat(s.tFpa0), c.TLen0 = ToFloat(s.tLen0), c.TOpt0 = ToFloat(s.tOpt0), c.TSht0 = ToFloat(s.tSht0);
+    c.PLen = ToFloat(s.pLen), c.ALen = ToFloat(s.aLen), c.AOpt = ToFloat(s.aOpt), c.ACas = ToFloat(s.aCas);
+    c.AFpa = ToFloat(s.aFpa), c.AAmb = ToFloat(s.aAmb);
+    float* cubics[] = {&c.CFpa0, &c.CFpa1, &c.CFpa2, &c.CFpa3, &c.CSht0, &c.CSht1,
+                       &c.CSht2, &c.CSht3, &c.CCas0, &c.CCas1, &c.CCas2, &c.CCas3};
+    for (int i = 0; i < 4; ++i) {
+        *cubics[i] = ToFloat(s.cFpa[i]);
+        *cubics[4 + i] = ToFloat(s.cSht[i]);
+        *cubics[8 + i] = ToFloat(s.cCas[i]);
+    }
+    VMeasureParams& m = record.MeasureParams;
+    m.Emis = float(s.eps), m.TAmb = float(s.tAmb), m.TAtm = float(s.tAtm), m.RHum = float(s.hum);
+    m.Dist = float(s.dist);
+    VFrame f = MakeFrame(int(codes.size()), 1, TRect(0, 0, int(codes.size()), 1), codes);
+    f.TFpa = s.tFpa, f.TLen = s.tLen, f.TOpt = s.tOpt, f.TSht = s.tSht, f.TCas = s.tCas;
+    f.NucLevel = Given(s.frameNuc) ? std::int32_t(s.frameNuc) : FrameNoValue;
+    record.Frames.Clear();
+    record.Frames.Add(f);
+}
+
+struct SceneCase {
+    const char* what;
+    void (*move)(Scene&);
+    bool moves = true;  // the result differs from the starting scene's
+};
+
+// Each case through the thermogram's conversion against the formula, and
+// each case's result against the starting scene's: a term a case moves
+// must move the temperatures, or the case tests nothing.
+void CheckScenes(bool polynomial, const std::vector<int>& codes, const std::vector<SceneCase>& cases, double tolerance)
+{
+    auto expected = polynomial ? ExpectedPolynomialModel : ExpectedTableModel;
+    const Scene start;
+    for (const SceneCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        Scene s;
+        k.move(s);
+        VQuirnRecord record;
+        SetScene(record, s, polynomial, codes);
+        VTempBuffer buf;
+        ASSERT_TRUE(record.GetTempBuffer(&buf, dmTemp));
+        double moved = 0;
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            const double t = expected(s, codes[i]);
+            EXPECT_NEAR(buf.Get(int(i), 0), t, tolerance) << "code " << codes[i];
+            moved = std::max(moved, std::abs(t - expected(start, codes[i])));
+        }
+        if (k.moves)
+            EXPECT_GT(moved, 0.2);
+        else
+            EXPECT_EQ(moved, 0.0);
+    }
+}
+
+}  // namespace
+
+// One raw code of the table is 1/512 degree; single precision may move the
+// truncated code by one.
+TEST(TempConversion, TableModelFollowsEachParameterAsTheFormulaDoes)
+{
+    const std::vector<SceneCase> cases = {
+        {"the starting scene", [](Scene&) {}, false},
+        {"emissivity 0.6", [](Scene& s) { s.eps = 0.6; }},
+        {"emissivity 1: no surroundings term", [](Scene& s) { s.eps = 1; }},
+        {"ambient -10, atmosphere still 20", [](Scene& s) { s.tAmb = -10; }},
+        {"ambient 45", [](Scene& s) { s.tAmb = 45; }},
+        {"atmosphere -10, ambient still 20", [](Scene& s) { s.tAtm = -10; }},
+        {"atmosphere 45", [](Scene& s) { s.tAtm = 45; }},
+        {"distance 1000 m", [](Scene& s) { s.dist = 1000; }},
+        {"distance 0.5 m: transmission 1", [](Scene& s) { s.dist = 0.5; }},
+        {"humidity 10 %", [](Scene& s) { s.hum = 0.1; }},
+        {"humidity 95 %", [](Scene& s) { s.hum = 0.95; }},
+        {"atmosphere coefficients of the calibration", [](Scene& s) { s.aAtm = 0.1, s.bAtm = 1; }},
+        {"lens", [](Scene& s) { s.tLen = 30, s.tLen0 = 20, s.aLen = 0.5, s.pLen = 2; }},
+        {"lens with its correction",
+         [](Scene& s) { s.tLen = 30, s.tLen0 = 20, s.aLen = 0.5, s.pLen = 2, s.tLenC = 3; }},
+        {"optics", [](Scene& s) { s.tOpt = 35, s.tOpt0 = 25, s.aOpt = 0.3; }},
+        {"optics with its correction", [](Scene& s) { s.tOpt = 35, s.tOpt0 = 25, s.aOpt = 0.3, s.tOptC = 4; }},
+        {"case against shutter", [](Scene& s) { s.tCas = 30, s.tSht = 25, s.aCas = 0.4; }},
+        {"case against shutter with corrections",
+         [](Scene& s) { s.tCas = 30, s.tSht = 25, s.aCas = 0.4, s.tShtC = 2, s.tCasC = -1; }},
+        {"ambient against optics", [](Scene& s) { s.tOpt = 35, s.aAmb = 0.2; }},
+        {"detector", [](Scene& s) { s.tFpa = 30, s.tFpa0 = 25, s.aFpa = 0.01; }},
+        {"detector with its correction", [](Scene& s) { s.tFpa = 30, s.tFpa0 = 25, s.aFpa = 0.01, s.tFpaC = -2; }},
+        // The NUC level cancels out unless the detector term scales the codes.
+        {"frame NUC level under the detector term",
+         [](Scene& s) { s.tFpa = 30, s.tFpa0 = 25, s.aFpa = 0.01, s.frameNuc = 12000; }},
+    };
+    CheckScenes(false, {16384, 32768, 40960, 49152}, cases, 2.0 / 512);
+}
+
+// The bisection finds a temperature of the code within 1/200 degree.
+TEST(TempConversion, PolynomialModelFollowsEachParameterAsTheFormulaDoes)
+{
+    const std::vector<SceneCase> cases = {
+        {"the starting scene", [](Scene&) {}, false},
+        {"emissivity 0.6", [](Scene& s) { s.eps = 0.6; }},
+        {"ambient -10", [](Scene& s) { s.tAmb = -10; }},
+        {"ambient 45", [](Scene& s) { s.tAmb = 45; }},
+        {"atmosphere, distance and humidity take no part",
+         [](Scene& s) { s.tAtm = -10, s.dist = 1000, s.hum = 0.95, s.aAtm = 0.1, s.bAtm = 1; }, false},
+        {"detector cubic",
+         [](Scene& s) {
+             s.tFpa = 30, s.tFpa0 = 25, s.cFpa[0] = 1, s.cFpa[1] = 0.02, s.cFpa[2] = 0.001, s.cFpa[3] = 0.0001;
+         }},
+        {"detector cubic with its correction",
+         [](Scene& s) { s.tFpa = 30, s.tFpa0 = 25, s.cFpa[0] = 1, s.cFpa[1] = 0.02, s.tFpaC = 2; }},
+        {"shutter cubic",
+         [](Scene& s) { s.tSht = 30, s.tSht0 = 20, s.cSht[0] = 10, s.cSht[1] = 5, s.cSht[2] = 0.5, s.cSht[3] = 0.05; }},
+        {"case against shutter",
+         [](Scene& s) { s.tSht = 30, s.tCas = 25, s.cCas[0] = -3, s.cCas[1] = -40, s.cCas[2] = 2, s.cCas[3] = 0.1; }},
+        {"case against shutter with corrections",
+         [](Scene& s) { s.tSht = 30, s.tCas = 25, s.cCas[1] = -40, s.tShtC = 1, s.tCasC = -2; }},
+        {"calibration NUC level", [](Scene& s) { s.calibNuc = 15000; }},
+        {"frame NUC level", [](Scene& s) { s.frameNuc = 15000; }},
+    };
+    CheckScenes(true, {27008, 30208, 33008}, cases, 0.025);
+}
+
 TEST(BuildTempTable, RefusalsLeaveTheTableAlone)
 {
     struct Case {

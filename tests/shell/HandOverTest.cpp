@@ -343,6 +343,36 @@ TEST_F(ShellTest, HandOverServerCutsOffAPeerThatSendsTooMuch)
     }
 }
 
+// A peer that hangs up before the zero that ends its text: the names it
+// sent whole open, and a last name cut short, which names no file, is told.
+TEST_F(ShellTest, APeerThatHangsUpBeforeItsZeroHasItsNamesOpened)
+{
+    Start(12);
+    const std::string a = ProjectFile("a.vpr"), b = ProjectFile("b.vpr"), c = ProjectFile("c.vpr");
+    const std::string d = ProjectFile("d.vpr"), cut = d.substr(0, d.size() - 2);
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> opened, told;
+    } cases[] = {
+        {"after a whole name", MakeHandOverText({a, b}), {a, b}, {}},
+        {"inside a name", MakeHandOverText({c, cut}), {a, b, c}, {LanguageText(123099) + cut}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        services.Boxes.clear();
+        QLocalSocket peer;
+        peer.connectToServer(QString::fromStdString(HandOverSocketName()));
+        ASSERT_TRUE(peer.waitForConnected(kEventWaitMs));
+        ASSERT_EQ(peer.write(k.text.data(), qint64(k.text.size())), qint64(k.text.size()));
+        ASSERT_TRUE(peer.waitForBytesWritten(kEventWaitMs));
+        peer.abort();
+        EXPECT_TRUE(WaitUntil([&] { return OpenedFiles().size() == k.opened.size() && BoxTexts() == k.told; }));
+        EXPECT_EQ(OpenedFiles(), k.opened);
+        EXPECT_EQ(BoxTexts(), k.told);
+    }
+}
+
 // A text that comes while the program starts waits unanswered; the sender
 // hears "taken" only when the program opens it, and a program that closes
 // first refuses it (and every later one), so the sender opens its files

@@ -283,6 +283,89 @@ TEST(DrawThermogram, IsothermInEveryTemperatureMode)
     }
 }
 
+// Each band the renderer draws at each of its edges, and one float inside
+// and outside it: a moved edge or a comparison of the wrong strictness shows.
+TEST(DrawThermogram, BandEdgesJustInsideAndJustOutside)
+{
+    const VFoto photo = Photo();
+    auto below = [](float t) { return std::nextafter(t, -INFINITY); };
+    auto above = [](float t) { return std::nextafter(t, INFINITY); };
+    auto over = [](std::int8_t mix) {  // -1: infrared only
+        VViewParams v = View(0, 255);
+        if (mix >= 0) {
+            v.DisplayMode = VViewParams::DisplayWithPhoto;
+            v.MixType = mix;
+            v.Transparency = 0.5f;
+            v.LimitLow = 10;
+            v.LimitHigh = 90;
+        }
+        return v;
+    };
+    // The pixel at x 1 of a 4 x 1 frame, which lies on photo pixel 0x204080.
+    auto draw = [&](const VViewParams& v, float t) {
+        Frame f;
+        f.width = 4;
+        return Render(v, {0, t, 0, 0}, f, 4, 1, 0, &photo).ScanLine(0)[1];
+    };
+    struct Case {
+        const char* what;
+        VViewParams view;
+        float t;
+        Word expected;
+    };
+    const Case cases[] = {
+        {"sub-range: at the minimum", View(20, 30), 20, Entry(0)},
+        {"sub-range: just below the minimum", View(20, 30), below(20), Entry(0)},
+        {"sub-range: just above the minimum", View(20, 30), above(20), Entry(0)},
+        {"sub-range: at the maximum", View(20, 30), 30, Entry(255)},
+        {"sub-range: just below the maximum", View(20, 30), below(30), Entry(254)},
+        {"sub-range: just above the maximum", View(20, 30), above(30), Entry(255)},
+        {"limit: at the high limit", over(1), 90, 0xFF0000},
+        {"limit: just below the high limit", over(1), below(90), 0x204080},
+        {"limit: just above the high limit", over(1), above(90), 0xFF0000},
+        {"limit: at the low limit", over(1), 10, 0x0000FF},
+        {"limit: just above the low limit", over(1), above(10), 0x204080},
+        {"limit: just below the low limit", over(1), below(10), 0x0000FF},
+        {"range: at the low limit", over(2), 10, Entry(10)},
+        {"range: just above the low limit", over(2), above(10), Entry(10)},
+        {"range: just below the low limit", over(2), below(10), 0x204080},
+        {"range: at the high limit", over(2), 90, Entry(90)},
+        {"range: just below the high limit", over(2), below(90), Entry(89)},
+        {"range: just above the high limit", over(2), above(90), 0x204080},
+    };
+    for (const Case& c : cases) EXPECT_EQ(draw(c.view, c.t), c.expected) << c.what;
+
+    // The isotherm band 50 +- 2 is 48..52 in every temperature mode; outside
+    // it the pixel is what the mode draws without an isotherm.
+    const struct {
+        const char* what;
+        float t;
+        bool inside;
+    } isotherm[] = {
+        {"at the low end", 48, true},
+        {"just above the low end", above(48), true},
+        {"just below the low end", below(48), false},
+        {"a width below the centre", 46, false},
+        {"at the high end", 52, true},
+        {"just below the high end", below(52), true},
+        {"just above the high end", above(52), false},
+        {"a width above the centre", 54, false},
+    };
+    for (std::int8_t mix : {-1, 0, 1, 2}) {
+        const VViewParams plain = over(mix);
+        VViewParams v = plain;
+        v.IsoEnabled = true;
+        v.IsoValue = 50;
+        v.IsoRange = 4;
+        v.IsoColor = 0x0000FF00;
+        for (const auto& c : isotherm) {
+            const Word without = draw(plain, c.t);
+            ASSERT_NE(without, 0x00FF00u);
+            EXPECT_EQ(draw(v, c.t), c.inside ? 0x00FF00u : without) << c.what << ", mix " << int(mix);
+        }
+    }
+}
+
 // A long row goes through the vector paths, a single pixel through the
 // scalar one: every palette entry, no value and the isotherm, with and
 // without a photo, must come out the same.
