@@ -23,7 +23,7 @@ PartText TextOf(std::uint32_t tag)
     case RECORD: return {9924199, 0};
     case RECORDINFO: return {9924149, 0};
     case RI_TYPE: return {9924209, 0};
-    case RI_LEVEL: return {9924139, 9924259};
+    case RI_LEVEL: return {9924139, 0};
     case RI_DATETIME: return {9924129, 0};
     case RI_NAME: return {9924099, 9924249};
     case RI_COMMENT: return {9924119, 0};

@@ -178,3 +178,67 @@ TEST_F(PartDamageTest, EveryPartOfEveryItemDamagedIsToldByItemAndPart)
     std::printf("%zu cases: %d silent, %d told without the item, %d items lost whole\n", cases.size(), silent, unnamed,
                 itemsLost);
 }
+
+// What the damaged part costs, case by case: the message's line on it, and
+// the item as it stands afterwards.
+TEST_F(PartDamageTest, EachPartKindLosesOnlyItselfAndSaysWhatTheUserSees)
+{
+    const auto line = [](const std::string& label, int part, int what, int effect) {
+        return "\n" + label + ": " + LanguageText(part) + " " + LanguageText(what) +
+               (effect ? " " + LanguageText(effect) : "");
+    };
+    const std::string still = "\"" + names[2] + "\"";
+    struct Case {
+        std::string path;
+        bool tag;  // the tag's lowest bit flipped, else the length 4 bytes short
+        std::string line;
+        std::function<void(const VProjectDocument&)> check;
+    };
+    const auto stillRecord = [](const VProjectDocument& d) {
+        return dynamic_cast<const VQuirnRecord*>(VProjectDocument::Next(VProjectDocument::Next(d.First()))->Record());
+    };
+    const auto noTemperatures = [&](const VProjectDocument& d) {
+        const VQuirnRecord* r = stillRecord(d);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->Frames.GetCount(), 1) << "the frame stays";
+        EXPECT_EQ(r->Calib.TMax, FLT_MAX) << "no calibration is made up";
+    };
+    const std::vector<Case> cases = {
+        {"2/CALIB", true, line(still, 9924029, 9924229, 9924219), noTemperatures},
+        {"2/CALIB/CALIBINFO", true, line(still, 9924029, 9924229, 9924219), noTemperatures},
+        {"2/CALIB/CALIBDATA", true, line(still, 9924029, 9924229, 9924219), noTemperatures},
+        {"2/CALIB/CALIBDATA", false, line(still, 9924029, 9924229, 9924219), noTemperatures},
+        {"2/FOTO", true, line(still, 9924039, 9924229, 9924289),
+         [&](const VProjectDocument& d) { EXPECT_EQ(stillRecord(d)->Foto.Width, 0); }},
+        {"2/AREASLIST", true, line(still, 9924059, 9924229, 0),
+         [&](const VProjectDocument& d) { EXPECT_EQ(stillRecord(d)->Areas.Count, 0); }},
+        {"4/RICHTEXT/RICHTEXTINFO/RTI_DATASIZE", true, line("\"" + names[4] + "\"", 9924179, 9924239, 9924279),
+         nullptr},
+        {"5/LINK/LNK_FILENAME", true, line("\"" + names[5] + "\"", 9924189, 9924229, 9924269), nullptr},
+        {"3/RECORDINFO/RI_NAME", true, line(LanguageText(9924009) + "4", 9924099, 9924229, 9924249), nullptr},
+        {"1/RECORDINFO/RI_PARAMS", true, line("\"" + names[1] + "\"", 9924109, 9924229, 0), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + (c.tag ? " tag" : " length"));
+        const std::size_t at = Find(c.path).at;
+        const std::uint32_t length = TagGetLength(At(sound, at));
+        const Outcome o = Load([&](std::string& b) {
+            if (c.tag)
+                FlipTagBit(b, at, 0);
+            else
+                SetLength(b, at, length - 4);
+        });
+        EXPECT_TRUE(o.result.Modified);
+        EXPECT_NE(o.box.find(c.line), std::string::npos) << o.box;
+        // Every item stays.
+        std::size_t items = 0;
+        for (VProjectItem* i = o.document->First(); i; i = VProjectDocument::Next(i)) ++items;
+        EXPECT_EQ(items, names.size());
+        if (c.check) c.check(*o.document);
+    }
+    // The rich text's size, mended from its data, loses nothing: the file
+    // saved is the file as it was.
+    const Outcome mended = Load([&](std::string& b) { FlipTagBit(b, Find("4/RICHTEXT/RICHTEXTINFO/RTI_DATASIZE").at, 0); });
+    EXPECT_TRUE(mended.savesSame);
+    EXPECT_NE(mended.box.find(LanguageText(9920739)), std::string::npos) << "nothing lost: " << mended.box;
+}
