@@ -181,7 +181,9 @@ bool VQuirnRecord::ReadParts(const byte* element)
     const byte* measure = need(element, MEASUREPARAMS);
     const byte* view = need(element, VIEWPARAMS);
     const byte* frames = child(FRAMESLIST);
-    if (need.Refused || !frames) return false;
+    // Where the children's lengths are damaged, a needed part missing
+    // leaves the record to the salvage of its element.
+    if (need.Refused || !frames || ((!calib || !measure || !view) && !TagChildrenAreWhole(element))) return false;
     // A damaged part does not cost the record: each stays as its own
     // reader left it, and the user hears what it costs. Without its
     // calibration the thermogram has no temperatures.

@@ -82,12 +82,12 @@ bool VRichTextRecord::ReadTag(const byte* element)
     if (const byte* e = info ? Child(info, RTI_BACKCOLOR) : nullptr) BackColor = TagGetU32(e);
     if (!data) return true;
     // The data element holds the document padded to a whole word; a size
-    // field that is missing or does not fit it is taken from the data: its
+    // field that is missing or runs past it is taken from the data: its
     // length less the zeros of the padding.
     const byte* size = info ? Child(info, RTI_DATASIZE) : nullptr;
     const int stored = TagGetPayloadLength(data);
     const std::int32_t said = size ? std::int32_t(TagGetU32(size)) : -1;
-    if (said >= 0 && said <= RichTextSize && RoundUpToWord(said) == stored) {
+    if (said >= 0 && said <= std::min(stored, RichTextSize)) {
         DataSize = said;
     } else {
         const byte* payload = TagGetPayload(data);
