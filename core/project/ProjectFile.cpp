@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/project/DamageSummary.h"
+#include "core/project/DamagedParts.h"
 #include "core/project/KeptSequence.h"
 #include "core/project/NoProjectReason.h"
 #include "core/project/ProjectDocument.h"
@@ -86,12 +87,19 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     };
     constexpr std::int64_t kOfferEvery = 64 << 10;
     std::int64_t offeredAt = -1;
+    int place = 0;  // of the element read among the file's, from 1
     while (!failText && stream->Position() < size) {
         const std::int64_t start = stream->Position();
+        const std::size_t named = report.Parts().size();
+        ++place;
         VRecordLoad load = LoadRecordFromStream(stream.get(), progress);
         cut = load.Cut;
         unreadable = load.Cut || load.BelowHeader;
         std::unique_ptr<VRecord> record = std::move(load.Record);
+        // The parts the item's read named belong to it.
+        if (record)
+            for (std::size_t i = named; i < report.Parts().size(); ++i)
+                report.Parts()[i].Item = DamagedItemLabel(record->Info.Name.Text(), place);
         if (!record) {
             if (!load.FrameLost) {
                 ReportDroppedPart();
@@ -143,7 +151,9 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             // could be read.
             result.Modified = true;
             EndProgress();
-            ShowMessageBox(LanguageText(9920429) + fileName + "\n" + DamageSummary(report.Tally(), result.Unplaced, cut),
+            const std::string parts = DamagedPartLines(report.Parts());
+            ShowMessageBox(LanguageText(9920429) + fileName + "\n" + DamageSummary(report.Tally(), result.Unplaced, cut) +
+                               (parts.empty() ? "" : "\n" + parts),
                            "QUIRN", MB_OK | MB_ICONEXCLAMATION);
         }
     }

@@ -22,7 +22,7 @@ bool VAreasList::ReadTag(const byte* element)
         if (area.ReadTag(child))
             Add(area, false);
         else
-            ReportDroppedPart();
+            ReportDamagedPart(Tag::AREA);
     }
     return true;
 }

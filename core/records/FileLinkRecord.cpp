@@ -19,9 +19,10 @@ void VFileLinkRecord::Clear()
 bool VFileLinkRecord::ReadTag(const byte* element)
 {
     Clear();
-    const byte* link = element ? FindSalvagedPart(element, Tag::LINK) : nullptr;
-    if (!ReadRecordInfoOf(element, Info, rtFileLink) || !link) return false;
-    if (const byte* e = FindSalvagedPart(link, Tag::LNK_FILENAME)) FileName.SetFromPayload(e);
+    VNeededParts need;
+    const byte* link = need(element, Tag::LINK);
+    if (!ReadRecordInfoOf(element, Info, rtFileLink) || need.Refused) return false;
+    if (const byte* e = link ? FindSalvagedPart(link, Tag::LNK_FILENAME) : nullptr) FileName.SetFromPayload(e);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "core/records/RecordElement.h"
 #include "core/tags/LoadReport.h"
 #include "core/tags/TagWriter.h"
 #include "core/tags/Tags.h"
@@ -155,19 +156,23 @@ bool VQuirnRecord::ReadParts(const byte* element)
     }
     Info.Type = rtQuirn;
     auto child = [element](std::uint32_t tag) { return FindSalvagedPart(element, tag); };
-    const byte* calib = child(CALIB);
-    const byte* measure = child(MEASUREPARAMS);
-    const byte* view = child(VIEWPARAMS);
+    VNeededParts need;
+    const byte* calib = need(element, CALIB);
+    const byte* measure = need(element, MEASUREPARAMS);
+    const byte* view = need(element, VIEWPARAMS);
     const byte* frames = child(FRAMESLIST);
-    if (!calib || !measure || !view || !frames) return false;
+    // Where the children's lengths are damaged, a needed part missing
+    // leaves the record to the salvage of its element.
+    if (need.Refused || !frames || ((!calib || !measure || !view) && !TagChildrenAreWhole(element))) return false;
     // A damaged part does not cost the record: each stays as its own
-    // reader left it.
-    Calib.ReadTag(calib);
-    MeasureParams.ReadTag(measure);
-    ViewParams.ReadTag(view);
-    Foto.ReadTag(child(FOTO));
-    Audio.ReadTag(child(AUDIO));
-    Areas.ReadTag(child(AREASLIST));
+    // reader left it, and the user hears what it costs. Without its
+    // calibration the thermogram has no temperatures.
+    if (!ReadRecordPart(Calib, calib, CALIB, 9924219) && !calib) NameDamagedPart(CALIB, 9924219);
+    ReadRecordPart(MeasureParams, measure, MEASUREPARAMS, 0);
+    ReadRecordPart(ViewParams, view, VIEWPARAMS, 0);
+    ReadRecordPart(Foto, child(FOTO), FOTO, 9924289);
+    ReadRecordPart(Audio, child(AUDIO), AUDIO, 0);
+    ReadRecordPart(Areas, child(AREASLIST), AREASLIST, 0);
     Frames.ReadTag(frames);
     // A FRAME belongs in the list only; one elsewhere in the record is lost.
     for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c))

@@ -2,6 +2,18 @@
 
 #include "core/tags/LoadReport.h"
 
+bool ReadRecordPart(VTagObject& reader, const byte* part, std::uint32_t tag, int effect)
+{
+    const int before = DroppedSoFar();
+    if (reader.ReadTag(part)) return true;
+    if (!part) return false;
+    if (DroppedSoFar() == before && !DamagedPartNamed(tag))
+        ReportDamagedPart(tag, effect);
+    else
+        NameDamagedPart(tag, effect);
+    return false;
+}
+
 bool ReadRecordInfoOf(const byte* element, VRecordInfo& info, std::uint16_t type)
 {
     const byte* e = element && TagGetId(element) == Tag::RECORD ? FindSalvagedPart(element, Tag::RECORDINFO) : nullptr;

@@ -31,13 +31,14 @@ void VPlainTextRecord::Clear()
 bool VPlainTextRecord::ReadTag(const byte* element)
 {
     Clear();
-    const byte* text = element ? Child(element, PLAINTEXT) : nullptr;
-    const byte* info = text ? Child(text, PLAINTEXTINFO) : nullptr;
-    const byte* data = text ? Child(text, PLAINTEXTDATA) : nullptr;
-    if (!ReadRecordInfoOf(element, Info, rtPlainText) || !info || !data) return false;
-    if (const byte* e = Child(info, PTI_FONTCOLOR)) FontColor = TagGetU32(e);
-    if (const byte* e = Child(info, PTI_BACKCOLOR)) BackColor = TagGetU32(e);
-    Text.SetFromPayload(data);
+    VNeededParts need;
+    const byte* text = need(element, PLAINTEXT);
+    const byte* info = need(text, PLAINTEXTINFO);
+    const byte* data = need(text, PLAINTEXTDATA);
+    if (!ReadRecordInfoOf(element, Info, rtPlainText) || need.Refused) return false;
+    if (const byte* e = info ? Child(info, PTI_FONTCOLOR) : nullptr) FontColor = TagGetU32(e);
+    if (const byte* e = info ? Child(info, PTI_BACKCOLOR) : nullptr) BackColor = TagGetU32(e);
+    if (data) Text.SetFromPayload(data);
     return true;
 }
 
@@ -73,14 +74,29 @@ void VRichTextRecord::Clear()
 bool VRichTextRecord::ReadTag(const byte* element)
 {
     Clear();
-    const byte* text = element ? Child(element, RICHTEXT) : nullptr;
-    const byte* info = text ? Child(text, RICHTEXTINFO) : nullptr;
-    const byte* data = text ? Child(text, RICHTEXTDATA) : nullptr;
-    if (!ReadRecordInfoOf(element, Info, rtRichText) || !info || !data) return false;
-    if (const byte* e = Child(info, RTI_BACKCOLOR)) BackColor = TagGetU32(e);
-    if (const byte* e = Child(info, RTI_DATASIZE)) DataSize = std::clamp(std::int32_t(TagGetU32(e)), 0, RichTextSize);
-    const int n = std::min({TagGetPayloadLength(data), RichTextSize, DataSize});
-    if (n > 0) Data.assign(reinterpret_cast<const char*>(TagGetPayload(data)), std::size_t(n));
+    VNeededParts need;
+    const byte* text = need(element, RICHTEXT);
+    const byte* info = need(text, RICHTEXTINFO);
+    const byte* data = need(text, RICHTEXTDATA);
+    if (!ReadRecordInfoOf(element, Info, rtRichText) || need.Refused) return false;
+    if (const byte* e = info ? Child(info, RTI_BACKCOLOR) : nullptr) BackColor = TagGetU32(e);
+    if (!data) return true;
+    // The data element holds the document padded to a whole word; a size
+    // field that is missing or runs past it is taken from the data: its
+    // length less the zeros of the padding.
+    const byte* size = info ? Child(info, RTI_DATASIZE) : nullptr;
+    const int stored = TagGetPayloadLength(data);
+    const std::int32_t said = size ? std::int32_t(TagGetU32(size)) : -1;
+    if (said >= 0 && said <= std::min(stored, RichTextSize)) {
+        DataSize = said;
+    } else {
+        const byte* payload = TagGetPayload(data);
+        int length = std::min(stored, RichTextSize);
+        for (int padding = 0; padding < 3 && length > 0 && payload[length - 1] == 0; ++padding) --length;
+        DataSize = length;
+        if (info) MendDamagedPart(RTI_DATASIZE, 9924279);
+    }
+    if (DataSize > 0) Data.assign(reinterpret_cast<const char*>(TagGetPayload(data)), std::size_t(DataSize));
     return true;
 }
 

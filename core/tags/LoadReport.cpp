@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 
 #include "core/tags/Tags.h"
@@ -49,6 +50,8 @@ thread_local Elements g_damaged;
 thread_local Elements g_misplaced;
 // Elements whose children FindSalvagedPart has checked whole.
 thread_local Elements g_checked;
+// Children of an unknown tag that were told as the part they stand for.
+thread_local Elements g_renamed;
 
 // The children of the elements last searched, kept while a reader asks
 // them for one part after another: each search then looks through a table
@@ -187,10 +190,12 @@ TLoadReport::~TLoadReport()
     to.Mended += counts_.Mended;
     to.FramesPutBack += counts_.FramesPutBack;
     to.ItemsPutBack += counts_.ItemsPutBack;
+    outer_->parts_.insert(outer_->parts_.end(), parts_.begin(), parts_.end());
 }
 
 struct LoadReportAccess {
     static TLoadReport::Counts* Open() { return g_current ? &g_current->counts_ : nullptr; }
+    static std::vector<TLoadReport::DamagedPart>* OpenParts() { return g_current ? &g_current->parts_ : nullptr; }
 };
 
 namespace {
@@ -198,6 +203,47 @@ namespace {
 TLoadReport::Counts* OpenCounts() { return LoadReportAccess::Open(); }
 
 }  // namespace
+
+void ReportDamagedPart(std::uint32_t part, int effect)
+{
+    ReportDroppedPart();
+    NameDamagedPart(part, effect);
+}
+
+void NameDamagedPart(std::uint32_t part, int effect)
+{
+    if (std::vector<TLoadReport::DamagedPart>* parts = LoadReportAccess::OpenParts())
+        parts->push_back({part, effect, false, {}});
+}
+
+void MendDamagedPart(std::uint32_t part, int effect)
+{
+    std::vector<TLoadReport::DamagedPart>* parts = LoadReportAccess::OpenParts();
+    if (!parts) return;
+    TLoadReport::Counts& c = *OpenCounts();
+    const auto told = std::find_if(parts->rbegin(), parts->rend(),
+                                   [part](const TLoadReport::DamagedPart& p) { return p.Tag == part && !p.Mended; });
+    if (told != parts->rend() && c.Dropped > 0) {
+        --c.Dropped;
+        told->Mended = true;
+        told->Effect = effect;
+    } else {
+        parts->push_back({part, effect, true, {}});
+    }
+    ++c.Mended;
+}
+
+bool DamagedPartNamed(std::uint32_t part)
+{
+    const std::vector<TLoadReport::DamagedPart>* parts = LoadReportAccess::OpenParts();
+    return parts && std::any_of(parts->begin(), parts->end(), [part](const auto& p) { return p.Tag == part; });
+}
+
+int DroppedSoFar()
+{
+    const TLoadReport::Counts* c = OpenCounts();
+    return c ? c->Dropped : 0;
+}
 
 void ReportDroppedPart()
 {
@@ -235,11 +281,51 @@ void ReportItemsPutBack(int count)
 
 namespace {
 
+// The tag of the child of element whose length is damaged, for a walk
+// over its children that met damage: the first child there whose length
+// does not fit or whose tag is not of the vocabulary, or the one before
+// it when what is there has no tag of the vocabulary (the length before
+// it ended in the middle of a child). Element's own tag when the walk
+// reaches the end or no tag can be read there.
+std::uint32_t DamagedChildTag(const byte* element)
+{
+    const std::uint64_t length = TagGetLength(element);
+    std::uint64_t at = TagHeaderSize, before = 0;
+    while (std::int32_t(length) > 16 && at + TagHeaderSize <= length) {
+        const std::uint64_t child = TagGetLength(element + at);
+        const std::uint32_t tag = TagGetId(element + at);
+        if (child < std::uint64_t(TagHeaderSize) || at + child > length || !TagIsKnown(tag))
+            return TagIsKnown(tag) || before == 0 ? tag : TagGetId(element + before);
+        before = at;
+        at += child;
+    }
+    return TagGetId(element);
+}
+
 void ReportDamageOnce(const byte* element)
 {
     if (g_damaged.Counted(element)) return;
     g_damaged.Add(element);
-    ReportDroppedPart();
+    ReportDamagedPart(DamagedChildTag(element));
+}
+
+// A child of element that stands for the part with the tag: its own tag is
+// outside the vocabulary and nearer to the part's than to any other in it.
+// Null for none.
+const byte* RenamedPart(const byte* element, std::uint32_t tag, const ChildTable* table)
+{
+    const auto standsFor = [tag](const byte* c) {
+        const std::uint32_t id = TagGetId(c);
+        return !TagIsKnown(id) && std::popcount(id ^ tag) == TagBitsFromKnown(id);
+    };
+    if (table && table->complete) {
+        for (std::size_t i = 0; i < table->count; ++i)
+            if (standsFor(table->children[i])) return table->children[i];
+        return nullptr;
+    }
+    for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c))
+        if (standsFor(c)) return c;
+    return nullptr;
 }
 
 // CheckChildrenWhole with the element's table of children, or null.
@@ -267,7 +353,7 @@ void ReadingCopy(const byte* from, const byte* to, std::size_t length)
     const auto copied = [from, to, length](const byte* p) {
         return p && p >= from && p < from + length ? to + (p - from) : nullptr;
     };
-    for (Elements* ring : {&g_damaged, &g_misplaced, &g_checked}) {
+    for (Elements* ring : {&g_damaged, &g_misplaced, &g_checked, &g_renamed}) {
         std::vector<const byte*> copies;
         ring->Find([&](const byte* p) {
             if (const byte* q = copied(p)) copies.push_back(q);
@@ -284,7 +370,7 @@ void ReadingCopy(const byte* from, const byte* to, std::size_t length)
     for (const auto& [c, q] : copies) g_foundIn.Add(c, q);
 }
 
-const byte* FindSalvagedPart(const byte* element, std::uint32_t tag)
+const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told)
 {
     if (!element) return nullptr;
     unsigned met = 0;
@@ -317,14 +403,24 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag)
     // of a last child cut short, a sibling swallowed) is looked for once.
     // A record's own children are the record readers' to salvage.
     if (TagGetId(element) != Tag::RECORD) CheckWhole(element, table);
-    if (met & TagMetDamage) ReportDamageOnce(element);
+    if (met & TagMetDamage) {
+        ReportDamageOnce(element);
+        if (!part && told && DamagedChildTag(element) == tag) *told = true;
+    }
     // Parts are found among the direct children only; one that a damaged
     // length put elsewhere is left out, and the user told.
-    if (!part)
+    if (!part) {
         if (const byte* misplaced = DisplacedPart(element, tag); misplaced && !g_misplaced.Counted(misplaced)) {
             g_misplaced.Add(misplaced);
-            ReportDroppedPart();
+            ReportDamagedPart(tag);
+        } else if (const byte* standIn = g_current ? RenamedPart(element, tag, table) : nullptr) {
+            if (told) *told = true;
+            if (!g_renamed.Counted(standIn)) {
+                g_renamed.Add(standIn);
+                ReportDamagedPart(tag);
+            }
         }
+    }
     if (part && TagIsContainer(tag)) g_foundIn.Add(part, element);
     return part;
 }
@@ -334,6 +430,7 @@ void StartElementRead()
     g_damaged.Clear();
     g_misplaced.Clear();
     g_checked.Clear();
+    g_renamed.Clear();
     g_children.Forget();
     g_foundIn.Clear();
 }
@@ -342,14 +439,14 @@ const byte* NextListedPart(const byte* element, const byte* child, std::uint32_t
 {
     unsigned met = 0;
     const byte* part = TagNextChildSalvaging(element, child, tag, &met);
-    if (met) ReportDroppedPart();
+    if (met) ReportDamagedPart(tag);
     // At the end of a list whose length was damaged short: the children it
     // left after it in its parent are lost.
     const byte* parent = part || !element ? nullptr : g_foundIn.ParentOf(element);
     if (parent && !g_misplaced.Counted(element)) {
         g_misplaced.Add(element);
         for (const byte* c = TagNextChild(parent, element); c && TagGetId(c) == tag; c = TagNextChild(parent, c))
-            ReportDroppedPart();
+            ReportDamagedPart(tag);
     }
     return part;
 }

@@ -6,6 +6,8 @@
 // at the end, so the readers' own signatures stay as they are. Without an
 // open report the calls do nothing.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/tags/TagElement.h"
 
@@ -37,19 +39,38 @@ public:
         int ItemsPutBack = 0;
     };
 
+    // A damaged part told by name: its tag (the part the reader wanted,
+    // or the element whose children were damaged), the text id of what the
+    // user sees for want of it (0 for nothing to add), whether it was made
+    // good with nothing lost, and the item it belongs to, which the load
+    // that reads the items fills in.
+    struct DamagedPart {
+        std::uint32_t Tag = 0;
+        int Effect = 0;
+        bool Mended = false;
+        std::string Item;
+    };
+
     // What was counted since the report was opened.
     int Dropped() const { return counts_.Dropped; }
     int Mended() const { return counts_.Mended; }
     const Counts& Tally() const { return counts_; }
+    std::vector<DamagedPart>& Parts() { return parts_; }
+    const std::vector<DamagedPart>& Parts() const { return parts_; }
     // Drops what was counted so far, for a reader that tries a way of
     // reading and, when it fails, reads the same bytes again another way.
-    void Forget() { counts_ = {}; }
+    void Forget()
+    {
+        counts_ = {};
+        parts_.clear();
+    }
 
 private:
     friend struct LoadReportAccess;
     TLoadReport* outer_;
     Scope scope_;
     Counts counts_;
+    std::vector<DamagedPart> parts_;
 };
 
 // Counts in the innermost open report: one damaged part left out; frames
@@ -62,17 +83,44 @@ void ReportMendedPart();
 void ReportFramesPutBack(int count);
 void ReportItemsPutBack(int count);
 
+// Counts one damaged part left out, as ReportDroppedPart, and names it:
+// the tag of the part, and the text id of what the user sees for want of
+// it, or 0.
+void ReportDamagedPart(std::uint32_t part, int effect = 0);
+// Names a part whose damage was counted already (by the searches inside
+// it), with what the user sees for want of it.
+void NameDamagedPart(std::uint32_t part, int effect = 0);
+// A part told as left out was made good from the rest of its element
+// (a size taken from the data it measures): counted as mended instead,
+// with what the user sees; counted as mended and named when it was not
+// told.
+void MendDamagedPart(std::uint32_t part, int effect = 0);
+// Whether the innermost open report named the part: a reader that refuses
+// a part whose damaged length its parent's search told counts it no more.
+bool DamagedPartNamed(std::uint32_t part);
+// The damaged parts left out so far in the innermost open report (0
+// without one): a reader compares it around a part's read to learn
+// whether the part met damage.
+int DroppedSoFar();
+
 // The first child of element with the tag, found past damaged children
 // (TagNextChildSalvaging); damage on the way is reported as a dropped part,
 // once for the element: every such search from its first child meets the
 // same damaged child, however many parts a reader looks for; so is damage
-// after the part it finds (TagChildrenAreWhole). A part that
-// is not among the children, because a damaged length put it out of its
-// place, is reported as a dropped part too, once: swallowed at the end of
-// a child whose length runs over it (the last child of a container, or
+// after the part it finds (TagChildrenAreWhole). Such damage is named by
+// the damaged child's tag where it can be read, else by element's. A part
+// that is not among the children, because a damaged length put it out of
+// its place, is reported as a dropped part too, once: swallowed at the end
+// of a child whose length runs over it (the last child of a container, or
 // inside a leaf of up to 1 KiB), or left after element in the element a
-// search found it in, when element's length falls short of it.
-const byte* FindSalvagedPart(const byte* element, std::uint32_t tag);
+// search found it in, when element's length falls short of it. So is a
+// part missing while element holds a child whose tag is outside the
+// vocabulary and nearest (in bits) to the part's: a part whose own tag
+// was damaged. A part simply missing, with no such child in its place, is
+// no damage: files of older versions lack optional parts.
+// told, when given, is set when the part is missing because its own tag or
+// length was damaged (told as left out, named by its tag).
+const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told = nullptr);
 // Reports, once for the element, damage among its children that a search
 // may not reach (TagChildrenAreWhole); FindSalvagedPart does so for every
 // element but a RECORD, whose reader calls this where it salvages nothing

@@ -1,6 +1,7 @@
 #include "core/tags/Tags.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 
 namespace {
@@ -33,4 +34,16 @@ const char* TagName(std::uint32_t tag)
     const TagEntry* it = std::lower_bound(std::begin(kTags), std::end(kTags), key, LessTag);
     if (it == std::end(kTags) || it->tag != tag) return "(unknown)";
     return it->name;
+}
+
+bool TagIsKnown(std::uint32_t tag)
+{
+    return std::binary_search(std::begin(kTags), std::end(kTags), TagEntry{tag, nullptr}, LessTag);
+}
+
+int TagBitsFromKnown(std::uint32_t tag)
+{
+    int fewest = 32;
+    for (const TagEntry& e : kTags) fewest = std::min(fewest, std::popcount(e.tag ^ tag));
+    return fewest;
 }

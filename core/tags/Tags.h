@@ -375,3 +375,8 @@ QUIRN_TAG_LIST(QUIRN_TAG_CONSTANT)
 // The name of a tag for display, "(unknown)" for any value not in the list
 // (tags that differ only in bit 31 are different tags). A static text.
 const char* TagName(std::uint32_t tag);
+// Whether the tag is one of the vocabulary's.
+bool TagIsKnown(std::uint32_t tag);
+// The fewest bits in which the tag differs from one of the vocabulary's
+// (0 for a tag of the vocabulary).
+int TagBitsFromKnown(std::uint32_t tag);

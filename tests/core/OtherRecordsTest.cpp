@@ -131,14 +131,13 @@ TEST_F(OtherRecordsTest, RichTextSizeIsClampedSoNoWriterReadsPastTheData)
     EXPECT_EQ(Rebuilt(hundred), canonical);
     EXPECT_EQ(Rebuilt(canonical), canonical);
 
-    ASSERT_TRUE(record.ReadTag(element({}).data()));
-    EXPECT_EQ(record.DataSize, 0);
-    EXPECT_EQ(record.Data[0], 0);
-    ASSERT_TRUE(record.ReadTag(element({Leaf(RTI_DATASIZE, std::uint32_t(-5))}).data()));
-    EXPECT_EQ(record.DataSize, 0);
-    ASSERT_TRUE(record.ReadTag(element({Leaf(RTI_DATASIZE, 70000)}).data()));
-    EXPECT_EQ(record.DataSize, RichTextSize);
-    EXPECT_EQ(record.GetData().substr(0, 104), document) << "only the bytes present";
+    // A size missing, below 0 or past the data is the data's own length.
+    for (const Bytes& e : {element({}), element({Leaf(RTI_DATASIZE, std::uint32_t(-5))}),
+                           element({Leaf(RTI_DATASIZE, 70000)}), element({Leaf(RTI_DATASIZE, 105)})}) {
+        ASSERT_TRUE(record.ReadTag(e.data()));
+        EXPECT_EQ(record.DataSize, 104);
+        EXPECT_EQ(record.GetData(), document);
+    }
 
     // Sizes set by hand are clamped by the writers.
     for (std::int32_t size : {-100, 65537, 0x7FFFFFFF}) {

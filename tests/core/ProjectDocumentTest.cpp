@@ -437,7 +437,10 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
         EXPECT_TRUE(result.Ok);
         EXPECT_TRUE(result.Modified);
         EXPECT_EQ(result.Unplaced, c.lines.find("Items lost: 1") == std::string::npos ? 0 : 1);
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920429) + dir.File("damaged.vpr") + "\n" + c.lines});
+        // The counts, then the lines that name the damaged parts.
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_EQ(BoxTexts()[0].substr(0, BoxTexts()[0].find("\n\"")),
+                  LanguageText(9920429) + dir.File("damaged.vpr") + "\n" + c.lines);
         EXPECT_EQ(document.Totals().ItemCount, c.items);
         const VQuirnRecord* thermogram = lastThermogram(document);
         ASSERT_TRUE(thermogram);

@@ -1,0 +1,92 @@
+#include "core/project/DamagedParts.h"
+
+#include <algorithm>
+
+#include "core/tags/Tags.h"
+#include "core/text/LanguageList.h"
+
+using namespace Tag;
+
+namespace {
+
+struct PartText {
+    int name;
+    int effect;  // what the user sees for want of the part, 0 for nothing to add
+};
+
+// The text of a part named by its tag: some leaves by their own, the rest
+// by their family, the leading hex digits that an element shares with the
+// leaves inside it (container bit aside).
+PartText TextOf(std::uint32_t tag)
+{
+    switch (tag) {
+    case RECORD: return {9924199, 0};
+    case RECORDINFO: return {9924149, 0};
+    case RI_TYPE: return {9924209, 0};
+    case RI_LEVEL: return {9924139, 0};
+    case RI_DATETIME: return {9924129, 0};
+    case RI_NAME: return {9924099, 9924249};
+    case RI_COMMENT: return {9924119, 0};
+    case RI_PARAMS: return {9924109, 0};
+    case RTI_DATASIZE: return {9924179, 0};
+    default: break;
+    }
+    switch (tag & ~TagContainerBit & 0xFFFF0000u) {
+    case CALIB & ~TagContainerBit: return {9924029, 0};
+    case FOTO & ~TagContainerBit: return {9924039, 0};
+    case AUDIO & ~TagContainerBit: return {9924049, 0};
+    case AREASLIST & ~TagContainerBit:
+    case AREA & ~TagContainerBit: return {9924059, 0};
+    case MEASUREPARAMS & ~TagContainerBit: return {9924069, 0};
+    case VIEWPARAMS & ~TagContainerBit: return {9924079, 0};
+    case FRAMESLIST & ~TagContainerBit: return {9924089, 0};
+    case FRAME & ~TagContainerBit: return {9924089, 0};
+    case PLAINTEXT & ~TagContainerBit: return {9924159, 0};
+    case RICHTEXT & ~TagContainerBit: return {9924169, 0};
+    case LINK & ~TagContainerBit: return {9924189, 9924269};
+    default: return {9924019, 0};
+    }
+}
+
+}  // namespace
+
+std::string DamagedItemLabel(const std::string& name, int place)
+{
+    return name.empty() ? LanguageText(9924009) + std::to_string(place) : "\"" + name + "\"";
+}
+
+std::string DamagedPartLines(const std::vector<TLoadReport::DamagedPart>& parts)
+{
+    struct Line {
+        std::string item;
+        int name, effect;
+        bool mended;
+    };
+    std::vector<Line> lines;
+    for (const TLoadReport::DamagedPart& p : parts) {
+        // The parts of an item that was lost whole go with it.
+        if (p.Item.empty()) continue;
+        const PartText text = TextOf(p.Tag);
+        const int effect = p.Effect ? p.Effect : text.effect;
+        const auto same = [&](const Line& l) { return l.item == p.Item && l.name == text.name; };
+        if (auto l = std::find_if(lines.begin(), lines.end(), same); l != lines.end()) {
+            // A part left out on any count is left out.
+            l->mended = l->mended && p.Mended;
+            if (effect && (!l->effect || p.Effect)) l->effect = effect;
+            continue;
+        }
+        lines.push_back({p.Item, text.name, effect, p.Mended});
+    }
+    // The box stays within the screen: the lines past the first few are
+    // counted.
+    constexpr std::size_t kShown = 12;
+    std::string text;
+    for (std::size_t i = 0; i < std::min(lines.size(), kShown); ++i) {
+        const Line& l = lines[i];
+        if (!text.empty()) text += "\n";
+        text += l.item + ": " + LanguageText(l.name) + " " + LanguageText(l.mended ? 9924239 : 9924229);
+        if (l.effect) text += " " + LanguageText(l.effect);
+    }
+    if (lines.size() > kShown) text += "\n" + LanguageText(9924299) + std::to_string(lines.size() - kShown);
+    return text;
+}
