@@ -119,6 +119,10 @@ int main(int argc, char** argv)
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!MainForm || !MainForm->FirstTickDone || !Framed(MainForm)) return;
         poll.stop();
+        // The started program has the focus, as the user finds it before
+        // opening the camera window's automatic calibration.
+        MainForm->activateWindow();
+        Check(WaitUntil([] { return QApplication::activeWindow() == MainForm; }), "the main window is active");
         calib = AutoCalibForm;
         point = CalibPointForm;
         std::vector<Step> steps = add("27", "27.0", "first", false);
