@@ -387,15 +387,26 @@ void TForm::showEvent(QShowEvent* e)
     // say): that claim goes first.
     const bool focuses =
         isWindow() && windowType() != Qt::Tool && !(Application && Application->MainForm() == this);
-    if (QWidget* last = focusWidget(); focuses && last) last->clearFocus();
+    QWidget* stale = focuses ? focusWidget() : nullptr;
+    if (stale && !stale->hasFocus()) {
+        stale->clearFocus();
+        stale = nullptr;
+    }
     RunGuarded([this] { FormShow(); });
     if (!isVisible()) return;
     // After FormShow, which may size or place the window.
     PlaceOnScreen();
     if (!focuses) return;
+    QWidget* to = focusWidget();
+    // A control that kept the application's focus while the window was
+    // hidden (no window manager took it) loses it only now, after FormShow
+    // has set it from the new data: its edit commits what it shows.
+    if (stale && to == stale) {
+        stale->clearFocus();
+        to = nullptr;
+    }
     // The window is not active yet: this names the control that takes the
     // focus when the activation arrives, whenever the window manager sends it.
-    QWidget* to = focusWidget();
     if (!to && (to = OpeningFocus(this))) to->setFocus(Qt::ActiveWindowFocusReason);
     if (to) SelectWholeText(to);
 }
