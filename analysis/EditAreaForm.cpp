@@ -19,6 +19,7 @@
 #include "core/text/NameTables.h"
 #include "core/text/NumberFormat.h"
 #include "core/text/NumericHelpers.h"
+#include "platform/forms/CaptionFit.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
 #include "view/WindowRegistry.h"
@@ -315,6 +316,7 @@ void TEditAreaForm::RefreshParams()
     OkBtn->setGeometry(kFormWidth - 164, height - 31, 75, 25);
     CancelBtn->setGeometry(kFormWidth - 83, height - 31, 75, 25);
     setFixedSize(kFormWidth, height);
+    FitCaptions(*this);
 
     for (const EditSlot& s : slots_) {
         const int value = s.index == kPolygonX ? PolygonX : s.index == kPolygonY ? PolygonY : Area.Values[s.index];

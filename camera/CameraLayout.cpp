@@ -8,12 +8,15 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <vector>
 
 #include "camera/CameraWindowPlace.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/Services.h"
 #include "platform/gfx/Bitmap.h"
 #include "view/WindowRegistry.h"
 #include "view/draw/MainIcons.h"
@@ -90,10 +93,13 @@ QLabel* TQM2ConnectForm::ServicePanel(const std::string& name) const
 
 void TQM2ConnectForm::BuildLayout()
 {
-    // A window of its own, not a tool window of the main window: it goes
-    // behind the main window when that is clicked, and is minimised alone.
+    // A window of its own, not a tool window: it stays when the program is
+    // not the active one and has a minimise button; like a tool window it is
+    // kept above the main window, so a click there never hides the live
+    // image.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    KeepAboveMainWindow();
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
@@ -356,6 +362,11 @@ void TQM2ConnectForm::BuildLayout()
     ModeRAWBtn->setProperty("Tag", 2);
     ModeN2PBtn->setProperty("Tag", 0);
 
+    panelScroll_ = new QScrollBar(Qt::Horizontal, this);
+    panelScroll_->setObjectName("PanelScrollBar");
+    panelScroll_->hide();
+    Bind(panelScroll_, &QScrollBar::valueChanged, this, [this](int value) { MainPanel->move(-value, 0); });
+
     for (QGroupBox* g : {LampsGroupBox, ExternalGroupBox}) g->hide();
     ConnServiceBtn->hide();
     setFixedSize(ServiceStateGroupBox->geometry().right() + 1 + kMargin, ExternalGroupBox->geometry().bottom() + 1 + kMargin);
@@ -400,6 +411,31 @@ void TQM2ConnectForm::KeepInsideWorkArea()
     if (x != frame.left() || y != frame.top()) move(pos() + QPoint(x - frame.left(), y - frame.top()));
 }
 
+void TQM2ConnectForm::FitClientSize(const QSize& design)
+{
+    // The work area that holds the window's centre, else the first.
+    const std::vector<TRect> areas = Services().System().WorkAreas();
+    const QPoint centre = frameGeometry().center();
+    auto area = std::find_if(areas.begin(), areas.end(),
+                             [centre](const TRect& a) { return a.Contains(TPoint(centre.x(), centre.y())); });
+    if (area == areas.end()) area = areas.begin();
+    const QMargins frame = FrameMargins();
+    const int room = area == areas.end() ? design.width() : area->Width() - frame.left() - frame.right();
+    const int width = std::max(1, std::min(design.width(), room));
+    const int hidden = design.width() - width;
+    panelScroll_->setVisible(hidden > 0);
+    const int bar = hidden > 0 ? panelScroll_->sizeHint().height() : 0;
+    panelScroll_->setGeometry(0, design.height(), width, bar);
+    panelScroll_->setRange(0, hidden);
+    panelScroll_->setPageStep(width);
+    // A refresh keeps where the user scrolled; a new width starts at the
+    // service column when that shows, else at the palette bar.
+    if (design != fittedDesign_) panelScroll_->setValue(ServiceView ? hidden : 0);
+    fittedDesign_ = design;
+    MainPanel->move(-panelScroll_->value(), 0);
+    setFixedSize(width, design.height() + bar);
+}
+
 void TQM2ConnectForm::RefreshAll()
 {
     // A refresh that changes the link state (a stream stopped) asks for
@@ -407,7 +443,7 @@ void TQM2ConnectForm::RefreshAll()
     if (refreshing_) return;
     refreshing_ = true;
     const QGroupBox* right = ServiceView ? ServiceStateGroupBox : ConnectionGroupBox;
-    setFixedSize(right->geometry().right() + 1 + kMargin, ExternalGroupBox->geometry().bottom() + 1 + kMargin);
+    FitClientSize(QSize(right->geometry().right() + 1 + kMargin, ExternalGroupBox->geometry().bottom() + 1 + kMargin));
     RefreshPreview();
     RefreshPaletteBar();
     RefreshConnection();

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -354,6 +355,10 @@ public:
     void PlaceBesideMainBars();
     // Moves the window back into its screen's work area after it grew.
     void KeepInsideWorkArea();
+    // Sizes the window for its panel's design size: narrower where the work
+    // area is, with a scroll bar under the panel, scrolled to the service
+    // column while that shows.
+    void FitClientSize(const QSize& design);
     void RefreshAll();
     void UpdateOutputList();
     void ApplyLanguage();
@@ -584,6 +589,10 @@ private:
     // The window was placed at its first showing; later it stays where the
     // user left it.
     bool placed_ = false;
+    // Scrolls the panel across a window narrower than it; shown only then.
+    QScrollBar* panelScroll_ = nullptr;
+    // The panel size the window was last sized for.
+    QSize fittedDesign_;
     // The stream watch: the last frame's arrival, the gap before it, and
     // whether the status shows the stream as quiet.
     std::uint32_t lastLiveFrame_ = 0;

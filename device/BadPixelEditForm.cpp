@@ -26,10 +26,14 @@ const TPoint NeighbourOrder[24] = {
 
 namespace {
 
+// Red marks only a control that can be used: a disabled one keeps the
+// style's disabled text colour, so it looks disabled whatever it holds.
 void SetTextColour(QWidget* w, QPalette::ColorRole role, bool red)
 {
     QPalette p = w->palette();
-    p.setColor(role, red ? QColor(Qt::red) : QApplication::palette().color(role));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        p.setColor(group, role, red ? QColor(Qt::red) : QApplication::palette().color(group, role));
+    p.setColor(QPalette::Disabled, role, QApplication::palette().color(QPalette::Disabled, role));
     w->setPalette(p);
 }
 

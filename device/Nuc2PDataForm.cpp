@@ -190,11 +190,9 @@ TNUC2PDataForm::TNUC2PDataForm()
     genLayout->addWidget(ManuallyAddedShape, row, 0);
     genLayout->addWidget(new QLabel("Received / Manually Added", generator), row++, 1, 1, 3);
     genLayout->addWidget(GenerateBtn, row, 0, 1, 4);
-    auto* side = new QVBoxLayout;
-    side->addWidget(badPixels, 1);
-    side->addWidget(generator);
 
-    // Bottom row: correction, device and files, readout.
+    // Bottom row: correction, device and files, readout, bad pixels and the
+    // generator.
     auto* correction = new QGroupBox("NUC", this);
     auto* corrLayout = new QVBoxLayout(correction);
     for (QPushButton* b : {ClearGainBtn, Raw2BufferABtn, Raw2BufferBBtn, MakeGainBtn, SetOffsetBtn})
@@ -223,19 +221,18 @@ TNUC2PDataForm::TNUC2PDataForm()
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(correction);
     bottom->addWidget(device);
-    bottom->addWidget(readout, 1);
+    bottom->addWidget(readout);
+    bottom->addWidget(badPixels, 1);
+    bottom->addWidget(generator);
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(TabControl);
-    left->addLayout(pictures);
-    left->addLayout(bottom);
-    // The two pictures keep their full size, which makes the content wider
-    // than many screens: it scrolls, so the window fits the screen's work
-    // area and its frame stays reachable.
+    // Everything below the two pictures, which keep their full size: the
+    // whole fits a work area of 1600 x 1000. On a smaller screen the content
+    // scrolls, so the window fits the work area and its frame stays reachable.
     auto* content = new QWidget;
-    auto* layout = new QHBoxLayout(content);
-    layout->addLayout(left);
-    layout->addLayout(side);
+    auto* layout = new QVBoxLayout(content);
+    layout->addWidget(TabControl);
+    layout->addLayout(pictures);
+    layout->addLayout(bottom);
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -24,6 +24,7 @@
 #include "platform/forms/Printer.h"
 #include "platform/forms/Services.h"
 #include "shell/MainForm.h"
+#include "shell/MdiTile.h"
 #include "view/MDIChild.h"
 #include "view/PasswordGate.h"
 
@@ -90,8 +91,10 @@ void TMainForm::OpenFile(const std::string& fileName, bool isNew)
                 QList<QKeySequence> keys = action->shortcuts();
                 if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4)) > 0) action->setShortcuts(keys);
             }
-        QSize room = ClientArea->viewport()->size();
+        // Placed at its size, which the area's own placing did not know.
+        const QRect room = ProjectWindowRoom();
         frame->resize(std::min(room.width(), 940), std::min(room.height(), 600));
+        frame->move(NewProjectPlace(ClientArea, room, frame->size()));
         // The window loads its file or makes its project when it first shows.
         frame->show();
     } catch (const std::exception& e) {

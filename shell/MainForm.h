@@ -179,17 +179,22 @@ public:
     void ViewVoiceMemoItemClick() { ToolWindowToggle(6); }
     void DeviceQM2WindowItemClick() { ToolWindowToggle(7); }
     void ViewArangeWindowsItemClick();
-    // Brings the main window with its projects in front of the camera window
-    // or a tool window the command came from; every road that opens projects
-    // ends with it.
+    // Brings the main window with its projects forward and active when the
+    // command came from the camera window or a tool window (which stay above
+    // it); every road that opens projects ends with it.
     void ShowInFront();
     // The tool-window layout in that work area.
     void ArrangeToolWindows(const TRect& area);
     // Where that layout puts the tool windows (layout entries 1..7), at
-    // their present sizes, the photo window's picture at 320 x 240.
+    // their present sizes, the photo window's picture at 320 x 240, none
+    // smaller than its minimum size.
     std::vector<TRect> ArrangedToolWindows(const TRect& area) const;
     // The work area of the main window's screen, where the tool windows go.
     TRect ToolWindowArea() const;
+    // The part of the client area's visible rectangle (in the area's own
+    // coordinates) that new, tiled and cascaded project windows take: clear
+    // of the tool windows and the camera window where that leaves room.
+    QRect ProjectWindowRoom() const;
     // The main window's menus and tool bars on the screen, across the whole
     // area when the window is maximised; empty while it is hidden.
     TRect MainBarsRect(const TRect& area) const;

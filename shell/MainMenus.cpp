@@ -369,8 +369,9 @@ void TMainForm::GetAllProjectTotals(std::int32_t* memorySize, std::int32_t* stor
 
 void TMainForm::ToolWindowToggle(int index)
 {
-    // A minimised window shows nothing of itself: the command brings it back.
-    if (TForm* window = ToolWindow(index)) window->SetVisible(!window->Visible() || window->isMinimized());
+    // The command hides the window only when it is seen: a hidden,
+    // minimised or covered one comes forward instead.
+    if (TForm* window = ToolWindow(index)) window->SetVisible(!window->InFront());
     RefreshMenu();
 }
 
@@ -447,7 +448,7 @@ void TMainForm::ToolsDesktopItemClick(int tool)
         }
 }
 
-void TMainForm::WindowCascadeItemClick() { CascadeSubWindows(ClientArea); }
+void TMainForm::WindowCascadeItemClick() { CascadeSubWindows(ClientArea, ProjectWindowRoom()); }
 
 // The Window menu ends with the open project windows in opening order, the
 // active one ticked; choosing one brings it to the front, restored.
@@ -481,7 +482,7 @@ QString TMainForm::MenuEntryText(const QString& text) const
     return shown.replace('&', "&&");
 }
 
-void TMainForm::WindowTileItemClick() { TileSubWindows(ClientArea); }
+void TMainForm::WindowTileItemClick() { TileSubWindows(ClientArea, ProjectWindowRoom()); }
 
 // Minimised windows line up along the bottom of the area, in opening order.
 void TMainForm::WindowArrangeItemClick()

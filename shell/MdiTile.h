@@ -1,15 +1,31 @@
 #pragma once
-// Tiling and cascading the project windows inside the main window's client area.
+// Tiling, cascading and placing the project windows inside the main
+// window's client area, in the room that the windows above it leave.
+#include <QRect>
+
+#include <vector>
+
 class QMdiArea;
 
+// The room of the project windows inside all (the area's visible part, in
+// its own coordinates): the largest rectangle of it clear of covers (the
+// windows that lie over the area, in the same coordinates) when that is at
+// least 400 x 300, else all of it.
+QRect ProjectRoom(const QRect& all, const std::vector<QRect>& covers);
+
+// Where a new project window of size goes in room: at the room's top left,
+// or moved down and right by a title bar's height from every window that
+// already starts there, back at the top left once it would leave the room.
+QPoint NewProjectPlace(const QMdiArea* area, const QRect& room, const QSize& size);
+
 // The area's shown, not minimised windows side by side in a grid of
-// near-square cells over the visible area, in opening order, row by row.
+// near-square cells over the room, in opening order, row by row.
 // Unlike QMdiArea::tileSubWindows it never grows the area or the main
 // window to give the windows more than their cells: a window whose minimum
 // size is larger than its cell overlaps its neighbours instead.
-void TileSubWindows(QMdiArea* area);
+void TileSubWindows(QMdiArea* area, const QRect& room);
 
 // The area's shown, not minimised windows one over the other, each moved by
 // a title bar's height from the one below, the active one on top: every
-// title shows, and every window keeps at least half the area's size.
-void CascadeSubWindows(QMdiArea* area);
+// title shows, and every window keeps at least half the room's size.
+void CascadeSubWindows(QMdiArea* area, const QRect& room);

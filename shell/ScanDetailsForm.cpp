@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -36,6 +37,9 @@ std::string FrameWindowText(const VFrame& f)
 }
 
 constexpr std::int32_t NoInt = 2147483647;
+// The window's width as designed, and its left box's.
+constexpr int kDesignWidth = 519;
+constexpr int kDesignLeftWidth = 256;
 const std::string NoValue = "---";
 
 // Caption ids by line; 0 for the three lines with fixed captions.
@@ -132,8 +136,8 @@ TScanDetailsForm::TScanDetailsForm()
 void TScanDetailsForm::FormCreate()
 {
     WindowRegistry.SetLanguageWindow(LanguageWindow::ScanDetails, this, [this] { ApplyLanguage(); });
-    resize(519, 400);
-    Splitter1->setSizes({256, 519 - 256 - 3});
+    resize(kDesignWidth, 400);
+    Splitter1->setSizes({kDesignLeftWidth, kDesignWidth - kDesignLeftWidth - 3});
     ApplyLanguage();
     WindowRegistry.Main.ShowScanDetails = [this](const VQuirnRecord& record) {
         Record = &record;
@@ -151,14 +155,46 @@ void TScanDetailsForm::ApplyLanguage()
 
 void TScanDetailsForm::FormShow()
 {
-    // Both boxes exactly as high as the longer list.
+    // Both boxes exactly as high as the longer list, and each as wide as
+    // its record's texts need, never narrower than designed.
     const int lineHeight = std::abs(PaintBox1->Canvas()->Font.Height) + 3;
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const int left = std::max(kDesignLeftWidth, NeededWidth(PaintBox1, 0, LeftLines));
+    const int right = std::max(kDesignWidth - kDesignLeftWidth - Splitter1->handleWidth() - 2,
+                               NeededWidth(PaintBox2, LeftLines, RightLines));
+    const QMargins margins = InfoPanel->layout()->contentsMargins();
+    const int width = margins.left() + left + Splitter1->handleWidth() + right + margins.right();
+    resize(width, this->height());
+    Splitter1->setSizes({left, right});
+    CloseBtn->move(width - kDesignWidth + 436, CloseBtn->y());
     layout()->activate();
     const int height = std::max(LeftLines, RightLines) * lineHeight - PaintBox1->height() + this->height();
-    setFixedSize(width(), height);
+    setFixedSize(width, height);
     Refresh();
+}
+
+int TScanDetailsForm::NeededWidth(TPaintBox* box, int firstLine, int lines) const
+{
+    TCanvas* c = box->Canvas();
+    const byte style = c->Font.Style;
+    int need = 0;
+    for (int i = 0; i < lines; ++i) {
+        std::string caption, value;
+        GetLine(firstLine + i, caption, value);
+        c->Font.Style = 0;
+        if (value.empty()) {
+            need = std::max(need, c->TextWidth(caption) + 2);
+            continue;
+        }
+        // The caption's room is s - 6 with s = w * 4 / 10; the value's is
+        // w - s - 6, at least w * 6 / 10 - 6; one pixel more for either.
+        need = std::max(need, ((c->TextWidth(caption + ":") + 7) * 10 + 3) / 4);
+        c->Font.Style = fsBold;
+        need = std::max(need, ((c->TextWidth(value) + 7) * 10 + 5) / 6);
+    }
+    c->Font.Style = style;
+    return need;
 }
 
 void TScanDetailsForm::Refresh()

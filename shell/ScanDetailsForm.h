@@ -46,6 +46,9 @@ protected:
 
 private:
     void PaintBox(TPaintBox* box, int firstLine, int lines);
+    // The width at which every caption of the box's lines fits its 40 % and
+    // every value the rest, as PaintBox draws them.
+    int NeededWidth(TPaintBox* box, int firstLine, int lines) const;
 };
 
 extern TScanDetailsForm* ScanDetailsForm;

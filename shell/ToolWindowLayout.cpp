@@ -1,5 +1,6 @@
 // The tool windows' layout on the screen and the return to default settings.
 #include <QLayout>
+#include <QMdiArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -8,10 +9,12 @@
 #include <vector>
 
 #include "camera/CameraWindowPlace.h"
+#include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "platform/forms/Services.h"
 #include "shell/MainForm.h"
+#include "shell/MdiTile.h"
 #include "view/PasswordGate.h"
 #include "view/WindowRegistry.h"
 
@@ -108,16 +111,20 @@ std::vector<TRect> TMainForm::ArrangedToolWindows(const TRect& area) const
     std::vector<TRect> r(ToolCount);
     for (int i = 0; i < ToolCount; ++i)
         if (TForm* w = WindowRegistry.LayoutWindow(i + 1)) {
+            // Its layout runs first: a window not shown yet has neither
+            // sized its controls nor learnt its minimum size.
+            LayOutNow(w);
             const TRect b = w->BoundsRect();
-            r[std::size_t(i)] = TRect(0, 0, b.Width(), b.Height());
-        }
-    // The photo window is sized so that its picture is 320 x 240; its layout
-    // runs first, as a window not shown yet has not sized its picture.
-    if (TForm* foto = WindowRegistry.LayoutWindow(FotoPreview + 1))
-        if (auto* box = foto->findChild<QWidget*>("FotoPaintBox")) {
-            LayOutNow(foto);
-            const TRect b = r[FotoPreview];
-            r[FotoPreview] = TRect(0, 0, 320 - box->width() + b.Width(), 240 - box->height() + b.Height());
+            QSize outer(b.Width(), b.Height());
+            // The photo window is sized so that its picture is 320 x 240.
+            if (auto* box = i == FotoPreview ? w->findChild<QWidget*>("FotoPaintBox") : nullptr)
+                outer = QSize(320 - box->width() + b.Width(), 240 - box->height() + b.Height());
+            // Never less than the window takes: it would grow over its
+            // neighbours once shown.
+            const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint()) +
+                                QSize(b.Width() - w->width(), b.Height() - w->height());
+            outer = outer.expandedTo(least);
+            r[std::size_t(i)] = TRect(0, 0, outer.width(), outer.height());
         }
     std::vector<TRect> taken;
     if (const TRect bars = MainBarsRect(area); !bars.IsEmpty()) taken.push_back(bars);
@@ -153,6 +160,21 @@ TRect TMainForm::ToolWindowArea() const
     for (const TRect& a : areas)
         if (a.Contains(TPoint(centre.x(), centre.y()))) return a;
     return areas.front();
+}
+
+QRect TMainForm::ProjectWindowRoom() const
+{
+    const QWidget* viewport = ClientArea->viewport();
+    std::vector<QRect> covers;
+    std::vector<const QWidget*> windows;
+    for (int i = 0; i < ToolCount; ++i) windows.push_back(WindowRegistry.LayoutWindow(i + 1));
+    windows.push_back(QM2ConnectForm);
+    for (const QWidget* w : windows)
+        if (w && w->isVisible() && !w->isMinimized()) {
+            const QRect frame = w->frameGeometry();
+            covers.emplace_back(viewport->mapFromGlobal(frame.topLeft()), frame.size());
+        }
+    return ProjectRoom(viewport->rect(), covers);
 }
 
 void TMainForm::ArrangeToolWindows(const TRect& area)

@@ -1,47 +1,134 @@
 #include "tools/LanguageFixture.h"
 
-#include <cctype>
+#include <algorithm>
+#include <cstddef>
 
 namespace {
 
-bool IsIdLine(const std::string& line)
+// Accented letters for a..z and A..Z, each one UTF-8 character.
+const char* const kLower[26] = {"á", "ƀ", "ç", "ď", "é", "ƒ", "ĝ", "ĥ", "î", "ĵ", "ķ", "ĺ", "ɱ",
+                                "ñ", "ö", "ƥ", "ʠ", "ŕ", "š", "ţ", "ü", "ṽ", "ŵ", "ẋ", "ý", "ž"};
+const char* const kUpper[26] = {"Å", "Ɓ", "Ç", "Ď", "É", "Ƒ", "Ĝ", "Ĥ", "Î", "Ĵ", "Ķ", "Ĺ", "Ṁ",
+                                "Ñ", "Ö", "Ƥ", "Ǫ", "Ŕ", "Š", "Ţ", "Ü", "Ṽ", "Ŵ", "Ẍ", "Ý", "Ž"};
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string Accented(char c)
+{
+    if (c >= 'a' && c <= 'z') return kLower[c - 'a'];
+    if (c >= 'A' && c <= 'Z') return kUpper[c - 'A'];
+    return std::string(1, c);
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// The last accented letter written: where it is in the text and the ASCII
+// letter it stands for.
+struct LastLetter {
+    std::size_t at = std::string::npos, size = 0;
+    char plain = 0;
+};
+
+void PutAccented(std::string& out, char c, LastLetter& last)
+{
+    const std::string letter = Accented(c);
+    last = {out.size(), letter.size(), c};
+    out += letter;
+}
+
+// One part of a text that is shown as it stands (not a file pattern),
+// appended to out.
+void LongPart(const std::string& text, std::string& out, LastLetter& last)
 {
     std::size_t i = 0;
-    bool digits = false;
-    while (i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == ' ')) {
-        digits = digits || line[i] != ' ';
-        ++i;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (i == 0 || text[i - 1] == ' ') {
+            // An address ("www.x.example", "a@x.example", "http://...") as it is.
+            const std::size_t end = std::min(text.find(' ', i), text.size());
+            const std::string token = text.substr(i, end - i);
+            if (token.find('@') != std::string::npos || token.find("://") != std::string::npos ||
+                token.rfind("www.", 0) == 0) {
+                out += token;
+                i = end;
+                continue;
+            }
+        }
+        if (c == '&' && i + 1 < text.size()) {
+            // "&&" is an ampersand; "&x" underlines x, which stays the key.
+            out += text.substr(i, 2);
+            i += 2;
+            continue;
+        }
+        if (c == '%' || c == '\\') {
+            // A placeholder ("%d", "%.1f", "%1") or an escape ("\r") as it is.
+            std::size_t j = i + 1;
+            if (c == '%')
+                while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '.' ||
+                                           text[j] == '-' || text[j] == '+'))
+                    ++j;
+            if (j < text.size() && IsLetter(text[j])) ++j;
+            out += text.substr(i, j - i);
+            i = j;
+            continue;
+        }
+        if (!IsLetter(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && IsLetter(text[end])) ++end;
+        const std::string word = text.substr(i, end - i);
+        // An extension after "*." or a dot inside a name stays as it is.
+        const bool extension = i > 0 && text[i - 1] == '.' && (i > 1 && (text[i - 2] == '*' || IsLetter(text[i - 2])));
+        if (extension) {
+            out += word;
+        } else {
+            for (char letter : word) PutAccented(out, letter, last);
+            const std::size_t extra = (word.size() * 4 + 9) / 10;
+            for (std::size_t k = 0; k < extra; ++k) PutAccented(out, Lower(word[(k + 1) % word.size()]), last);
+        }
+        i = end;
     }
-    return digits && i < line.size() && line[i] == ':';
+}
+
+bool HasPrintableAscii(const std::string& text)
+{
+    for (char c : text)
+        if (c >= 33 && c <= 126) return true;
+    return false;
 }
 
 }  // namespace
 
 std::string AddMarkedLanguage(const std::string& source, const std::string& secondName)
 {
+    return AddLanguage(source, secondName, [](const std::string& text) { return SecondLanguageMark + text; });
+}
+
+std::string LongText(const std::string& english)
+{
+    // A file filter alternates what is shown with patterns: "Text|*.txt|...".
     std::string out;
-    out.reserve(source.size() * 2);
-    bool namesSeen = false, afterId = false;
+    LastLetter last;
     std::size_t start = 0;
-    while (start < source.size()) {
-        std::size_t end = source.find('\n', start);
-        end = end == std::string::npos ? source.size() : end + 1;
-        const std::string whole = source.substr(start, end - start);
-        std::size_t bodyEnd = whole.size();
-        while (bodyEnd > 0 && (whole[bodyEnd - 1] == '\n' || whole[bodyEnd - 1] == '\r')) --bodyEnd;
-        const std::string body = whole.substr(0, bodyEnd), ending = whole.substr(bodyEnd);
-        if (!namesSeen && !body.empty() && body[0] == '#') {
-            out += body + "," + secondName + ending;
-            namesSeen = true;
-        } else if (afterId) {
-            out += whole;
-            out += (body.empty() ? body : SecondLanguageMark + body) + ending;
-            afterId = false;
-        } else {
-            out += whole;
-            afterId = IsIdLine(body);
-        }
-        start = end;
+    for (int part = 0;; ++part) {
+        const std::size_t bar = english.find('|', start);
+        const std::string piece = english.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        if (part % 2 == 0)
+            LongPart(piece, out, last);
+        else
+            out += piece;
+        if (bar == std::string::npos) break;
+        out += '|';
+        start = bar + 1;
     }
+    if (!HasPrintableAscii(out) && last.at != std::string::npos) out.replace(last.at, last.size, 1, last.plain);
     return out;
+}
+
+std::string AddLongLanguage(const std::string& source, const std::string& secondName)
+{
+    return AddLanguage(source, secondName, LongText);
 }

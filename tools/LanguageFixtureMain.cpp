@@ -1,17 +1,20 @@
-// Writes the English language source with a marked second language added:
-//   quirn_language_fixture <QUIRN.lang.src> <output>
+// Writes the English language source with a marked second language added,
+// or with --long the long test language:
+//   quirn_language_fixture <QUIRN.lang.src> <output> [--long]
 // Put the output in a program folder's lang/ as QUIRN.lang.src to see every
 // window switch language from the Options menu.
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <string>
 
 #include "tools/LanguageFixture.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: quirn_language_fixture <QUIRN.lang.src> <output>\n";
+    const bool longLanguage = argc == 4 && std::string(argv[3]) == "--long";
+    if (argc != 3 && !longLanguage) {
+        std::cerr << "usage: quirn_language_fixture <QUIRN.lang.src> <output> [--long]\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -21,7 +24,7 @@ int main(int argc, char** argv)
     }
     const std::string source((std::istreambuf_iterator<char>(in)), {});
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out << AddMarkedLanguage(source);
+    out << (longLanguage ? AddLongLanguage(source) : AddMarkedLanguage(source));
     if (!out.flush()) {
         std::cerr << "cannot write " << argv[2] << "\n";
         return 1;

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/records/QuirnRecord.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
 #include "platform/base/Files.h"
@@ -188,8 +189,25 @@ void TMDIChild::FormDestroy()
     Document.Clear();
 }
 
+void TMDIChild::NoteSavedSettingsChange()
+{
+    if (Loading) return;
+    const VQuirnRecord* record = GetSelectedRecord();
+    std::string bytes;
+    if (record) {
+        bytes.resize(std::size_t(record->ViewParams.GetTagSize() + record->MeasureParams.GetTagSize()));
+        auto* at = reinterpret_cast<byte*>(bytes.data());
+        const int view = record->ViewParams.MakeTag(at, record->ViewParams.GetTagSize());
+        record->MeasureParams.MakeTag(at + view, int(bytes.size()) - view);
+    }
+    if (record && record == settingsRecord_ && bytes != settingsBytes_) Modified = true;
+    settingsRecord_ = record;
+    settingsBytes_ = std::move(bytes);
+}
+
 void TMDIChild::Refresh(unsigned flags)
 {
+    NoteSavedSettingsChange();
     ForEachRefreshStep(flags, [this](RefreshStep step) {
         switch (step) {
         case RefreshStep::TempBuffer: RefreshTempBuffer(); break;

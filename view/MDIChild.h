@@ -276,7 +276,7 @@ public:
 
     // Pages (ProjectPages.cpp, TextPages.cpp, FileLinkPage.cpp).
     QLabel* ProjectSummaryPanel;
-    QTableWidget* ProjectStringGrid;
+    QTableWidget* ProjectStringGrid = nullptr;
     QWidget* SeqScrollPanel = nullptr;
     QToolButton* SeqPrevBtn;
     TPaintBox* SeqPaintBox;
@@ -326,7 +326,9 @@ public:
     void RichTextPrintBtnClick();
     void RichTextAlignBtnClick(int tag);
     void RichTextBulletsBtnClick();
-    void RichTextStyleBtnClick();
+    void RichTextStyleBtnClick(QToolButton* button);
+    void StartRichTextPage();
+    void KeepPlainTextToItsField(int position, int added);
     void RichTextFontColorBtnClick();
     void RichTextBackColorBtnClick();
     void RichTextFontNamesCBChange();
@@ -596,6 +598,8 @@ private:
     void BuildPopupMenus();
     void RefreshDynamicSubmenus(const MenuSnapshot& state);
     void BuildProjectPage();
+    // The file name row cut to its cell's width.
+    void FitFileNameRow();
     void BuildSequenceScroll(QWidget* bar);
     void BuildTextPage();
     void BuildRichTextPage();
@@ -610,6 +614,8 @@ private:
     std::vector<QAction*> menuActions_;
     // True while a page is filled from its record: its change handlers stay quiet.
     bool fillingPage_ = false;
+    // Set while the message that the plain-text page is full waits to show.
+    bool plainTextFullTold_ = false;
     // The ruler marker being dragged, or null.
     QLabel* draggedMarker_ = nullptr;
     void ApplySort();
@@ -629,4 +635,10 @@ private:
     void PlaceNode(TTreeNode* parent, TTreeNode* node);
     bool shown_ = false;
     bool released_ = false;
+    // The view and measurement settings that the selected thermogram saves,
+    // as last refreshed: any command or tool window that changes them makes
+    // a change of the project, whichever control it came from.
+    void NoteSavedSettingsChange();
+    const VQuirnRecord* settingsRecord_ = nullptr;
+    std::string settingsBytes_;
 };

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QTableWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -289,6 +290,7 @@ bool TMDIChild::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == SeqScrollPanel && e->type() == QEvent::Resize) SeqScrollPanelResize();
     if (watched == Panel2 && e->type() == QEvent::Resize) FitSequenceBar();
+    if (ProjectStringGrid && watched == ProjectStringGrid->viewport() && e->type() == QEvent::Resize) FitFileNameRow();
     if (watched == SeqPaintBox) return SeqPaintBoxEvent(e) || TForm::eventFilter(watched, e);
     if (watched != ScanPaintBox) return TForm::eventFilter(watched, e);
     switch (e->type()) {

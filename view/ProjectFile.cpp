@@ -13,6 +13,7 @@ bool TMDIChild::LoadProject(std::string& fileName)
     // window refuses to close until the load ends, so nothing touches the
     // document meanwhile.
     Loading = true;
+    settingsRecord_ = nullptr;
     BulkUpdate = true;
     TreeView->setEnabled(false);
     // The main window may gather the failures of several files into one

@@ -55,7 +55,8 @@ const SequenceButton kSequenceButtons[] = {
 };
 
 // The path cut to width in its folder first, so the file's own name shows
-// whole; a name too long for the width on its own is cut in its middle.
+// whole; a name too long for the width on its own is all the row shows, cut
+// in its middle.
 QString ElidedPath(const QFontMetrics& metrics, const QString& path, int width)
 {
     if (metrics.horizontalAdvance(path) <= width) return path;
@@ -64,20 +65,30 @@ QString ElidedPath(const QFontMetrics& metrics, const QString& path, int width)
     const int folderRoom = width - metrics.horizontalAdvance(name);
     const QString cutFolder = QString(QChar(0x2026)) + "/";
     if (slash < 0 || folderRoom < metrics.horizontalAdvance(cutFolder))
-        return metrics.elidedText(cutFolder + name, Qt::ElideMiddle, width);
-    return metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, folderRoom) + name;
+        return metrics.elidedText(name, Qt::ElideMiddle, width);
+    // The two parts measured apart may come out wider together: the folder
+    // gives up a pixel more until the whole fits.
+    for (int room = folderRoom; room >= metrics.horizontalAdvance(cutFolder); --room) {
+        const QString text = metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, room) + name;
+        if (metrics.horizontalAdvance(text) <= width) return text;
+    }
+    return metrics.elidedText(name, Qt::ElideMiddle, width);
 }
 
 // The file name row: the path as its column has room for it, whole in the
-// cell's hint.
+// cell's hint. The values' column takes what the viewport leaves beside the
+// names' column; the header works that out only later, after the viewport's
+// size changed.
 void ShowFileName(QTableWidget* grid, const QString& path)
 {
     QTableWidgetItem* cell = grid->item(0, 1);
+    const int column = std::max(grid->horizontalHeader()->minimumSectionSize(),
+                                grid->viewport()->width() - grid->columnWidth(0));
     // The cell draws its text inside these margins, and inside the grid's
     // line at its right; text wider than that the cell cuts at its end.
     const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
     const int gridLine = grid->showGrid() ? 1 : 0;
-    cell->setText(ElidedPath(grid->fontMetrics(), path, grid->columnWidth(1) - gridLine - margins));
+    cell->setText(ElidedPath(grid->fontMetrics(), path, column - gridLine - margins));
     cell->setToolTip(path);
 }
 
@@ -120,10 +131,14 @@ void TMDIChild::BuildProjectPage()
     ProjectStringGrid->setSelectionMode(QAbstractItemView::NoSelection);
     ProjectStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(ProjectStringGrid, 1);
-    Bind(ProjectStringGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
-        if (column == 1) ShowFileName(ProjectStringGrid, ProjectStringGrid->item(0, 1)->toolTip());
-    });
+    // Every size change of the row's cell: the window's, a scroll bar's (both
+    // through the viewport, seen by eventFilter), the names' column's.
+    ProjectStringGrid->viewport()->installEventFilter(this);
+    Bind(ProjectStringGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
+         [this](int, int, int) { FitFileNameRow(); });
 }
+
+void TMDIChild::FitFileNameRow() { ShowFileName(ProjectStringGrid, ProjectStringGrid->item(0, 1)->toolTip()); }
 
 void TMDIChild::BuildSequenceScroll(QWidget* bar)
 {

@@ -15,11 +15,13 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextList>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -256,6 +258,8 @@ void TMDIChild::BuildTextPage()
     Bind(PlainTextPasteBtn, &QToolButton::clicked, this, [this](bool) { PlainTextMemo->paste(); });
     Bind(PlainTextFontColorBtn, &QToolButton::clicked, this, [this](bool) { PlainTextFontColorBtnClick(); });
     Bind(PlainTextBackColorBtn, &QToolButton::clicked, this, [this](bool) { PlainTextBackColorBtnClick(); });
+    Bind(PlainTextMemo->document(), &QTextDocument::contentsChange, this,
+         [this](int position, int, int added) { KeepPlainTextToItsField(position, added); });
     Bind(PlainTextMemo, &QPlainTextEdit::textChanged, this, [this] { PlainTextMemoChange(); });
     auto* hook = new EventHook(this);
     hook->OnFocusIn = [this] { PlainTextMemoEnter(); };
@@ -394,7 +398,7 @@ void TMDIChild::BuildRichTextPage()
     Bind(alignGroup, &QButtonGroup::idClicked, this, [this](int tag) { RichTextAlignBtnClick(tag); });
     Bind(RichTextBulletsBtn, &QToolButton::clicked, this, [this](bool) { RichTextBulletsBtnClick(); });
     for (QToolButton* b : {RichTextBoldBtn, RichTextItalicBtn, RichTextUnderlineBtn})
-        Bind(b, &QToolButton::clicked, this, [this](bool) { RichTextStyleBtnClick(); });
+        Bind(b, &QToolButton::clicked, this, [this, b](bool) { RichTextStyleBtnClick(b); });
     Bind(RichTextFontColorBtn, &QToolButton::clicked, this, [this](bool) { RichTextFontColorBtnClick(); });
     Bind(RichTextBackColorBtn, &QToolButton::clicked, this, [this](bool) { RichTextBackColorBtnClick(); });
     Bind(RichTextFontNamesCB, &QComboBox::activated, this, [this](int) { RichTextFontNamesCBChange(); });
@@ -452,6 +456,14 @@ void TMDIChild::RefreshPlainText()
     fillingPage_ = false;
 }
 
+// The editor keeps the character format its cursor had through clear() and a
+// new document: a page starts in the document's own format instead of the one
+// the previous page ended in.
+void TMDIChild::StartRichTextPage()
+{
+    RichTextEdit->setCurrentCharFormat(QTextCharFormat());
+}
+
 void TMDIChild::RefreshRichText()
 {
     WriteTrace("MDIChild->RefreshRichText()");
@@ -461,10 +473,12 @@ void TMDIChild::RefreshRichText()
     fillingPage_ = true;
     RtfDocument document;
     const std::string data = record->GetData();
+    StartRichTextPage();
     if (!data.empty() && ReadRtf(data, document))
         LoadRtfDocument(*RichTextEdit->document(), document);
     else
         RichTextEdit->clear();
+    RichTextEdit->setTextCursor(QTextCursor(RichTextEdit->document()));
     RichTextEdit->document()->setModified(false);
     RichTextEdit->document()->clearUndoRedoStacks();
     QPalette palette = RichTextEdit->palette();
@@ -544,6 +558,53 @@ void TMDIChild::ForgetNode(TTreeNode* node)
 }
 
 // ---- plain-text page
+
+namespace {
+
+// Bytes a character of the page takes in its record: UTF-8, lines ending in
+// CR LF; each half of a surrogate pair counts half of its four bytes.
+int StoredBytes(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == u'\n' || u == QChar::ParagraphSeparator) return 2;
+    if (u < 0x80) return 1;
+    if (u < 0x800 || c.isSurrogate()) return 2;
+    return 3;
+}
+
+}  // namespace
+
+// The page takes no more than its record's field keeps: the end of what was
+// typed, pasted or opened that does not fit is taken out again at once, so
+// the page shows what will be saved, and the user is told.
+void TMDIChild::KeepPlainTextToItsField(int position, int added)
+{
+    if (fillingPage_ || added <= 0) return;
+    const QString text = PlainTextMemo->toPlainText();
+    long long excess = 1 - PlainTextSize;
+    for (const QChar c : text) excess += StoredBytes(c);
+    if (excess <= 0) return;
+    const int end = std::min(position + added, int(text.size()));
+    int from = end;
+    while (from > position && (excess > 0 || (from < end && text[from].isLowSurrogate()))) {
+        --from;
+        excess -= StoredBytes(text[from]);
+    }
+    QTextCursor cursor(PlainTextMemo->document());
+    cursor.setPosition(from);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (plainTextFullTold_) return;
+    plainTextFullTold_ = true;
+    // Told after the edit has ended, not inside the document's change.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            plainTextFullTold_ = false;
+            Services().Messages().MessageBox(LanguageText(9920661), "QUIRN", MB_OK | MB_ICONEXCLAMATION);
+        },
+        Qt::QueuedConnection);
+}
 
 void TMDIChild::PlainTextMemoChange()
 {
@@ -647,12 +708,14 @@ void TMDIChild::RichTextOpenBtnClick()
     }
     RtfDocument document;
     fillingPage_ = true;
+    StartRichTextPage();
     if (ReadRtf(data, document)) {
         LoadRtfDocument(*RichTextEdit->document(), document);
     } else {
         // Not RTF: the file's text, stored as RTF at the write-back.
         RichTextEdit->setPlainText(Q(DecodeText(data)));
     }
+    RichTextEdit->setTextCursor(QTextCursor(RichTextEdit->document()));
     fillingPage_ = false;
     RichTextEdit->setFocus();
     RichTextEditEnter();
@@ -704,13 +767,14 @@ void TMDIChild::RichTextBulletsBtnClick()
     }
 }
 
-void TMDIChild::RichTextStyleBtnClick()
+void TMDIChild::RichTextStyleBtnClick(QToolButton* button)
 {
     if (updatingControls) return;
+    // Only the button's own property: the other two may differ inside the selection.
     QTextCharFormat f;
-    f.setFontWeight(RichTextBoldBtn->isChecked() ? QFont::Bold : QFont::Normal);
-    f.setFontItalic(RichTextItalicBtn->isChecked());
-    f.setFontUnderline(RichTextUnderlineBtn->isChecked());
+    if (button == RichTextBoldBtn) f.setFontWeight(button->isChecked() ? QFont::Bold : QFont::Normal);
+    if (button == RichTextItalicBtn) f.setFontItalic(button->isChecked());
+    if (button == RichTextUnderlineBtn) f.setFontUnderline(button->isChecked());
     RichTextEdit->mergeCurrentCharFormat(f);
 }
 

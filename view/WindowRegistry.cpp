@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/base/Exception.h"
+#include "platform/forms/CaptionFit.h"
 #include "platform/forms/Form.h"
 
 TWindowRegistry WindowRegistry;
@@ -89,7 +90,11 @@ void TWindowRegistry::SetLanguageWindow(LanguageWindow window, TForm* form, std:
 void TWindowRegistry::ApplyLanguageWindows()
 {
     for (std::size_t i = 0; i < languageWindows_.size(); ++i)
-        if (const std::function<void()> apply = languageWindows_[i].operation) apply();
+        if (const std::function<void()> apply = languageWindows_[i].operation) {
+            apply();
+            // The routine may have closed the window.
+            if (TForm* form = languageWindows_[i].form) FitCaptions(*form);
+        }
 }
 
 void TWindowRegistry::SetLayoutWindow(int entry, TForm* window)

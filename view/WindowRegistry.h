@@ -310,7 +310,8 @@ public:
     // SetLanguageWindow(LanguageWindow::X, this, [this] { ApplyLanguage(); }).
     // The entry goes by itself when the form is destroyed.
     void SetLanguageWindow(LanguageWindow window, TForm* form, std::function<void()> applyLanguage);
-    // Every installed window's language routine, in LanguageWindow order.
+    // Every installed window's language routine, in LanguageWindow order,
+    // each window then grown to its captions.
     void ApplyLanguageWindows();
 
     // The windows whose position the settings keep, layout entries

@@ -87,8 +87,12 @@ TPreferences& TPreferences::operator=(const TPreferences& other)
 
 bool TPreferences::AddRecentFile(const AnsiString& fileName)
 {
-    char name[RecentFileSize];
-    WriteTextField(name, RecentFileSize, fileName);
+    // The settings file holds each name in a zero-terminated field: a name
+    // longer than that is left out of the list, since a cut path names
+    // another file or none, and the entry would outlive the run.
+    if (fileName.size() >= std::size_t(RecentFileSize) || fileName.find('\0') != AnsiString::npos) return false;
+    char name[RecentFileSize] = {};
+    std::memcpy(name, fileName.data(), fileName.size());
     // Names are compared exactly: on this file system names that differ in
     // letter case are different files, and both keep their place.
     int drop = RecentFileCount - 1;

@@ -52,6 +52,8 @@ public:
     // without the language check.
     bool LoadFromBytes(const byte* data, std::size_t size, bool* cutShort = nullptr);
 
+    // Puts the name at the top of the list; false, and the list unchanged,
+    // for a name its field cannot hold whole.
     bool AddRecentFile(const AnsiString& fileName);
 
     int PaletteCount() const { return int(Palettes.size()); }

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "core/text/LanguageList.h"
@@ -113,6 +114,17 @@ public:
         bool same = n == 0 || std::memcmp(p_ + pos_, bytes, n) == 0;
         pos_ += n;
         return same;
+    }
+    // A field's text; none when the field holds no whole name: no
+    // terminating zero, or more than the field holds once decoded.
+    std::optional<std::string> WholeText(std::size_t capacity)
+    {
+        const char* field = reinterpret_cast<const char*>(p_ + pos_);
+        pos_ += capacity;
+        if (strnlen(field, capacity) == capacity) return std::nullopt;
+        std::string text = ReadTextField(field, capacity);
+        if (text.size() >= capacity) return std::nullopt;
+        return text;
     }
     void Text(char* field, std::size_t capacity)
     {
@@ -403,7 +415,15 @@ ReadEnd ReadBlocks(Reader& r, TPreferences& p)
     if (!r.Has(4)) return cut;
     p.Language = r.I32();
     if (!r.Has(RecentSize)) return cut;
-    for (auto& name : p.RecentFiles) r.Text(name, TPreferences::RecentFileSize);
+    // A name cut by another program would name another file, or none: it is
+    // left out, and the names after it move up. An empty name ends the list.
+    std::memset(p.RecentFiles, 0, sizeof p.RecentFiles);
+    bool listEnded = false;
+    for (int i = 0, kept = 0; i < TPreferences::RecentFileCount; ++i) {
+        const std::optional<std::string> name = r.WholeText(TPreferences::RecentFileSize);
+        listEnded = listEnded || (name && name->empty());
+        if (name && !listEnded) std::memcpy(p.RecentFiles[kept++], name->data(), name->size());
+    }
     if (!r.Has(TPreferences::ReportTemplateSize)) return cut;
     r.Text(p.ReportTemplateName, TPreferences::ReportTemplateSize);
     if (!r.Has(PrintSize)) return cut;

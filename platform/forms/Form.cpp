@@ -27,6 +27,10 @@ namespace {
 
 const QEvent::Type kWindowMessageEvent = QEvent::Type(QEvent::User + 100);
 
+// Counts the times a window came forward (shown or activated); the window
+// thread's only.
+unsigned long long frontCount = 0;
+
 class WindowMessageEvent : public QEvent {
 public:
     WindowMessageEvent(unsigned m, WPARAM w, LPARAM l) : QEvent(kWindowMessageEvent), message(m), wParam(w), lParam(l)
@@ -95,6 +99,31 @@ void TForm::Show()
     show();
     raise();
     TakeActivation(this);
+    frontStamp_ = ++frontCount;
+}
+
+void TForm::KeepAboveMainWindow()
+{
+    aboveMain_ = true;
+    // The window manager keeps only a dialog or a tool window above the
+    // window it belongs to.
+    if (windowType() == Qt::Window) setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+}
+
+bool TForm::KeptAboveMain() const { return windowType() == Qt::Tool || aboveMain_; }
+
+bool TForm::InFront() const
+{
+    if (!isVisible() || isMinimized()) return false;
+    const QWidget* main = Application ? Application->MainForm() : nullptr;
+    const QRect own = frameGeometry();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const auto* other = dynamic_cast<const TForm*>(w);
+        if (!other || other == this || !other->isVisible() || other->isMinimized()) continue;
+        if (other == main && KeptAboveMain()) continue;
+        if (other->frontStamp_ > frontStamp_ && other->frameGeometry().intersects(own)) return false;
+    }
+    return true;
 }
 
 void TForm::Hide() { hide(); }
@@ -190,7 +219,7 @@ void TForm::PlaceOnScreen()
 {
     QWidget* main = Application ? Application->MainForm() : nullptr;
     if (!isWindow() || main == this) return;
-    QWidget* owner = modalLoop_ ? modalOwner_ : windowType() == Qt::Tool ? main : nullptr;
+    QWidget* owner = modalLoop_ ? modalOwner_ : KeptAboveMain() ? main : nullptr;
     if (owner && !owner->isVisible()) owner = nullptr;
     if (owner && owner->windowHandle() && windowHandle()) windowHandle()->setTransientParent(owner->windowHandle());
 
@@ -302,6 +331,8 @@ bool TForm::event(QEvent* e)
         RunGuarded([&] { WindowMessage(m->message, m->wParam, m->lParam); });
         return true;
     }
+    // The window manager brings an activated window forward.
+    if (e->type() == QEvent::WindowActivate) frontStamp_ = ++frontCount;
     return QWidget::event(e);
 }
 
@@ -409,6 +440,18 @@ void TForm::showEvent(QShowEvent* e)
     // focus when the activation arrives, whenever the window manager sends it.
     if (!to && (to = OpeningFocus(this))) to->setFocus(Qt::ActiveWindowFocusReason);
     if (to) SelectWholeText(to);
+}
+
+void TForm::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !isMinimized() || !Application || Application->MainForm() != this)
+        return;
+    // The window whose frame button was pressed is the active one.
+    auto* active = dynamic_cast<TForm*>(QApplication::activeWindow());
+    if (!active || active == this || !active->KeptAboveMain()) return;
+    active->hide();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
 void TForm::hideEvent(QHideEvent* e)

@@ -4,10 +4,11 @@
 // FormShow at every showing, FormCloseQuery and FormClose at every close,
 // FormDestroy before the window goes. Every handler runs guarded.
 //
-// Stacking: a tool window (Qt::Tool) is kept above the main window only, a
-// modal window above the window it was opened from; nothing of the program
-// stays above all windows, so no tool window ever covers a dialog. Every
-// window but the main window shows inside the screen's work area.
+// Stacking: a tool window (Qt::Tool), and a window that asks for it, is kept
+// above the main window only, a modal window above the window it was opened
+// from; nothing of the program stays above all windows, so no tool window
+// ever covers a dialog. Every window but the main window shows inside the
+// screen's work area.
 //
 // Keyboard focus: at every opening of a window other than the main window
 // and the tool windows, the focus goes where FormShow puts it, else to the
@@ -71,6 +72,10 @@ public:
     void Show();
     void Hide();
     bool Visible() const { return isVisible(); }
+    // Shown, not minimised, and not covered by a window of the program that
+    // came forward after it (other than the main window when it is kept
+    // above that): what a command that shows the window may hide again.
+    bool InFront() const;
     void SetVisible(bool visible);
 
     // The outer rectangle, window frame included: what the window layout
@@ -108,10 +113,16 @@ protected:
     virtual void FormCloseQuery(bool& /*canClose*/) {}
     virtual void FormClose(TCloseAction& /*action*/) {}
     virtual void FormDestroy() {}
+    // A window of its own that the window manager keeps above the main
+    // window, as it does a tool window; called before the window is shown.
+    void KeepAboveMainWindow();
     // A message posted through the handle (WM_USER + n and its two
     // parameters); return true when handled.
     virtual bool WindowMessage(unsigned /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) { return false; }
 
+    // What the window manager's frame adds around the window; for a window
+    // not framed yet, what it adds around the main window.
+    QMargins FrameMargins() const;
     bool event(QEvent* e) override;
     // Escape and Enter that no control took: Escape clicks the window's
     // cancel-kind button (CancelBtn, else CloseBtn) and closes a modal window
@@ -119,16 +130,25 @@ protected:
     // button that has the focus, else the default button.
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    // A window manager that minimises a window's owner with it (openbox)
+    // takes the whole program away when a window kept above the main window
+    // is minimised from its frame: that window hides instead, and the main
+    // window stays.
+    void changeEvent(QEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     friend class TFormHandle;
-    QMargins FrameMargins() const;
     // At every showing: the window above its owner, and within the work area
     // of the owner's screen (smaller when it does not fit, moved in).
     void PlaceOnScreen();
+    // Whether the window manager keeps it above the main window.
+    bool KeptAboveMain() const;
     QWidget* modalOwner_ = nullptr;
+    bool aboveMain_ = false;
+    // When the window last came forward, in the order of all windows.
+    unsigned long long frontStamp_ = 0;
     std::unique_ptr<TFormHandle> handle_;
     QEventLoop* modalLoop_ = nullptr;
     int modalResult_ = mrNone;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cfloat>
@@ -270,6 +271,41 @@ TEST_F(CameraWindowTest, ShowingSizingAndTexts)
     EXPECT_EQ(form->StatusId, 5510059);
 }
 
+// On a screen narrower than the service view the window takes the work
+// area's width, and a scroll bar under the panel shows the service column;
+// the narrow view fits and has no bar.
+TEST_F(CameraWindowTest, ServiceViewFitsANarrowScreen)
+{
+    auto* bar = form->findChild<QScrollBar*>("PanelScrollBar");
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        TPoint screen;
+        bool narrowFits, wideFits;
+    } cases[] = {{{1920, 1080}, true, true}, {{1024, 768}, true, false}, {{800, 600}, false, false}};
+    for (const auto& c : cases) {
+        services.Screen = c.screen;
+        form->Show();
+        for (bool service : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.screen.x) + (service ? " service view" : " narrow view"));
+            if (service) form->ConnServiceBtn->click();
+            const int full = service ? 1162 : 958;
+            const int frame = form->frameGeometry().width() - form->width();
+            EXPECT_EQ(form->width(), (service ? c.wideFits : c.narrowFits) ? full : c.screen.x - frame);
+            EXPECT_EQ(bar->isVisible(), form->width() < full);
+            EXPECT_EQ(form->height(), 688 + (bar->isVisible() ? bar->height() : 0));
+            if (service) {
+                // The service column shows; scrolled back, the palette bar.
+                const QWidget* column = form->ServiceStateGroupBox;
+                const QRect seen(column->mapTo(form, QPoint(0, 0)), column->size());
+                EXPECT_TRUE(form->rect().contains(seen)) << seen.x() << "," << seen.y();
+                bar->setValue(0);
+            }
+            EXPECT_EQ(form->PalettePanel->mapTo(form, QPoint(0, 0)), form->PalettePanel->pos());
+        }
+        form->ConnServiceBtn->click();
+        form->Hide();
+    }
+}
 TEST_F(CameraWindowTest, EveryStatusTextFitsTheStatusLine)
 {
     form->Show();

@@ -274,20 +274,54 @@ TEST(PreferencesFile, HostilePaletteCountsAndTextFieldsStayInBounds)
         EXPECT_FALSE(Load(p, bad)) << count;
         EXPECT_EQ(p.PaletteCount(), 0) << count;
     }
-    // Text fields without their zero are cut inside their field.
+    // Text fields without their zero are cut inside their field; a recent
+    // file's name without its zero is a cut path and left out of the list.
     std::string open = f;
     std::memset(open.data() + 639, 'A', 2048 + 512);  // recent files and report template
     std::memset(open.data() + 563 + 8, 'p', 64);      // password field
     std::memset(open.data() + 4531, 'S', 256);        // substance
     TPreferences q;
     ASSERT_TRUE(Load(q, open));
-    EXPECT_EQ(std::strlen(q.RecentFiles[7]), 255u);
+    for (const auto& name : q.RecentFiles) EXPECT_EQ(name[0], '\0');
     EXPECT_EQ(std::strlen(q.ReportTemplateName), 511u);
     EXPECT_EQ(std::strlen(q.FireCalcPrefs.Substance), 255u);
     EXPECT_EQ(std::strlen(q.SecurityPrefs.Password), 63u);
     std::string again = q.SaveToBytes();
     EXPECT_EQ(again[639 + 255], '\0');
     EXPECT_EQ(again.substr(563 + 8, 4), "$Q1$");  // the cut legacy password is saved hashed
+}
+
+// The recent files at offset 639, eight fields of 256 bytes: a name that
+// fills its field without its zero, or that grows past it when read as
+// Windows-1250, is left out and the names after it move up; an empty name
+// still ends the list.
+TEST(PreferencesFile, RecentFilesLeaveOutNamesTheirFieldCutShort)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> fields;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"a name without its zero", {"/a", std::string(256, 'x'), "/c"}, {"/a", "/c"}},
+        {"Windows-1250 letters that need 510 bytes", {std::string(255, '\xe9'), "/b"}, {"/b"}},
+        {"Windows-1250 letters that fit", {"/" + std::string(100, '\xe9')}, {"/" + [] {
+             std::string s;
+             for (int i = 0; i < 100; ++i) s += "\xc3\xa9";
+             return s;
+         }()}},
+        {"an empty name ends the list", {"/a", "", "/c"}, {"/a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string image = DefaultImage();
+        for (std::size_t i = 0; i < c.fields.size(); ++i) image.replace(639 + 256 * i, c.fields[i].size(), c.fields[i]);
+        TPreferences p;
+        ASSERT_TRUE(Load(p, image));
+        std::vector<std::string> listed;
+        for (const auto& name : p.RecentFiles)
+            if (name[0]) listed.push_back(name);
+        EXPECT_EQ(listed, c.listed);
+    }
 }
 
 TEST(PreferencesFile, AFailedLoadKeepsTheFileAsBakBeforeTheSaveReplacesIt)

@@ -46,9 +46,21 @@ TEST(Preferences, AddRecentFileMovesAnExistingNameUpAndDropsTheOldest)
     const char* added[] = {"/F/0", "/f/3", "/f/0", "/f/1", "/f/2", "/f/4", "/f/5", "/f/6"};
     for (int i = 0; i < 8; ++i) EXPECT_STREQ(p.RecentFiles[i], added[i]) << i;
 
-    p.AddRecentFile(std::string(300, 'x'));
-    EXPECT_EQ(std::strlen(p.RecentFiles[0]), 255u);
+    // A name the field cannot hold whole is left out; one that just fits is
+    // kept whole, the last of its characters too.
+    const std::string fits = "/" + std::string(252, 'x') + "\xc3\xa9";
+    ASSERT_EQ(fits.size(), 255u);
+    for (const std::string& tooLong : {std::string(256, 'x'), fits + "x", "/" + std::string(253, 'x') + "\xc3\xa9"}) {
+        EXPECT_FALSE(p.AddRecentFile(tooLong));
+        for (int i = 0; i < 8; ++i) EXPECT_STREQ(p.RecentFiles[i], added[i]) << i;
+    }
+    EXPECT_TRUE(p.AddRecentFile(fits));
+    EXPECT_EQ(p.RecentFiles[0], fits);
     EXPECT_STREQ(p.RecentFiles[1], "/F/0");
+    TPreferences restarted;
+    const std::string bytes = p.SaveToBytes();
+    ASSERT_TRUE(restarted.LoadFromBytes(reinterpret_cast<const byte*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(restarted.RecentFiles[0], fits);
 }
 
 TEST(Preferences, PaletteLookUpAndIds)

@@ -2,6 +2,13 @@
 // neighbour buttons, Auto's order and the OK rules; the bad-line dialog.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QToolButton>
+
+#include <algorithm>
+#include <utility>
+
 #include "device/AddBadLineForm.h"
 #include "device/BadPixelEditForm.h"
 #include "platform/forms/ScriptedServices.h"
@@ -132,6 +139,47 @@ TEST_F(BadPixelFormsTest, AutoSkipsBadNeighboursAndListedPixelsShowRed)
     form->RefreshControls();
     EXPECT_TRUE(Red(form->BPIdxEdit, QPalette::Text));
     EXPECT_FALSE(form->OkBtn->isEnabled());
+}
+
+// A pixel at the image's corner, with a bad pixel beside it: the neighbour
+// buttons outside the image are drawn with the style's disabled text, the
+// ones inside with dark text, a bad one's in red.
+TEST_F(BadPixelFormsTest, DisabledNeighbourButtonsLookDisabled)
+{
+    form->NucData.AddBadPixel({1, 2}, false);
+    Type(form->BPXEdit, "0");
+    form->resize(form->sizeHint());
+    // The button's darkest and its reddest text pixel.
+    auto ink = [](QToolButton* b) {
+        const QImage image = b->grab().toImage();
+        int darkest = 255;
+        bool red = false;
+        for (int y = 4; y < image.height() - 4; ++y)
+            for (int x = 4; x < image.width() - 4; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                darkest = std::min(darkest, qGray(c.rgb()));
+                red |= c.red() > 180 && c.green() < 80 && c.blue() < 80;
+            }
+        return std::pair(darkest, red);
+    };
+    const int disabledText = qGray(QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText).rgb());
+    int disabled = 0;
+    for (int a = 0; a < 5; ++a)
+        for (int b = 0; b < 5; ++b) {
+            QToolButton* button = form->RPButtons[a][b];
+            if (!button) continue;
+            SCOPED_TRACE(button->objectName().toStdString());
+            const auto [darkest, red] = ink(button);
+            if (!button->isEnabled()) {
+                ++disabled;
+                EXPECT_GE(darkest, disabledText - 8) << "dark text on a disabled button";
+                EXPECT_FALSE(red);
+            } else {
+                EXPECT_EQ(red, a == 3 && b == 2) << "red only on the bad neighbour";
+                if (!red) EXPECT_LT(darkest, disabledText - 40);
+            }
+        }
+    EXPECT_EQ(disabled, 16);
 }
 
 TEST_F(BadPixelFormsTest, CorrectionDataWithoutImageSizeOffersNoPixel)

@@ -4,7 +4,9 @@
 // averages taken before the history is full.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 
@@ -324,6 +326,30 @@ TEST_F(Nuc2PDataFormTest, AveragesBeforeSixteenFramesCountTheEmptySlots)
     EXPECT_EQ(form->CorrectedFrame.Samples[0], 5210);
     form->Hide();
     EXPECT_FALSE(form->TakeFrame(frame));
+}
+
+// Every control of the editor, the pictures at their full size, fits a work
+// area of 1600 x 1000 with the window's frame (an openbox frame takes about
+// 10 px across and 30 px down): nothing needs the scroll bars there.
+TEST_F(Nuc2PDataFormTest, EverythingFitsAWorkAreaOf1600By1000)
+{
+    form->Show();
+    QApplication::processEvents();
+    auto* scroll = form->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const QSize need = scroll->widget()->sizeHint();
+    EXPECT_LE(need.width(), 1600 - 10) << need.width() << " x " << need.height();
+    EXPECT_LE(need.height(), 1000 - 30) << need.width() << " x " << need.height();
+    // At that size every button lies inside the content, none on another.
+    scroll->widget()->resize(need);
+    QApplication::processEvents();
+    const QList<QPushButton*> buttons = scroll->widget()->findChildren<QPushButton*>();
+    for (QPushButton* b : buttons) {
+        const QRect at(b->mapTo(scroll->widget(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(scroll->widget()->rect().contains(at)) << b->text().toStdString();
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString() << " cut";
+    }
+    form->Hide();
 }
 
 // The pictures keep their size, so the content is wider than a small screen:

@@ -1,7 +1,7 @@
-// The camera window opened from the Devices menu: a window of its own, not
-// kept above the main window nor minimised with it, opened clear of the
-// main window's menus and tool bars where the work area allows, and later
-// shown where the user left it.
+// The camera window opened from the Devices menu: a window of its own with a
+// minimise button, kept above the main window, opened clear of the main
+// window's menus and tool bars where the work area allows, and later shown
+// where the user left it.
 #include "tests/shell/ShellFixture.h"
 
 #include <QApplication>
@@ -26,13 +26,14 @@ TEST_F(ShellTest, TheCameraWindowOpensAsAWindowOfItsOwnClearOfTheMainBars)
     MainForm->DeviceQM2WindowItem->trigger();
     TQM2ConnectForm* camera = QM2ConnectForm;
     ASSERT_TRUE(camera->Visible());
-    EXPECT_EQ(camera->windowType(), Qt::Window);
+    EXPECT_NE(camera->windowType(), Qt::Tool);
     EXPECT_TRUE(camera->windowFlags() & Qt::WindowMinimizeButtonHint);
     ASSERT_TRUE(camera->windowHandle());
-    EXPECT_EQ(camera->windowHandle()->transientParent(), nullptr);
+    EXPECT_EQ(camera->windowHandle()->transientParent(), MainForm->windowHandle());
     const QRect work = MainForm->screen()->availableGeometry();
     const QRect frame = camera->frameGeometry();
-    EXPECT_EQ(frame.topLeft(), CameraWindowPlace(work, MainForm->frameGeometry(), MainBarsBottom(MainForm), frame.size()));
+    EXPECT_EQ(frame.topLeft(),
+              CameraWindowPlace(work, MainForm->frameGeometry(), MainBarsBottom(MainForm), frame.size()));
 
     // Moved by the user, hidden and shown again: it stays there.
     const QPoint moved = work.topLeft() + QPoint(0, 9);

@@ -112,6 +112,54 @@ TEST_F(ShellTest, OpenAndRecentFilesWithOnlyNamesThatLoaded)
     EXPECT_EQ(OpenedFiles(), std::vector<std::string>{longName});
 }
 
+// A path longer than a recent-file entry holds is opened but not listed, at
+// once or after the settings went through their file; a path that just fits,
+// ending in a two-byte letter, is listed whole and opens when chosen.
+TEST_F(ShellTest, RecentFilesLeaveOutAPathTheirEntryCannotHold)
+{
+    Start(12);
+    const std::string a = ProjectFile("a.vpr");
+    auto pathOf = [&](std::size_t bytes) {
+        const std::string folder = files.Path() + std::string(200 - files.Path().size(), 'd') + "/";
+        ForceDirectories(folder);
+        std::string path = folder + std::string(bytes - folder.size() - 6, 'n') + "\xc3\xa9.vpr";
+        EXPECT_EQ(path.size(), bytes);
+        files.Write(path.substr(files.Path().size()), files.Read("a.vpr"));
+        return path;
+    };
+    const std::string tooLong = pathOf(256), fits = pathOf(255);
+    for (const std::string& name : {a, tooLong}) {
+        services.FileAnswers.push_back({{name}, 1});
+        MainForm->FileOpenItemClick();
+    }
+    EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{a, tooLong}));
+    auto listed = [] {
+        std::vector<std::string> tips;
+        for (QAction* item : RecentItems()) tips.push_back(item->statusTip().toStdString());
+        return tips;
+    };
+    const std::string tip = LanguageText(123219) + ": ";
+    EXPECT_EQ(listed(), std::vector<std::string>{tip + a});
+
+    services.FileAnswers.push_back({{fits}, 1});
+    MainForm->FileOpenItemClick();
+    const std::vector<std::string> both = {tip + fits, tip + a};
+    EXPECT_EQ(listed(), both);
+    // A restart reads the list from the settings file.
+    const std::string bytes = Preferences.SaveToBytes();
+    Preferences.SetDefaults();
+    ASSERT_TRUE(Preferences.LoadFromBytes(reinterpret_cast<const byte*>(bytes.data()), bytes.size()));
+    MainForm->RefreshOpenedFile();
+    EXPECT_EQ(listed(), both);
+
+    for (TMDIChild* w : MainForm->ProjectWindows()) w->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    services.Boxes.clear();
+    MainForm->FileRecentItemClick(RecentItems()[0]);
+    EXPECT_TRUE(services.Boxes.empty()) << services.Boxes.front().text;
+    EXPECT_EQ(OpenedFiles(), std::vector<std::string>{fits});
+}
+
 TEST_F(ShellTest, ExitAsksEveryChangedProject)
 {
     Start(12);

@@ -1,5 +1,6 @@
 // The keyboard focus at every opening of every window of the program but the
-// main window and the tool windows, with the sample project open: each
+// main window and the tool windows, with the sample project open, in English
+// and in the long test language: each
 // window is opened twice as the program opens it, the second time after a
 // button had the focus when it closed; at both openings the focus is in its
 // first field (or in the control the window gives it to), and a digit typed
@@ -15,7 +16,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -32,6 +32,7 @@
 #include "shell/PasswordForm.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LongLanguage.h"
 #include "tests/support/WhenModal.h"
 
 namespace {
@@ -74,15 +75,23 @@ struct Opening {
     std::string Typed;  // the text of a one-line field after a digit was typed
 };
 
-// The language the table runs in: a name and what switches the started
-// program to it (nothing for English, the language of the source tree).
-struct Language {
-    const char* Name;
-    std::function<void()> Apply;
-};
-
-class OpeningFocusTest : public ShellTest, public testing::WithParamInterface<Language> {
+// In English and in the long test language (the parameter: the language's
+// index), chosen from Options > Language as a user chooses it.
+class OpeningFocusTest : public ShellTest, public testing::WithParamInterface<int> {
 protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        program.Write("lang/QUIRN.lang.src", LongLanguageSource());
+    }
+    static void ChooseLanguage(int language)
+    {
+        const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
+        ASSERT_EQ(languages.size(), 2);
+        languages[language]->trigger();
+        ASSERT_EQ(Preferences.Language, language);
+    }
+
     // Opens the window as the program does (modally, or shown and activated
     // as the window manager activates a new window), waits for the focus,
     // types a digit to the window and, for the first opening, gives a button
@@ -136,7 +145,7 @@ protected:
 TEST_P(OpeningFocusTest, EveryWindowHasItsFirstFieldFocusedAtEveryOpening)
 {
     Start(12);
-    GetParam().Apply();
+    ChooseLanguage(GetParam());
     ASSERT_TRUE(OpenSampleAtIR000001());
 
     // The windows the program shows without a modal loop; every other one
@@ -187,13 +196,13 @@ TEST_P(OpeningFocusTest, EveryWindowHasItsFirstFieldFocusedAtEveryOpening)
             if (!o->Typed.empty() || qobject_cast<QLineEdit*>(o->Focus))
                 EXPECT_EQ(o->Typed, "7") << "the typed digit does not replace what " << NameOf(o->Focus) << " held";
     }
-    std::printf("[ table    ] %s: %d windows opened twice, %d of them with fields\n", GetParam().Name, covered,
-                withField);
+    std::printf("[ table    ] %s: %d windows opened twice, %d of them with fields\n",
+                GetParam() ? "Long" : "English", covered, withField);
     EXPECT_EQ(covered, 60);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, OpeningFocusTest, testing::Values(Language{"English", [] {}}),
-                         [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Languages, OpeningFocusTest, testing::Values(0, LongLanguage),
+                         [](const testing::TestParamInfo<int>& info) { return info.param ? "Long" : "English"; });
 
 // Image > Measurement parameters twice: the emissivity typed as the dialog
 // comes up is taken, the first time with a click on OK, the second time, with

@@ -3,15 +3,59 @@
 // details command of a project window reaching it.
 #include <QApplication>
 
+#include <algorithm>
 #include <cfloat>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/records/QuirnRecord.h"
 #include "platform/forms/PaintBox.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Canvas.h"
 #include "shell/ScanDetailsForm.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/WhenModal.h"
 #include "tools/SampleProject.h"
 
 namespace {
+
+// The dark pixels of a bitmap's region cut to their bounding box, row by row.
+std::vector<std::string> Ink(const TBitmap& b, int left, int top, int right, int bottom)
+{
+    auto dark = [&](int x, int y) {
+        const std::uint32_t p = b.ScanLine(y)[x];
+        return ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100;
+    };
+    int x0 = right, x1 = left - 1, y0 = bottom, y1 = top - 1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (dark(x, y)) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    std::vector<std::string> rows;
+    for (int y = y0; y <= y1; ++y) {
+        std::string row;
+        for (int x = x0; x <= x1; ++x) row += dark(x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The text as the box's canvas writes it with room to spare.
+std::vector<std::string> WholeText(const TCanvas& like, const std::string& text, byte style)
+{
+    TBitmap b(1200, 40);
+    TCanvas* c = b.Canvas();
+    c->Brush.SetColor(0xE0E0E0);
+    c->FillRect(TRect(0, 0, 1200, 40));
+    c->Font = like.Font;
+    c->Font.Style = style;
+    c->Font.Color = clBlack;
+    c->Brush.Style = bsClear;
+    c->TextOut(8, 8, text);
+    return Ink(b, 0, 0, 1200, 40);
+}
 
 class ScanDetailsTest : public ShellTest {
 protected:
@@ -145,4 +189,41 @@ TEST_F(ScanDetailsTest, DetailsCommandShowsTheSelectedThermogramWithBoxesOf36Lin
     EXPECT_TRUE(seen);
     EXPECT_FALSE(ScanDetailsForm->Visible());
     delete window;
+}
+
+// Every line of both boxes, for the sample's thermograms, shows its caption
+// and its value whole: the ink of each is the ink of the text written with
+// room to spare (a cut text ends in an ellipsis instead).
+TEST_F(ScanDetailsTest, EveryLineShowsItsCaptionAndValueWhole)
+{
+    Start(12);
+    TMDIChild* window = OpenSample();
+    ASSERT_TRUE(window);
+    for (const char* item : {"IR000001", "IR000002"}) {
+        SCOPED_TRACE(item);
+        ASSERT_TRUE(SelectItem(window, item));
+        window->RefreshMenu();
+        int checked = 0;
+        WhenModal(ScanDetailsForm, [&] {
+            TScanDetailsForm* form = ScanDetailsForm;
+            for (int line = 0; line < TScanDetailsForm::LineCount; ++line) {
+                const bool leftBox = line < TScanDetailsForm::LeftLines;
+                TPaintBox* box = leftBox ? form->PaintBox1 : form->PaintBox2;
+                const TBitmap& shown = box->Buffer();
+                const TCanvas& canvas = *box->Canvas();
+                const int row = leftBox ? line : line - TScanDetailsForm::LeftLines;
+                const int l = std::abs(canvas.Font.Height) + 3, w = box->Width(), s = w * 4 / 10;
+                std::string caption, value;
+                form->GetLine(line, caption, value);
+                SCOPED_TRACE(caption + ": " + value);
+                if (value.empty()) continue;
+                EXPECT_EQ(Ink(shown, 2, row * l, s - 4, (row + 1) * l), WholeText(canvas, caption + ":", 0));
+                EXPECT_EQ(Ink(shown, s + 2, row * l, w - 4, (row + 1) * l), WholeText(canvas, value, fsBold));
+                ++checked;
+            }
+            form->CloseBtn->click();
+        });
+        window->MenuItem("VImageDetailsItem")->trigger();
+        EXPECT_EQ(checked, 58);
+    }
 }

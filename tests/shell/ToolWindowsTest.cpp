@@ -227,6 +227,24 @@ TEST_P(ToolWindowPlaceTest, FirstStartAndArrangeLeaveEveryWindowFree)
     auto* photo = FotoPreviewForm->findChild<QWidget*>("FotoPaintBox");
     ASSERT_TRUE(photo);
     EXPECT_EQ(photo->size(), QSize(320, 240));
+
+    // A caption as long as a longer language makes it widens the photo
+    // window past what its picture asks: Arrange plans it at that width,
+    // and with the short caption again no window is left overlapping. A
+    // small screen has no free place for the wider window.
+    if (GetParam().x < 1280) return;
+    auto* size = FotoPreviewForm->findChild<QLabel*>("SizeLabel");
+    ASSERT_TRUE(size);
+    const QString english = size->text();
+    size->setText("Größe des Bildes in Bildpunkten (Breite × Höhe):");
+    arrange->trigger();
+    QApplication::processEvents();
+    EXPECT_GT(photo->width(), 320);
+    ExpectLaidOut("arranged with a long caption");
+    size->setText(english);
+    arrange->trigger();
+    QApplication::processEvents();
+    ExpectLaidOut("arranged again");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ToolWindowPlaceTest,

@@ -1,5 +1,6 @@
 // Window > Tile, Cascade and Arrange with several project windows whose
-// minimum sizes do not fit side by side: the main window keeps its size.
+// minimum sizes do not fit side by side: the main window keeps its size;
+// new, tiled and cascaded windows lie in the room the tool windows leave.
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
@@ -11,6 +12,7 @@
 #include "shell/MainForm.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/EventLoop.h"
+#include "view/WindowRegistry.h"
 
 TEST_F(ShellTest, TileCascadeAndArrangeKeepTheMainWindowsSize)
 {
@@ -37,6 +39,66 @@ TEST_F(ShellTest, TileCascadeAndArrangeKeepTheMainWindowsSize)
     EXPECT_EQ(frames[0]->y(), frames[1]->y());
     EXPECT_LT(frames[0]->x(), frames[1]->x());
     EXPECT_GT(frames[2]->y(), frames[0]->y());
+}
+
+// Project windows opened one after another, and then tiled, lie whole in
+// the visible client area; with a tool window shown over the area's right
+// part they keep clear of it, and where it leaves too little room they take
+// the whole area.
+TEST_F(ShellTest, NewAndTiledProjectWindowsLieWholeInTheAreaAndClearOfToolWindows)
+{
+    Start(12);
+    MainForm->resize(1200, 800);
+    QApplication::processEvents();
+    MainForm->ViewPaletteParamsItem->trigger();
+    TForm* palette = WindowRegistry.LayoutWindow(1);
+    ASSERT_TRUE(palette);
+    QWidget* viewport = MainForm->ClientArea->viewport();
+    const auto frameOf = [viewport](const QMdiSubWindow* f) {
+        return QRect(viewport->mapToGlobal(f->pos()), f->size());
+    };
+    const struct {
+        int coverWidth;  // 0: no tool window shown
+        bool clear;
+    } cases[] = {{0, false}, {300, true}, {900, false}};
+    int opened = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coverWidth);
+        palette->SetVisible(c.coverWidth > 0);
+        if (c.coverWidth > 0) {
+            const QRect area(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+            palette->SetBounds(TRect(area.right() + 1 - c.coverWidth, area.top(), area.right() + 1, area.bottom() + 1));
+        }
+        QApplication::processEvents();
+        const QRect cover = palette->isVisible() ? palette->frameGeometry() : QRect();
+        const QRect area(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+        for (int i = 0; i < 3; ++i) MainForm->OpenFile(ProjectFile("p" + std::to_string(++opened) + ".vpr"), true);
+        QApplication::processEvents();
+        auto check = [&](const char* when) {
+            for (QMdiSubWindow* f : MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder)) {
+                if (!f->isVisible()) continue;
+                SCOPED_TRACE(when + f->windowTitle().toStdString());
+                EXPECT_TRUE(area.contains(frameOf(f)));
+                if (c.clear) EXPECT_FALSE(frameOf(f).intersects(cover));
+            }
+        };
+        // The last three, each where it opened.
+        const auto frames = MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder);
+        for (int i = int(frames.size()) - 3; i < int(frames.size()); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(area.contains(frameOf(frames[i])));
+            if (c.clear) EXPECT_FALSE(frameOf(frames[i]).intersects(cover));
+        }
+        MainForm->MenuItem("WindowTileItem")->trigger();
+        Pump(100);
+        check("tiled: ");
+        MainForm->MenuItem("WindowCascadeItem")->trigger();
+        Pump(100);
+        check("cascaded: ");
+        for (QMdiSubWindow* f : MainForm->ClientArea->subWindowList()) f->close();
+        Pump(100);
+    }
+    palette->Hide();
 }
 
 // Window > Cascade: every window large enough to read, each title bar above

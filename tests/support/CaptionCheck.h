@@ -1,8 +1,8 @@
 #pragma once
 // Captions of a shown window that do not show whole: a caption cut at its
 // control's edge, or by the control's parent, reads as another word. Checked
-// are labels, the texts of buttons, check boxes and radio buttons, the
-// titles of groups, on every page of the window's tabs, with each tab of its
+// are labels, the texts of buttons, tool buttons, check boxes and radio
+// buttons, the titles of groups, on every page of the window's tabs, with each tab of its
 // own tab bars and on the pages it turns itself, and the window's own title
 // in a title bar as wide as the window beside the window manager's buttons.
 #include <QCheckBox>
@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QToolButton>
 
 #include <algorithm>
 #include <string>
@@ -97,6 +98,18 @@ inline void CheckButton(QAbstractButton* button, std::vector<std::string>& cut)
                       std::to_string(room.width()) + ")");
 }
 
+// A tool button that shows its text draws it inside its frame.
+inline void CheckToolButton(QToolButton* button, std::vector<std::string>& cut)
+{
+    const QString text = Shown(button->text());
+    if (text.isEmpty()) return;
+    const int room = button->width() - 2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    const int need = button->fontMetrics().horizontalAdvance(text);
+    if (need > room)
+        cut.push_back(Describe(button, button->text()) + " is wider than its button (" + std::to_string(need) + " > " +
+                      std::to_string(room) + ")");
+}
+
 inline void CheckGroup(QGroupBox* box, std::vector<std::string>& cut)
 {
     if (box->title().isEmpty()) return;
@@ -121,7 +134,10 @@ inline void CheckShown(QWidget& window, std::vector<std::string>& cut)
         if (auto* box = qobject_cast<QGroupBox*>(w)) CheckGroup(box, cut);
         const bool button = qobject_cast<QPushButton*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
         if (button) CheckButton(static_cast<QAbstractButton*>(w), cut);
-        const bool captioned = button || qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w);
+        auto* tool = qobject_cast<QToolButton*>(w);
+        if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull()) tool = nullptr;
+        if (tool) CheckToolButton(tool, cut);
+        const bool captioned = button || tool || qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w);
         // A control the parent's edge cuts shows a part of its caption.
         QWidget* parent = w->parentWidget();
         if (captioned && cut.size() == before && parent && !parent->rect().contains(w->geometry()))

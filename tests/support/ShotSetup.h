@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -188,6 +190,35 @@ inline bool StartWindowManager(QProcess& wm)
         20000);
     if (!managed) std::fprintf(stderr, "no window manager on the display\n");
     return managed;
+}
+
+// A click of the left mouse button at that place of the screen, made by the
+// X server's test extension as a user's click is, so the window manager
+// answers it (focus and raise) before the window under it gets it; false
+// when the display or the extension cannot be reached.
+inline bool ClickScreen(const QPoint& at)
+{
+    using OpenDisplay = void* (*)(const char*);
+    using CloseDisplay = int (*)(void*);
+    using Flush = int (*)(void*);
+    using Motion = int (*)(void*, int, int, int, unsigned long);
+    using Button = int (*)(void*, unsigned, int, unsigned long);
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!x11 || !xtst) return false;
+    auto open = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
+    auto flush = reinterpret_cast<Flush>(dlsym(x11, "XFlush"));
+    auto motion = reinterpret_cast<Motion>(dlsym(xtst, "XTestFakeMotionEvent"));
+    auto button = reinterpret_cast<Button>(dlsym(xtst, "XTestFakeButtonEvent"));
+    void* display = open && close && flush && motion && button ? open(nullptr) : nullptr;
+    if (!display) return false;
+    motion(display, -1, at.x(), at.y(), 0);
+    button(display, 1, 1, 0);
+    button(display, 1, 0, 0);
+    flush(display);
+    close(display);
+    return true;
 }
 
 // The checks of a screenshot program, each printed as it is made; End

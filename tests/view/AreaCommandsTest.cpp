@@ -298,6 +298,9 @@ TEST_F(AreaCommands, SetLineLengthScalesByTheLine)
     still->Areas.Areas[0] = MakeArea(AREA_LINE, {40, 144, 140, 144});
     still->Areas.Selected = 0;
     still->MeasureParams.Scale = 2;
+    // The set-up's own change of the shown thermogram is not the command's.
+    w->Refresh(rfMenu);
+    w->Modified = false;
     // Disabled until the dialog installs its hook.
     EXPECT_FALSE(Enabled("VAreasSampleItem"));
     std::vector<float> asked;

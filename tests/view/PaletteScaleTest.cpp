@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <string>
 #include <vector>
 
 #include "core/records/ViewParams.h"
 #include "core/settings/Preferences.h"
+#include "core/text/NumberFormat.h"
 #include "core/text/Units.h"
 #include "core/thermal/Calib.h"
 #include "tests/view/DrawTestSupport.h"
@@ -161,6 +163,35 @@ TEST(DrawTemperatureLegend, FitsLabelsAndUnits)
     EXPECT_FALSE(draw(TRect(10, 10, 40, 300), v)) << "too narrow";
     EXPECT_TRUE(draw(TRect(10, 10, 90, 300), View(30, 20))) << "reversed: bar and ends only";
     EXPECT_TRUE(draw(TRect(10, 10, 90, 300), View(FLT_MAX, FLT_MAX))) << "unset: no endless ticks";
+}
+
+// The legend's end labels are rounded to tenths as the screen's labels
+// (FloatToText) are: two low ends that the screen shows alike draw the same
+// red text, and ends the screen tells apart differ.
+TEST(DrawTemperatureLegend, EndLabelsRoundAsTheScreenDoes)
+{
+    const std::vector<TColor> pal = Ramp();
+    const TRect r(10, 10, 90, 290);
+    auto redText = [&](float low) {
+        TBitmap b(200, 300);
+        ClearBitmap(&b, clWhite);
+        const VViewParams v = View(low, 30);
+        EXPECT_TRUE(DrawTemperatureLegend(b.Canvas(), &r, pal.data(), &v));
+        std::vector<bool> red;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 200; ++x) red.push_back(b.Canvas()->Pixel(x, y) == clRed);
+        return red;
+    };
+    const struct {
+        float a, b;
+    } cases[] = {{16.86f, 16.94f}, {16.9f, 16.94f}, {-16.86f, -16.94f}, {0.06f, 0.14f}, {9.96f, 10.04f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + " and " + std::to_string(c.b));
+        ASSERT_EQ(FloatToText(c.a, 1), FloatToText(c.b, 1)) << "the screen shows them alike";
+        EXPECT_EQ(redText(c.a), redText(c.b));
+    }
+    ASSERT_NE(FloatToText(16.84f, 1), FloatToText(16.86f, 1));
+    EXPECT_NE(redText(16.84f), redText(16.86f));
 }
 
 TEST(DrawTemperatureLegend, FahrenheitLabels)

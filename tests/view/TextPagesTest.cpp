@@ -1,5 +1,6 @@
 // The RTF codec, the plain-text and rich-text pages and the file-link page.
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,8 +16,10 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -262,8 +265,7 @@ TEST_F(TextPagesTest, AnUntouchedRichTextKeepsItsBytesAndATypedBoldWordIsStored)
     cursor.movePosition(QTextCursor::End);
     w->RichTextEdit->setTextCursor(cursor);
     w->RichTextEdit->insertPlainText(" ");
-    w->RichTextBoldBtn->setChecked(true);
-    w->RichTextStyleBtnClick();
+    w->RichTextBoldBtn->click();
     w->RichTextEdit->insertPlainText("Urgent");
     EXPECT_TRUE(w->Modified);
     services.FileAnswers.push_back({{dir.File("edited.vpr")}});
@@ -286,6 +288,87 @@ TEST_F(TextPagesTest, AnUntouchedRichTextKeepsItsBytesAndATypedBoldWordIsStored)
     EXPECT_NE(text.find("feed pump motor"), std::string::npos);
     const std::string html = Output("unrtf --html '" + dir.File("edited.rtf") + "' 2>/dev/null");
     EXPECT_NE(html.find("<b>Urgent</b>"), std::string::npos) << html;
+}
+
+// Bold and italic chosen at the end of the findings page are that page's:
+// a rich text added next starts, and is saved, in the document's own format.
+TEST_F(TextPagesTest, ANewRichTextStartsPlainAfterAPageEndedInBoldItalic)
+{
+    const FindingsPage page = OpenFindings();
+    TMDIChild* w = page.window;
+    QTest::keyClick(page.edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::mouseClick(w->RichTextBoldBtn, Qt::LeftButton);
+    QTest::mouseClick(w->RichTextItalicBtn, Qt::LeftButton);
+    ASSERT_TRUE(page.edit->currentCharFormat().fontItalic());
+
+    w->PAddRichTextItem->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(w->Notebook->currentWidget(), w->RichTextPage);
+    EXPECT_FALSE(w->RichTextBoldBtn->isChecked());
+    EXPECT_FALSE(w->RichTextItalicBtn->isChecked());
+    page.edit->setFocus();
+    QTest::keyClicks(page.edit, "Plain words");
+    services.FileAnswers.push_back({{dir.File("added.vpr")}});
+    w->SaveAs();
+
+    TMDIChild* again = Open(dir.File("added.vpr"));
+    auto* record = dynamic_cast<VRichTextRecord*>(NodeNamed(again, LanguageText(9909059))->Record());
+    ASSERT_TRUE(record);
+    RtfDocument doc;
+    ASSERT_TRUE(ReadRtf(record->GetData(), doc));
+    std::string text;
+    for (const RtfParagraph& p : doc.Paragraphs)
+        for (const RtfRun& r : p.Runs) {
+            text += r.Text;
+            EXPECT_FALSE(r.Bold || r.Italic) << r.Text;
+        }
+    EXPECT_EQ(text, "Plain words");
+}
+
+// A line of the findings page with a bold value inside, selected with the
+// keys: each style button changes its own property over the whole line and
+// keeps the other two as each part of the line had them.
+TEST_F(TextPagesTest, EachStyleButtonChangesOnlyItsOwnPropertyOverTheSelection)
+{
+    struct Style {
+        const char* button;
+        bool (*has)(const QTextCharFormat&);
+    };
+    const Style styles[] = {
+        {"RichTextBoldBtn", [](const QTextCharFormat& f) { return f.fontWeight() >= QFont::DemiBold; }},
+        {"RichTextItalicBtn", [](const QTextCharFormat& f) { return f.fontItalic(); }},
+        {"RichTextUnderlineBtn", [](const QTextCharFormat& f) { return f.fontUnderline(); }},
+    };
+    // Each character of the line's three properties.
+    auto formats = [&](QTextEdit* edit) {
+        std::vector<std::array<bool, 3>> chars;
+        for (auto it = edit->document()->findBlockByNumber(1).begin(); !it.atEnd(); ++it) {
+            std::array<bool, 3> has{};
+            for (std::size_t s = 0; s < 3; ++s) has[s] = styles[s].has(it.fragment().charFormat());
+            chars.insert(chars.end(), std::size_t(it.fragment().length()), has);
+        }
+        return chars;
+    };
+    for (std::size_t clicked = 0; clicked < std::size(styles); ++clicked) {
+        SCOPED_TRACE(styles[clicked].button);
+        const FindingsPage page = OpenFindings();
+        const auto before = formats(page.edit);
+        QTest::keyClick(page.edit, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(page.edit, Qt::Key_Down);
+        QTest::keyClick(page.edit, Qt::Key_Home);
+        QTest::keyClick(page.edit, Qt::Key_End, Qt::ShiftModifier);
+        const std::size_t selected = std::size_t(page.edit->textCursor().selectedText().size());
+        ASSERT_TRUE(page.edit->textCursor().selectedText().contains("62 "));
+        ASSERT_FALSE(page.edit->currentCharFormat().fontItalic() || page.edit->currentCharFormat().fontUnderline());
+        QTest::mouseClick(page.window->findChild<QToolButton*>(styles[clicked].button), Qt::LeftButton);
+
+        const auto after = formats(page.edit);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t c = 0; c < after.size(); ++c)
+            for (std::size_t s = 0; s < 3; ++s)
+                EXPECT_EQ(after[c][s], s == clicked && c < selected ? true : before[c][s])
+                    << styles[s].button << " at character " << c;
+    }
 }
 
 // End, Enter, Enter and a word typed on a loaded page: two new paragraphs,
@@ -475,6 +558,8 @@ TEST_F(TextPagesTest, PlainTextIsCutToTheFieldAndColourChangesCount)
     w->PlainTextMemoEnter();
     w->PlainTextMemo->setPlainText(QString(70000, 'x'));
     EXPECT_TRUE(w->Modified);
+    QApplication::processEvents();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920661)});
     // A cut writes the page back first.
     w->PCopyItemClick();
     auto* record = dynamic_cast<VPlainTextRecord*>(notes->Record());
@@ -491,6 +576,58 @@ TEST_F(TextPagesTest, PlainTextIsCutToTheFieldAndColourChangesCount)
     w->PRemoveItemClick();
     EXPECT_EQ(w->editedPlainNode, nullptr);
     w->PlainTextMemoExit();
+}
+
+// A page near its 65 535 bytes takes keys and pastes only while they fit
+// (a line end takes two bytes, a letter like "é" two, "€" three), says so
+// once for each refused input, and saves exactly what it shows.
+TEST_F(TextPagesTest, AFullPlainTextPageRefusesWhatItCannotSaveAndSaysSo)
+{
+    const struct {
+        const char* what;
+        int filled;  // bytes on the page before
+        std::function<void(QPlainTextEdit*, QToolButton*)> input;
+        QString taken;
+    } cases[] = {
+        {"keys", 65532, [](QPlainTextEdit* m, QToolButton*) { QTest::keyClicks(m, "abcdef"); }, "abc"},
+        {"Enter", 65534, [](QPlainTextEdit* m, QToolButton*) { QTest::keyClick(m, Qt::Key_Return); }, ""},
+        {"letters of two and three bytes", 65531,
+         [](QPlainTextEdit* m, QToolButton*) {
+             // Keys of a keyboard that has them; QTest spells only ASCII.
+             for (const QChar c : QString::fromUtf8("\xc3\xa9\xc3\xa9\xe2\x82\xac"))
+                 QTest::sendKeyEvent(QTest::Click, m, Qt::Key_unknown, QString(c), Qt::NoModifier);
+         },
+         QString::fromUtf8("\xc3\xa9\xc3\xa9")},
+        {"a paste", 65500,
+         [](QPlainTextEdit*, QToolButton* paste) {
+             QApplication::clipboard()->setText(QString(40, 'p'));
+             QTest::mouseClick(paste, Qt::LeftButton);
+         },
+         QString(35, 'p')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMDIChild* w = OpenSample();
+        TTreeNode* notes = NodeNamed(w, "Inspection notes");
+        w->TreeView->setCurrentItem(notes);
+        QPlainTextEdit* memo = w->PlainTextMemo;
+        memo->setFocus();
+        memo->setPlainText(QString(c.filled, 'x'));
+        memo->moveCursor(QTextCursor::End);
+        QApplication::processEvents();
+        services.Boxes.clear();
+        c.input(memo, w->PlainTextPasteBtn);
+        QApplication::processEvents();
+        EXPECT_EQ(memo->toPlainText(), QString(c.filled, 'x') + c.taken);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920661)});
+
+        services.FileAnswers.push_back({{dir.File("full.vpr")}});
+        w->SaveAs();
+        TMDIChild* again = Open(dir.File("full.vpr"));
+        auto* record = dynamic_cast<VPlainTextRecord*>(NodeNamed(again, "Inspection notes")->Record());
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->Text.Text(), (QString(c.filled, 'x') + c.taken).toStdString());
+    }
 }
 
 TEST_F(TextPagesTest, FontSizeIsClampedAndTheDocumentPrints)
@@ -629,6 +766,73 @@ TEST_F(TextPagesTest, ProjectSummaryShowsTheFilesOwnNameOfALongPath)
             EXPECT_LE(cell.right(), page.width()) << "the row runs past the page's edge";
             EXPECT_LT(lastInk, page.width() - 2) << "the text runs to the page's edge";
             EXPECT_GE(lastInk, cell.left() + advance - margins) << "the text's end is not drawn";
+        }
+    }
+}
+
+// The file name row follows every size change of its cell, whatever made
+// it: maximised and restored, resized while another page showed, a column
+// moved. After each the row shows the whole path where it fits, else as much
+// of it as fits with the file's own name, and never more than the cell draws.
+TEST_F(TextPagesTest, ProjectSummaryFileNameFollowsEverySizeChange)
+{
+    const std::string deep = dir.File(std::string(60, 'f') + "/");
+    ForceDirectories(deep);
+    for (const std::string& file : {deep + "boiler-room-inspection.vpr", deep + std::string(226, 'n') + "-end.vpr"}) {
+        ASSERT_TRUE(SampleProject::Write(file));
+        TMDIChild* w = Open(file);
+        w->TreeView->setCurrentItem(w->RootNode);
+        QTableWidget* grid = w->ProjectStringGrid;
+        const QString path = QString::fromStdString(file), name = path.mid(path.lastIndexOf('/') + 1);
+        auto settle = [] {
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QApplication::processEvents();
+            }
+        };
+        const struct {
+            const char* what;
+            std::function<void()> gesture;
+        } steps[] = {
+            {"a small window", [&] { w->resize(600, 400); }},
+            {"maximised", [&] { w->showMaximized(); }},
+            {"restored", [&] { w->showNormal(); }},
+            {"widened on another page", [&] {
+                 w->TreeView->setCurrentItem(NodeNamed(w, "Findings"));
+                 settle();
+                 w->resize(1500, 400);
+                 settle();
+                 w->TreeView->setCurrentItem(w->RootNode);
+             }},
+            {"narrowed on another page", [&] {
+                 w->TreeView->setCurrentItem(NodeNamed(w, "Findings"));
+                 settle();
+                 w->resize(700, 400);
+                 settle();
+                 w->TreeView->setCurrentItem(w->RootNode);
+             }},
+            {"the names' column widened", [&] { grid->setColumnWidth(0, 300); }},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(name.left(30).toStdString() + ", " + step.what);
+            step.gesture();
+            settle();
+            const QString shown = grid->item(0, 1)->text();
+            const QRect cell = grid->visualItemRect(grid->item(0, 1));
+            const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+            const int room = cell.width() - margins;
+            const QFontMetrics metrics = grid->fontMetrics();
+            EXPECT_LE(metrics.horizontalAdvance(shown), room) << shown.toStdString();
+            if (metrics.horizontalAdvance(path) <= room) {
+                EXPECT_EQ(shown, path);
+            } else if (metrics.horizontalAdvance(name) <= room) {
+                EXPECT_TRUE(shown.endsWith("/" + name)) << shown.toStdString();
+                EXPECT_GT(metrics.horizontalAdvance(shown), room - metrics.horizontalAdvance("ff")) << "room left unused";
+            } else {
+                // The name's start and end, nothing of its folder.
+                EXPECT_TRUE(shown.startsWith(name.left(3)) && shown.endsWith(name.right(8))) << shown.toStdString();
+                EXPECT_GT(metrics.horizontalAdvance(shown), room - metrics.horizontalAdvance("nn")) << "room left unused";
+            }
         }
     }
 }

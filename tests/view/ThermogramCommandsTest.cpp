@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 
 #include "core/settings/BuiltinPalettes.h"
 #include "platform/base/Bmp.h"
@@ -99,6 +100,46 @@ TEST_F(ThermogramCommands, ZoomItemsMoveTheWindowsZoom)
     EXPECT_FALSE(w->Modified);
 }
 
+// The palette and its range are saved with the thermogram: each command that
+// changes them is a change that the close asks about, and the answer Yes
+// writes it into the file.
+TEST_F(ThermogramCommands, PaletteChangesAreKeptOrAskedForAtTheClose)
+{
+    const struct {
+        const char* what;
+        std::function<void()> gesture;
+    } cases[] = {
+        {"a palette chosen", [this] { w->MenuItem("VPaletteSelectItem")->menu()->actions().back()->trigger(); }},
+        {"the next palette", [this] { w->MenuItem("VPaletteNextItem")->trigger(); }},
+        {"the range adjusted", [this] { Run("VPaletteAutoItem"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(w->Modified);
+        const VViewParams before = w->GetSelectedRecord()->ViewParams;
+        c.gesture();
+        const VViewParams after = w->GetSelectedRecord()->ViewParams;
+        ASSERT_TRUE(before.PaletteId != after.PaletteId || before.SubRangeMin != after.SubRangeMin);
+        services.Boxes.clear();
+        services.Answers.push_back(IDCANCEL);
+        const QPointer<TMDIChild> alive(w);
+        w->Close();
+        Flush();
+        ASSERT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920129)});
+        ASSERT_TRUE(alive) << "Cancel keeps the window";
+        services.Answers.push_back(IDYES);
+        w->Close();
+        Flush();
+        w = Open(file);
+        QApplication::processEvents();
+        const VViewParams saved = Select("IR000001")->ViewParams;
+        EXPECT_EQ(saved.PaletteId, after.PaletteId);
+        // The file keeps the range in tenths.
+        EXPECT_NEAR(saved.SubRangeMin, after.SubRangeMin, 0.05f);
+        EXPECT_NEAR(saved.SubRangeMax, after.SubRangeMax, 0.05f);
+    }
+}
+
 TEST_F(ThermogramCommands, PalettesSelectStepAndAdjust)
 {
     VQuirnRecord* record = w->GetSelectedRecord();
@@ -123,7 +164,8 @@ TEST_F(ThermogramCommands, PalettesSelectStepAndAdjust)
     w->Statistics.Valid = false;
     w->VPaletteAutoItemClick();
     EXPECT_EQ(record->ViewParams.SubRangeMin, 1);
-    EXPECT_FALSE(w->Modified);
+    // The palette and its range are saved with the thermogram.
+    EXPECT_TRUE(w->Modified);
 }
 
 TEST_F(ThermogramCommands, PaletteGroupCommandsAskAndClampToEachCalibration)
@@ -139,6 +181,9 @@ TEST_F(ThermogramCommands, PaletteGroupCommandsAskAndClampToEachCalibration)
     still->ViewParams.PaletteId = Preferences.Palettes[2].Id;
     still->ViewParams.SubRangeMin = still->Calib.TMin - 50;
     still->ViewParams.SubRangeMax = FLT_MAX;
+    // The set-up's own change of the shown thermogram is not the commands'.
+    w->Refresh(rfMenu);
+    w->Modified = false;
     services.Answers = {IDCANCEL};
     Run("VPaletteCopyItem");
     EXPECT_NE(sequence->ViewParams.PaletteId, Preferences.Palettes[2].Id);

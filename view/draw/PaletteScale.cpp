@@ -53,12 +53,13 @@ void Label(TCanvas* c, int x, int y, const AnsiString& text, TColor colour, int 
 
 // A legend value in tenths of the display unit, as a 64-bit value so that
 // differences never overflow; values beyond any temperature (an unset end)
-// saturate without going through the unit conversion.
+// saturate without going through the unit conversion. Rounded to the nearest
+// tenth, half away from zero, as FloatToText rounds every value on the screen.
 long long Tenths(float celsius, byte unit)
 {
     if (std::isnan(celsius)) return 0;
     if (std::fabs(celsius) > 1e7f) return celsius > 0 ? INT_MAX : INT_MIN;
-    return TruncToInt(double(ConvertTemperature(celsius, tuCelsius, unit)) * 10);
+    return RoundToInt(double(ConvertTemperature(celsius, tuCelsius, unit)) * 10);
 }
 
 // An unset end has no label.

@@ -1,12 +1,21 @@
 // The program under a window manager (openbox, started here on the virtual
 // display): at a first start the seven tool windows opened with their keys,
-// and then after View > Arrange tool windows, lie with none over another, none over the main window's menus and tool
-// bars and all in the work area, and a picture of the screen is saved. With
-// --camera, the camera window then stays in the work area when its service
-// column opens at the screen's right edge, comes back from the Devices menu
-// once minimised, and a project made with Ctrl+N in it shows in front.
-// usage: quirn_window_places_shot <out.png> <user folder> <source folder> [--camera]
+// and then after View > Arrange tool windows with the photo window's least
+// width grown by a long caption, lie with none over another, none over the
+// main window's menus and tool bars and all in the work area, and a picture of
+// the screen is saved; one minimised from its frame leaves the main window
+// on the screen. With --camera, the camera window then opens in the
+// work area and stays there when its service column opens at the screen's
+// right edge, with the column shown; comes back from the Devices menu once
+// minimised; stays in front at a click in the main window; comes forward
+// from the Devices menu when a tool window covers it and hides when in
+// front; and projects made with Ctrl+N in it and with File > New, and
+// those opened or tiled beside the arranged tool windows, lie whole in the
+// client area and clear of the tool windows.
+// usage: quirn_window_places_shot <out.png> <user folder> <source folder> [--camera] [--arrange-first]
 #include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -15,6 +24,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -94,6 +104,55 @@ void WaitSettled(const QWidget* window)
     }
 }
 
+// A tool window minimised from its frame as the window manager's button
+// does it (pressed, the window is activated first): the main window stays
+// on the screen, and the View menu brings the tool window back.
+void CheckToolWindowMinimised()
+{
+    TForm* tool = ToolWindows().back();
+    tool->activateWindow();
+    WaitUntil([tool] { return QApplication::activeWindow() == tool; }, 5000);
+    tool->showMinimized();
+    WaitUntil([tool] { return !tool->windowHandle()->isExposed(); }, 5000);
+    WaitSettled(MainForm);
+    QTest::qWait(500);
+    Check(!MainForm->isMinimized() && MainForm->windowHandle()->isExposed(),
+          "the main window stays when " + tool->Caption() + " is minimised");
+    MainForm->MenuItem("ViewVoiceMemoItem")->trigger();
+    Check(WaitUntil([tool] { return tool->windowHandle()->isExposed() && !tool->isMinimized(); }, 15000),
+          "the View menu brings " + tool->Caption() + " back");
+    WaitSettled(tool);
+}
+
+// The frame of a project window on the screen.
+QRect ScreenFrame(const QMdiSubWindow* project)
+{
+    return QRect(project->parentWidget()->mapToGlobal(project->pos()), project->size());
+}
+
+// A project window whole in the visible part of the main window's client
+// area and, where arranged tool windows are shown, clear of them.
+void CheckProjectWindow(const QMdiSubWindow* project, const std::string& what)
+{
+    const QRect frame = ScreenFrame(project);
+    const QWidget* viewport = MainForm->ClientArea->viewport();
+    std::printf("%s %s\n", what.c_str(), Text(frame).c_str());
+    Check(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()).contains(frame),
+          what + " whole in the visible client area");
+    // Where the tool windows leave room beside them.
+    if (MainForm->ProjectWindowRoom() == viewport->rect()) return;
+    for (TForm* tool : ToolWindows())
+        if (tool->isVisible()) Check(!frame.intersects(tool->frameGeometry()), what + " clear of " + tool->Caption());
+}
+
+// The project window the last File > New made, once shown.
+QMdiSubWindow* NewProject(std::size_t before)
+{
+    const auto all = [] { return MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder); };
+    WaitUntil([&] { return std::size_t(all().size()) > before && all().back()->isVisible(); }, 15000);
+    return std::size_t(all().size()) > before ? all().back() : nullptr;
+}
+
 void CheckCameraWindow()
 {
     TQM2ConnectForm* camera = QM2ConnectForm;
@@ -104,7 +163,10 @@ void CheckCameraWindow()
                   15000),
         "the camera window shows");
     const QRect work = camera->screen()->availableGeometry();
+    WaitUntil([camera] { return camera->frameGeometry().width() > camera->width(); }, 5000);
     WaitSettled(camera);
+    std::printf("camera window %s\n", Text(camera->frameGeometry()).c_str());
+    Check(work.contains(camera->frameGeometry()), "the camera window opens inside the work area");
 
     // The service column opened at the right edge of the work area.
     camera->move(work.right() + 1 - camera->frameGeometry().width(), work.top() + 40);
@@ -112,12 +174,14 @@ void CheckCameraWindow()
     WaitSettled(camera);
     const int narrow = camera->frameGeometry().width();
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
-    WaitUntil([camera, narrow] { return camera->frameGeometry().width() > narrow; }, 5000);
+    WaitUntil([camera, narrow] { return camera->frameGeometry().width() != narrow; }, 5000);
     WaitSettled(camera);
     std::printf("camera window with its service column %s\n", Text(camera->frameGeometry()).c_str());
-    Check(camera->frameGeometry().width() > narrow, "the service column widens the camera window");
     Check(work.contains(camera->frameGeometry()), "the widened camera window inside the work area");
+    const QRect column(camera->ServiceStateGroupBox->mapToGlobal(QPoint(0, 0)), camera->ServiceStateGroupBox->size());
+    Check(camera->geometry().contains(column), "the service column shows in the camera window");
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
+    WaitSettled(camera);
 
     // Minimised, it comes back from the Devices menu.
     camera->showMinimized();
@@ -126,17 +190,77 @@ void CheckCameraWindow()
     Check(WaitUntil([camera] { return camera->windowHandle()->isExposed() && !camera->isMinimized(); }, 15000),
           "Devices > Camera brings the minimised camera window back");
 
-    // Ctrl+N in the camera window: the new project shows in front of it.
+    // A click in the main window beside the camera window, which the window
+    // manager answers by raising and activating the main window: the camera
+    // window stays in front.
     for (TForm* tool : ToolWindows()) tool->Hide();
-    camera->move(MainForm->geometry().topLeft() + QPoint(40, 60));
+    const QSize outer = camera->frameGeometry().size();
+    // Over the main window's client area, whole on the screen.
+    camera->move(work.topLeft() +
+                 QPoint(std::min(40, work.width() - outer.width()), std::min(100, work.height() - outer.height())));
+    WaitSettled(camera);
     camera->activateWindow();
     WaitUntil([camera] { return QApplication::activeWindow() == camera; }, 5000);
+    const QRect beside = camera->frameGeometry();
+    Check(Shot::ClickScreen(QPoint(beside.right() + 12, beside.center().y())), "a click made on the screen");
+    Check(WaitUntil([] { return QApplication::activeWindow() == MainForm; }, 5000),
+          "the click activates the main window");
+    QTest::qWait(300);
+    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) < 0.002; }, 15000),
+          "a click in the main window leaves the camera window in front");
+
+    // Covered by a tool window, Devices > Camera brings it forward; in
+    // front, the command hides it, and the next one shows it again.
+    TForm* cover = ToolWindows().front();
+    cover->Show();
+    cover->move(camera->frameGeometry().topLeft() + QPoint(120, 120));
+    cover->activateWindow();
+    WaitSettled(cover);
+    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) > 0.01; }, 15000),
+          cover->Caption() + " covers the camera window");
+    item->trigger();
+    Check(WaitUntil([camera] { return camera->isVisible() && Shot::CoveredShare(camera) < 0.002; }, 15000),
+          "Devices > Camera brings the covered camera window forward");
+    item->trigger();
+    Check(WaitUntil([camera] { return !camera->isVisible(); }, 5000),
+          "Devices > Camera hides the camera window in front");
+    item->trigger();
+    Check(WaitUntil([camera] { return camera->isVisible() && Shot::CoveredShare(camera) < 0.002; }, 15000),
+          "Devices > Camera shows the hidden camera window");
+    cover->Hide();
+
+    // Ctrl+N in the camera window: the new project shows whole in the client
+    // area, beside the camera window where there is room, and the camera
+    // window stays in front; so does a second File > New.
+    camera->activateWindow();
+    WaitUntil([camera] { return QApplication::activeWindow() == camera; }, 5000);
+    std::size_t count = std::size_t(MainForm->ClientArea->subWindowList().size());
     QTest::keyClick(camera, Qt::Key_N, Qt::ControlModifier);
-    QWidget* project = MainForm->ClientArea->currentSubWindow();
-    Check(project != nullptr, "Ctrl+N makes a project");
-    if (project)
-        Check(WaitUntil([project] { return Shot::CoveredShare(project) < 0.002; }, 15000),
-              "the new project shows in front of the camera window");
+    QMdiSubWindow* project = NewProject(count);
+    Check(project != nullptr, "Ctrl+N in the camera window makes a project");
+    if (project) CheckProjectWindow(project, "the project made in the camera window");
+    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) < 0.002; }, 15000),
+          "the camera window stays in front of the new project");
+    count = std::size_t(MainForm->ClientArea->subWindowList().size());
+    MainForm->MenuItem("FileNewItem")->trigger();
+    project = NewProject(count);
+    Check(project != nullptr, "File > New makes a second project");
+    if (project) CheckProjectWindow(project, "the second project");
+
+    // With the tool windows arranged and the camera window hidden, a new
+    // project and the tiled ones lie clear of the tool windows.
+    if (camera->InFront()) item->trigger();
+    MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+    WaitUntil(AllToolWindowsFramed, 15000);
+    for (TForm* tool : ToolWindows()) WaitSettled(tool);
+    count = std::size_t(MainForm->ClientArea->subWindowList().size());
+    MainForm->MenuItem("FileNewItem")->trigger();
+    project = NewProject(count);
+    if (project) CheckProjectWindow(project, "a project opened beside arranged tool windows");
+    MainForm->MenuItem("WindowTileItem")->trigger();
+    QTest::qWait(200);
+    for (QMdiSubWindow* tiled : MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder))
+        CheckProjectWindow(tiled, "a tiled project window");
 }
 
 }  // namespace
@@ -144,12 +268,15 @@ void CheckCameraWindow()
 int main(int argc, char** argv)
 {
     Shot::Arguments args;
-    if (!Shot::ParseArguments(argc, argv, "<out.png> <user folder> <source folder> [--camera | --arrange-first]", args))
+    if (!Shot::ParseArguments(argc, argv, "<out.png> <user folder> <source folder> [--camera] [--arrange-first]", args))
         return 2;
-    const bool camera = argc > 4 && std::strcmp(argv[4], "--camera") == 0;
-    // View > Arrange tool windows at a first start, before any of them
-    // was shown, instead of opening each with its key.
-    const bool arrangeFirst = argc > 4 && std::strcmp(argv[4], "--arrange-first") == 0;
+    bool camera = false, arrangeFirst = false;
+    for (int i = 4; i < argc; ++i) {
+        camera = camera || std::strcmp(argv[i], "--camera") == 0;
+        // View > Arrange tool windows at a first start, before any of them
+        // was shown, instead of opening each with its key.
+        arrangeFirst = arrangeFirst || std::strcmp(argv[i], "--arrange-first") == 0;
+    }
     Shot::FreshUserFolder(args.Folder);
 
     TApplication app(argc, argv);
@@ -181,6 +308,13 @@ int main(int argc, char** argv)
             for (TForm* tool : ToolWindows()) WaitSettled(tool);
             CheckToolWindows("first start");
         }
+        // A caption as long as a longer language makes it: the photo
+        // window's least width grows past what its picture asks. A small
+        // screen has no free place for the wider window.
+        if (TForm* foto = WindowRegistry.LayoutWindow(6);
+            foto && MainForm->screen()->availableGeometry().width() >= 1280)
+            if (auto* size = foto->findChild<QLabel*>("SizeLabel"))
+                size->setText("Größe des Bildes in Bildpunkten (Breite × Höhe):");
         // One Arrange, whether the window manager has framed the windows
         // yet or not.
         MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
@@ -188,6 +322,7 @@ int main(int argc, char** argv)
         for (TForm* tool : ToolWindows()) WaitSettled(tool);
         CheckToolWindows(arrangeFirst ? "arranged at a first start" : "arranged");
         Check(Shot::GrabScreen(args.Out), "picture saved");
+        CheckToolWindowMinimised();
         if (camera) CheckCameraWindow();
         MainForm->Close();
     });

@@ -1,0 +1,22 @@
+#pragma once
+// A window grows to its captions. Windows place their controls at fixed
+// positions made for English; a longer language would cut their captions.
+class QWidget;
+
+// Each label, button, check box, radio button, tool button and group title
+// of the window whose caption is wider than its control grows to show it
+// whole. Whatever stands to the right of a grown control in the same panel
+// moves right by as much as it grew (the most of a column of them), so what
+// follows a column of captions keeps one left edge; panels and the window
+// widen with their contents, and the window is at least as wide as its title
+// bar needs. Controls in a Qt layout get the width they need as their
+// least, and a panel laid out so grows to what its layout needs; framed
+// labels show values, not captions.
+// What an earlier fit set and nothing changed since is set back first, so a
+// shorter language gives the window its planned sizes back, and a window
+// that places its controls anew may fit again after it.
+void FitCaptions(QWidget& window);
+
+// The width that the control lacks to show its caption whole; 0 when it
+// shows whole or has no caption of this kind.
+int CaptionShortfall(const QWidget& control);

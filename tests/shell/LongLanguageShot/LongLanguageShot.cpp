@@ -1,0 +1,161 @@
+// The program in the long test language under a window manager (openbox,
+// started here on the virtual display): the sample project's thermogram
+// with a photo selected and View > Arrange tool windows, then every tool
+// window's captions checked and a picture of the screen saved. With
+// --camera also the camera window with its service column opened by ">>",
+// checked and pictured the same way. Placement is not checked here.
+// usage: quirn_long_language_shot <out folder> <user folder> <source folder> <screen> [--camera]
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "camera/QM2ConnectForm.h"
+#include "core/records/QuirnRecord.h"
+#include "core/text/Globals.h"
+#include "platform/base/Files.h"
+#include "platform/forms/Application.h"
+#include "shell/MainForm.h"
+#include "shell/StartupForms.h"
+#include "tests/support/CaptionCheck.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/ShotSetup.h"
+#include "tools/LanguageFixture.h"
+#include "view/WindowRegistry.h"
+
+namespace {
+
+Shot::Checks Check;
+
+bool Framed(const QWidget* w) { return w->frameGeometry() != w->geometry(); }
+
+bool Exposed(const QWidget* w) { return w->windowHandle() && w->windowHandle()->isExposed() && Framed(w); }
+
+std::vector<TForm*> ToolWindows()
+{
+    std::vector<TForm*> tools;
+    for (int entry = 1; entry <= 7; ++entry)
+        if (TForm* w = WindowRegistry.LayoutWindow(entry)) tools.push_back(w);
+    return tools;
+}
+
+// Waits until the window manager has done with the window: its frame
+// unchanged over a few event passes.
+void WaitSettled(const QWidget* window)
+{
+    QRect last = window->frameGeometry();
+    for (int stable = 0, tries = 0; stable < 3 && tries < 50; ++tries) {
+        QTest::qWait(100);
+        const QRect now = window->frameGeometry();
+        stable = now == last ? stable + 1 : 0;
+        last = now;
+    }
+}
+
+void CheckCaptions(TForm& window, const std::string& what)
+{
+    const std::vector<std::string> cut = CaptionCheck::CutCaptions(window);
+    for (const std::string& line : cut) std::printf("  %s\n", line.c_str());
+    Check(cut.empty(), what + ": every caption whole");
+}
+
+void ShowCamera(const std::string& picture)
+{
+    TQM2ConnectForm* camera = QM2ConnectForm;
+    MainForm->DeviceQM2WindowItem->trigger();
+    Check(WaitUntil([camera] { return Exposed(camera); }, 15000), "the camera window shows");
+    WaitSettled(camera);
+    const int narrow = camera->width();
+    QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
+    WaitUntil([camera, narrow] { return camera->width() > narrow; }, 5000);
+    WaitSettled(camera);
+    Check(camera->ServiceView, "\">>\" opens the camera window's service column");
+    CheckCaptions(*camera, "the camera window with its service column");
+    Check(Shot::GrabScreen(picture), "picture saved: " + picture);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Shot::Arguments args;
+    std::string screen;
+    if (!Shot::ParseArguments(argc, argv, "<out folder> <user folder> <source folder> <screen> [--camera]",
+                              {&args.Out, &args.Folder, &args.Source, &screen}))
+        return 2;
+    const bool camera = argc > 5 && std::strcmp(argv[5], "--camera") == 0;
+    Shot::FreshUserFolder(args.Folder);
+    // A program folder whose language file holds English and the long language.
+    const std::string program = IncludeTrailingPathDelimiter(args.Folder) + "program/";
+    ForceDirectories(program + "lang");
+    {
+        std::ifstream in(IncludeTrailingPathDelimiter(args.Source) + "lang/QUIRN.lang.src", std::ios::binary);
+        std::ofstream(program + "lang/QUIRN.lang.src", std::ios::binary)
+            << AddLongLanguage(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    const std::string sample = IncludeTrailingPathDelimiter(args.Folder) + "sample.vpr";
+    if (!Shot::WriteSampleProject(sample)) return 1;
+
+    TApplication app(argc, argv);
+    // The windows are shown once the window manager has announced itself.
+    QProcess wm;
+    if (!Shot::StartWindowManager(wm)) return 1;
+    CreateStartupForms();
+    ProgramFolder = program;
+
+    // Polled from the program's own event loop: the start runs modal
+    // windows (the splash) that a wait here would hold up.
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!MainForm || !MainForm->FirstTickDone || !Framed(MainForm)) return;
+        poll.stop();
+        QTest::qWait(500);
+        // Options > Language > Long.
+        const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
+        Check(languages.size() == 2, "two languages to choose from");
+        if (languages.size() == 2) languages[1]->trigger();
+        Check(Preferences.Language == 1, "the long language chosen");
+
+        MainForm->OpenFile(sample, false);
+        TMDIChild* project = MainForm->ActiveProjectWindow();
+        Check(project && Shot::SelectItem(*project, "IR000001"), "the sample's still thermogram selected");
+        const VQuirnRecord* record = project ? project->GetSelectedRecord() : nullptr;
+        Check(record && record->Foto.HasData(), "the thermogram has a photo");
+
+        MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+        WaitUntil([] {
+            for (TForm* tool : ToolWindows())
+                if (!Exposed(tool)) return false;
+            return true;
+        }, 15000);
+        for (TForm* tool : ToolWindows()) WaitSettled(tool);
+        const std::vector<TForm*> tools = ToolWindows();
+        Check(tools.size() == 7, "seven tool windows");
+        for (TForm* tool : tools) {
+            Check(tool->isVisible(), tool->Caption() + " shown");
+            CheckCaptions(*tool, tool->Caption());
+        }
+        const std::string out = IncludeTrailingPathDelimiter(args.Out);
+        const std::string picture = out + "quirn-long-tool-windows-" + screen + ".png";
+        Check(Shot::GrabScreen(picture), "picture saved: " + picture);
+        if (camera) ShowCamera(out + "quirn-long-camera-window-" + screen + ".png");
+        MainForm->Close();
+    });
+    poll.start();
+    app.Run();
+    wm.terminate();
+    wm.waitForFinished(5000);
+    return Check.End();
+}
