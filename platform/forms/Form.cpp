@@ -1,12 +1,17 @@
 #include "platform/forms/Form.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QWindow>
 
@@ -73,12 +78,27 @@ std::string TForm::Caption() const { return windowTitle().toStdString(); }
 
 void TForm::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 
+namespace {
+
+// A window hidden while it had the platform's focus and shown again before
+// the platform moved that focus elsewhere gets no activation from it, and
+// so no keyboard focus: it is made the active window here.
+void TakeActivation(QWidget* window)
+{
+    if (window->isVisible() && window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle() &&
+        QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+}
+
+}  // namespace
+
 void TForm::Show()
 {
     // Shown means seen: a minimised window comes back at its size.
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
+    TakeActivation(this);
     frontStamp_ = ++frontCount;
 }
 
@@ -186,6 +206,7 @@ int TForm::ShowModal()
     show();
     raise();
     activateWindow();
+    TakeActivation(this);
     // A FormShow that closed the window already leaves nothing to wait for.
     if (isVisible()) loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
@@ -223,6 +244,56 @@ void TForm::PlaceOnScreen()
     at.setY(std::clamp(at.y(), work.top(), std::max(work.top(), work.bottom() + 1 - outer.height())));
     if (at + client != pos()) move(at + client);
 }
+
+namespace {
+
+// A control that takes text or a value from the keyboard.
+bool IsField(const QWidget* w)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w)) return !edit->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) return !spin->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(w)) return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
+    return qobject_cast<const QComboBox*>(w) != nullptr;
+}
+
+// The edit inside a spin box or combo box is a part of that field.
+bool InsideField(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p)) return true;
+    return false;
+}
+
+// A one-line field given the focus at an opening shows its text selected,
+// so what the user types replaces the value rather than joining it.
+void SelectWholeText(QWidget* w)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->selectAll();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        spin->selectAll();
+    else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+}
+
+// Where the focus goes at an opening that FormShow left to the window: its
+// first field in tab order, else its first control that takes the focus.
+QWidget* OpeningFocus(QWidget* window)
+{
+    auto takes = [window](const QWidget* w) {
+        return w->window() == window && w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+    };
+    QWidget* first = nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!takes(w) || InsideField(w, window)) continue;
+        if (IsField(w)) return w;
+        if (!first) first = w;
+    }
+    return first;
+}
+
+}  // namespace
 
 void TForm::SetModalResult(int result)
 {
@@ -340,9 +411,35 @@ void TForm::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     if (e->spontaneous()) return;
+    // At every opening of a window but the main window and the tool windows
+    // (which keep the focus where the user left it) the focus goes where
+    // FormShow puts it, else to the first field. Qt would give a window shown
+    // again the control that had the focus last (the button that closed it,
+    // say): that claim goes first.
+    const bool focuses =
+        isWindow() && windowType() != Qt::Tool && !(Application && Application->MainForm() == this);
+    QWidget* stale = focuses ? focusWidget() : nullptr;
+    if (stale && !stale->hasFocus()) {
+        stale->clearFocus();
+        stale = nullptr;
+    }
     RunGuarded([this] { FormShow(); });
+    if (!isVisible()) return;
     // After FormShow, which may size or place the window.
-    if (isVisible()) PlaceOnScreen();
+    PlaceOnScreen();
+    if (!focuses) return;
+    QWidget* to = focusWidget();
+    // A control that kept the application's focus while the window was
+    // hidden (no window manager took it) loses it only now, after FormShow
+    // has set it from the new data: its edit commits what it shows.
+    if (stale && to == stale) {
+        stale->clearFocus();
+        to = nullptr;
+    }
+    // The window is not active yet: this names the control that takes the
+    // focus when the activation arrives, whenever the window manager sends it.
+    if (!to && (to = OpeningFocus(this))) to->setFocus(Qt::ActiveWindowFocusReason);
+    if (to) SelectWholeText(to);
 }
 
 void TForm::changeEvent(QEvent* e)

@@ -9,6 +9,12 @@
 // from; nothing of the program stays above all windows, so no tool window
 // ever covers a dialog. Every window but the main window shows inside the
 // screen's work area.
+//
+// Keyboard focus: at every opening of a window other than the main window
+// and the tool windows, the focus goes where FormShow puts it, else to the
+// first field in tab order (an edit, spin box, combo box or editable text)
+// with its text selected, else to the first control that takes the focus;
+// never to the control used last at the previous opening.
 #include <QWidget>
 
 #include <memory>

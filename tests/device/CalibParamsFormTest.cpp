@@ -3,6 +3,8 @@
 // the recalculation and point dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "device/RecalcCalibParamsForm.h"
 #include "platform/base/Files.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
 
@@ -200,6 +203,30 @@ TEST_F(CalibParamsFormTest, PointCommandsAndTheirButtons)
     EXPECT_EQ(form->Points[7].TCas, 25.0f);
     form->CalibNewBtnClick();  // full: no dialog, nothing added
     EXPECT_EQ(form->PointCount, 256);
+}
+
+// New point twice: the temperature typed to the point dialog as it comes up
+// replaces the one it shows, the first time taken by a click on OK, the
+// second time, with OK the control used last, by Enter and then OK.
+TEST_F(CalibParamsFormTest, PointDialogTakesTheTypedTemperatureAtEveryOpening)
+{
+    SetPoints({});
+    for (const char* typed : {"27", "35"}) {
+        SCOPED_TRACE(typed);
+        InModal([typed] {
+            TCalibPointForm* dialog = CalibPointForm;
+            if (!WaitUntil([dialog] { return QApplication::activeWindow() == dialog; }, 5000))
+                ADD_FAILURE() << "the point dialog is not the active window";
+            for (const char* c = typed; *c; ++c) QTest::keyClick(dialog->windowHandle(), *c);
+            if (std::string(typed) == "35") QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+            QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+            if (dialog->Visible()) dialog->SetModalResult(mrCancel);
+        });
+        form->CalibNewBtnClick();
+    }
+    ASSERT_EQ(form->PointCount, 2);
+    EXPECT_EQ(form->Points[0].Temp, 27.0f);
+    EXPECT_EQ(form->Points[1].Temp, 35.0f);
 }
 
 TEST_F(CalibParamsFormTest, MakeRefusesPointsWhoseSignalsDoNotRise)

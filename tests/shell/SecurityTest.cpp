@@ -296,13 +296,16 @@ TEST_F(ShellTest, ShortcutsMirrorTheSelectionAndReuseTheMenuTexts)
     });
     MainForm->HelpShortcutsItemClick();
     EXPECT_EQ(selected, (std::vector<int>{-1, 16, 3}));
-    // The next showing starts with nothing selected.
+    // The next showing starts with nothing selected. The list that takes the
+    // focus at the opening shows its first row as the current one, not
+    // selected, as it does at the first opening once the window is active.
     QTimer::singleShot(0, [&] {
-        selected = {ShortcutsForm->ShortListBox->currentRow(), ShortcutsForm->DescListBox->currentRow()};
+        selected = {int(ShortcutsForm->ShortListBox->selectedItems().size()),
+                    int(ShortcutsForm->DescListBox->selectedItems().size()), ShortcutsForm->DescListBox->currentRow()};
         ShortcutsForm->CloseBtn->click();
     });
     MainForm->HelpShortcutsItemClick();
-    EXPECT_EQ(selected, (std::vector<int>{-1, -1}));
+    EXPECT_EQ(selected, (std::vector<int>{0, 0, -1}));
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+// The program under a window manager (openbox, started here on the virtual
+// display) with keys and clicks made by the X server: in the automatic
+// calibration's list two black-body temperatures are added through the
+// calibration point dialog, each typed into the dialog as it opens, Enter
+// pressed and OK clicked; the list holds both as typed. The first time the
+// OK button had the focus when the dialog closed. A picture of the dialog at
+// its second opening, the typed digits in its field, is saved.
+// usage: quirn_calib_point_shot <out.png> <user folder> <source folder>
+#include <QApplication>
+#include <QProcess>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/text/Globals.h"
+#include "device/AutoCalibForm.h"
+#include "device/CalibPointForm.h"
+#include "platform/base/Files.h"
+#include "platform/forms/Application.h"
+#include "shell/MainForm.h"
+#include "shell/StartupForms.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/ShotSetup.h"
+#include "tests/support/XInput.h"
+
+namespace {
+
+Shot::Checks Check;
+
+bool Framed(const QWidget* w) { return w->frameGeometry() != w->geometry(); }
+
+// Shown, framed by the window manager and the active window.
+bool Active(const QWidget* w)
+{
+    return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() && Framed(w) &&
+           QApplication::activeWindow() == w;
+}
+
+// A step of the walk: it waits (from the event loop of whatever window is
+// modal by then) until its condition holds or the wait ends, and then acts.
+struct Step {
+    std::string Waits;  // what the condition is, for the report
+    std::function<bool()> Ready;
+    std::function<void()> Act;
+};
+
+// Runs the steps one after another, each polled by a timer of its own so
+// that it runs inside the modal loop a step before it opened.
+void Walk(std::vector<Step> steps, std::size_t at = 0, int waited = 0)
+{
+    if (at >= steps.size()) return;
+    QTimer::singleShot(50, [steps = std::move(steps), at, waited]() mutable {
+        const Step& s = steps[at];
+        const bool ready = s.Ready();
+        if (!ready && waited < kEventWaitMs) {
+            Walk(std::move(steps), at, waited + 50);
+            return;
+        }
+        // A step that never became ready is reported; the walk goes on, as
+        // the user would, so the list shows what the keys did.
+        Check(ready, s.Waits);
+        s.Act();
+        Walk(std::move(steps), at + 1, 0);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Shot::Arguments args;
+    if (!Shot::ParseArguments(argc, argv, "<out.png> <user folder> <source folder>", args)) return 2;
+    Shot::FreshUserFolder(args.Folder);
+
+    TApplication app(argc, argv);
+    QProcess wm;
+    if (!Shot::StartWindowManager(wm)) return 1;
+    Shot::XInput input;
+    if (!input.Usable()) {
+        std::fprintf(stderr, "the X server takes no fake input (XTEST)\n");
+        return 1;
+    }
+    CreateStartupForms();
+    ProgramFolder = IncludeTrailingPathDelimiter(args.Source);
+
+    TAutoCalibForm* calib = nullptr;
+    TCalibPointForm* point = nullptr;
+    const auto typedIn = [&point](const char* text) { return point->TempEdit->text() == text; };
+    // One opening of the calibration point dialog from the list's Add
+    // button: the temperature typed as the dialog comes up, Enter, OK.
+    const auto add = [&](const char* digits, const char* shown, const std::string& when, bool picture) {
+        return std::vector<Step>{
+            {"the automatic calibration is the active window", [&] { return Active(calib); },
+             [&] { input.Click(calib->PointsAddButton); }},
+            {"the calibration point dialog is the active window at its " + when + " opening",
+             [&] { return Active(point); },
+             [&, digits, when] {
+                 Check(QApplication::focusWidget() == point->TempEdit,
+                       "the temperature field has the focus at the " + when + " opening");
+                 input.Type(digits);
+             }},
+            {std::string("the typed ") + digits + " is in the temperature field", [&, digits] { return typedIn(digits); },
+             [&, picture] {
+                 if (picture) Check(Shot::GrabFrame(*point).save(QString::fromStdString(args.Out)), "picture saved");
+                 input.Key(0xff0d);  // Return
+             }},
+            {std::string("Enter shows it as ") + shown, [&, shown] { return typedIn(shown); },
+             [&] { input.Click(point->OkBtn); }},
+            {"OK closes the dialog", [&] { return !point->isVisible(); }, [] {}},
+        };
+    };
+
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!MainForm || !MainForm->FirstTickDone || !Framed(MainForm)) return;
+        poll.stop();
+        // The started program has the focus, as the user finds it before
+        // opening the camera window's automatic calibration.
+        MainForm->activateWindow();
+        Check(WaitUntil([] { return QApplication::activeWindow() == MainForm; }), "the main window is active");
+        calib = AutoCalibForm;
+        point = CalibPointForm;
+        std::vector<Step> steps = add("27", "27.0", "first", false);
+        for (Step& s : add("35", "35.0", "second", true)) steps.push_back(std::move(s));
+        steps.push_back({"the list holds the two typed temperatures",
+                         [&] { return calib->Points == std::vector<float>{27.0f, 35.0f}; },
+                         [&] {
+                             for (float t : calib->Points) std::printf("list: %.1f\n", double(t));
+                             calib->Hide();
+                         }});
+        Walk(std::move(steps));
+        // The window opens modally from the camera window; this one returns
+        // when the walk hides it.
+        calib->ShowModal();
+        MainForm->Close();
+    });
+    poll.start();
+    app.Run();
+    wm.terminate();
+    wm.waitForFinished(5000);
+    return Check.End();
+}

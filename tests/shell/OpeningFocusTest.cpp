@@ -1,0 +1,237 @@
+// The keyboard focus at every opening of every window of the program but the
+// main window and the tool windows, with the sample project open, in English
+// and in the long test language: each
+// window is opened twice as the program opens it, the second time after a
+// button had the focus when it closed; at both openings the focus is in its
+// first field (or in the control the window gives it to), and a digit typed
+// to the window replaces what that field held.
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+
+#include "analysis/GetTempForm.h"
+#include "analysis/MeasureParamsForm.h"
+#include "analysis/ScreenPreviewForm.h"
+#include "camera/AlarmMessageForm.h"
+#include "camera/QM2ConnectForm.h"
+#include "core/records/QuirnRecord.h"
+#include "device/CalibPointForm.h"
+#include "device/SetFPAForm.h"
+#include "shell/AboutForm.h"
+#include "shell/PasswordForm.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/LongLanguage.h"
+#include "tests/support/WhenModal.h"
+
+namespace {
+
+// A control that takes text or a value from the keyboard.
+bool TakesInput(const QWidget* w)
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(w)) return !e->isReadOnly();
+    if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return !s->isReadOnly();
+    if (const auto* t = qobject_cast<const QTextEdit*>(w)) return !t->isReadOnly();
+    if (const auto* p = qobject_cast<const QPlainTextEdit*>(w)) return !p->isReadOnly();
+    return qobject_cast<const QComboBox*>(w) != nullptr;
+}
+
+// Whether the window shows a control that Tab reaches (with field: one a
+// key could type into).
+bool HasControl(QWidget* window, bool field)
+{
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->window() == window && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            (!field || TakesInput(w)) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()) &&
+            !qobject_cast<QComboBox*>(w->parentWidget()))
+            return true;
+    return false;
+}
+
+std::string NameOf(const QWidget* w)
+{
+    if (!w) return "nothing";
+    if (!w->objectName().isEmpty()) return w->objectName().toStdString();
+    return std::string("a ") + w->metaObject()->className();
+}
+
+// What one opening found.
+struct Opening {
+    bool Shown = false;
+    bool Controls = false;  // the window shows a control that takes the focus
+    bool Fields = false;    // and a field among them
+    QWidget* Focus = nullptr;
+    std::string Typed;  // the text of a one-line field after a digit was typed
+};
+
+// In English and in the long test language (the parameter: the language's
+// index), chosen from Options > Language as a user chooses it.
+class OpeningFocusTest : public ShellTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        program.Write("lang/QUIRN.lang.src", LongLanguageSource());
+    }
+    static void ChooseLanguage(int language)
+    {
+        const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
+        ASSERT_EQ(languages.size(), 2);
+        languages[language]->trigger();
+        ASSERT_EQ(Preferences.Language, language);
+    }
+
+    // Opens the window as the program does (modally, or shown and activated
+    // as the window manager activates a new window), waits for the focus,
+    // types a digit to the window and, for the first opening, gives a button
+    // the focus before it closes.
+    Opening Open(TForm* form, bool modal, bool focusButtonAfter)
+    {
+        Opening o;
+        auto look = [&] {
+            o.Shown = WaitUntil(
+                [form] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == form; }, 5000);
+            o.Focus = QApplication::focusWidget();
+            o.Controls = HasControl(form, false);
+            o.Fields = HasControl(form, true);
+            if (o.Shown) {
+                // A key as the window system gives it: to the window, which
+                // hands it to its focus.
+                if (qobject_cast<QLineEdit*>(o.Focus) || qobject_cast<QAbstractSpinBox*>(o.Focus)) {
+                    QTest::keyClick(form->windowHandle(), Qt::Key_7);
+                    if (auto* e = qobject_cast<QLineEdit*>(o.Focus)) o.Typed = e->text().toStdString();
+                    if (auto* s = qobject_cast<QAbstractSpinBox*>(o.Focus)) o.Typed = s->text().toStdString();
+                }
+                if (focusButtonAfter)
+                    for (QPushButton* b : form->findChildren<QPushButton*>())
+                        if (b->window() == form && b->isVisible() && b->isEnabled() && b != o.Focus) {
+                            b->setFocus(Qt::TabFocusReason);
+                            break;
+                        }
+            }
+            form->Hide();
+        };
+        if (modal) {
+            bool looked = false;
+            WhenModal(form, [&] {
+                look();
+                looked = true;
+            });
+            form->ShowModal();
+            if (!looked) o.Shown = false;
+        } else {
+            form->Show();
+            form->activateWindow();
+            look();
+        }
+        QApplication::processEvents();
+        return o;
+    }
+};
+
+}  // namespace
+
+TEST_P(OpeningFocusTest, EveryWindowHasItsFirstFieldFocusedAtEveryOpening)
+{
+    Start(12);
+    ChooseLanguage(GetParam());
+    ASSERT_TRUE(OpenSampleAtIR000001());
+
+    // The windows the program shows without a modal loop; every other one
+    // opens modally.
+    const std::set<TForm*> modeless = {QM2ConnectForm, SetFPAForm, AlarmMessageForm, ScreenPreviewForm};
+    // The control that the window itself gives the focus to at its opening,
+    // where that is not its first field.
+    const std::map<TForm*, QWidget*> named = {
+        {QM2ConnectForm, QM2ConnectForm->ConnOpenBtn},
+        {AboutForm, AboutForm},
+    };
+    // The fields of the dialogs that typed values most often go to.
+    const std::map<TForm*, QWidget*> first = {
+        {CalibPointForm, CalibPointForm->TempEdit},
+        {MeasureParamsForm, MeasureParamsForm->EmisEdit},
+        {PasswordForm, PasswordForm->Pass1Edit},
+        {GetTempForm, GetTempForm->VEdit},
+    };
+
+    int covered = 0, withField = 0;
+    const std::vector<TForm*> forms = Application->Forms();
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        TForm* form = forms[i];
+        if (form == MainForm || form->windowType() == Qt::Tool) continue;
+        SCOPED_TRACE("window " + std::to_string(i + 1) + " \"" + form->Caption() + '"');
+        const bool modal = !modeless.count(form);
+        const Opening once = Open(form, modal, true);
+        const Opening again = Open(form, modal, false);
+        ++covered;
+        // The full-screen preview has no control: it takes keys as a whole.
+        if (!once.Controls) {
+            std::printf("[ table    ] window %zu \"%s\" has no control for the focus\n", i + 1, form->Caption().c_str());
+            continue;
+        }
+        EXPECT_TRUE(once.Shown) << "no focus in the window at its first opening";
+        EXPECT_TRUE(again.Shown) << "no focus in the window at its second opening, where "
+                                 << NameOf(again.Focus) << " has it";
+        EXPECT_EQ(NameOf(again.Focus), NameOf(once.Focus)) << "the second opening keeps another control";
+        if (auto n = named.find(form); n != named.end()) {
+            EXPECT_EQ(NameOf(once.Focus), NameOf(n->second));
+            continue;
+        }
+        if (auto f = first.find(form); f != first.end()) EXPECT_EQ(NameOf(once.Focus), NameOf(f->second));
+        if (!once.Fields) continue;
+        ++withField;
+        EXPECT_TRUE(once.Focus && TakesInput(once.Focus)) << NameOf(once.Focus) << " has the focus, not a field";
+        for (const Opening* o : {&once, &again})
+            if (!o->Typed.empty() || qobject_cast<QLineEdit*>(o->Focus))
+                EXPECT_EQ(o->Typed, "7") << "the typed digit does not replace what " << NameOf(o->Focus) << " held";
+    }
+    std::printf("[ table    ] %s: %d windows opened twice, %d of them with fields\n",
+                GetParam() ? "Long" : "English", covered, withField);
+    EXPECT_EQ(covered, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OpeningFocusTest, testing::Values(0, LongLanguage),
+                         [](const testing::TestParamInfo<int>& info) { return info.param ? "Long" : "English"; });
+
+// Image > Measurement parameters twice: the emissivity typed as the dialog
+// comes up is taken, the first time with a click on OK, the second time, with
+// OK the control used last, with Enter.
+TEST_F(ShellTest, MeasurementParametersTakeTheTypedEmissivityAtEveryOpening)
+{
+    Start(12);
+    TMDIChild* project = OpenSampleAtIR000001();
+    ASSERT_TRUE(project);
+    VQuirnRecord* record = project->GetSelectedRecord();
+    ASSERT_TRUE(record);
+    const struct {
+        const char* typed;
+        bool clickOk;  // else Enter
+        float emissivity;
+    } openings[] = {{"0.8", true, 0.8f}, {"0.65", false, 0.65f}};
+    for (const auto& o : openings) {
+        SCOPED_TRACE(o.typed);
+        WhenModal(MeasureParamsForm, [&o] {
+            TMeasureParamsForm* form = MeasureParamsForm;
+            if (WaitUntil([form] { return QApplication::activeWindow() == form; }, 5000))
+                for (const char* c = o.typed; *c; ++c) QTest::keyClick(form->windowHandle(), *c);
+            if (o.clickOk)
+                QTest::mouseClick(form->OkBtn, Qt::LeftButton);
+            else
+                QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+            if (form->Visible()) form->SetModalResult(mrAbort);
+        });
+        project->VImageMeasureParamsEditItemClick();
+        EXPECT_FLOAT_EQ(record->MeasureParams.Emis, o.emissivity);
+    }
+}
