@@ -174,10 +174,27 @@ void TScanDetailsForm::FormShow()
     Refresh();
 }
 
+int TScanDetailsForm::CaptionColumn(TPaintBox* box, int firstLine, int lines) const
+{
+    TCanvas* c = box->Canvas();
+    const byte style = c->Font.Style;
+    c->Font.Style = 0;
+    int widest = 0;
+    for (int i = 0; i < lines; ++i) {
+        std::string caption, value;
+        GetLine(firstLine + i, caption, value);
+        if (!value.empty()) widest = std::max(widest, c->TextWidth(caption + ":"));
+    }
+    c->Font.Style = style;
+    // The caption's room is s - 6; one pixel more.
+    return widest + 7;
+}
+
 int TScanDetailsForm::NeededWidth(TPaintBox* box, int firstLine, int lines) const
 {
     TCanvas* c = box->Canvas();
     const byte style = c->Font.Style;
+    const int column = CaptionColumn(box, firstLine, lines);
     int need = 0;
     for (int i = 0; i < lines; ++i) {
         std::string caption, value;
@@ -187,11 +204,11 @@ int TScanDetailsForm::NeededWidth(TPaintBox* box, int firstLine, int lines) cons
             need = std::max(need, c->TextWidth(caption) + 2);
             continue;
         }
-        // The caption's room is s - 6 with s = w * 4 / 10; the value's is
-        // w - s - 6, at least w * 6 / 10 - 6; one pixel more for either.
-        need = std::max(need, ((c->TextWidth(caption + ":") + 7) * 10 + 3) / 4);
+        // The value's room is w - s - 6 with s the caption column, at
+        // least w * 4 / 10; one pixel more.
         c->Font.Style = fsBold;
-        need = std::max(need, ((c->TextWidth(value) + 7) * 10 + 5) / 6);
+        const int room = c->TextWidth(value) + 7;
+        need = std::max({need, column + room, (room * 10 + 5) / 6});
     }
     c->Font.Style = style;
     return need;
@@ -211,7 +228,8 @@ void TScanDetailsForm::PaintBox(TPaintBox* box, int firstLine, int lines)
 {
     TCanvas* c = box->Canvas();
     const int w = box->Width(), h = box->Height();
-    const int s = w * 4 / 10;
+    // Four tenths of the box for the captions, more where the widest needs it.
+    const int s = std::max(w * 4 / 10, CaptionColumn(box, firstLine, lines));
     const int l = std::abs(c->Font.Height) + 3;
     c->Brush.Style = bsSolid;
     c->Brush.SetColor(0xC0C0C0);

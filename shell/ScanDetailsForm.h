@@ -46,8 +46,10 @@ protected:
 
 private:
     void PaintBox(TPaintBox* box, int firstLine, int lines);
-    // The width at which every caption of the box's lines fits its 40 % and
-    // every value the rest, as PaintBox draws them.
+    // The width of the caption column that holds the box's widest caption.
+    int CaptionColumn(TPaintBox* box, int firstLine, int lines) const;
+    // The width at which every caption of the box's lines fits its column
+    // and every value the rest, as PaintBox draws them.
     int NeededWidth(TPaintBox* box, int firstLine, int lines) const;
 };
 

@@ -2,6 +2,7 @@
 // units, the lines of fields without value, the boxes' height, and the
 // details command of a project window reaching it.
 #include <QApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <cfloat>
@@ -15,6 +16,7 @@
 #include "platform/gfx/Canvas.h"
 #include "shell/ScanDetailsForm.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/LongLanguage.h"
 #include "tests/support/WhenModal.h"
 #include "tools/SampleProject.h"
 
@@ -40,6 +42,31 @@ std::vector<std::string> Ink(const TBitmap& b, int left, int top, int right, int
         rows.push_back(row);
     }
     return rows;
+}
+
+// The rows of ink from the given row on, cut to their bounding box: the
+// accents that rise above a line's top are cut by the line's height, which
+// is the box's design, not by its width.
+std::vector<std::string> From(const std::vector<std::string>& rows, std::size_t first)
+{
+    std::vector<std::string> tail(rows.begin() + std::ptrdiff_t(std::min(first, rows.size())), rows.end());
+    std::size_t x0 = std::string::npos, x1 = 0;
+    for (const std::string& row : tail)
+        if (const std::size_t a = row.find('#'); a != std::string::npos) {
+            x0 = std::min(x0, a);
+            x1 = std::max(x1, row.rfind('#'));
+        }
+    if (x0 == std::string::npos) return {};
+    for (std::string& row : tail) row = row.substr(x0, x1 - x0 + 1);
+    return tail;
+}
+
+// The ink of a line's text compared with the text written with room to
+// spare, up to the accents above the line's top.
+void ExpectWhole(const std::vector<std::string>& shown, const std::vector<std::string>& whole)
+{
+    ASSERT_LE(shown.size(), whole.size());
+    EXPECT_EQ(From(shown, 0), From(whole, whole.size() - shown.size()));
 }
 
 // The text as the box's canvas writes it with room to spare.
@@ -97,6 +124,17 @@ protected:
     }
 
     std::unique_ptr<VQuirnRecord> record;
+};
+
+// The same with the long language beside English in the program's folder,
+// the language of the parameter chosen from the menu.
+class ScanDetailsLanguageTest : public ScanDetailsTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        ScanDetailsTest::SetUp();
+        program.Write("lang/QUIRN.lang.src", LongLanguageSource());
+    }
 };
 
 }  // namespace
@@ -191,12 +229,18 @@ TEST_F(ScanDetailsTest, DetailsCommandShowsTheSelectedThermogramWithBoxesOf36Lin
     delete window;
 }
 
-// Every line of both boxes, for the sample's thermograms, shows its caption
-// and its value whole: the ink of each is the ink of the text written with
-// room to spare (a cut text ends in an ellipsis instead).
-TEST_F(ScanDetailsTest, EveryLineShowsItsCaptionAndValueWhole)
+// Every line of both boxes, for the sample's thermograms, in English and in
+// the long language, shows its caption and its value whole: the ink of each
+// is the ink of the text written with room to spare (a cut text ends in an
+// ellipsis instead). The caption column is as wide as the box's widest
+// caption needs, and the window as wide as its two boxes.
+TEST_P(ScanDetailsLanguageTest, EveryLineShowsItsCaptionAndValueWhole)
 {
     Start(12);
+    const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
+    ASSERT_EQ(languages.size(), 2);
+    languages[GetParam()]->trigger();
+    ASSERT_EQ(Preferences.Language, GetParam());
     TMDIChild* window = OpenSample();
     ASSERT_TRUE(window);
     for (const char* item : {"IR000001", "IR000002"}) {
@@ -206,24 +250,58 @@ TEST_F(ScanDetailsTest, EveryLineShowsItsCaptionAndValueWhole)
         int checked = 0;
         WhenModal(ScanDetailsForm, [&] {
             TScanDetailsForm* form = ScanDetailsForm;
+            TBitmap scratch(8, 8);
+            int widestCaption[2] = {0, 0}, widestValue[2] = {0, 0}, widestHeading[2] = {0, 0}, column[2] = {0, 0};
             for (int line = 0; line < TScanDetailsForm::LineCount; ++line) {
                 const bool leftBox = line < TScanDetailsForm::LeftLines;
                 TPaintBox* box = leftBox ? form->PaintBox1 : form->PaintBox2;
                 const TBitmap& shown = box->Buffer();
                 const TCanvas& canvas = *box->Canvas();
                 const int row = leftBox ? line : line - TScanDetailsForm::LeftLines;
-                const int l = std::abs(canvas.Font.Height) + 3, w = box->Width(), s = w * 4 / 10;
+                const int l = std::abs(canvas.Font.Height) + 3, w = box->Width();
                 std::string caption, value;
                 form->GetLine(line, caption, value);
                 SCOPED_TRACE(caption + ": " + value);
-                if (value.empty()) continue;
-                EXPECT_EQ(Ink(shown, 2, row * l, s - 4, (row + 1) * l), WholeText(canvas, caption + ":", 0));
-                EXPECT_EQ(Ink(shown, s + 2, row * l, w - 4, (row + 1) * l), WholeText(canvas, value, fsBold));
+                TCanvas& measure = *scratch.Canvas();
+                measure.Font = canvas.Font;
+                measure.Font.Style = 0;
+                if (value.empty()) {
+                    widestHeading[!leftBox] = std::max(widestHeading[!leftBox], measure.TextWidth(caption));
+                    continue;
+                }
+                // The column line, in grey between caption and value.
+                int s = 0;
+                while (s < w && (shown.ScanLine(row * l + l / 2)[s] & 0xFFFFFF) != 0x808080) ++s;
+                ASSERT_LT(s, w);
+                column[!leftBox] = s;
+                widestCaption[!leftBox] = std::max(widestCaption[!leftBox], measure.TextWidth(caption + ":"));
+                measure.Font.Style = fsBold;
+                widestValue[!leftBox] = std::max(widestValue[!leftBox], measure.TextWidth(value));
+                ExpectWhole(Ink(shown, 2, row * l, s - 4, (row + 1) * l), WholeText(canvas, caption + ":", 0));
+                ExpectWhole(Ink(shown, s + 2, row * l, w - 4, (row + 1) * l), WholeText(canvas, value, fsBold));
                 ++checked;
             }
+            // No column wider than its widest caption needs unless the box
+            // keeps its designed split, and no box wider than designed unless
+            // its widest caption and value side by side need more.
+            for (int b = 0; b < 2; ++b) {
+                const int w = (b ? form->PaintBox2 : form->PaintBox1)->Width();
+                EXPECT_LE(column[b], std::max(w * 4 / 10, widestCaption[b] + 8)) << "box " << b + 1;
+                EXPECT_LE(w, std::max({b ? 258 : 256, widestCaption[b] + widestValue[b] + 16,
+                                     (widestValue[b] + 7) * 10 / 6 + 1, widestHeading[b] + 2}))
+                    << "box " << b + 1;
+            }
+            // The window holds both boxes side by side, its button at its
+            // right, and fits the screen.
+            EXPECT_EQ(form->PaintBox2->mapTo(form, QPoint(form->PaintBox2->width(), 0)).x(), form->width() - 1);
+            EXPECT_EQ(form->CloseBtn->mapTo(form, QPoint(form->CloseBtn->width(), 0)).x(), form->width() - 7);
+            EXPECT_LE(form->frameGeometry().width(), form->screen()->availableGeometry().width());
             form->CloseBtn->click();
         });
         window->MenuItem("VImageDetailsItem")->trigger();
         EXPECT_EQ(checked, 58);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScanDetailsLanguageTest, testing::Values(0, LongLanguage),
+                         [](const testing::TestParamInfo<int>& info) { return info.param ? "Long" : "English"; });

@@ -3,13 +3,17 @@
 // with a photo selected and View > Arrange tool windows, then every tool
 // window's captions checked and a picture of the screen saved. With
 // --camera also the camera window with its service column opened by ">>",
-// checked and pictured the same way. Placement is not checked here.
+// checked and pictured the same way. The tool windows lie inside the work
+// area, and clear of each other where the screen is wide enough for the
+// layout's columns; the camera window inside the work area with its
+// service column too.
 // usage: quirn_long_language_shot <out folder> <user folder> <source folder> <screen> [--camera]
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -70,17 +74,38 @@ void CheckCaptions(TForm& window, const std::string& what)
     Check(cut.empty(), what + ": every caption whole");
 }
 
+// On a screen narrower than 1280 the long captions leave no room for all
+// seven windows side by side; there they need only keep to the work area.
+void CheckPlaces(const std::vector<TForm*>& tools)
+{
+    const QRect work = MainForm->screen()->availableGeometry();
+    const bool roomy = work.width() >= 1280;
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        const QRect r = tools[i]->frameGeometry();
+        Check(work.contains(r), tools[i]->Caption() + " inside the work area");
+        if (roomy)
+            for (std::size_t k = i + 1; k < tools.size(); ++k)
+                Check(!r.intersects(tools[k]->frameGeometry()),
+                      tools[i]->Caption() + " clear of " + tools[k]->Caption());
+    }
+}
+
 void ShowCamera(const std::string& picture)
 {
     TQM2ConnectForm* camera = QM2ConnectForm;
     MainForm->DeviceQM2WindowItem->trigger();
     Check(WaitUntil([camera] { return Exposed(camera); }, 15000), "the camera window shows");
     WaitSettled(camera);
+    const QRect work = camera->screen()->availableGeometry();
+    Check(work.contains(camera->frameGeometry()), "the camera window opens inside the work area");
     const int narrow = camera->width();
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
     WaitUntil([camera, narrow] { return camera->width() > narrow; }, 5000);
     WaitSettled(camera);
     Check(camera->ServiceView, "\">>\" opens the camera window's service column");
+    Check(work.contains(camera->frameGeometry()), "the widened camera window inside the work area");
+    const QRect column(camera->ServiceStateGroupBox->mapToGlobal(QPoint(0, 0)), camera->ServiceStateGroupBox->size());
+    Check(camera->geometry().contains(column), "the service column shows in the camera window");
     CheckCaptions(*camera, "the camera window with its service column");
     Check(Shot::GrabScreen(picture), "picture saved: " + picture);
 }
@@ -147,6 +172,7 @@ int main(int argc, char** argv)
             Check(tool->isVisible(), tool->Caption() + " shown");
             CheckCaptions(*tool, tool->Caption());
         }
+        CheckPlaces(tools);
         const std::string out = IncludeTrailingPathDelimiter(args.Out);
         const std::string picture = out + "quirn-long-tool-windows-" + screen + ".png";
         Check(Shot::GrabScreen(picture), "picture saved: " + picture);
