@@ -179,8 +179,15 @@ TEST_F(ReportPlanTest, TheReportHoldsTwoFilledBlocks)
                                "\t" + LanguageText(5422049) + "\t" + LanguageText(5422059);
     EXPECT_EQ(Occurrences(text, header), 2);
     const int rect = AreaOfKind(*areas, AREA_RECTANGLE);
-    EXPECT_NE(text.find("<br>\t" + std::to_string(rect + 1) + "\t" + AreaKindNames[AREA_RECTANGLE] + "\t"),
-              std::string::npos);
+    VStatistics s;
+    ASSERT_TRUE(window->CalcStatistics(areas, areas->Areas.GetArea(rect), s));
+    ASSERT_LT(s.Min, s.Average);
+    ASSERT_LT(s.Average, s.Max);
+    EXPECT_NE(text.find("<br>\t" + std::to_string(rect + 1) + "\t" + AreaKindNames[AREA_RECTANGLE] + "\t" +
+                        TemperatureToText(s.Min, 0, 2, true) + "\t" + TemperatureToText(s.Max, 0, 2, true) + "\t" +
+                        TemperatureToText(s.Average, 0, 2, true)),
+              std::string::npos)
+        << "the rectangle's row: its minimum, maximum and average in the header's order";
 }
 
 // The distance follows the length unit as the measurement panel shows it:
