@@ -249,6 +249,9 @@ TEST_F(EditPaletteTest, EditSelectedChangesTheSettingsPaletteOnOk)
     ASSERT_TRUE(Preferences.AddPalette(user.Colours, "Mine", 1000));
     VQuirnRecord* record = Select("IR000001");
     record->ViewParams.PaletteId = 1000;
+    // Set up as loaded: only the palette's edit is under test.
+    window->Refresh(rfAll);
+    window->Modified = false;
     const int index = Preferences.FindPalette(1000);
     ASSERT_GE(index, 0);
 

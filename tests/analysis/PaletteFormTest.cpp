@@ -182,6 +182,8 @@ TEST_F(PaletteFormTest, ViewingNeverMovesTheTransparencyNorMarksTheProject)
 {
     VQuirnRecord* record = Select("IR000001");
     record->ViewParams.Transparency = 0.33f;
+    // Set up as loaded: the change above is the project's, not the viewer's.
+    window->Refresh(rfAll);
     window->Modified = false;
     form->RefreshRecord();
     window->Refresh(rfAll);
@@ -215,7 +217,7 @@ TEST_F(PaletteFormTest, ScaleClicksAndDrags)
     EXPECT_FLOAT_EQ(record->ViewParams.SubRangeMin, 68.0f);
     form->PalettePaintBoxMouseUp();
     EXPECT_EQ(form->DragPart, psNothing);
-    EXPECT_FALSE(window->Modified) << "the display range marks nothing";
+    EXPECT_TRUE(window->Modified) << "the display range is saved with the thermogram, so the close asks";
 
     // Hovering highlights the part under the mouse without a refresh of the
     // project window.

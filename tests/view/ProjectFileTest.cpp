@@ -211,7 +211,8 @@ TEST_F(ProjectWindowTest, DamagedFramesAndLevelsCostOnlyWhatIsDamaged)
     const Case cases[] = {
         // The frame ends where its parts end.
         {"one bit of a frame's length", fourthFrame + 4, 0x10, 36, "Nothing was lost."},
-        {"one bit of the folder's level length", folderLevel + 4, 0x01, 36, "Other damaged parts left out: 1"},
+        {"one bit of the folder's level length", folderLevel + 4, 0x01, 36,
+         "Other damaged parts left out: 1\n\"Boiler room\": place in the tree left out."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
