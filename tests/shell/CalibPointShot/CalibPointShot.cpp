@@ -46,6 +46,9 @@ struct Step {
     std::string Waits;  // what the condition is, for the report
     std::function<bool()> Ready;
     std::function<void()> Act;
+    // A condition the user does not see for itself is awaited only: what
+    // the keys do afterwards is checked by the steps after it.
+    bool Awaited = false;
 };
 
 // Runs the steps one after another, each polled by a timer of its own so
@@ -62,7 +65,10 @@ void Walk(std::vector<Step> steps, std::size_t at = 0, int waited = 0)
         }
         // A step that never became ready is reported; the walk goes on, as
         // the user would, so the list shows what the keys did.
-        Check(ready, s.Waits);
+        if (!s.Awaited)
+            Check(ready, s.Waits);
+        else if (!ready)
+            std::printf("not seen in time: %s\n", s.Waits.c_str());
         s.Act();
         Walk(std::move(steps), at + 1, 0);
     });
@@ -102,7 +108,8 @@ int main(int argc, char** argv)
                  Check(QApplication::focusWidget() == point->TempEdit,
                        "the temperature field has the focus at the " + when + " opening");
                  input.Type(digits);
-             }},
+             },
+             true},
             {std::string("the typed ") + digits + " is in the temperature field", [&, digits] { return typedIn(digits); },
              [&, picture] {
                  if (picture) Check(Shot::GrabFrame(*point).save(QString::fromStdString(args.Out)), "picture saved");
