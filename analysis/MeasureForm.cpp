@@ -170,6 +170,14 @@ void TMeasureForm::RefreshCursor()
     TMDIChild* child = ActiveProjectWindow();
     const VQuirnRecord* record = child ? child->GetSelectedRecord() : nullptr;
     SetFontColour(TempPanel, clWindowText);
+    if (record && child->DisplayType == 0 && !record->Calib.HasTemperatures()) {
+        // The pixels hold no temperature at all: say why instead of an
+        // empty value wherever the cursor goes.
+        for (QLabel* p : {CursXPanel, CursYPanel}) p->clear();
+        SetFontColour(TempPanel, clGrayText);
+        TempPanel->setText(Q(LanguageText(5701037)));
+        return;
+    }
     if (!record || !child->Cursor.Valid) {
         for (QLabel* p : {CursXPanel, CursYPanel, TempPanel}) p->clear();
         return;

@@ -148,6 +148,8 @@ void VCalib::Clear()
     DeviceSerial = FpaSerial = SoftVer = DeviceVer = NoInt;
 }
 
+bool VCalib::HasTemperatures() const { return TMin != FLT_MAX && TMax != FLT_MAX; }
+
 int VCalib::GetSize() const { return int(sizeof(VCalib)); }
 
 int VCalib::GetTagSize() const { return 8 + 8 + 12 * InfoLeafCount(*this) + TableTagSize; }

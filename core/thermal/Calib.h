@@ -51,6 +51,10 @@ public:
     int MakeTag(byte* dest, int room) const override;
 
     bool IsPolynomial() const { return Model == PolynomialModel; }
+    // False for a calibration that was never read (a thermogram whose
+    // calibration data was lost): without the range every pixel converts
+    // to the no-value marker.
+    bool HasTemperatures() const;
     // Smallest distance allowed between the two ends of a display range.
     float GetMinSpan() const;
     // Both directions of the calibration curve, degrees Celsius.
