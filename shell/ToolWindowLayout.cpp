@@ -194,10 +194,9 @@ void TMainForm::ArrangeToolWindows(const TRect& area)
 
 void TMainForm::PlanToolWindows(const std::vector<int>& entries, const TRect& area)
 {
+    // A plan replaces the last one: a window placed since keeps its place.
     planArea_ = area;
-    for (int entry : entries)
-        if (std::find(plannedEntries_.begin(), plannedEntries_.end(), entry) == plannedEntries_.end())
-            plannedEntries_.push_back(entry);
+    plannedEntries_ = entries;
     // Installed once each: a second installation only moves the filter.
     installEventFilter(this);
     if (QWindow* own = windowHandle()) own->installEventFilter(this);
