@@ -183,7 +183,8 @@ public:
     // command came from the camera window or a tool window (which stay above
     // it); every road that opens projects ends with it.
     void ShowInFront();
-    // The tool-window layout in that work area.
+    // The tool-window layout in that work area; an empty area stands for
+    // the work area of the main window's screen.
     void ArrangeToolWindows(const TRect& area);
     // Where that layout puts the tool windows (layout entries 1..7), at
     // their present sizes, the photo window's picture at 320 x 240, none
@@ -273,8 +274,22 @@ protected:
     void FormDestroy() override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    // Follows the main window and the planned tool windows as the window
+    // manager frames, maximises and maps them.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The tool windows the layout places (layout entries 1..7) follow its
+    // plan until each has been shown and framed by the window manager: the
+    // plan changes as the main window is maximised and framed, and a
+    // window's own frame is known only once it is mapped, which a slow
+    // machine or window manager delays.
+    void PlanToolWindows(const std::vector<int>& entries, const TRect& area);
+    void FollowPlan();
+    void QueuePlan();
+    std::vector<int> plannedEntries_;
+    TRect planArea_;
+    bool planQueued_ = false;
     void FirstTickWork();
     void BuildMenus();
     void AddBuiltinPaletteList();

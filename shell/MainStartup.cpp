@@ -168,31 +168,27 @@ void TMainForm::LoadWindowLayout()
     if (main.Maximized) showMaximized();
     // A window never placed (its entry still the default) goes to its place
     // along the screen's right edge, off the project windows' trees.
-    const std::vector<TRect> arranged = ArrangedToolWindows(ToolWindowArea());
+    std::vector<int> planned;
     for (int i = 1; i < WindowLayoutCount; ++i) {
         TForm* window = WindowRegistry.LayoutWindow(i);
         if (!window) continue;
-        WindowPlacement p = Preferences.WindowLayoutPrefs[i];
-        if (p == DefaultWindowPlacement(i) && std::size_t(i - 1) < arranged.size()) {
-            const TRect& r = arranged[std::size_t(i - 1)];
-            p.Left = r.left;
-            p.Top = r.top;
-            if (i == 6) {
-                p.Width = r.Width();
-                p.Height = r.Height();
-            }
-        }
-        // Only the photo preview keeps a size of its own (entry 7); the
-        // others move at the size they have.
-        if (i == 6) {
+        const WindowPlacement& p = Preferences.WindowLayoutPrefs[i];
+        if (p == DefaultWindowPlacement(i)) {
+            planned.push_back(i);
+        } else if (i == 6) {
+            // Only the photo preview keeps a size of its own (entry 7); the
+            // others move at the size they have.
             window->SetBounds(PlacedBounds(p.Left, p.Top, p.Width, p.Height));
         } else {
             const TRect now = window->BoundsRect();
             const TRect placed = PlacedBounds(p.Left, p.Top, now.Width(), now.Height());
             window->move(placed.left, placed.top);
         }
-        window->SetVisible(p.Visible != 0);
     }
+    PlanToolWindows(planned, {});
+    for (int i = 1; i < WindowLayoutCount; ++i)
+        if (TForm* window = WindowRegistry.LayoutWindow(i))
+            window->SetVisible(Preferences.WindowLayoutPrefs[i].Visible != 0);
 }
 
 void TMainForm::SaveWindowLayout()

@@ -1,7 +1,9 @@
 // The tool windows' layout on the screen and the return to default settings.
+#include <QEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +14,7 @@
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
+#include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
 #include "shell/MainForm.h"
 #include "shell/MdiTile.h"
@@ -180,16 +183,78 @@ QRect TMainForm::ProjectWindowRoom() const
 void TMainForm::ArrangeToolWindows(const TRect& area)
 {
     // Shown first: a window's frame counts in its size only once it has one.
+    std::vector<int> entries;
     for (int i = 0; i < ToolCount; ++i)
-        if (TForm* w = WindowRegistry.LayoutWindow(i + 1)) w->SetVisible(true);
-    const auto r = ArrangedToolWindows(area);
-    for (int i = 0; i < ToolCount; ++i)
-        if (TForm* w = WindowRegistry.LayoutWindow(i + 1)) w->SetBounds(r[std::size_t(i)]);
+        if (TForm* w = WindowRegistry.LayoutWindow(i + 1)) {
+            w->SetVisible(true);
+            entries.push_back(i + 1);
+        }
+    PlanToolWindows(entries, area);
+}
+
+void TMainForm::PlanToolWindows(const std::vector<int>& entries, const TRect& area)
+{
+    // A plan replaces the last one: a window placed since keeps its place.
+    planArea_ = area;
+    plannedEntries_ = entries;
+    // Installed once each: a second installation only moves the filter.
+    installEventFilter(this);
+    if (QWindow* own = windowHandle()) own->installEventFilter(this);
+    for (int entry : plannedEntries_)
+        if (TForm* w = WindowRegistry.LayoutWindow(entry)) {
+            w->installEventFilter(this);
+            if (QWindow* handle = w->windowHandle()) handle->installEventFilter(this);
+        }
+    FollowPlan();
+}
+
+void TMainForm::FollowPlan()
+{
+    planQueued_ = false;
+    if (plannedEntries_.empty()) return;
+    const std::vector<TRect> r = ArrangedToolWindows(planArea_.IsEmpty() ? ToolWindowArea() : planArea_);
+    // Without a frame around the main window none is coming for the others.
+    const bool frames = frameGeometry() != geometry() || !windowHandle() || !windowHandle()->isExposed();
+    std::erase_if(plannedEntries_, [&r, frames](int entry) {
+        TForm* w = WindowRegistry.LayoutWindow(entry);
+        if (!w) return true;
+        if (const TRect& b = r[std::size_t(entry - 1)]; w->BoundsRect() != b) w->SetBounds(b);
+        // Placed with its own frame: the window is where the plan wants it.
+        return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() &&
+               (w->frameGeometry() != w->geometry() || !frames);
+    });
+}
+
+void TMainForm::QueuePlan()
+{
+    // One pass for the burst of events a maximising or framing brings.
+    if (planQueued_ || plannedEntries_.empty()) return;
+    planQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { FollowPlan(); }); }, Qt::QueuedConnection);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (plannedEntries_.empty()) return TForm::eventFilter(watched, e);
+    const QEvent::Type type = e->type();
+    if (watched == this || watched == windowHandle()) {
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange ||
+            type == QEvent::Expose)
+            QueuePlan();
+    } else if (auto* tool = dynamic_cast<TForm*>(watched); tool && type == QEvent::Show) {
+        // Placed before it is mapped, with what is known now; its own frame
+        // is taken in once the window manager has put it around the window.
+        if (QWindow* own = tool->windowHandle()) own->installEventFilter(this);
+        FollowPlan();
+    } else if (type == QEvent::Expose || (tool && type == QEvent::Move)) {
+        QueuePlan();
+    }
+    return TForm::eventFilter(watched, e);
 }
 
 void TMainForm::ViewArangeWindowsItemClick()
 {
-    ArrangeToolWindows(ToolWindowArea());
+    ArrangeToolWindows({});
     RefreshMenu();
 }
 
