@@ -206,6 +206,9 @@ void TPicturePropertiesForm::PictureSizeEditExit(QLineEdit* edit)
         Refresh();
         return;
     }
+    // Leaving a side as it stands keeps the other one: working it out again
+    // from a rounded ratio would change it.
+    if (*typed == (edit == PictureWidthEdit ? Settings.Width : Settings.Height)) return;
     const int value = std::clamp(*typed, MinPictureSide, MaxPictureSide);
     // The side worked out from the other one is not clamped; a ratio that
     // is no number leaves it as it was.
