@@ -164,6 +164,8 @@ TEST_F(PrintProperties, TheMemoKeepsFourLinesOf63Characters)
     ShowForm();
     const std::string longLine(70, 'x');
     form->ContentsInfoTextMemo->setPlainText(QString::fromStdString("one\n" + longLine + "\nthree\nfour\nfive\nsix"));
+    // The memo may hold the focus since the dialog opened: leaving it commits.
+    form->ContentsInfoTextMemo->clearFocus();
     form->ContentsInfoTextMemoExit();
     EXPECT_STREQ(P().InfoLines[0], "one");
     EXPECT_EQ(std::string(P().InfoLines[1]), std::string(63, 'x'));
