@@ -21,9 +21,8 @@
 #include "analysis/ShowParamsForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/records/QuirnRecord.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/LanguagesFixture.h"
 #include "tests/support/CaptionCheck.h"
-#include "tests/support/LongLanguage.h"
 
 namespace {
 
@@ -32,22 +31,9 @@ std::string Named(const TForm* form, std::size_t place)
     return "window " + std::to_string(place) + " \"" + form->Caption() + "\"";
 }
 
-class EveryCaptionTest : public ShellTest, public testing::WithParamInterface<int> {
+class EveryCaptionTest : public InLanguages<> {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        program.Write("lang/QUIRN.lang.src", LongLanguageSource());
-    }
-
-    // Options > Language > the language given, as a user chooses it.
-    static void ChooseLanguage(int language)
-    {
-        const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
-        ASSERT_EQ(languages.size(), 2);
-        languages[language]->trigger();
-        ASSERT_EQ(Preferences.Language, language);
-    }
+    using InLanguages::ChooseLanguage;
     void ChooseLanguage() { ChooseLanguage(GetParam()); }
 };
 
@@ -175,4 +161,4 @@ TEST_F(CaptionFitTest, WindowsGrowForLongerCaptionsAndShrinkBackInEnglish)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, EveryCaptionTest, testing::Values(0, LongLanguage),
-                         [](const testing::TestParamInfo<int>& info) { return info.param ? "Long" : "English"; });
+                         LanguageName);

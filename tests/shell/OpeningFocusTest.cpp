@@ -30,9 +30,8 @@
 #include "device/SetFPAForm.h"
 #include "shell/AboutForm.h"
 #include "shell/PasswordForm.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/LanguagesFixture.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/LongLanguage.h"
 #include "tests/support/WhenModal.h"
 
 namespace {
@@ -77,21 +76,8 @@ struct Opening {
 
 // In English and in the long test language (the parameter: the language's
 // index), chosen from Options > Language as a user chooses it.
-class OpeningFocusTest : public ShellTest, public testing::WithParamInterface<int> {
+class OpeningFocusTest : public InLanguages<> {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        program.Write("lang/QUIRN.lang.src", LongLanguageSource());
-    }
-    static void ChooseLanguage(int language)
-    {
-        const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
-        ASSERT_EQ(languages.size(), 2);
-        languages[language]->trigger();
-        ASSERT_EQ(Preferences.Language, language);
-    }
-
     // Opens the window as the program does (modally, or shown and activated
     // as the window manager activates a new window), waits for the focus,
     // types a digit to the window and, for the first opening, gives a button
@@ -202,7 +188,7 @@ TEST_P(OpeningFocusTest, EveryWindowHasItsFirstFieldFocusedAtEveryOpening)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OpeningFocusTest, testing::Values(0, LongLanguage),
-                         [](const testing::TestParamInfo<int>& info) { return info.param ? "Long" : "English"; });
+                         LanguageName);
 
 // Image > Measurement parameters twice: the emissivity typed as the dialog
 // comes up is taken, the first time with a click on OK, the second time, with

@@ -15,8 +15,7 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
 #include "shell/ScanDetailsForm.h"
-#include "tests/shell/ShellFixture.h"
-#include "tests/support/LongLanguage.h"
+#include "tests/shell/LanguagesFixture.h"
 #include "tests/support/WhenModal.h"
 #include "tools/SampleProject.h"
 
@@ -126,16 +125,8 @@ protected:
     std::unique_ptr<VQuirnRecord> record;
 };
 
-// The same with the long language beside English in the program's folder,
-// the language of the parameter chosen from the menu.
-class ScanDetailsLanguageTest : public ScanDetailsTest, public testing::WithParamInterface<int> {
-protected:
-    void SetUp() override
-    {
-        ScanDetailsTest::SetUp();
-        program.Write("lang/QUIRN.lang.src", LongLanguageSource());
-    }
-};
+// The same in English and in the long language.
+using ScanDetailsLanguageTest = InLanguages<ScanDetailsTest>;
 
 }  // namespace
 
@@ -237,10 +228,7 @@ TEST_F(ScanDetailsTest, DetailsCommandShowsTheSelectedThermogramWithBoxesOf36Lin
 TEST_P(ScanDetailsLanguageTest, EveryLineShowsItsCaptionAndValueWhole)
 {
     Start(12);
-    const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
-    ASSERT_EQ(languages.size(), 2);
-    languages[GetParam()]->trigger();
-    ASSERT_EQ(Preferences.Language, GetParam());
+    ChooseLanguage(GetParam());
     TMDIChild* window = OpenSample();
     ASSERT_TRUE(window);
     for (const char* item : {"IR000001", "IR000002"}) {
@@ -304,4 +292,4 @@ TEST_P(ScanDetailsLanguageTest, EveryLineShowsItsCaptionAndValueWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScanDetailsLanguageTest, testing::Values(0, LongLanguage),
-                         [](const testing::TestParamInfo<int>& info) { return info.param ? "Long" : "English"; });
+                         LanguageName);
