@@ -18,7 +18,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "core/settings/BuiltinPalettes.h"
@@ -28,6 +30,7 @@
 #include "platform/forms/Application.h"
 #include "platform/gfx/ImageList.h"
 #include "tests/support/EventLoop.h"
+#include "tools/LanguageFixture.h"
 #include "tools/SampleProject.h"
 #include "view/MDIChild.h"
 #include "view/WindowRegistry.h"
@@ -190,6 +193,35 @@ inline bool StartWindowManager(QProcess& wm)
         20000);
     if (!managed) std::fprintf(stderr, "no window manager on the display\n");
     return managed;
+}
+
+// Whether the window manager has put a frame around the window.
+inline bool Framed(const QWidget* w) { return w->frameGeometry() != w->geometry(); }
+
+// Waits until the window manager has done with the window: its frame
+// unchanged over a few event passes.
+inline void WaitSettled(const QWidget* window)
+{
+    QRect last = window->frameGeometry();
+    for (int stable = 0, tries = 0; stable < 3 && tries < 50; ++tries) {
+        Pump(100);
+        const QRect now = window->frameGeometry();
+        stable = now == last ? stable + 1 : 0;
+        last = now;
+    }
+}
+
+// A program folder inside the user folder whose language file holds English
+// and the long test language, made from the source tree's; its path, ending
+// in a delimiter.
+inline std::string LongLanguageProgram(const std::string& userFolder, const std::string& sourceFolder)
+{
+    const std::string program = IncludeTrailingPathDelimiter(userFolder) + "program/";
+    ForceDirectories(program + "lang");
+    std::ifstream in(IncludeTrailingPathDelimiter(sourceFolder) + "lang/QUIRN.lang.src", std::ios::binary);
+    std::ofstream(program + "lang/QUIRN.lang.src", std::ios::binary)
+        << AddLongLanguage(std::string(std::istreambuf_iterator<char>(in), {}));
+    return program;
 }
 
 // A click of the left mouse button at that place of the screen, made by the

@@ -4,14 +4,18 @@
 // calibration point dialog, each typed into the dialog as it opens, Enter
 // pressed and OK clicked; the list holds both as typed. The first time the
 // OK button had the focus when the dialog closed. A picture of the dialog at
-// its second opening, the typed digits in its field, is saved.
-// usage: quirn_calib_point_shot <out.png> <user folder> <source folder>
+// its second opening, the typed digits in its field, is saved. With --long
+// the program runs in the long test language, chosen from Options > Language.
+// usage: quirn_calib_point_shot <out.png> <user folder> <source folder> [--long]
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QProcess>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,12 +35,10 @@ namespace {
 
 Shot::Checks Check;
 
-bool Framed(const QWidget* w) { return w->frameGeometry() != w->geometry(); }
-
 // Shown, framed by the window manager and the active window.
 bool Active(const QWidget* w)
 {
-    return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() && Framed(w) &&
+    return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() && Shot::Framed(w) &&
            QApplication::activeWindow() == w;
 }
 
@@ -79,8 +81,11 @@ void Walk(std::vector<Step> steps, std::size_t at = 0, int waited = 0)
 int main(int argc, char** argv)
 {
     Shot::Arguments args;
-    if (!Shot::ParseArguments(argc, argv, "<out.png> <user folder> <source folder>", args)) return 2;
+    if (!Shot::ParseArguments(argc, argv, "<out.png> <user folder> <source folder> [--long]", args)) return 2;
+    const bool longLanguage = argc > 4 && std::strcmp(argv[4], "--long") == 0;
     Shot::FreshUserFolder(args.Folder);
+    const std::string program = longLanguage ? Shot::LongLanguageProgram(args.Folder, args.Source)
+                                             : IncludeTrailingPathDelimiter(args.Source);
 
     TApplication app(argc, argv);
     QProcess wm;
@@ -91,7 +96,7 @@ int main(int argc, char** argv)
         return 1;
     }
     CreateStartupForms();
-    ProgramFolder = IncludeTrailingPathDelimiter(args.Source);
+    ProgramFolder = program;
 
     TAutoCalibForm* calib = nullptr;
     TCalibPointForm* point = nullptr;
@@ -124,8 +129,14 @@ int main(int argc, char** argv)
     QTimer poll;
     poll.setInterval(100);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!MainForm || !MainForm->FirstTickDone || !Framed(MainForm)) return;
+        if (!MainForm || !MainForm->FirstTickDone || !Shot::Framed(MainForm)) return;
         poll.stop();
+        if (longLanguage) {
+            const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
+            Check(languages.size() == 2, "two languages to choose from");
+            if (languages.size() == 2) languages[1]->trigger();
+            Check(Preferences.Language == 1, "the long language chosen");
+        }
         // The started program has the focus, as the user finds it before
         // opening the camera window's automatic calibration.
         MainForm->activateWindow();

@@ -20,8 +20,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,16 +33,13 @@
 #include "tests/support/CaptionCheck.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ShotSetup.h"
-#include "tools/LanguageFixture.h"
 #include "view/WindowRegistry.h"
 
 namespace {
 
 Shot::Checks Check;
 
-bool Framed(const QWidget* w) { return w->frameGeometry() != w->geometry(); }
-
-bool Exposed(const QWidget* w) { return w->windowHandle() && w->windowHandle()->isExposed() && Framed(w); }
+bool Exposed(const QWidget* w) { return w->windowHandle() && w->windowHandle()->isExposed() && Shot::Framed(w); }
 
 std::vector<TForm*> ToolWindows()
 {
@@ -52,19 +47,6 @@ std::vector<TForm*> ToolWindows()
     for (int entry = 1; entry <= 7; ++entry)
         if (TForm* w = WindowRegistry.LayoutWindow(entry)) tools.push_back(w);
     return tools;
-}
-
-// Waits until the window manager has done with the window: its frame
-// unchanged over a few event passes.
-void WaitSettled(const QWidget* window)
-{
-    QRect last = window->frameGeometry();
-    for (int stable = 0, tries = 0; stable < 3 && tries < 50; ++tries) {
-        QTest::qWait(100);
-        const QRect now = window->frameGeometry();
-        stable = now == last ? stable + 1 : 0;
-        last = now;
-    }
 }
 
 void CheckCaptions(TForm& window, const std::string& what)
@@ -95,13 +77,13 @@ void ShowCamera(const std::string& picture)
     TQM2ConnectForm* camera = QM2ConnectForm;
     MainForm->DeviceQM2WindowItem->trigger();
     Check(WaitUntil([camera] { return Exposed(camera); }, 15000), "the camera window shows");
-    WaitSettled(camera);
+    Shot::WaitSettled(camera);
     const QRect work = camera->screen()->availableGeometry();
     Check(work.contains(camera->frameGeometry()), "the camera window opens inside the work area");
     const int narrow = camera->width();
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
     WaitUntil([camera, narrow] { return camera->width() > narrow; }, 5000);
-    WaitSettled(camera);
+    Shot::WaitSettled(camera);
     Check(camera->ServiceView, "\">>\" opens the camera window's service column");
     Check(work.contains(camera->frameGeometry()), "the widened camera window inside the work area");
     const QRect column(camera->ServiceStateGroupBox->mapToGlobal(QPoint(0, 0)), camera->ServiceStateGroupBox->size());
@@ -121,14 +103,7 @@ int main(int argc, char** argv)
         return 2;
     const bool camera = argc > 5 && std::strcmp(argv[5], "--camera") == 0;
     Shot::FreshUserFolder(args.Folder);
-    // A program folder whose language file holds English and the long language.
-    const std::string program = IncludeTrailingPathDelimiter(args.Folder) + "program/";
-    ForceDirectories(program + "lang");
-    {
-        std::ifstream in(IncludeTrailingPathDelimiter(args.Source) + "lang/QUIRN.lang.src", std::ios::binary);
-        std::ofstream(program + "lang/QUIRN.lang.src", std::ios::binary)
-            << AddLongLanguage(std::string(std::istreambuf_iterator<char>(in), {}));
-    }
+    const std::string program = Shot::LongLanguageProgram(args.Folder, args.Source);
     const std::string sample = IncludeTrailingPathDelimiter(args.Folder) + "sample.vpr";
     if (!Shot::WriteSampleProject(sample)) return 1;
 
@@ -144,7 +119,7 @@ int main(int argc, char** argv)
     QTimer poll;
     poll.setInterval(100);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!MainForm || !MainForm->FirstTickDone || !Framed(MainForm)) return;
+        if (!MainForm || !MainForm->FirstTickDone || !Shot::Framed(MainForm)) return;
         poll.stop();
         QTest::qWait(500);
         // Options > Language > Long.
@@ -165,7 +140,7 @@ int main(int argc, char** argv)
                 if (!Exposed(tool)) return false;
             return true;
         }, 15000);
-        for (TForm* tool : ToolWindows()) WaitSettled(tool);
+        for (TForm* tool : ToolWindows()) Shot::WaitSettled(tool);
         const std::vector<TForm*> tools = ToolWindows();
         Check(tools.size() == 7, "seven tool windows");
         for (TForm* tool : tools) {

@@ -59,13 +59,11 @@ std::vector<TForm*> ToolWindows()
     return tools;
 }
 
-bool Framed(const QWidget* w) { return w->frameGeometry() != w->geometry(); }
-
 // Every tool window shown and framed by the window manager.
 bool AllToolWindowsFramed()
 {
     for (TForm* tool : ToolWindows())
-        if (!tool->windowHandle() || !tool->windowHandle()->isExposed() || !Framed(tool)) return false;
+        if (!tool->windowHandle() || !tool->windowHandle()->isExposed() || !Shot::Framed(tool)) return false;
     return true;
 }
 
@@ -91,19 +89,6 @@ void CheckToolWindows(const std::string& when)
     }
 }
 
-// Waits until the window manager has done with the window: its frame
-// unchanged over a few event passes.
-void WaitSettled(const QWidget* window)
-{
-    QRect last = window->frameGeometry();
-    for (int stable = 0, tries = 0; stable < 3 && tries < 50; ++tries) {
-        QTest::qWait(100);
-        const QRect now = window->frameGeometry();
-        stable = now == last ? stable + 1 : 0;
-        last = now;
-    }
-}
-
 // A tool window minimised from its frame as the window manager's button
 // does it (pressed, the window is activated first): the main window stays
 // on the screen, and the View menu brings the tool window back.
@@ -114,14 +99,14 @@ void CheckToolWindowMinimised()
     WaitUntil([tool] { return QApplication::activeWindow() == tool; }, 5000);
     tool->showMinimized();
     WaitUntil([tool] { return !tool->windowHandle()->isExposed(); }, 5000);
-    WaitSettled(MainForm);
+    Shot::WaitSettled(MainForm);
     QTest::qWait(500);
     Check(!MainForm->isMinimized() && MainForm->windowHandle()->isExposed(),
           "the main window stays when " + tool->Caption() + " is minimised");
     MainForm->MenuItem("ViewVoiceMemoItem")->trigger();
     Check(WaitUntil([tool] { return tool->windowHandle()->isExposed() && !tool->isMinimized(); }, 15000),
           "the View menu brings " + tool->Caption() + " back");
-    WaitSettled(tool);
+    Shot::WaitSettled(tool);
 }
 
 // The frame of a project window on the screen.
@@ -159,29 +144,29 @@ void CheckCameraWindow()
     QAction* item = MainForm->DeviceQM2WindowItem;
     item->trigger();
     Check(
-        WaitUntil([camera] { return camera->windowHandle() && camera->windowHandle()->isExposed() && Framed(camera); },
+        WaitUntil([camera] { return camera->windowHandle() && camera->windowHandle()->isExposed() && Shot::Framed(camera); },
                   15000),
         "the camera window shows");
     const QRect work = camera->screen()->availableGeometry();
     WaitUntil([camera] { return camera->frameGeometry().width() > camera->width(); }, 5000);
-    WaitSettled(camera);
+    Shot::WaitSettled(camera);
     std::printf("camera window %s\n", Text(camera->frameGeometry()).c_str());
     Check(work.contains(camera->frameGeometry()), "the camera window opens inside the work area");
 
     // The service column opened at the right edge of the work area.
     camera->move(work.right() + 1 - camera->frameGeometry().width(), work.top() + 40);
     WaitUntil([camera, work] { return camera->frameGeometry().right() == work.right(); }, 5000);
-    WaitSettled(camera);
+    Shot::WaitSettled(camera);
     const int narrow = camera->frameGeometry().width();
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
     WaitUntil([camera, narrow] { return camera->frameGeometry().width() != narrow; }, 5000);
-    WaitSettled(camera);
+    Shot::WaitSettled(camera);
     std::printf("camera window with its service column %s\n", Text(camera->frameGeometry()).c_str());
     Check(work.contains(camera->frameGeometry()), "the widened camera window inside the work area");
     const QRect column(camera->ServiceStateGroupBox->mapToGlobal(QPoint(0, 0)), camera->ServiceStateGroupBox->size());
     Check(camera->geometry().contains(column), "the service column shows in the camera window");
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
-    WaitSettled(camera);
+    Shot::WaitSettled(camera);
 
     // Minimised, it comes back from the Devices menu.
     camera->showMinimized();
@@ -198,7 +183,7 @@ void CheckCameraWindow()
     // Over the main window's client area, whole on the screen.
     camera->move(work.topLeft() +
                  QPoint(std::min(40, work.width() - outer.width()), std::min(100, work.height() - outer.height())));
-    WaitSettled(camera);
+    Shot::WaitSettled(camera);
     camera->activateWindow();
     WaitUntil([camera] { return QApplication::activeWindow() == camera; }, 5000);
     const QRect beside = camera->frameGeometry();
@@ -215,7 +200,7 @@ void CheckCameraWindow()
     cover->Show();
     cover->move(camera->frameGeometry().topLeft() + QPoint(120, 120));
     cover->activateWindow();
-    WaitSettled(cover);
+    Shot::WaitSettled(cover);
     Check(WaitUntil([camera] { return Shot::CoveredShare(camera) > 0.01; }, 15000),
           cover->Caption() + " covers the camera window");
     item->trigger();
@@ -252,7 +237,7 @@ void CheckCameraWindow()
     if (camera->InFront()) item->trigger();
     MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
     WaitUntil(AllToolWindowsFramed, 15000);
-    for (TForm* tool : ToolWindows()) WaitSettled(tool);
+    for (TForm* tool : ToolWindows()) Shot::WaitSettled(tool);
     count = std::size_t(MainForm->ClientArea->subWindowList().size());
     MainForm->MenuItem("FileNewItem")->trigger();
     project = NewProject(count);
@@ -292,7 +277,7 @@ int main(int argc, char** argv)
     QTimer poll;
     poll.setInterval(100);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!MainForm || !MainForm->FirstTickDone || !Framed(MainForm)) return;
+        if (!MainForm || !MainForm->FirstTickDone || !Shot::Framed(MainForm)) return;
         poll.stop();
         // The maximised main window settles before the windows are laid out.
         QTest::qWait(500);
@@ -305,7 +290,7 @@ int main(int argc, char** argv)
                 QTest::keyClick(MainForm, Qt::Key(key), Qt::ControlModifier);
             }
             WaitUntil(AllToolWindowsFramed, 15000);
-            for (TForm* tool : ToolWindows()) WaitSettled(tool);
+            for (TForm* tool : ToolWindows()) Shot::WaitSettled(tool);
             CheckToolWindows("first start");
         }
         // A caption as long as a longer language makes it: the photo
@@ -319,7 +304,7 @@ int main(int argc, char** argv)
         // yet or not.
         MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
         WaitUntil(AllToolWindowsFramed, 15000);
-        for (TForm* tool : ToolWindows()) WaitSettled(tool);
+        for (TForm* tool : ToolWindows()) Shot::WaitSettled(tool);
         CheckToolWindows(arrangeFirst ? "arranged at a first start" : "arranged");
         Check(Shot::GrabScreen(args.Out), "picture saved");
         CheckToolWindowMinimised();
