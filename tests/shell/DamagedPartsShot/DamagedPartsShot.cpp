@@ -1,15 +1,22 @@
 // The program on a real display opens copies of the sample project, each
 // with one part's tag damaged, and saves a picture of the screen with the
-// message each load shows (damaged-<part>.png in the output folder). Usage:
+// message each load shows (damaged-<part>.png in the output folder); then
+// copies with one length of the sequence damaged in each of the shapes that
+// once lost whole frames (damaged-<shape>.png). Usage:
 // quirn_damaged_parts_shot <output folder> <work folder> <source folder>.
-// Fails unless each message names the item and the part, or when a picture
-// is not saved.
+// Fails unless each part's message names the item and the part, each
+// length's message counts as lost exactly the frames the sequence misses
+// and no item, or when a picture is not saved.
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
 
+#include "core/records/QuirnRecord.h"
 #include "core/tags/Tags.h"
 #include "core/text/Globals.h"
 #include "core/text/LanguageList.h"
@@ -28,6 +35,51 @@ struct Copy {
     int partText;
     std::string file;
 };
+
+// A copy with one length of the sample's sequence damaged.
+struct LengthCopy {
+    const char* shape;
+    // The damage, given the sequence's record and its list of frames.
+    void (*damage)(byte* record, byte* frames);
+    std::string file;
+};
+
+byte* Sequence(std::string& bytes)
+{
+    byte* file = reinterpret_cast<byte*>(bytes.data());
+    for (std::size_t at = 8; at + 8 <= bytes.size(); at += TagGetLength(file + at))
+        if (const byte* name = TagFindChild(file + at, Tag::RI_NAME, true);
+            name && std::string(reinterpret_cast<const char*>(TagGetPayload(name))) == "IR000002")
+            return file + at;
+    return nullptr;
+}
+
+// The frame of the list at that index.
+byte* Frame(byte* frames, int index)
+{
+    byte* frame = frames + 8;
+    for (int i = 0; i < index; ++i) frame += TagGetLength(frame);
+    return frame;
+}
+
+void SetLength(byte* element, std::uint32_t length) { TagStoreU32(element + 4, length); }
+
+const LengthCopy LengthShapes[] = {
+    {"record-ends-in-frames-list",
+     [](byte* record, byte* frames) { SetLength(record, std::uint32_t(frames + 8 - record)); }, {}},
+    {"frame-one-byte-short",
+     [](byte*, byte* frames) { SetLength(Frame(frames, 10), TagGetLength(Frame(frames, 10)) - 1); }, {}},
+    {"frame-nine-bytes-long",
+     [](byte*, byte* frames) { SetLength(Frame(frames, 10), TagGetLength(Frame(frames, 10)) + 9); }, {}},
+};
+
+// The count that follows a line's text in the message, 0 without the line.
+int Count(const std::string& message, int textId)
+{
+    const std::string text = LanguageText(textId);
+    const std::size_t at = message.find(text);
+    return at == std::string::npos ? 0 : std::atoi(message.c_str() + at + text.size());
+}
 
 // The sample's bytes with the tag of `part` below the item named `item`
 // one bit off; empty when there is no such part.
@@ -72,6 +124,17 @@ int main(int argc, char** argv)
         }
     }
 
+    std::vector<LengthCopy> lengths(std::begin(LengthShapes), std::end(LengthShapes));
+    for (LengthCopy& c : lengths) {
+        std::string bytes = sound;
+        byte* record = Sequence(bytes);
+        byte* frames = record ? TagFindChild(record, Tag::FRAMESLIST, true) : nullptr;
+        if (!frames) return 1;
+        c.damage(record, frames);
+        c.file = folder + "damaged-" + c.shape + ".vpr";
+        if (!WriteFileReplacing(c.file, bytes)) return 1;
+    }
+
     TApplication app(argc, argv);
     CreateStartupForms();
     ProgramFolder = IncludeTrailingPathDelimiter(args.Source);
@@ -82,10 +145,10 @@ int main(int argc, char** argv)
     QObject::connect(&started, &QTimer::timeout, [&] {
         if (!MainForm || !MainForm->FirstTickDone) return;
         started.stop();
-        for (const Copy& c : copies) {
-            const std::string out = IncludeTrailingPathDelimiter(args.Out) + "quirn-damaged-" + TagName(c.part) + ".png";
-            // The load's message is modal: looked at, pictured and closed
-            // from a timer while it waits.
+        // Opens the file and hands the load's message, which is modal, to
+        // `look` from a timer while it waits; the picture is taken then.
+        const auto open = [&](const std::string& file, const std::string& out,
+                              const std::function<bool(const std::string&)>& look) {
             bool seen = false;
             QTimer box;
             box.setInterval(200);
@@ -95,25 +158,48 @@ int main(int argc, char** argv)
                 box.stop();
                 QTimer::singleShot(400, [&, message] {
                     const std::string text = message->text().toStdString();
-                    const bool named = text.find(LanguageText(c.partText)) != std::string::npos &&
-                                       (text.find(c.item) != std::string::npos ||
-                                        text.find(LanguageText(9924009)) != std::string::npos);
+                    const bool told = look(text);
                     const bool saved = Shot::GrabScreen(out);
-                    std::printf("%s of %s: %s, %s\n", TagName(c.part), c.item, named ? "named" : "NOT NAMED",
-                                saved ? out.c_str() : "NOT SAVED");
-                    if (!named) std::fprintf(stderr, "the message: %s\n", text.c_str());
-                    failed += !named || !saved;
+                    std::printf("  %s\n", saved ? out.c_str() : "PICTURE NOT SAVED");
+                    if (!told) std::fprintf(stderr, "the message: %s\n", text.c_str());
+                    failed += !told || !saved;
                     seen = true;
                     message->accept();
                 });
             });
             box.start();
-            MainForm->OpenFile(c.file, false);
+            MainForm->OpenFile(file, false);
             box.stop();
             if (!seen) {
-                std::fprintf(stderr, "no message for %s of %s\n", TagName(c.part), c.item);
+                std::fprintf(stderr, "no message for %s\n", file.c_str());
                 ++failed;
             }
+        };
+        const std::string out = IncludeTrailingPathDelimiter(args.Out) + "quirn-damaged-";
+        for (const Copy& c : copies)
+            open(c.file, out + TagName(c.part) + ".png", [&c](const std::string& text) {
+                const bool named = text.find(LanguageText(c.partText)) != std::string::npos &&
+                                   (text.find(c.item) != std::string::npos ||
+                                    text.find(LanguageText(9924009)) != std::string::npos);
+                std::printf("%s of %s: %s\n", TagName(c.part), c.item, named ? "named" : "NOT NAMED");
+                return named;
+            });
+        for (const LengthCopy& c : lengths) {
+            int lost = -1, items = -1;
+            open(c.file, out + c.shape + ".png", [&](const std::string& text) {
+                lost = Count(text, 9920709);
+                items = Count(text, 9920719);
+                return true;
+            });
+            // What the window holds, once the message is closed.
+            TMDIChild* window = MainForm->ActiveProjectWindow();
+            const VQuirnRecord* record =
+                window && Shot::SelectItem(*window, "IR000002") ? window->GetSelectedRecord() : nullptr;
+            const int kept = record ? record->Frames.GetCount() : 0;
+            const bool counted = items == 0 && lost >= 0 && kept + lost == SampleProject::SequenceFrames;
+            std::printf("%s: %d frames kept, %d told lost, %d items told lost: %s\n", c.shape, kept, lost, items,
+                        counted ? "counted" : "NOT AS LOST");
+            failed += !counted;
         }
         // The damaged copies are not saved: the close asks nothing.
         for (TMDIChild* window : MainForm->ProjectWindows()) window->Modified = false;
