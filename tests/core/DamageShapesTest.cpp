@@ -66,14 +66,6 @@ void Collect(const std::string& file, std::size_t from, std::size_t end, const s
     }
 }
 
-struct Item {
-    std::uint16_t type;
-    std::string name;
-    std::size_t at, end;                                          // in the file
-    std::vector<std::vector<std::uint16_t>> frames;               // a thermogram's samples
-    std::vector<std::pair<std::size_t, std::size_t>> frameBytes;  // each frame's place in the file
-};
-
 struct Message {
     int framesPutBack = 0, itemsPutBack = 0, framesLost = 0, itemsLost = 0, other = 0;
     bool nothingLost = false, cut = false, shown = false;
@@ -128,25 +120,13 @@ TEST_F(DamageShapesTest, EveryLengthOfEveryKindDamagedAndTheFileCutAnywhere)
     const std::string sound = FileBytes(dir.File("made.vpr"));
 
     // The items and frames of the sound file.
-    std::vector<Item> items;
+    std::vector<ItemPlace> items;
     {
         VProjectDocument document;
         ASSERT_TRUE(document.Load(dir.File("made.vpr")).Ok);
-        std::size_t at = 8;
-        for (VProjectItem* i = document.First(); i; i = VProjectDocument::Next(i)) {
-            Item item{i->Type(), i->Record()->Info.Name.Text(), at, at + TagGetLength(At(sound, at)), {}, {}};
-            if (auto* q = dynamic_cast<const VQuirnRecord*>(i->Record())) {
-                for (int f = 0; f < q->Frames.GetCount(); ++f) item.frames.push_back(q->Frames.GetFrame(f)->Samples);
-                const byte* record = At(sound, at);
-                const byte* list = TagFindChild(record, Tag::FRAMESLIST, false);
-                for (const byte* f = TagFirstChild(list); f; f = TagNextChild(list, f))
-                    item.frameBytes.push_back(
-                        {std::size_t(f - At(sound, 0)), std::size_t(f - At(sound, 0)) + TagGetLength(f)});
-            }
-            at = item.end;
-            items.push_back(std::move(item));
-        }
-        ASSERT_EQ(at, sound.size());
+        items = ItemPlaces(document, sound);
+        ASSERT_FALSE(items.empty());
+        ASSERT_EQ(items.back().end, sound.size());
     }
     std::vector<Part> elements;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -220,7 +200,7 @@ TEST_F(DamageShapesTest, EveryLengthOfEveryKindDamagedAndTheFileCutAnywhere)
         }
     }
     std::vector<std::size_t> cuts;
-    for (const Item& item : items) {
+    for (const ItemPlace& item : items) {
         for (std::size_t d : {std::size_t(3), std::size_t(8), std::size_t(40)}) cuts.push_back(item.at + d);
         cuts.push_back((item.at + item.end) / 2);
         cuts.push_back(item.end - 1);

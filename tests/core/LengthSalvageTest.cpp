@@ -26,14 +26,6 @@ const byte* At(const std::string& bytes, std::size_t offset)
     return reinterpret_cast<const byte*>(bytes.data()) + offset;
 }
 
-struct Item {
-    std::uint16_t type;
-    std::string name;
-    std::size_t at, end;
-    std::vector<std::vector<std::uint16_t>> frames;               // a thermogram's samples
-    std::vector<std::pair<std::size_t, std::size_t>> frameBytes;  // each frame's place in the file
-};
-
 // An element whose length is damaged, with the boundaries of the children
 // of its parent and of its own.
 struct LengthField {
@@ -161,22 +153,12 @@ protected:
         sound = FileBytes(dir.File("made.vpr"));
         VProjectDocument document;
         ASSERT_TRUE(document.Load(dir.File("made.vpr")).Ok);
-        std::size_t at = 8;
-        for (VProjectItem* i = document.First(); i; i = VProjectDocument::Next(i)) {
-            Item item{i->Type(), i->Record()->Info.Name.Text(), at, at + TagGetLength(At(sound, at)), {}, {}};
-            if (auto* q = dynamic_cast<const VQuirnRecord*>(i->Record())) {
-                for (int f = 0; f < q->Frames.GetCount(); ++f) item.frames.push_back(q->Frames.GetFrame(f)->Samples);
-                const byte* list = TagFindChild(At(sound, at), Tag::FRAMESLIST, false);
-                for (const byte* f = TagFirstChild(list); f; f = TagNextChild(list, f))
-                    item.frameBytes.push_back(
-                        {std::size_t(f - At(sound, 0)), std::size_t(f - At(sound, 0)) + TagGetLength(f)});
-            }
-            at = item.end;
-            // Frames are told apart by their samples.
+        items = ItemPlaces(document, sound);
+        ASSERT_FALSE(items.empty());
+        ASSERT_EQ(items.back().end, sound.size());
+        // Frames are told apart by their samples.
+        for (const ItemPlace& item : items)
             for (std::size_t f = 1; f < item.frames.size(); ++f) ASSERT_NE(item.frames[f], item.frames[f - 1]);
-            items.push_back(std::move(item));
-        }
-        ASSERT_EQ(at, sound.size());
     }
     void TearDown() override { LanguageList.Clear(); }
 
@@ -259,7 +241,7 @@ protected:
     ScriptedUi ui;
     TempDir dir;
     std::string sound;
-    std::vector<Item> items;
+    std::vector<ItemPlace> items;
 };
 
 TEST_F(LengthSalvageTest, OneDamagedLengthLosesAtMostItsElement)
@@ -298,7 +280,7 @@ TEST_F(LengthSalvageTest, ThermogramLastInTheFileEndingInsideAFrame)
     std::size_t sequence = 0;
     while (sequence < items.size() && items[sequence].frames.size() < 2) ++sequence;
     ASSERT_LT(sequence, items.size());
-    const Item& item = items[sequence];
+    const ItemPlace& item = items[sequence];
     const std::string file = sound.substr(0, item.end);
     for (std::size_t f : {std::size_t(0), item.frameBytes.size() / 2, item.frameBytes.size() - 1}) {
         const auto [from, to] = item.frameBytes[f];

@@ -1,19 +1,24 @@
 #pragma once
 // Byte builders for project files: RECORD elements of records with their
-// levels, the signature, and a file's bytes.
+// levels, the signature, and a file's bytes; the places of a loaded file's
+// items and frames in its bytes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/project/ProjectDocument.h"
 #include "core/records/ProjectRecord.h"
+#include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
 #include "core/records/TextRecords.h"
 #include "core/tags/TagStream.h"
+#include "core/tags/Tags.h"
 
 struct ProjectBytes {
     static std::string FileBytes(const std::string& name)
@@ -56,6 +61,36 @@ struct ProjectBytes {
         MakeRecordTag(&record, bytes.data(), int(bytes.size()));
         return bytes;
     }
+    // An item of a file with its place in the file's bytes and, for a
+    // thermogram, its frames' samples and places.
+    struct ItemPlace {
+        std::uint16_t type;
+        std::string name;
+        std::size_t at, end;
+        std::vector<std::vector<std::uint16_t>> frames;
+        std::vector<std::pair<std::size_t, std::size_t>> frameBytes;
+    };
+
+    // The items of `document`, loaded whole from `bytes`, in the file's order.
+    static std::vector<ItemPlace> ItemPlaces(const VProjectDocument& document, const std::string& bytes)
+    {
+        const auto* file = reinterpret_cast<const byte*>(bytes.data());
+        std::vector<ItemPlace> items;
+        std::size_t at = 8;
+        for (VProjectItem* i = document.First(); i && at + 8 <= bytes.size(); i = VProjectDocument::Next(i)) {
+            ItemPlace item{i->Type(), i->Record()->Info.Name.Text(), at, at + TagGetLength(file + at), {}, {}};
+            if (const auto* q = dynamic_cast<const VQuirnRecord*>(i->Record())) {
+                for (int f = 0; f < q->Frames.GetCount(); ++f) item.frames.push_back(q->Frames.GetFrame(f)->Samples);
+                const byte* list = TagFindChild(file + at, Tag::FRAMESLIST, false);
+                for (const byte* f = TagFirstChild(list); f; f = TagNextChild(list, f))
+                    item.frameBytes.push_back({std::size_t(f - file), std::size_t(f - file) + TagGetLength(f)});
+            }
+            at = item.end;
+            items.push_back(std::move(item));
+        }
+        return items;
+    }
+
     // A standalone copy of a record through its element.
     static std::unique_ptr<VRecord> Copy(VRecord& record)
     {
