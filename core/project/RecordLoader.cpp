@@ -73,6 +73,19 @@ private:
     std::vector<byte> buffer_;
 };
 
+// Whether the item may be a thermogram: its info, read as a sound item has
+// it, names that kind or names none (it is damaged). Only a thermogram's
+// frames are looked for by what they are: the bytes of another kind's parts
+// (a file name, a text) are never read as a list of frames.
+bool MayBeThermogram(const byte* element)
+{
+    const byte* info = TagFindChild(element, Tag::RECORDINFO, false);
+    const byte* type = info ? TagFindChild(info, Tag::RI_TYPE, false) : nullptr;
+    if (!type || TagGetLength(type) < 12) return true;
+    const std::uint16_t code = std::uint16_t(TagGetU32(type));
+    return code == rtQuirn || code == rtQuirnOld;
+}
+
 // The record read part by part: every child but a FRAMESLIST is copied into
 // an image of the element, which gets an empty FRAMESLIST in the list's
 // place, and the frames go straight into a list of their own. Null, for the
@@ -114,8 +127,9 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
     const std::size_t tail = image.size();
     image.resize(tail + std::size_t(length - at));
     if (!ReadStreamExactly(stream, image.data() + tail, std::uint32_t(length - at))) return nullptr;
-    // Without frames to stream the image is the element itself.
-    if (!streamed) return CreateRecordFromTag(image.data(), nullptr);
+    // Without frames to stream the image is the element itself; a
+    // thermogram without a list is damage, which the whole read salvages.
+    if (!streamed) return MayBeThermogram(image.data()) ? nullptr : CreateRecordFromTag(image.data(), nullptr);
     TagPutHeader(image.data(), TagHeaderSize, Tag::RECORD, std::uint32_t(image.size()));
 
     std::unique_ptr<VRecord> record = CreateRecordFromTag(image.data(), nullptr);
@@ -251,9 +265,10 @@ std::int64_t ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, 
 }
 
 // The offset of a thermogram's FRAMESLIST in a RECORD element: among the
-// children walked by their own lengths, or, where damage stops that walk,
-// the first list header after the last sound child's header that frames
-// or the element's end follow. 0 for none.
+// children walked by their own lengths, or, where damage stops that walk or
+// hid the list in a child, the first list header after the last sound
+// child's header that frames or the element's end follow (in an item that
+// may be a thermogram only). 0 for none.
 std::uint32_t FramesListAt(const byte* element)
 {
     const std::uint32_t length = TagGetLength(element);
@@ -265,6 +280,7 @@ std::uint32_t FramesListAt(const byte* element)
         from = at + TagHeaderSize;
         at += size;
     }
+    if (!MayBeThermogram(element)) return 0;
     for (at = from; length - at >= std::uint32_t(TagHeaderSize); ++at)
         if (TagGetId(element + at) == Tag::FRAMESLIST &&
             (at + TagHeaderSize == length ||
@@ -294,7 +310,7 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
             TagPutHeader(image.data() + list, TagHeaderSize, Tag::FRAMESLIST, TagHeaderSize);
             TagStoreU32(image.data() + 4, std::uint32_t(image.size()));
             record = CreateRecordFromTag(image.data(), nullptr);
-                    } catch (const std::bad_alloc&) {
+        } catch (const std::bad_alloc&) {
             record.reset();
         }
         if (auto* thermogram = dynamic_cast<VQuirnRecord*>(record.get())) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/project/RecordLoader.h"
+#include "core/records/FileLinkRecord.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
 #include "core/tags/LoadReport.h"
@@ -254,4 +255,39 @@ TEST(RecordLoaderTest, LongSequencesReportProgressWhileTheirFramesAreRead)
     // After every frame: the caller decides by the time worked whether to
     // let events through.
     EXPECT_EQ(calls, 14);
+}
+
+// Only a thermogram's frames are looked for by what they are: an item of
+// another kind whose bytes happen to hold a frames list's and a frame's
+// headers (here in its file name's field after the name, where files of
+// older writers keep what the memory held) is sound, read whole or part by
+// part, and nothing is told.
+TEST(RecordLoaderTest, ListAndFrameHeadersInsideAnotherKindOfItemAreNoFrames)
+{
+    VFileLinkRecord link;
+    link.Info.Name.Set("Inspection checklist");
+    link.FileName.Set("checklist.txt");
+    Bytes element = ProjectBytes::ElementBytes(link);
+    const std::size_t field = Find(element, Tag::LNK_FILENAME, 0x63686563u /* "chec" */) + TagHeaderSize;
+    const std::uint32_t headers[] = {Tag::FRAMESLIST, 0x124, Tag::FRAME, 0x11C};
+    for (std::size_t i = 0; i < 4; ++i) TagStoreU32(&element[field + 700 + 4 * i], headers[i]);
+    std::string textElement = ProjectBytes::Text("After", 1);
+    for (bool last : {false, true}) {
+        SCOPED_TRACE(last ? "the last item" : "an item after it");
+        Bytes file = element;
+        if (!last) file.insert(file.end(), textElement.begin(), textElement.end());
+        for (std::uint32_t streamFrom : {UINT32_MAX, 0u}) {
+            TMemoryStream stream;
+            stream.Write(file.data(), int(file.size()));
+            stream.SetPosition(0);
+            TLoadReport report;
+            VRecordLoad load = LoadRecordFromStream(&stream, {}, streamFrom);
+            const auto* read = dynamic_cast<const VFileLinkRecord*>(load.Record.get());
+            ASSERT_TRUE(read) << "read part by part: " << (streamFrom == 0);
+            EXPECT_EQ(read->FileName.Text(), "checklist.txt");
+            EXPECT_EQ(report.Dropped() + report.Mended(), 0);
+            EXPECT_FALSE(load.Cut);
+            EXPECT_EQ(stream.Position(), std::int64_t(element.size()));
+        }
+    }
 }
