@@ -823,15 +823,24 @@ TEST_F(TextPagesTest, ProjectSummaryFileNameFollowsEverySizeChange)
             const int room = cell.width() - margins;
             const QFontMetrics metrics = grid->fontMetrics();
             EXPECT_LE(metrics.horizontalAdvance(shown), room) << shown.toStdString();
+            // A text cut in its middle gives up a character on each side at
+            // a time: less than two of its widest are left unused (and the
+            // grid's line), whatever the temporary folder is called.
+            const auto unusedBelow = [&metrics](const QString& cut) {
+                int widest = 0;
+                for (QChar c : cut) widest = std::max(widest, metrics.horizontalAdvance(c));
+                return 2 * widest + 1;
+            };
             if (metrics.horizontalAdvance(path) <= room) {
                 EXPECT_EQ(shown, path);
             } else if (metrics.horizontalAdvance(name) <= room) {
                 EXPECT_TRUE(shown.endsWith("/" + name)) << shown.toStdString();
-                EXPECT_GT(metrics.horizontalAdvance(shown), room - metrics.horizontalAdvance("ff")) << "room left unused";
+                EXPECT_GT(metrics.horizontalAdvance(shown), room - unusedBelow(path.left(path.size() - name.size())))
+                    << "room left unused";
             } else {
                 // The name's start and end, nothing of its folder.
                 EXPECT_TRUE(shown.startsWith(name.left(3)) && shown.endsWith(name.right(8))) << shown.toStdString();
-                EXPECT_GT(metrics.horizontalAdvance(shown), room - metrics.horizontalAdvance("nn")) << "room left unused";
+                EXPECT_GT(metrics.horizontalAdvance(shown), room - unusedBelow(name)) << "room left unused";
             }
         }
     }
