@@ -128,6 +128,7 @@ TEST(UdpReassemblyTest, FragmentOrdersAndFaults)
         {"last before the others", 7, {2, 0, 1}, false},
         {"one lost", 7, {0, 2}, false},
         {"a new head abandons the element", 7, {0, 1, -1, 2}, false},
+        {"an index past the count abandons the element", 7, {0, 3, 1, 2}, false},
     };
     for (const UdpCase& c : cases) {
         VUdpReassembly r;
@@ -141,7 +142,8 @@ TEST(UdpReassemblyTest, FragmentOrdersAndFaults)
             }
             Bytes part(16, 0);
             const std::size_t from = 12 + std::size_t(index) * 16;
-            std::memcpy(part.data(), element.data() + from, std::min<std::size_t>(16, element.size() - from));
+            if (from < element.size())
+                std::memcpy(part.data(), element.data() + from, std::min<std::size_t>(16, element.size() - from));
             const Bytes f = Fragment(std::uint16_t(c.headSequence + 1 + index), part);
             got = r.Datagram(f.data(), f.size());
         }
