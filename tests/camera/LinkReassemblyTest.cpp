@@ -176,6 +176,15 @@ TEST(UdpReassemblyTest, WrapWithTwoFragmentsAndMalformedDatagrams)
     EXPECT_EQ(r.Datagram(f0.data(), f0.size()), 0u);
     EXPECT_FALSE(r.Reassembling());
 
+    // The widest fragment a datagram carries fills it to its last byte.
+    const std::uint16_t widest = VUdpReassembly::DatagramSize - 8;
+    const Bytes full = Element(0x0F015010, 8 + widest);
+    const Bytes fh = Head(7, 1, widest, Bytes(full.begin(), full.begin() + 8));
+    const Bytes ff = Fragment(8, Bytes(full.begin() + 8, full.end()));
+    ASSERT_EQ(ff.size(), VUdpReassembly::DatagramSize);
+    EXPECT_EQ(r.Datagram(fh.data(), fh.size()), 0u);
+    EXPECT_EQ(r.Datagram(ff.data(), ff.size()), full.size());
+
     // A head announcing more than the buffer, a fragment size no datagram
     // can carry, a short head, a short fragment, an oversized datagram.
     Bytes huge = Head(1, 65535, 8192, {});
