@@ -128,6 +128,7 @@ TEST(UdpReassemblyTest, FragmentOrdersAndFaults)
         {"last before the others", 7, {2, 0, 1}, false},
         {"one lost", 7, {0, 2}, false},
         {"a new head abandons the element", 7, {0, 1, -1, 2}, false},
+        {"an index past the count abandons the element", 7, {0, 3, 1, 2}, false},
     };
     for (const UdpCase& c : cases) {
         VUdpReassembly r;
@@ -141,7 +142,8 @@ TEST(UdpReassemblyTest, FragmentOrdersAndFaults)
             }
             Bytes part(16, 0);
             const std::size_t from = 12 + std::size_t(index) * 16;
-            std::memcpy(part.data(), element.data() + from, std::min<std::size_t>(16, element.size() - from));
+            if (from < element.size())
+                std::memcpy(part.data(), element.data() + from, std::min<std::size_t>(16, element.size() - from));
             const Bytes f = Fragment(std::uint16_t(c.headSequence + 1 + index), part);
             got = r.Datagram(f.data(), f.size());
         }
@@ -173,6 +175,15 @@ TEST(UdpReassemblyTest, WrapWithTwoFragmentsAndMalformedDatagrams)
     EXPECT_EQ(r.Datagram(f1.data(), f1.size()), 0u);
     EXPECT_EQ(r.Datagram(f0.data(), f0.size()), 0u);
     EXPECT_FALSE(r.Reassembling());
+
+    // The widest fragment a datagram carries fills it to its last byte.
+    const std::uint16_t widest = VUdpReassembly::DatagramSize - 8;
+    const Bytes full = Element(0x0F015010, 8 + widest);
+    const Bytes fh = Head(7, 1, widest, Bytes(full.begin(), full.begin() + 8));
+    const Bytes ff = Fragment(8, Bytes(full.begin() + 8, full.end()));
+    ASSERT_EQ(ff.size(), VUdpReassembly::DatagramSize);
+    EXPECT_EQ(r.Datagram(fh.data(), fh.size()), 0u);
+    EXPECT_EQ(r.Datagram(ff.data(), ff.size()), full.size());
 
     // A head announcing more than the buffer, a fragment size no datagram
     // can carry, a short head, a short fragment, an oversized datagram.

@@ -190,9 +190,10 @@ TEST_F(PartDamageTest, EachPartKindLosesOnlyItselfAndSaysWhatTheUserSees)
     const std::string still = "\"" + names[2] + "\"";
     struct Case {
         std::string path;
-        bool tag;  // the tag's lowest bit flipped, else the length 4 bytes short
+        bool tag;  // the tag's lowest bit flipped, else the length changed by `by`
         std::string line;
         std::function<void(const VProjectDocument&)> check;
+        std::int64_t by = -4;
     };
     const auto stillRecord = [](const VProjectDocument& d) {
         return dynamic_cast<const VQuirnRecord*>(VProjectDocument::Next(VProjectDocument::Next(d.First()))->Record());
@@ -214,6 +215,8 @@ TEST_F(PartDamageTest, EachPartKindLosesOnlyItselfAndSaysWhatTheUserSees)
          [&](const VProjectDocument& d) { EXPECT_EQ(stillRecord(d)->Areas.Count, 0); }},
         {"4/RICHTEXT/RICHTEXTINFO/RTI_DATASIZE", true, line("\"" + names[4] + "\"", 9924179, 9924239, 9924279),
          nullptr},
+        // A needed part whose length runs past its parent costs itself only.
+        {"4/RICHTEXT/RICHTEXTDATA", false, line("\"" + names[4] + "\"", 9924169, 9924229, 0), nullptr, 64},
         {"5/LINK/LNK_FILENAME", true, line("\"" + names[5] + "\"", 9924189, 9924229, 9924269), nullptr},
         {"3/RECORDINFO/RI_NAME", true, line(LanguageText(9924009) + "4", 9924099, 9924229, 9924249), nullptr},
         {"1/RECORDINFO/RI_PARAMS", true, line("\"" + names[1] + "\"", 9924109, 9924229, 0), nullptr},
@@ -226,7 +229,7 @@ TEST_F(PartDamageTest, EachPartKindLosesOnlyItselfAndSaysWhatTheUserSees)
             if (c.tag)
                 FlipTagBit(b, at, 0);
             else
-                SetLength(b, at, length - 4);
+                SetLength(b, at, std::uint32_t(length + c.by));
         });
         EXPECT_TRUE(o.result.Modified);
         EXPECT_NE(o.box.find(c.line), std::string::npos) << o.box;

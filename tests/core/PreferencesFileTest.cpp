@@ -304,6 +304,9 @@ TEST(PreferencesFile, RecentFilesLeaveOutNamesTheirFieldCutShort)
     } cases[] = {
         {"a name without its zero", {"/a", std::string(256, 'x'), "/c"}, {"/a", "/c"}},
         {"Windows-1250 letters that need 510 bytes", {std::string(255, '\xe9'), "/b"}, {"/b"}},
+        {"a Windows-1250 letter that needs one byte past the field",
+         {"/" + std::string(253, 'x') + "\xe9", "/b"},
+         {"/b"}},
         {"Windows-1250 letters that fit", {"/" + std::string(100, '\xe9')}, {"/" + [] {
              std::string s;
              for (int i = 0; i < 100; ++i) s += "\xc3\xa9";

@@ -143,6 +143,10 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
     } cases[] = {
         {"sound", sound, 4},
         {"padding after the last frame", with([&](Bytes& b) { Pad(b, listEnd, 5, {0, list}); }), 4},
+        {"bytes other than zeros after the last frame", with([&](Bytes& b) {
+             Pad(b, listEnd, 5, {0, list});
+             b[listEnd + 2] = 1;
+         }), 4, true},
         {"padding after the last child", with([&](Bytes& b) { Pad(b, b.size(), 7, {0}); }), 4},
         // A frame whose length is damaged ends where its parts end, and the
         // frames after it follow.

@@ -4,8 +4,10 @@
 // window is opened twice as the program opens it, the second time after a
 // button had the focus when it closed; at both openings the focus is in its
 // first field (or in the control the window gives it to), and a digit typed
-// to the window replaces what that field held.
+// to the window replaces what that field held. A tool window shown again
+// keeps its focus where the user left it.
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 
 #include "analysis/GetTempForm.h"
 #include "analysis/MeasureParamsForm.h"
+#include "analysis/PaletteForm.h"
 #include "analysis/ScreenPreviewForm.h"
 #include "camera/AlarmMessageForm.h"
 #include "camera/QM2ConnectForm.h"
@@ -220,4 +223,41 @@ TEST_F(ShellTest, MeasurementParametersTakeTheTypedEmissivityAtEveryOpening)
         project->VImageMeasureParamsEditItemClick();
         EXPECT_FLOAT_EQ(record->MeasureParams.Emis, o.emissivity);
     }
+}
+
+// A tool window keeps the focus where the user left it: the palette's last
+// field clicked, the window hidden and shown again from the View menu, and
+// a digit typed to the window goes into that field, after what it held.
+TEST_F(ShellTest, AToolWindowShownAgainKeepsTheFieldTheUserLeft)
+{
+    Start(12);
+    ASSERT_TRUE(OpenSampleAtIR000001());
+    QAction* item = MainForm->ViewPaletteParamsItem;
+    auto showActive = [item] {
+        item->trigger();
+        PaletteForm->activateWindow();
+        return PaletteForm->Visible() && WaitUntil([] { return QApplication::activeWindow() == PaletteForm; }, 5000);
+    };
+    ASSERT_TRUE(showActive());
+    // The last field in tab order that takes the keyboard: not the one an
+    // opening would choose.
+    QLineEdit* field = nullptr;
+    int fields = 0;
+    for (QWidget* w = PaletteForm->nextInFocusChain(); w && w != PaletteForm; w = w->nextInFocusChain())
+        if (auto* edit = qobject_cast<QLineEdit*>(w);
+            edit && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly()) {
+            field = edit;
+            ++fields;
+        }
+    ASSERT_GE(fields, 2);
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 4, field->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    field->end(false);
+    const QString held = field->text();
+    item->trigger();
+    ASSERT_FALSE(PaletteForm->Visible());
+    ASSERT_TRUE(showActive());
+    EXPECT_EQ(NameOf(QApplication::focusWidget()), NameOf(field));
+    QTest::keyClick(PaletteForm->windowHandle(), Qt::Key_7);
+    EXPECT_EQ(field->text().toStdString(), (held + "7").toStdString());
 }

@@ -171,8 +171,9 @@ ShownBox ShowAndClickOk(QtMessageService& messages, const std::string& text, int
 
 // A box stays inside the screen's work area with its OK button on it, whatever
 // its text: a name of 17,000 bytes with or without blanks keeps its start and
-// end around an ellipsis, a list of many lines keeps its first and last lines;
-// a short text and markup characters show as they are.
+// end around an ellipsis, a list of many lines keeps its first and last lines,
+// also when each of them wraps; a short text and markup characters show as they
+// are.
 TEST(Services, AMessageBoxStaysInsideTheWorkAreaWhateverItsText)
 {
     TestApplication();
@@ -188,6 +189,10 @@ TEST(Services, AMessageBoxStaysInsideTheWorkAreaWhateverItsText)
     std::string list = "These files could not be opened:";
     for (int i = 0; i < 400; ++i) list += "\n/home/user/file" + std::to_string(i) + ".vpr";
     list += "\nThe last line.";
+    // Lines that each wrap to two, and take two lines' room.
+    std::string wrapping = "These pictures could not be written:";
+    for (int i = 0; i < 60; ++i)
+        wrapping += "\n/home/user/pictures/a-folder-of-thermograms/hall_north_" + std::to_string(i) + ".bmp";
     struct Case {
         const char* what;
         std::string text;
@@ -205,6 +210,10 @@ TEST(Services, AMessageBoxStaysInsideTheWorkAreaWhateverItsText)
         {"many lines",
          list,
          {"These files could not be opened:\n/home/user/file0.vpr\n", "\u2026", "\nThe last line."},
+         false},
+        {"many lines that each wrap",
+         wrapping,
+         {"These pictures could not be written:\n/home/user/pictures/", "\u2026", "hall_north_59.bmp"},
          false},
         {"short, with markup characters", "Done: <b>a & b</b>", {}, true},
         {"a picture's path that fits a few lines", "These pictures could not be written:\n" + picture, {}, true},

@@ -1,0 +1,46 @@
+// Captions fitted at each language change in a panel without a layout: the
+// control right of a grown caption moves with it, a control the window
+// placed anew after a fit keeps that place at the next fit, and a shorter
+// caption gives every control its planned geometry back.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/forms/CaptionFit.h"
+#include "tests/support/TestApplication.h"
+
+TEST(CaptionFit, AControlPlacedAnewAfterAFitKeepsItsPlaceAtTheNext)
+{
+    TestApplication();
+    QWidget window;
+    window.resize(400, 120);
+    QLabel label("Emissivity", &window);
+    QPushButton button("Set", &window);
+    const QRect labelPlanned(10, 10, label.sizeHint().width(), 20), buttonPlanned(labelPlanned.right() + 3, 8, 60, 24);
+    label.setGeometry(labelPlanned);
+    button.setGeometry(buttonPlanned);
+    ASSERT_EQ(CaptionShortfall(label), 0);
+
+    // A longer language: the label grows and the button moves as far.
+    label.setText("Emissivity of the measured object's surface");
+    FitCaptions(window);
+    const int grew = label.width() - labelPlanned.width();
+    ASSERT_GT(grew, 0);
+    EXPECT_EQ(CaptionShortfall(label), 0);
+    EXPECT_EQ(button.geometry(), buttonPlanned.translated(grew, 0));
+
+    // The window places the button anew (as at a resize), then fits again:
+    // the button stays where it was put, right of the grown label.
+    const QRect placed(200, 60, 60, 24);
+    button.setGeometry(placed);
+    FitCaptions(window);
+    EXPECT_EQ(label.width(), labelPlanned.width() + grew);
+    EXPECT_EQ(button.geometry(), placed.translated(grew, 0));
+
+    // Back in English: what the fits set goes back.
+    label.setText("Emissivity");
+    FitCaptions(window);
+    EXPECT_EQ(label.geometry(), labelPlanned);
+    EXPECT_EQ(button.geometry(), placed);
+}
