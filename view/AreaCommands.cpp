@@ -249,8 +249,10 @@ void TMDIChild::VAreasSampleItemClick()
         return;
     }
     // The dialog works in millimetres, the length the line covers at the record's scale.
-    const std::optional<float> length = WindowRegistry.Main.LineLength(float(record->MeasureParams.Scale * pixels));
-    if (!length || !ScaleForLineLength(*area, *length, record->MeasureParams.Scale)) return;
+    const float offered = float(record->MeasureParams.Scale * pixels);
+    const std::optional<float> length = WindowRegistry.Main.LineLength(offered);
+    // OK on the length as offered keeps the scale and the project unmodified.
+    if (!length || *length == offered || !ScaleForLineLength(*area, *length, record->MeasureParams.Scale)) return;
     Modified = true;
     Refresh(rfAll);
 }

@@ -183,6 +183,11 @@ TEST_F(UntouchedFieldsTest, LeavingEveryFieldAsItStandsChangesNothing)
         for (int i = 0; i < areas.InUse(); ++i)
             if (areas.GetArea(i)->Kind == AREA_LINE) areas.Selected = i;
     };
+    // A measuring range that the graphs' limit fields show rounded.
+    auto oddRange = [this, thermogram] {
+        SelectItem(project, "IR000001");
+        thermogram()->Calib.TMin = -20.37f, thermogram()->Calib.TMax = 150.23f;
+    };
     auto settings = [] { return Preferences.SaveToBytes(); };
     // The window's own button of that name.
     auto Button = [](const char* name) {
@@ -219,14 +224,18 @@ TEST_F(UntouchedFieldsTest, LeavingEveryFieldAsItStandsChangesNothing)
              Preferences.AddPalette(ramp, "Grey ramp", FirstUserPaletteId);
              thermogram()->ViewParams.PaletteId = FirstUserPaletteId;
          }, [this] { project->VPaletteEditItemClick(); }, settings, Button("OKBtn")},
-        {"Image > Histogram", HistogramForm, [this] { SelectItem(project, "IR000001"); },
+        {"Image > Histogram", HistogramForm, oddRange,
          [this] { project->VImageHistogramFullItemClick(); }, [] {
              const VHistogramRecord* r = HistogramForm->Record();
              if (!r) return std::string("no record");
              return Numbers({r->Settings.RangeLow, r->Settings.RangeHigh, double(r->Settings.Ranges)});
          }, nullptr,
          true},
-        {"Image > Show line", ShowLineForm, selectLine, [this] { project->VImageShowLineItemClick(); },
+        {"Image > Show line", ShowLineForm,
+         [&] {
+             oddRange();
+             selectLine();
+         }, [this] { project->VImageShowLineItemClick(); },
          [] {
              const VLineGraphRecord* r = ShowLineForm->Record();
              if (!r) return std::string("no record");
@@ -290,6 +299,7 @@ TEST_F(UntouchedFieldsTest, LeavingEveryFieldAsItStandsChangesNothing)
     int dialogs = 0, fields = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        project->Modified = false;
         if (row.prepare) row.prepare();
         QApplication::processEvents();
         std::string before = row.inside ? "" : row.kept(), after;
