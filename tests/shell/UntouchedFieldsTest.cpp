@@ -36,6 +36,10 @@
 #include "analysis/TrendGraphForm.h"
 #include "analysis/UserCorrectionForm.h"
 #include "core/records/QuirnRecord.h"
+#include "device/DeviceConfigForm.h"
+#include "device/DeviceParamsForm.h"
+#include "device/RangeParamsForm.h"
+#include "device/StringGrid.h"
 #include "core/records/RecordFactory.h"
 #include "output/ExportTextForm.h"
 #include "output/PicturePropertiesForm.h"
@@ -189,6 +193,22 @@ TEST_F(UntouchedFieldsTest, LeavingEveryFieldAsItStandsChangesNothing)
         thermogram()->Calib.TMin = -20.37f, thermogram()->Calib.TMax = 150.23f;
     };
     auto settings = [] { return Preferences.SaveToBytes(); };
+    // A camera's description with a range whose limits the range editor
+    // shows with one decimal.
+    auto oddDevice = [] {
+        VDeviceParams& p = DeviceConfigForm->DeviceConfig.DeviceParams;
+        p.Clear();
+        p.DeviceSerial = 123457, p.FpaSerial = 98765, p.CamX0 = 3, p.CamY0 = 5, p.ShutterTime = 77;
+        p.LensesCount = 1, p.RangesCount = 1;
+        p.Ranges[0] = {0, 0, 20.37f, 41.23f};
+    };
+    // What the configuration saves of the camera's description.
+    auto deviceKept = [] {
+        const VDeviceParams& p = DeviceConfigForm->DeviceConfig.DeviceParams;
+        std::string bytes(std::size_t(p.GetTagSize()), '\0');
+        p.MakeTag(reinterpret_cast<byte*>(bytes.data()), int(bytes.size()));
+        return bytes;
+    };
     // The window's own button of that name.
     auto Button = [](const char* name) {
         return [name](TForm* form) { return form->findChild<QPushButton*>(name); };
@@ -294,6 +314,22 @@ TEST_F(UntouchedFieldsTest, LeavingEveryFieldAsItStandsChangesNothing)
              return Numbers({double(p.Width), double(p.Height)});
          },
          [](TForm*) { return PicturePropertiesForm->OkBtn; }},
+        {"Device configuration > Device", DeviceParamsForm, oddDevice,
+         [] { DeviceConfigForm->DeviceEditClick(); }, deviceKept,
+         [](TForm*) { return DeviceParamsForm->OkBtn; }},
+        {"Device > Range > Edit", RangeParamsForm, oddDevice,
+         [] {
+             // The range editor as the device editor opens it for its first range.
+             WhenModal(DeviceParamsForm, [] {
+                 TDeviceParamsForm* form = DeviceParamsForm;
+                 SelectDataRow(form->RangesStringGrid, 0);
+                 QTest::mouseClick(form->RangeEditBtn, Qt::LeftButton);
+                 QTest::mouseClick(form->OkBtn, Qt::LeftButton);
+                 if (form->Visible()) form->SetModalResult(mrAbort);
+             });
+             DeviceConfigForm->DeviceEditClick();
+         },
+         deviceKept, [](TForm*) { return RangeParamsForm->OkBtn; }},
     };
 
     int dialogs = 0, fields = 0;
