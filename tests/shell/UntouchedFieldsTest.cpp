@@ -36,6 +36,7 @@
 #include "analysis/TrendGraphForm.h"
 #include "analysis/UserCorrectionForm.h"
 #include "core/records/QuirnRecord.h"
+#include "device/CalibParamsForm.h"
 #include "device/DeviceConfigForm.h"
 #include "device/DeviceParamsForm.h"
 #include "device/RangeParamsForm.h"
@@ -314,6 +315,15 @@ TEST_F(UntouchedFieldsTest, LeavingEveryFieldAsItStandsChangesNothing)
              return Numbers({double(p.Width), double(p.Height)});
          },
          [](TForm*) { return PicturePropertiesForm->OkBtn; }},
+        {"Service > Image > Calibration", CalibParamsForm,
+         [&] {
+             SelectItem(project, "IR000001");
+             VCalib& c = thermogram()->Calib;
+             c.VFid0 = 1.234567f, c.TLen0 = 25.12345f, c.TLenC = 0.012345f, c.PLen = 0.987654f;
+             c.ALen = 0.0123457f, c.AAtm = 1.234567e-3f, c.CCal1 = 1.2345678f, c.CFpa1 = -0.00123457f;
+         },
+         [this] { project->VServiceImageCalibEditItemClick(); }, projectKept,
+         [](TForm*) { return CalibParamsForm->OkBtn; }},
         {"Device configuration > Device", DeviceParamsForm, oddDevice,
          [] { DeviceConfigForm->DeviceEditClick(); }, deviceKept,
          [](TForm*) { return DeviceParamsForm->OkBtn; }},
