@@ -392,19 +392,15 @@ void TDeviceSettingsForm::Wire()
             QLineEdit* e = edits[k];
             OnCommit(e, [this, e] { IPAddrEditExit(e); });
         }
-    // A clock edit applies its number on Enter and on leaving; leaving also
-    // lets the clock run again.
+    // A clock edit applies a changed number on Enter and on leaving; every
+    // leave, changed or not, lets the clock run again.
     for (QLineEdit* e : {ClockYearEdit, ClockDayEdit, ClockHourEdit, ClockMinEdit, ClockSecEdit}) {
         new ClockFocus(e, this);
-        OnCommit(e, [this, e] {
-            ApplyClockEdit(e);
-            if (!e->hasFocus()) ClockEditExit(e);
-        });
+        OnCommit(e, [this, e] { ApplyClockEdit(e); });
+        OnLeave(e, [this, e] { ClockEditExit(e); });
     }
     new ClockFocus(ClockMonthComboBox, this);
-    OnCommit(ClockMonthComboBox, [this] {
-        if (!ClockMonthComboBox->hasFocus()) ClockEditExit(ClockMonthComboBox);
-    });
+    OnLeave(ClockMonthComboBox, [this] { ClockEditExit(ClockMonthComboBox); });
     QObject::connect(ClockMonthComboBox, &QComboBox::activated,
                      [this](int) { RunGuarded([this] { ClockMonthComboBoxChange(); }); });
     // Only the user's choice counts: the refresh selects items too.

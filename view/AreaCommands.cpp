@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 #include <set>
+#include <vector>
 
 #include "core/records/QuirnRecord.h"
 #include "core/text/LanguageList.h"
@@ -14,6 +15,15 @@
 #include "view/ViewCommands.h"
 
 namespace {
+
+// Whether two areas would be saved alike (their emissivity and name too).
+bool SavedAlike(const VArea& a, const VArea& b)
+{
+    std::vector<byte> x(std::size_t(a.GetTagSize())), y(std::size_t(b.GetTagSize()));
+    a.MakeTag(x.data(), int(x.size()));
+    b.MakeTag(y.data(), int(y.size()));
+    return x == y;
+}
 
 int Box(int id, unsigned flags) { return Services().Messages().MessageBox(LanguageText(id), "QUIRN", flags); }
 bool Warn(int id) { return Box(id, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK; }
@@ -142,7 +152,8 @@ void TMDIChild::VAreasEditSelectedItemClick()
     VArea* selected = record ? GetSelectedArea() : nullptr;
     if (!selected || !WindowRegistry.Main.EditArea) return;
     VArea area = *selected;
-    if (!WindowRegistry.Main.EditArea(area, ImageRect(*record), true)) return;
+    // OK on the area as it was leaves the project unmodified.
+    if (!WindowRegistry.Main.EditArea(area, ImageRect(*record), true) || SavedAlike(area, *selected)) return;
     *selected = area;
     Modified = true;
     Refresh(rfAll);
@@ -238,8 +249,10 @@ void TMDIChild::VAreasSampleItemClick()
         return;
     }
     // The dialog works in millimetres, the length the line covers at the record's scale.
-    const std::optional<float> length = WindowRegistry.Main.LineLength(float(record->MeasureParams.Scale * pixels));
-    if (!length || !ScaleForLineLength(*area, *length, record->MeasureParams.Scale)) return;
+    const float offered = float(record->MeasureParams.Scale * pixels);
+    const std::optional<float> length = WindowRegistry.Main.LineLength(offered);
+    // OK on the length as offered keeps the scale and the project unmodified.
+    if (!length || *length == offered || !ScaleForLineLength(*area, *length, record->MeasureParams.Scale)) return;
     Modified = true;
     Refresh(rfAll);
 }

@@ -26,6 +26,15 @@
 
 namespace {
 
+// Whether two calibrations would be saved alike.
+bool SavedAlike(const VCalib& a, const VCalib& b)
+{
+    std::vector<byte> x(std::size_t(a.GetTagSize())), y(std::size_t(b.GetTagSize()));
+    a.MakeTag(x.data(), int(x.size()));
+    b.MakeTag(y.data(), int(y.size()));
+    return x == y;
+}
+
 constexpr int kWriteFailedText = 9920079, kNoTrendText = 9920409, kTooFewPointsText = 9920289,
               kSequenceNameText = 9920589, kNetdFailedText = 9920599, kFolderTitleText = 9920679;
 const char* const kScanFileName = "plum.txt";
@@ -98,9 +107,12 @@ void TMDIChild::VServiceImageCalibEditItemClick()
     VCalib calib = record->Calib;
     bool copyParams = false;
     if (!WindowRegistry.Main.EditCalib(calib, copyParams)) return;
-    record->Calib = calib;
-    Modified = true;
-    Refresh(rfAll);
+    // OK on the calibration as it was leaves the project unmodified.
+    if (!SavedAlike(calib, record->Calib)) {
+        record->Calib = calib;
+        Modified = true;
+        Refresh(rfAll);
+    }
     if (copyParams) VServiceImageCalibCopyItemClick();
 }
 

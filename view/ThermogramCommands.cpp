@@ -215,7 +215,9 @@ void TMDIChild::VImageMeasureParamsEditItemClick()
     if (!WindowRegistry.Main.MeasureParams(params)) return;
     // The dialog may have outlived the selection.
     record = GetSelectedRecord();
-    if (!record) return;
+    // OK on the parameters as they were changes nothing, the project's
+    // modified flag included.
+    if (!record || params == record->MeasureParams) return;
     record->MeasureParams = params;
     Modified = true;
     Refresh(rfAll);

@@ -1,22 +1,51 @@
 #include "platform/forms/EditCommit.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
 #include <QWidget>
+
+#include <optional>
 
 #include "platform/forms/Guard.h"
 
 namespace {
 
+// The text the edit shows; none for a widget of another kind, which then
+// commits at every leave.
+std::optional<QString> ShownText(const QWidget* edit)
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(edit)) return e->text();
+    if (const auto* s = qobject_cast<const QAbstractSpinBox*>(edit)) return s->text();
+    if (const auto* c = qobject_cast<const QComboBox*>(edit)) return c->currentText();
+    if (const auto* t = qobject_cast<const QTextEdit*>(edit)) return t->toPlainText();
+    if (const auto* p = qobject_cast<const QPlainTextEdit*>(edit)) return p->toPlainText();
+    return std::nullopt;
+}
+
 class CommitFilter : public QObject {
 public:
-    CommitFilter(QWidget* edit, std::function<void()> onCommit)
-        : QObject(edit), edit_(edit), class_(edit->metaObject()), onCommit_(std::move(onCommit))
+    CommitFilter(QWidget* edit, std::function<void()> handler, bool everyLeave)
+        : QObject(edit), edit_(edit), class_(edit->metaObject()), handler_(std::move(handler)), everyLeave_(everyLeave)
     {
         edit->installEventFilter(this);
         // Spin boxes and combo boxes edit in an inner line edit.
         for (QWidget* child : edit->findChildren<QWidget*>()) child->installEventFilter(this);
+        // Text the program puts into a line edit while it has the focus (a
+        // dialog filled again as it opens, a field recomputed from another)
+        // is not the user's change. Only a plain line edit tells the two
+        // apart: a spin box's arrows and a combo box's list set their inner
+        // edit as the program does.
+        if (auto* line = qobject_cast<QLineEdit*>(edit))
+            connect(line, &QLineEdit::textChanged, this, [this, line](const QString& text) {
+                if (inside_ && !line->isModified()) shown_ = text;
+            });
     }
 
     bool eventFilter(QObject* watched, QEvent* e) override
@@ -25,6 +54,8 @@ public:
         // base class's destructor: no handler may touch it then.
         if (edit_->metaObject() != class_) return false;
         if (e->type() == QEvent::FocusIn) {
+            // The widget and its inner editor may both report the one entry.
+            if (!inside_) shown_ = ShownText(edit_);
             inside_ = true;
         } else if (e->type() == QEvent::FocusOut) {
             // Focus moving between the widget and its inner editor is not leaving.
@@ -33,12 +64,17 @@ public:
             // The widget and its inner editor may both report the one exit.
             if (!inside_) return false;
             inside_ = false;
-            RunGuarded(onCommit_);
-        } else if (e->type() == QEvent::KeyPress) {
+            if (everyLeave_ || !shown_ || ShownText(edit_) != shown_) RunGuarded(handler_);
+        } else if (e->type() == QEvent::KeyPress && !everyLeave_) {
             // An unaccepted key travels on to the outer widget: act once.
             if (watched != QApplication::focusWidget()) return false;
             int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) RunGuarded(onCommit_);
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                const QPointer<CommitFilter> alive(this);
+                RunGuarded(handler_);
+                // What the handler leaves in the field is the committed text.
+                if (alive && edit_->metaObject() == class_) shown_ = ShownText(edit_);
+            }
         }
         return false;
     }
@@ -46,10 +82,14 @@ public:
 private:
     QWidget* edit_;
     const QMetaObject* class_;
+    std::function<void()> handler_;
+    const bool everyLeave_;
     bool inside_ = false;
-    std::function<void()> onCommit_;
+    std::optional<QString> shown_;  // the text of the last entry, commit or program's fill
 };
 
 }  // namespace
 
-void OnCommit(QWidget* edit, std::function<void()> onCommit) { new CommitFilter(edit, std::move(onCommit)); }
+void OnCommit(QWidget* edit, std::function<void()> onCommit) { new CommitFilter(edit, std::move(onCommit), false); }
+
+void OnLeave(QWidget* edit, std::function<void()> onLeave) { new CommitFilter(edit, std::move(onLeave), true); }

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,41 +270,76 @@ TEST_F(FormTest, PostAfterTheWindowIsDestroyedIsRefused)
     QCoreApplication::processEvents();
 }
 
-TEST_F(FormTest, EditCommitsOnEnterAndOnLeavingOnce)
+// A field commits on Enter, and on leaving when the user changed what it
+// showed since it got the focus or was last committed; a field left as it
+// stands commits nothing, whatever kind of editing widget it is.
+TEST_F(FormTest, EditCommitsOnEnterAndOnLeavingWhatTheUserChanged)
 {
     TLogForm form;
     auto* layout = new QVBoxLayout(&form);
-    auto* edit = new QLineEdit(&form);
+    auto* line = new QLineEdit("0.96", &form);
     auto* spin = new QSpinBox(&form);
+    spin->setValue(5);
+    auto* combo = new QComboBox(&form);
+    combo->setEditable(true);
+    combo->addItems({"one", "two"});
+    auto* text = new QPlainTextEdit("memo", &form);
     auto* other = new QLineEdit(&form);
-    layout->addWidget(edit);
-    layout->addWidget(spin);
-    layout->addWidget(other);
-    int editCommits = 0, spinCommits = 0;
-    OnCommit(edit, [&] { ++editCommits; });
-    OnCommit(spin, [&] { ++spinCommits; });
+    for (QWidget* w : std::initializer_list<QWidget*>{line, spin, combo, text, other}) layout->addWidget(w);
+    int commits = 0, leaves = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{line, spin, combo, text}) {
+        OnCommit(w, [&] { ++commits; });
+        OnLeave(w, [&] { ++leaves; });
+    }
     form.Show();
     form.activateWindow();
     QApplication::setActiveWindow(&form);
 
-    edit->setFocus();
-    QCoreApplication::processEvents();
-    QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-    QCoreApplication::sendEvent(edit, &typed);
-    EXPECT_EQ(editCommits, 0);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(edit, &enter);
-    EXPECT_EQ(editCommits, 1);
-
-    spin->setFocus();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(editCommits, 2);  // left the edit
-    QCoreApplication::sendEvent(QApplication::focusWidget(), &enter);
-    EXPECT_EQ(spinCommits, 1);
-    other->setFocus();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(spinCommits, 2);
-    EXPECT_EQ(editCommits, 2);
+    auto keys = [](std::vector<Qt::Key> list) {
+        return [list](QWidget*) {
+            for (Qt::Key k : list) QTest::keyClick(QApplication::focusWidget(), k);
+        };
+    };
+    const auto none = [](QWidget*) {};
+    const struct {
+        const char* what;
+        QWidget* field;
+        std::function<void(QWidget*)> gesture;
+        int commits;
+    } cases[] = {
+        {"line edit left as it stands", line, none, 0},
+        {"line edit typed into", line, keys({Qt::Key_7}), 1},
+        {"line edit typed into and put back", line, keys({Qt::Key_End, Qt::Key_1, Qt::Key_Backspace}), 0},
+        {"line edit: Enter on the shown text", line, keys({Qt::Key_Return}), 1},
+        {"line edit: Enter, then left", line, keys({Qt::Key_End, Qt::Key_2, Qt::Key_Return}), 1},
+        {"line edit filled by the program while focused", line,
+         [](QWidget* w) { static_cast<QLineEdit*>(w)->setText("20.4"); }, 0},
+        {"line edit typed into, then filled by the program", line,
+         [](QWidget* w) {
+             QTest::keyClick(w, Qt::Key_3);
+             static_cast<QLineEdit*>(w)->setText("20.5");
+         },
+         0},
+        {"spin box left as it stands", spin, none, 0},
+        {"spin box stepped with its arrow key", spin, keys({Qt::Key_Up}), 1},
+        {"spin box: Enter on the shown value", spin, keys({Qt::Key_Return}), 1},
+        {"combo box left as it stands", combo, none, 0},
+        {"combo box given another item of its list", combo, keys({Qt::Key_Down}), 1},
+        {"text edit left as it stands", text, none, 0},
+        {"text edit typed into", text, keys({Qt::Key_X}), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        commits = leaves = 0;
+        c.field->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c.field->hasFocus());
+        c.gesture(c.field);
+        other->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(commits, c.commits);
+        EXPECT_EQ(leaves, 1);
+    }
 }
 
 TEST_F(FormTest, PaintBoxKeepsDrawingDoneOutsidePaintingUntilInvalidated)
