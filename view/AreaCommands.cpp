@@ -16,15 +16,6 @@
 
 namespace {
 
-// Whether two areas would be saved alike (their emissivity and name too).
-bool SavedAlike(const VArea& a, const VArea& b)
-{
-    std::vector<byte> x(std::size_t(a.GetTagSize())), y(std::size_t(b.GetTagSize()));
-    a.MakeTag(x.data(), int(x.size()));
-    b.MakeTag(y.data(), int(y.size()));
-    return x == y;
-}
-
 int Box(int id, unsigned flags) { return Services().Messages().MessageBox(LanguageText(id), "QUIRN", flags); }
 bool Warn(int id) { return Box(id, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK; }
 void Error(int id) { Box(id, MB_OK | MB_ICONSTOP); }

@@ -26,15 +26,6 @@
 
 namespace {
 
-// Whether two calibrations would be saved alike.
-bool SavedAlike(const VCalib& a, const VCalib& b)
-{
-    std::vector<byte> x(std::size_t(a.GetTagSize())), y(std::size_t(b.GetTagSize()));
-    a.MakeTag(x.data(), int(x.size()));
-    b.MakeTag(y.data(), int(y.size()));
-    return x == y;
-}
-
 constexpr int kWriteFailedText = 9920079, kNoTrendText = 9920409, kTooFewPointsText = 9920289,
               kSequenceNameText = 9920589, kNetdFailedText = 9920599, kFolderTitleText = 9920679;
 const char* const kScanFileName = "plum.txt";

@@ -2,6 +2,7 @@
 // The contract of every object stored as a tagged element: it clears itself,
 // fills itself from an element, reports its sizes and writes itself.
 #include <cstdint>
+#include <vector>
 
 #include "core/tags/TagElement.h"
 
@@ -31,3 +32,13 @@ protected:
     VTagObject(const VTagObject&) = default;
     VTagObject& operator=(const VTagObject&) = default;
 };
+
+// Whether the two objects write the same bytes: a file keeps them alike.
+inline bool SavedAlike(const VTagObject& a, const VTagObject& b)
+{
+    std::vector<byte> x(std::size_t(a.GetTagSize())), y(std::size_t(b.GetTagSize()));
+    if (x.size() != y.size()) return false;
+    a.MakeTag(x.data(), int(x.size()));
+    b.MakeTag(y.data(), int(y.size()));
+    return x == y;
+}
