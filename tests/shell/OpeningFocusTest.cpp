@@ -35,19 +35,10 @@
 #include "shell/PasswordForm.h"
 #include "tests/shell/LanguagesFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/InputFields.h"
 #include "tests/support/WhenModal.h"
 
 namespace {
-
-// A control that takes text or a value from the keyboard.
-bool TakesInput(const QWidget* w)
-{
-    if (const auto* e = qobject_cast<const QLineEdit*>(w)) return !e->isReadOnly();
-    if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return !s->isReadOnly();
-    if (const auto* t = qobject_cast<const QTextEdit*>(w)) return !t->isReadOnly();
-    if (const auto* p = qobject_cast<const QPlainTextEdit*>(w)) return !p->isReadOnly();
-    return qobject_cast<const QComboBox*>(w) != nullptr;
-}
 
 // Whether the window shows a control that Tab reaches (with field: one a
 // key could type into).

@@ -50,18 +50,10 @@
 #include "shell/MainMenuTable.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/InputFields.h"
 #include "tests/support/WhenModal.h"
 
 namespace {
-
-bool TakesInput(const QWidget* w)
-{
-    if (const auto* e = qobject_cast<const QLineEdit*>(w)) return !e->isReadOnly();
-    if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return !s->isReadOnly();
-    if (const auto* t = qobject_cast<const QTextEdit*>(w)) return !t->isReadOnly();
-    if (const auto* p = qobject_cast<const QPlainTextEdit*>(w)) return !p->isReadOnly();
-    return qobject_cast<const QComboBox*>(w) && static_cast<const QComboBox*>(w)->isEditable();
-}
 
 // The control a user sees for a focused inner editor.
 QWidget* Outer(QWidget* w)
@@ -88,7 +80,7 @@ void TabRound(TForm* form, std::set<QWidget*>& fields)
     for (int i = 0; i <= stops; ++i) {
         QWidget* focus = QApplication::focusWidget();
         if (!focus || focus->window() != form) break;
-        if (TakesInput(Outer(focus))) fields.insert(Outer(focus));
+        if (TakesInput(Outer(focus), true)) fields.insert(Outer(focus));
         // A memo takes Tab as a character: the user leaves it for the next
         // control as Ctrl+Tab does.
         const auto* memo = qobject_cast<QPlainTextEdit*>(focus);
