@@ -19,10 +19,7 @@
 
 namespace {
 
-const byte* At(const std::string& bytes, std::size_t offset)
-{
-    return reinterpret_cast<const byte*>(bytes.data()) + offset;
-}
+constexpr auto At = &ProjectBytes::At;
 
 // One element of the sample file: where it lies and what it is in.
 struct Part {

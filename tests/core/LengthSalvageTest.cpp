@@ -21,10 +21,7 @@
 
 namespace {
 
-const byte* At(const std::string& bytes, std::size_t offset)
-{
-    return reinterpret_cast<const byte*>(bytes.data()) + offset;
-}
+constexpr auto At = &ProjectBytes::At;
 
 // An element whose length is damaged, with the boundaries of the children
 // of its parent and of its own.

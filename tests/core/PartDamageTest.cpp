@@ -19,10 +19,7 @@
 
 namespace {
 
-const byte* At(const std::string& bytes, std::size_t offset)
-{
-    return reinterpret_cast<const byte*>(bytes.data()) + offset;
-}
+constexpr auto At = &ProjectBytes::At;
 
 struct Spot {
     std::size_t item = 0;  // index in file order

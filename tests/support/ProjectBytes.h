@@ -55,6 +55,12 @@ struct ProjectBytes {
     }
     static std::string Signature() { return std::string(ProjectSignature, 8); }
 
+    // The file's bytes from that offset on, as the tag readers take them.
+    static const byte* At(const std::string& bytes, std::size_t offset)
+    {
+        return reinterpret_cast<const byte*>(bytes.data()) + offset;
+    }
+
     static std::vector<byte> ElementBytes(const VRecord& record)
     {
         std::vector<byte> bytes(std::size_t(GetRecordTagSize(&record)));
