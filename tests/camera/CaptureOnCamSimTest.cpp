@@ -50,6 +50,20 @@ protected:
             },
             kEventWaitMs);
     }
+    // Starts a sequence of up to 100 frames at 10 frames a second on the
+    // connected camera and runs it until it holds `frames`; the name of the
+    // file that keeps them.
+    std::string RecordSequence(std::uint32_t frames)
+    {
+        ConnectionPrefs& p = Preferences.ConnectionPrefs;
+        p.RecordMode = 0;
+        p.SequenceLength = 100;
+        p.FrameRateIndex = 4;
+        form->StartRecording(false);
+        const std::string file = form->SequenceFileName;
+        EXPECT_TRUE(RunFrames(frames)) << "link state " << int(form->LinkState) << ", status " << form->StatusId;
+        return file;
+    }
     // Runs the sequencer until the sequence holds frames.
     bool RunFrames(std::uint32_t frames)
     {
@@ -136,13 +150,8 @@ TEST_F(CaptureOnCamSimTest, LinkDyingMidSequenceLeavesTheFramesInTheProject)
 {
     VCamSim sim(VCamSimOptions{.Model = 71, .Fps = 10, .Width = 32, .Height = 24});
     ASSERT_TRUE(ConnectToCamSim(form, sim, services));
-    ConnectionPrefs& p = Preferences.ConnectionPrefs;
-    p.RecordMode = 0;
-    p.SequenceLength = 100;
-    p.FrameRateIndex = 4;  // 10 frames a second
-    form->StartRecording(false);
-    const std::string file = form->SequenceFileName;
-    ASSERT_TRUE(RunFrames(4)) << "link state " << int(form->LinkState) << ", status " << form->StatusId;
+    const std::string file = RecordSequence(4);
+    ASSERT_FALSE(HasFailure());
     // The camera goes away: the frames taken so far become a record.
     sim.CloseConnection();
     ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsClosed; }, kEventWaitMs));
@@ -162,13 +171,8 @@ TEST_F(CaptureOnCamSimTest, FramesWithoutAProjectAreKeptAndTheUserIsToldWhere)
 {
     VCamSim sim(VCamSimOptions{.Model = 71, .Fps = 10, .Width = 32, .Height = 24});
     ASSERT_TRUE(ConnectToCamSim(form, sim, services));
-    ConnectionPrefs& p = Preferences.ConnectionPrefs;
-    p.RecordMode = 0;
-    p.SequenceLength = 100;
-    p.FrameRateIndex = 4;
-    form->StartRecording(false);
-    const std::string file = form->SequenceFileName;
-    ASSERT_TRUE(RunFrames(2)) << "link state " << int(form->LinkState) << ", status " << form->StatusId;
+    const std::string file = RecordSequence(2);
+    ASSERT_FALSE(HasFailure());
     const std::vector<byte> calib = TagBytes(form->LiveRecord.Calib), params = TagBytes(form->LiveRecord.MeasureParams);
     // The project closes, then the simulator stops altogether.
     delete window.data();
@@ -203,14 +207,9 @@ TEST_F(CaptureOnCamSimTest, StoppedWithItsProjectClosedTheSequenceTellsWhereItsF
 {
     VCamSim sim(VCamSimOptions{.Model = 71, .Fps = 10, .Width = 32, .Height = 24});
     ASSERT_TRUE(ConnectToCamSim(form, sim, services));
-    ConnectionPrefs& p = Preferences.ConnectionPrefs;
-    p.RecordMode = 0;
-    p.SequenceLength = 100;
-    p.FrameRateIndex = 4;
-    p.AddPhoto = 0;
-    form->StartRecording(false);
-    const std::string file = form->SequenceFileName;
-    ASSERT_TRUE(RunFrames(3)) << "link state " << int(form->LinkState) << ", status " << form->StatusId;
+    Preferences.ConnectionPrefs.AddPhoto = 0;
+    const std::string file = RecordSequence(3);
+    ASSERT_FALSE(HasFailure());
     delete window.data();
     form->RecStopBtn->click();
     ASSERT_TRUE(RunUntil(lsReady));
