@@ -413,6 +413,22 @@ public:
     std::vector<std::string> asked;
 };
 
+// Starts the report program, saves report.odt and opens it while the
+// desktop has no program for documents; whether it opened, with `saved`
+// telling whether the save went through.
+bool SaveAndOpen(LibreOfficeDocument& doc, const TempDir& dir, NoDocumentOpener& desktop, bool& saved,
+                 std::string& error)
+{
+    const ServiceRegistry::Snapshot previous = Services().Save();
+    Services().SetDesktop(&desktop);
+    doc.Start();
+    doc.SaveAs(dir.File("report.odt"));
+    saved = Step(doc, &error, 30000);
+    const bool opened = saved && doc.OpenResult({});
+    Services().Restore(previous);
+    return opened;
+}
+
 }  // namespace
 
 // Where the desktop has no program for the report, Open hands it to the
@@ -426,22 +442,17 @@ TEST(LibreOfficeDocument, OpenWithoutADesktopOpenerStartsTheWriterOnPath)
     dir.Write("bin/lowriter", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
     std::filesystem::permissions(dir.File("bin/lowriter"), std::filesystem::perms::owner_all);
     dir.Write("report.odt", "a report");
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (dir.File("bin") + ":" + oldPath).c_str(), 1);
+    // The report program's Python is looked up on the PATH behind it.
+    const char* searched = std::getenv("PATH");
+    std::optional<ScopedSearchPath> path(std::in_place, dir.File("bin") + ":" + (searched ? searched : ""));
     NoDocumentOpener desktop;
-    const ServiceRegistry::Snapshot previous = Services().Save();
-    Services().SetDesktop(&desktop);
-
     report::LibreOfficeOptions o = Options(dir);
     o.Script = dir.File("answers.py");
     LibreOfficeDocument doc(o);
-    doc.Start();
-    doc.SaveAs(dir.File("report.odt"));
+    bool saved = false;
     std::string error;
-    const bool saved = Step(doc, &error, 30000);
-    const bool opened = saved && doc.OpenResult({});
-    Services().Restore(previous);
-    ::setenv("PATH", oldPath.c_str(), 1);
+    const bool opened = SaveAndOpen(doc, dir, desktop, saved, error);
+    path.reset();
 
     ASSERT_TRUE(saved) << error;
     EXPECT_TRUE(opened);
@@ -478,18 +489,13 @@ TEST(LibreOfficeDocument, OpenStartsOnlyAWordProcessorWithWindows)
         dir.Write("report.odt", "a report");
         std::optional<ScopedSearchPath> path(std::in_place, dir.File("bin"));
         NoDocumentOpener desktop;
-        const ServiceRegistry::Snapshot previous = Services().Save();
-        Services().SetDesktop(&desktop);
         report::LibreOfficeOptions o = Options(dir);
         o.Python = "/usr/bin/python3";
         o.Script = dir.File("answers.py");
         LibreOfficeDocument doc(o);
-        doc.Start();
-        doc.SaveAs(dir.File("report.odt"));
+        bool saved = false;
         std::string error;
-        const bool saved = Step(doc, &error, 30000);
-        const bool opened = saved && doc.OpenResult({});
-        Services().Restore(previous);
+        const bool opened = SaveAndOpen(doc, dir, desktop, saved, error);
         path.reset();
 
         ASSERT_TRUE(saved) << error;
