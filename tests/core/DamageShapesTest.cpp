@@ -36,13 +36,7 @@ struct Part {
 void Collect(const std::string& file, std::size_t from, std::size_t end, const std::string& path,
              std::vector<Part>& out)
 {
-    std::vector<std::size_t> children;
-    for (std::size_t at = from; at + 8 <= end;) {
-        const std::uint32_t length = TagGetLength(At(file, at));
-        if (length < 8 || at + length > end) break;
-        children.push_back(at);
-        at += length;
-    }
+    const std::vector<std::size_t> children = ProjectBytes::Children(file, from, end);
     std::map<std::uint32_t, int> seen, count;
     for (std::size_t c : children) ++count[TagGetId(At(file, c))];
     for (std::size_t i = 0; i < children.size(); ++i) {

@@ -37,17 +37,7 @@ bool IsContainer(const std::string& file, std::size_t at)
     return TagIsContainer(TagGetId(At(file, at))) && TagGetLength(At(file, at)) > 16;
 }
 
-std::vector<std::size_t> Children(const std::string& file, std::size_t from, std::size_t end)
-{
-    std::vector<std::size_t> children;
-    for (std::size_t at = from; at + 8 <= end;) {
-        const std::uint32_t length = TagGetLength(At(file, at));
-        if (length < 8 || at + length > end) break;
-        children.push_back(at);
-        at += length;
-    }
-    return children;
-}
+constexpr auto Children = &ProjectBytes::Children;
 
 // Every element from `from` to `end`; of the sequence's frames, those
 // between the first, the middle and the last have only their own length

@@ -61,6 +61,20 @@ struct ProjectBytes {
         return reinterpret_cast<const byte*>(bytes.data()) + offset;
     }
 
+    // The offsets of the elements from `from` to `end`, walked by their
+    // own lengths up to the first that does not fit.
+    static std::vector<std::size_t> Children(const std::string& file, std::size_t from, std::size_t end)
+    {
+        std::vector<std::size_t> children;
+        for (std::size_t at = from; at + 8 <= end;) {
+            const std::uint32_t length = TagGetLength(At(file, at));
+            if (length < 8 || at + length > end) break;
+            children.push_back(at);
+            at += length;
+        }
+        return children;
+    }
+
     static std::vector<byte> ElementBytes(const VRecord& record)
     {
         std::vector<byte> bytes(std::size_t(GetRecordTagSize(&record)));
