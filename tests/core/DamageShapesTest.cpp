@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr auto At = &ProjectBytes::At;
+constexpr auto At = &ProjectBytes::BytesAt;
 
 // One element of the sample file: where it lies and what it is in.
 struct Part {
@@ -36,7 +36,7 @@ struct Part {
 void Collect(const std::string& file, std::size_t from, std::size_t end, const std::string& path,
              std::vector<Part>& out)
 {
-    const std::vector<std::size_t> children = ProjectBytes::Children(file, from, end);
+    const std::vector<std::size_t> children = ProjectBytes::ChildOffsets(file, from, end);
     std::map<std::uint32_t, int> seen, count;
     for (std::size_t c : children) ++count[TagGetId(At(file, c))];
     for (std::size_t i = 0; i < children.size(); ++i) {

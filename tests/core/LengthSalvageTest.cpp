@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr auto At = &ProjectBytes::At;
+constexpr auto At = &ProjectBytes::BytesAt;
 
 // An element whose length is damaged, with the boundaries of the children
 // of its parent and of its own.
@@ -37,7 +37,7 @@ bool IsContainer(const std::string& file, std::size_t at)
     return TagIsContainer(TagGetId(At(file, at))) && TagGetLength(At(file, at)) > 16;
 }
 
-constexpr auto Children = &ProjectBytes::Children;
+constexpr auto Children = &ProjectBytes::ChildOffsets;
 
 // Every element from `from` to `end`; of the sequence's frames, those
 // between the first, the middle and the last have only their own length

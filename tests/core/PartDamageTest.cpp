@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr auto At = &ProjectBytes::At;
+constexpr auto At = &ProjectBytes::BytesAt;
 
 struct Spot {
     std::size_t item = 0;  // index in file order

@@ -56,18 +56,18 @@ struct ProjectBytes {
     static std::string Signature() { return std::string(ProjectSignature, 8); }
 
     // The file's bytes from that offset on, as the tag readers take them.
-    static const byte* At(const std::string& bytes, std::size_t offset)
+    static const byte* BytesAt(const std::string& bytes, std::size_t offset)
     {
         return reinterpret_cast<const byte*>(bytes.data()) + offset;
     }
 
     // The offsets of the elements from `from` to `end`, walked by their
     // own lengths up to the first that does not fit.
-    static std::vector<std::size_t> Children(const std::string& file, std::size_t from, std::size_t end)
+    static std::vector<std::size_t> ChildOffsets(const std::string& file, std::size_t from, std::size_t end)
     {
         std::vector<std::size_t> children;
         for (std::size_t at = from; at + 8 <= end;) {
-            const std::uint32_t length = TagGetLength(At(file, at));
+            const std::uint32_t length = TagGetLength(BytesAt(file, at));
             if (length < 8 || at + length > end) break;
             children.push_back(at);
             at += length;
