@@ -6,7 +6,8 @@
 //          [--bias V0 | --bias-reversed V0] [--photo empty|damaged]
 // --bias: the closed shutter shows the detector bias (mean raw code 6000 at
 // VSKIM = V0 volts).
-// Prints the port it listens on, then one line for each order received.
+// Sends 10 frames a second unless --fps says otherwise. Prints the port it
+// listens on, then one line for each order received.
 //   camsim --write-firmware FOLDER
 // writes FOLDER/Firmware with the firmware files that match the simulator.
 #include <unistd.h>
@@ -26,19 +27,24 @@ namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 void OnSignal(int) { stopRequested = 1; }
 
-void Usage()
+// The usage, with the live stream's rate when --fps is not given: to the
+// error stream after a wrong argument, to the output after --help.
+void Usage(std::FILE* to = stderr)
 {
-    std::fprintf(stderr,
+    std::fprintf(to,
                  "usage: camsim --model 0|5|50|60|71 --port P [--fps F] [--size WxH] [--pattern gradient|uniform]\n"
                  "              [--delay MS] [--nuc-delay MS] [--config] [--fault NAME[=VALUE]]...\n"
                  "              [--firmware-version A.B.C] [--qm4-no-ack] [--sd-files N] [--sd-error] [--recording]\n"
                  "       camsim --write-firmware FOLDER\n"
+                 "       camsim --help\n"
+                 "--fps:  frames a second of the live stream, %g unless given\n"
                  "faults: split=N coalesce bad-length=N silent=ORDERHEX stall close-on=ORDERHEX\n"
                  "        udp-drop=INDEX udp-duplicate udp-reorder udp-fragment-first udp-oversize-count\n"
                  "        udp-oversize-datagram udp-foreign\n"
                  "bias:   --bias V0 | --bias-reversed V0 (closed-shutter mean 6000 at VSKIM = V0)\n"
                  "raw frames of a flat field with planted defects: --flat-field 0|1|odd (odd: one NUC pixel too many)\n"
-                 "a faulty photo camera: --photo empty|damaged\n");
+                 "a faulty photo camera: --photo empty|damaged\n",
+                 VCamSimOptions().Fps);
 }
 
 bool ParseFault(const std::string& text, VCamFaults& f)
@@ -136,7 +142,10 @@ int main(int argc, char** argv)
             sdError = true;
         else if (arg == "--recording")
             recording = true;
-        else {
+        else if (arg == "--help") {
+            Usage(stdout);
+            return 0;
+        } else {
             Usage();
             return 2;
         }
