@@ -1,7 +1,8 @@
 // The camera window's live stream: the camera simulator sends frames of
 // 640 x 480 and of 1280 x 1024 at 60 a second over TCP loopback (and over
-// UDP with the QM2 model) to the camera window, shown offscreen, with the
-// process pinned to two cores. Each stream reports frames sent (handed
+// UDP with the QM2 model) to the camera window, shown offscreen, on the
+// processors the bench was started on (choose them with taskset; `cpus`
+// says how many it had). Each stream reports frames sent (handed
 // whole to the simulator's socket), received, shown and dropped (sent but
 // never measured); the rates achieved against the rate asked, from the
 // first frame on; the CPU per frame of the process and of the window
@@ -52,13 +53,12 @@ std::uint64_t StreamFrames()
     return n && std::atoll(n) > 0 ? std::uint64_t(std::atoll(n)) : 10000;
 }
 
-void PinToTwoCores()
+// The processors the process may run on, as it was started.
+int UsableProcessors()
 {
     cpu_set_t set;
     CPU_ZERO(&set);
-    CPU_SET(0, &set);
-    CPU_SET(1, &set);
-    sched_setaffinity(0, sizeof set, &set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
 // The camera window, created once as the program creates it.
@@ -116,7 +116,6 @@ double CopyMicros(std::size_t bytes)
 
 void Stream(benchmark::State& state, int model, bool udp)
 {
-    PinToTwoCores();
     TQM2ConnectForm* form = Window();
     VCamSimOptions o;
     o.Model = model;
@@ -221,6 +220,7 @@ void Stream(benchmark::State& state, int model, bool udp)
         state.counters["cpu_us_per_frame"] = streamed ? 1e6 * processCpu / double(streamed) : 0;
         state.counters["window_cpu_us_per_frame"] = streamed ? 1e6 * windowCpu / double(streamed) : 0;
         state.counters["cpu_cores"] = seconds > 0 ? processCpu / seconds : 0;
+        state.counters["cpus"] = UsableProcessors();
         state.counters["copy_us"] = copyUs;
         state.counters["window_cpu_per_copy"] =
             streamed && copyUs > 0 ? 1e6 * windowCpu / double(streamed) / copyUs : 0;
