@@ -140,6 +140,10 @@ public:
     // stay. A sequence file the camera kept (ReadKeptSequence) opens as a
     // new project ("<file>.vpr") holding its thermogram.
     VProjectLoadResult Load(const std::string& fileName, bool tellFailure = true);
+    // The most a load reads between two passes of the event loop, besides
+    // the element or frame that crossed it: on a machine fast enough that
+    // the pacing by time lets this much by (a few milliseconds there).
+    static constexpr std::int64_t ReadBetweenEventPasses = std::int64_t(16) << 20;
     // Writes the signature and every item in tree order, with RI_LEVEL set
     // to its depth; false when any item or byte did not go.
     bool Write(TStream* stream);

@@ -77,11 +77,12 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     // Offered between items (after every 64 KiB of them) and after every
     // frame of a long sequence, and shown with an event pass every few
     // milliseconds of work, so the window keeps answering during a long load
-    // however slow the disk or busy the machine. The caller keeps the
-    // document untouched while events run here.
-    TEventPacer pacer;
+    // however slow the disk or busy the machine, and at the latest after
+    // ReadBetweenEventPasses bytes. The caller keeps the document untouched
+    // while events run here.
+    TEventPacer pacer(std::chrono::milliseconds(25), ReadBetweenEventPasses);
     const auto progress = [&stream, &pacer, size] {
-        if (!pacer.Due()) return;
+        if (!pacer.Due(stream->Position())) return;
         ShowProgress(int(double(stream->Position()) * 100.0 / double(size)), 100);
         ProcessMessages();
     };

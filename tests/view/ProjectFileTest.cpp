@@ -2,14 +2,15 @@
 // window shows and does around its document's load and save.
 #include <sys/stat.h>
 
-#include <QTimer>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "core/tags/Tags.h"
 #include "platform/base/Files.h"
-#include "tests/support/ThreadCpu.h"
+#include "tests/support/ThreadReads.h"
 #include "tests/view/ProjectWindowSupport.h"
 
 using Shape = std::vector<std::string>;
@@ -329,40 +330,48 @@ TEST_F(ProjectWindowTest, WindowAnswersThroughoutTheLoadOfALongSequence)
     // One thermogram of 60 frames of 640 x 480, about 37 MB.
     const std::string name = dir.File("long.vpr");
     ASSERT_TRUE(SampleProject::WriteLongSequence(name, 60, 640, 480));
-    // The load runs from the first progress to its end (-1); a timer of the
-    // window's thread fires only when the load lets events through. What
-    // counts is the thread's own processor time between two such moments:
-    // the time other programs take on a busy machine is no fault of the load.
-    bool loading = false;
-    std::vector<double> answered;
+    // The load runs from the first progress to its end (-1). A message to
+    // the window's thread that posts itself again each time it arrives
+    // comes once every pass of the event loop; what the thread reads
+    // between two such passes is the load's work there, counted in bytes,
+    // whatever else the machine is doing.
+    bool loading = false, probing = true;
+    long long last = -1, most = 0;
+    int answers = 0;
+    const auto answer = [&] {
+        const long long now = ThreadBytesRead();
+        if (last >= 0) most = std::max(most, now - last);
+        last = now;
+        ++answers;
+    };
     Services().SetProgressHandler([&](int percent) {
         services.ProgressSeen.push_back(percent);
-        if (!loading && percent >= 0) answered.push_back(ThreadCpuMs());
+        if (!loading && percent >= 0) answer();
         loading = percent >= 0;
-        if (!loading) answered.push_back(ThreadCpuMs());
+        if (!loading) answer();
     });
-    QTimer probe;
-    probe.setInterval(5);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (loading) answered.push_back(ThreadCpuMs());
-    });
-    probe.start();
+    std::function<void()> probe = [&] {
+        if (loading) answer();
+        if (probing) QMetaObject::invokeMethod(qApp, probe, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(qApp, probe, Qt::QueuedConnection);
     TMDIChild* w = Open(name);
-    probe.stop();
+    probing = false;
+    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
 
     EXPECT_TRUE(services.Boxes.empty());
     ASSERT_EQ(w->TreeView->NodeCount(), 2);
     const auto* thermogram = dynamic_cast<const VQuirnRecord*>(w->Document.First()->Child(0)->Record());
     ASSERT_TRUE(thermogram);
     EXPECT_EQ(thermogram->Frames.GetCount(), 60);
-    // Events ran all through the load, never more than 100 ms of the
-    // thread's work apart (a whole-item load waited for the item: the
-    // whole file here).
-    ASSERT_GE(answered.size(), 2u);
-    double longest = 0;
-    for (std::size_t i = 1; i < answered.size(); ++i) longest = std::max(longest, answered[i] - answered[i - 1]);
-    EXPECT_LT(longest, 100) << answered.size() << " answers over " << answered.back() - answered.front()
-                            << " ms of the thread's time";
+    // Events ran all through the load, never more than the load's bound of
+    // bytes apart besides the frame that crossed it and one read-ahead (a
+    // whole-item load waited for the item: the whole file here).
+    ASSERT_GE(last, 0) << "the thread's reads are not told";
+    const long long frame = (long long)FileSize(name) / 60;
+    EXPECT_GE(answers, 4);
+    EXPECT_LE(most, VProjectDocument::ReadBetweenEventPasses + frame + TFileStream::ReadAhead)
+        << "bytes read between two passes of the event loop, in " << answers << " answers";
     // Progress rises inside the one item (the first frame already gives way)
     // and never falls.
     EXPECT_GE(std::count_if(services.ProgressSeen.begin(), services.ProgressSeen.end(),

@@ -7,7 +7,6 @@
 
 #include <cfloat>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <functional>
 
@@ -16,6 +15,7 @@
 #include "platform/base/Files.h"
 #include "platform/forms/PaintBox.h"
 #include "tests/support/SourceDir.h"
+#include "tests/support/ThreadReads.h"
 #include "tests/view/ProjectWindowSupport.h"
 #include "view/ViewCommands.h"
 
@@ -342,13 +342,6 @@ std::string PhotoFixture(const std::string& path)
     return bytes;
 }
 
-std::uint64_t ThreadCpuMicroseconds()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return std::uint64_t(t.tv_sec) * 1000000 + std::uint64_t(t.tv_nsec) / 1000;
-}
-
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM").
 std::uint64_t StatusKb(const std::string& name)
 {
@@ -396,13 +389,15 @@ TEST_F(ThermogramCommands, MetafilePhotosKeepBitmapsAndAHugeOneStaysInItsReader)
     EXPECT_EQ(record->Foto.Data, before);
     const std::size_t boxes = BoxTexts().size();
 
-    // The menu item runs in one event of the window thread, so its CPU
-    // time bounds that thread's longest stretch without an event pass.
+    // The window thread hands the file over and waits: of its 10 MiB it
+    // reads no more than the check of its first bytes, and draws nothing.
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-    const std::uint64_t resident = StatusKb("VmRSS"), cpu = ThreadCpuMicroseconds();
+    const std::uint64_t resident = StatusKb("VmRSS");
+    const long long read = ThreadBytesRead();
+    ASSERT_GE(read, 0) << "the thread's reads are not told";
     services.FileAnswers.push_back({{std::string(QuirnSourceDir()) + "/fuzz/corpus/metafile/lines-340000.emf"}});
     Run("VImageFotoLoadItem");
-    EXPECT_LE(ThreadCpuMicroseconds() - cpu, 200000u);
+    EXPECT_LE(ThreadBytesRead() - read, 1 << 20);
     // Signed: the counts lag a little behind each other.
     EXPECT_LE(std::int64_t(StatusKb("VmHWM")) - std::int64_t(resident), 100 * 1024);
     // Ended either way: a photo of its own size, or the message and the
