@@ -25,12 +25,9 @@ constexpr std::size_t kMaxPendingOutput = 64u << 20;
 constexpr int kUdpReceiveQueue = 8 << 20;
 // The longest the received TCP elements are worked through at one go.
 constexpr std::chrono::milliseconds kTcpSlice{10};
-// The most taken from the socket at one go: a flood waiting there is read
-// in pieces, each with a slice of work between, not all at once (a read of
-// several megabytes into memory not yet touched took 60 ms). A piece holds
-// a few frames at least, so that a frame with newer ones waiting behind it
-// sees them and is not painted.
-constexpr std::uint32_t kTcpReadPiece = 256u << 10;
+// A piece read from the socket (VTcpStream::ReadPiece) holds a few frames
+// at least, so that a frame with newer ones waiting behind it sees them and
+// is not painted.
 constexpr std::uint32_t kTcpFramesPerPiece = 4;
 
 int LinkPort()
@@ -297,7 +294,7 @@ void TQM2ConnectForm::ReceiveTcp()
     // on the socket is read at the next event, which the re-arm below brings
     // at once.
     const std::uint32_t piece = std::uint32_t(std::clamp<std::uint64_t>(
-        std::uint64_t(tcpFrameLength_) * kTcpFramesPerPiece, kTcpReadPiece, VTcpStream::BufferSize));
+        std::uint64_t(tcpFrameLength_) * kTcpFramesPerPiece, VTcpStream::ReadPiece, VTcpStream::BufferSize));
     const std::uint32_t want =
         TcpStream.Reserve(waiting > 0 ? std::min<std::uint32_t>(std::uint32_t(waiting), piece) : piece);
     if (want > 0) {

@@ -12,6 +12,11 @@ class VTcpStream {
 public:
     // The receive buffer, and so the longest element the link accepts.
     static constexpr std::uint32_t BufferSize = 10485760;
+    // The most the link takes from the socket at one go, unless a few of
+    // its frames need more: a flood waiting there is read in pieces, each
+    // with a slice of work between, not all at once (a read of several
+    // megabytes into memory not yet touched took 60 ms).
+    static constexpr std::uint32_t ReadPiece = 256u << 10;
 
     enum class Next {
         None,
@@ -37,8 +42,14 @@ public:
     // Bytes the buffer could still take, after a move.
     std::uint32_t SpaceLeft() const { return BufferSize - count_; }
     // n bytes were written at Space().
-    void Added(std::uint32_t n) { count_ += n; }
+    void Added(std::uint32_t n)
+    {
+        count_ += n;
+        taken_ += n;
+    }
     std::uint32_t Count() const { return count_; }
+    // Every byte the stream has taken in since it was made.
+    std::uint64_t Taken() const { return taken_; }
 
     // The element at the front: Element with its bytes when it is complete,
     // None while it is incomplete, BadLength when its header announces fewer
@@ -51,4 +62,5 @@ private:
     std::unique_ptr<byte[]> buffer_;
     std::uint32_t start_ = 0;  // bytes before start_ are consumed
     std::uint32_t count_ = 0;  // bytes held from start_ on
+    std::uint64_t taken_ = 0;
 };

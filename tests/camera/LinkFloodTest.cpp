@@ -24,7 +24,6 @@
 #include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
-#include "tests/support/ThreadCpu.h"
 
 namespace {
 
@@ -106,18 +105,22 @@ TEST(LinkFloodTest, TinyElementsLeaveTheWindowTicking)
 
     // A message to the window's thread that posts itself again each time it
     // arrives comes once every turn of the event loop. Between two arrivals
-    // the thread works through the flood: one read of the socket and one
-    // slice of elements; its own processor time there is what the pieces
-    // and slices bound, whatever else the machine is doing. (Reads of the
-    // whole backlog, each moving the rest of the buffer, made a turn 70 ms.)
-    double last = -1;
-    std::vector<double> spent;
+    // the thread works through the flood: at most one read of the socket,
+    // of at most one piece, and a slice of the elements it holds; what the
+    // machine is doing besides changes how long that takes, not how much it
+    // is. (Reads of the whole backlog, each moving the rest of the buffer,
+    // made a turn 70 ms.)
+    std::uint32_t reads = form->ReceivedCounter;
+    std::uint64_t taken = form->TcpStream.Taken();
+    std::uint32_t mostReads = 0;
+    std::uint64_t mostTaken = 0;
     int turns = 0;
     bool probing = true;
     std::function<void()> probe = [&] {
-        const double now = ThreadCpuMs();
-        if (last >= 0) spent.push_back(now - last);
-        last = now;
+        mostReads = std::max(mostReads, form->ReceivedCounter - reads);
+        mostTaken = std::max(mostTaken, form->TcpStream.Taken() - taken);
+        reads = form->ReceivedCounter;
+        taken = form->TcpStream.Taken();
         ++turns;
         if (probing) QMetaObject::invokeMethod(qApp, probe, Qt::QueuedConnection);
     };
@@ -130,18 +133,10 @@ TEST(LinkFloodTest, TinyElementsLeaveTheWindowTicking)
     probing = false;
     Pump(100);
     EXPECT_TRUE(flooded) << "the flood hardly ran: " << (peer.BytesSent() >> 20) << " MiB, " << turns << " turns";
-    // Nine turns in ten stay within the bound; a rare long one (memory
-    // touched for the first time, the sanitizer's own bookkeeping) must
-    // still be far from a stall.
-    ASSERT_FALSE(spent.empty());
-    std::sort(spent.begin(), spent.end());
-    const double typical = spent[spent.size() * 9 / 10], longest = spent.back();
-    EXPECT_LT(typical, 50) << "ms of the window thread's processor time in nine turns of the event loop in ten";
-    EXPECT_LT(longest, 250) << "ms of the window thread's processor time in its longest turn";
-    RecordProperty("TurnCpuMs90", int(typical));
-    std::printf("turns of the event loop: 9 in 10 within %.1f ms, the longest %.1f ms of the thread's time (%d turns, "
-                "%llu MiB flooded)\n",
-                typical, longest, turns, static_cast<unsigned long long>(peer.BytesSent() >> 20));
+    EXPECT_EQ(mostReads, 1u) << "reads of the socket in one turn of the event loop";
+    EXPECT_LE(mostTaken, VTcpStream::ReadPiece) << "bytes taken from the socket in one turn of the event loop";
+    std::printf("turns of the event loop: %d, %llu MiB flooded\n", turns,
+                static_cast<unsigned long long>(peer.BytesSent() >> 20));
     // The link took the flood for what it was, and is still open.
     EXPECT_GT(form->ReceivedCounter, eventsBefore);
     EXPECT_TRUE(form->RLastFrameLabel->text().contains("(unknown)")) << form->RLastFrameLabel->text().toStdString();
