@@ -262,12 +262,13 @@ void TQM2ConnectForm::SocketMessage(unsigned message, WPARAM wParam, LPARAM lPar
         return;
     }
     if (event != FD_READ || error != 0) return;
-    ++ReceivedCounter;
-    RFramesLabel->setText(QString::number(ReceivedCounter));
-    if (tcp)
+    if (tcp) {
+        ++ReceivedCounter;
+        RFramesLabel->setText(QString::number(ReceivedCounter));
         ReceiveTcp();
-    else
+    } else {
         ReceiveUdp();
+    }
 }
 
 void TQM2ConnectForm::Dispatch(const byte* element, std::uint32_t length, std::uint32_t tick, byte* messageBuffer)
@@ -376,6 +377,10 @@ void TQM2ConnectForm::ReceiveUdp()
         // reason given in ReceiveTcp.
         watcher_->RearmRead(socket);
         if (n < 0) break;
+        // Each datagram is a read event of its own to the received counter,
+        // however many one event of the watcher takes.
+        ++ReceivedCounter;
+        RFramesLabel->setText(QString::number(ReceivedCounter));
         // Only the camera's datagrams, and only whole ones.
         if (std::memcmp(from.Ip, peer_.Ip, 4) != 0 || std::size_t(n) > VUdpReassembly::DatagramSize) continue;
         const std::uint32_t length = UdpReassembly.Datagram(UdpDatagram.get(), std::size_t(n));

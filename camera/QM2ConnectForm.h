@@ -152,6 +152,8 @@ public:
     TLinkState LinkState = lsClosed;
     std::uint32_t LinkStateTime = 0;
     std::uint32_t ResendCounter = 0;
+    // Read events, shown in RFramesLabel: USB messages, TCP reads, UDP
+    // datagrams (a frame over UDP is its head and fragments).
     std::uint32_t ReceivedCounter = 0;
     std::uint32_t SentCounter = 0;
     VDeviceParams DeviceParams;

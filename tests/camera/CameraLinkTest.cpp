@@ -261,6 +261,35 @@ TEST_F(CameraLinkTest, UdpFramesArriveWholeFromTheCameraOnly)
     EXPECT_EQ(form->LinkState, lsSDCard);
 }
 
+// The received counter counts read events, each datagram one: a burst
+// that the window takes many at a time counts every datagram of it, those
+// that carry nothing whole included.
+TEST_F(CameraLinkTest, ReceivedCounterCountsEveryDatagram)
+{
+    VCamSim sim(SmallCamera());
+    ASSERT_TRUE(sim.Start());
+    ConnectTo(sim, true);
+    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sender, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(std::uint16_t(sim.Port()));
+    const std::uint32_t before = form->ReceivedCounter;
+    // Sent before the window's thread reads any of them.
+    const byte junk[16] = {};
+    constexpr std::uint32_t kBurst = 200;
+    for (std::uint32_t i = 0; i < kBurst; ++i)
+        ASSERT_EQ(::sendto(sender, junk, sizeof junk, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+                  ssize_t(sizeof junk));
+    ::close(sender);
+    EXPECT_TRUE(WaitUntil([&] { return form->ReceivedCounter >= before + kBurst; }))
+        << form->ReceivedCounter - before << " of " << kBurst;
+    Pump(50);
+    EXPECT_EQ(form->ReceivedCounter, before + kBurst);
+    EXPECT_EQ(form->RFramesLabel->text(), QString::number(before + kBurst));
+}
+
 TEST_F(CameraLinkTest, PartialSendsFinishWhenTheSocketTakesMore)
 {
     // A peer that does not read at first: the socket takes part of a large
