@@ -14,6 +14,7 @@ FdReady WaitReadable(int fd, const StopSignal& stop, int ms)
     if (stop.Requested()) return FdReady::Stopped;
     pollfd p[2] = {{fd, POLLIN, 0}, {stop.Descriptor(), POLLIN, 0}};
     const int n = ::poll(p, stop.Descriptor() >= 0 ? 2 : 1, ms);
+    if (n == 0) stop.TimedOut();
     if (stop.Requested()) return FdReady::Stopped;
     if (n < 0) return errno == EINTR ? FdReady::Timeout : FdReady::Failed;
     if (n == 0) return FdReady::Timeout;

@@ -35,7 +35,9 @@ bool StopSignal::Wait(int ms) const
     if (Requested()) return true;
     if (fd_ < 0) return false;
     pollfd p{fd_, POLLIN, 0};
-    while (::poll(&p, 1, ms) < 0 && errno == EINTR) {}
+    int n;
+    while ((n = ::poll(&p, 1, ms)) < 0 && errno == EINTR) {}
+    if (n == 0) TimedOut();
     return Requested();
 }
 

@@ -26,9 +26,19 @@ public:
     // Waits up to ms milliseconds; true when the stop was requested.
     bool Wait(int ms) const;
 
+    // A wait of the worker ran out its time. Counted when the stop had been
+    // requested by then: that wait kept a stopping worker waiting, which a
+    // wait that watches Descriptor() never does.
+    void TimedOut() const
+    {
+        if (Requested()) lateWaits_.fetch_add(1, std::memory_order_relaxed);
+    }
+    unsigned LateWaits() const { return lateWaits_.load(std::memory_order_relaxed); }
+
 private:
     int fd_ = -1;
     std::atomic<bool> requested_{false};
+    mutable std::atomic<unsigned> lateWaits_{0};
 };
 
 }  // namespace dalvex

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include "dalvex/Connection.h"
+#include "dalvex/DeviceContext.h"
 #include "tests/dalvex/DalvexTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -127,17 +129,25 @@ TEST(DalvexSerial, PseudoTerminalCarriesMessagesBothWays)
     EXPECT_EQ(window.LatePosts(), 0);
 }
 
+// The close that DVX_Disconnect makes, on a connection set up as
+// DVX_Connect sets it up, so its stop can be looked at once the worker has
+// ended: the worker, idle in its read, ends without that read or any wait
+// after it running out its time.
 TEST(DalvexSerial, DisconnectDoesNotWaitForTheReadToTimeOut)
 {
     PtyPort port(932);
     RecordingWindow window;
-    DeviceContext* handle = nullptr;
-    ASSERT_EQ(Connect(window, SerialParams(932, 9600), &handle), 0);
-    ASSERT_TRUE(window.WaitForStatus(0));
+    DeviceContext context;
+    context.type = DVX_TRANSPORT_SERIAL;
+    context.window = window.Handle();
+    context.dataMessage = kDataMessage;
+    context.statusMessage = kStatusMessage;
+    context.receiveBuffer.reset(new std::uint8_t[DVX_RECEIVE_BUFFER_SIZE]);
+    ASSERT_EQ(dalvex::OpenConnection(context, SerialParams(932, 9600)), 0);
+    EXPECT_TRUE(window.WaitForStatus(0));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::uint32_t start = NowMs();
-    EXPECT_EQ(DVX_Disconnect(&handle), 0);
-    EXPECT_LT(NowMs() - start, 250u);
+    dalvex::CloseConnection(context);
+    EXPECT_EQ(context.stop.LateWaits(), 0u);
     window.Close();
     EXPECT_EQ(window.Statuses(), (std::vector<std::pair<int, int>>{{0, 0}}));
 }

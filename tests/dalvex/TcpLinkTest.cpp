@@ -269,9 +269,11 @@ TEST_F(DalvexTcp, DisconnectWhileTheConnectIsPending)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(window.All().empty());  // still connecting
 
+    // The connect's wait has no time-out of its own: a disconnect that
+    // waited on it would wait for the system to give up the connect.
     const std::uint32_t start = NowMs();
     EXPECT_EQ(DVX_Disconnect(&handle), 0);
-    EXPECT_LT(NowMs() - start, 1000u);
+    EXPECT_LT(NowMs() - start, std::uint32_t(kEventWaitMs));
     window.Close();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_TRUE(window.All().empty());

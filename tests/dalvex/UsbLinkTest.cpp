@@ -32,6 +32,12 @@ struct FakeDevice {
     int openResult = DVX_OK;
     std::deque<Step> reads;
     std::vector<std::size_t> readSizes;  // what each transfer offered
+    std::vector<unsigned> readWaits;     // the time-out each transfer was given
+    // A stop looked at by the transfers: those begun once it was requested
+    // are counted, and the transfer numbered stopAtRead (from 1) requests it.
+    StopSignal* stop = nullptr;
+    std::size_t stopAtRead = 0;
+    int readsAfterStop = 0;
     Bytes written;
     UsbResult writeResult = UsbResult::Ok;
     std::size_t writeTakes = SIZE_MAX;  // bytes a write moves at most
@@ -81,6 +87,11 @@ public:
     {
         std::unique_lock lock(backend_.lock);
         device_.readSizes.push_back(size);
+        device_.readWaits.push_back(timeoutMs);
+        if (device_.stop) {
+            if (device_.stop->Requested()) ++device_.readsAfterStop;
+            if (device_.readWaits.size() == device_.stopAtRead) device_.stop->Request();
+        }
         *count = 0;
         if (!backend_.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                        [&] { return !device_.reads.empty(); }))
@@ -276,30 +287,28 @@ TEST(DalvexUsb, ReadsAreWholeTransfersAndKeepWhatDoesNotFit)
     EXPECT_EQ(transport->Read(buffer, 10, nullptr), DVX_ERR_INVALID_ARGUMENT);
 }
 
+// A read with nothing to come waits half a second in slices the stop can
+// end between: a stop asked during a slice ends the read after that slice.
 TEST(DalvexUsb, ReadTimesOutAfterHalfASecondButStopsAtOnce)
 {
     FakeBackend backend;
-    backend.Add(Name(0x3630));
+    FakeDevice& device = backend.Add(Name(0x3630));
     StopSignal stop;
     ASSERT_TRUE(stop.Open());
     std::unique_ptr<Transport> transport;
     ASSERT_EQ(UsbOpen(stop, 0, &transport), 0);
     std::uint8_t buffer[kUsbReadSize];
     std::size_t count = 1;
-    std::uint32_t start = NowMs();
     EXPECT_EQ(transport->Read(buffer, sizeof buffer, &count), 0);
     EXPECT_EQ(count, 0u);
-    EXPECT_GE(NowMs() - start, 450u);
-    EXPECT_LE(NowMs() - start, 1500u);
+    EXPECT_EQ(device.readWaits, std::vector<unsigned>(kReadPollMs / kUsbReadSliceMs, kUsbReadSliceMs));
 
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        stop.Request();
-    });
-    start = NowMs();
+    device.readWaits.clear();
+    device.stop = &stop;
+    device.stopAtRead = 2;
     EXPECT_EQ(transport->Read(buffer, sizeof buffer, &count), kStopRequested);
-    EXPECT_LT(NowMs() - start, 300u);
-    stopper.join();
+    EXPECT_EQ(device.readWaits.size(), 2u);
+    EXPECT_EQ(device.readsAfterStop, 0);
 }
 
 TEST(DalvexUsb, WriteResults)
@@ -369,15 +378,20 @@ TEST(DalvexUsb, WorkerDeliversPiecesThenReportsDeviceLoss)
 TEST(DalvexUsb, StopEndsAnIdleWorkerQuietly)
 {
     FakeBackend backend;
-    backend.Add(Name(0x3630));
+    FakeDevice& device = backend.Add(Name(0x3630));
     RecordingWindow window;
     auto link = std::make_unique<Connection>(window);
     ASSERT_EQ(link->Open(0), 0);
     ASSERT_TRUE(window.WaitForStatus(0));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    const std::uint32_t start = NowMs();
+    // The stop ends the worker after the slice it is in: at most one
+    // transfer begun as the stop came, none after it.
+    {
+        std::lock_guard guard(backend.lock);
+        device.stop = &link->context.stop;
+    }
     link.reset();
-    EXPECT_LT(NowMs() - start, 300u);
+    EXPECT_LE(device.readsAfterStop, 1);
     window.Close();
     EXPECT_EQ(window.Statuses(), (Statuses{{0, 0}}));
     EXPECT_EQ(window.LatePosts(), 0);
