@@ -239,7 +239,7 @@ TEST(BlackBodyLink, CloseWhileTheReaderWaitsAndOpenAgain)
         ASSERT_EQ(link.Ask("#01R00\r\n").Kind, TBlackBodyReply::Temperature) << cycle;
         link.thread.ClosePort();
     }
-    EXPECT_LT(MsSince(start), 30000) << "ms for 60 answers and closes";
+    EXPECT_LT(MsSince(start), kEventWaitMs) << "ms for 60 answers and closes";
     ASSERT_TRUE(link.thread.OpenPort(link.simulator.Path(), link.type));
     const TBlackBodyReply reply = link.Ask("#01R00\r\n");
     EXPECT_EQ(reply.Kind, TBlackBodyReply::Temperature);

@@ -357,7 +357,8 @@ TEST(Metafile, ReaderProcessHoldsOnlyItsSocketAndIsReplacedAfterAFault)
     ::kill(second, SIGSTOP);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Decode(emf, image));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(MetafileReaderSeconds + 20));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::seconds(MetafileReaderSeconds) + std::chrono::milliseconds(kEventWaitMs));
     EXPECT_TRUE(image.Pixels.empty());
     EXPECT_FALSE(Exists(second));
     EXPECT_TRUE(Decode(Fixture("photo.wmf"), image));
