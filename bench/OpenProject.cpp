@@ -4,8 +4,10 @@
 // process took on for it (resident growth and peak). Then one second of
 // 50 ms ticks with nothing changed: the view's paint events over it
 // (repaints) should be 0. And loading a project of 100,000 small items,
-// whole and with every item damaged, beside a memory copy of its bytes: the
-// damaged one should load no slower than the whole one. And a long sequence
+// whole and with every item damaged, beside a read of its file into fresh
+// memory, the physical limit of the same work (the load, too, writes
+// memory never touched before): the whole one within 20 times that, and
+// the damaged one no slower than the whole one. And a long sequence
 // (QUIRN_BENCH_FRAMES frames of 640 x 480, default 300; 2000 make a file of
 // 1.23 GB), made at run time, opened beside one read of its file into fresh
 // memory: the time per read, the peak memory per file size, and the longest
@@ -197,65 +199,33 @@ public:
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-double LoadSeconds(const std::string& file, int expectedItems)
+// Page faults the process has taken: each a first touch of a page of
+// memory (or of the file's pages mapped in).
+long PageFaults()
 {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
+double LoadSeconds(const std::string& file, int expectedItems, long* faults = nullptr)
+{
+    const long faultsBefore = PageFaults();
     const auto t0 = Clock::now();
     VProjectDocument document;
     const VProjectLoadResult result = document.Load(file, false);
     const double seconds = Seconds(t0);
+    if (faults) *faults += PageFaults() - faultsBefore;
     if (!result.Ok || document.Totals().ItemCount != expectedItems) std::abort();
     return seconds;
 }
 
-double CopySeconds(const std::string& file)
-{
-    std::string bytes;
-    if (!ReadFileToString(file, bytes)) std::abort();
-    std::vector<char> copy(bytes.size());
-    const auto t0 = Clock::now();
-    std::memcpy(copy.data(), bytes.data(), bytes.size());
-    benchmark::DoNotOptimize(copy.data());
-    benchmark::ClobberMemory();
-    return Seconds(t0);
-}
-
-void LoadDamagedItems(benchmark::State& state)
-{
-    static const std::string whole = ManyItemsFile(false);
-    static const std::string damaged = ManyItemsFile(true);
-    QuietUserInterface quiet;
-    UserInterface& before = CurrentUserInterface();
-    SetUserInterface(&quiet);
-    double wholeLoad = 0, damagedLoad = 0, wholeCopy = 0, damagedCopy = 0;
-    for (auto _ : state) {
-        wholeLoad += LoadSeconds(whole, kItems + 1);
-        damagedLoad += LoadSeconds(damaged, 1);
-        wholeCopy += CopySeconds(whole);
-        damagedCopy += CopySeconds(damaged);
-    }
-    SetUserInterface(&before);
-    const double n = double(state.iterations());
-    state.counters["whole_ms"] = 1000 * wholeLoad / n;
-    state.counters["damaged_ms"] = 1000 * damagedLoad / n;
-    state.counters["whole_per_copy"] = wholeLoad / wholeCopy;
-    state.counters["damaged_per_copy"] = damagedLoad / damagedCopy;
-    state.counters["damaged_per_whole"] = damagedLoad / wholeLoad;
-    state.counters["whole_MB"] = double(FileSize(whole)) / 1048576.0;
-    state.counters["damaged_MB"] = double(FileSize(damaged)) / 1048576.0;
-}
-
-std::string LongSequenceFile(int frames)
-{
-    const std::string name = std::string(getenv("QUIRN_HOME")) + "/long.vpr";
-    if (!SampleProject::WriteLongSequence(name, frames, 640, 480)) std::abort();
-    return name;
-}
-
-// One read of the whole file into memory that is fresh, as the load's
-// frames are.
-double FreshReadSeconds(const std::string& file)
+// One read of the whole file into memory that is fresh, as the memory a
+// load fills is (the frames of a sequence, the records of many items).
+double FreshReadSeconds(const std::string& file, long* faults = nullptr)
 {
     const std::int64_t size = FileSize(file);
+    const long faultsBefore = PageFaults();
     const auto t0 = Clock::now();
     std::unique_ptr<char[]> memory(new char[std::size_t(size)]);
     const int fd = open(file.c_str(), O_RDONLY);
@@ -267,7 +237,52 @@ double FreshReadSeconds(const std::string& file)
     }
     close(fd);
     benchmark::DoNotOptimize(memory.get());
-    return Seconds(t0);
+    const double seconds = Seconds(t0);
+    if (faults) *faults += PageFaults() - faultsBefore;
+    return seconds;
+}
+
+void LoadDamagedItems(benchmark::State& state)
+{
+    static const std::string whole = ManyItemsFile(false);
+    static const std::string damaged = ManyItemsFile(true);
+    QuietUserInterface quiet;
+    UserInterface& before = CurrentUserInterface();
+    SetUserInterface(&quiet);
+    // Once untimed, so that every timed read and load finds the files'
+    // pages in the cache alike.
+    FreshReadSeconds(whole);
+    FreshReadSeconds(damaged);
+    double wholeLoad = 0, damagedLoad = 0, wholeRead = 0, damagedRead = 0;
+    long loadFaults = 0, readFaults = 0;
+    for (auto _ : state) {
+        wholeLoad += LoadSeconds(whole, kItems + 1, &loadFaults);
+        damagedLoad += LoadSeconds(damaged, 1);
+        wholeRead += FreshReadSeconds(whole, &readFaults);
+        damagedRead += FreshReadSeconds(damaged);
+    }
+    SetUserInterface(&before);
+    const double n = double(state.iterations());
+    state.counters["whole_ms"] = 1000 * wholeLoad / n;
+    state.counters["damaged_ms"] = 1000 * damagedLoad / n;
+    state.counters["read_ms"] = 1000 * wholeRead / n;
+    state.counters["whole_per_read"] = wholeLoad / wholeRead;
+    state.counters["damaged_per_read"] = damagedLoad / damagedRead;
+    state.counters["damaged_per_whole"] = damagedLoad / wholeLoad;
+    // Where the whole load's time goes on a machine whose first touches are
+    // dear: the pages of fresh memory it touched, per item and beside the
+    // read's.
+    state.counters["whole_faults_per_item"] = double(loadFaults) / n / kItems;
+    state.counters["whole_faults_per_read"] = readFaults ? double(loadFaults) / double(readFaults) : 0;
+    state.counters["whole_MB"] = double(FileSize(whole)) / 1048576.0;
+    state.counters["damaged_MB"] = double(FileSize(damaged)) / 1048576.0;
+}
+
+std::string LongSequenceFile(int frames)
+{
+    const std::string name = std::string(getenv("QUIRN_HOME")) + "/long.vpr";
+    if (!SampleProject::WriteLongSequence(name, frames, 640, 480)) std::abort();
+    return name;
 }
 
 long StatusKB(const char* field)
