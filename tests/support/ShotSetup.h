@@ -174,24 +174,25 @@ inline double CoveredShare(QWidget* widget)
     return double(differ) / double(own.width() * own.height());
 }
 
-// Starts openbox on the display and waits until it has announced itself, so
-// the windows shown next are framed by it; false, with the reason printed,
-// when it does not start or never announces itself.
+// Starts openbox on the display and waits until it is ready, so the windows
+// shown next are framed by it; false, with the reason printed, when it does
+// not start or never gets ready. Ready is when it runs its start-up command:
+// it announces itself on the root window earlier, while it still starts, and
+// a window mapped in between may never be managed.
 inline bool StartWindowManager(QProcess& wm)
 {
-    wm.start("openbox", {"--sm-disable"});
+    const QByteArray ready = "quirn: the window manager is ready";
+    wm.start("openbox", {"--sm-disable", "--startup", "echo " + QString::fromLatin1(ready)});
     if (!wm.waitForStarted(10000)) {
         std::fprintf(stderr, "openbox did not start (scripts/setup installs it)\n");
         return false;
     }
-    const bool managed = WaitUntil(
-        [] {
-            QProcess probe;
-            probe.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-            return probe.waitForFinished(5000) && probe.readAllStandardOutput().contains("window id");
-        },
-        20000);
-    if (!managed) std::fprintf(stderr, "no window manager on the display\n");
+    QByteArray said;
+    const bool managed = WaitUntil([&] {
+        said += wm.readAllStandardOutput();
+        return said.contains(ready);
+    });
+    if (!managed) std::fprintf(stderr, "the window manager never got ready\n");
     return managed;
 }
 
