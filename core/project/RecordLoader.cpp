@@ -402,7 +402,7 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
 bool ReadInPieces(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count,
                   const std::function<void()>& progress)
 {
-    constexpr std::uint32_t kPiece = 16 << 20;
+    constexpr std::uint32_t kPiece = 1 << 20;
     if (!(stream->Position() == at || stream->Seek(at, soFromBeginning) == at)) return false;
     while (count > 0) {
         const std::uint32_t piece = std::min(count, kPiece);
