@@ -71,9 +71,9 @@ private:
 };
 
 // Whether the item may be a thermogram: its info, read as a sound item has
-// it, names that kind or names none (it is damaged). Only a thermogram's
-// frames are looked for by what they are: the bytes of another kind's parts
-// (a file name, a text) are never read as a list of frames.
+// it, names that kind or names none (it is damaged). In a sound item of
+// another kind no frames are looked for: the bytes of its parts (a file
+// name, a text) are never read as a list of frames.
 bool MayBeThermogram(const byte* element)
 {
     const byte* info = TagFindChild(element, Tag::RECORDINFO, false);
