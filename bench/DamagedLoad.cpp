@@ -40,7 +40,7 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 const std::string& Folder()
 {
     static const std::string folder = [] {
-        char name[] = "/tmp/quirn-bench-XXXXXX";
+        char name[] = "/tmp/quirn-damaged-load-XXXXXX";
         if (!mkdtemp(name)) std::abort();
         return std::string(name);
     }();
@@ -259,4 +259,14 @@ void LoadSequenceDamagedAtItsHead(benchmark::State& state)
 
 BENCHMARK(LoadItemsRunningToTheEnd)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadSequenceDamagedAtItsHead)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The files made on the way go with their folder.
+    for (const char* file : {"/whole.vpr", "/damaged.vpr", "/head.vpr"}) std::remove((Folder() + file).c_str());
+    rmdir(Folder().c_str());
+    return 0;
+}
