@@ -15,6 +15,8 @@ namespace {
 
 struct Outcome {
     bool record = false, cut = false;
+    int recovered = 0;
+    std::int64_t swallowed = 0;
     std::vector<byte> bytes;
     TLoadReport::Counts counts;
     std::int64_t position = 0;
@@ -33,6 +35,8 @@ Outcome Read(TMemoryStream& input, std::uint32_t streamFrom)
     VRecordLoad load = LoadRecordFromStream(&input, {}, streamFrom);
     o.record = load.Record != nullptr;
     o.cut = load.Cut;
+    o.recovered = load.RecoveredFrames;
+    o.swallowed = load.Swallowed;
     o.counts = report.Tally();
     o.position = input.Position();
     if (!load.Record) return o;
@@ -62,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.SetPosition(at);
         const Outcome streamed = Read(input, 0);
         fuzzfiles::Check(streamed.record == whole.record && streamed.cut == whole.cut &&
-                         streamed.counts == whole.counts && streamed.bytes == whole.bytes);
+                         streamed.counts == whole.counts && streamed.bytes == whole.bytes &&
+                         streamed.recovered == whole.recovered && streamed.swallowed == whole.swallowed);
         if (!whole.record) break;
         fuzzfiles::Check(streamed.position == whole.position);
         at = whole.position;

@@ -2,7 +2,7 @@
 
 #include "core/text/LanguageList.h"
 
-std::string DamageSummary(const TLoadReport::Counts& counts, int itemsLost, bool cut)
+std::string DamageSummary(const TLoadReport::Counts& counts, int itemsLost, bool cut, int recoveredFrames)
 {
     std::string text;
     const auto line = [&text](int id, int count) {
@@ -12,6 +12,7 @@ std::string DamageSummary(const TLoadReport::Counts& counts, int itemsLost, bool
     };
     line(9920689, counts.FramesPutBack);
     line(9920699, counts.ItemsPutBack);
+    line(9920759, recoveredFrames);
     line(9920709, counts.FramesLost);
     line(9920719, itemsLost);
     line(9920729, counts.Dropped - counts.FramesLost - itemsLost);

@@ -45,6 +45,9 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     std::unique_ptr<TFileStream> stream;
     try {
         stream = std::make_unique<TFileStream>(fileName, fmOpenRead);
+    } catch (const EFOpenError& e) {
+        failText = 9920029;
+        result.FailReason = SystemErrorText(e.Error);
     } catch (const std::exception&) {
         failText = 9920029;
     }
@@ -74,6 +77,10 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     // element: the next item is found past it.
     bool cut = false;  // the last element read ran past the end of the file
     bool unreadable = false;  // it ran past the end or was shorter than a header
+    // Items that a damaged length before them swallowed up to here, read
+    // as items: put back.
+    std::int64_t swallowedTo = 0;
+    int itemsPutBack = 0, recoveredFrames = 0;
     // Offered between items (after every 64 KiB of them) and after every
     // frame of a long sequence, and shown with an event pass every few
     // milliseconds of work, so the window keeps answering during a long load
@@ -97,6 +104,9 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         cut = load.Cut;
         unreadable = load.Cut || load.BelowHeader;
         std::unique_ptr<VRecord> record = std::move(load.Record);
+        if (record && start < swallowedTo) ++itemsPutBack;
+        swallowedTo = std::max(swallowedTo, load.Swallowed);
+        recoveredFrames += load.RecoveredFrames;
         // The parts the item's read named belong to it.
         if (record)
             for (std::size_t i = named; i < report.Parts().size(); ++i)
@@ -129,6 +139,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             progress();
         }
     }
+    ReportItemsPutBack(itemsPutBack);
     // A file with no readable item at all is not a project, or ends inside
     // its only one (or its only element cannot be read whole).
     if (!failText && !builder.HasRoot() && report.Dropped() > 0) failText = unreadable ? 9920049 : 9920039;
@@ -153,7 +164,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             result.Modified = true;
             EndProgress();
             const std::string parts = DamagedPartLines(report.Parts());
-            ShowMessageBox(LanguageText(9920429) + fileName + "\n" + DamageSummary(report.Tally(), result.Unplaced, cut) +
+            ShowMessageBox(LanguageText(9920429) + fileName + "\n" + DamageSummary(report.Tally(), result.Unplaced, cut, recoveredFrames) +
                                (parts.empty() ? "" : "\n" + parts),
                            "QUIRN", MB_OK | MB_ICONEXCLAMATION);
         }

@@ -5,18 +5,15 @@
 #include <memory>
 #include <vector>
 
+#include "core/project/RecoveredThermogram.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
 #include "core/tags/LoadReport.h"
 #include "core/tags/TagStream.h"
 #include "core/tags/Tags.h"
+#include "platform/base/PagedBuffer.h"
 
 namespace {
-
-struct TagBufferFree {
-    void operator()(byte* p) const { TagFree(p); }
-};
-using TagBuffer = std::unique_ptr<byte, TagBufferFree>;
 
 // An item's header and its first child's tag.
 constexpr int kItemProbe = TagHeaderSize + 4;
@@ -74,9 +71,9 @@ private:
 };
 
 // Whether the item may be a thermogram: its info, read as a sound item has
-// it, names that kind or names none (it is damaged). Only a thermogram's
-// frames are looked for by what they are: the bytes of another kind's parts
-// (a file name, a text) are never read as a list of frames.
+// it, names that kind or names none (it is damaged). In a sound item of
+// another kind no frames are looked for: the bytes of its parts (a file
+// name, a text) are never read as a list of frames.
 bool MayBeThermogram(const byte* element)
 {
     const byte* info = TagFindChild(element, Tag::RECORDINFO, false);
@@ -108,8 +105,10 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
         if (TagGetId(child) == Tag::RECORD || TagGetId(child) == Tag::FRAME) return nullptr;
         const std::uint32_t size = TagGetLength(child);
         // A list the walkers would not enter (16 bytes or less) is copied.
+        // Anything after the list is damage too: the writer ends a
+        // thermogram with its frames.
+        if (streamed) return nullptr;
         if (TagGetId(child) == Tag::FRAMESLIST && size > 16) {
-            if (streamed) return nullptr;
             streamed = true;
             byte empty[TagHeaderSize];
             TagPutHeader(empty, TagHeaderSize, Tag::FRAMESLIST, TagHeaderSize);
@@ -225,106 +224,172 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stat
     }
 }
 
-// Where the item at `start`, whose header says `length`, ends, found by
-// what lies in the file whatever one damaged length says: where its
-// children end when an item follows there inside the stated length (the
-// items it swallowed are put back); else the stated end when an item or
-// the file's end is there; else where its children end at an item or the
-// file's end (its length mended; `cut` when nothing but its header was
-// left before the end); else the stated end when its children fill it and
-// stop there (what follows is damage between the items); else at the next
-// item or the file's end (`cut` when the stated length, or children past
-// it, run past that).
-std::int64_t ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, bool& cut)
+// How the item at `start`, whose header says `length`, ends, found by what
+// lies in the file whatever one damaged length says: where its children end
+// when an item follows there inside the stated length (the items it
+// swallowed are put back: `swallowed` is set to the stated end); else the
+// stated end when an item or the file's end is there; else where its
+// children end at an item or the file's end (its length mended; `cut` when
+// nothing but its header was left before the end, `cutTold` when its stated
+// end lies past the file's); else the stated end when its
+// children fill it and stop there (what follows is damage between the
+// items); else at the next item or the file's end (`cut` when the stated
+// length, or children past it, run past that).
+struct ItemBounds {
+    std::int64_t end = 0, swallowed = 0;
+    bool cut = false, cutTold = false;
+};
+
+ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length)
 {
+    ItemBounds bounds;
     const std::int64_t size = stream->Size(), stated = start + length;
     const ChildrenWalk walk = WalkChildren(stream, start, stated, size);
     if (walk.atItem && walk.end < stated) {
-        int items = 0;
-        for (std::int64_t at = walk.end; at < stated && ItemAt(stream, at, size); ++items) {
-            byte header[TagHeaderSize];
-            if (!ReadAt(stream, at, header, TagHeaderSize)) break;
-            at += TagGetLength(header);
-        }
-        ReportItemsPutBack(items);
-        return walk.end;
+        ReportMendedPart();
+        bounds.swallowed = stated;
+        bounds.end = walk.end;
+        return bounds;
     }
     const bool fits = length >= std::uint32_t(TagHeaderSize) && stated <= size;
-    if (fits && (stated == size || ItemAt(stream, stated, size))) return stated;
+    if (fits && (stated == size || ItemAt(stream, stated, size))) {
+        bounds.end = stated;
+        return bounds;
+    }
     if (walk.atItem || walk.atFileEnd) {
         ReportMendedPart();
-        // A header alone before the end of the file is an item cut.
-        cut = walk.atFileEnd && stated > size && walk.end == start + TagHeaderSize;
-        return walk.end;
+        // A header alone before the end of the file is an item cut; one
+        // whose children reach the end of the file short of its stated end
+        // is told as cut too, though what it holds is kept.
+        bounds.cut = walk.atFileEnd && stated > size && walk.end == start + TagHeaderSize;
+        bounds.cutTold = walk.atFileEnd && stated > size;
+        bounds.end = walk.end;
+        return bounds;
     }
-    if (fits && walk.end == stated) return stated;
+    if (fits && walk.end == stated) {
+        bounds.end = stated;
+        return bounds;
+    }
     const std::int64_t next =
         SeekElementInStream(stream, start + TagHeaderSize, Tag::RECORD, Tag::RECORDINFO) ? stream->Position() : size;
-    cut = next == size && (stated > size || walk.end > stated);
-    return next;
+    bounds.cut = bounds.cutTold = next == size && (stated > size || walk.end > stated);
+    bounds.end = next;
+    return bounds;
 }
 
-// The offset of a thermogram's FRAMESLIST in a RECORD element: among the
-// children walked by their own lengths, or, where damage stops that walk or
-// hid the list in a child, the first list header after the last sound
-// child's header that frames or the element's end follow (in an item that
-// may be a thermogram only). 0 for none.
-std::uint32_t FramesListAt(const byte* element)
+// Where a thermogram's frames lie in a RECORD element: `head`, where the
+// parts before them end (the list's header, or the first frame where no
+// list header is left), and `first`, where the frames begin. 0 for none.
+struct FramesPlace {
+    std::uint32_t head = 0, first = 0;
+    bool listed = false;
+};
+
+// The list among the children walked by their own lengths; where damage
+// stops that walk, hid the list in a child that ran long or left it without
+// its header, the first list header that frames follow, or the first whole
+// frame (IsWholeFrame), anywhere after the item's header. A sound item of
+// another kind has none.
+FramesPlace FramesIn(const byte* element)
 {
     const std::uint32_t length = TagGetLength(element);
     std::uint32_t at = TagHeaderSize, from = TagHeaderSize;
+    bool whole = true;
     while (length - at >= std::uint32_t(TagHeaderSize)) {
         const std::uint32_t size = TagGetLength(element + at);
-        if (TagGetId(element + at) == Tag::FRAMESLIST) return at;
-        if (size < std::uint32_t(TagHeaderSize) || size > length - at) break;
+        if (TagGetId(element + at) == Tag::FRAMESLIST) return {at, at + TagHeaderSize, true};
+        if (size < std::uint32_t(TagHeaderSize) || size > length - at) {
+            whole = false;
+            break;
+        }
         from = at + TagHeaderSize;
         at += size;
     }
-    if (!MayBeThermogram(element)) return 0;
-    for (at = from; length - at >= std::uint32_t(TagHeaderSize); ++at)
-        if (TagGetId(element + at) == Tag::FRAMESLIST &&
-            (at + TagHeaderSize == length ||
-             (length - at >= std::uint32_t(2 * TagHeaderSize) && TagLoadU32(element + at + TagHeaderSize) == Tag::FRAME)))
-            return at;
-    return 0;
+    const bool thermogram = MayBeThermogram(element);
+    if (whole && !thermogram) return {};
+    const byte* end = element + length;
+    for (at = TagHeaderSize; length - at >= std::uint32_t(TagHeaderSize); ++at) {
+        const byte* p = element + at;
+        const std::uint32_t id = TagGetId(p);
+        // A list after the last sound child, empty or with its frames (the
+        // first may be damaged), or anywhere with a whole frame after it.
+        if (id == Tag::FRAMESLIST &&
+            ((thermogram && at >= from &&
+              (at + TagHeaderSize == length ||
+               (length - at >= std::uint32_t(2 * TagHeaderSize) && TagLoadU32(p + TagHeaderSize) == Tag::FRAME))) ||
+             IsWholeFrame(p + TagHeaderSize, end)))
+            return {at, at + TagHeaderSize, true};
+        if (id == Tag::FRAME && IsWholeFrame(p, end)) return {at, at, false};
+    }
+    return {};
+}
+
+bool HoldsWholeFrame(const byte* from, const byte* to)
+{
+    for (const byte* p = from; to - p >= 2 * TagHeaderSize; ++p)
+        if (TagGetId(p) == Tag::FRAME && IsWholeFrame(p, to)) return true;
+    return false;
 }
 
 // The record of a whole RECORD element whose header said `stated` bytes. A
-// thermogram's parts before its FRAMESLIST are read from an image with an
+// thermogram's parts before its frames are read from an image with an
 // empty list, and its frames are found in the rest of the element by what
-// they are, whatever the list's length says. The damage met in an element
-// that gives no record is forgotten: the caller counts the item lost, one
-// count for it. Of an element that the end of the file cut, only a
-// thermogram is kept, with the frames it holds whole.
+// they are, whatever the list's length says. An item that holds whole
+// frames is a thermogram whatever its info says: where its own reader
+// refuses it, it is rebuilt from its whole parts (RecoverThermogram) and
+// `recovered` counts the frames it keeps. The damage met in an element that
+// gives no record is forgotten: the caller counts the item lost, one count
+// for it. Of an element that the end of the file cut (`cut`), only a
+// thermogram is kept, with the frames it holds whole. `passed` hears how
+// far the frames were read.
 std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, bool cut,
-                                  const std::function<void()>& progress)
+                                  const std::function<void()>& progress,
+                                  const std::function<void(const byte*)>& passed, int& recovered)
 {
     TLoadReport attempt;
-    const std::uint32_t length = TagGetLength(element), list = FramesListAt(element);
+    const std::uint32_t length = TagGetLength(element);
+    const FramesPlace place = FramesIn(element);
     std::unique_ptr<VRecord> record;
-    if (list == 0) {
+    if (place.head == 0) {
         record = CreateRecordFromTag(element, nullptr);
     } else {
-        try {
-            std::vector<byte> image(element, element + list + TagHeaderSize);
-            TagPutHeader(image.data() + list, TagHeaderSize, Tag::FRAMESLIST, TagHeaderSize);
-            TagStoreU32(image.data() + 4, std::uint32_t(image.size()));
-            record = CreateRecordFromTag(image.data(), nullptr);
-        } catch (const std::bad_alloc&) {
-            record.reset();
+        bool rebuild = false;
+        {
+            TLoadReport first;
+            try {
+                std::vector<byte> image(element, element + place.head + TagHeaderSize);
+                TagPutHeader(image.data() + place.head, TagHeaderSize, Tag::FRAMESLIST, TagHeaderSize);
+                TagStoreU32(image.data() + 4, std::uint32_t(image.size()));
+                record = CreateRecordFromTag(image.data(), nullptr);
+            } catch (const std::bad_alloc&) {
+                record.reset();
+            }
+            if (!dynamic_cast<VQuirnRecord*>(record.get()) && HoldsWholeFrame(element + place.first, element + length)) {
+                record.reset();
+                first.Forget();
+                rebuild = true;
+            }
         }
+        if (rebuild) record = RecoverThermogram(element, place.head);
         if (auto* thermogram = dynamic_cast<VQuirnRecord*>(record.get())) {
-            // Frames that end past the list's or the record's stated end
-            // were left out of them by a damaged length.
-            const std::uint32_t listLength = TagGetLength(element + list);
-            const std::uint64_t listEnd = std::min<std::uint64_t>(std::uint64_t(list) + listLength, stated);
-            const std::uint64_t tail = length - std::min<std::uint64_t>(std::uint64_t(list) + listLength, length);
-            if (std::uint64_t(list) + listLength > length || tail >= std::uint64_t(TagHeaderSize) ||
-                !std::all_of(element + length - tail, element + length, [](byte b) { return b == 0; }))
+            const byte* listEnd = element + length;
+            if (!place.listed) {
+                // The list's header was damaged: its frames are kept.
                 ReportMendedPart();
-            thermogram->Frames.ReadFramesIn(element + list + TagHeaderSize, element + length,
-                                            element + std::min<std::uint64_t>(listEnd, length), progress);
+            } else {
+                // Frames that end past the list's or the record's stated
+                // end were left out of them by a damaged length.
+                const std::uint32_t list = place.head, listLength = TagGetLength(element + list);
+                listEnd = element + std::min<std::uint64_t>(
+                                        std::min<std::uint64_t>(std::uint64_t(list) + listLength, stated), length);
+                const std::uint64_t tail = length - std::min<std::uint64_t>(std::uint64_t(list) + listLength, length);
+                if (std::uint64_t(list) + listLength > length || tail >= std::uint64_t(TagHeaderSize) ||
+                    !std::all_of(element + length - tail, element + length, [](byte b) { return b == 0; }))
+                    ReportMendedPart();
+            }
+            thermogram->Frames.ReadFramesIn(element + place.first, element + length, listEnd, progress, passed);
             thermogram->Frames.SetCurrentIndex(0);
+            if (rebuild) recovered = thermogram->Frames.GetCount();
         }
     }
     if (cut && !dynamic_cast<VQuirnRecord*>(record.get())) record.reset();
@@ -332,12 +397,72 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
     return record;
 }
 
+// Reads the `count` bytes at `at` into `dest` in pieces, with `progress`
+// between them, so the window answers while a long item is read.
+bool ReadInPieces(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count,
+                  const std::function<void()>& progress)
+{
+    constexpr std::uint32_t kPiece = 1 << 20;
+    if (!(stream->Position() == at || stream->Seek(at, soFromBeginning) == at)) return false;
+    while (count > 0) {
+        const std::uint32_t piece = std::min(count, kPiece);
+        if (!ReadStreamExactly(stream, dest, piece)) return false;
+        dest += piece;
+        count -= piece;
+        if (count > 0 && progress) progress();
+    }
+    return true;
+}
+
+// The bytes after a header that is no item's up to the next item (or the
+// file's end), as the element of an item whose header damage wiped out: a
+// thermogram when whole frames lie there, read as ReadItem reads one.
+// Null, with the stream anywhere, for none.
+std::unique_ptr<VRecord> HeadlessThermogram(TStream* stream, std::int64_t start, std::int64_t size,
+                                            const std::function<void()>& progress, int& recovered)
+{
+    const std::int64_t next =
+        SeekElementInStream(stream, start + 1, Tag::RECORD, Tag::RECORDINFO) ? stream->Position() : size;
+    // The damaged header's 8 bytes are replaced by an item's.
+    const std::int64_t bytes = next - start - TagHeaderSize;
+    // Too short for a frame, or too long for one element.
+    if (bytes < 2 * TagHeaderSize || bytes > std::int64_t(UINT32_MAX) - TagHeaderSize) return nullptr;
+    TPagedBuffer element;
+    if (!element.Allocate(std::size_t(bytes + TagHeaderSize))) return nullptr;
+    TagPutHeader(element.Data(), TagHeaderSize, Tag::RECORD, std::uint32_t(bytes + TagHeaderSize));
+    if (!ReadInPieces(stream, start + TagHeaderSize, element.Data() + TagHeaderSize, std::uint32_t(bytes), progress))
+        return nullptr;
+    if (!HoldsWholeFrame(element.Data() + TagHeaderSize, element.Data() + element.Size())) return nullptr;
+    TLoadReport attempt;
+    std::unique_ptr<VRecord> record =
+        ReadItem(element.Data(), std::uint32_t(element.Size()), false, progress,
+                 [&element](const byte* upTo) { element.Release(upTo); }, recovered);
+    auto* thermogram = dynamic_cast<VQuirnRecord*>(record.get());
+    if (!thermogram || thermogram->Frames.GetCount() == 0) {
+        attempt.Forget();
+        recovered = 0;
+        return nullptr;
+    }
+    // Its header was mended.
+    ReportMendedPart();
+    stream->Seek(next, soFromBeginning);
+    return record;
+}
+
 VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom)
 {
     VRecordLoad load;
     if (!stream) return load;
-    byte header[TagHeaderSize];
+    byte header[TagHeaderSize] = {};
     const std::int64_t start = stream->Position(), size = stream->Size();
+    if (size - start < TagHeaderSize) {
+        // Fewer bytes than a header: an item cut when they begin as one.
+        const int n = stream->Read(header, int(std::max<std::int64_t>(0, size - start)));
+        byte item[4];
+        TagStoreU32(item, Tag::RECORD);
+        load.Cut = n > 0 && std::equal(header, header + std::min(n, 4), item);
+        return load;
+    }
     if (!ReadStreamExactly(stream, header, TagHeaderSize)) {
         load.Cut = true;
         return load;
@@ -352,8 +477,8 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
         return load;
     }
     if (TagGetId(header) != Tag::RECORD) {
-        load.BelowHeader = length < std::uint32_t(TagHeaderSize);
-        load.Cut = std::int64_t(length) > size - start;
+        // No item starts here; the frames of one whose head was damaged may.
+        load.Record = HeadlessThermogram(stream, start, size, progress, load.RecoveredFrames);
         return load;
     }
     const std::int64_t stated = start + length;
@@ -376,31 +501,49 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     }
     // Whole first, with the start of what follows it: a record whose
     // children fill it and that an item or the end of the file follows is
-    // sound.
-    TagBuffer element;
-    if (length >= std::uint32_t(TagHeaderSize) && stated <= size) {
-        element.reset(TagAllocBuffer(length));
-        if (!element) return load;
-        std::copy(header, header + TagHeaderSize, element.get());
-        if (!ReadAt(stream, start + TagHeaderSize, element.get() + TagHeaderSize, length - TagHeaderSize)) return load;
-        if (!ChildrenFill(element.get(), length) || !ItemOrEndFollows(stream, size)) element.reset();
+    // sound. A stated length beyond what a read ahead holds is read only
+    // when an item is where it ends, or the end of the file where its
+    // children, walked by their headers, end.
+    constexpr std::uint32_t kReadUnchecked = 64 << 10;
+    const auto endsWhereStated = [&] {
+        if (stated < size) return ItemAt(stream, stated, size);
+        const ChildrenWalk walk = WalkChildren(stream, start, stated, size);
+        return walk.atFileEnd && walk.end == stated;
+    };
+    TPagedBuffer element;
+    bool sound = false;
+    if (length >= std::uint32_t(TagHeaderSize) && stated <= size && (length <= kReadUnchecked || endsWhereStated())) {
+        if (!element.Allocate(length)) return load;
+        std::copy(header, header + TagHeaderSize, element.Data());
+        if (!ReadInPieces(stream, start + TagHeaderSize, element.Data() + TagHeaderSize, length - TagHeaderSize,
+                          progress))
+            return load;
+        sound = ChildrenFill(element.Data(), length) && ItemOrEndFollows(stream, size);
     }
     std::int64_t end = stated;
-    if (!element) {
+    bool cut = false;
+    if (!sound) {
         // Damage: the item's bytes are found by what lies in the file.
         // No element is longer than its 32-bit length can say.
-        end = std::min<std::int64_t>(ItemEnd(stream, start, length, load.Cut), start + UINT32_MAX);
+        const ItemBounds bounds = ItemEnd(stream, start, length);
+        end = std::min<std::int64_t>(bounds.end, start + UINT32_MAX);
+        cut = bounds.cut;
+        load.Cut = bounds.cutTold;
+        load.Swallowed = bounds.swallowed;
         if (end - start < std::int64_t(TagHeaderSize)) return load;
-        element.reset(TagAllocBuffer(std::size_t(end - start)));
-        if (!element || !ReadAt(stream, start, element.get(), std::uint32_t(end - start))) {
-            element.reset();
-            load.BelowHeader = length < std::uint32_t(TagHeaderSize);
-            return load;
+        // The bytes read already serve when the item ends inside them.
+        if (element.Size() < std::size_t(end - start)) {
+            if (!element.Allocate(std::size_t(end - start)) ||
+                !ReadInPieces(stream, start, element.Data(), std::uint32_t(end - start), progress)) {
+                load.BelowHeader = length < std::uint32_t(TagHeaderSize);
+                return load;
+            }
         }
-        TagStoreU32(element.get() + 4, std::uint32_t(end - start));
+        TagStoreU32(element.Data() + 4, std::uint32_t(end - start));
     }
     if (stream->Position() != end) stream->Seek(end, soFromBeginning);
-    load.Record = ReadItem(element.get(), length, load.Cut, progress);
+    load.Record = ReadItem(element.Data(), length, cut, progress,
+                           [&element](const byte* upTo) { element.Release(upTo); }, load.RecoveredFrames);
     if (!load.Record) load.BelowHeader = length < std::uint32_t(TagHeaderSize);
     return load;
 }

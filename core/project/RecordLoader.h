@@ -20,29 +20,45 @@ struct VRecordLoad {
     // The element was a FRAME outside any thermogram, reported lost: no
     // item was lost with it.
     bool FrameLost = false;
+    // The end that the item's damaged length stated, when the items it
+    // swallowed up to there are read next: those are put back. 0 for none.
+    std::int64_t Swallowed = 0;
+    // The frames of a thermogram that was rebuilt from its frames because
+    // its kind or its needed parts could not be read (or its head was
+    // gone); 0 for any other record.
+    int RecoveredFrames = 0;
 };
 
 // Reads the item at the stream's position and leaves the stream behind it.
 // One rule salvages damage: a damaged length loses at most the element
 // whose length it is. An item whose children fill its length and that an
-// item or the end of the file follows is sound. Otherwise its end is found
-// by what lies in the file: where its children, walked by their own
-// lengths, reach an item inside its stated length (the items it swallowed
-// are put back and read next); else its stated end when an item or the end
-// of the file is there; else where its children reach an item or the end
-// of the file; else its stated end when its children stop there; else the
-// next item or the end of the file (Cut when the item runs past that). A
-// thermogram's frames are then found by what they are from its FRAMESLIST
-// to that end, whatever the list's length says (VFramesList::ReadFramesIn);
-// another kind of item that the end of the file cuts gives none. A FRAME
-// met on its own is a frame lost (FrameLost). The record and the damage
-// reported to the open load report do not depend on how it was read: a
-// sound thermogram of streamFrom bytes or more is read part by part, its
-// frames straight from the stream, and at the first sign of damage it is
-// read whole and salvaged; smaller items, read whole as fast as any way,
-// are read whole at once. `progress` (may be empty) is called after every
-// frame; it may process events but must not touch the stream. Never
-// throws.
+// item or the end of the file follows is sound; a stated length beyond a
+// read-ahead's is read only once an item or the end of the file is found
+// where it ends. Otherwise its end is found by what lies in the file: where
+// its children, walked by their own lengths, reach an item inside its
+// stated length (the items it swallowed are put back: Swallowed); else its
+// stated end when an item or the end of the file is there; else where its
+// children reach an item or the end of the file (Cut is told when its
+// stated end lies past the file's); else its stated end when its children
+// stop there; else the next item or the end of the file (Cut when the item
+// runs past that). A thermogram's frames are then found by what they are
+// (IsWholeFrame), after its FRAMESLIST or where the list's header was
+// damaged, whatever the lengths before them say (VFramesList::ReadFramesIn).
+// An item that holds whole frames is a thermogram whatever its info says:
+// when its kind, its info or a part it needs cannot be read, it is rebuilt
+// from its whole parts and its frames (RecoveredFrames), each damaged part
+// losing only itself. Bytes where no item's header is, up to the next item,
+// that hold whole frames are such a thermogram too. Another kind of item
+// that the end of the file cuts gives none. A FRAME met on its own is a
+// frame lost (FrameLost). The record and the damage reported to the open
+// load report do not depend on how it was read: a sound thermogram of
+// streamFrom bytes or more is read part by part, its frames straight from
+// the stream, and at the first sign of damage it is read whole and salvaged,
+// the bytes its frames were read from handed back as the frames are made;
+// smaller items, read whole as fast as any way, are read whole at once.
+// `progress` (may be empty) is called after every frame and between the
+// pieces of a long read; it may process events but must not touch the
+// stream. Never throws.
 constexpr std::uint32_t RecordStreamFrom = 1 << 20;
 VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress,
                                  std::uint32_t streamFrom = RecordStreamFrom);

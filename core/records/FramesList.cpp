@@ -88,6 +88,13 @@ bool IsWholeFrame(const byte* at, const byte* to)
 
 namespace {
 
+// A frame's first bytes: its tag, or the tag of the FRAMEINFO that starts
+// every frame's parts.
+bool FrameHeadAt(const byte* at, const byte* to)
+{
+    return TagGetId(at) == Tag::FRAME || (to - at >= TagHeaderSize + 4 && TagLoadU32(at + TagHeaderSize) == Tag::FRAMEINFO);
+}
+
 // Whether another frame, or the end with at most padding, is at `at`.
 bool FrameOrEndAt(const byte* at, const byte* to)
 {
@@ -115,9 +122,12 @@ const byte* PartsEnd(const byte* at, const byte* to)
 }  // namespace
 
 bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* listEnd,
-                               const std::function<void()>& progress)
+                               const std::function<void()>& progress, const std::function<void(const byte*)>& passed)
 {
     int putBack = 0;
+    // The length of the last frame read, to count frames whose heads
+    // damage wiped out at the end.
+    std::uint64_t lastSize = 0;
     bool ok = true;
     const byte* at = from;
     // Frames that start before here lay inside a frame whose length was
@@ -147,7 +157,7 @@ bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* lis
                 end = stated;
             }
         }
-        if (!end && TagGetId(at) == Tag::FRAMESLIST) {
+        if (!end && TagGetId(at) == Tag::FRAMESLIST && !FrameHeadAt(at, to)) {
             // A second list in a record is no part of it: passed over whole.
             ReportDroppedPart();
             const std::uint32_t length = TagGetLength(at);
@@ -155,18 +165,48 @@ bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* lis
             continue;
         }
         if (!end) {
-            // A frame whose length or tag is damaged is lost, with the rest
-            // of its bytes up to the next whole frame; other bytes are a
+            // Damaged bytes up to the next whole frame: each frame whose
+            // head lies there is lost, and where the damage wiped heads
+            // out (a zeroed block), as many as its bytes would hold frames
+            // of the size of a whole one beside it. Other bytes are a
             // damaged part.
-            if (TagGetId(at) == Tag::FRAME ||
-                (to - at >= TagHeaderSize + 4 && TagLoadU32(at + TagHeaderSize) == Tag::FRAMEINFO))
-                ReportLostFrames(1);
+            const byte* lastHead = FrameHeadAt(at, to) ? at : nullptr;
+            const byte* damaged = at;
+            int heads = lastHead ? 1 : 0;
+            for (++at; to - at >= TagHeaderSize && !IsWholeFrame(at, to); ++at)
+                if (TagGetId(at) == Tag::FRAME && to - at >= TagHeaderSize + 4 &&
+                    TagLoadU32(at + TagHeaderSize) == Tag::FRAMEINFO) {
+                    ++heads;
+                    lastHead = at;
+                }
+            if (to - at < TagHeaderSize) at = to;
+            // Heads wiped out lie where no head is left, or past where the
+            // last head's own length ends, when no element starts there;
+            // they are counted by the size of the whole frame that follows,
+            // or at the end by the one before.
+            const auto element = [to](const byte* p) {
+                return to - p >= TagHeaderSize && TagGetLength(p) >= std::uint32_t(TagHeaderSize) &&
+                       TagGetLength(p) <= std::uint64_t(to - p);
+            };
+            const std::uint64_t beside = at < to ? TagGetLength(at) : element(damaged) ? 0 : lastSize;
+            const auto frames = [beside](std::int64_t bytes) {
+                return beside && bytes > 0 ? std::min<std::uint64_t>((std::uint64_t(bytes) + beside / 2) / beside, INT_MAX)
+                                           : 0;
+            };
+            std::uint64_t wiped = 0;
+            if (!lastHead) {
+                if (!element(damaged)) wiped = frames(at - damaged);
+            } else if (TagGetLength(lastHead) > std::uint32_t(2 * TagHeaderSize) &&
+                       TagGetLength(lastHead) <= std::uint64_t(at - lastHead)) {
+                const byte* next = lastHead + TagGetLength(lastHead);
+                if (!element(next) || TagGetLength(next) > std::uint64_t(at - next)) wiped = frames(at - next);
+            }
+            const int lost = int(std::min<std::uint64_t>(std::uint64_t(heads) + wiped, INT_MAX));
+            if (lost > 0)
+                ReportLostFrames(lost);
             else
                 ReportDroppedPart();
-            do
-                ++at;
-            while (to - at >= TagHeaderSize && !IsWholeFrame(at, to));
-            if (to - at < TagHeaderSize) at = to;
+            if (passed) passed(at);
             continue;
         }
         const int before = GetCount();
@@ -186,7 +226,9 @@ bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* lis
         if (!ok) break;
         if (GetCount() > before && (end > listEnd || at < swallowedTo)) ++putBack;
         if (swallowing) swallowedTo = swallowing;
+        lastSize = std::uint64_t(end - at);
         at = end;
+        if (passed) passed(at);
         if (progress) progress();
     }
     if (ok && at < to && !Zeros(at, to)) ReportDroppedPart();

@@ -32,14 +32,19 @@ public:
     // follows there (its length mended); one whose parts are damaged ends
     // where its length says when a frame or `to` follows there; any other
     // is lost, and the next whole frame is looked for byte by byte past it.
-    // Fewer than 8 zero bytes before `to` are padding. Lost frames, other
-    // damaged bytes, mended lengths and the frames that end past `listEnd`
-    // (a damaged length had left them out of their list) are reported to
-    // the open load report. `progress` (may be empty) is called after every
-    // frame. False when memory ran out (the frame then is lost too), for
-    // the caller to stop.
+    // Damaged bytes up to it count a lost frame for each frame head in
+    // them, or as many frames as they would hold beside a whole one when
+    // that is more (damage that wiped heads out). Fewer than 8 zero bytes
+    // before `to` are padding. Lost frames, other damaged bytes, mended
+    // lengths and the frames that end past `listEnd` (a damaged length had
+    // left them out of their list) are reported to the open load report.
+    // `progress` (may be empty) is called after every frame; `passed` (may
+    // be empty) with the place up to which the bytes are read and never
+    // looked at again. False when memory ran out (the frame then is lost
+    // too), for the caller to stop.
     bool ReadFramesIn(const byte* from, const byte* to, const byte* listEnd,
-                      const std::function<void()>& progress = {});
+                      const std::function<void()>& progress = {},
+                      const std::function<void(const byte*)>& passed = {});
     // The frames of one FRAME element, as ReadFramesIn finds them in its
     // bytes: the frame, and those a damaged length made it swallow.
     bool ReadFrame(const byte* element);

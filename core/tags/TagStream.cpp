@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -104,15 +104,20 @@ bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, 
             stream->Seek(0, soFromEnd);
             return false;
         }
-        std::vector<byte> piece;
+        // Not cleared: every byte searched is read into it first.
+        std::unique_ptr<byte[]> piece;
+        std::size_t room = 0;
         int pieceSize = kFirstPiece;
         for (std::int64_t at = start; at + kProbe <= size;) {
             // Each piece overlaps the next by a probe, so no match is split.
             const int n = int(std::min<std::int64_t>(size - at, pieceSize + kProbe));
-            if (piece.size() < std::size_t(n)) piece.resize(std::size_t(n));
-            if (stream->Seek(at, soFromBeginning) != at || stream->Read(piece.data(), n) != n) break;
+            if (room < std::size_t(n)) {
+                piece.reset(new byte[std::size_t(n)]);
+                room = std::size_t(n);
+            }
+            if (stream->Seek(at, soFromBeginning) != at || stream->Read(piece.get(), n) != n) break;
             for (int i = 0; i + kProbe <= n; ++i) {
-                const byte* p = piece.data() + i;
+                const byte* p = piece.get() + i;
                 if (TagLoadU32(p) != tag || TagLoadU32(p + TagHeaderSize) != firstChild) continue;
                 const std::uint32_t length = TagGetLength(p);
                 if (length >= std::uint32_t(kProbe) && std::int64_t(length) <= size - (at + i)) {

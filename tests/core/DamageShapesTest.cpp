@@ -8,6 +8,7 @@
 #include <map>
 
 #include "core/project/ProjectDocument.h"
+#include "core/project/RecoveredThermogram.h"
 #include "core/records/QuirnRecord.h"
 #include "core/tags/Tags.h"
 #include "core/text/LanguageList.h"
@@ -234,9 +235,13 @@ TEST_F(DamageShapesTest, EveryLengthOfEveryKindDamagedAndTheFileCutAnywhere)
                 continue;
             }
             firstRoot = false;
-            // A damaged level may move an item in the tree.
+            // A damaged level may move an item in the tree; a thermogram
+            // rebuilt from its frames has a name that says so.
+            const bool recovered = name == LanguageText(RecoveredThermogramNameText());
             std::size_t k = 0;
-            while (k < items.size() && (itemKept[k] || items[k].type != i->Type() || items[k].name != name)) ++k;
+            while (k < items.size() &&
+                   (itemKept[k] || items[k].type != i->Type() || (!recovered && items[k].name != name)))
+                ++k;
             if (k == items.size()) {
                 faults.push_back("invented item " + name);
                 continue;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/project/ProjectDocument.h"
+#include "core/project/RecoveredThermogram.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/TextRecords.h"
 #include "core/tags/Tags.h"
@@ -85,10 +86,12 @@ protected:
     }
 
     // How the message names the item in file position `item`: by its name,
-    // or by its position when the damage took the name.
+    // by its position when the damage took the name, or as a thermogram
+    // rebuilt from its frames.
     std::vector<std::string> Labels(std::size_t item) const
     {
-        return {"\"" + names[item] + "\": ", LanguageText(9924009) + std::to_string(item + 1) + ": "};
+        return {"\"" + names[item] + "\": ", LanguageText(9924009) + std::to_string(item + 1) + ": ",
+                "\"" + LanguageText(RecoveredThermogramNameText()) + "\": "};
     }
 
     struct Outcome {

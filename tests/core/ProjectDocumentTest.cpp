@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -201,6 +202,11 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
         {"nothing readable", Signature() + header(0x81000000u, 0), false, 9920049, MB_ICONSTOP, 0, false, 1},
         {"nothing but an unknown element", Signature() + unknown, false, 9920039, MB_ICONSTOP, 0, false, 1, "",
          9925059},
+        // Bytes that no item begins with: nothing is cut.
+        {"zeros after the header", Signature() + std::string(4096, '\0'), false, 9920039, MB_ICONSTOP, 0, false, 1, "",
+         9925059},
+        {"text after the header", Signature() + "Inspection of the boiler room, second floor.\n", false, 9920039,
+         MB_ICONSTOP, 0, false, 1, "", 9925059},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,12 +249,14 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
         }
     }
 
-    // A missing file.
+    // A missing file, with the system's reason.
     ui.boxes.clear();
     VProjectDocument document;
     VProjectLoadResult missing = document.Load(dir.File("missing.vpr"));
     EXPECT_FALSE(missing.Ok);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920029) + "\n" + dir.File("missing.vpr")});
+    EXPECT_EQ(missing.FailReason, SystemErrorText(ENOENT));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920029) + "\n" + dir.File("missing.vpr") + "\n" +
+                                                   SystemErrorText(ENOENT)});
 
     // Items before the project: a new root, a new name beside the old file.
     ui.boxes.clear();

@@ -164,7 +164,8 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
              AddLength(b, frame2, 1 << 20);
          }), 4},
         {"damaged record child before the frames", with([&](Bytes& b) { AddLength(b, calib, 3); }), 4},
-        {"record child running past the record", with([&](Bytes& b) { AddLength(b, calib, 1 << 24); }), -1},
+        // A damaged part loses only itself, whatever its length says.
+        {"record child running past the record", with([&](Bytes& b) { AddLength(b, calib, 1 << 24); }), 4, true},
         {"second frame list", with([&](Bytes& b) {
              Bytes copy(b.begin() + std::ptrdiff_t(list), b.begin() + std::ptrdiff_t(listEnd));
              b.insert(b.end(), copy.begin(), copy.end());
@@ -217,7 +218,8 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
         {"small thermogram read whole", Thermogram(3, 6, 5), 3},
         // The frames before the cut are kept.
         {"element cut short", with([&](Bytes& b) { b.resize(frame2 + 20); }), 2, true, true},
-        {"element of another tag", with([&](Bytes& b) { TagStoreU32(&b[0], Tag::FRAMESLIST); }), -1},
+        // An item whose header is damaged keeps its frames and its parts.
+        {"element of another tag", with([&](Bytes& b) { TagStoreU32(&b[0], Tag::FRAMESLIST); }), 4, true},
         {"an item without frames", after, -1},
     };
     for (const Case& c : cases) {
@@ -294,4 +296,199 @@ TEST(RecordLoaderTest, ListAndFrameHeadersInsideAnotherKindOfItemAreNoFrames)
             EXPECT_EQ(stream.Position(), std::int64_t(element.size()));
         }
     }
+}
+
+namespace {
+
+// A file's items read as the project load reads them: item after item, past
+// what gives no item to the next item's head.
+struct FileOutcome {
+    std::vector<Bytes> records;
+    std::vector<std::vector<std::uint16_t>> frames;  // of every thermogram, in order
+    TLoadReport::Counts counts;
+    int recovered = 0;
+    bool cut = false;
+};
+
+FileOutcome ReadFile(const Bytes& file, std::uint32_t streamFrom)
+{
+    TMemoryStream stream;
+    stream.Write(file.data(), int(file.size()));
+    stream.SetPosition(0);
+    FileOutcome o;
+    TLoadReport report;
+    while (stream.Position() < stream.Size()) {
+        const std::int64_t start = stream.Position();
+        VRecordLoad load = LoadRecordFromStream(&stream, {}, streamFrom);
+        o.cut = load.Cut;
+        o.recovered += load.RecoveredFrames;
+        if (!load.Record) {
+            if (!SeekElementInStream(&stream, start + 1, Tag::RECORD, Tag::RECORDINFO)) break;
+            continue;
+        }
+        o.records.push_back(Written(load.Record.get()));
+        if (auto* t = dynamic_cast<VQuirnRecord*>(load.Record.get()))
+            for (int f = 0; f < t->Frames.GetCount(); ++f) o.frames.push_back(t->Frames.GetFrame(f)->Samples);
+    }
+    o.counts = report.Tally();
+    return o;
+}
+
+}  // namespace
+
+// Damage of every shape to a file of a text, a sequence and a text: read
+// whole and part by part (every item then counts as long), the records and
+// the report are the same; every frame whose own bytes are whole is kept,
+// in order, none is made up, and the frames kept and counted lost are the
+// frames the file still holds a head or bytes of.
+TEST(RecordLoaderTest, EveryFrameWholeIsKeptAndEveryOtherCountedWhicheverWayTheItemIsRead)
+{
+    constexpr int kFrames = 8;
+    const Bytes sequence = Thermogram(kFrames, 40, 30);
+    const std::string before = ProjectBytes::Text("Before", 1), after = ProjectBytes::Text("After", 1);
+    Bytes sound(before.begin(), before.end());
+    const std::size_t item = sound.size();
+    sound.insert(sound.end(), sequence.begin(), sequence.end());
+    const std::size_t itemEnd = sound.size();
+    sound.insert(sound.end(), after.begin(), after.end());
+    std::vector<std::pair<std::size_t, std::size_t>> frameBytes;
+    std::vector<std::vector<std::uint16_t>> samples;
+    for (int f = 0; f < kFrames; ++f) {
+        const std::size_t at = Find(sound, Tag::FRAME, Tag::FRAMEINFO, f);
+        frameBytes.push_back({at, at + TagLoadU32(&sound[at + 4])});
+    }
+    {
+        TLoadReport report;
+        auto record = CreateRecordFromTag(sequence.data(), nullptr);
+        auto* t = dynamic_cast<VQuirnRecord*>(record.get());
+        ASSERT_TRUE(t);
+        for (int f = 0; f < t->Frames.GetCount(); ++f) samples.push_back(t->Frames.GetFrame(f)->Samples);
+    }
+    // Every element of the sequence, walked by its own lengths.
+    std::vector<std::size_t> elements;
+    const auto collect = [&](auto&& self, std::size_t from, std::size_t to) -> void {
+        for (std::size_t at : ProjectBytes::ChildOffsets(std::string(sound.begin(), sound.end()), from, to)) {
+            elements.push_back(at);
+            const std::uint32_t tag = TagLoadU32(&sound[at]);
+            if (TagIsContainer(tag) && tag != Tag::FRAME) self(self, at + 8, at + TagLoadU32(&sound[at + 4]));
+        }
+    };
+    collect(collect, item, itemEnd);
+
+    struct Case {
+        std::string name;
+        Bytes file;
+        std::size_t from, to;  // the damaged bytes; past the end for a cut
+        bool cut = false;
+    };
+    std::vector<Case> cases;
+    const auto length = [&](std::size_t at, std::uint32_t value) {
+        Bytes b = sound;
+        TagStoreU32(&b[at + 4], value);
+        return b;
+    };
+    // Cut at every element's start and end and 1 to 7 bytes into its header.
+    for (std::size_t at : elements) {
+        const std::size_t end = at + TagLoadU32(&sound[at + 4]);
+        for (std::size_t into = 0; into < 8; ++into)
+            cases.push_back({"cut " + std::to_string(into) + " into " + TagName(TagLoadU32(&sound[at])) + " at " +
+                                 std::to_string(at),
+                             Bytes(sound.begin(), sound.begin() + std::ptrdiff_t(at + into)), at + into, SIZE_MAX, true});
+        cases.push_back({"cut at the end of the element at " + std::to_string(at),
+                         Bytes(sound.begin(), sound.begin() + std::ptrdiff_t(end)), end, SIZE_MAX, true});
+    }
+    // Runs of frames whose lengths are damaged.
+    for (int first : {0, 3})
+        for (int run : {2, 3, kFrames - first})
+            for (std::uint32_t value : {0u, 9u, 100000u}) {
+                Bytes b = sound;
+                for (int f = first; f < first + run; ++f) TagStoreU32(&b[frameBytes[std::size_t(f)].first + 4], value);
+                cases.push_back({"run of " + std::to_string(run) + " frame lengths from " + std::to_string(first) +
+                                     " set to " + std::to_string(value),
+                                 b, frameBytes[std::size_t(first)].first,
+                                 frameBytes[std::size_t(first + run - 1)].first + 8});
+            }
+    // A zeroed block of 4 KiB at every 4 KiB of the file.
+    for (std::size_t at = 0; at < sound.size(); at += 4096) {
+        Bytes b = sound;
+        const std::size_t to = std::min(sound.size(), at + 4096);
+        std::fill(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(to), 0);
+        cases.push_back({"4 KiB zeroed at " + std::to_string(at), b, at, to});
+    }
+    // Two lengths damaged at once: in the sequence, and in it and the item
+    // before it.
+    const std::size_t info = Find(sound, Tag::RECORDINFO, Tag::RI_TYPE, 1), calib = Find(sound, Tag::CALIB, Tag::CALIBINFO);
+    const std::size_t measure = calib + TagLoadU32(&sound[calib + 4]);
+    for (std::uint32_t value : {0u, 8u, 16u, 0xFFFFFFFFu}) {
+        Bytes b = length(info, value);
+        TagStoreU32(&b[calib + 4], TagLoadU32(&b[calib + 4]) + 8);
+        cases.push_back({"info and calibration lengths, " + std::to_string(value), b, info, measure + 8});
+        b = length(info, value);
+        TagStoreU32(&b[4], 0);
+        cases.push_back({"sequence's info and the text's length, " + std::to_string(value), b, 0, measure});
+    }
+    // The single lengths and single bits.
+    for (std::uint32_t value : {0u, 8u, 16u, TagLoadU32(&sound[info + 4]) + 8, 0xFFFFFFFFu})
+        cases.push_back({"info length " + std::to_string(value), length(info, value), info, info + 8});
+    for (std::uint32_t add : {8u, 24u})
+        cases.push_back({"calibration length +" + std::to_string(add), length(calib, TagLoadU32(&sound[calib + 4]) + add),
+                         calib, calib + 8});
+    cases.push_back({"calibration length 10000", length(calib, 10000), calib, calib + 8});
+    cases.push_back({"measuring parameters +8", length(measure, TagLoadU32(&sound[measure + 4]) + 8), measure,
+                     measure + 8});
+    const std::size_t list = Find(sound, Tag::FRAMESLIST, Tag::FRAME);
+    for (std::size_t tag : {item, info, Find(sound, Tag::RI_TYPE, rtQuirn), list})
+        for (int bit : {0, 9, 30}) {
+            Bytes b = sound;
+            b[tag + std::size_t(3 - bit / 8)] ^= byte(1u << (bit % 8));
+            cases.push_back({"bit " + std::to_string(bit) + " of the tag at " + std::to_string(tag), b, tag, tag + 4});
+        }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileOutcome whole = ReadFile(c.file, UINT32_MAX), streamed = ReadFile(c.file, 0);
+        EXPECT_EQ(streamed.records, whole.records);
+        EXPECT_EQ(streamed.frames, whole.frames);
+        EXPECT_EQ(streamed.recovered, whole.recovered);
+        EXPECT_EQ(streamed.cut, whole.cut);
+        EXPECT_TRUE(streamed.counts.Dropped == whole.counts.Dropped &&
+                    streamed.counts.FramesLost == whole.counts.FramesLost &&
+                    streamed.counts.Mended == whole.counts.Mended);
+        // Frames matched in order by their samples; a frame whose samples
+        // the damage changed (its parts whole) is kept as it is.
+        int kept = 0, present = 0, touched = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            const auto [from, to] = frameBytes[std::size_t(i)];
+            const bool intact = to <= c.from || from >= c.to;
+            if (from + 8 <= c.file.size()) ++present;
+            if (!intact) ++touched;
+            if (intact && to <= c.file.size())
+                EXPECT_NE(std::find(whole.frames.begin(), whole.frames.end(), samples[std::size_t(i)]), whole.frames.end())
+                    << "whole frame " << i << " lost";
+        }
+        std::size_t f = 0;
+        int changed = 0;
+        for (const auto& frame : whole.frames) {
+            ++kept;
+            std::size_t g = f;
+            while (g < samples.size() && samples[g] != frame) ++g;
+            if (g == samples.size())
+                ++changed;
+            else
+                f = g + 1;
+        }
+        EXPECT_LE(changed, touched) << "a frame made up";
+        // Where the damage wiped the sequence's parts out with the heads of
+        // frames after them, the frames lost are not all counted.
+        const bool headWiped = c.from <= Find(sound, Tag::FRAMESLIST, Tag::FRAME) && c.to > frameBytes[0].first && !c.cut;
+        if (headWiped) {
+            EXPECT_LE(kept + whole.counts.FramesLost, present);
+        } else {
+            EXPECT_EQ(kept + whole.counts.FramesLost, present) << "kept " << kept << ", said lost " << whole.counts.FramesLost;
+        }
+        if (c.cut && c.from > item && c.from < itemEnd) {
+            EXPECT_TRUE(whole.cut);
+        }
+    }
+    std::cout << cases.size() << " cases\n";
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -157,7 +158,8 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
     std::memset(Preferences.RecentFiles, 0, sizeof Preferences.RecentFiles);
     TMDIChild* missing = Open(dir.File("missing.vpr"));
     EXPECT_EQ(missing->WindowState, wsFailed);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920029) + "\n" + dir.File("missing.vpr")});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920029) + "\n" + dir.File("missing.vpr") + "\n" +
+                                                   SystemErrorText(ENOENT)});
     EXPECT_EQ(Preferences.RecentFiles[0][0], 0) << "only files that loaded join the recent list";
 
     // Items before the project: a new root, a new name beside the old file.

@@ -1,0 +1,272 @@
+// Loading damaged projects beside one read of the same file into fresh
+// memory: 100,000 small items whole and with every item's length running to
+// the end of the file (each ratio should stay a small multiple of the
+// whole file's), and a long sequence (QUIRN_BENCH_FRAMES frames of 640 x
+// 480, default 300; 2000 make a file of 1.23 GB) whose info length is 0:
+// every frame kept, the time per read, the peak memory per file size and the
+// longest stretch without events during the load.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/project/ProjectDocument.h"
+#include "core/records/ProjectRecord.h"
+#include "core/records/QuirnRecord.h"
+#include "core/records/RecordFactory.h"
+#include "core/records/TextRecords.h"
+#include "core/tags/TagStream.h"
+#include "core/tags/Tags.h"
+#include "platform/base/Files.h"
+#include "platform/base/UserInterface.h"
+#include "tools/SampleProject.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+const std::string& Folder()
+{
+    static const std::string folder = [] {
+        char name[] = "/tmp/quirn-damaged-load-XXXXXX";
+        if (!mkdtemp(name)) std::abort();
+        return std::string(name);
+    }();
+    return folder;
+}
+
+// Answers every box at once and times the gaps between the load's event
+// pumps, as the window would see them.
+class PumpTimer : public UserInterface {
+public:
+    int MessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
+    void ProcessMessages() override { Mark(); }
+    void Progress(int, int) override {}
+    void Mark()
+    {
+        const auto now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+    Clock::time_point last = Clock::now();
+    double longest = 0;
+};
+
+// One read of the whole file into memory that is fresh, as the load's
+// records are.
+double FreshReadSeconds(const std::string& file)
+{
+    const std::int64_t size = FileSize(file);
+    const auto t0 = Clock::now();
+    std::unique_ptr<char[]> memory(new char[std::size_t(size)]);
+    const int fd = open(file.c_str(), O_RDONLY);
+    if (fd < 0) std::abort();
+    for (std::int64_t at = 0; at < size;) {
+        const ssize_t n = read(fd, memory.get() + at, std::size_t(std::min<std::int64_t>(size - at, 1 << 30)));
+        if (n <= 0) std::abort();
+        at += n;
+    }
+    close(fd);
+    benchmark::DoNotOptimize(memory.get());
+    return Seconds(t0);
+}
+
+constexpr int kItems = 100000;
+
+std::string RecordBytes(VRecord& record, std::uint32_t level)
+{
+    record.Info.Level = level;
+    std::string bytes(std::size_t(GetRecordTagSize(&record)), '\0');
+    if (MakeRecordTag(&record, reinterpret_cast<byte*>(bytes.data()), int(bytes.size())) != int(bytes.size()))
+        std::abort();
+    return bytes;
+}
+
+// A project of kItems text items; damaged, each item's length runs to the
+// end of the file.
+std::string ManyItemsFile(bool damaged)
+{
+    VProjectRecord root;
+    root.Info.Name.Set("Items");
+    VPlainTextRecord text;
+    text.Info.Name.Set("Note");
+    text.Text.Set("A short note of an inspection.");
+    const std::string item = RecordBytes(text, 1);
+    std::string bytes(ProjectSignature, 8);
+    bytes += RecordBytes(root, 0);
+    bytes.reserve(bytes.size() + item.size() * kItems);
+    for (int i = 0; i < kItems; ++i) bytes += item;
+    if (damaged)
+        for (std::size_t at = bytes.size() - item.size() * kItems; at < bytes.size(); at += item.size())
+            TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + at + 4, std::uint32_t(bytes.size() - at));
+    const std::string name = Folder() + (damaged ? "/damaged.vpr" : "/whole.vpr");
+    if (!WriteFileReplacing(name, bytes)) std::abort();
+    return name;
+}
+
+double LoadSeconds(const std::string& file)
+{
+    const auto t0 = Clock::now();
+    VProjectDocument document;
+    const VProjectLoadResult result = document.Load(file, false);
+    const double seconds = Seconds(t0);
+    if (!result.Ok || document.Totals().ItemCount != kItems + 1) std::abort();
+    return seconds;
+}
+
+void LoadItemsRunningToTheEnd(benchmark::State& state)
+{
+    static const std::string whole = ManyItemsFile(false);
+    static const std::string damaged = ManyItemsFile(true);
+    PumpTimer quiet;
+    UserInterface& before = CurrentUserInterface();
+    SetUserInterface(&quiet);
+    FreshReadSeconds(whole);
+    FreshReadSeconds(damaged);
+    double wholeLoad = 0, damagedLoad = 0, wholeRead = 0, damagedRead = 0;
+    for (auto _ : state) {
+        wholeRead += FreshReadSeconds(whole);
+        wholeLoad += LoadSeconds(whole);
+        damagedRead += FreshReadSeconds(damaged);
+        damagedLoad += LoadSeconds(damaged);
+    }
+    SetUserInterface(&before);
+    const double n = double(state.iterations());
+    state.counters["whole_ms"] = 1000 * wholeLoad / n;
+    state.counters["damaged_ms"] = 1000 * damagedLoad / n;
+    state.counters["whole_per_read"] = wholeLoad / wholeRead;
+    state.counters["damaged_per_read"] = damagedLoad / damagedRead;
+    state.counters["damaged_per_whole"] = damagedLoad / wholeLoad;
+}
+
+long StatusKB(const char* field)
+{
+    long kb = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, field, std::strlen(field)) == 0) kb = std::atol(line + std::strlen(field));
+        std::fclose(f);
+    }
+    return kb;
+}
+
+// The long sequence with its info's length set to 0.
+std::string HeadDamagedSequence(int frames)
+{
+    const std::string name = Folder() + "/head.vpr";
+    if (!SampleProject::WriteLongSequence(name, frames, 640, 480)) std::abort();
+    const int fd = open(name.c_str(), O_RDWR);
+    byte head[8 + 4096];
+    if (fd < 0 || pread(fd, head, sizeof head, 0) != ssize_t(sizeof head)) std::abort();
+    // The signature, the project's item, then the sequence's header and its
+    // info's header.
+    const std::size_t sequence = 8 + TagGetLength(head + 8), info = sequence + TagHeaderSize;
+    if (info + 8 > sizeof head || TagGetId(head + sequence) != Tag::RECORD || TagGetId(head + info) != Tag::RECORDINFO)
+        std::abort();
+    byte zero[4] = {};
+    if (pwrite(fd, zero, 4, off_t(info + 4)) != 4) std::abort();
+    close(fd);
+    return name;
+}
+
+struct LongLoad {
+    double seconds, peakPerFile, longestGap;
+    int frames;
+};
+
+// The load in a child process, so that its peak memory is its own.
+LongLoad LoadInChild(const std::string& file)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) std::abort();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        PumpTimer pumps;
+        SetUserInterface(&pumps);
+        if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
+        const long before = StatusKB("VmRSS:");
+        LongLoad r{};
+        pumps.last = Clock::now();
+        const auto t0 = Clock::now();
+        {
+            VProjectDocument document;
+            const VProjectLoadResult result = document.Load(file, false);
+            pumps.Mark();
+            r.seconds = Seconds(t0);
+            const auto* t = dynamic_cast<const VQuirnRecord*>(document.First() && document.First()->ChildCount()
+                                                                  ? document.First()->Child(0)->Record()
+                                                                  : nullptr);
+            if (!result.Ok || !t) _exit(2);
+            r.frames = t->Frames.GetCount();
+            r.peakPerFile = double(StatusKB("VmHWM:") - before) * 1024.0 / double(FileSize(file));
+        }
+        r.longestGap = pumps.longest;
+        const bool sent = write(pipeFds[1], &r, sizeof r) == ssize_t(sizeof r);
+        _exit(sent ? 0 : 3);
+    }
+    close(pipeFds[1]);
+    LongLoad r{};
+    const bool got = read(pipeFds[0], &r, sizeof r) == ssize_t(sizeof r);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+    return r;
+}
+
+void LoadSequenceDamagedAtItsHead(benchmark::State& state)
+{
+    const char* env = getenv("QUIRN_BENCH_FRAMES");
+    const int frames = env && std::atoi(env) > 0 ? std::atoi(env) : 300;
+    const std::string file = HeadDamagedSequence(frames);
+    FreshReadSeconds(file);
+    double ratio = 0, peak = 0, gap = 0, kept = frames;
+    for (auto _ : state) {
+        const double read = FreshReadSeconds(file);
+        const LongLoad load = LoadInChild(file);
+        ratio = std::max(ratio, load.seconds / read);
+        peak = std::max(peak, load.peakPerFile);
+        gap = std::max(gap, load.longestGap);
+        kept = std::min<double>(kept, load.frames);
+    }
+    state.counters["frames"] = frames;
+    state.counters["frames_kept"] = kept;
+    state.counters["file_MB"] = double(FileSize(file)) / 1048576.0;
+    state.counters["load_per_read_max"] = ratio;
+    state.counters["peak_per_file_max"] = peak;
+    state.counters["longest_gap_ms"] = 1000 * gap;
+    std::remove(file.c_str());
+}
+
+}  // namespace
+
+BENCHMARK(LoadItemsRunningToTheEnd)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadSequenceDamagedAtItsHead)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The files made on the way go with their folder.
+    for (const char* file : {"/whole.vpr", "/damaged.vpr", "/head.vpr"}) std::remove((Folder() + file).c_str());
+    rmdir(Folder().c_str());
+    return 0;
+}
