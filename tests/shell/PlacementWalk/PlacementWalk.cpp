@@ -511,7 +511,7 @@ int main(int argc, char** argv)
     if (!Shot::ParseArguments(argc, argv, "<out folder> <user folder> <source folder> <program> [<steps> [<seed>]]",
                               {&args.Out, &args.Folder, &args.Source, &program}))
         return 2;
-    const int steps = argc > 5 ? std::atoi(argv[5]) : 200;
+    const int steps = argc > 5 ? std::atoi(argv[5]) : 240;
     const unsigned seed = argc > 6 ? unsigned(std::strtoul(argv[6], nullptr, 10)) : 20261215u;
     Shot::FreshUserFolder(args.Folder);
     const std::string languages = Shot::PseudoLanguageProgram(args.Folder, args.Source);
