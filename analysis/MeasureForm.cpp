@@ -203,3 +203,11 @@ void TMeasureForm::EditBtnClick()
 {
     if (TMDIChild* child = ActiveProjectWindow()) child->VImageMeasureParamsEditItemClick();
 }
+
+QRect TMeasureForm::ReadingPart() const
+{
+    QRect part;
+    for (const QLabel* panel : {CursXPanel, CursYPanel, TempPanel, EmisPanel, DistPanel, TAmbPanel, TAtmPanel, RHumPanel})
+        part |= QRect(panel->mapTo(this, QPoint(0, 0)), panel->size());
+    return part;
+}

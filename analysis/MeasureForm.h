@@ -23,6 +23,8 @@ public:
 
     void ApplyLanguage() override;
     void RefreshRecord() override;
+    // The values' panels.
+    QRect ReadingPart() const override;
     // The cursor's point and value; run on every mouse move over a thermogram.
     void RefreshCursor();
     void EditBtnClick();

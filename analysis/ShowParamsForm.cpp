@@ -393,3 +393,5 @@ bool TShowParamsForm::eventFilter(QObject* watched, QEvent* event)
     }
     return TToolForm::eventFilter(watched, event);
 }
+
+QRect TShowParamsForm::ReadingPart() const { return QRect(PaintBox->mapTo(this, QPoint(0, 0)), PaintBox->size()); }

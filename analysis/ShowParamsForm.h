@@ -73,6 +73,8 @@ public:
 
     void ApplyLanguage() override;
     void RefreshRecord() override;
+    // The picture.
+    QRect ReadingPart() const override;
     void RefreshChild();
     void RefreshShowParams();
     void RefreshGraphics();

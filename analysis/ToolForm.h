@@ -5,6 +5,8 @@
 // showing it refreshes it, so a window that is shown is always current; it
 // keeps no lasting reference to a project window but asks the main window
 // for the active one at every refresh.
+#include <QRect>
+
 #include "platform/base/Types.h"
 #include "platform/forms/Form.h"
 
@@ -20,6 +22,12 @@ public:
     // Takes the active project window and its selected thermogram anew and
     // sets every control from them, or the empty state without them.
     virtual void RefreshRecord() = 0;
+
+    // The part of the window the user reads while working (Image View's
+    // picture, Measure's values), in the window's own coordinates: the
+    // places of the tool windows never put another one over it. Empty for
+    // most windows.
+    virtual QRect ReadingPart() const { return {}; }
 
     // The main window's active project window; null without one.
     static TMDIChild* ActiveProjectWindow();

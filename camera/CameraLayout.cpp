@@ -411,6 +411,12 @@ void TQM2ConnectForm::KeepInsideWorkArea()
     if (x != frame.left() || y != frame.top()) move(pos() + QPoint(x - frame.left(), y - frame.top()));
 }
 
+void TQM2ConnectForm::FollowWorkArea()
+{
+    RefreshAll();
+    KeepInsideWorkArea();
+}
+
 void TQM2ConnectForm::FitClientSize(const QSize& design)
 {
     // The work area that holds the window's centre, else the first.
@@ -442,8 +448,15 @@ void TQM2ConnectForm::RefreshAll()
     // another; the one running covers it.
     if (refreshing_) return;
     refreshing_ = true;
-    const QGroupBox* right = ServiceView ? ServiceStateGroupBox : ConnectionGroupBox;
-    FitClientSize(QSize(right->geometry().right() + 1 + kMargin, ExternalGroupBox->geometry().bottom() + 1 + kMargin));
+    // The window ends after its right column, whose groups a longer
+    // language may have grown each to its own width.
+    const std::vector<const QGroupBox*> column =
+        ServiceView ? std::vector<const QGroupBox*>{GroupBox1, ServiceStateGroupBox, ServiceParamsInfoBox,
+                                                    ServiceCalibGroupBox, ServiceModeGroupBox}
+                    : std::vector<const QGroupBox*>{ConnectionGroupBox, DeviceGroupBox, RecordingGroupBox};
+    int right = 0;
+    for (const QGroupBox* box : column) right = std::max(right, box->geometry().right() + 1);
+    FitClientSize(QSize(right + kMargin, ExternalGroupBox->geometry().bottom() + 1 + kMargin));
     RefreshPreview();
     RefreshPaletteBar();
     RefreshConnection();

@@ -1,5 +1,7 @@
 #include "camera/QM2ConnectForm.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <cfloat>
 
@@ -54,7 +56,19 @@ TQM2ConnectForm::~TQM2ConnectForm() = default;
 
 void TQM2ConnectForm::FormCreate()
 {
-    WindowRegistry.SetLanguageWindow(LanguageWindow::QM2Connect, this, [this] { ApplyLanguage(); });
+    WindowRegistry.SetLanguageWindow(LanguageWindow::QM2Connect, this, [this] {
+        ApplyLanguage();
+        // The groups' widths follow once the captions are fitted, after
+        // this routine: the window is then sized and kept on the screen anew.
+        QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { FollowWorkArea(); }); }, Qt::QueuedConnection);
+    });
+    // A work area changed or another screen: the window's width is fitted
+    // to the screen it is on.
+    auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] { RunGuarded([this] { FollowWorkArea(); }); });
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, watch);
     LibraryHandle = nullptr;
     TcpSocket = UdpSocket = InvalidSocket;
     // The five buffers live as long as the window; they are reserved here

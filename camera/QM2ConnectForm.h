@@ -357,6 +357,9 @@ public:
     void PlaceBesideMainBars();
     // Moves the window back into its screen's work area after it grew.
     void KeepInsideWorkArea();
+    // Sized anew for its groups and its screen's work area, and kept inside
+    // it: after a language change and a change of the work area.
+    void FollowWorkArea();
     // Sizes the window for its panel's design size: narrower where the work
     // area is, with a scroll bar under the panel, scrolled to the service
     // column while that shows.

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -179,7 +180,14 @@ TDeviceConfigForm::TDeviceConfigForm()
     CalibTabSheet = new QWidget;
     TabSheet1 = new QWidget;
     RangePageControl->addTab(CalibTabSheet, "Calibration");
-    RangePageControl->addTab(TabSheet1, "Nuc Data");
+    // The pixel map, its readout and the bad-pixel table side by side need
+    // more than a 1,024-pixel screen: the page scrolls rather than widening
+    // the window past the screen.
+    auto* nucScroll = new QScrollArea;
+    nucScroll->setWidgetResizable(true);
+    nucScroll->setFrameShape(QFrame::NoFrame);
+    nucScroll->setWidget(TabSheet1);
+    RangePageControl->addTab(nucScroll, "Nuc Data");
     auto* selection = new QHBoxLayout;
     for (auto [label, box] : {std::pair{"Range:", RangeComboBox}, std::pair{"Lens:", LensComboBox},
                               std::pair{"Resolution:", ImgResComboBox}}) {

@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include <algorithm>
+
 #include "core/settings/Preferences.h"
 #include "core/text/Globals.h"
 #include "core/text/LanguageList.h"
@@ -103,7 +105,15 @@ void TAboutForm::FormCreate()
     TickCount = 0;
     ExitMode = false;
     Dragging = false;
-    // The body down to above the bottom strip, and the strip around CLabel.
+    FollowShape();
+}
+
+void TAboutForm::FollowShape()
+{
+    // The body down to above the bottom strip, and the strip around CLabel,
+    // at the size the window has now: a longer language widens the window
+    // and moves the close button right, and a shape of the designed width
+    // would cut the button off and leave the splash without a way out.
     QRect c = CLabel->geometry();
     int l = c.left(), t = c.top(), w = c.width(), h = c.height();
     QPainterPath body;
@@ -113,6 +123,14 @@ void TAboutForm::FormCreate()
     QRegion region(body.toFillPolygon().toPolygon());
     region += QRegion(strip.toFillPolygon().toPolygon());
     setMask(region);
+}
+
+void TAboutForm::resizeEvent(QResizeEvent* e)
+{
+    TForm::resizeEvent(e);
+    // The panel behind the labels spans the window at every width.
+    ClientPanel->resize(std::max(ClientPanel->width(), width()), ClientPanel->height());
+    FollowShape();
 }
 
 void TAboutForm::FormShow()

@@ -57,8 +57,11 @@ protected:
     void FormShow() override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The window's shape for its present size and its strip's place.
+    void FollowShape();
     void HoverOver(QObject* control);
 };
 

@@ -92,9 +92,7 @@ void TMainForm::OpenFile(const std::string& fileName, bool isNew)
                 if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4)) > 0) action->setShortcuts(keys);
             }
         // Placed at its size, which the area's own placing did not know.
-        const QRect room = ProjectWindowRoom();
-        frame->resize(std::min(room.width(), 940), std::min(room.height(), 600));
-        frame->move(NewProjectPlace(ClientArea, room, frame->size()));
+        frame->setGeometry(NewProjectPlace(ClientArea, ProjectWindowRoom(), QSize(940, 600)));
         // The window loads its file or makes its project when it first shows.
         frame->show();
     } catch (const std::exception& e) {

@@ -199,6 +199,15 @@ public:
     // The main window's menus and tool bars on the screen, across the whole
     // area when the window is maximised; empty while it is hidden.
     TRect MainBarsRect(const TRect& area) const;
+    // The one rule of the windows' places, kept after every change that may
+    // break it (a start, Arrange, a language change, a window shown or
+    // grown, a work area changed): every shown window inside its work area,
+    // and the tool windows clear of each other where there is room, else
+    // where they cover least, never over Image View or Measure. Windows the
+    // tool-window layout is placing keep its places.
+    void KeepWindowsPlaced();
+    // KeepWindowsPlaced once from the event loop, for a burst of changes.
+    void QueuePlacement();
     void AreasAddAnyBtnClick(int tag);
     // The settings dialog; on OK the new language, if any, then a refresh of all.
     void OptionsSettingsItemClick();
@@ -290,6 +299,10 @@ private:
     std::vector<int> plannedEntries_;
     TRect planArea_;
     bool planQueued_ = false;
+    bool placementQueued_ = false;
+    // The tool windows, the camera window and the screens' work areas
+    // report their changes to KeepWindowsPlaced from the first showing on.
+    void WatchPlacement();
     void FirstTickWork();
     void BuildMenus();
     void AddBuiltinPaletteList();

@@ -20,6 +20,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Folders.h"
 #include "platform/base/WorkArea.h"
+#include "platform/forms/CaptionFit.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/StatusBar.h"
@@ -76,6 +77,7 @@ void TMainForm::FormShow()
     AddBuiltinPaletteList();
     // No project window yet: the project commands start disabled.
     RefreshMenu();
+    WatchPlacement();
     Started = true;
 }
 
@@ -177,8 +179,9 @@ void TMainForm::LoadWindowLayout()
             planned.push_back(i);
         } else if (i == 6) {
             // Only the photo preview keeps a size of its own (entry 7); the
-            // others move at the size they have.
-            window->SetBounds(PlacedBounds(p.Left, p.Top, p.Width, p.Height));
+            // others move at the size they have. The width is kept as
+            // planned for English: the language's captions add theirs.
+            window->SetBounds(PlacedBounds(p.Left, p.Top, p.Width + CaptionGrowth(*window), p.Height));
         } else {
             const TRect now = window->BoundsRect();
             const TRect placed = PlacedBounds(p.Left, p.Top, now.Width(), now.Height());
@@ -189,6 +192,8 @@ void TMainForm::LoadWindowLayout()
     for (int i = 1; i < WindowLayoutCount; ++i)
         if (TForm* window = WindowRegistry.LayoutWindow(i))
             window->SetVisible(Preferences.WindowLayoutPrefs[i].Visible != 0);
+    // Stored places from another screen or language may overlap or leave it.
+    QueuePlacement();
 }
 
 void TMainForm::SaveWindowLayout()
@@ -208,6 +213,7 @@ void TMainForm::SaveWindowLayout()
         if (!window) continue;
         WindowPlacement& p = Preferences.WindowLayoutPrefs[i];
         store(p, window->BoundsRect());
+        p.Width -= CaptionGrowth(*window);
         p.Maximized = 0;
         p.Visible = window->Visible() ? 1 : 0;
     }
@@ -247,6 +253,8 @@ void TMainForm::ApplyLanguage()
     WindowRegistry.ApplyLanguageWindows();
     // Counted anew at every step: a window's routine may open or close one.
     for (std::size_t i = 0; i < ProjectWindows().size(); ++i) ProjectWindows()[i]->ApplyLanguage();
+    // Windows grown or given back their widths may overlap or leave the screen.
+    QueuePlacement();
 }
 
 void TMainForm::OptionsLanguageAnyItemClick(QAction* item)

@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 // The least room in which project windows are worth placing.
 const QSize kLeast(400, 300);
+// The start of a title bar that keeps a window in sight: its icon and the
+// start of its title.
+constexpr int kTitleSight = 160;
 
 // The step between cascaded windows: a title bar's height.
 int TitleStep(const std::vector<QMdiSubWindow*>& frames)
@@ -55,17 +60,60 @@ QRect ProjectRoom(const QRect& all, const std::vector<QRect>& covers)
     return best;
 }
 
-QPoint NewProjectPlace(const QMdiArea* area, const QRect& room, const QSize& size)
+namespace {
+
+// A place for a new project window of at most size on a step of the
+// cascade in room, and how good it is: whether another window starts
+// there, how many title bars it covers, and how far off the diagonal and
+// from the room's top left it lies.
+struct CascadePlace {
+    QRect rect;
+    bool taken = true;
+    int covered = 0, cost = 0;
+
+    bool Clean() const { return !rect.isEmpty() && !taken && covered == 0; }
+    bool operator<(const CascadePlace& other) const
+    {
+        return std::tie(taken, covered, cost) < std::tie(other.taken, other.covered, other.cost);
+    }
+};
+
+CascadePlace BestCascadePlace(const std::vector<QMdiSubWindow*>& shown, int step, const QRect& room, const QSize& size)
+{
+    const QSize least = kLeast.boundedTo(room.size()), wanted = size.boundedTo(room.size());
+    CascadePlace best;
+    // A window nearer the room's far corner gets smaller, down to the least size.
+    for (int i = 0; room.left() + i * step + least.width() <= room.right() + 1; ++i)
+        for (int j = 0; room.top() + j * step + least.height() <= room.bottom() + 1; ++j) {
+            const QPoint at = room.topLeft() + QPoint(i * step, j * step);
+            CascadePlace place{QRect(at, wanted.boundedTo(QSize(room.right() + 1 - at.x(), room.bottom() + 1 - at.y()))),
+                               false, 0, i + j + 2 * std::abs(i - j)};
+            for (const QMdiSubWindow* f : shown) {
+                place.taken = place.taken || f->pos() == at;
+                place.covered += place.rect.intersects(QRect(f->pos(), QSize(std::min(f->width(), kTitleSight), step)));
+            }
+            if (best.rect.isEmpty() || place < best) best = place;
+        }
+    return best;
+}
+
+}  // namespace
+
+QRect NewProjectPlace(const QMdiArea* area, const QRect& room, const QSize& size)
 {
     std::vector<QMdiSubWindow*> shown;
+    // Not hidden, rather than visible: windows opened one after another
+    // while the main window is still hidden or minimised count as well.
     for (QMdiSubWindow* frame : area->subWindowList())
-        if (frame->isVisible() && !frame->isMinimized()) shown.push_back(frame);
+        if (!frame->isHidden() && !frame->isMinimized()) shown.push_back(frame);
     const int step = TitleStep(shown);
-    for (QPoint at = room.topLeft();
-         at.x() + size.width() <= room.right() + 1 && at.y() + size.height() <= room.bottom() + 1;
-         at += QPoint(step, step))
-        if (std::none_of(shown.begin(), shown.end(), [at](QMdiSubWindow* f) { return f->pos() == at; })) return at;
-    return room.topLeft();
+    // In the room beside the other windows, else anywhere in the area; where
+    // neither has a clean place, the room's place that hides least.
+    const CascadePlace inRoom = BestCascadePlace(shown, step, room, size);
+    if (inRoom.Clean()) return inRoom.rect;
+    const CascadePlace anywhere = BestCascadePlace(shown, step, area->viewport()->rect(), size);
+    if (anywhere.Clean()) return anywhere.rect;
+    return inRoom.rect.isEmpty() ? QRect(room.topLeft(), size.boundedTo(room.size())) : inRoom.rect;
 }
 
 void TileSubWindows(QMdiArea* area, const QRect& room)

@@ -13,10 +13,15 @@ class QMdiArea;
 // least 400 x 300, else all of it.
 QRect ProjectRoom(const QRect& all, const std::vector<QRect>& covers);
 
-// Where a new project window of size goes in room: at the room's top left,
-// or moved down and right by a title bar's height from every window that
-// already starts there, back at the top left once it would leave the room.
-QPoint NewProjectPlace(const QMdiArea* area, const QRect& room, const QSize& size);
+// Where a new project window of at most size goes in room: on a step of the
+// cascade (a title bar's height down and right) where no shown window
+// starts and over the start of no shown window's title bar (its icon and
+// the first 160 pixels), the steps along the
+// diagonal first, made smaller down to 400 x 300 near the room's far
+// corner; where the room has no such place, such a place anywhere in the
+// area's visible part; else the room's place that is taken by no other
+// window and covers the fewest title bars.
+QRect NewProjectPlace(const QMdiArea* area, const QRect& room, const QSize& size);
 
 // The area's shown, not minimised windows side by side in a grid of
 // near-square cells over the room, in opening order, row by row.

@@ -18,6 +18,7 @@
 #include "platform/base/Numeric.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/PaintBox.h"
+#include "platform/forms/TitleBar.h"
 #include "platform/gfx/Canvas.h"
 #include "view/WindowRegistry.h"
 #include "view/draw/CanvasHelpers.h"
@@ -164,10 +165,14 @@ void TScanDetailsForm::FormShow()
     const int right = std::max(kDesignWidth - kDesignLeftWidth - Splitter1->handleWidth() - 2,
                                NeededWidth(PaintBox2, LeftLines, RightLines));
     const QMargins margins = InfoPanel->layout()->contentsMargins();
-    const int width = margins.left() + left + Splitter1->handleWidth() + right + margins.right();
+    // The close button keeps its designed room on the right at the width
+    // its caption was fitted to, and the window is as wide as its title.
+    const int buttonRoom = kDesignWidth - 436 - 76;
+    const int width = std::max({margins.left() + left + Splitter1->handleWidth() + right + margins.right(),
+                                TitleBarWidth(*this), 436 + CloseBtn->width() + buttonRoom});
     resize(width, this->height());
     Splitter1->setSizes({left, right});
-    CloseBtn->move(width - kDesignWidth + 436, CloseBtn->y());
+    CloseBtn->move(width - buttonRoom - CloseBtn->width(), CloseBtn->y());
     layout()->activate();
     const int height = std::max(LeftLines, RightLines) * lineHeight - PaintBox1->height() + this->height();
     setFixedSize(width, height);

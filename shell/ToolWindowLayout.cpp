@@ -1,21 +1,24 @@
 // The tool windows' layout on the screen and the return to default settings.
+#include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMdiArea>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <vector>
 
+#include "analysis/ToolForm.h"
 #include "camera/CameraWindowPlace.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
+#include "shell/FreePlace.h"
 #include "shell/MainForm.h"
 #include "shell/MdiTile.h"
 #include "view/PasswordGate.h"
@@ -25,53 +28,125 @@ namespace {
 
 enum { Palette, SelectArea, ShowParams, FilterBrowser, Measure, FotoPreview, VoiceMemo, ToolCount };
 
-// The space the layout leaves between neighbouring windows.
-constexpr int kGap = 2;
+// What another tool window covering a pixel of the part a tool window's user
+// reads (Image View's picture, Measure's values) counts against one of its
+// frame or of the main window's bars: never, where any other place is left.
+constexpr int kReadingWeight = 1000;
 
-bool Overlap(const TRect& a, const TRect& b)
+// The part of the tool window its user reads, relative to the top-left of
+// its frame, with its weight; empty for most windows.
+Obstacle ReadingPart(const TForm* w)
 {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    const auto* tool = dynamic_cast<const TToolForm*>(w);
+    const QRect part = tool ? tool->ReadingPart() : QRect();
+    if (part.isEmpty()) return {};
+    // The frame's sides and bottom are alike; the title bar takes the rest.
+    // Known so before the window manager has framed the window, and whether
+    // the window has been moved since or not.
+    const TRect outer = w->BoundsRect();
+    const int side = (outer.Width() - w->width()) / 2, title = outer.Height() - w->height() - side;
+    const QPoint at = part.topLeft() + QPoint(side, title);
+    return {TRect(at.x(), at.y(), at.x() + part.width(), at.y() + part.height()), kReadingWeight};
 }
 
-bool Inside(const TRect& r, const TRect& area)
+// A tool window placed at r, as what other windows keep off: its frame and
+// the part its user reads, each with its weight.
+void AddObstacle(std::vector<Obstacle>& obstacles, const TForm* w, const TRect& r)
 {
-    return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+    obstacles.push_back({r});
+    const Obstacle part = ReadingPart(w);
+    if (!part.rect.IsEmpty())
+        obstacles.push_back({TRect(r.left + part.rect.left, r.top + part.rect.top, r.left + part.rect.right,
+                                   r.top + part.rect.bottom),
+                             part.weight});
 }
 
-// Where a window that wants the place want goes: there when that lies in the
-// area clear of every obstacle, else at the nearest free place beside or
-// below an obstacle or at the right edge of the area, not above the row top.
-// A move sideways costs twice a move down, so a window rather stays in its
-// column. Where the area has no free place, want moved into the area.
-TRect FreePlace(const TRect& want, const std::vector<TRect>& obstacles, const TRect& area, int top)
+// How much the tool windows at places (by layout entry, empty for those not
+// shown) cover each other, the parts their users read by their weight.
+long long Cover(const std::vector<TRect>& places)
 {
-    const int w = want.Width(), h = want.Height();
-    std::vector<int> xs{want.left, area.right - w - 4};
-    std::vector<int> ys{want.top, top};
-    for (const TRect& o : obstacles) {
-        xs.push_back(o.left - kGap - w);
-        xs.push_back(o.right + kGap);
-        ys.push_back(o.bottom + kGap);
-        ys.push_back(o.top);
+    std::vector<Obstacle> all;
+    for (std::size_t entry = 1; entry < places.size(); ++entry) {
+        std::vector<Obstacle> own;
+        if (!places[entry].IsEmpty()) AddObstacle(own, WindowRegistry.LayoutWindow(int(entry)), places[entry]);
+        all.insert(all.end(), own.begin(), own.end());
     }
-    TRect best;
-    long long bestCost = LLONG_MAX;
-    for (int x : xs)
-        for (int y : ys) {
-            const TRect r(x, y, x + w, y + h);
-            if (!Inside(r, area) || (y < top && y != want.top)) continue;
-            if (std::any_of(obstacles.begin(), obstacles.end(), [&r](const TRect& o) { return Overlap(r, o); }))
-                continue;
-            const long long cost = 2LL * std::abs(x - want.left) + std::abs(y - want.top);
-            if (cost < bestCost) {
-                bestCost = cost;
-                best = r;
-            }
+    long long cover = 0;
+    for (std::size_t entry = 1; entry < places.size(); ++entry) {
+        if (places[entry].IsEmpty()) continue;
+        std::vector<Obstacle> own;
+        AddObstacle(own, WindowRegistry.LayoutWindow(int(entry)), places[entry]);
+        for (const Obstacle& o : all)
+            // Not its own frame and part.
+            if (std::none_of(own.begin(), own.end(), [&o](const Obstacle& x) { return x.rect == o.rect; }))
+                cover += o.weight * Covered(places[entry], o.rect);
+    }
+    return cover;
+}
+
+// The frames among the obstacles: a part a user reads lies inside its own
+// window's frame, and is no place to try beside.
+std::vector<TRect> Rects(const std::vector<Obstacle>& obstacles)
+{
+    std::vector<TRect> rects;
+    for (const Obstacle& o : obstacles)
+        if (o.weight != kReadingWeight) rects.push_back(o.rect);
+    return rects;
+}
+
+// The orders in which the tool windows keep their places: Image View and
+// Measure, whose contents the others give way to, then the layout's order,
+// so that the window shown or grown last is the one that moves; or, where
+// that leaves their contents covered (a small screen, a long language), the
+// others first and those two after them. Layout entries.
+const std::vector<int> kReadingFirst{ShowParams + 1, Measure + 1,     Palette + 1,   FilterBrowser + 1,
+                                     SelectArea + 1, FotoPreview + 1, VoiceMemo + 1};
+const std::vector<int> kReadingLast{Palette + 1,   FilterBrowser + 1, SelectArea + 1, FotoPreview + 1,
+                                    VoiceMemo + 1, ShowParams + 1,    Measure + 1};
+
+// The tool windows at start (by layout entry, empty for those not shown)
+// one after another in order, the fixed ones first and where they are:
+// each inside the area where it is when that is clear of those before it,
+// else at the nearest free place (off the main window's bars where there
+// is room), else where it covers least.
+std::vector<TRect> Spread(const std::vector<TRect>& start, const std::vector<int>& fixed, const std::vector<int>& order,
+                          const TRect& area, const TRect& bars)
+{
+    std::vector<int> all = fixed;
+    for (int entry : order)
+        if (std::find(all.begin(), all.end(), entry) == all.end()) all.push_back(entry);
+    std::vector<TRect> places(start.size());
+    std::vector<Obstacle> placed;
+    for (int entry : all) {
+        if (std::size_t(entry) >= start.size() || start[std::size_t(entry)].IsEmpty()) continue;
+        const TForm* w = WindowRegistry.LayoutWindow(entry);
+        const bool stays = std::find(fixed.begin(), fixed.end(), entry) != fixed.end();
+        TRect r = stays ? start[std::size_t(entry)] : IntoArea(start[std::size_t(entry)], area);
+        const std::vector<TRect> rects = Rects(placed);
+        if (!stays && std::any_of(rects.begin(), rects.end(), [&r](const TRect& o) { return Overlaps(r, o); })) {
+            std::vector<TRect> withBars = rects;
+            if (!bars.IsEmpty()) withBars.push_back(bars);
+            std::optional<TRect> free = FreePlace(r, withBars, area, area.top);
+            if (!free) free = FreePlace(r, rects, area, area.top);
+            r = free ? *free : LeastCoverPlace(r, placed, area, ReadingPart(w));
         }
-    if (bestCost != LLONG_MAX) return best;
-    const int x = std::clamp(want.left, area.left, std::max(area.left, area.right - w));
-    const int y = std::clamp(want.top, area.top, std::max(area.top, area.bottom - h));
-    return TRect(x, y, x + w, y + h);
+        AddObstacle(placed, w, r);
+        places[std::size_t(entry)] = r;
+    }
+    return places;
+}
+
+// Of the layouts, the first that covers least.
+std::vector<TRect> LeastCovering(const std::vector<std::vector<TRect>>& layouts)
+{
+    std::size_t best = 0;
+    long long bestCover = -1;
+    for (std::size_t i = 0; i < layouts.size() && bestCover != 0; ++i)
+        if (const long long c = Cover(layouts[i]); bestCover < 0 || c < bestCover) {
+            bestCover = c;
+            best = i;
+        }
+    return layouts[best];
 }
 
 // Sizes the window's controls for its present size now, nested layouts
@@ -129,26 +204,63 @@ std::vector<TRect> TMainForm::ArrangedToolWindows(const TRect& area) const
             outer = outer.expandedTo(least);
             r[std::size_t(i)] = TRect(0, 0, outer.width(), outer.height());
         }
-    std::vector<TRect> taken;
-    if (const TRect bars = MainBarsRect(area); !bars.IsEmpty()) taken.push_back(bars);
-    auto place = [&](int i, int left, int top) {
-        TRect& b = r[std::size_t(i)];
-        if (b.IsEmpty()) {
-            b = TRect(left, top, left, top);
-            return;
+    const TRect bars = MainBarsRect(area);
+    auto lay = [&](bool readingLast, bool more) {
+        std::vector<TRect> p = r;
+        std::vector<Obstacle> taken;
+        if (!bars.IsEmpty()) taken.push_back({bars});
+        auto place = [&](int i, int left, int top) {
+            TRect& b = p[std::size_t(i)];
+            if (b.IsEmpty()) {
+                b = TRect(left, top, left, top);
+                return;
+            }
+            const TRect want(left, top, left + b.Width(), top + b.Height());
+            // Where no free place is left (a small screen, a long language),
+            // the place that covers least, and never what Image View and
+            // Measure show.
+            const TForm* w = WindowRegistry.LayoutWindow(i + 1);
+            const std::optional<TRect> free = FreePlace(want, Rects(taken), area, top0, more);
+            b = free ? *free : LeastCoverPlace(want, taken, area, ReadingPart(w));
+            AddObstacle(taken, w, b);
+        };
+        auto measure = [&] { place(Measure, p[FilterBrowser].left - p[Measure].Width() - kWindowGap, p[Palette].top); };
+        auto view = [&] {
+            place(ShowParams, p[Palette].left - p[ShowParams].Width() - kWindowGap,
+                  p[Palette].bottom - p[ShowParams].Height());
+        };
+        // The right column and the top row first: the others give way to them.
+        place(Palette, area.right - p[Palette].Width() - 4, top0);
+        place(FilterBrowser, p[Palette].left - p[FilterBrowser].Width() - kWindowGap, p[Palette].top);
+        if (!readingLast) measure();
+        place(SelectArea, area.right - p[SelectArea].Width() - 4, p[Palette].bottom + kWindowGap);
+        place(FotoPreview, area.right - p[FotoPreview].Width() - 4, p[SelectArea].bottom + kWindowGap);
+        if (!readingLast) view();
+        place(VoiceMemo, p[SelectArea].left - p[VoiceMemo].Width() - kWindowGap, p[SelectArea].top);
+        if (readingLast) {
+            view();
+            measure();
         }
-        b = FreePlace(TRect(left, top, left + b.Width(), top + b.Height()), taken, area, top0);
-        taken.push_back(b);
+        return p;
     };
-    // The right column and the top row first: the others give way to them.
-    place(Palette, area.right - r[Palette].Width() - 4, top0);
-    place(FilterBrowser, r[Palette].left - r[FilterBrowser].Width() - kGap, r[Palette].top);
-    place(Measure, r[FilterBrowser].left - r[Measure].Width() - kGap, r[Palette].top);
-    place(SelectArea, area.right - r[SelectArea].Width() - 4, r[Palette].bottom + kGap);
-    place(FotoPreview, area.right - r[FotoPreview].Width() - 4, r[SelectArea].bottom + kGap);
-    place(ShowParams, r[Palette].left - r[ShowParams].Width() - kGap, r[Palette].bottom - r[ShowParams].Height());
-    place(VoiceMemo, r[SelectArea].left - r[VoiceMemo].Width() - kGap, r[SelectArea].top);
-    return r;
+    // Where the windows cover each other or what Image View or Measure
+    // show, more places are tried for each, and those two take the places
+    // the others leave instead: the layout that covers least.
+    auto byEntry = [](const std::vector<TRect>& places) {
+        std::vector<TRect> entries{TRect()};
+        entries.insert(entries.end(), places.begin(), places.end());
+        return entries;
+    };
+    std::vector<std::vector<TRect>> layouts;
+    for (auto [readingLast, more] :
+         {std::pair{false, false}, std::pair{false, true}, std::pair{true, false}, std::pair{true, true}}) {
+        layouts.push_back(byEntry(lay(readingLast, more)));
+        // Each also with the windows that cover others moved off them.
+        for (const std::vector<int>& order : {kReadingFirst, kReadingLast})
+            layouts.push_back(Spread(layouts.back(), {}, order, area, bars));
+    }
+    const std::vector<TRect> best = LeastCovering(layouts);
+    return std::vector<TRect>(best.begin() + 1, best.end());
 }
 
 TRect TMainForm::ToolWindowArea() const
@@ -223,6 +335,8 @@ void TMainForm::FollowPlan()
         return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() &&
                (w->frameGeometry() != w->geometry() || !frames);
     });
+    // The windows the plan does not place give way to those it does.
+    QueuePlacement();
 }
 
 void TMainForm::QueuePlan()
@@ -235,8 +349,13 @@ void TMainForm::QueuePlan()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e)
 {
-    if (plannedEntries_.empty()) return TForm::eventFilter(watched, e);
     const QEvent::Type type = e->type();
+    // A window shown, grown or back from its icon may lie over another or
+    // past the work area's edge.
+    if (watched != this && (type == QEvent::Show || type == QEvent::Resize || type == QEvent::WindowStateChange) &&
+        dynamic_cast<TForm*>(watched))
+        QueuePlacement();
+    if (plannedEntries_.empty()) return TForm::eventFilter(watched, e);
     if (watched == this || watched == windowHandle()) {
         if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange ||
             type == QEvent::Expose)
@@ -250,6 +369,85 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e)
         QueuePlan();
     }
     return TForm::eventFilter(watched, e);
+}
+
+void TMainForm::WatchPlacement()
+{
+    for (int entry = 1; entry <= ToolCount; ++entry)
+        if (TForm* w = WindowRegistry.LayoutWindow(entry)) w->installEventFilter(this);
+    if (QM2ConnectForm) QM2ConnectForm->installEventFilter(this);
+    auto watch = [this](QScreen* screen) {
+        for (auto change : {&QScreen::availableGeometryChanged, &QScreen::geometryChanged})
+            connect(screen, change, this, [this] { QueuePlacement(); });
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, watch);
+}
+
+void TMainForm::QueuePlacement()
+{
+    if (placementQueued_) return;
+    placementQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { KeepWindowsPlaced(); }); }, Qt::QueuedConnection);
+}
+
+namespace {
+
+// The work area that holds most of the window: that of its centre, else
+// fallback.
+TRect WorkAreaOf(const QWidget* w, const TRect& fallback)
+{
+    const QPoint centre = w->frameGeometry().center();
+    for (const TRect& a : Services().System().WorkAreas())
+        if (a.Contains(TPoint(centre.x(), centre.y()))) return a;
+    return fallback;
+}
+
+bool Seen(const QWidget* w) { return w && w->isVisible() && !w->isMinimized(); }
+
+}  // namespace
+
+void TMainForm::KeepWindowsPlaced()
+{
+    placementQueued_ = false;
+    if (!isVisible()) return;
+    const TRect area = ToolWindowArea();
+    if (area.IsEmpty()) return;
+    // Every shown window but the tool windows and the modal ones (each
+    // placed at its opening, above its owner) inside its work area; a
+    // maximised or full-screen one has the window manager's place.
+    std::vector<TForm*> tools;
+    for (int entry = 1; entry <= ToolCount; ++entry) tools.push_back(WindowRegistry.LayoutWindow(entry));
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* w = dynamic_cast<TForm*>(top);
+        if (!Seen(w) || w->isMaximized() || w->isFullScreen() || w->windowModality() != Qt::NonModal ||
+            std::find(tools.begin(), tools.end(), w) != tools.end())
+            continue;
+        const TRect own = WorkAreaOf(w, area), b = w->BoundsRect();
+        if (!Inside(b, own)) w->SetBounds(IntoArea(b, own));
+    }
+
+    // The tool windows where they cover each other least, the ones the
+    // layout is placing where it put them; Arrange's layout only where the
+    // windows as they are cannot be spread clear.
+    std::vector<TRect> now(ToolCount + 1);
+    for (int entry = 1; entry <= ToolCount; ++entry)
+        if (TForm* w = WindowRegistry.LayoutWindow(entry); Seen(w)) now[std::size_t(entry)] = w->BoundsRect();
+    const TRect bars = MainBarsRect(area);
+    std::vector<std::vector<TRect>> layouts{Spread(now, plannedEntries_, kReadingFirst, area, bars),
+                                            Spread(now, plannedEntries_, kReadingLast, area, bars)};
+    if (plannedEntries_.empty() && Cover(layouts.front()) > 0 && Cover(layouts.back()) > 0) {
+        std::vector<TRect> arranged = ArrangedToolWindows(area);
+        arranged.insert(arranged.begin(), TRect());
+        for (int entry = 1; entry <= ToolCount; ++entry)
+            if (now[std::size_t(entry)].IsEmpty()) arranged[std::size_t(entry)] = TRect();
+        layouts.push_back(arranged);
+    }
+    const std::vector<TRect> places = LeastCovering(layouts);
+    for (int entry = 1; entry <= ToolCount; ++entry)
+        if (TForm* w = WindowRegistry.LayoutWindow(entry); w && !places[std::size_t(entry)].IsEmpty() &&
+                                                            places[std::size_t(entry)] != w->BoundsRect())
+            w->SetBounds(places[std::size_t(entry)]);
 }
 
 void TMainForm::ViewArangeWindowsItemClick()

@@ -37,8 +37,8 @@ void PutAccented(std::string& out, char c, LastLetter& last)
 }
 
 // One part of a text that is shown as it stands (not a file pattern),
-// appended to out.
-void LongPart(const std::string& text, std::string& out, LastLetter& last)
+// appended to out, each word grown by extraTenths tenths of its length.
+void GrownPart(const std::string& text, int extraTenths, std::string& out, LastLetter& last)
 {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -86,7 +86,7 @@ void LongPart(const std::string& text, std::string& out, LastLetter& last)
             out += word;
         } else {
             for (char letter : word) PutAccented(out, letter, last);
-            const std::size_t extra = (word.size() * 4 + 9) / 10;
+            const std::size_t extra = (word.size() * std::size_t(extraTenths) + 9) / 10;
             for (std::size_t k = 0; k < extra; ++k) PutAccented(out, Lower(word[(k + 1) % word.size()]), last);
         }
         i = end;
@@ -107,7 +107,10 @@ std::string AddMarkedLanguage(const std::string& source, const std::string& seco
     return AddLanguage(source, secondName, [](const std::string& text) { return SecondLanguageMark + text; });
 }
 
-std::string LongText(const std::string& english)
+namespace {
+
+// The text with each shown word grown by extraTenths tenths of its length.
+std::string GrownText(const std::string& english, int extraTenths)
 {
     // A file filter alternates what is shown with patterns: "Text|*.txt|...".
     std::string out;
@@ -117,7 +120,7 @@ std::string LongText(const std::string& english)
         const std::size_t bar = english.find('|', start);
         const std::string piece = english.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
         if (part % 2 == 0)
-            LongPart(piece, out, last);
+            GrownPart(piece, extraTenths, out, last);
         else
             out += piece;
         if (bar == std::string::npos) break;
@@ -128,7 +131,24 @@ std::string LongText(const std::string& english)
     return out;
 }
 
+}  // namespace
+
+std::string LongText(const std::string& english) { return GrownText(english, 4); }
+
+std::string PseudoText(const std::string& english)
+{
+    // The usual expansion table of pseudo-localisation, by the text's length.
+    const std::size_t n = english.size();
+    const int extraTenths = n <= 10 ? 20 : n <= 20 ? 10 : n <= 30 ? 8 : n <= 50 ? 6 : n <= 70 ? 4 : 3;
+    return GrownText(english, extraTenths);
+}
+
 std::string AddLongLanguage(const std::string& source, const std::string& secondName)
 {
     return AddLanguage(source, secondName, LongText);
+}
+
+std::string AddPseudoLanguage(const std::string& source, const std::string& secondName)
+{
+    return AddLanguage(source, secondName, PseudoText);
 }

@@ -24,7 +24,7 @@ inline bool IsIdLine(const std::string& line)
 
 }  // namespace LanguageFixture
 
-// The source with the language named secondName added after the first one,
+// The source with the language named secondName added after its last one,
 // each of its texts made by text(first-language text). Lines keep their
 // ends; a text of the first language that is empty stays empty.
 template <class MakeText>
@@ -32,7 +32,11 @@ std::string AddLanguage(const std::string& source, const std::string& secondName
 {
     std::string out;
     out.reserve(source.size() * 2);
-    bool namesSeen = false, afterId = false;
+    bool namesSeen = false;
+    // The languages the source holds, and the texts of the entry whose id
+    // came last still to be copied.
+    std::size_t languages = 1, textsLeft = 0;
+    std::string first;
     std::size_t start = 0;
     while (start < source.size()) {
         std::size_t end = source.find('\n', start);
@@ -44,13 +48,18 @@ std::string AddLanguage(const std::string& source, const std::string& secondName
         if (!namesSeen && !body.empty() && body[0] == '#') {
             out += body + "," + secondName + ending;
             namesSeen = true;
-        } else if (afterId) {
+            for (char c : body) languages += c == ',';
+        } else if (textsLeft > 0) {
             out += whole;
-            out += (body.empty() ? body : text(body)) + ending;
-            afterId = false;
+            if (textsLeft == languages) first = body;
+            if (--textsLeft == 0) {
+                // The source's last line may end without a line break.
+                if (ending.empty()) out += '\n';
+                out += (first.empty() ? first : text(first)) + ending;
+            }
         } else {
             out += whole;
-            afterId = LanguageFixture::IsIdLine(body);
+            if (LanguageFixture::IsIdLine(body)) textsLeft = languages;
         }
         start = end;
     }
@@ -72,5 +81,17 @@ std::string AddMarkedLanguage(const std::string& source, const std::string& seco
 // since the language file reads such a line as blank.
 std::string LongText(const std::string& english);
 
-// The source with the long language named secondName added after the first.
+// The source with the long language named secondName added after the last.
 std::string AddLongLanguage(const std::string& source, const std::string& secondName = "Long");
+
+// A text of the pseudo-localised language: the English text grown as
+// pseudo-localisation grows texts by their length, in letters outside
+// ASCII, with what LongText keeps kept. A text of up to 10 bytes grows to
+// three times its letters, up to 20 to twice, up to 30 by 0.8, up to 50 by
+// 0.6, up to 70 by 0.4 and a longer one by 0.3: short captions, which have
+// the least room around them, grow the most.
+std::string PseudoText(const std::string& english);
+
+// The source with the pseudo-localised language named secondName added
+// after the last.
+std::string AddPseudoLanguage(const std::string& source, const std::string& secondName = "Pseudo");

@@ -1,6 +1,7 @@
 // Writes the English language source with a marked second language added,
-// or with --long the long test language:
-//   quirn_language_fixture <QUIRN.lang.src> <output> [--long]
+// with --long the long test language, or with --pseudo the long test
+// language and then the pseudo-localised one:
+//   quirn_language_fixture <QUIRN.lang.src> <output> [--long | --pseudo]
 // Put the output in a program folder's lang/ as QUIRN.lang.src to see every
 // window switch language from the Options menu.
 #include <fstream>
@@ -13,8 +14,9 @@
 int main(int argc, char** argv)
 {
     const bool longLanguage = argc == 4 && std::string(argv[3]) == "--long";
-    if (argc != 3 && !longLanguage) {
-        std::cerr << "usage: quirn_language_fixture <QUIRN.lang.src> <output> [--long]\n";
+    const bool pseudo = argc == 4 && std::string(argv[3]) == "--pseudo";
+    if (argc != 3 && !longLanguage && !pseudo) {
+        std::cerr << "usage: quirn_language_fixture <QUIRN.lang.src> <output> [--long | --pseudo]\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -24,7 +26,9 @@ int main(int argc, char** argv)
     }
     const std::string source((std::istreambuf_iterator<char>(in)), {});
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out << (longLanguage ? AddLongLanguage(source) : AddMarkedLanguage(source));
+    out << (pseudo          ? AddPseudoLanguage(AddLongLanguage(source))
+            : longLanguage ? AddLongLanguage(source)
+                           : AddMarkedLanguage(source));
     if (!out.flush()) {
         std::cerr << "cannot write " << argv[2] << "\n";
         return 1;

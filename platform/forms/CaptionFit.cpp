@@ -203,6 +203,12 @@ Fit FitChildren(QWidget& panel)
 
 }  // namespace
 
+int CaptionGrowth(const QWidget& window)
+{
+    const QVariant fitted = window.property(kFittedWidth);
+    return fitted.isValid() ? std::max(0, fitted.toInt() - window.property(kPlannedWidths).toSize().height()) : 0;
+}
+
 int CaptionShortfall(const QWidget& control)
 {
     if (auto* label = qobject_cast<const QLabel*>(&control)) return LabelShortfall(*label);
@@ -215,9 +221,10 @@ void FitCaptions(QWidget& window)
 {
     Unfit(window);
     UnfitMinimum(window);
-    // The window's widths as planned: those the last fit set go back.
-    const QVariant fittedWidth = window.property(kFittedWidth);
-    if (fittedWidth.isValid() && fittedWidth.toInt() == window.width()) {
+    // The window's widths as planned go back, also when a layout or a
+    // placement has resized the window since for the longer language (a
+    // window kept that width until the next Arrange, even across a start).
+    if (window.property(kFittedWidth).isValid()) {
         const QSize widths = window.property(kPlannedWidths).toSize();
         window.setMaximumWidth(widths.width());
         window.resize(widths.height(), window.height());

@@ -14,8 +14,14 @@ class QWidget;
 // labels show values, not captions.
 // What an earlier fit set and nothing changed since is set back first, so a
 // shorter language gives the window its planned sizes back, and a window
-// that places its controls anew may fit again after it.
+// that places its controls anew may fit again after it. The window's own
+// width goes back to the planned one even when it was resized since.
 void FitCaptions(QWidget& window);
+
+// How much wider the last fit made the window; 0 when it did not grow it.
+// A width stored for the next start leaves it out, and one restored adds
+// it, so a start in either language gives the width planned for it.
+int CaptionGrowth(const QWidget& window);
 
 // The width that the control lacks to show its caption whole; 0 when it
 // shows whole or has no caption of this kind.

@@ -3,9 +3,11 @@
 // registration in a folder tree.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <cfloat>
 #include <fstream>
 
@@ -189,7 +191,7 @@ TEST_F(DeviceConfigFormTest, ShowingFillsBothPagesFromTheConfiguration)
 TEST_F(DeviceConfigFormTest, MouseReadoutShowsThePixelUnderTheMouseAndItsMark)
 {
     form->PageControl->setCurrentWidget(form->RangeConfigSheet);
-    form->RangePageControl->setCurrentWidget(form->TabSheet1);
+    form->RangePageControl->setCurrentIndex(1);
     const TPoint c = Centre();
     MoveMouse(c.x, c.y);
     EXPECT_EQ(form->GainXPanel->text().toStdString(), "160");
@@ -413,3 +415,16 @@ TEST_F(DeviceConfigFormTest, CalibrationEditorShowsACopyOfTheSelectedRange)
 }
 
 }  // namespace
+
+// The window fits a screen 1,024 pixels wide: the pixel map's page scrolls
+// rather than widening the window past the screen.
+TEST_F(DeviceConfigFormTest, FitsAScreen1024PixelsWide)
+{
+    form->PageControl->setCurrentWidget(form->RangeConfigSheet);
+    form->RangePageControl->setCurrentIndex(1);
+    const int least = std::max(form->minimumWidth(), form->minimumSizeHint().width());
+    EXPECT_LE(least, 1000);
+    form->resize(least, 640);
+    QApplication::processEvents();
+    EXPECT_EQ(form->width(), least);
+}

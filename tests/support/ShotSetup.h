@@ -82,6 +82,16 @@ inline bool GrabScreen(const std::string& file)
     return !image.isNull() && image.save(QString::fromStdString(file));
 }
 
+// That part of the screen saved to file; false when nothing was grabbed or
+// saved.
+inline bool GrabScreen(const std::string& file, const QRect& part)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage image =
+        screen ? screen->grabWindow(0, part.x(), part.y(), part.width(), part.height()).toImage() : QImage();
+    return !image.isNull() && image.save(QString::fromStdString(file));
+}
+
 // The window with its frame as it is on the screen; null when nothing was
 // grabbed.
 inline QImage GrabFrame(const QWidget& window)
@@ -212,17 +222,33 @@ inline void WaitSettled(const QWidget* window)
     }
 }
 
-// A program folder inside the user folder whose language file holds English
-// and the long test language, made from the source tree's; its path, ending
-// in a delimiter.
-inline std::string LongLanguageProgram(const std::string& userFolder, const std::string& sourceFolder)
+// A program folder inside the user folder whose language source is made
+// from the source tree's by languages(text); its path, ending in a
+// delimiter.
+template <class AddLanguages>
+std::string LanguageProgram(const std::string& userFolder, const std::string& sourceFolder, AddLanguages languages)
 {
     const std::string program = IncludeTrailingPathDelimiter(userFolder) + "program/";
     ForceDirectories(program + "lang");
     std::ifstream in(IncludeTrailingPathDelimiter(sourceFolder) + "lang/QUIRN.lang.src", std::ios::binary);
     std::ofstream(program + "lang/QUIRN.lang.src", std::ios::binary)
-        << AddLongLanguage(std::string(std::istreambuf_iterator<char>(in), {}));
+        << languages(std::string(std::istreambuf_iterator<char>(in), {}));
     return program;
+}
+
+// A program folder inside the user folder whose language file holds English
+// and the long test language, made from the source tree's; its path, ending
+// in a delimiter.
+inline std::string LongLanguageProgram(const std::string& userFolder, const std::string& sourceFolder)
+{
+    return LanguageProgram(userFolder, sourceFolder, [](const std::string& s) { return AddLongLanguage(s); });
+}
+
+// The same with the pseudo-localised test language third.
+inline std::string PseudoLanguageProgram(const std::string& userFolder, const std::string& sourceFolder)
+{
+    return LanguageProgram(userFolder, sourceFolder,
+                           [](const std::string& s) { return AddPseudoLanguage(AddLongLanguage(s)); });
 }
 
 // A click of the left mouse button at that place of the screen, made by the

@@ -1,6 +1,6 @@
-// The long test language: each text longer in letters outside ASCII, with
-// what the program reads out of a text kept, and a source the language file
-// loads whole, entry for entry beside English.
+// The long and the pseudo-localised test languages: each text longer in
+// letters outside ASCII, with what the program reads out of a text kept, and
+// a source the language file loads whole, entry for entry beside English.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -83,4 +83,49 @@ TEST(LanguageFixture, LongLanguageLoadsEveryTextLongerBesideEnglish)
     Preferences.Language = 0;
     ApplyLanguageToNameTables();
     EXPECT_EQ(LanguageText(101001), "&File");
+}
+
+// The pseudo-localised language grows a text by its length, as
+// pseudo-localisation does: a short caption to three times its letters.
+TEST(LanguageFixture, PseudoTextsGrowShortCaptionsTheMost)
+{
+    const struct {
+        const char* english;
+        std::size_t characters;
+    } cases[] = {
+        // Up to 10 bytes: three times; the mnemonic's mark and letter stay
+        // as they are.
+        {"OK", 6},
+        {"Close", 15},
+        {"&File", 11},
+        // Up to 20: twice, words each, blanks as they are.
+        {"Selected Areas", 27},
+        // Up to 70: by 0.4 of each word, rounded up.
+        {"Areas of the image; a click on the box shows or hides an area, always", 95},
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Characters(PseudoText(c.english)), c.characters) << c.english;
+    // What the program reads out of a text is kept as in the long language.
+    EXPECT_EQ(PseudoText("Projects (*.vpr)|*.vpr"), "Ƥŕöĵéçţšŕöĵéçţš (*.vpr)|*.vpr");
+    EXPECT_EQ(PseudoText("1:1"), "1:1");
+}
+
+// English, the long language and the pseudo-localised one in one source,
+// each entry's texts in the order of the language names.
+TEST(LanguageFixture, PseudoLanguageLoadsAfterTheLongOne)
+{
+    TempDir temp;
+    temp.Write("three.src", AddPseudoLanguage(LongLanguageSource()));
+    ASSERT_TRUE(LanguageList.LoadFromFile(temp.File("three.src"), false));
+    ASSERT_EQ(LanguageList.GetLangCount(), 3);
+    EXPECT_STREQ(LanguageList.GetLangName(1), "Long");
+    EXPECT_STREQ(LanguageList.GetLangName(2), "Pseudo");
+    const int entries = LanguageList.GetEntryCount();
+    ASSERT_GT(entries, 2000);
+    for (int i = 0; i < entries; ++i) {
+        const int id = LanguageList.GetEntryId(i);
+        const std::string english = LanguageList.GetText(id, 0);
+        ASSERT_EQ(LanguageList.GetText(id, 1), LongText(english)) << id;
+        ASSERT_EQ(LanguageList.GetText(id, 2), PseudoText(english)) << id;
+    }
 }

@@ -44,3 +44,29 @@ TEST(CaptionFit, AControlPlacedAnewAfterAFitKeepsItsPlaceAtTheNext)
     EXPECT_EQ(label.geometry(), labelPlanned);
     EXPECT_EQ(button.geometry(), placed);
 }
+
+// A window grown for a longer language and then resized by its layout or
+// its placement (as Arrange sizes the photo window) gets its planned width
+// back in English; the growth is what a width kept for the next start
+// leaves out.
+TEST(CaptionFit, AWindowResizedAfterItsFitGetsItsPlannedWidthBack)
+{
+    TestApplication();
+    QWidget window;
+    window.resize(300, 120);
+    QLabel label("Size", &window);
+    label.setGeometry(10, 10, label.sizeHint().width(), 20);
+    EXPECT_EQ(CaptionGrowth(window), 0);
+
+    label.setText("Size of the picture in pixels, width by height, as the camera took it");
+    FitCaptions(window);
+    const int fitted = window.width();
+    ASSERT_GT(fitted, 300);
+    EXPECT_EQ(CaptionGrowth(window), fitted - 300);
+    window.resize(fitted + 25, 120);
+
+    label.setText("Size");
+    FitCaptions(window);
+    EXPECT_EQ(window.width(), 300);
+    EXPECT_EQ(CaptionGrowth(window), 0);
+}

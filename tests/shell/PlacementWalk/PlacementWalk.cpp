@@ -1,0 +1,557 @@
+// The program under a window manager (openbox, started here on the virtual
+// display) walked through a seeded random series of gestures: a language
+// switch either way between English, the long test language and the
+// pseudo-localised one; File > New, Ctrl+N six times, projects dropped from
+// the desktop and handed over by a second start of the program with several
+// names; tool windows shown, hidden and minimised with their keys and
+// frames; View > Arrange tool windows; the camera window with ">>" and
+// Ctrl+N in it; Window > Tile and Cascade; a start with the saved places;
+// and the screen's work area changed between 1024 x 768, 1280 x 800,
+// 1600 x 1000 and 1920 x 1080. After every step the placement is checked:
+// every shown window inside the work area; the tool windows clear of each
+// other where they take at most half of it, and never over Image View's
+// picture or Measure's values; each new project window whole in the
+// visible client area on a place of its own, over no other project
+// window's title bar, and clear of the tool windows and the camera window
+// where the area has room beside them. Before the walk, in each test
+// language: the About box (closed with a click on its button), the tool
+// windows after a language switch on 1024 x 768 and six projects made with
+// Ctrl+N beside the tool windows, each kept as a picture.
+// usage: quirn_placement_walk <out folder> <user folder> <source folder> <program> [<steps> [<seed>]]
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "camera/QM2ConnectForm.h"
+#include "core/settings/Preferences.h"
+#include "core/text/Globals.h"
+#include "platform/base/Files.h"
+#include "platform/forms/Application.h"
+#include "shell/AboutForm.h"
+#include "shell/MainForm.h"
+#include "shell/StartupForms.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/ShotSetup.h"
+#include "tests/support/WhenModal.h"
+#include "tests/support/WorkAreaDock.h"
+#include "view/WindowRegistry.h"
+
+namespace {
+
+Shot::Checks Check;
+
+const char* const kLanguages[] = {"English", "Long", "Pseudo"};
+const QSize kScreens[] = {{1024, 768}, {1280, 800}, {1600, 1000}, {1920, 1080}};
+// Layout entries of the windows whose contents no tool window may cover.
+constexpr int kImageView = 3, kMeasure = 5;
+
+std::string Text(const QRect& r)
+{
+    return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+std::vector<TForm*> ToolWindows()
+{
+    std::vector<TForm*> tools;
+    for (int entry = 1; entry <= 7; ++entry)
+        if (TForm* w = WindowRegistry.LayoutWindow(entry)) tools.push_back(w);
+    return tools;
+}
+
+bool Seen(const QWidget* w)
+{
+    return w && w->isVisible() && !w->isMinimized() && w->windowHandle() && w->windowHandle()->isExposed();
+}
+
+std::vector<QMdiSubWindow*> ProjectFrames()
+{
+    std::vector<QMdiSubWindow*> frames;
+    for (QMdiSubWindow* f : MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder)) frames.push_back(f);
+    return frames;
+}
+
+QRect ScreenFrame(const QMdiSubWindow* project)
+{
+    return QRect(project->parentWidget()->mapToGlobal(project->pos()), project->size());
+}
+
+QRect GlobalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+// The parts of Image View and Measure that show what the user reads: the
+// picture, and the values' panels.
+std::vector<std::pair<const TForm*, QRect>> ReadParts()
+{
+    std::vector<std::pair<const TForm*, QRect>> parts;
+    if (const TForm* view = WindowRegistry.LayoutWindow(kImageView); Seen(view))
+        if (const auto* picture = view->findChild<QWidget*>("PaintBox")) parts.emplace_back(view, GlobalRect(picture));
+    if (const TForm* measure = WindowRegistry.LayoutWindow(kMeasure); Seen(measure)) {
+        QRect values;
+        for (const QWidget* w : measure->findChildren<QWidget*>())
+            if (w->objectName().endsWith("Panel") && w->isVisible()) values |= GlobalRect(w);
+        if (!values.isEmpty()) parts.emplace_back(measure, values);
+    }
+    return parts;
+}
+
+// The geometry of every window a step may move, to tell when it has settled.
+std::vector<QRect> Geometries()
+{
+    std::vector<QRect> all;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) all.push_back(w->frameGeometry());
+    for (QMdiSubWindow* f : ProjectFrames()) all.push_back(f->geometry());
+    return all;
+}
+
+// Every shown window framed by the window manager and mapped.
+bool AllFramed()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = dynamic_cast<TForm*>(w); form && form->isVisible() && !form->isMinimized() &&
+                                                  !(form->windowFlags() & Qt::FramelessWindowHint) &&
+                                                  (!Seen(form) || !Shot::Framed(form)))
+            return false;
+    return true;
+}
+
+// Runs the event loop until every shown window is framed and none has
+// moved over three passes, the window manager's answers included; a
+// bounded number of passes.
+void Settle()
+{
+    std::vector<QRect> last = Geometries();
+    for (int stable = 0, passes = 0; stable < 3 && passes < 60; ++passes) {
+        Pump(80);
+        const std::vector<QRect> now = Geometries();
+        stable = now == last && AllFramed() ? stable + 1 : 0;
+        last = now;
+    }
+}
+
+class Walk {
+public:
+    Walk(const std::string& out, const std::string& folder, const std::string& program, WorkAreaDock& dock)
+        : out_(IncludeTrailingPathDelimiter(out)), folder_(IncludeTrailingPathDelimiter(folder)), program_(program),
+          dock_(dock)
+    {
+    }
+
+    void Scenes();
+    void Run(int steps, unsigned seed);
+    void Report() const;
+
+private:
+    // One check of the invariant; what is out of place is printed and kept.
+    void Expect(bool ok, const std::string& window, const std::string& what);
+    void CheckInvariant(const std::vector<QMdiSubWindow*>& before);
+    void Step(const std::string& gesture, const std::function<void()>& act);
+
+    void SetScreen(int index);
+    void ChooseLanguage(int index);
+    void Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier);
+    void NewProjects(int count, QWidget* from);
+    std::vector<std::string> ProjectCopies(int count);
+    void SecondStart(int count);
+    void ShowAllToolWindows();
+    void CloseProjects(std::size_t keep);
+    void CameraWithService();
+    void About(const std::string& picture);
+
+    std::string out_, folder_, program_;
+    WorkAreaDock& dock_;
+    std::mt19937 random_;
+    int steps_ = 0, checks_ = 0, copies_ = 0;
+    int language_ = 0, screen_ = 3;
+    std::string gesture_;
+    std::map<std::string, int> stepsIn_;
+    // The project windows the cascade placed, not since tiled or cascaded.
+    std::set<const QMdiSubWindow*> cascaded_;
+    std::set<std::string> outOfPlace_;
+    int faults_ = 0;
+};
+
+void Walk::Expect(bool ok, const std::string& window, const std::string& what)
+{
+    ++checks_;
+    if (ok) return;
+    ++faults_;
+    outOfPlace_.insert(window);
+    std::printf("  step %d (%s, %s, %dx%d): %s %s\n", steps_, gesture_.c_str(), kLanguages[language_],
+                kScreens[screen_].width(), kScreens[screen_].height(), window.c_str(), what.c_str());
+}
+
+void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
+{
+    const QRect work = MainForm->screen()->availableGeometry();
+    std::vector<const TForm*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = dynamic_cast<const TForm*>(w); Seen(form)) shown.push_back(form);
+    for (const TForm* w : shown)
+        Expect(work.contains(w->frameGeometry()), w->Caption(),
+               Text(w->frameGeometry()) + " leaves the work area " + Text(work));
+
+    std::vector<const TForm*> tools;
+    long long toolArea = 0;
+    for (const TForm* w : ToolWindows())
+        if (Seen(w)) {
+            tools.push_back(w);
+            toolArea += 1LL * w->frameGeometry().width() * w->frameGeometry().height();
+        }
+    const bool room = toolArea * 2 <= 1LL * work.width() * work.height();
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        const QRect r = tools[i]->frameGeometry();
+        if (room)
+            for (std::size_t k = i + 1; k < tools.size(); ++k)
+                Expect(!r.intersects(tools[k]->frameGeometry()), tools[i]->Caption(),
+                       Text(r) + " over " + tools[k]->Caption() + " " + Text(tools[k]->frameGeometry()));
+        for (const auto& [owner, part] : ReadParts())
+            if (owner != tools[i])
+                Expect(!r.intersects(part), tools[i]->Caption(), Text(r) + " over what " + owner->Caption() + " shows");
+    }
+
+    // Each project window the step made.
+    const QWidget* viewport = MainForm->ClientArea->viewport();
+    const QRect client = GlobalRect(viewport);
+    const bool roomBeside = MainForm->ProjectWindowRoom() != viewport->rect();
+    std::vector<const QWidget*> covers(tools.begin(), tools.end());
+    if (Seen(QM2ConnectForm)) covers.push_back(QM2ConnectForm);
+    const std::vector<QMdiSubWindow*> all = ProjectFrames();
+    for (std::size_t m = 0; m < all.size(); ++m) {
+        QMdiSubWindow* made = all[m];
+        if (std::find(before.begin(), before.end(), made) != before.end() || !made->isVisible()) continue;
+        const QRect frame = ScreenFrame(made);
+        const std::string name = "project " + made->windowTitle().toStdString();
+        Expect(client.contains(frame), name, Text(frame) + " leaves the client area " + Text(client));
+        // Each against those the cascade placed before it, which it lies
+        // over (tiled and cascaded ones have the Window menu's places).
+        for (std::size_t k = 0; k < m; ++k) {
+            QMdiSubWindow* other = all[k];
+            if (!other->isVisible() || other->isMinimized() || !cascaded_.count(other)) continue;
+            const QRect o = ScreenFrame(other);
+            Expect(o.topLeft() != frame.topLeft(), name, "at the place of " + other->windowTitle().toStdString());
+            // The start of its title bar: its icon and the first words.
+            const QRect title(o.left(), o.top(), std::min(o.width(), 160), other->widget() ? other->widget()->y() : 24);
+            Expect(!frame.intersects(title), name, "over the title bar of " + other->windowTitle().toStdString());
+        }
+        if (roomBeside)
+            for (const QWidget* c : covers)
+                Expect(!frame.intersects(c->frameGeometry()), name,
+                       Text(frame) + " under " + c->windowTitle().toStdString());
+        cascaded_.insert(made);
+    }
+}
+
+void Walk::Step(const std::string& gesture, const std::function<void()>& act)
+{
+    ++steps_;
+    gesture_ = gesture;
+    ++stepsIn_[std::string(kLanguages[language_]) + " " + std::to_string(kScreens[screen_].width()) + "x" +
+               std::to_string(kScreens[screen_].height())];
+    const std::vector<QMdiSubWindow*> before = ProjectFrames();
+    act();
+    Settle();
+    CheckInvariant(before);
+}
+
+void Walk::SetScreen(int index)
+{
+    screen_ = index;
+    const QSize size = kScreens[index];
+    dock_.SetWorkArea(size.width(), size.height());
+    QScreen* screen = MainForm->screen();
+    WaitUntil([screen, size] { return screen->availableGeometry().size() == size; });
+}
+
+void Walk::ChooseLanguage(int index)
+{
+    language_ = index;
+    const QList<QAction*> items = MainForm->Submenu("OptionsLanguageItem")->actions();
+    if (index < items.size()) items[index]->trigger();
+}
+
+void Walk::Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    window->activateWindow();
+    WaitUntil([window] { return QApplication::activeWindow() == window; }, 5000);
+    QTest::keyClick(window, key, modifiers);
+}
+
+void Walk::NewProjects(int count, QWidget* from)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::size_t before = ProjectFrames().size();
+        Key(from, Qt::Key_N);
+        WaitUntil([before] { return ProjectFrames().size() > before && ProjectFrames().back()->isVisible(); });
+    }
+}
+
+// Copies of the sample project under names not opened yet.
+std::vector<std::string> Walk::ProjectCopies(int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back(folder_ + "project" + std::to_string(++copies_) + ".vpr");
+        std::filesystem::copy_file(folder_ + "sample.vpr", names.back(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    return names;
+}
+
+// The program started a second time with several names: it hands them
+// over to this instance and ends.
+void Walk::SecondStart(int count)
+{
+    const std::vector<std::string> names = ProjectCopies(count);
+    QStringList arguments;
+    for (const std::string& n : names) arguments << QString::fromStdString(n);
+    const std::size_t before = ProjectFrames().size();
+    QProcess second;
+    second.start(QString::fromStdString(program_), arguments);
+    WaitUntil([&second] { return second.state() == QProcess::NotRunning; });
+    WaitUntil([before, count] { return ProjectFrames().size() >= before + std::size_t(count); });
+}
+
+void Walk::ShowAllToolWindows()
+{
+    for (int entry = 1; entry <= 7; ++entry)
+        if (TForm* w = WindowRegistry.LayoutWindow(entry); w && !Seen(w))
+            Key(MainForm, Qt::Key(Qt::Key_F1 + entry - 1));
+    WaitUntil([] {
+        const std::vector<TForm*> tools = ToolWindows();
+        return std::all_of(tools.begin(), tools.end(), [](const TForm* w) { return Seen(w); });
+    });
+}
+
+void Walk::CloseProjects(std::size_t keep)
+{
+    while (ProjectFrames().size() > keep) {
+        const std::size_t before = ProjectFrames().size();
+        cascaded_.erase(ProjectFrames().back());
+        ProjectFrames().back()->close();
+        if (!WaitUntil([before] { return ProjectFrames().size() < before; })) {
+            std::printf("  a project window did not close\n");
+            break;
+        }
+    }
+}
+
+void Walk::CameraWithService()
+{
+    TQM2ConnectForm* camera = QM2ConnectForm;
+    if (!Seen(camera)) MainForm->DeviceQM2WindowItem->trigger();
+    WaitUntil([camera] { return Seen(camera) && Shot::Framed(camera); }, 15000);
+    Settle();
+    if (!camera->ServiceView) QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
+}
+
+// Help > About: a picture of it, then a click on its close button as a
+// user makes it; a box that does not close blocks the program, and is
+// closed here so that the walk goes on.
+void Walk::About(const std::string& picture)
+{
+    bool closed = false;
+    WhenModal(AboutForm, [&] {
+        Settle();
+        const QRect frame = AboutForm->frameGeometry();
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
+                                                                          frame.height()).toImage();
+        Check(!shot.isNull() && shot.save(QString::fromStdString(picture)), "picture saved: " + picture);
+        Expect(MainForm->screen()->availableGeometry().contains(frame), AboutForm->Caption(),
+               Text(frame) + " leaves the work area");
+        const QRect button = GlobalRect(AboutForm->ExitBtn);
+        Expect(AboutForm->mask().contains(AboutForm->ExitBtn->geometry().center()), AboutForm->Caption(),
+               "its close button lies outside its shape");
+        Shot::ClickScreen(button.center());
+        closed = WaitUntil([] { return !AboutForm->isVisible(); }, 5000);
+        Expect(closed, AboutForm->Caption(), "does not close at a click on its close button");
+        if (!closed) AboutForm->Close();
+    });
+    MainForm->HelpAboutItem->trigger();
+}
+
+void Walk::Scenes()
+{
+    for (int language : {1, 2}) {
+        const std::string name = kLanguages[language];
+        Step("screen 1024x768, English", [this] {
+            SetScreen(0);
+            ChooseLanguage(0);
+        });
+        Step("tool windows shown", [this] { ShowAllToolWindows(); });
+        Step("language " + name, [this, language] { ChooseLanguage(language); });
+        const std::string tools = out_ + "quirn-placement-tool-windows-" + name + "-1024x768.png";
+        Check(Shot::GrabScreen(tools, QRect(0, 0, 1024, 768)), "picture saved: " + tools);
+        Step("screen 1280x800", [this] { SetScreen(1); });
+        Step("Ctrl+N six times", [this] { NewProjects(6, MainForm); });
+        const std::string six = out_ + "quirn-placement-six-projects-" + name + "-1280x800.png";
+        Check(Shot::GrabScreen(six, QRect(0, 0, 1280, 800)), "picture saved: " + six);
+        Step("Help > About", [&] { About(out_ + "quirn-placement-about-" + name + ".png"); });
+        CloseProjects(0);
+    }
+}
+
+void Walk::Run(int steps, unsigned seed)
+{
+    random_.seed(seed);
+    const auto pick = [this](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); };
+    for (int i = 0; i < steps; ++i) {
+        // Bounded counts of project windows: the walk is about places.
+        if (ProjectFrames().size() > 6) CloseProjects(2);
+        switch (pick(14)) {
+        case 0: {
+            const int to = (language_ + 1 + pick(2)) % 3;
+            Step(std::string("language ") + kLanguages[to], [this, to] { ChooseLanguage(to); });
+            break;
+        }
+        case 1: Step("Ctrl+N", [this] { NewProjects(1, MainForm); }); break;
+        case 2: Step("Ctrl+N six times", [this] { NewProjects(6, MainForm); }); break;
+        case 3: {
+            const int count = 1 + pick(2);
+            Step("projects dropped", [this, count] {
+                const std::size_t before = ProjectFrames().size();
+                MainForm->DropFiles(ProjectCopies(count));
+                WaitUntil([before, count] { return ProjectFrames().size() >= before + std::size_t(count); });
+            });
+            break;
+        }
+        case 4:
+            if (pick(3) == 0) {
+                const int count = 2 + pick(4);
+                Step("second start with " + std::to_string(count) + " names", [this, count] { SecondStart(count); });
+            }
+            break;
+        case 5:
+        case 6: {
+            const int entry = 1 + pick(7);
+            Step("Ctrl+F" + std::to_string(entry), [this, entry] { Key(MainForm, Qt::Key(Qt::Key_F1 + entry - 1)); });
+            break;
+        }
+        case 7: {
+            std::vector<TForm*> seen;
+            for (TForm* w : ToolWindows())
+                if (Seen(w)) seen.push_back(w);
+            if (seen.empty()) break;
+            TForm* tool = seen[std::size_t(pick(int(seen.size())))];
+            Step(tool->Caption() + " minimised", [tool] {
+                tool->activateWindow();
+                WaitUntil([tool] { return QApplication::activeWindow() == tool; }, 5000);
+                tool->showMinimized();
+            });
+            break;
+        }
+        case 8: Step("View > Arrange tool windows", [] { MainForm->MenuItem("ViewArangeWindowsItem")->trigger(); }); break;
+        case 9:
+            if (pick(2) == 0)
+                Step("camera window with >>", [this] { CameraWithService(); });
+            else
+                Step("Ctrl+N in the camera window", [this] {
+                    CameraWithService();
+                    Settle();
+                    NewProjects(1, QM2ConnectForm);
+                });
+            break;
+        case 10: {
+            const int to = (screen_ + 1 + pick(3)) % 4;
+            Step("screen " + std::to_string(kScreens[to].width()) + "x" + std::to_string(kScreens[to].height()),
+                 [this, to] { SetScreen(to); });
+            break;
+        }
+        case 11:
+            Step("start with the saved places", [] {
+                MainForm->SaveWindowLayout();
+                for (TForm* w : ToolWindows()) w->Hide();
+                MainForm->LoadWindowLayout();
+                MainForm->ApplyLanguage();
+            });
+            break;
+        case 12:
+        case 13:
+            Step(i % 2 ? "Window > Tile" : "Window > Cascade", [this, i] {
+                MainForm->MenuItem(i % 2 ? "WindowTileItem" : "WindowCascadeItem")->trigger();
+                cascaded_.clear();
+            });
+            break;
+        }
+    }
+}
+
+void Walk::Report() const
+{
+    std::printf("walk: %d steps, %d invariant checks, %d out of place\n", steps_, checks_, faults_);
+    for (const auto& [where, count] : stepsIn_) std::printf("  %d steps in %s\n", count, where.c_str());
+    for (const std::string& window : outOfPlace_) std::printf("  found out of place: %s\n", window.c_str());
+    Check(faults_ == 0, "every window in place after every step");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Shot::Arguments args;
+    std::string program;
+    if (!Shot::ParseArguments(argc, argv, "<out folder> <user folder> <source folder> <program> [<steps> [<seed>]]",
+                              {&args.Out, &args.Folder, &args.Source, &program}))
+        return 2;
+    const int steps = argc > 5 ? std::atoi(argv[5]) : 240;
+    const unsigned seed = argc > 6 ? unsigned(std::strtoul(argv[6], nullptr, 10)) : 20261215u;
+    Shot::FreshUserFolder(args.Folder);
+    const std::string languages = Shot::PseudoLanguageProgram(args.Folder, args.Source);
+    if (!Shot::WriteSampleProject(IncludeTrailingPathDelimiter(args.Folder) + "sample.vpr")) return 1;
+
+    TApplication app(argc, argv);
+    QProcess wm;
+    if (!Shot::StartWindowManager(wm)) return 1;
+    WorkAreaDock dock;
+    CreateStartupForms();
+    ProgramFolder = languages;
+
+    // Modal boxes the walk does not answer would stop it: each is told
+    // and closed.
+    QTimer boxes;
+    boxes.setInterval(200);
+    QObject::connect(&boxes, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == AboutForm) return;
+        std::printf("  a modal window closed: %s\n", modal->windowTitle().toStdString().c_str());
+        modal->close();
+    });
+
+    Walk walk(args.Out, args.Folder, program, dock);
+    std::printf("seed %u, %d steps\n", seed, steps);
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!MainForm || !MainForm->FirstTickDone || !Shot::Framed(MainForm)) return;
+        poll.stop();
+        boxes.start();
+        Settle();
+        walk.Scenes();
+        walk.Run(steps, seed);
+        walk.Report();
+        MainForm->Close();
+    });
+    poll.start();
+    app.Run();
+    wm.terminate();
+    wm.waitForFinished(5000);
+    return Check.End();
+}
