@@ -37,6 +37,8 @@ TRecordParamEditForm::TRecordParamEditForm()
     OkBtn = new QPushButton("OK", this);
     OkBtn->setObjectName("OkBtn");
     OkBtn->setGeometry(182, 108, 75, 25);
+    // Enter in either field takes the parameter.
+    OkBtn->setDefault(true);
     CancelBtn = new QPushButton("Cancel", this);
     CancelBtn->setObjectName("CancelBtn");
     CancelBtn->setGeometry(263, 108, 75, 25);
@@ -47,7 +49,6 @@ TRecordParamEditForm::TRecordParamEditForm()
     // OK follows the name as it is typed, so it can be clicked at once.
     Bind(NameEdit, &QLineEdit::textEdited, this,
          [this](const QString& text) { OkBtn->setEnabled(!text.isEmpty()); });
-    Bind(ValueEdit, &QLineEdit::returnPressed, this, [this] { ValueEditReturn(); });
     Bind(OkBtn, &QPushButton::clicked, this, [this](bool) {
         AnyEditExit();
         if (OkBtn->isEnabled()) SetModalResult(mrOk);
@@ -105,8 +106,3 @@ void TRecordParamEditForm::AnyEditExit()
     RefreshControls();
 }
 
-void TRecordParamEditForm::ValueEditReturn()
-{
-    AnyEditExit();
-    if (OkBtn->isEnabled()) SetModalResult(mrOk);
-}

@@ -1,6 +1,6 @@
 #pragma once
 // The small dialog that edits one record parameter: a name (which may be
-// locked) and a value. OK needs a name; Enter in the value field accepts.
+// locked) and a value. OK needs a name; Enter in either field accepts.
 #include <string>
 
 #include "platform/forms/Form.h"
@@ -31,8 +31,6 @@ public:
     void RefreshControls();
     // Leaving either field keeps its text.
     void AnyEditExit();
-    // Enter in the value field: accepts when a name is there.
-    void ValueEditReturn();
 
 protected:
     void FormCreate() override;

@@ -182,4 +182,7 @@ void TQM2ConnectForm::ApplyLanguage()
         case tkHint: e.Widget->setToolTip(text); break;
         }
     }
+    // The status line shows its text in the new language at once, not at
+    // the link's next event.
+    if (StatusId != 0) ShowStatusText(StatusId, StatusColour);
 }

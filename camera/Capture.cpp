@@ -20,9 +20,12 @@
 #include "core/text/Log.h"
 #include "core/text/NumberFormat.h"
 #include "platform/base/Clock.h"
+#include "platform/base/EventPacer.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
 #include "platform/base/Stream.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/InputHold.h"
 #include "platform/forms/Services.h"
 
 using namespace Tag;
@@ -241,7 +244,7 @@ bool TQM2ConnectForm::AppendSequenceFrame(const byte* element)
     return false;
 }
 
-TQM2ConnectForm::SequenceHandOver TQM2ConnectForm::HandOverSequence(bool cutShort)
+TQM2ConnectForm::SequenceHandOver TQM2ConnectForm::HandOverSequence(bool cutShort, const SequenceReadStep& step)
 {
     if (!OutputWindow || SequenceFileName.empty() || !FileExists(SequenceFileName)) return SequenceHandOver::NoOutput;
     auto record = std::make_unique<VQuirnRecord>(LiveRecord);
@@ -250,7 +253,7 @@ TQM2ConnectForm::SequenceHandOver TQM2ConnectForm::HandOverSequence(bool cutShor
     bool read = false;
     try {
         TFileStream file(SequenceFileName, fmOpenRead);
-        read = ReadSequenceFrames(file, Preferences.ConnectionPrefs.ExternalRecord != 0, record->Frames);
+        read = ReadSequenceFrames(file, Preferences.ConnectionPrefs.ExternalRecord != 0, record->Frames, step);
     } catch (const Exception&) {
         read = false;
     }
@@ -322,12 +325,31 @@ void TQM2ConnectForm::ShowKeptSequence()
 void TQM2ConnectForm::EndRecordingForExit()
 {
     if (!IsRecording()) return;
-    const std::string file = SequenceFileName;
-    SaveBrokenSequence();
-    // The sequence's file went to a project or stays for the user: either
-    // way nothing more is added to it.
-    const bool kept = !file.empty() && KeptSequenceFile == file;
-    EndCapture(kept ? TextFramesKept : 5510089, kept ? StatusRed : StatusGreen);
+    const bool sequence = !SingleImages(Preferences.ConnectionPrefs, RecSingleShot) && !SequenceFileName.empty();
+    const bool cutShort = LinkState != lsRecStopping;
+    // The link adds nothing more to the sequence from here on, so its frames
+    // can be read while the windows repaint.
+    EndCapture(5510089, StatusGreen);
+    if (!sequence) return;
+    SequenceHandOver result;
+    {
+        // The question just answered leaves the screen and the reading shows
+        // its progress; keys and clicks given meanwhile are not kept for the
+        // question that comes next.
+        TInputHold hold;
+        THourglass hourglass;
+        TEventPacer pacer;
+        result = HandOverSequence(cutShort, [&](std::int64_t read, std::int64_t size) {
+            if (!pacer.Due()) return;
+            ShowProgress(int(read * 100 / std::max<std::int64_t>(size, 1)), 100);
+            hold.Pass();
+        });
+        ShowProgress(0, 0);
+    }
+    // The frames went to the project, or their file stays for the user.
+    if (result == SequenceHandOver::Done || result == SequenceHandOver::Empty) return;
+    KeepSequenceFile();
+    ShowStatusText(TextFramesKept, StatusRed);
 }
 
 void TQM2ConnectForm::StopRecording()

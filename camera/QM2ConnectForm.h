@@ -36,6 +36,7 @@
 #include "core/device/MeasureConfig.h"
 #include "core/device/NucData.h"
 #include "core/records/QuirnRecord.h"
+#include "core/records/SequenceFrames.h"
 #include "core/thermal/TempBuffer.h"
 #include "dalvex/dalvex.h"
 #include "platform/forms/Form.h"
@@ -531,7 +532,7 @@ private:
     };
     // The sequence file read into a record for the output window; the file
     // goes once a project holds its frames.
-    SequenceHandOver HandOverSequence(bool cutShort);
+    SequenceHandOver HandOverSequence(bool cutShort, const SequenceReadStep& step = {});
     // A sequence file that no project took is left for the user, who is
     // told where it is (WM_USER+17).
     void KeepSequenceFile();

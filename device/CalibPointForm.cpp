@@ -67,11 +67,14 @@ void TCalibPointForm::RefreshControls()
 void TCalibPointForm::AnyEditExit(QLineEdit* edit)
 {
     const std::string text = edit->text().toStdString();
-    if (edit == TempEdit) {
-        if (float v = 0; TryTextToFloat(text, v)) Point.Temp = ClampFloat(v, -100, 2000);
-    } else if (edit == ADCEdit) {
-        if (int v = 0; TryTextToInt(text, v)) Point.ADC = ClampInt(v, 0, 65535);
-    }
+    float temp = 0;
+    int adc = 0;
+    if (edit == TempEdit && TryTextToFloat(text, temp))
+        Point.Temp = ClampFloat(temp, -100, 2000);
+    else if (edit == ADCEdit && TryTextToInt(text, adc))
+        Point.ADC = ClampInt(adc, 0, 65535);
+    else
+        return RefuseText(edit);
     RefreshControls();
 }
 

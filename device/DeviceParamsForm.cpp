@@ -357,16 +357,14 @@ void TDeviceParamsForm::RangeNewBtnClick()
     RangeParamsForm->RangeCount = p.GetRangesInUse() + 1;
     RangeParamsForm->NewMode = true;
     RangeParamsForm->Range = ResetRangeInfo();
-    if (RangeParamsForm->ShowModal() == mrOk) {
-        const VDeviceParams::RangeInfo& entry = RangeParamsForm->Range;
-        bool defined = false;
+    RangeParamsForm->Defined = [&p, c](const VDeviceParams::RangeInfo& entry) {
         for (int i = 0; i < c; ++i)
-            defined |= p.Ranges[i].RangeIdx == entry.RangeIdx && p.Ranges[i].LensIdx == entry.LensIdx;
-        if (defined)
-            Message("Range already defined !");
-        else
-            p.Ranges[c] = entry;
-    }
+            if (p.Ranges[i].RangeIdx == entry.RangeIdx && p.Ranges[i].LensIdx == entry.LensIdx) return true;
+        return false;
+    };
+    const bool accepted = RangeParamsForm->ShowModal() == mrOk;
+    RangeParamsForm->Defined = nullptr;
+    if (accepted) p.Ranges[c] = RangeParamsForm->Range;
     RefreshRanges();
     RefreshControls();
 }

@@ -75,6 +75,13 @@ void TRangeParamsForm::FormShow()
     RefreshControls();
 }
 
+void TRangeParamsForm::FormCloseQuery(bool& canClose)
+{
+    if (ModalResult() != mrOk || !NewMode || !Defined || !Defined(Range)) return;
+    Services().Messages().MessageBox("Range already defined !", "QUIRN", MB_OK | MB_ICONSTOP);
+    canClose = false;
+}
+
 void TRangeParamsForm::RefreshControls()
 {
     const QString symbol = QString::fromUtf8(TemperatureUnitNames[Unit() < 3 ? Unit() : 0]);

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
+
 #include "core/device/DeviceParams.h"
 #include "platform/forms/Form.h"
 
@@ -25,6 +27,9 @@ public:
     bool NewMode = false;  // range and lens may be chosen
     int LensCount = 1, RangeCount = 1;
     VDeviceParams::RangeInfo Range = ResetRangeInfo();
+    // For a new entry: whether the table holds its range and lens already.
+    // OK then says so and the dialog stays open with what the user typed.
+    std::function<bool(const VDeviceParams::RangeInfo&)> Defined;
 
     void AnyComboBoxChange(QComboBox* box);
     void AnyEditExit(QLineEdit* edit);
@@ -32,6 +37,7 @@ public:
 
 protected:
     void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
 };
 
 extern TRangeParamsForm* RangeParamsForm;

@@ -187,8 +187,10 @@ void TSetFPAForm::RefreshState()
         Colour(InfoPanel, clRed);
         return;
     }
-    VFidEdit->setText(QString::fromStdString(FloatToText(Calib.VFid0, 3)));
-    VSkimEdit->setText(QString::fromStdString(FloatToText(Calib.VSkim0, 3)));
+    // A voltage the user is typing stays until committed; the camera's
+    // answer shows in the fields that hold no typing.
+    ShowValue(VFidEdit, QString::fromStdString(FloatToText(Calib.VFid0, 3)));
+    ShowValue(VSkimEdit, QString::fromStdString(FloatToText(Calib.VSkim0, 3)));
     {
         const QSignalBlocker fid(VFidScrollBar), skim(VSkimScrollBar);
         VFidScrollBar->setValue(Position(Calib.VFid0));
@@ -429,7 +431,10 @@ void TSetFPAForm::StoreChanged(const VCalib& changed)
 void TSetFPAForm::AnyEditExit(QLineEdit* edit)
 {
     float value = 0;
-    if (!TryTextToFloat(edit->text().toStdString(), value)) return;
+    if (!TryTextToFloat(edit->text().toStdString(), value)) {
+        RefuseText(edit);
+        return;
+    }
     VCalib changed = Calib;
     if (edit == VFidEdit)
         changed.VFid0 = ClampFloat(value, 0.0f, MaxVolts);

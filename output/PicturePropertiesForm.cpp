@@ -158,6 +158,7 @@ byte& TPicturePropertiesForm::AttachFlag(int index)
 
 void TPicturePropertiesForm::FormShow()
 {
+    opened_ = Settings;
     AGroupBox->setVisible(ShowAttachments != 0);
     resize(width(), ShowAttachments ? HeightWithAttachments : HeightWithAttachments - AttachmentsHeight);
     AspectRatioPanel->setVisible(KeepAspect != 0);
@@ -170,6 +171,11 @@ void TPicturePropertiesForm::FormShow()
         AspectRatioPanel->setText(ratio);
     }
     Refresh();
+}
+
+void TPicturePropertiesForm::FormClose(TCloseAction&)
+{
+    if (ModalResult() != mrOk) Settings = opened_;
 }
 
 void TPicturePropertiesForm::Refresh()
@@ -199,7 +205,9 @@ void TPicturePropertiesForm::PictureSizeTypeCBChange(int index)
 
 void TPicturePropertiesForm::PictureSizeEditExit(QLineEdit* edit)
 {
-    if (updating_) return;
+    // A field that still has the focus as the dialog goes commits after the
+    // close: what it holds then is not taken.
+    if (updating_ || isHidden()) return;
     const std::optional<int> typed = ReadInteger(edit->text());
     if (!typed) {
         Services().System().Beep();

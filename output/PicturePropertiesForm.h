@@ -76,11 +76,14 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    void FormClose(TCloseAction& action) override;
 
 private:
     QCheckBox* AttachBox(int index) const;
     byte& AttachFlag(int index);
     bool updating_ = false;
+    // The settings as the dialog opened: a close other than OK gives them back.
+    PictureSettings opened_;
     // Cleared when the dialog goes: the edits lose the focus after that.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

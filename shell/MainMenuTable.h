@@ -75,8 +75,6 @@ struct MainItemDef {
     MainCommand Command;
     MainRule Enabled;  // null: always enabled
     MainRule Checked;  // null: not checked
-    // Set for the item that keeps its state but has no command at all.
-    bool Inert = false;
 };
 
 // The main window's file dialogs, each with its base text id: the title is

@@ -248,7 +248,7 @@ MainMenuFacts TMainForm::TakeMenuFacts() const
 
 bool TMainForm::CommandPresent(const MainItemDef& item) const
 {
-    if (item.Kind == MenuKind::Submenu || item.Command || item.Inert) return true;
+    if (item.Kind == MenuKind::Submenu || item.Command) return true;
     if (item.Forward) {
         const MenuItemDef* target = FindMenuItem(item.Forward);
         return target && MenuCommandPresent(*target);
@@ -264,8 +264,8 @@ void TMainForm::RunMenuItem(const MainItemDef& item, int tag)
         TMDIChild* window = ActiveProjectWindow();
         const MenuItemDef* target = FindMenuItem(item.Forward);
         if (window && target && MenuCommandPresent(*target) && target->Command) target->Command(*window, tag);
-    } else if (!item.Inert) {
-        if (const auto* command = WindowRegistry.MainCommand(item.Name)) (*command)();
+    } else if (const auto* command = WindowRegistry.MainCommand(item.Name)) {
+        (*command)();
     }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/base/WorkArea.h"
 #include "platform/forms/CaptionFit.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/QtServices.h"
 #include "platform/forms/Services.h"
 #include "platform/forms/StatusBar.h"
 #include "platform/gfx/Canvas.h"
@@ -250,6 +251,7 @@ void TMainForm::ApplyLanguage()
         dialog.Title = Text(def.TextId + 7);
         dialog.Filter = Text(def.TextId + 17);
     }
+    SetMessageButtonTexts({Text(124001), Text(124011), Text(124021), Text(124031)});
     WindowRegistry.ApplyLanguageWindows();
     // Counted anew at every step: a window's routine may open or close one.
     for (std::size_t i = 0; i < ProjectWindows().size(); ++i) ProjectWindows()[i]->ApplyLanguage();

@@ -24,7 +24,7 @@ float GetFloatLE(const byte* in)
 
 }  // namespace
 
-bool ReadSequenceFrames(TStream& stream, bool keepExternal, VFramesList& frames)
+bool ReadSequenceFrames(TStream& stream, bool keepExternal, VFramesList& frames, const SequenceReadStep& step)
 {
     try {
         const std::int64_t size = stream.Size();
@@ -44,6 +44,7 @@ bool ReadSequenceFrames(TStream& stream, bool keepExternal, VFramesList& frames)
             if (stream.Read(element.data() + 8, int(length - 8)) != int(length - 8)) return false;
             byte values[8];
             if (stream.Read(values, 8) != 8) return false;
+            if (step) step(stream.Position(), size);
             VFrame frame;
             if (!frame.ReadTag(element.data())) continue;
             if (keepExternal) {

@@ -6,6 +6,7 @@
 // trailer. The camera writes it (camera/SequenceFile.h); the camera and the
 // project load read it.
 #include <cstdint>
+#include <functional>
 
 class TStream;
 class VFramesList;
@@ -21,5 +22,7 @@ constexpr std::uint32_t SequenceMaxElement = 10u * 1024u * 1024u;
 // -32.0..1800.0 degrees Celsius is stored in its frame. False on a read
 // error (an element length below 8 or beyond the file's end or the largest
 // element, a file ending inside a frame's values, memory running out); the
-// frames read until then are left in frames.
-bool ReadSequenceFrames(TStream& stream, bool keepExternal, VFramesList& frames);
+// frames read until then are left in frames. step, when given, is called
+// after each element with the bytes read so far and the file's size.
+using SequenceReadStep = std::function<void(std::int64_t read, std::int64_t size)>;
+bool ReadSequenceFrames(TStream& stream, bool keepExternal, VFramesList& frames, const SequenceReadStep& step = {});

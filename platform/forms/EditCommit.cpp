@@ -12,8 +12,10 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 #include "platform/forms/Guard.h"
+#include "platform/forms/Services.h"
 
 namespace {
 
@@ -29,6 +31,49 @@ std::optional<QString> ShownText(const QWidget* edit)
     return std::nullopt;
 }
 
+// Selects a one-line field's whole text.
+void SelectWhole(QWidget* edit)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(edit))
+        line->selectAll();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(edit))
+        spin->selectAll();
+    else if (auto* combo = qobject_cast<QComboBox*>(edit); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+}
+
+// The program's text (setText leaves the field unmodified) takes the whole
+// selection the field had, which QLineEdit drops: the user's next keys
+// replace the new value as they would have replaced the old one. The
+// selection signals come after textChanged, so whole_ still tells the state
+// before the change.
+class SelectionKeeper : public QObject {
+public:
+    explicit SelectionKeeper(QLineEdit* line) : QObject(line)
+    {
+        const auto follow = [this, line] { whole_ = line->text().isEmpty() || line->selectedText() == line->text(); };
+        connect(line, &QLineEdit::textChanged, this, [this, line] {
+            if (whole_ && !line->isModified()) line->selectAll();
+        });
+        connect(line, &QLineEdit::selectionChanged, this, follow);
+        connect(line, &QLineEdit::cursorPositionChanged, this, follow);
+        follow();
+    }
+
+private:
+    bool whole_ = false;  // the whole text is selected, or there is none
+};
+
+// The helpers of that kind the edit holds.
+template <class T>
+std::vector<T*> HelpersOf(QObject* edit)
+{
+    std::vector<T*> found;
+    for (QObject* child : edit->children())
+        if (auto* helper = dynamic_cast<T*>(child)) found.push_back(helper);
+    return found;
+}
+
 class CommitFilter : public QObject {
 public:
     CommitFilter(QWidget* edit, std::function<void()> handler, bool everyLeave)
@@ -42,11 +87,16 @@ public:
         // is not the user's change. Only a plain line edit tells the two
         // apart: a spin box's arrows and a combo box's list set their inner
         // edit as the program does.
-        if (auto* line = qobject_cast<QLineEdit*>(edit))
+        if (auto* line = qobject_cast<QLineEdit*>(edit)) {
             connect(line, &QLineEdit::textChanged, this, [this, line](const QString& text) {
                 if (inside_ && !line->isModified()) shown_ = text;
             });
+            KeepWholeSelection(line);
+        }
     }
+
+    // Set by RefuseText from inside the handler.
+    void Refused() { refused_ = true; }
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
@@ -64,7 +114,11 @@ public:
             // The widget and its inner editor may both report the one exit.
             if (!inside_) return false;
             inside_ = false;
-            if (everyLeave_ || !shown_ || ShownText(edit_) != shown_) RunGuarded(handler_);
+            if (everyLeave_ || !shown_ || ShownText(edit_) != shown_) {
+                const QPointer<CommitFilter> alive(this);
+                RunGuarded(handler_);
+                if (alive && !everyLeave_ && edit_->metaObject() == class_) Committed();
+            }
         } else if (e->type() == QEvent::KeyPress && !everyLeave_) {
             // An unaccepted key travels on to the outer widget: act once.
             if (watched != QApplication::focusWidget()) return false;
@@ -72,20 +126,35 @@ public:
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 const QPointer<CommitFilter> alive(this);
                 RunGuarded(handler_);
-                // What the handler leaves in the field is the committed text.
-                if (alive && edit_->metaObject() == class_) shown_ = ShownText(edit_);
+                if (!alive || edit_->metaObject() != class_) return false;
+                // What the handler leaves in the field is the committed text,
+                // selected, so that the next value typed replaces it.
+                shown_ = ShownText(edit_);
+                Committed();
+                if (edit_->hasFocus() || edit_->isAncestorOf(QApplication::focusWidget())) SelectWhole(edit_);
             }
         }
         return false;
     }
 
 private:
+    // After a commit the field holds no typing of the user's any more (the
+    // program may show its value there again), unless the handler refused
+    // the text: then it stays the user's.
+    void Committed()
+    {
+        auto* line = qobject_cast<QLineEdit*>(edit_);
+        if (line && !refused_) line->setModified(false);
+        refused_ = false;
+    }
+
     QWidget* edit_;
     const QMetaObject* class_;
     std::function<void()> handler_;
     const bool everyLeave_;
     bool inside_ = false;
     std::optional<QString> shown_;  // the text of the last entry, commit or program's fill
+    bool refused_ = false;
 };
 
 }  // namespace
@@ -93,3 +162,24 @@ private:
 void OnCommit(QWidget* edit, std::function<void()> onCommit) { new CommitFilter(edit, std::move(onCommit), false); }
 
 void OnLeave(QWidget* edit, std::function<void()> onLeave) { new CommitFilter(edit, std::move(onLeave), true); }
+
+void KeepWholeSelection(QLineEdit* edit)
+{
+    if (HelpersOf<SelectionKeeper>(edit).empty()) new SelectionKeeper(edit);
+}
+
+void ShowValue(QLineEdit* edit, const QString& text)
+{
+    // The same text set again would only drop the selection and move the
+    // cursor to the end.
+    if ((edit->hasFocus() && edit->isModified()) || edit->text() == text) return;
+    edit->setText(text);
+}
+
+void RefuseText(QWidget* edit)
+{
+    Services().System().Beep();
+    for (CommitFilter* filter : HelpersOf<CommitFilter>(edit)) filter->Refused();
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) line->setModified(true);
+    SelectWhole(edit);
+}

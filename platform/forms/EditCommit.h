@@ -2,8 +2,15 @@
 // An edit field's value takes effect when the user leaves the field or
 // presses Enter in it, not at every keystroke. Works for any editing widget
 // (line edits, spin boxes, combo boxes, text edits).
+//
+// What the user types into a one-line field replaces its value: a field
+// whose whole text is selected stays so when the program sets its text
+// while the user has typed nothing there (a dialog refilled from a camera's
+// answer), and Enter leaves the committed text selected.
 #include <functional>
 
+class QLineEdit;
+class QString;
 class QWidget;
 
 // Calls onCommit (guarded) when Enter/Return is pressed in the edit, and when
@@ -17,3 +24,18 @@ void OnCommit(QWidget* edit, std::function<void()> onCommit);
 // Calls onLeave (guarded) whenever the edit loses focus, changed or not,
 // after a commit that leave makes.
 void OnLeave(QWidget* edit, std::function<void()> onLeave);
+
+// Keeps a whole selection of the line edit over the program's setText (the
+// rule above); OnCommit calls it, and so does the opening focus of a window
+// for the field it selects. Once per edit is enough; more are no-ops.
+void KeepWholeSelection(QLineEdit* edit);
+
+// The program's value shown in a line edit that has OnCommit, unless the
+// user is typing there: a refresh never overwrites typed text that is not
+// committed yet, and the text it already shows is left as it stands.
+void ShowValue(QLineEdit* edit, const QString& text);
+
+// For a commit handler whose field holds text that does not read as a
+// value: the machine beeps and the field keeps the typed text, whole
+// selected, so the user sees what was refused and the next keys replace it.
+void RefuseText(QWidget* edit);

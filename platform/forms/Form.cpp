@@ -20,6 +20,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
 
@@ -266,15 +267,18 @@ bool InsideField(const QWidget* w, const QWidget* window)
 }
 
 // A one-line field given the focus at an opening shows its text selected,
-// so what the user types replaces the value rather than joining it.
+// so what the user types replaces the value rather than joining it, also
+// when the program fills the field again before the user types.
 void SelectWholeText(QWidget* w)
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        edit->selectAll();
-    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+    QLineEdit* line = qobject_cast<QLineEdit*>(w);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) line = combo->lineEdit();
+    if (line) {
+        KeepWholeSelection(line);
+        line->selectAll();
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
         spin->selectAll();
-    else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
-        combo->lineEdit()->selectAll();
+    }
 }
 
 // Where the focus goes at an opening that FormShow left to the window: its

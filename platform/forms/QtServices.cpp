@@ -1,7 +1,9 @@
 #include "platform/forms/QtServices.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -10,12 +12,14 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "platform/forms/Application.h"
 #include "platform/forms/DesktopPolicy.h"
@@ -84,14 +88,55 @@ QWidget* DialogParent()
     return main && main->isVisible() ? main : nullptr;
 }
 
+MessageButtonTexts& ButtonTexts()
+{
+    static MessageButtonTexts texts;
+    return texts;
+}
+
+// A box never opens with one of its buttons under the pointer: a click meant
+// for what stood there before (a second click on an answer just given, or
+// one made while the program worked) would answer it unasked. The box moves
+// down, or up where the work area has no room below, until its buttons lie
+// clear of the pointer.
+class AnswerBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        // Placed by the dialog first; the window is not on the screen yet.
+        QMessageBox::showEvent(e);
+        if (!e->spontaneous()) KeepButtonsFromPointer();
+    }
+
+private:
+    void KeepButtonsFromPointer()
+    {
+        constexpr int kMargin = 8;
+        QRect buttons;
+        for (QAbstractButton* b : this->buttons()) buttons |= QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+        const QPoint pointer = QCursor::pos();
+        if (buttons.isEmpty() || !buttons.adjusted(-kMargin, -kMargin, kMargin, kMargin).contains(pointer)) return;
+        const int down = pointer.y() + kMargin + 1 - buttons.top();
+        const int up = pointer.y() - kMargin - 1 - buttons.bottom();
+        const QRect area = screen() ? screen()->availableGeometry() : QRect();
+        const bool roomBelow = area.isEmpty() || frameGeometry().translated(0, down).bottom() <= area.bottom();
+        move(pos() + QPoint(0, roomBelow ? down : up));
+    }
+};
+
 }  // namespace
+
+void SetMessageButtonTexts(const MessageButtonTexts& texts) { ButtonTexts() = texts; }
 
 QtMessageService::QtMessageService() { FollowFocus(); }
 
 int QtMessageService::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {
     QWidget* parent = DialogParent();
-    QMessageBox box(parent);
+    AnswerBox box(parent);
     box.setWindowTitle(Q(caption));
     // A name may hold '<' and '&': the text is never read as markup. It is
     // cut to the work area of the screen the box opens on, so its buttons
@@ -137,6 +182,10 @@ int QtMessageService::MessageBox(const std::string& text, const std::string& cap
     }
     box.setStandardButtons(buttons);
     box.setEscapeButton(escape);
+    const MessageButtonTexts& texts = ButtonTexts();
+    for (auto [button, text] : {std::pair{QMessageBox::Ok, &texts.Ok}, std::pair{QMessageBox::Cancel, &texts.Cancel},
+                                std::pair{QMessageBox::Yes, &texts.Yes}, std::pair{QMessageBox::No, &texts.No}})
+        if (QAbstractButton* b = box.button(button); b && !text->empty()) b->setText(Q(*text));
     switch (box.exec()) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;

@@ -10,6 +10,13 @@
 #include "platform/forms/Services.h"
 #include "platform/sys/Process.h"
 
+// The texts of the message boxes' buttons in the program's language, set at
+// every language change; an empty one leaves Qt's own.
+struct MessageButtonTexts {
+    std::string Ok, Cancel, Yes, No;
+};
+void SetMessageButtonTexts(const MessageButtonTexts& texts);
+
 class QtMessageService : public MessageService {
 public:
     QtMessageService();

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "analysis/RecordParamEditForm.h"
@@ -12,6 +13,8 @@
 #include "core/records/QuirnRecord.h"
 #include "core/text/Log.h"
 #include "platform/forms/Application.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/WhenModal.h"
 #include "tests/view/ProjectWindowSupport.h"
 #include "tools/FixtureProjects.h"
 
@@ -53,13 +56,14 @@ protected:
     }
 
     // The edit dialog, when it shows next: the fields typed, then accepted
-    // by Enter in the value field.
+    // by OK.
     void AnswerEdit(const std::string& name, const std::string& value)
     {
         QTimer::singleShot(0, [this, name, value] {
             edit->NameEdit->setText(QString::fromStdString(name));
             edit->ValueEdit->setText(QString::fromStdString(value));
-            edit->ValueEditReturn();
+            edit->AnyEditExit();
+            edit->OkBtn->click();
         });
     }
 
@@ -79,6 +83,41 @@ protected:
     TRecordParamsForm* form = nullptr;
     TRecordParamEditForm* edit = nullptr;
 };
+
+// Add, a name typed and Enter: the parameter is taken, whether Enter comes
+// in the name field or, after Tab and a value, in the value field.
+TEST_F(RecordParamsFormTest, EnterInEitherFieldOfAddTakesTheParameter)
+{
+    const struct {
+        const char* what;
+        const char* keys;  // Tab and Enter as \t and \r
+    } cases[] = {
+        {"Enter in the name", "Room\r"},
+        {"Enter in the value", "Hall\t2\r"},
+    };
+    EditParams(
+        [&] {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.what);
+                WhenModal(edit, [&] {
+                    edit->activateWindow();
+                    EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == edit->NameEdit; }));
+                    for (const char* k = c.keys; *k; ++k) {
+                        if (*k == '\t')
+                            QTest::keyClick(edit->windowHandle(), Qt::Key_Tab);
+                        else if (*k == '\r')
+                            QTest::keyClick(edit->windowHandle(), Qt::Key_Return);
+                        else
+                            QTest::keyClick(edit->windowHandle(), *k);
+                    }
+                    if (edit->Visible()) edit->SetModalResult(mrAbort);
+                });
+                form->AddBtnClick();
+            }
+        },
+        form->OkBtn);
+    EXPECT_EQ(Params(record->Info), (std::vector<std::string>{"Place=Hall A", "Load=50 %", "Room=", "Hall=2"}));
+}
 
 TEST_F(RecordParamsFormTest, AddReplacesAnExistingNameAndOkKeepsTheChanges)
 {
@@ -141,15 +180,17 @@ TEST_F(RecordParamsFormTest, EmptyRecordEnablesOnlyAdd)
 
 TEST_F(RecordParamsFormTest, EditDialogNeedsANameAndEditsOnlyTheValueOfOne)
 {
-    // Enter in the value with an empty name leaves the dialog open.
+    // Without a name OK stays off and the dialog open.
     std::string name, value;
     bool stillOpen = false;
     QTimer::singleShot(0, [&] {
         edit->ValueEdit->setText("v");
-        edit->ValueEditReturn();
+        edit->AnyEditExit();
+        edit->OkBtn->click();
         stillOpen = edit->Visible() && !edit->OkBtn->isEnabled();
         edit->NameEdit->setText("n");
-        edit->ValueEditReturn();
+        edit->AnyEditExit();
+        edit->OkBtn->click();
     });
     EXPECT_TRUE(edit->Execute(name, value, true));
     EXPECT_TRUE(stillOpen);
@@ -164,7 +205,7 @@ TEST_F(RecordParamsFormTest, EditDialogNeedsANameAndEditsOnlyTheValueOfOne)
                 EXPECT_FALSE(edit->NameEdit->isEnabled());
                 EXPECT_EQ(edit->NameEdit->text(), "Load");
                 edit->ValueEdit->setText("90 %");
-                edit->ValueEditReturn();
+                edit->OkBtn->click();
             });
             form->EditBtnClick();
         },

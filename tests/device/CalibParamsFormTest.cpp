@@ -438,7 +438,11 @@ TEST_F(CalibParamsFormTest, PointDialogClampsItsEntries)
         EXPECT_EQ(dialog->Point.Temp, c.temp) << c.text;
         EXPECT_EQ(dialog->Point.ADC, c.adc) << c.text;
     }
-    EXPECT_EQ(dialog->TempEdit->text().toStdString(), "-100.0");
+    // A text that reads as no number is refused with a beep and stays where
+    // it was typed.
+    EXPECT_EQ(services.Beeps, 2);
+    EXPECT_EQ(dialog->TempEdit->text().toStdString(), "");
+    EXPECT_EQ(dialog->ADCEdit->text().toStdString(), "12.5");
 }
 
 TEST_F(CalibParamsFormTest, MeasurementGridAndCentreSignal)

@@ -158,9 +158,10 @@ TEST_F(DeviceParamsFormTest, ButtonsFollowLensesRangesAndSelection)
     EXPECT_TRUE(form->RangeNewBtn->isEnabled());
     EXPECT_FALSE(form->OkBtn->isEnabled());  // no range yet
 
-    // A new range, and the same range and lens again.
+    // A new range, and the same range and lens again: OK says so before the
+    // dialog closes, which keeps what was typed until Cancel.
     for (int pass = 0; pass < 2; ++pass) {
-        WhenModal(RangeParamsForm, [] {
+        WhenModal(RangeParamsForm, [this, pass] {
             TRangeParamsForm* r = RangeParamsForm;
             EXPECT_TRUE(r->RangeComboBox->isEnabled());
             EXPECT_FALSE(r->OkBtn->isEnabled());
@@ -171,6 +172,11 @@ TEST_F(DeviceParamsFormTest, ButtonsFollowLensesRangesAndSelection)
             r->AnyEditExit(r->TMaxEdit);
             ASSERT_TRUE(r->OkBtn->isEnabled());
             r->OkBtn->click();
+            if (pass == 0) return;
+            EXPECT_EQ(services.Boxes.size(), 1u);
+            EXPECT_TRUE(r->Visible()) << "the dialog closed before the message";
+            EXPECT_EQ(r->TMaxEdit->text().toStdString(), "150.0");
+            r->CancelBtn->click();
         });
         form->RangeNewBtnClick();
     }

@@ -3,6 +3,9 @@
 // closed, the send throttle of the user's changes and the save to flash.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +16,7 @@
 #include "core/settings/Preferences.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
+#include "core/text/NumberFormat.h"
 #include "device/SetFPAForm.h"
 #include "platform/forms/ScriptedServices.h"
 #include "tests/camera/CamSimConnection.h"
@@ -59,6 +63,8 @@ protected:
     {
         TestApplication();
         Preferences.SetDefaults();
+        // The program's main window comes first, as in the program.
+        Application->CreateForm(mainWindow);
         Application->CreateForm(SetFPAForm);
         Application->CreateForm(ChooseUsbDeviceForm);
         Application->CreateForm(QM2ConnectForm);
@@ -109,6 +115,7 @@ protected:
     }
 
     ScriptedServices services;
+    TForm* mainWindow = nullptr;
     TQM2ConnectForm* camera = nullptr;
     TSetFPAForm* form = nullptr;
 };
@@ -269,6 +276,57 @@ TEST_F(SetFPATest, EditsClampAndKeepTheirChangeOverTheCameraAnswer)
     form->ProcessTag(echo.data());
     EXPECT_EQ(form->Calib.VFid0, 3.3f);
     EXPECT_EQ(form->VFidScrollBar->value(), 330);
+}
+
+// The voltage typed as the window comes up replaces what the camera's
+// answer put into the field: the field selected at the opening stays so when
+// the answer fills it. Enter takes the voltage and selects it again, also
+// after the camera's echo of the send, so the next voltage replaces it; a
+// text that reads as no number is refused with a beep and stays, selected,
+// where it was typed.
+TEST_F(SetFPATest, TypedVoltagesReplaceWhatTheCameraFillsIn)
+{
+    VCamSim sim(Options());
+    ASSERT_TRUE(ConnectToCamSim(camera, sim, services));
+    camera->SetFPABtnClick();
+    QLineEdit* field = form->VFidEdit;
+    form->activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == field; }));
+    ASSERT_TRUE(WaitUntil([&] { return form->State == 4; }));
+    ASSERT_EQ(field->text().toStdString(), FloatToText(form->Calib.VFid0, 3)) << "filled from the camera's answer";
+    const auto type = [this](const char* keys) {
+        for (const char* c = keys; *c; ++c) QTest::keyClick(form->windowHandle(), *c);
+    };
+    const auto enter = [this] { QTest::keyClick(form->windowHandle(), Qt::Key_Return); };
+    const auto selected = [field] { return field->selectedText() == field->text(); };
+
+    type("3.1");
+    EXPECT_EQ(field->text().toStdString(), "3.1");
+    enter();
+    EXPECT_FLOAT_EQ(form->Calib.VFid0, 3.1f);
+    EXPECT_TRUE(selected());
+    // The send, and the camera's echo showing the voltage in its format.
+    services.Clock.Advance(TSetFPAForm::SendIntervalMs);
+    camera->TimerTick();
+    ASSERT_TRUE(sim.WaitForOrder(Tag::ORD_SETCALIB));
+    ASSERT_TRUE(WaitUntil([&] { return field->text() == "3.100"; }));
+    EXPECT_TRUE(selected());
+    type("2.5");
+    EXPECT_EQ(field->text().toStdString(), "2.5");
+    enter();
+    EXPECT_FLOAT_EQ(form->Calib.VFid0, 2.5f);
+
+    type("2..5");
+    enter();
+    EXPECT_EQ(services.Beeps, 1);
+    EXPECT_EQ(field->text().toStdString(), "2..5");
+    EXPECT_TRUE(selected());
+    EXPECT_FLOAT_EQ(form->Calib.VFid0, 2.5f);
+    // A frame or an answer while the refused text stands leaves it there.
+    Bytes echo = CalibElement(2.5f, form->Calib.VSkim0);
+    form->Pending = false;
+    form->ProcessTag(echo.data());
+    EXPECT_EQ(field->text().toStdString(), "2..5");
 }
 
 TEST_F(SetFPATest, QuickScrollBarMovesGoAsOneCalibration)

@@ -6,10 +6,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
 
 #include "output/PicturePropertiesForm.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/WhenModal.h"
 
 namespace {
 
@@ -52,6 +58,38 @@ TEST_F(PictureProperties, TypedSizesAreClampedAndANonNumberBeeps)
     }
     EXPECT_EQ(services.Beeps, 2);
     EXPECT_EQ(form->Settings.Height, 480);
+}
+
+// A width typed and then cancelled is gone at the next opening, whether
+// Cancel is clicked (the field commits as the click takes the focus) or Esc
+// pressed; OK keeps it.
+TEST_F(PictureProperties, CancelGivesBackTheSizesTheDialogOpenedWith)
+{
+    form->KeepAspect = 1;
+    form->AspectRatio = 2.0f;
+    const struct {
+        const char* what;
+        std::function<void()> close;
+        int width;
+    } cases[] = {
+        {"Cancel clicked", [this] { QTest::mouseClick(form->CancelBtn, Qt::LeftButton); }, 640},
+        {"Esc pressed", [this] { QTest::keyClick(form->windowHandle(), Qt::Key_Escape); }, 640},
+        {"OK clicked", [this] { QTest::mouseClick(form->OkBtn, Qt::LeftButton); }, 1500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool typed = false;
+        WhenModal(form, [&] {
+            form->activateWindow();
+            typed = WaitUntil([this] { return QApplication::focusWidget() == form->PictureWidthEdit; });
+            for (const char* k = "1500"; *k; ++k) QTest::keyClick(form->windowHandle(), *k);
+            c.close();
+            if (form->Visible()) form->SetModalResult(mrAbort);
+        });
+        form->ShowModal();
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(form->Settings.Width, c.width);
+    }
 }
 
 TEST_F(PictureProperties, KeepingTheAspectDerivesTheOtherSideUnclamped)

@@ -11,6 +11,7 @@
 #include "core/tags/Tags.h"
 #include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/WhenModal.h"
 #include "tools/camsim/CamFirmware.h"
 #include "tools/camsim/CamSim.h"
 
@@ -122,7 +123,9 @@ TEST_F(CloseWhileRecording, ClosingWhileASequenceRecordsSavesItsFramesWithThePro
     // Close: the project is asked about (and saved with) the frames taken.
     services.Answers.push_back(IDYES);
     services.Answers.push_back(IDYES);
-    services.Ticks.Allow(11);
+    // The exit splash's ticks, once it shows: the hand-over's event passes
+    // take whatever ticks are allowed before.
+    WhenModal(AboutForm, [this] { services.Ticks.Allow(11); });
     MainForm->Close();
     EXPECT_FALSE(MainForm->Visible());
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LanguageText(123239), LanguageText(9920129)}));

@@ -16,6 +16,7 @@
 #include "analysis/EditAreaForm.h"
 #include "analysis/MeasureParamsForm.h"
 #include "analysis/RecordNameForm.h"
+#include "analysis/RecordParamEditForm.h"
 #include "analysis/SetDistanceSampleForm.h"
 #include "analysis/UserCorrectionForm.h"
 #include "core/records/QuirnRecord.h"
@@ -141,6 +142,7 @@ TEST_F(EnterKeyTest, EnterClicksTheFocusedButtonElseTheDefaultButton)
         {EditAreaForm, EditAreaForm->OkBtn, nullptr},
         {MeasureParamsForm, MeasureParamsForm->OkBtn, nullptr},
         {RecordNameForm, RecordNameForm->OkBtn, [] { RecordNameForm->Name = "Roof east"; }},
+        {RecordParamEditForm, RecordParamEditForm->OkBtn, [] { RecordParamEditForm->Name = "Place"; }},
         {SetDistanceSampleForm, SetDistanceSampleForm->OkBtn, nullptr},
         {UserCorrectionForm, UserCorrectionForm->OKBtn, nullptr},
         {ExportAviForm, ExportAviForm->ExportBtn, nullptr},
@@ -204,7 +206,7 @@ TEST_F(EnterKeyTest, EnterClicksTheFocusedButtonElseTheDefaultButton)
         EXPECT_EQ(hasDefault, inTable) << '"' << form->Caption() << '"'
                                        << (hasDefault ? " has a default button and is not in the table" : " has none");
     }
-    EXPECT_EQ(windows, 12);
+    EXPECT_EQ(windows, 13);
     std::printf("[ table    ] %d windows with a default button, %d key gestures\n", windows, gestures);
 }
 

@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -34,6 +37,7 @@
 #include "device/RangeParamsForm.h"
 #include "device/RecalcCalibParamsForm.h"
 #include "device/SetFPAForm.h"
+#include "platform/forms/QtServices.h"
 #include "tests/shell/ShellFixture.h"
 #include "shell/FramesRangeForm.h"
 #include "shell/MainMenuTable.h"
@@ -199,6 +203,38 @@ TEST_F(LanguageSwitchTest, EveryWindowFollowsAtOnceAndLaterProjectWindowsToo)
     for (QAction* a : later->findChildren<QAction*>())
         if (a->text().startsWith(SecondLanguageMark)) ++marked;
     EXPECT_GT(marked, 10);
+}
+
+// Texts shown outside the windows' language routines follow the switch too:
+// the Service menu's own items, the camera window's status line (before the
+// link's next event) and the buttons of a message box, answered by a click.
+TEST_F(LanguageSwitchTest, ServiceItemsStatusLineAndMessageBoxButtonsFollow)
+{
+    Start(12);
+    QM2ConnectForm->ShowStatusText(5510019, StatusBlack);
+    SwitchTo(1);
+    for (const char* name : {"ServiceUseDefaultSettingsItem", "savepalettestobitmaps1"})
+        EXPECT_TRUE(MainForm->MenuItem(name)->text().startsWith(SecondLanguageMark))
+            << name << ": " << MainForm->MenuItem(name)->text().toStdString();
+    EXPECT_EQ(QM2ConnectForm->StatusLabel->text(), Lang1(5510019));
+
+    QtMessageService boxes;
+    Services().SetMessages(&boxes);
+    std::vector<std::string> buttons;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        for (QAbstractButton* b : box->buttons()) buttons.push_back(b->text().toStdString());
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    });
+    answerer.start(5);
+    const int answer = Services().Messages().MessageBox("?", "QUIRN", MB_YESNO | MB_ICONQUESTION);
+    answerer.stop();
+    Services().SetMessages(&services);
+    EXPECT_EQ(answer, IDNO);
+    const std::set<std::string> shown(buttons.begin(), buttons.end());
+    EXPECT_EQ(shown, (std::set<std::string>{Lang1(124021).toStdString(), Lang1(124031).toStdString()}));
 }
 
 TEST_F(LanguageSwitchTest, LanguagesOutsideTheFileAndNoLanguageChangeNothing)

@@ -8,6 +8,7 @@
 #include <QToolBar>
 
 #include <cctype>
+#include <map>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -17,10 +18,12 @@
 #include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "shell/CoolBar.h"
+#include "shell/FramesRangeForm.h"
 #include "shell/MainMenuTable.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SearchPath.h"
+#include "tests/support/WhenModal.h"
 #include "tools/SampleProject.h"
 #include "view/ProjectMenus.h"
 
@@ -272,6 +275,28 @@ protected:
     }
 };
 
+// Alt and a letter reach one item of a menu: no two items of one menu, as
+// the language shows them, mark the same letter.
+TEST_F(MainMenuTest, NoTwoItemsOfAMenuMarkTheSameLetter)
+{
+    std::string clashes;
+    for (QMenu* menu : MainForm->findChildren<QMenu*>()) {
+        std::map<QChar, QString> marked;
+        for (QAction* a : menu->actions()) {
+            const QString text = a->text();
+            for (qsizetype i = text.indexOf('&'); i >= 0 && i + 1 < text.size(); i = text.indexOf('&', i + 2)) {
+                if (text[i + 1] == '&') continue;
+                const QChar letter = text[i + 1].toLower();
+                if (marked.count(letter))
+                    clashes += (menu->title() + ": " + marked[letter] + " / " + text + "\n").toStdString();
+                marked[letter] = text;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(clashes, "");
+}
+
 TEST_F(MainMenuTest, WithoutAProjectWindowOnlyTheWindowFreeCommandsAreOn)
 {
     MainForm->RefreshMenu();
@@ -414,6 +439,24 @@ TEST_F(MainMenuTest, ServiceCalibrationItemsRunTheActiveWindowsCommands)
     MainForm->RefreshMenu();
     EXPECT_FALSE(Enabled("ServiceImageScanCalibItem"));
     EXPECT_FALSE(w->Modified);
+}
+
+// Service > Image > Calculate NETD from sequence in the main menu asks for
+// the frames as the project window's own item does.
+TEST_F(MainMenuTest, SequenceNetdFromTheMainMenuAsksForTheFrames)
+{
+    TMDIChild* w = OpenSample();
+    ASSERT_TRUE(Select(w, "IR000002"));
+    QAction* item = MainForm->MenuItem("ServiceImageSequenceNETDItem");
+    ASSERT_TRUE(item->isEnabled());
+    std::vector<int> asked;
+    WhenModal(FramesRangeForm, [&asked] {
+        asked = {FramesRangeForm->First, FramesRangeForm->Count, FramesRangeForm->FrameCount};
+        FramesRangeForm->CancelBtn->click();
+    });
+    item->trigger();
+    EXPECT_EQ(asked, (std::vector<int>{0, 36, 36}));
+    EXPECT_FALSE(FramesRangeForm->Visible());
 }
 
 TEST_F(MainMenuTest, CommandsOfOtherWindowsRunOnceInstalled)

@@ -4,8 +4,9 @@
 // window is opened twice as the program opens it, the second time after a
 // button had the focus when it closed; at both openings the focus is in its
 // first field (or in the control the window gives it to), and a digit typed
-// to the window replaces what that field held. A tool window shown again
-// keeps its focus where the user left it.
+// to the window replaces what that field held, at the second opening also
+// after the program filled the field again. A tool window shown again keeps
+// its focus where the user left it.
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -75,8 +76,10 @@ protected:
     // Opens the window as the program does (modally, or shown and activated
     // as the window manager activates a new window), waits for the focus,
     // types a digit to the window and, for the first opening, gives a button
-    // the focus before it closes.
-    Opening Open(TForm* form, bool modal, bool focusButtonAfter)
+    // the focus before it closes. With refill the program sets the focused
+    // line edit's text anew before the digit comes, as a camera's answer or
+    // a recomputed value does.
+    Opening Open(TForm* form, bool modal, bool focusButtonAfter, bool refill = false)
     {
         Opening o;
         auto look = [&] {
@@ -88,6 +91,11 @@ protected:
             if (o.Shown) {
                 // A key as the window system gives it: to the window, which
                 // hands it to its focus.
+                if (auto* e = qobject_cast<QLineEdit*>(o.Focus); e && refill) {
+                    const QString held = e->text();
+                    e->setText(QString());
+                    e->setText(held);
+                }
                 if (qobject_cast<QLineEdit*>(o.Focus) || qobject_cast<QAbstractSpinBox*>(o.Focus)) {
                     QTest::keyClick(form->windowHandle(), Qt::Key_7);
                     if (auto* e = qobject_cast<QLineEdit*>(o.Focus)) o.Typed = e->text().toStdString();
@@ -153,7 +161,7 @@ TEST_P(OpeningFocusTest, EveryWindowHasItsFirstFieldFocusedAtEveryOpening)
         SCOPED_TRACE("window " + std::to_string(i + 1) + " \"" + form->Caption() + '"');
         const bool modal = !modeless.count(form);
         const Opening once = Open(form, modal, true);
-        const Opening again = Open(form, modal, false);
+        const Opening again = Open(form, modal, false, true);
         ++covered;
         // The full-screen preview has no control: it takes keys as a whole.
         if (!once.Controls) {

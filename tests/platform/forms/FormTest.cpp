@@ -342,6 +342,124 @@ TEST_F(FormTest, EditCommitsOnEnterAndOnLeavingWhatTheUserChanged)
     }
 }
 
+// What the user types into a field entered with its text selected replaces
+// the value, also after the program set the text anew and after Enter
+// committed what was typed; the program's value never overwrites typing not
+// committed yet, and a text the handler refuses stays, selected, with a beep.
+TEST_F(FormTest, TypedTextReplacesTheValueAfterRefillsAndCommits)
+{
+    TLogForm form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* line = new QLineEdit(&form);
+    auto* spin = new QSpinBox(&form);
+    spin->setRange(0, 1000);
+    auto* combo = new QComboBox(&form);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    auto* other = new QLineEdit(&form);
+    for (QWidget* w : std::initializer_list<QWidget*>{line, spin, combo, other}) layout->addWidget(w);
+    // The line edit's handler takes whole numbers only, as the program's do.
+    OnCommit(line, [line] {
+        bool number = false;
+        line->text().toInt(&number);
+        if (!number) RefuseText(line);
+    });
+    for (QWidget* w : std::initializer_list<QWidget*>{spin, combo}) OnCommit(w, [] {});
+    form.Show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+
+    const auto type = [](const char* keys) {
+        for (const char* c = keys; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+    };
+    const auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    const auto shown = [](QWidget* w) {
+        if (auto* s = qobject_cast<QSpinBox*>(w)) return s->text().toStdString();
+        if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText().toStdString();
+        return static_cast<QLineEdit*>(w)->text().toStdString();
+    };
+    const auto selected = [](QWidget* w) {
+        QLineEdit* e = qobject_cast<QLineEdit*>(w);
+        if (auto* c = qobject_cast<QComboBox*>(w)) e = c->lineEdit();
+        if (qobject_cast<QSpinBox*>(w)) e = w->findChild<QLineEdit*>();
+        return e && !e->text().isEmpty() && e->selectedText() == e->text();
+    };
+    const struct {
+        const char* what;
+        QWidget* field;
+        std::function<void()> gesture;
+        const char* text;     // what the field shows at the end
+        bool selectedAtEnd;   // its whole text selected
+        int beeps;
+    } cases[] = {
+        {"filled by the program, then typed into", line,
+         [&] {
+             line->setText("3.300");
+             type("31");
+         },
+         "31", false, 0},
+        {"typed, Enter, typed again", line,
+         [&] {
+             type("25");
+             enter();
+             type("50");
+         },
+         "50", false, 0},
+        {"Enter leaves the committed text selected", line,
+         [&] {
+             type("25");
+             enter();
+         },
+         "25", true, 0},
+        {"committed, then filled by the program", line,
+         [&] {
+             type("25");
+             enter();
+             ShowValue(line, "25.0");
+         },
+         "25.0", true, 0},
+        {"the program's value waits while the user types", line,
+         [&] {
+             type("4");
+             ShowValue(line, "9.0");
+         },
+         "4", false, 0},
+        {"a text that is no number is refused where it was typed", line,
+         [&] {
+             type("3.3003.1");
+             enter();
+         },
+         "3.3003.1", true, 1},
+        {"spin box: typed, Enter, typed again", spin,
+         [&] {
+             type("25");
+             enter();
+             type("50");
+         },
+         "50", false, 0},
+        {"combo box: typed, Enter, typed again", combo,
+         [&] {
+             type("ab");
+             enter();
+             type("cd");
+         },
+         "cd", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        services.Beeps = 0;
+        c.field->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c.field->hasFocus() || c.field->isAncestorOf(QApplication::focusWidget()));
+        c.gesture();
+        EXPECT_EQ(shown(c.field), c.text);
+        EXPECT_EQ(selected(c.field), c.selectedAtEnd);
+        EXPECT_EQ(services.Beeps, c.beeps);
+        other->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(FormTest, PaintBoxKeepsDrawingDoneOutsidePaintingUntilInvalidated)
 {
     TLogForm form;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -168,6 +169,39 @@ ShownBox ShowAndClickOk(QtMessageService& messages, const std::string& text, int
 }
 
 }  // namespace
+
+// The same question twice, the first answered Yes with a click: the second
+// box opens with no button under the pointer, so a second click on that
+// spot, meant for the first box, answers nothing.
+TEST(Services, AQuestionOpensWithNoButtonUnderThePointer)
+{
+    TestApplication();
+    QtMessageService messages;
+    std::vector<QRect> buttons;  // the second box's buttons on the screen
+    QPoint clicked;
+    int shown = 0;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || shown == 2) return;
+        if (shown++ == 0) {
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            clicked = yes->mapToGlobal(yes->rect().center());
+            QCursor::setPos(clicked);
+            QTest::mouseClick(yes, Qt::LeftButton, {}, yes->rect().center());
+            return;
+        }
+        for (QAbstractButton* b : box->buttons()) buttons.push_back(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
+        box->button(QMessageBox::No)->click();
+    });
+    look.start();
+    EXPECT_EQ(messages.MessageBox("Stop and close?", "QUIRN", MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(messages.MessageBox("Stop and close?", "QUIRN", MB_YESNO | MB_ICONQUESTION), IDNO);
+    ASSERT_EQ(QCursor::pos(), clicked) << "the platform keeps no pointer";
+    ASSERT_EQ(buttons.size(), 2u);
+    for (const QRect& b : buttons) EXPECT_FALSE(b.contains(clicked));
+}
 
 // A box stays inside the screen's work area with its OK button on it, whatever
 // its text: a name of 17,000 bytes with or without blanks keeps its start and
