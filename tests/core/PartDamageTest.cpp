@@ -206,7 +206,7 @@ TEST_F(PartDamageTest, EachPartKindLosesOnlyItselfAndSaysWhatTheUserSees)
         {"2/CALIB/CALIBINFO", true, line(still, 9924029, 9924229, 9924219), noTemperatures},
         {"2/CALIB/CALIBDATA", true, line(still, 9924029, 9924229, 9924219), noTemperatures},
         {"2/CALIB/CALIBDATA", false, line(still, 9924029, 9924229, 9924219), noTemperatures},
-        {"2/FOTO", true, line(still, 9924039, 9924229, 0), nullptr},
+        {"2/FOTO", true, line(still, 9924039, 9924229, 9924289), nullptr},
         {"2/FOTO/FOTOINFO", true, line(still, 9924039, 9924229, 9924289), nullptr},
         {"2/AREASLIST", true, line(still, 9924059, 9924229, 0),
          [&](const VProjectDocument& d) { EXPECT_EQ(stillRecord(d)->Areas.Count, 0); }},
