@@ -177,12 +177,12 @@ bool VQuirnRecord::ReadParts(const byte* element)
     if (!frames && loose.empty()) need.Missed(FRAMESLIST);
     // A damaged part does not cost the record: each stays as its own
     // reader left it, and the user hears what it costs.
-    ReadRecordPart(Calib, calib, CALIB);
-    ReadRecordPart(MeasureParams, measure, MEASUREPARAMS);
-    ReadRecordPart(ViewParams, view, VIEWPARAMS);
-    ReadRecordPart(Foto, foto, FOTO);
-    ReadRecordPart(Audio, audio, AUDIO);
-    ReadRecordPart(Areas, areas, AREASLIST);
+    ReadRecordPart(Calib, element, calib, CALIB);
+    ReadRecordPart(MeasureParams, element, measure, MEASUREPARAMS);
+    ReadRecordPart(ViewParams, element, view, VIEWPARAMS);
+    ReadRecordPart(Foto, element, foto, FOTO);
+    ReadRecordPart(Audio, element, audio, AUDIO);
+    ReadRecordPart(Areas, element, areas, AREASLIST);
     // Before the frames, whose reads start afresh. A FRAME outside the list
     // is a frame lost.
     AccountForChildren(element);

@@ -2,10 +2,12 @@
 
 #include "core/tags/LoadReport.h"
 
-bool ReadRecordPart(VTagObject& reader, const byte* part, std::uint32_t tag)
+bool ReadRecordPart(VTagObject& reader, const byte* element, const byte* part, std::uint32_t tag)
 {
     const int before = DroppedSoFar();
-    if (reader.ReadTag(part)) return true;
+    const bool read = reader.ReadTag(part);
+    if (part && (!read || DroppedSoFar() != before)) MarkDamagedChild(element, part);
+    if (read) return true;
     if (!part) return false;
     if (DroppedSoFar() == before)
         ReportDamagedPart(tag);

@@ -17,12 +17,12 @@
 // parts first.
 bool ReadRecordInfoOf(const byte* element, VRecordInfo& info, std::uint16_t type);
 
-// Reads a part of a record (null: missing) with its reader. A part there
-// that the reader refuses is left out and told by its tag; the searches
-// inside the part, or the record's search that met its damaged length, may
-// have counted its damage already, and it is counted once. False when the
-// part was not read.
-bool ReadRecordPart(VTagObject& reader, const byte* part, std::uint32_t tag);
+// Reads a part of a record element (null: missing) with its reader. A
+// part there that the reader refuses is left out and told by its tag; the
+// searches inside the part, or the record's search that met its damaged
+// length, may have counted its damage already, and it is counted once.
+// False when the part was not read.
+bool ReadRecordPart(VTagObject& reader, const byte* element, const byte* part, std::uint32_t tag);
 
 // The searches for the parts a record needs. A part missing from a record
 // that met no other damage is a record of another make, refused as a

@@ -67,8 +67,8 @@ struct ChildTable {
     bool tail = false;
     std::size_t count = 0;
     std::array<const byte*, kMostChildren> children;
-    // Bit i: children[i] was taken.
-    std::uint64_t taken = 0;
+    // Bit i: children[i] was taken; its reader refused it or met damage.
+    std::uint64_t taken = 0, damaged = 0;
     // The first child of a tag outside the vocabulary, the remains of a
     // damaged length that may have swallowed parts (count for none).
     std::size_t remains = 0;
@@ -121,6 +121,7 @@ ChildTable& ChildrenOf(const byte* element)
     t.count = 0;
     t.remains = 0;
     t.taken = 0;
+    t.damaged = 0;
     t.asked = 0;
     t.complete = false;
     t.tail = false;
@@ -493,13 +494,21 @@ bool IsFrame(const byte* element)
     return first && TagGetId(first) == Tag::FRAMEINFO;
 }
 
-// The frames in a container child that no reader took.
-int FramesIn(const byte* element)
+// Whether the payload of a child holds whole elements one after another
+// up to its end, as a container's does, whatever its tag says (a
+// container whose tag was damaged); `frames` counts the frames among them.
+bool HoldsElements(const byte* child, int* frames = nullptr)
 {
-    int frames = 0;
-    for (const byte* c = TagFirstChild(element); c; c = TagNextChild(element, c))
-        if (IsFrame(c)) ++frames;
-    return frames;
+    const std::uint64_t length = TagGetLength(child);
+    std::uint64_t at = TagHeaderSize;
+    int found = 0;
+    for (; at + TagHeaderSize <= length; at += TagGetLength(child + at)) {
+        const std::uint64_t size = TagGetLength(child + at);
+        if (size < std::uint64_t(TagHeaderSize) || at + size > length) return false;
+        if (IsFrame(child + at)) ++found;
+    }
+    if (frames) *frames = found;
+    return at > TagHeaderSize && std::all_of(child + at, child + length, [](byte b) { return b == 0; });
 }
 
 int AskedIndexOf(const ChildTable& t, std::uint32_t tag)
@@ -509,24 +518,25 @@ int AskedIndexOf(const ChildTable& t, std::uint32_t tag)
     return -1;
 }
 
-// The asked index of each child of the table that was taken in its place,
-// -1 for the others: the children taken stand in the order the reader
-// asks for them (the order they are written), and those that break it
-// (the fewest, the longest run in order kept) stand where another part
-// belonged.
+// The asked index of each child of the table that stands in its place,
+// -1 for the others. The children of the tags asked for, taken or not (a
+// second of a tag taken), stand in the order the reader asks for them (the
+// order they are written); those that break it (the fewest: the longest
+// run in order is kept) stand where another part belonged, and those taken
+// among them are out of their place.
 std::array<int, kMostChildren> InPlace(const ChildTable& t, std::uint64_t& outOfPlace)
 {
-    std::array<int, kMostChildren> index, run, before;
-    index.fill(-1);
+    std::array<int, kMostChildren> asked, run, before;
+    asked.fill(-1);
     outOfPlace = 0;
     int best = -1;
     for (std::size_t i = 0; i < t.count; ++i) {
-        if (!(t.taken >> i & 1)) continue;
-        index[i] = AskedIndexOf(t, TagGetId(t.children[i]));
+        asked[i] = AskedIndexOf(t, TagGetId(t.children[i]));
+        if (asked[i] < 0) continue;
         run[i] = 1;
         before[i] = -1;
         for (std::size_t j = 0; j < i; ++j)
-            if (index[j] >= 0 && index[j] < index[i] && run[j] + 1 > run[i]) {
+            if (asked[j] >= 0 && asked[j] < asked[i] && run[j] + 1 > run[i]) {
                 run[i] = run[j] + 1;
                 before[i] = int(j);
             }
@@ -535,11 +545,11 @@ std::array<int, kMostChildren> InPlace(const ChildTable& t, std::uint64_t& outOf
     std::uint64_t kept = 0;
     for (int i = best; i >= 0; i = before[std::size_t(i)]) kept |= std::uint64_t(1) << i;
     for (std::size_t i = 0; i < t.count; ++i)
-        if (index[i] >= 0 && !(kept >> i & 1)) {
-            index[i] = -1;
-            outOfPlace |= std::uint64_t(1) << i;
+        if (asked[i] >= 0 && !(kept >> i & 1)) {
+            asked[i] = -1;
+            if (t.taken >> i & 1) outOfPlace |= std::uint64_t(1) << i;
         }
-    return index;
+    return asked;
 }
 
 // The asked indices strictly between which the child at `at` stands: those
@@ -566,9 +576,10 @@ std::pair<int, int> AskedAround(const ChildTable& t, const std::array<int, kMost
 bool TellMissedBetween(const ChildTable& t, std::pair<int, int> around, const byte* child)
 {
     bool told = false;
+    const bool container = TagIsContainer(TagGetId(child)) || HoldsElements(child);
     for (int a = around.first + 1; a < around.second; ++a) {
         const std::uint32_t tag = t.askedTags[std::size_t(a)];
-        if (t.askedAt[std::size_t(a)] == kMissed && TagIsContainer(tag) == TagIsContainer(TagGetId(child))) {
+        if (t.askedAt[std::size_t(a)] == kMissed && TagIsContainer(tag) == container) {
             ReportDamagedPart(tag);
             told = true;
         }
@@ -623,21 +634,37 @@ void TellChildrenNotTaken(const byte* element, const ChildTable& t)
             continue;
         }
         if (t.taken >> i & 1) continue;
-        if (IsFrame(c)) {
+        if (IsFrame(c) && AskedIndexOf(t, tag) < 0) {
             ReportLostFrames(1);
             continue;
         }
-        if (TagIsContainer(tag))
-            if (const int frames = FramesIn(c)) ReportLostFrames(frames);
+        if (int frames = 0; HoldsElements(c, &frames) && frames > 0) ReportLostFrames(frames);
         const int asked = AskedIndexOf(t, tag);
-        if (asked > around.first && asked < around.second) {
-            // In its place, a second of a tag taken elsewhere: the one taken
-            // stood for a part missed around it, and the value read is not
-            // this one's.
-            ReportDamagedPart(tag);
+        if (asked >= 0) {
+            // A second of a tag taken elsewhere. In its place among the others
+            // (its twins aside), the value read is not this one's: a twin
+            // taken stood for a part missed where it lies. Out of its place,
+            // it stood for a part missed here.
+            std::array<int, kMostChildren> placed = index;
             for (std::size_t twin = 0; twin < t.count; ++twin)
-                if ((outOfPlace >> twin & 1) && TagGetId(t.children[twin]) == tag)
-                    TellMissedBetween(t, AskedAround(t, index, twin), c);
+                if (TagGetId(t.children[twin]) == tag) placed[twin] = -1;
+            const std::pair<int, int> among = AskedAround(t, placed, i);
+            // A twin whose reader took it whole where this one is in its
+            // place too: this one is the damaged, and stood for a part
+            // missed here.
+            bool twinWhole = false;
+            for (std::size_t twin = 0; twin < t.count; ++twin)
+                twinWhole = twinWhole || (twin != i && (t.taken >> twin & 1) && !(t.damaged >> twin & 1) &&
+                                          TagIsContainer(tag) && TagGetId(t.children[twin]) == tag);
+            if (asked <= among.first || asked >= among.second || twinWhole) {
+                TellMissedBetween(t, twinWhole ? among : around, c);
+                continue;
+            }
+            ReportDamagedPart(tag);
+            placed[i] = asked;
+            for (std::size_t twin = 0; twin < t.count; ++twin)
+                if (twin != i && (t.taken >> twin & 1) && TagGetId(t.children[twin]) == tag)
+                    TellMissedBetween(t, AskedAround(t, placed, twin), t.children[twin]);
             continue;
         }
         if (asked < 0 && TagIsKnown(tag)) {
@@ -663,6 +690,13 @@ void TakeChild(const byte* element, const byte* child)
     ChildTable& t = ChildrenOf(element);
     for (std::size_t i = 0; i < t.count; ++i)
         if (t.children[i] == child) t.taken |= std::uint64_t(1) << i;
+}
+
+void MarkDamagedChild(const byte* element, const byte* child)
+{
+    ChildTable* t = g_current && element ? g_children.Of(element) : nullptr;
+    for (std::size_t i = 0; t && i < t->count; ++i)
+        if (t->children[i] == child) t->damaged |= std::uint64_t(1) << i;
 }
 
 void AccountForChildren(const byte* element)

@@ -127,6 +127,9 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told 
 // A child of element that a reader took without searching for it (a
 // frame found by what it is).
 void TakeChild(const byte* element, const byte* child);
+// A child of element that its reader refused or found damaged: of two
+// children of one tag, the one that stood for another part.
+void MarkDamagedChild(const byte* element, const byte* child);
 // A reader done with the children of a container says so: every child it
 // did not take is told, by what it stood for. A child of an unknown tag, of
 // a tag the reader never asked for, or a second one of a tag it took
