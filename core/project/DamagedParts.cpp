@@ -14,12 +14,11 @@ struct PartText {
     int effect;  // what the user sees for want of the part, 0 for nothing to add
 };
 
-// The text of a part named by its tag: some leaves by their own, the rest
-// by their family, the leading hex digits that an element shares with the
-// leaves inside it (container bit aside).
+// The text of a part named by its tag's group (DamagedPartGroup), and what
+// the user sees for want of it.
 PartText TextOf(std::uint32_t tag)
 {
-    switch (tag) {
+    switch (DamagedPartGroup(tag)) {
     case RECORD: return {9924199, 0};
     case RECORDINFO: return {9924149, 0};
     case RI_TYPE: return {9924209, 0};
@@ -29,26 +28,34 @@ PartText TextOf(std::uint32_t tag)
     case RI_COMMENT: return {9924119, 0};
     case RI_PARAMS: return {9924109, 0};
     case RTI_DATASIZE: return {9924179, 0};
-    default: break;
-    }
-    switch (tag & ~TagContainerBit & 0xFFFF0000u) {
-    case CALIB & ~TagContainerBit: return {9924029, 0};
-    case FOTO & ~TagContainerBit: return {9924039, 0};
-    case AUDIO & ~TagContainerBit: return {9924049, 0};
-    case AREASLIST & ~TagContainerBit:
-    case AREA & ~TagContainerBit: return {9924059, 0};
-    case MEASUREPARAMS & ~TagContainerBit: return {9924069, 0};
-    case VIEWPARAMS & ~TagContainerBit: return {9924079, 0};
-    case FRAMESLIST & ~TagContainerBit: return {9924089, 0};
-    case FRAME & ~TagContainerBit: return {9924089, 0};
-    case PLAINTEXT & ~TagContainerBit: return {9924159, 0};
-    case RICHTEXT & ~TagContainerBit: return {9924169, 0};
-    case LINK & ~TagContainerBit: return {9924189, 9924269};
+    case CALIB: return {9924029, 9924219};
+    case FOTO: return {9924039, 9924289};
+    case AUDIO: return {9924049, 0};
+    case AREASLIST: return {9924059, 0};
+    case MEASUREPARAMS: return {9924069, 9924379};
+    case MP_EMIS: return {9924319, 9924379};
+    case MP_TAMB: return {9924329, 9924379};
+    case MP_TATM: return {9924339, 9924379};
+    case MP_RHUM: return {9924349, 9924379};
+    case MP_DIST: return {9924359, 9924379};
+    case MP_SCALE: return {9924369, 0};
+    case VIEWPARAMS: return {9924079, 0};
+    case FRAMESLIST: return {9924089, 0};
+    case FRAMEINFO: return {9924309, 0};
+    case PLAINTEXT: return {9924159, 0};
+    case RICHTEXT: return {9924169, 0};
+    case LINK: return {9924189, 9924269};
     default: return {9924019, 0};
     }
 }
 
+// What is said of a part: left out, mended, or, where what the user sees
+// is the part as far as it could be read, damaged.
+int StateText(bool mended, int effect) { return mended ? 9924239 : effect == 9924399 ? 9924409 : 9924229; }
+
 }  // namespace
+
+std::string DamagedPartName(std::uint32_t tag) { return LanguageText(TextOf(tag).name); }
 
 std::string DamagedItemLabel(const std::string& name, int place)
 {
@@ -84,7 +91,7 @@ std::string DamagedPartLines(const std::vector<TLoadReport::DamagedPart>& parts)
     for (std::size_t i = 0; i < std::min(lines.size(), kShown); ++i) {
         const Line& l = lines[i];
         if (!text.empty()) text += "\n";
-        text += l.item + ": " + LanguageText(l.name) + " " + LanguageText(l.mended ? 9924239 : 9924229);
+        text += l.item + ": " + LanguageText(l.name) + " " + LanguageText(StateText(l.mended, l.effect));
         if (l.effect) text += " " + LanguageText(l.effect);
     }
     if (lines.size() > kShown) text += "\n" + LanguageText(9924299) + std::to_string(lines.size() - kShown);

@@ -2,10 +2,14 @@
 // The lines of a damaged project file's message that name each damaged
 // part: the item it belongs to, the part, and what the user sees for want
 // of it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/tags/LoadReport.h"
+
+// How the message names a damaged part with the tag.
+std::string DamagedPartName(std::uint32_t tag);
 
 // How the message names an item: its name in quotes, or, for an item
 // without one, its place among the file's items (from 1).

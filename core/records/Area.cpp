@@ -53,6 +53,7 @@ bool VArea::ReadTag(const byte* element)
         for (int i = 0; i < n; ++i) Values[i] = TagLoadI16(p + 2 * i);
         Count = n;
     }
+    AccountForChildren(element);
     return true;
 }
 

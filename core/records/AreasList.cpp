@@ -24,6 +24,7 @@ bool VAreasList::ReadTag(const byte* element)
         else
             ReportDamagedPart(Tag::AREA);
     }
+    AccountForChildren(element);
     return true;
 }
 

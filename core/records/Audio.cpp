@@ -37,6 +37,8 @@ bool VAudio::ReadTag(const byte* elem)
     const byte* p = TagGetPayload(data);
     Samples.resize(std::size_t(count));
     for (int i = 0; i < count; ++i) Samples[std::size_t(i)] = DecodeSample(TagLoadU16(p + 2 * i));
+    AccountForChildren(info);
+    AccountForChildren(elem);
     return true;
 }
 

@@ -21,8 +21,11 @@ bool VFileLinkRecord::ReadTag(const byte* element)
     Clear();
     VNeededParts need;
     const byte* link = need(element, Tag::LINK);
-    if (!ReadRecordInfoOf(element, Info, rtFileLink) || need.Refused) return false;
-    if (const byte* e = link ? FindSalvagedPart(link, Tag::LNK_FILENAME) : nullptr) FileName.SetFromPayload(e);
+    if (!ReadRecordInfoOf(element, Info, rtFileLink)) return false;
+    const byte* name = link ? FindSalvagedPart(link, Tag::LNK_FILENAME) : nullptr;
+    AccountForChildren(link);
+    if (need.Refused()) return false;
+    if (name) FileName.SetFromPayload(name);
     return true;
 }
 

@@ -96,6 +96,8 @@ bool VFoto::ReadTag(const byte* elem)
     }
     const byte* payload = TagGetPayload(data);
     Data.assign(payload, payload + size);
+    AccountForChildren(info);
+    AccountForChildren(elem);
     return true;
 }
 

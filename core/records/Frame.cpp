@@ -244,6 +244,8 @@ bool VFrame::ReadTag(const byte* element)
         Clear();
         return false;
     }
+    AccountForChildren(info);
+    AccountForChildren(element);
     return true;
 }
 

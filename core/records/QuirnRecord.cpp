@@ -149,34 +149,53 @@ bool VQuirnRecord::ReadAroundList(const byte* element, const byte* list)
 
 bool VQuirnRecord::ReadParts(const byte* element)
 {
+    VNeededParts need;
     const byte* info = FindSalvagedPart(element, RECORDINFO);
     if (!info || !Info.ReadTag(info) || (Info.Type != rtQuirnOld && Info.Type != rtQuirn)) {
         Info.Type = rtQuirn;
         return false;
     }
     Info.Type = rtQuirn;
+    // Asked for in the order they are written, which the account of the
+    // record's children follows.
     auto child = [element](std::uint32_t tag) { return FindSalvagedPart(element, tag); };
-    VNeededParts need;
     const byte* calib = need(element, CALIB);
     const byte* measure = need(element, MEASUREPARAMS);
     const byte* view = need(element, VIEWPARAMS);
+    const byte* foto = child(FOTO);
+    const byte* audio = child(AUDIO);
+    const byte* areas = child(AREASLIST);
     const byte* frames = child(FRAMESLIST);
-    // Where the children's lengths are damaged, a needed part missing
-    // leaves the record to the salvage of its element.
-    if (need.Refused || !frames || ((!calib || !measure || !view) && !TagChildrenAreWhole(element))) return false;
-    // A damaged part does not cost the record: each stays as its own
-    // reader left it, and the user hears what it costs. Without its
-    // calibration the thermogram has no temperatures.
-    if (!ReadRecordPart(Calib, calib, CALIB, 9924219) && !calib) NameDamagedPart(CALIB, 9924219);
-    ReadRecordPart(MeasureParams, measure, MEASUREPARAMS, 0);
-    ReadRecordPart(ViewParams, view, VIEWPARAMS, 0);
-    ReadRecordPart(Foto, child(FOTO), FOTO, 9924289);
-    ReadRecordPart(Audio, child(AUDIO), AUDIO, 0);
-    ReadRecordPart(Areas, child(AREASLIST), AREASLIST, 0);
-    Frames.ReadTag(frames);
-    // A FRAME belongs in the list only; one elsewhere in the record is lost.
+    // Frames among the record's own children join the list: a damaged
+    // length or tag put them there.
+    std::vector<const byte*> loose;
     for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c))
-        if (TagGetId(c) == FRAME) ReportLostFrames(1);
+        if (TagGetId(c) == FRAME && IsWholeFrame(c, c + TagGetLength(c))) {
+            loose.push_back(c);
+            TakeChild(element, c);
+        }
+    if (!frames && loose.empty()) need.Missed(FRAMESLIST);
+    // A damaged part does not cost the record: each stays as its own
+    // reader left it, and the user hears what it costs.
+    ReadRecordPart(Calib, element, calib, CALIB);
+    ReadRecordPart(MeasureParams, element, measure, MEASUREPARAMS);
+    ReadRecordPart(ViewParams, element, view, VIEWPARAMS);
+    ReadRecordPart(Foto, element, foto, FOTO);
+    ReadRecordPart(Audio, element, audio, AUDIO);
+    ReadRecordPart(Areas, element, areas, AREASLIST);
+    // Before the frames, whose reads start afresh. A FRAME outside the list
+    // is a frame lost.
+    AccountForChildren(element);
+    if (need.Refused()) return false;
+    Frames.ReadTag(frames);
+    int putBack = 0;
+    for (const byte* frame : loose) {
+        const int before = Frames.GetCount();
+        if (!Frames.ReadFrame(frame)) break;
+        putBack += Frames.GetCount() - before;
+    }
+    if (putBack > 0) ReportFramesPutBack(putBack);
+    Frames.SetCurrentIndex(0);
     return true;
 }
 

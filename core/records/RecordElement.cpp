@@ -2,15 +2,17 @@
 
 #include "core/tags/LoadReport.h"
 
-bool ReadRecordPart(VTagObject& reader, const byte* part, std::uint32_t tag, int effect)
+bool ReadRecordPart(VTagObject& reader, const byte* element, const byte* part, std::uint32_t tag)
 {
     const int before = DroppedSoFar();
-    if (reader.ReadTag(part)) return true;
+    const bool read = reader.ReadTag(part);
+    if (part && (!read || DroppedSoFar() != before)) MarkDamagedChild(element, part);
+    if (read) return true;
     if (!part) return false;
-    if (DroppedSoFar() == before && !DamagedPartNamed(tag))
-        ReportDamagedPart(tag, effect);
+    if (DroppedSoFar() == before)
+        ReportDamagedPart(tag);
     else
-        NameDamagedPart(tag, effect);
+        NameDamagedPart(tag);
     return false;
 }
 
@@ -18,7 +20,7 @@ bool ReadRecordInfoOf(const byte* element, VRecordInfo& info, std::uint16_t type
 {
     const byte* e = element && TagGetId(element) == Tag::RECORD ? FindSalvagedPart(element, Tag::RECORDINFO) : nullptr;
     // The kinds read through here have no record-level salvage of their own.
-    if (e) CheckChildrenWhole(element);
+    if (e) AccountForChildren(element);
     const bool ok = e && info.ReadTag(e) && info.Type == type;
     // A refused record still names its own class.
     info.Type = type;

@@ -51,14 +51,21 @@ bool VRecordInfo::ReadTag(const byte* element)
     // Cleared as Clear does; the clock is asked only for a missing date, as
     // a load of many items would otherwise ask it for every one.
     ClearAllButDate();
-    const byte* date =
-        element && TagGetId(element) == Tag::RECORDINFO ? FindSalvagedPart(element, Tag::RI_DATETIME) : nullptr;
-    DateTime = date ? TagGetDateTime(date) : Now();
-    if (!element || TagGetId(element) != Tag::RECORDINFO) return false;
+    if (!element || TagGetId(element) != Tag::RECORDINFO) {
+        DateTime = Now();
+        return false;
+    }
+    // Asked for in the order they are written, which the account of the
+    // children follows.
     if (const byte* e = FindSalvagedPart(element, Tag::RI_TYPE)) Type = std::uint16_t(TagGetU32(e));
     if (const byte* e = FindSalvagedPart(element, Tag::RI_LEVEL)) Level = TagGetU32(e);
     if (const byte* e = FindSalvagedPart(element, Tag::RI_NAME)) Name.SetFromPayload(e);
+    const byte* date = FindSalvagedPart(element, Tag::RI_DATETIME);
+    DateTime = date ? TagGetDateTime(date) : Now();
     if (const byte* e = FindSalvagedPart(element, Tag::RI_PARAMS)) Params.SetFromPayload(e);
+    AccountForChildren(element);
+    // A damaged name that still gave text is shown as far as it was read.
+    if (!Name.Text().empty() && DamagedPartNamed(Tag::RI_NAME)) NameDamagedPart(Tag::RI_NAME, 9924399);
     return true;
 }
 

@@ -35,9 +35,12 @@ bool VPlainTextRecord::ReadTag(const byte* element)
     const byte* text = need(element, PLAINTEXT);
     const byte* info = need(text, PLAINTEXTINFO);
     const byte* data = need(text, PLAINTEXTDATA);
-    if (!ReadRecordInfoOf(element, Info, rtPlainText) || need.Refused) return false;
+    AccountForChildren(text);
+    if (!ReadRecordInfoOf(element, Info, rtPlainText)) return false;
     if (const byte* e = info ? Child(info, PTI_FONTCOLOR) : nullptr) FontColor = TagGetU32(e);
     if (const byte* e = info ? Child(info, PTI_BACKCOLOR) : nullptr) BackColor = TagGetU32(e);
+    AccountForChildren(info);
+    if (need.Refused()) return false;
     if (data) Text.SetFromPayload(data);
     return true;
 }
@@ -78,13 +81,16 @@ bool VRichTextRecord::ReadTag(const byte* element)
     const byte* text = need(element, RICHTEXT);
     const byte* info = need(text, RICHTEXTINFO);
     const byte* data = need(text, RICHTEXTDATA);
-    if (!ReadRecordInfoOf(element, Info, rtRichText) || need.Refused) return false;
+    AccountForChildren(text);
+    if (!ReadRecordInfoOf(element, Info, rtRichText)) return false;
     if (const byte* e = info ? Child(info, RTI_BACKCOLOR) : nullptr) BackColor = TagGetU32(e);
+    const byte* size = info ? Child(info, RTI_DATASIZE) : nullptr;
+    AccountForChildren(info);
+    if (need.Refused()) return false;
     if (!data) return true;
     // The data element holds the document padded to a whole word; a size
     // field that is missing or runs past it is taken from the data: its
     // length less the zeros of the padding.
-    const byte* size = info ? Child(info, RTI_DATASIZE) : nullptr;
     const int stored = TagGetPayloadLength(data);
     const std::int32_t said = size ? std::int32_t(TagGetU32(size)) : -1;
     if (said >= 0 && said <= std::min(stored, RichTextSize)) {

@@ -75,6 +75,7 @@ bool VViewParams::ReadTag(const byte* elem)
     ReadScaled(elem, VP_ISOVALUE, 0.1, IsoValue);
     ReadScaled(elem, VP_ISORANGE, 0.001, IsoRange);
     if (const byte* e = Leaf(elem, VP_ISOCOLOR)) IsoColor = TagGetU32(e);
+    AccountForChildren(elem);
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <vector>
 
 #include "core/tags/Tags.h"
@@ -50,43 +49,61 @@ thread_local Elements g_damaged;
 thread_local Elements g_misplaced;
 // Elements whose children FindSalvagedPart has checked whole.
 thread_local Elements g_checked;
-// Children of an unknown tag that were told as the part they stand for.
-thread_local Elements g_renamed;
 
-// The children of the elements last searched, kept while a reader asks
-// them for one part after another: each search then looks through a table
-// instead of walking the element again. A reader goes back and forth
-// between a record and its parts (the record's info, then the record for
-// its next part), so a few are kept. Complete only for an element whose
-// children are all sound up to its end (fewer than 8 bytes left), the
-// elements of sound files, and no more than the table holds; the searches
-// of others walk it as ever.
+// The children of the elements being read, kept while a reader asks them
+// for one part after another: each search then looks through a table
+// instead of walking the element again, and the table keeps what was
+// taken for the account at the end of the element's read, which lets the
+// table go. Complete only for an element whose children are all sound up
+// to its end (fewer than 8 bytes left), the elements of sound files, and
+// no more than the table holds; the searches of others walk it as ever.
+constexpr std::size_t kMostChildren = 64;
+constexpr int kMissed = -1, kFoundInRemains = -2;
 struct ChildTable {
     const byte* element = nullptr;
     std::uint32_t length = 0;
     bool complete = false;
-    std::size_t count = 0;
-    std::array<const byte*, 32> children;
-    // Whether bytes other than zeros follow the last child.
+    // Bytes after the last child that are no padding.
     bool tail = false;
+    std::size_t count = 0;
+    std::array<const byte*, kMostChildren> children;
+    // Bit i: children[i] was taken; its reader refused it or met damage.
+    std::uint64_t taken = 0, damaged = 0;
+    // The first child of a tag outside the vocabulary, the remains of a
+    // damaged length that may have swallowed parts (count for none).
+    std::size_t remains = 0;
+    // The tags asked for, in the order of the first asking, each with the
+    // index of the child found, kFoundInRemains, or kMissed.
+    std::size_t asked = 0;
+    std::array<std::uint32_t, kMostChildren> askedTags;
+    std::array<int, kMostChildren> askedAt;
+    std::uint64_t used = 0;
 };
 struct ChildTables {
-    std::array<ChildTable, 4> tables;
-    std::size_t next = 0;
+    // Readers nest a few containers deep (a record, its photo, the photo's
+    // information) and go back and forth between them.
+    std::array<ChildTable, 16> tables;
+    std::uint64_t clock = 0;
     // The table of element, or null. The length too: a buffer freed and
     // taken again may sit where one read before lay, and no child is then
     // taken past its end.
     ChildTable* Of(const byte* element)
     {
         for (ChildTable& t : tables)
-            if (t.element == element && t.length == TagGetLength(element)) return &t;
+            if (t.element == element && t.length == TagGetLength(element)) {
+                t.used = ++clock;
+                return &t;
+            }
         return nullptr;
     }
+    // The table used longest ago, for an element of its own.
     ChildTable& Replaced()
     {
-        ChildTable& t = tables[next];
-        next = (next + 1) % tables.size();
-        return t;
+        ChildTable* oldest = &tables[0];
+        for (ChildTable& t : tables)
+            if (t.used < oldest->used) oldest = &t;
+        oldest->used = ++clock;
+        return *oldest;
     }
     void Forget()
     {
@@ -95,19 +112,30 @@ struct ChildTables {
 };
 thread_local ChildTables g_children;
 
-const ChildTable& ChildrenOf(const byte* element)
+ChildTable& ChildrenOf(const byte* element)
 {
-    if (const ChildTable* kept = g_children.Of(element)) return *kept;
+    if (ChildTable* kept = g_children.Of(element)) return *kept;
     ChildTable& t = g_children.Replaced();
     t.element = element;
     t.length = TagGetLength(element);
     t.count = 0;
+    t.remains = 0;
+    t.taken = 0;
+    t.damaged = 0;
+    t.asked = 0;
     t.complete = false;
-    // An element without children (a leaf, a container of 16 bytes or
-    // less) has none to find and no damage among them.
-    if (!TagIsContainer(TagGetId(element)) || t.length <= 16) {
+    t.tail = false;
+    if (!TagIsContainer(TagGetId(element))) {
         t.complete = true;
-        t.tail = false;
+        return t;
+    }
+    // A container of 16 bytes or less has no children to find: its payload
+    // is padding only when it is fewer than 8 zero bytes.
+    if (t.length <= 16) {
+        t.complete = true;
+        t.tail = t.length >= std::uint32_t(2 * TagHeaderSize) ||
+                 std::any_of(element + std::min<std::uint32_t>(t.length, TagHeaderSize), element + t.length,
+                             [](byte b) { return b != 0; });
         return t;
     }
     // The children as TagNextChild walks them, each at least a header long
@@ -118,15 +146,34 @@ const ChildTable& ChildrenOf(const byte* element)
     while (std::int32_t(t.length) > 16 && end + TagHeaderSize <= t.length) {
         const std::uint64_t length = TagGetLength(element + end);
         if (length < std::uint64_t(TagHeaderSize) || end + length > t.length) break;
-        if (t.count == t.children.size()) return t;
+        if (t.count == t.children.size()) break;
         t.children[t.count++] = element + end;
         end += length;
     }
+    t.remains = t.count;
+    for (std::size_t i = 0; i < t.count && t.remains == t.count; ++i)
+        if (!TagIsKnown(TagGetId(t.children[i]))) t.remains = i;
+    if (t.count == t.children.size()) return t;
     // Where the walk stopped: the end, or fewer bytes than a header.
     t.complete = end + TagHeaderSize > t.length;
     t.tail = t.complete && std::any_of(element + std::min<std::uint64_t>(end, t.length), element + t.length,
                                        [](byte b) { return b != 0; });
     return t;
+}
+
+// Notes that the reader asked the table's element for the tag and found
+// child (null for none), which it takes.
+void Ask(ChildTable& t, std::uint32_t tag, const byte* child)
+{
+    int at = child ? kFoundInRemains : kMissed;
+    for (std::size_t i = 0; i < t.count && child; ++i)
+        if (t.children[i] == child) at = int(i);
+    if (at >= 0) t.taken |= std::uint64_t(1) << at;
+    for (std::size_t i = 0; i < t.asked; ++i)
+        if (t.askedTags[i] == tag) return;
+    if (t.asked == t.askedTags.size()) return;
+    t.askedTags[t.asked] = tag;
+    t.askedAt[t.asked++] = at;
 }
 
 // The containers that FindSalvagedPart found, with the element each was
@@ -146,30 +193,6 @@ thread_local FoundIn g_foundIn;
 
 // Leaves up to this size are searched for a part they swallowed.
 constexpr std::uint32_t kSearchedLeaf = 1024;
-
-// A part with the tag that a damaged length put out of its place in
-// element, where the readers do not look for it: swallowed at the end of a
-// child whose length was damaged long over it, or left after element in
-// the element it was found in, when element's length was damaged short
-// before it. Null for none.
-const byte* DisplacedPart(const byte* element, std::uint32_t tag)
-{
-    for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c)) {
-        const std::uint32_t length = TagGetLength(c);
-        const byte* end = c + length;
-        if (TagIsContainer(TagGetId(c))) {
-            for (const byte* inner = TagNextChild(c, nullptr); inner; inner = TagNextChild(c, inner))
-                if (TagGetId(inner) == tag && inner + TagGetLength(inner) == end) return inner;
-        } else if (length <= kSearchedLeaf) {
-            for (const byte* at = c + TagHeaderSize; at + TagHeaderSize <= end; ++at)
-                if (TagGetId(at) == tag && TagGetLength(at) == std::uint32_t(end - at)) return at;
-        }
-    }
-    if (const byte* parent = g_foundIn.ParentOf(element))
-        for (const byte* c = TagNextChild(parent, element); c; c = TagNextChild(parent, c))
-            if (TagGetId(c) == tag) return c;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -204,16 +227,66 @@ TLoadReport::Counts* OpenCounts() { return LoadReportAccess::Open(); }
 
 }  // namespace
 
+std::uint32_t DamagedPartGroup(std::uint32_t tag)
+{
+    using namespace Tag;
+    switch (tag) {
+    case RI_TYPE:
+    case RI_LEVEL:
+    case RI_DATETIME:
+    case RI_NAME:
+    case RI_COMMENT:
+    case RI_PARAMS:
+    case RTI_DATASIZE:
+    case MP_EMIS:
+    case MP_TAMB:
+    case MP_TATM:
+    case MP_RHUM:
+    case MP_DIST:
+    case MP_SCALE: return tag;
+    default: break;
+    }
+    // A frame's information and its readings, apart from its planes.
+    if ((tag & ~TagContainerBit & 0xFFFFF000u) == (FRAMEINFO & ~TagContainerBit)) return FRAMEINFO;
+    const std::uint32_t family = (tag & 0xFFFF0000u) | TagContainerBit;
+    switch (family) {
+    case AREA: return AREASLIST;
+    case FRAME: return FRAMESLIST;
+    default: return family;
+    }
+}
+
+namespace {
+
+// The part of the tag's group that the innermost open report told of the
+// item being read (one whose item is not named yet), or null.
+TLoadReport::DamagedPart* ToldPart(std::uint32_t tag)
+{
+    std::vector<TLoadReport::DamagedPart>* parts = LoadReportAccess::OpenParts();
+    if (!parts) return nullptr;
+    const std::uint32_t group = DamagedPartGroup(tag);
+    for (auto p = parts->rbegin(); p != parts->rend() && p->Item.empty(); ++p)
+        if (!p->Mended && DamagedPartGroup(p->Tag) == group) return &*p;
+    return nullptr;
+}
+
+}  // namespace
+
 void ReportDamagedPart(std::uint32_t part, int effect)
 {
-    ReportDroppedPart();
+    if (!ToldPart(part)) ReportDroppedPart();
     NameDamagedPart(part, effect);
 }
 
 void NameDamagedPart(std::uint32_t part, int effect)
 {
-    if (std::vector<TLoadReport::DamagedPart>* parts = LoadReportAccess::OpenParts())
-        parts->push_back({part, effect, false, {}});
+    std::vector<TLoadReport::DamagedPart>* parts = LoadReportAccess::OpenParts();
+    if (!parts) return;
+    if (TLoadReport::DamagedPart* told = ToldPart(part)) {
+        if (effect) told->Effect = effect;
+        return;
+    }
+    parts->push_back({part, effect, false, {}});
 }
 
 void MendDamagedPart(std::uint32_t part, int effect)
@@ -221,9 +294,8 @@ void MendDamagedPart(std::uint32_t part, int effect)
     std::vector<TLoadReport::DamagedPart>* parts = LoadReportAccess::OpenParts();
     if (!parts) return;
     TLoadReport::Counts& c = *OpenCounts();
-    const auto told = std::find_if(parts->rbegin(), parts->rend(),
-                                   [part](const TLoadReport::DamagedPart& p) { return p.Tag == part && !p.Mended; });
-    if (told != parts->rend() && c.Dropped > 0) {
+    TLoadReport::DamagedPart* told = ToldPart(part);
+    if (told && c.Dropped > 0) {
         --c.Dropped;
         told->Mended = true;
         told->Effect = effect;
@@ -236,7 +308,11 @@ void MendDamagedPart(std::uint32_t part, int effect)
 bool DamagedPartNamed(std::uint32_t part)
 {
     const std::vector<TLoadReport::DamagedPart>* parts = LoadReportAccess::OpenParts();
-    return parts && std::any_of(parts->begin(), parts->end(), [part](const auto& p) { return p.Tag == part; });
+    if (!parts) return false;
+    const std::uint32_t group = DamagedPartGroup(part);
+    for (auto p = parts->rbegin(); p != parts->rend() && p->Item.empty(); ++p)
+        if (DamagedPartGroup(p->Tag) == group) return true;
+    return false;
 }
 
 int DroppedSoFar()
@@ -309,26 +385,8 @@ void ReportDamageOnce(const byte* element)
     ReportDamagedPart(DamagedChildTag(element));
 }
 
-// A child of element that stands for the part with the tag: its own tag is
-// outside the vocabulary and nearer to the part's than to any other in it.
-// Null for none.
-const byte* RenamedPart(const byte* element, std::uint32_t tag, const ChildTable* table)
-{
-    const auto standsFor = [tag](const byte* c) {
-        const std::uint32_t id = TagGetId(c);
-        return !TagIsKnown(id) && std::popcount(id ^ tag) == TagBitsFromKnown(id);
-    };
-    if (table && table->complete) {
-        for (std::size_t i = 0; i < table->count; ++i)
-            if (standsFor(table->children[i])) return table->children[i];
-        return nullptr;
-    }
-    for (const byte* c = TagNextChild(element, nullptr); c; c = TagNextChild(element, c))
-        if (standsFor(c)) return c;
-    return nullptr;
-}
-
-// CheckChildrenWhole with the element's table of children, or null.
+// Reports, once for the element, damage among its children that a search
+// may not reach (TagChildrenAreWhole), with its table of children or null.
 void CheckWhole(const byte* element, const ChildTable* t)
 {
     if (!element || g_checked.Counted(element)) return;
@@ -346,14 +404,12 @@ void CheckWhole(const byte* element, const ChildTable* t)
 
 }  // namespace
 
-void CheckChildrenWhole(const byte* element) { CheckWhole(element, element ? g_children.Of(element) : nullptr); }
-
 void ReadingCopy(const byte* from, const byte* to, std::size_t length)
 {
     const auto copied = [from, to, length](const byte* p) {
         return p && p >= from && p < from + length ? to + (p - from) : nullptr;
     };
-    for (Elements* ring : {&g_damaged, &g_misplaced, &g_checked, &g_renamed}) {
+    for (Elements* ring : {&g_damaged, &g_misplaced, &g_checked}) {
         std::vector<const byte*> copies;
         ring->Find([&](const byte* p) {
             if (const byte* q = copied(p)) copies.push_back(q);
@@ -370,6 +426,20 @@ void ReadingCopy(const byte* from, const byte* to, std::size_t length)
     for (const auto& [c, q] : copies) g_foundIn.Add(c, q);
 }
 
+namespace {
+
+// A whole part with the tag that lies after the first remains of damage
+// among a complete table's children, found byte by byte; null for none.
+const byte* InRemains(const byte* element, const ChildTable& t, std::uint32_t tag)
+{
+    const std::uint64_t length = t.length;
+    for (std::uint64_t at = std::uint64_t(t.children[t.remains] - element) + 1; at + TagHeaderSize <= length; ++at)
+        if (TagGetId(element + at) == tag && TagChildAt(element, element + at)) return element + at;
+    return nullptr;
+}
+
+}  // namespace
+
 const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told)
 {
     if (!element) return nullptr;
@@ -381,7 +451,7 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told)
     // afresh (StartElementRead) in buffers that last while they are read;
     // its part is checked a whole child all the same.
     bool searched = false;
-    const ChildTable* table = nullptr;
+    ChildTable* table = nullptr;
     if (g_current) {
         table = &ChildrenOf(element);
         if (table->complete) {
@@ -391,6 +461,8 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told)
             // As the walk that reaches the end finds them.
             if (!part && table->tail) met |= TagMetDamage;
             if (part && !TagChildAt(element, part)) searched = false;
+            // A part swallowed by the remains of a damaged length.
+            if (!part && table->remains < table->count) part = InRemains(element, *table, tag);
         }
     } else {
         g_children.Forget();
@@ -398,7 +470,9 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told)
     if (!searched) {
         met = 0;
         part = TagNextChildSalvaging(element, nullptr, tag, &met);
+        if (!part && table && table->remains < table->count) part = InRemains(element, *table, tag);
     }
+    if (table) Ask(*table, tag, part);
     // A search stops at the part it finds: the damage after it (bytes left
     // of a last child cut short, a sibling swallowed) is looked for once.
     // A record's own children are the record readers' to salvage.
@@ -407,22 +481,241 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told)
         ReportDamageOnce(element);
         if (!part && told && DamagedChildTag(element) == tag) *told = true;
     }
-    // Parts are found among the direct children only; one that a damaged
-    // length put elsewhere is left out, and the user told.
-    if (!part) {
-        if (const byte* misplaced = DisplacedPart(element, tag); misplaced && !g_misplaced.Counted(misplaced)) {
-            g_misplaced.Add(misplaced);
-            ReportDamagedPart(tag);
-        } else if (const byte* standIn = g_current ? RenamedPart(element, tag, table) : nullptr) {
-            if (told) *told = true;
-            if (!g_renamed.Counted(standIn)) {
-                g_renamed.Add(standIn);
-                ReportDamagedPart(tag);
-            }
-        }
-    }
     if (part && TagIsContainer(tag)) g_foundIn.Add(part, element);
     return part;
+}
+
+namespace {
+
+// A FRAME element as a frame's writer leaves one: its information first.
+bool IsFrame(const byte* element)
+{
+    const byte* first = TagGetId(element) == Tag::FRAME ? TagFirstChild(element) : nullptr;
+    return first && TagGetId(first) == Tag::FRAMEINFO;
+}
+
+// Whether the payload of a child holds whole elements one after another
+// up to its end, as a container's does, whatever its tag says (a
+// container whose tag was damaged); `frames` counts the frames among them.
+bool HoldsElements(const byte* child, int* frames = nullptr)
+{
+    const std::uint64_t length = TagGetLength(child);
+    std::uint64_t at = TagHeaderSize;
+    int found = 0;
+    for (; at + TagHeaderSize <= length; at += TagGetLength(child + at)) {
+        const std::uint64_t size = TagGetLength(child + at);
+        if (size < std::uint64_t(TagHeaderSize) || at + size > length) return false;
+        if (IsFrame(child + at)) ++found;
+    }
+    if (frames) *frames = found;
+    return at > TagHeaderSize && std::all_of(child + at, child + length, [](byte b) { return b == 0; });
+}
+
+int AskedIndexOf(const ChildTable& t, std::uint32_t tag)
+{
+    for (std::size_t a = 0; a < t.asked; ++a)
+        if (t.askedTags[a] == tag) return int(a);
+    return -1;
+}
+
+// The asked index of each child of the table that stands in its place,
+// -1 for the others. The children of the tags asked for, taken or not (a
+// second of a tag taken), stand in the order the reader asks for them (the
+// order they are written); those that break it (the fewest: the longest
+// run in order is kept) stand where another part belonged, and those taken
+// among them are out of their place.
+std::array<int, kMostChildren> InPlace(const ChildTable& t, std::uint64_t& outOfPlace)
+{
+    std::array<int, kMostChildren> asked, run, before;
+    asked.fill(-1);
+    outOfPlace = 0;
+    int best = -1;
+    for (std::size_t i = 0; i < t.count; ++i) {
+        asked[i] = AskedIndexOf(t, TagGetId(t.children[i]));
+        if (asked[i] < 0) continue;
+        run[i] = 1;
+        before[i] = -1;
+        for (std::size_t j = 0; j < i; ++j)
+            if (asked[j] >= 0 && asked[j] < asked[i] && run[j] + 1 > run[i]) {
+                run[i] = run[j] + 1;
+                before[i] = int(j);
+            }
+        if (best < 0 || run[i] > run[std::size_t(best)]) best = int(i);
+    }
+    std::uint64_t kept = 0;
+    for (int i = best; i >= 0; i = before[std::size_t(i)]) kept |= std::uint64_t(1) << i;
+    for (std::size_t i = 0; i < t.count; ++i)
+        if (asked[i] >= 0 && !(kept >> i & 1)) {
+            asked[i] = -1;
+            if (t.taken >> i & 1) outOfPlace |= std::uint64_t(1) << i;
+        }
+    return asked;
+}
+
+// The asked indices strictly between which the child at `at` stands: those
+// of the nearest children in place before and after it.
+std::pair<int, int> AskedAround(const ChildTable& t, const std::array<int, kMostChildren>& index, std::size_t at)
+{
+    int low = -1, high = int(t.asked);
+    for (std::size_t i = at; i-- > 0;)
+        if (index[i] >= 0) {
+            low = index[i];
+            break;
+        }
+    for (std::size_t i = at + 1; i < t.count; ++i)
+        if (index[i] >= 0) {
+            high = index[i];
+            break;
+        }
+    return {low, high};
+}
+
+// Tells the parts asked for and missed between the asked indices, of the
+// child's shape (a container for a container, a leaf for a leaf); false
+// for none.
+bool TellMissedBetween(const ChildTable& t, std::pair<int, int> around, const byte* child)
+{
+    bool told = false;
+    const bool container = TagIsContainer(TagGetId(child)) || HoldsElements(child);
+    for (int a = around.first + 1; a < around.second; ++a) {
+        const std::uint32_t tag = t.askedTags[std::size_t(a)];
+        if (t.askedAt[std::size_t(a)] == kMissed && TagIsContainer(tag) == container) {
+            ReportDamagedPart(tag);
+            told = true;
+        }
+    }
+    return told;
+}
+
+bool SameFamily(std::uint32_t a, std::uint32_t b) { return ((a ^ b) & ~TagContainerBit & 0xFFFF0000u) == 0; }
+
+// Parts asked for and missed that a leaf of up to kSearchedLeaf bytes
+// holds at its end: its length was damaged long over them.
+void TellSwallowed(const ChildTable& t)
+{
+    for (std::size_t i = 0; i < t.count; ++i) {
+        const byte* c = t.children[i];
+        const std::uint32_t length = TagGetLength(c);
+        if (TagIsContainer(TagGetId(c)) || length > kSearchedLeaf) continue;
+        const byte* end = c + length;
+        for (const byte* at = c + TagHeaderSize; at + TagHeaderSize <= end; ++at) {
+            if (TagGetLength(at) != std::uint32_t(end - at)) continue;
+            const int asked = AskedIndexOf(t, TagGetId(at));
+            if (asked >= 0 && t.askedAt[std::size_t(asked)] == kMissed) ReportDamagedPart(TagGetId(at));
+        }
+    }
+}
+
+// Whether a part was found inside the child.
+bool HoldsFound(const byte* element, const ChildTable& t, const byte* child)
+{
+    for (std::size_t a = 0; a < t.asked; ++a)
+        if (t.askedAt[a] == kFoundInRemains) {
+            const byte* part = InRemains(element, t, t.askedTags[a]);
+            if (part > child && part < child + TagGetLength(child)) return true;
+        }
+    return false;
+}
+
+// Tells what the children of a complete table that the reader did not
+// take, or took out of their place, stood for.
+void TellChildrenNotTaken(const byte* element, const ChildTable& t)
+{
+    std::uint64_t outOfPlace = 0;
+    const std::array<int, kMostChildren> index = InPlace(t, outOfPlace);
+    for (std::size_t i = 0; i < t.count; ++i) {
+        const byte* c = t.children[i];
+        const std::uint32_t tag = TagGetId(c);
+        const std::pair<int, int> around = AskedAround(t, index, i);
+        if (outOfPlace >> i & 1) {
+            // Taken where another part belonged: its value stands for one
+            // missed there, if any; else the order is merely another.
+            if (TellMissedBetween(t, around, c)) ReportDamagedPart(tag);
+            continue;
+        }
+        if (t.taken >> i & 1) continue;
+        if (IsFrame(c) && AskedIndexOf(t, tag) < 0) {
+            ReportLostFrames(1);
+            continue;
+        }
+        if (int frames = 0; HoldsElements(c, &frames) && frames > 0) ReportLostFrames(frames);
+        const int asked = AskedIndexOf(t, tag);
+        if (asked >= 0) {
+            // A second of a tag taken elsewhere. In its place among the others
+            // (its twins aside), the value read is not this one's: a twin
+            // taken stood for a part missed where it lies. Out of its place,
+            // it stood for a part missed here.
+            std::array<int, kMostChildren> placed = index;
+            for (std::size_t twin = 0; twin < t.count; ++twin)
+                if (TagGetId(t.children[twin]) == tag) placed[twin] = -1;
+            const std::pair<int, int> among = AskedAround(t, placed, i);
+            // A twin whose reader took it whole where this one is in its
+            // place too: this one is the damaged, and stood for a part
+            // missed here.
+            bool twinWhole = false;
+            for (std::size_t twin = 0; twin < t.count; ++twin)
+                twinWhole = twinWhole || (twin != i && (t.taken >> twin & 1) && !(t.damaged >> twin & 1) &&
+                                          TagIsContainer(tag) && TagGetId(t.children[twin]) == tag);
+            if (asked <= among.first || asked >= among.second || twinWhole) {
+                TellMissedBetween(t, twinWhole ? among : around, c);
+                continue;
+            }
+            ReportDamagedPart(tag);
+            placed[i] = asked;
+            for (std::size_t twin = 0; twin < t.count; ++twin)
+                if (twin != i && (t.taken >> twin & 1) && TagGetId(t.children[twin]) == tag)
+                    TellMissedBetween(t, AskedAround(t, placed, twin), t.children[twin]);
+            continue;
+        }
+        if (asked < 0 && TagIsKnown(tag)) {
+            // A part of the vocabulary the reader does not take here: told
+            // by its own tag; of the element's own family, a tag flipped
+            // into it stood for a part missed around it.
+            ReportDamagedPart(tag);
+            if (SameFamily(tag, TagGetId(element))) TellMissedBetween(t, around, c);
+            continue;
+        }
+        // Remains whose parts were found in them are told by the damage
+        // that left them.
+        if (HoldsFound(element, t, c)) continue;
+        if (!TellMissedBetween(t, around, c)) ReportDamagedPart(TagIsKnown(tag) ? tag : TagGetId(element));
+    }
+}
+
+}  // namespace
+
+void TakeChild(const byte* element, const byte* child)
+{
+    if (!g_current || !element) return;
+    ChildTable& t = ChildrenOf(element);
+    for (std::size_t i = 0; i < t.count; ++i)
+        if (t.children[i] == child) t.taken |= std::uint64_t(1) << i;
+}
+
+void MarkDamagedChild(const byte* element, const byte* child)
+{
+    ChildTable* t = g_current && element ? g_children.Of(element) : nullptr;
+    for (std::size_t i = 0; t && i < t->count; ++i)
+        if (t->children[i] == child) t->damaged |= std::uint64_t(1) << i;
+}
+
+void AccountForChildren(const byte* element)
+{
+    if (!g_current || !element) return;
+    ChildTable* table = g_children.Of(element);
+    if (!table) return;
+    if (!table->complete || table->tail) ReportDamageOnce(element);
+    if (table->complete) {
+        bool missed = false;
+        for (std::size_t a = 0; a < table->asked && !missed; ++a) missed = table->askedAt[a] == kMissed;
+        // A sound element: every child taken, in its place, or missed
+        // optional parts only.
+        bool untaken = table->count < 64 ? table->taken != (std::uint64_t(1) << table->count) - 1
+                                         : table->taken != ~std::uint64_t(0);
+        if (untaken || missed) TellChildrenNotTaken(element, *table);
+        if (missed) TellSwallowed(*table);
+    }
+    table->element = nullptr;
 }
 
 void StartElementRead()
@@ -430,7 +723,6 @@ void StartElementRead()
     g_damaged.Clear();
     g_misplaced.Clear();
     g_checked.Clear();
-    g_renamed.Clear();
     g_children.Forget();
     g_foundIn.Clear();
 }
@@ -440,6 +732,7 @@ const byte* NextListedPart(const byte* element, const byte* child, std::uint32_t
     unsigned met = 0;
     const byte* part = TagNextChildSalvaging(element, child, tag, &met);
     if (met) ReportDamagedPart(tag);
+    if (g_current && element) Ask(ChildrenOf(element), tag, part);
     // At the end of a list whose length was damaged short: the children it
     // left after it in its parent are lost.
     const byte* parent = part || !element ? nullptr : g_foundIn.ParentOf(element);

@@ -83,9 +83,18 @@ void ReportMendedPart();
 void ReportFramesPutBack(int count);
 void ReportItemsPutBack(int count);
 
+// The part of the message a damaged tag is told under: values the user
+// sees one by one (an item's name, date, level; a thermogram's emissivity,
+// temperatures, humidity, distance) by their own tag, the rest by the
+// container of their family (a calibration value under CALIB, a frame's
+// readings under FRAMEINFO, an area under AREASLIST). Two tags of one
+// group are one line of the message and one damaged part.
+std::uint32_t DamagedPartGroup(std::uint32_t tag);
+
 // Counts one damaged part left out, as ReportDroppedPart, and names it:
 // the tag of the part, and the text id of what the user sees for want of
-// it, or 0.
+// it, or 0. A part of a group the innermost open report told already is
+// not counted again; an effect given replaces the one told.
 void ReportDamagedPart(std::uint32_t part, int effect = 0);
 // Names a part whose damage was counted already (by the searches inside
 // it), with what the user sees for want of it.
@@ -95,8 +104,8 @@ void NameDamagedPart(std::uint32_t part, int effect = 0);
 // with what the user sees; counted as mended and named when it was not
 // told.
 void MendDamagedPart(std::uint32_t part, int effect = 0);
-// Whether the innermost open report named the part: a reader that refuses
-// a part whose damaged length its parent's search told counts it no more.
+// Whether the innermost open report told a part of the tag's group in the
+// item being read.
 bool DamagedPartNamed(std::uint32_t part);
 // The damaged parts left out so far in the innermost open report (0
 // without one): a reader compares it around a part's read to learn
@@ -108,24 +117,31 @@ int DroppedSoFar();
 // once for the element: every such search from its first child meets the
 // same damaged child, however many parts a reader looks for; so is damage
 // after the part it finds (TagChildrenAreWhole). Such damage is named by
-// the damaged child's tag where it can be read, else by element's. A part
-// that is not among the children, because a damaged length put it out of
-// its place, is reported as a dropped part too, once: swallowed at the end
-// of a child whose length runs over it (the last child of a container, or
-// inside a leaf of up to 1 KiB), or left after element in the element a
-// search found it in, when element's length falls short of it. So is a
-// part missing while element holds a child whose tag is outside the
-// vocabulary and nearest (in bits) to the part's: a part whose own tag
-// was damaged. A part simply missing, with no such child in its place, is
-// no damage: files of older versions lack optional parts.
-// told, when given, is set when the part is missing because its own tag or
+// the damaged child's tag where it can be read, else by element's. The
+// child found is taken into the model: AccountForChildren tells the
+// children of element that no search took. A part simply missing is no
+// damage: files of older versions lack optional parts.
+// told, when given, is set when the part is missing because its own
 // length was damaged (told as left out, named by its tag).
 const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told = nullptr);
-// Reports, once for the element, damage among its children that a search
-// may not reach (TagChildrenAreWhole); FindSalvagedPart does so for every
-// element but a RECORD, whose reader calls this where it salvages nothing
-// of its own.
-void CheckChildrenWhole(const byte* element);
+// A child of element that a reader took without searching for it (a
+// frame found by what it is).
+void TakeChild(const byte* element, const byte* child);
+// A child of element that its reader refused or found damaged: of two
+// children of one tag, the one that stood for another part.
+void MarkDamagedChild(const byte* element, const byte* child);
+// A reader done with the children of a container says so: every child it
+// did not take is told, by what it stood for. A child of an unknown tag, of
+// a tag the reader never asked for, or a second one of a tag it took
+// stands for the parts the reader asked for and missed between the parts
+// taken around it (a tag flipped into another: the two values both);
+// where it stands for none it is told by its own tag, or its container's.
+// A FRAME among them is a frame lost, and so is each FRAME inside one. A
+// part asked for and missed that the length of a leaf before it swallowed
+// is told too, and so is damage that no search met (bytes after the last
+// child, children in a container of 16 bytes or less). Nothing for an
+// element whose searches the open report did not see (none is open).
+void AccountForChildren(const byte* element);
 // A reader goes on in a copy of `length` bytes from `from` at `to`:
 // damage counted in an element there counts as counted in its copy.
 void ReadingCopy(const byte* from, const byte* to, std::size_t length);
@@ -138,5 +154,5 @@ void StartElementRead();
 // reported as dropped too, since the list will not write it back, and so,
 // at the end of a list that a search found, is each child with the tag
 // that follows the list in that search's element (the list's length was
-// damaged short before them).
+// damaged short before them). The child found is taken.
 const byte* NextListedPart(const byte* element, const byte* child, std::uint32_t tag);

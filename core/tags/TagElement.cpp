@@ -155,8 +155,14 @@ const byte* TagNextChildSalvaging(const byte* parent, const byte* child, std::ui
 
 bool TagChildrenAreWhole(const byte* element)
 {
-    if (!element || !TagIsContainer(TagGetId(element)) || TagGetLength(element) <= 16) return true;
+    if (!element || !TagIsContainer(TagGetId(element))) return true;
     const std::uint64_t length = TagGetLength(element);
+    // No child is walked in a container of 16 bytes or less: its payload is
+    // whole as padding only.
+    if (length <= 16)
+        return length < std::uint64_t(2 * TagHeaderSize) &&
+               std::all_of(element + std::min<std::uint64_t>(length, TagHeaderSize), element + length,
+                           [](byte b) { return b == 0; });
     std::uint64_t at = TagHeaderSize;
     while (at + TagHeaderSize <= length) {
         const byte* child = TagChildAt(element, element + at);

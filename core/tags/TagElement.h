@@ -112,9 +112,9 @@ const byte* TagNextChildSalvaging(const byte* parent, const byte* child, std::ui
 // Whether a container's children are whole: sound children one after
 // another up to its end (fewer than 8 zero bytes of padding may follow),
 // none of them tagged as the container itself (such elements never nest:
-// one inside another was swallowed by a damaged length). True for an
-// element that has no children (a leaf, or a container of 16 bytes or
-// less).
+// one inside another was swallowed by a damaged length). True for a leaf;
+// for a container of 16 bytes or less, whose children no walk enters, only
+// when its payload is padding (fewer than 8 zero bytes).
 bool TagChildrenAreWhole(const byte* element);
 
 // Mutable variants for callers that own a writable buffer.

@@ -167,6 +167,8 @@ bool VCalib::ReadTag(const byte* elem)
     for (int i = 0; i < TableSize; ++i) Table[i] = float(TagLoadI16(values + 2 * i) * 0.1);
     for (const InfoLeaf& leaf : InfoLeaves)
         if (const byte* e = FindSalvagedPart(info, leaf.tag)) LoadValue(*this, leaf, TagGetU32(e));
+    AccountForChildren(info);
+    AccountForChildren(elem);
     return true;
 }
 

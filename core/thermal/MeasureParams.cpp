@@ -41,6 +41,7 @@ bool VMeasureParams::ReadTag(const byte* elem)
     // Elements from before the scale existed: the scale was the distance.
     Scale = Dist;
     ReadScaled(elem, MP_SCALE, 0.001, Scale);
+    AccountForChildren(elem);
     return true;
 }
 

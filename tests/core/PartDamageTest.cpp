@@ -190,10 +190,11 @@ TEST_F(PartDamageTest, EachPartKindLosesOnlyItselfAndSaysWhatTheUserSees)
     const std::string still = "\"" + names[2] + "\"";
     struct Case {
         std::string path;
-        bool tag;  // the tag's lowest bit flipped, else the length changed by `by`
+        bool tag;  // the tag's bits in `flip` flipped, else the length changed by `by`
         std::string line;
         std::function<void(const VProjectDocument&)> check;
         std::int64_t by = -4;
+        std::uint32_t flip = 1;
     };
     const auto stillRecord = [](const VProjectDocument& d) {
         return dynamic_cast<const VQuirnRecord*>(VProjectDocument::Next(VProjectDocument::Next(d.First()))->Record());
@@ -209,7 +210,7 @@ TEST_F(PartDamageTest, EachPartKindLosesOnlyItselfAndSaysWhatTheUserSees)
         {"2/CALIB/CALIBINFO", true, line(still, 9924029, 9924229, 9924219), noTemperatures},
         {"2/CALIB/CALIBDATA", true, line(still, 9924029, 9924229, 9924219), noTemperatures},
         {"2/CALIB/CALIBDATA", false, line(still, 9924029, 9924229, 9924219), noTemperatures},
-        {"2/FOTO", true, line(still, 9924039, 9924229, 0), nullptr},
+        {"2/FOTO", true, line(still, 9924039, 9924229, 9924289), nullptr},
         {"2/FOTO/FOTOINFO", true, line(still, 9924039, 9924229, 9924289), nullptr},
         {"2/AREASLIST", true, line(still, 9924059, 9924229, 0),
          [&](const VProjectDocument& d) { EXPECT_EQ(stillRecord(d)->Areas.Count, 0); }},
@@ -220,6 +221,15 @@ TEST_F(PartDamageTest, EachPartKindLosesOnlyItselfAndSaysWhatTheUserSees)
         {"5/LINK/LNK_FILENAME", true, line("\"" + names[5] + "\"", 9924189, 9924229, 9924269), nullptr},
         {"3/RECORDINFO/RI_NAME", true, line(LanguageText(9924009) + "4", 9924099, 9924229, 9924249), nullptr},
         {"1/RECORDINFO/RI_PARAMS", true, line("\"" + names[1] + "\"", 9924109, 9924229, 0), nullptr},
+        // A name cut short is shown as far as it was read, and said so.
+        {"1/RECORDINFO/RI_NAME", false, line("\"Boiler r\"", 9924099, 9924409, 9924399), nullptr,
+         16 - std::int64_t(8 + 256)},
+        // The ambient temperature's tag flipped into the atmosphere's: both
+        // values are told, each with what it changes.
+        {"2/MEASUREPARAMS/MP_TAMB", true, line(still, 9924329, 9924229, 9924379), nullptr, -4,
+         Tag::MP_TAMB ^ Tag::MP_TATM},
+        {"2/MEASUREPARAMS/MP_TAMB", true, line(still, 9924339, 9924229, 9924379), nullptr, -4,
+         Tag::MP_TAMB ^ Tag::MP_TATM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + (c.tag ? " tag" : " length"));
@@ -227,7 +237,7 @@ TEST_F(PartDamageTest, EachPartKindLosesOnlyItselfAndSaysWhatTheUserSees)
         const std::uint32_t length = TagGetLength(At(sound, at));
         const Outcome o = Load([&](std::string& b) {
             if (c.tag)
-                FlipTagBit(b, at, 0);
+                TagStoreU32(reinterpret_cast<byte*>(b.data()) + at, TagGetId(At(sound, at)) ^ c.flip);
             else
                 SetLength(b, at, std::uint32_t(length + c.by));
         });

@@ -164,7 +164,8 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
              AddLength(b, frame2, 1 << 20);
          }), 4},
         {"damaged record child before the frames", with([&](Bytes& b) { AddLength(b, calib, 3); }), 4},
-        // A damaged part loses only itself, whatever its length says.
+        // A damaged part loses only itself, whatever its length says: the
+        // calibration is lost, told, and the thermogram kept.
         {"record child running past the record", with([&](Bytes& b) { AddLength(b, calib, 1 << 24); }), 4, true},
         {"second frame list", with([&](Bytes& b) {
              Bytes copy(b.begin() + std::ptrdiff_t(list), b.begin() + std::ptrdiff_t(listEnd));
@@ -177,11 +178,12 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
         {"frame list of 16 bytes", with([&](Bytes& b) { TagStoreU32(&b[list + 4], 16); }), 4, true},
         {"frame list ending inside a frame",
          with([&](Bytes& b) { TagStoreU32(&b[list + 4], std::uint32_t(frame1 - list + 40)); }), 4, true},
+        // A whole frame among the record's parts joins the list.
         {"frame beside the list", with([&](Bytes& b) {
              Bytes copy(b.begin() + std::ptrdiff_t(frame1), b.begin() + std::ptrdiff_t(frame2));
              b.insert(b.begin() + std::ptrdiff_t(calib), copy.begin(), copy.end());
              AddLength(b, 0, std::int64_t(copy.size()));
-         }), 4, true},
+         }), 5, true},
         {"record swallowing the item after it",
          with([&](Bytes& b) { AddLength(b, 0, std::int64_t(after.size())); }), 4, true},
         // Frames are the list's whatever its length says, also those a short

@@ -288,7 +288,13 @@ TEST(TagElement, ChildrenAreWholeUpToZeroPaddingAndNoneNestsInItsOwnKind)
         {"a child of its own kind", Box(0x01000000, {a, Box(0x01000000, {b})}), false},
         {"a child of its own kind deeper down", Box(0x01000000, {Box(0x02000000, {Box(0x01000000, {a})})}), true},
         {"a leaf", a, true},
-        {"a container of 16 bytes", Box(0x01000000, {Bytes{1, 2, 3, 4, 5, 6, 7, 8}}), true},
+        // No walk enters a container of 16 bytes or less: its payload is
+        // whole only as padding.
+        {"a container of 16 bytes", Box(0x01000000, {Bytes{1, 2, 3, 4, 5, 6, 7, 8}}), false},
+        {"a container of 16 zero bytes", Box(0x01000000, {Bytes(8, 0)}), false},
+        {"a container of 12 bytes of padding", Box(0x01000000, {Bytes(4, 0)}), true},
+        {"a container of 12 bytes", Box(0x01000000, {Bytes{0, 0, 0, 1}}), false},
+        {"an empty container", Box(0x01000000, {}), true},
     };
     for (const auto& c : cases) EXPECT_EQ(TagChildrenAreWhole(c.element.data()), c.whole) << c.what;
     EXPECT_TRUE(TagChildrenAreWhole(nullptr));
