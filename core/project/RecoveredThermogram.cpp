@@ -122,11 +122,11 @@ std::unique_ptr<VQuirnRecord> RecoverThermogram(const byte* element, std::uint32
     r.Info.Type = rtQuirn;
     for (const std::uint32_t tag : {Tag::CALIB, Tag::MEASUREPARAMS, Tag::VIEWPARAMS})
         if (!part(tag) && !toldOf(tag)) ReportDamagedPart(tag, EffectOf(tag));
-    ReadRecordPart(r.Calib, part(Tag::CALIB), Tag::CALIB, EffectOf(Tag::CALIB));
-    ReadRecordPart(r.MeasureParams, part(Tag::MEASUREPARAMS), Tag::MEASUREPARAMS, 0);
-    ReadRecordPart(r.ViewParams, part(Tag::VIEWPARAMS), Tag::VIEWPARAMS, 0);
-    ReadRecordPart(r.Foto, part(Tag::FOTO), Tag::FOTO, EffectOf(Tag::FOTO));
-    ReadRecordPart(r.Audio, part(Tag::AUDIO), Tag::AUDIO, 0);
-    ReadRecordPart(r.Areas, part(Tag::AREASLIST), Tag::AREASLIST, 0);
+    ReadRecordPart(r.Calib, element, part(Tag::CALIB), Tag::CALIB);
+    ReadRecordPart(r.MeasureParams, element, part(Tag::MEASUREPARAMS), Tag::MEASUREPARAMS);
+    ReadRecordPart(r.ViewParams, element, part(Tag::VIEWPARAMS), Tag::VIEWPARAMS);
+    ReadRecordPart(r.Foto, element, part(Tag::FOTO), Tag::FOTO);
+    ReadRecordPart(r.Audio, element, part(Tag::AUDIO), Tag::AUDIO);
+    ReadRecordPart(r.Areas, element, part(Tag::AREASLIST), Tag::AREASLIST);
     return record;
 }

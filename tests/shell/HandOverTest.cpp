@@ -6,10 +6,12 @@
 #include <QProcess>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include <unistd.h>
 
+#include "platform/base/Files.h"
 #include "shell/HandOver.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/WaitBound.h"
@@ -169,9 +171,11 @@ TEST_F(ShellTest, OneHandOverToldInOneMessageWithoutItsEmptyNames)
     MainForm->HandOverText("QUIRNQM1OpenFileList\r\r" + missing1 + "\r" + a + "\r\r" + bad + "\r" + good + "\r" +
                            missing2 + "\r");
     EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{a, good}));
-    // The file that is no project is listed with the reason.
+    // Each file that could not be opened is listed with the reason.
+    const std::string absent = "\n" + SystemErrorText(ENOENT);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123089) + a + "\n\n" + LanguageText(123099) + missing1 +
-                                                   "\n" + bad + "\n" + LanguageText(9925039) + "\n" + missing2});
+                                                   absent + "\n" + bad + "\n" + LanguageText(9925039) + "\n" +
+                                                   missing2 + absent});
     EXPECT_EQ(refreshes, 3);
 }
 
@@ -334,7 +338,7 @@ TEST_F(ShellTest, HandOverServerCutsOffAPeerThatSendsTooMuch)
         while (services.Boxes.empty() && clock.elapsed() < kEventWaitMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         std::string cut(kind.limit - std::string(kind.header).size() - 1 - a.size() - 1, 'y');
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123099) + cut});
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123099) + cut + "\n" + SystemErrorText(ENAMETOOLONG)});
         sender.join();
         ASSERT_FALSE(OpenedFiles().empty());
         EXPECT_EQ(OpenedFiles().back(), a);
@@ -356,7 +360,8 @@ TEST_F(ShellTest, APeerThatHangsUpBeforeItsZeroHasItsNamesOpened)
         std::vector<std::string> opened, told;
     } cases[] = {
         {"after a whole name", MakeHandOverText({a, b}), {a, b}, {}},
-        {"inside a name", MakeHandOverText({c, cut}), {a, b, c}, {LanguageText(123099) + cut}},
+        {"inside a name", MakeHandOverText({c, cut}), {a, b, c},
+         {LanguageText(123099) + cut + "\n" + SystemErrorText(ENOENT)}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
