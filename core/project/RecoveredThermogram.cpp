@@ -72,8 +72,10 @@ std::unique_ptr<VQuirnRecord> RecoverThermogram(const byte* element, std::uint32
     while (end - at >= TagHeaderSize) {
         if (WholePart(at, end)) {
             const int i = PartIndex(TagGetId(at));
+            // A part met twice: one of the two stood for another part, and
+            // the one not read is told by its tag.
             if (found[std::size_t(i)])
-                ReportDroppedPart();
+                ReportDamagedPart(TagGetId(at), EffectOf(TagGetId(at)));
             else
                 found[std::size_t(i)] = at;
             at += TagGetLength(at);
