@@ -29,13 +29,12 @@
 #include "core/tags/Tags.h"
 #include "platform/base/Files.h"
 #include "platform/base/UserInterface.h"
+#include "bench/LoadMeasure.h"
 #include "tools/SampleProject.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using namespace LoadMeasure;
 
 const std::string& Folder()
 {
@@ -47,52 +46,7 @@ const std::string& Folder()
     return folder;
 }
 
-// Answers every box at once and times the gaps between the load's event
-// pumps, as the window would see them.
-class PumpTimer : public UserInterface {
-public:
-    int MessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
-    void ProcessMessages() override { Mark(); }
-    void Progress(int, int) override {}
-    void Mark()
-    {
-        const auto now = Clock::now();
-        longest = std::max(longest, std::chrono::duration<double>(now - last).count());
-        last = now;
-    }
-    Clock::time_point last = Clock::now();
-    double longest = 0;
-};
-
-// One read of the whole file into memory that is fresh, as the load's
-// records are.
-double FreshReadSeconds(const std::string& file)
-{
-    const std::int64_t size = FileSize(file);
-    const auto t0 = Clock::now();
-    std::unique_ptr<char[]> memory(new char[std::size_t(size)]);
-    const int fd = open(file.c_str(), O_RDONLY);
-    if (fd < 0) std::abort();
-    for (std::int64_t at = 0; at < size;) {
-        const ssize_t n = read(fd, memory.get() + at, std::size_t(std::min<std::int64_t>(size - at, 1 << 30)));
-        if (n <= 0) std::abort();
-        at += n;
-    }
-    close(fd);
-    benchmark::DoNotOptimize(memory.get());
-    return Seconds(t0);
-}
-
 constexpr int kItems = 100000;
-
-std::string RecordBytes(VRecord& record, std::uint32_t level)
-{
-    record.Info.Level = level;
-    std::string bytes(std::size_t(GetRecordTagSize(&record)), '\0');
-    if (MakeRecordTag(&record, reinterpret_cast<byte*>(bytes.data()), int(bytes.size())) != int(bytes.size()))
-        std::abort();
-    return bytes;
-}
 
 // A project of kItems text items; damaged, each item's length runs to the
 // end of the file.
@@ -151,18 +105,6 @@ void LoadItemsRunningToTheEnd(benchmark::State& state)
     state.counters["damaged_per_whole"] = damagedLoad / wholeLoad;
 }
 
-long StatusKB(const char* field)
-{
-    long kb = -1;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            if (std::strncmp(line, field, std::strlen(field)) == 0) kb = std::atol(line + std::strlen(field));
-        std::fclose(f);
-    }
-    return kb;
-}
-
 // The long sequence with its info's length set to 0.
 std::string HeadDamagedSequence(int frames)
 {
@@ -180,55 +122,6 @@ std::string HeadDamagedSequence(int frames)
     if (pwrite(fd, zero, 4, off_t(info + 4)) != 4) std::abort();
     close(fd);
     return name;
-}
-
-struct LongLoad {
-    double seconds, peakPerFile, longestGap;
-    int frames;
-};
-
-// The load in a child process, so that its peak memory is its own.
-LongLoad LoadInChild(const std::string& file)
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) std::abort();
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        PumpTimer pumps;
-        SetUserInterface(&pumps);
-        if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", f);
-            std::fclose(f);
-        }
-        const long before = StatusKB("VmRSS:");
-        LongLoad r{};
-        pumps.last = Clock::now();
-        const auto t0 = Clock::now();
-        {
-            VProjectDocument document;
-            const VProjectLoadResult result = document.Load(file, false);
-            pumps.Mark();
-            r.seconds = Seconds(t0);
-            const auto* t = dynamic_cast<const VQuirnRecord*>(document.First() && document.First()->ChildCount()
-                                                                  ? document.First()->Child(0)->Record()
-                                                                  : nullptr);
-            if (!result.Ok || !t) _exit(2);
-            r.frames = t->Frames.GetCount();
-            r.peakPerFile = double(StatusKB("VmHWM:") - before) * 1024.0 / double(FileSize(file));
-        }
-        r.longestGap = pumps.longest;
-        const bool sent = write(pipeFds[1], &r, sizeof r) == ssize_t(sizeof r);
-        _exit(sent ? 0 : 3);
-    }
-    close(pipeFds[1]);
-    LongLoad r{};
-    const bool got = read(pipeFds[0], &r, sizeof r) == ssize_t(sizeof r);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
-    return r;
 }
 
 void LoadSequenceDamagedAtItsHead(benchmark::State& state)

@@ -44,13 +44,14 @@
 #include "platform/base/Files.h"
 #include "platform/base/UserInterface.h"
 #include "platform/forms/PaintBox.h"
+#include "bench/LoadMeasure.h"
 #include "tools/SampleProject.h"
 #include "view/MDIChild.h"
 #include "view/ThermogramView.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace LoadMeasure;
 
 std::string ProjectFile()
 {
@@ -154,15 +155,6 @@ void IdleTicks(benchmark::State& state)
 
 constexpr int kItems = 100000;
 
-std::string RecordBytes(VRecord& record, std::uint32_t level)
-{
-    record.Info.Level = level;
-    std::string bytes(std::size_t(GetRecordTagSize(&record)), '\0');
-    if (MakeRecordTag(&record, reinterpret_cast<byte*>(bytes.data()), int(bytes.size())) != int(bytes.size()))
-        std::abort();
-    return bytes;
-}
-
 // A project of kItems text items; damaged, each item's kind is unknown, so
 // no item can be read and the load searches past each one for the next.
 std::string ManyItemsFile(bool damaged)
@@ -197,17 +189,6 @@ public:
     void Progress(int, int) override {}
 };
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-// Page faults the process has taken: each a first touch of a page of
-// memory (or of the file's pages mapped in).
-long PageFaults()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_minflt + u.ru_majflt;
-}
-
 double LoadSeconds(const std::string& file, int expectedItems, long* faults = nullptr)
 {
     const long faultsBefore = PageFaults();
@@ -217,28 +198,6 @@ double LoadSeconds(const std::string& file, int expectedItems, long* faults = nu
     const double seconds = Seconds(t0);
     if (faults) *faults += PageFaults() - faultsBefore;
     if (!result.Ok || document.Totals().ItemCount != expectedItems) std::abort();
-    return seconds;
-}
-
-// One read of the whole file into memory that is fresh, as the memory a
-// load fills is (the frames of a sequence, the records of many items).
-double FreshReadSeconds(const std::string& file, long* faults = nullptr)
-{
-    const std::int64_t size = FileSize(file);
-    const long faultsBefore = PageFaults();
-    const auto t0 = Clock::now();
-    std::unique_ptr<char[]> memory(new char[std::size_t(size)]);
-    const int fd = open(file.c_str(), O_RDONLY);
-    if (fd < 0) std::abort();
-    for (std::int64_t at = 0; at < size;) {
-        const ssize_t n = read(fd, memory.get() + at, std::size_t(std::min<std::int64_t>(size - at, 1 << 30)));
-        if (n <= 0) std::abort();
-        at += n;
-    }
-    close(fd);
-    benchmark::DoNotOptimize(memory.get());
-    const double seconds = Seconds(t0);
-    if (faults) *faults += PageFaults() - faultsBefore;
     return seconds;
 }
 
@@ -285,84 +244,6 @@ std::string LongSequenceFile(int frames)
     return name;
 }
 
-long StatusKB(const char* field)
-{
-    long kb = -1;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            if (std::strncmp(line, field, std::strlen(field)) == 0) kb = std::atol(line + std::strlen(field));
-        std::fclose(f);
-    }
-    return kb;
-}
-
-// Times the gaps between the load's event pumps, as the window would see
-// them; boxes are answered at once.
-class PumpTimer : public UserInterface {
-public:
-    int MessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
-    void ProcessMessages() override { Mark(); }
-    void Progress(int, int) override {}
-    void Mark()
-    {
-        const auto now = Clock::now();
-        longest = std::max(longest, std::chrono::duration<double>(now - last).count());
-        last = now;
-    }
-    Clock::time_point last = Clock::now();
-    double longest = 0;
-};
-
-struct LongLoad {
-    double seconds, peakPerFile, longestGap;
-};
-
-// The load in a child process, so that its peak memory is its own: the
-// peak is reset, the project loaded, and the growth of the peak over the
-// memory before the load taken.
-LongLoad LoadInChild(const std::string& file, int frames)
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) std::abort();
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        PumpTimer pumps;
-        SetUserInterface(&pumps);
-        if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", f);
-            std::fclose(f);
-        }
-        const long before = StatusKB("VmRSS:");
-        LongLoad r{};
-        pumps.last = Clock::now();
-        const auto t0 = Clock::now();
-        {
-            VProjectDocument document;
-            const VProjectLoadResult result = document.Load(file, false);
-            pumps.Mark();
-            r.seconds = Seconds(t0);
-            const auto* t = dynamic_cast<const VQuirnRecord*>(document.First() && document.First()->ChildCount()
-                                                                  ? document.First()->Child(0)->Record()
-                                                                  : nullptr);
-            if (!result.Ok || !t || t->Frames.GetCount() != frames) _exit(2);
-            r.peakPerFile = double(StatusKB("VmHWM:") - before) * 1024.0 / double(FileSize(file));
-        }
-        r.longestGap = pumps.longest;
-        const bool sent = write(pipeFds[1], &r, sizeof r) == ssize_t(sizeof r);
-        _exit(sent ? 0 : 3);
-    }
-    close(pipeFds[1]);
-    LongLoad r{};
-    const bool got = read(pipeFds[0], &r, sizeof r) == ssize_t(sizeof r);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
-    return r;
-}
-
 void OpenLongSequence(benchmark::State& state)
 {
     const char* env = getenv("QUIRN_BENCH_FRAMES");
@@ -374,7 +255,8 @@ void OpenLongSequence(benchmark::State& state)
     std::vector<double> ratios, peaks, gaps, opens, reads;
     for (auto _ : state) {
         reads.push_back(FreshReadSeconds(file));
-        const LongLoad load = LoadInChild(file, frames);
+        const LongLoad load = LoadInChild(file);
+        if (load.frames != frames) std::abort();
         opens.push_back(load.seconds);
         ratios.push_back(load.seconds / reads.back());
         peaks.push_back(load.peakPerFile);
