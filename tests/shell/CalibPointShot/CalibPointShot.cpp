@@ -29,6 +29,7 @@
 #include "shell/StartupForms.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ShotSetup.h"
+#include "tests/support/ShotWalk.h"
 #include "tests/support/XInput.h"
 
 namespace {
@@ -42,39 +43,7 @@ bool Active(const QWidget* w)
            QApplication::activeWindow() == w;
 }
 
-// A step of the walk: it waits (from the event loop of whatever window is
-// modal by then) until its condition holds or the wait ends, and then acts.
-struct Step {
-    std::string Waits;  // what the condition is, for the report
-    std::function<bool()> Ready;
-    std::function<void()> Act;
-    // A condition the user does not see for itself is awaited only: what
-    // the keys do afterwards is checked by the steps after it.
-    bool Awaited = false;
-};
-
-// Runs the steps one after another, each polled by a timer of its own so
-// that it runs inside the modal loop a step before it opened.
-void Walk(std::vector<Step> steps, std::size_t at = 0, int waited = 0)
-{
-    if (at >= steps.size()) return;
-    QTimer::singleShot(50, [steps = std::move(steps), at, waited]() mutable {
-        const Step& s = steps[at];
-        const bool ready = s.Ready();
-        if (!ready && waited < kEventWaitMs) {
-            Walk(std::move(steps), at, waited + 50);
-            return;
-        }
-        // A step that never became ready is reported; the walk goes on, as
-        // the user would, so the list shows what the keys did.
-        if (!s.Awaited)
-            Check(ready, s.Waits);
-        else if (!ready)
-            std::printf("not seen in time: %s\n", s.Waits.c_str());
-        s.Act();
-        Walk(std::move(steps), at + 1, 0);
-    });
-}
+using Shot::Step;
 
 }  // namespace
 
@@ -151,7 +120,7 @@ int main(int argc, char** argv)
                              for (float t : calib->Points) std::printf("list: %.1f\n", double(t));
                              calib->Hide();
                          }});
-        Walk(std::move(steps));
+        Shot::Walk(Check, std::move(steps));
         // The window opens modally from the camera window; this one returns
         // when the walk hides it.
         calib->ShowModal();
