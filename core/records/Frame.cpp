@@ -206,8 +206,12 @@ bool VFrame::ReadTag(const byte* element)
     if (!info || !data) return false;
     DataMode = mode;
 
-    // A missing time stamp keeps the cleared one, the moment of reading.
-    if (const byte* e = Child(info, FRI_DATETIME)) DateTime = TagGetDateTime(e);
+    // A missing time stamp keeps the cleared one, the moment of reading; a
+    // damaged one is told, and the frame has no date rather than another.
+    if (const byte* e = Child(info, FRI_DATETIME); e && !TagGetDateTime(e, DateTime)) {
+        DateTime = 0;
+        ReportDamagedPart(FRI_DATETIME, 9924419);
+    }
     const std::pair<std::uint32_t, std::int32_t VFrame::*> geometry[] = {
         {FRI_WIDTH, &VFrame::Width}, {FRI_HEIGHT, &VFrame::Height}, {FRI_LEFT, &VFrame::Left},
         {FRI_TOP, &VFrame::Top},     {FRI_RIGHT, &VFrame::Right},   {FRI_BOTTOM, &VFrame::Bottom},

@@ -231,6 +231,7 @@ std::uint32_t DamagedPartGroup(std::uint32_t tag)
 {
     using namespace Tag;
     switch (tag) {
+    case FRI_DATETIME:
     case RI_TYPE:
     case RI_LEVEL:
     case RI_DATETIME:

@@ -84,11 +84,12 @@ void ReportFramesPutBack(int count);
 void ReportItemsPutBack(int count);
 
 // The part of the message a damaged tag is told under: values the user
-// sees one by one (an item's name, date, level; a thermogram's emissivity,
-// temperatures, humidity, distance) by their own tag, the rest by the
-// container of their family (a calibration value under CALIB, a frame's
-// readings under FRAMEINFO, an area under AREASLIST). Two tags of one
-// group are one line of the message and one damaged part.
+// sees one by one (an item's name, date, level; a frame's date; a
+// thermogram's emissivity, temperatures, humidity, distance) by their own
+// tag, the rest by the container of their family (a calibration value
+// under CALIB, a frame's readings under FRAMEINFO, an area under
+// AREASLIST). Two tags of one group are one line of the message and one
+// damaged part.
 std::uint32_t DamagedPartGroup(std::uint32_t tag);
 
 // Counts one damaged part left out, as ReportDroppedPart, and names it:

@@ -59,9 +59,27 @@ struct Patch {
 // to an item's own header, a part flipped into a FRAMESLIST, and damaged
 // lengths of a thermogram's RECORDINFO or CALIB wait for it to find frames
 // by what they are. A tag flipped into a value of its own family that its
-// container lacks (an optional value the writer leaves out) stands where
-// that value would stand: no account of the bytes tells it from a sound
-// one.
+// container lacks (an optional value the writer leaves out) is checked
+// like any other damage where the bytes tell it (a value out of its range,
+// a value that counts only beside one that is gone); the flips below stand
+// where a sound file holds that value, of the same size and in its range,
+// and no account of the bytes tells them from a sound one.
+struct Flip {
+    std::uint32_t from, to;
+};
+constexpr Flip kAbsentOptionalValues[] = {
+    // A frame's case temperature as a remote sensor's reading: a camera
+    // with a remote sensor and without a case sensor writes the same.
+    {Tag::FRI_TCAS2, Tag::FRI_TRMT2},
+    // A frame's plane under another of the three data modes, each of
+    // the same size.
+    {Tag::FRAMEDATA, Tag::FRAMEDATA_N1P},
+    // The atmosphere's second coefficient as the curve's linear one: a
+    // calibration keeps the coefficients the camera sent, whichever of
+    // table and curve converts, and a missing one has its default.
+    {Tag::CI_BATM, Tag::CI_CCAL1},
+};
+
 enum class Row {
     Checked,
     AwaitsItemReader,
@@ -201,7 +219,10 @@ protected:
             for (const LoadAccount::Element& s : sound.elements)
                 held = held || (s.parent == e.parent && s.item == e.item && s.tag == tag);
             const bool family = ((tag ^ e.tag) & 0xFFFF0000u) == 0;
-            return TagIsKnown(tag) && family && !held ? Row::AbsentOptionalValue : Row::Checked;
+            if (!TagIsKnown(tag) || !family || held) return Row::Checked;
+            for (const Flip& f : kAbsentOptionalValues)
+                if (f.from == e.tag && f.to == tag) return Row::AbsentOptionalValue;
+            return Row::Checked;
         };
         for (const LoadAccount::Element* e : all) {
             // Runs of 1, 2, 3, 4 and 8 bits of the tag flipped, starting in
