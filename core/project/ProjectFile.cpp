@@ -2,6 +2,7 @@
 // into it.
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "core/project/DamageSummary.h"
 #include "core/project/DamagedParts.h"
@@ -27,6 +28,64 @@ void ShowBox(int textId, unsigned icon) { ShowMessageBox(LanguageText(textId), "
 
 // Progress ends with a maximum of 0.
 void EndProgress() { ShowProgress(0, 0); }
+
+// Whether an item lies at `at` in the bytes that a load passes over up to
+// `to`, whose header or info damage has hidden from the search for the
+// next item: a header followed by an info that fits and begins as the
+// writer begins one, or an item's header whose children, walked by their
+// own lengths, fill it and whose first child begins as an info does (an
+// info whose tag was flipped into an item's begins with its kind). The
+// stream is left anywhere.
+bool HiddenItemAt(TStream* stream, std::int64_t at, std::int64_t to)
+{
+    constexpr int kProbe = 2 * TagHeaderSize + 4;
+    byte head[kProbe];
+    if (to - at < kProbe || stream->Seek(at, soFromBeginning) != at || !ReadStreamExactly(stream, head, kProbe))
+        return false;
+    if (TagLoadU32(head + TagHeaderSize) == Tag::RECORDINFO && TagLoadU32(head + 2 * TagHeaderSize) == Tag::RI_TYPE) {
+        const std::uint32_t info = TagGetLength(head + TagHeaderSize);
+        return info >= std::uint32_t(kProbe - TagHeaderSize) && std::int64_t(info) <= to - at - TagHeaderSize;
+    }
+    const std::uint32_t length = TagGetLength(head);
+    if (TagLoadU32(head) != Tag::RECORD || TagLoadU32(head + 2 * TagHeaderSize) != Tag::RI_TYPE ||
+        length < std::uint32_t(kProbe) || std::int64_t(length) > to - at)
+        return false;
+    const std::int64_t end = at + length;
+    for (std::int64_t child = at + TagHeaderSize; end - child >= TagHeaderSize;) {
+        byte header[TagHeaderSize];
+        if (stream->Seek(child, soFromBeginning) != child || !ReadStreamExactly(stream, header, TagHeaderSize))
+            return false;
+        const std::uint32_t size = TagGetLength(header);
+        if (size < std::uint32_t(TagHeaderSize) || std::int64_t(size) > end - child) return false;
+        child += size;
+    }
+    return true;
+}
+
+// The items hidden in the bytes from `from` to `to` that a load passes
+// over (HiddenItemAt), each lost with the bytes. Read in pieces that
+// overlap by a probe; the stream is left anywhere.
+int HiddenItems(TStream* stream, std::int64_t from, std::int64_t to)
+{
+    constexpr int kProbe = 2 * TagHeaderSize + 4;
+    constexpr int kPiece = 1 << 20;
+    std::vector<byte> piece;
+    int items = 0;
+    for (std::int64_t at = from; to - at >= kProbe;) {
+        const int n = int(std::min<std::int64_t>(to - at, kPiece + kProbe));
+        piece.resize(std::size_t(n));
+        if (stream->Seek(at, soFromBeginning) != at || !ReadStreamExactly(stream, piece.data(), std::uint32_t(n)))
+            break;
+        for (int i = 0; i + kProbe <= n; ++i) {
+            const byte* p = piece.data() + i;
+            if ((TagLoadU32(p) == Tag::RECORD || TagLoadU32(p + TagHeaderSize) == Tag::RECORDINFO) &&
+                HiddenItemAt(stream, at + i, to))
+                ++items;
+        }
+        at += n - kProbe + 1;
+    }
+    return items;
+}
 
 }  // namespace
 
@@ -116,7 +175,16 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
                 ReportDroppedPart();
                 ++result.Unplaced;
             }
-            if (!SeekElementInStream(stream.get(), start + 1, Tag::RECORD, Tag::RECORDINFO)) break;
+            // The bytes up to the next item are lost, and so is each item
+            // whose damaged header or info hides it among them.
+            const bool found = SeekElementInStream(stream.get(), start + 1, Tag::RECORD, Tag::RECORDINFO);
+            const std::int64_t next = found ? stream->Position() : size;
+            for (int hidden = HiddenItems(stream.get(), start + 1, next); hidden > 0; --hidden) {
+                ReportDroppedPart();
+                ++result.Unplaced;
+            }
+            if (!found) break;
+            stream->Seek(next, soFromBeginning);
             continue;
         }
         if (record->Info.Type != rtProject && !builder.HasRoot()) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "core/project/CameraFile.h"
 #include "core/project/ProjectDocument.h"
@@ -270,6 +271,53 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
     EXPECT_EQ(renamed.ImageCounter, 1);
     EXPECT_EQ(TreeShape(document), (Shape{"0:0:" + LanguageText(9909079), "1:2:IR000001", "1:32:Note"}));
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ProjectDocumentTest, ItemsThatDamageHidAmongLostBytesAreCountedLost)
+{
+    // A folder's 999 notes, each damaged alike: the first is lost where it
+    // stands, and the rest hide from the search for the next item.
+    const auto notes = [](const std::function<void(std::string&)>& damage) {
+        std::string bytes;
+        for (int i = 0; i < 999; ++i) {
+            std::string note = Text("N" + std::to_string(i), 2);
+            damage(note);
+            bytes += note;
+        }
+        return bytes;
+    };
+    const auto word = [](std::string& b, std::size_t at, std::uint32_t value) {
+        TagStoreU32(reinterpret_cast<byte*>(b.data()) + at, value);
+    };
+    const std::string head = Signature() + Root() + Folder("Roof", 1);
+    const std::string cut = "\nThe file ends in the middle of an item: all that followed the cut is lost as well.";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string lines;
+    } cases[] = {
+        {"item tags", head + notes([&](std::string& n) { word(n, 0, 0x12345678u); }), "Items lost: 999"},
+        {"item lengths below a header", head + notes([&](std::string& n) { word(n, 4, 3); }),
+         "Items lost: 999" + cut},
+        {"info tags", head + notes([&](std::string& n) { word(n, 8, 0x01234567u); }), "Items lost: 999"},
+        // A sound item after them is read as ever.
+        {"info tags, then a sound item",
+         head + notes([&](std::string& n) { word(n, 8, 0x01234567u); }) + Text("After", 1), "Items lost: 999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.boxes.clear();
+        dir.Write("case.vpr", c.bytes);
+        VProjectDocument document;
+        const VProjectLoadResult result = document.Load(dir.File("case.vpr"));
+        ASSERT_TRUE(result.Ok);
+        EXPECT_TRUE(result.Modified);
+        EXPECT_EQ(result.Unplaced, 999);
+        const bool after = std::string(c.name).find("sound item") != std::string::npos;
+        EXPECT_EQ(document.Totals().ItemCount, after ? 3 : 2);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, LanguageText(9920429) + dir.File("case.vpr") + "\n" + c.lines);
+    }
 }
 
 TEST_F(ProjectDocumentTest, AFrameWindowSmallerThanItsSamplesIsReportedAndMarksTheProject)
