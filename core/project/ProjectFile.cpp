@@ -208,6 +208,9 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         }
     }
     ReportItemsPutBack(itemsPutBack);
+    // Items lost inside another item's element count with those lost
+    // between the items.
+    result.Unplaced += report.Tally().ItemsLost;
     // A file with no readable item at all is not a project, or ends inside
     // its only one (or its only element cannot be read whole).
     if (!failText && !builder.HasRoot() && report.Dropped() > 0) failText = unreadable ? 9920049 : 9920039;

@@ -273,13 +273,14 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(ProjectDocumentTest, ItemsThatDamageHidAmongLostBytesAreCountedLost)
+TEST_F(ProjectDocumentTest, ItemsThatDamageHidAmongLostBytesOrInsideAnItemAreCountedLost)
 {
-    // A folder's 999 notes, each damaged alike: the first is lost where it
-    // stands, and the rest hide from the search for the next item.
-    const auto notes = [](const std::function<void(std::string&)>& damage) {
+    // A folder's notes, each damaged alike: the first is lost where it
+    // stands, and the rest hide from the search for the next item; or the
+    // folder's length holds them all.
+    const auto notes = [](int count, const std::function<void(std::string&)>& damage) {
         std::string bytes;
-        for (int i = 0; i < 999; ++i) {
+        for (int i = 0; i < count; ++i) {
             std::string note = Text("N" + std::to_string(i), 2);
             damage(note);
             bytes += note;
@@ -289,20 +290,34 @@ TEST_F(ProjectDocumentTest, ItemsThatDamageHidAmongLostBytesAreCountedLost)
     const auto word = [](std::string& b, std::size_t at, std::uint32_t value) {
         TagStoreU32(reinterpret_cast<byte*>(b.data()) + at, value);
     };
-    const std::string head = Signature() + Root() + Folder("Roof", 1);
+    const auto tags = [&](std::string& n) { word(n, 0, 0x12345678u); };
+    const auto holding = [&](const std::string& inside) {
+        std::string folder = Folder("Roof", 1);
+        word(folder, 4, std::uint32_t(folder.size() + inside.size()));
+        return folder + inside;
+    };
+    const std::string head = Signature() + Root();
+    const std::string roof = head + Folder("Roof", 1);
     const std::string cut = "\nThe file ends in the middle of an item: all that followed the cut is lost as well.";
     const struct {
         const char* name;
         std::string bytes;
+        int lost, items;
         std::string lines;
     } cases[] = {
-        {"item tags", head + notes([&](std::string& n) { word(n, 0, 0x12345678u); }), "Items lost: 999"},
-        {"item lengths below a header", head + notes([&](std::string& n) { word(n, 4, 3); }),
+        {"item tags", roof + notes(999, tags), 999, 2, "Items lost: 999"},
+        {"item lengths below a header", roof + notes(999, [&](std::string& n) { word(n, 4, 3); }), 999, 2,
          "Items lost: 999" + cut},
-        {"info tags", head + notes([&](std::string& n) { word(n, 8, 0x01234567u); }), "Items lost: 999"},
+        {"info tags", roof + notes(999, [&](std::string& n) { word(n, 8, 0x01234567u); }), 999, 2,
+         "Items lost: 999"},
         // A sound item after them is read as ever.
         {"info tags, then a sound item",
-         head + notes([&](std::string& n) { word(n, 8, 0x01234567u); }) + Text("After", 1), "Items lost: 999"},
+         roof + notes(999, [&](std::string& n) { word(n, 8, 0x01234567u); }) + Text("After", 1), 999, 3,
+         "Items lost: 999"},
+        // Inside the folder they are items lost, not parts of the folder,
+        // however many the folder's element holds.
+        {"the folder's length holds them", head + holding(notes(999, tags)), 999, 2, "Items lost: 999"},
+        {"the folder's length holds a few", head + holding(notes(5, tags)), 5, 2, "Items lost: 5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,9 +327,8 @@ TEST_F(ProjectDocumentTest, ItemsThatDamageHidAmongLostBytesAreCountedLost)
         const VProjectLoadResult result = document.Load(dir.File("case.vpr"));
         ASSERT_TRUE(result.Ok);
         EXPECT_TRUE(result.Modified);
-        EXPECT_EQ(result.Unplaced, 999);
-        const bool after = std::string(c.name).find("sound item") != std::string::npos;
-        EXPECT_EQ(document.Totals().ItemCount, after ? 3 : 2);
+        EXPECT_EQ(result.Unplaced, c.lost);
+        EXPECT_EQ(document.Totals().ItemCount, c.items);
         ASSERT_EQ(ui.boxes.size(), 1u);
         EXPECT_EQ(ui.boxes[0].text, LanguageText(9920429) + dir.File("case.vpr") + "\n" + c.lines);
     }
