@@ -87,9 +87,15 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     // however slow the disk or busy the machine, and at the latest after
     // ReadBetweenEventPasses bytes. The caller keeps the document untouched
     // while events run here.
+    // The work is measured by how far the stream moved, back as well as on:
+    // a repair walks parts of an item again from its start.
     TEventPacer pacer(std::chrono::milliseconds(25), ReadBetweenEventPasses);
-    const auto progress = [&stream, &pacer, size] {
-        if (!pacer.Due(stream->Position())) return;
+    std::int64_t moved = 0, lastPosition = 0;
+    const auto progress = [&stream, &pacer, &moved, &lastPosition, size] {
+        const std::int64_t position = stream->Position();
+        moved += position > lastPosition ? position - lastPosition : lastPosition - position;
+        lastPosition = position;
+        if (!pacer.Due(moved)) return;
         ShowProgress(int(double(stream->Position()) * 100.0 / double(size)), 100);
         ProcessMessages();
     };
@@ -116,7 +122,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
                 ReportDroppedPart();
                 ++result.Unplaced;
             }
-            if (!SeekElementInStream(stream.get(), start + 1, Tag::RECORD, Tag::RECORDINFO)) break;
+            if (!SeekElementInStream(stream.get(), start + 1, Tag::RECORD, Tag::RECORDINFO, progress)) break;
             continue;
         }
         if (record->Info.Type != rtProject && !builder.HasRoot()) {
