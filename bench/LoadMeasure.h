@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,13 +96,28 @@ public:
         const auto now = Clock::now();
         longest = std::max(longest, std::chrono::duration<double>(now - last).count());
         last = now;
+        const double cpu = ThreadCpuSeconds();
+        longestCpu = std::max(longestCpu, cpu - lastCpu);
+        lastCpu = cpu;
+    }
+    // The processor time of the calling thread: what the load itself
+    // worked between two pumps, whatever else the machine ran meanwhile.
+    static double ThreadCpuSeconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
     }
     Clock::time_point last = Clock::now();
     double longest = 0;
+    double lastCpu = ThreadCpuSeconds(), longestCpu = 0;
 };
 
 struct LongLoad {
-    double seconds, peakPerFile, longestGap;
+    // The peak's growth over the memory before the load, per byte of the
+    // file and in MiB, and the process's whole peak (VmHWM) in MiB.
+    // The longest gap in real time and in the load's processor time.
+    double seconds, peakPerFile, peakMiB, processPeakMiB, longestGap, longestCpuGap;
     // Of the first item's first thermogram.
     int frames;
 };
@@ -126,6 +142,7 @@ inline LongLoad LoadInChild(const std::string& file)
         const long before = StatusKB("VmRSS:");
         LongLoad r{};
         pumps.last = Clock::now();
+        pumps.lastCpu = PumpTimer::ThreadCpuSeconds();
         const auto t0 = Clock::now();
         {
             VProjectDocument document;
@@ -137,9 +154,13 @@ inline LongLoad LoadInChild(const std::string& file)
                                                                   : nullptr);
             if (!result.Ok || !t) _exit(2);
             r.frames = t->Frames.GetCount();
-            r.peakPerFile = double(StatusKB("VmHWM:") - before) * 1024.0 / double(FileSize(file));
+            const long peak = StatusKB("VmHWM:");
+            r.peakPerFile = double(peak - before) * 1024.0 / double(FileSize(file));
+            r.peakMiB = double(peak - before) / 1024.0;
+            r.processPeakMiB = double(peak) / 1024.0;
         }
         r.longestGap = pumps.longest;
+        r.longestCpuGap = pumps.longestCpu;
         const bool sent = write(pipeFds[1], &r, sizeof r) == ssize_t(sizeof r);
         _exit(sent ? 0 : 3);
     }

@@ -2,6 +2,7 @@
 // into it.
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <vector>
 
 #include "core/project/DamageSummary.h"
@@ -64,8 +65,9 @@ bool HiddenItemAt(TStream* stream, std::int64_t at, std::int64_t to)
 
 // The items hidden in the bytes from `from` to `to` that a load passes
 // over (HiddenItemAt), each lost with the bytes. Read in pieces that
-// overlap by a probe; the stream is left anywhere.
-int HiddenItems(TStream* stream, std::int64_t from, std::int64_t to)
+// overlap by a probe, with `progress` told after each; the stream is left
+// anywhere.
+int HiddenItems(TStream* stream, std::int64_t from, std::int64_t to, const std::function<void()>& progress)
 {
     constexpr int kProbe = 2 * TagHeaderSize + 4;
     constexpr int kPiece = 1 << 20;
@@ -83,6 +85,7 @@ int HiddenItems(TStream* stream, std::int64_t from, std::int64_t to)
                 ++items;
         }
         at += n - kProbe + 1;
+        progress();
     }
     return items;
 }
@@ -146,9 +149,15 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     // however slow the disk or busy the machine, and at the latest after
     // ReadBetweenEventPasses bytes. The caller keeps the document untouched
     // while events run here.
+    // The work is measured by how far the stream moved, back as well as on:
+    // a repair walks parts of an item again from its start.
     TEventPacer pacer(std::chrono::milliseconds(25), ReadBetweenEventPasses);
-    const auto progress = [&stream, &pacer, size] {
-        if (!pacer.Due(stream->Position())) return;
+    std::int64_t moved = 0, lastPosition = 0;
+    const auto progress = [&stream, &pacer, &moved, &lastPosition, size] {
+        const std::int64_t position = stream->Position();
+        moved += position > lastPosition ? position - lastPosition : lastPosition - position;
+        lastPosition = position;
+        if (!pacer.Due(moved)) return;
         ShowProgress(int(double(stream->Position()) * 100.0 / double(size)), 100);
         ProcessMessages();
     };
@@ -177,9 +186,9 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             }
             // The bytes up to the next item are lost, and so is each item
             // whose damaged header or info hides it among them.
-            const bool found = SeekElementInStream(stream.get(), start + 1, Tag::RECORD, Tag::RECORDINFO);
+            const bool found = SeekElementInStream(stream.get(), start + 1, Tag::RECORD, Tag::RECORDINFO, progress);
             const std::int64_t next = found ? stream->Position() : size;
-            for (int hidden = HiddenItems(stream.get(), start + 1, next); hidden > 0; --hidden) {
+            for (int hidden = HiddenItems(stream.get(), start + 1, next, progress); hidden > 0; --hidden) {
                 ReportDroppedPart();
                 ++result.Unplaced;
             }

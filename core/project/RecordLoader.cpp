@@ -95,6 +95,20 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
         return nullptr;
     std::vector<byte> image(header, header + TagHeaderSize);
     std::vector<std::unique_ptr<VFrame>> frames;
+    // Frames read before the damage that sends the item to the whole read
+    // go one at a time, with events between: those of a long sequence take
+    // long to hand back at once.
+    struct DropFrames {
+        std::vector<std::unique_ptr<VFrame>>& frames;
+        const std::function<void()>& progress;
+        ~DropFrames()
+        {
+            while (!frames.empty()) {
+                frames.pop_back();
+                if (progress) progress();
+            }
+        }
+    } drop{frames, progress};
     bool streamed = false;
     std::int64_t at = TagHeaderSize;
     while (at + TagHeaderSize <= length) {
@@ -197,12 +211,16 @@ struct ChildrenWalk {
     bool atItem = false, atFileEnd = false;
 };
 
-ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stated, std::int64_t size)
+ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stated, std::int64_t size,
+                         const std::function<void()>& progress)
 {
     ChildrenWalk walk;
     std::int64_t at = start + TagHeaderSize;
     byte header[TagHeaderSize];
     for (;;) {
+        // A walk over a long sequence's frames reads a piece of the file at
+        // each: events go on between them.
+        if (progress && at > start + TagHeaderSize) progress();
         walk.end = at;
         if (at == size) {
             walk.atFileEnd = true;
@@ -240,11 +258,11 @@ struct ItemBounds {
     bool cut = false, cutTold = false;
 };
 
-ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length)
+ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, const std::function<void()>& progress)
 {
     ItemBounds bounds;
     const std::int64_t size = stream->Size(), stated = start + length;
-    const ChildrenWalk walk = WalkChildren(stream, start, stated, size);
+    const ChildrenWalk walk = WalkChildren(stream, start, stated, size, progress);
     if (walk.atItem && walk.end < stated) {
         ReportMendedPart();
         bounds.swallowed = stated;
@@ -271,7 +289,8 @@ ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length)
         return bounds;
     }
     const std::int64_t next =
-        SeekElementInStream(stream, start + TagHeaderSize, Tag::RECORD, Tag::RECORDINFO) ? stream->Position() : size;
+        SeekElementInStream(stream, start + TagHeaderSize, Tag::RECORD, Tag::RECORDINFO, progress) ? stream->Position()
+                                                                                                  : size;
     bounds.cut = bounds.cutTold = next == size && (stated > size || walk.end > stated);
     bounds.end = next;
     return bounds;
@@ -422,7 +441,7 @@ std::unique_ptr<VRecord> HeadlessThermogram(TStream* stream, std::int64_t start,
                                             const std::function<void()>& progress, int& recovered)
 {
     const std::int64_t next =
-        SeekElementInStream(stream, start + 1, Tag::RECORD, Tag::RECORDINFO) ? stream->Position() : size;
+        SeekElementInStream(stream, start + 1, Tag::RECORD, Tag::RECORDINFO, progress) ? stream->Position() : size;
     // The damaged header's 8 bytes are replaced by an item's.
     const std::int64_t bytes = next - start - TagHeaderSize;
     // Too short for a frame, or too long for one element.
@@ -507,7 +526,7 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     constexpr std::uint32_t kReadUnchecked = 64 << 10;
     const auto endsWhereStated = [&] {
         if (stated < size) return ItemAt(stream, stated, size);
-        const ChildrenWalk walk = WalkChildren(stream, start, stated, size);
+        const ChildrenWalk walk = WalkChildren(stream, start, stated, size, progress);
         return walk.atFileEnd && walk.end == stated;
     };
     TPagedBuffer element;
@@ -525,7 +544,7 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     if (!sound) {
         // Damage: the item's bytes are found by what lies in the file.
         // No element is longer than its 32-bit length can say.
-        const ItemBounds bounds = ItemEnd(stream, start, length);
+        const ItemBounds bounds = ItemEnd(stream, start, length, progress);
         end = std::min<std::int64_t>(bounds.end, start + UINT32_MAX);
         cut = bounds.cut;
         load.Cut = bounds.cutTold;
