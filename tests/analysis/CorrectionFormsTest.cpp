@@ -54,7 +54,9 @@ TEST_F(UserCorrectionFormTest, BothTabsBoundTheirValues)
     form->CorrectionSB->setValue(37);
     EXPECT_EQ(form->RawCorrection, 7400);
     EXPECT_EQ(services.Beeps, 0);
-    EXPECT_EQ(Type("1.5"), "7400");
+    // Text that is no value is refused where it was typed.
+    EXPECT_EQ(Type("1.5"), "1.5");
+    EXPECT_EQ(form->RawCorrection, 7400);
     EXPECT_EQ(services.Beeps, 1);
     // The temperature value stays while the other tab shows.
     form->TabControl->setCurrentIndex(0);
