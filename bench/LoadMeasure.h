@@ -19,8 +19,11 @@
 #include <string>
 
 #include "core/project/ProjectDocument.h"
+#include "core/records/ProjectRecord.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
+#include "core/records/TextRecords.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Files.h"
 #include "platform/base/UserInterface.h"
 
@@ -71,6 +74,59 @@ inline std::string RecordBytes(VRecord& record, std::uint32_t level)
     return bytes;
 }
 
+// The frames of the long sequences, from QUIRN_BENCH_FRAMES (default 300;
+// 2000 make a file of 1.23 GB).
+inline int BenchFrames()
+{
+    const char* env = std::getenv("QUIRN_BENCH_FRAMES");
+    return env && std::atoi(env) > 0 ? std::atoi(env) : 300;
+}
+
+// A short text item at level 1, the item of the many-items projects.
+inline std::string NoteItem()
+{
+    VPlainTextRecord text;
+    text.Info.Name.Set("Note");
+    text.Text.Set("A short note of an inspection.");
+    return RecordBytes(text, 1);
+}
+
+// A project file's bytes: the signature, the project's item, then `count`
+// copies of `item`.
+inline std::string ProjectOf(const std::string& item, int count)
+{
+    VProjectRecord root;
+    root.Info.Name.Set("Items");
+    std::string bytes(ProjectSignature, 8);
+    bytes += RecordBytes(root, 0);
+    bytes.reserve(bytes.size() + item.size() * std::size_t(count));
+    for (int i = 0; i < count; ++i) bytes += item;
+    return bytes;
+}
+
+// Answers every box at once and leaves out events and progress, so a load
+// costs only its own work.
+class QuietUserInterface : public UserInterface {
+public:
+    int MessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
+    void ProcessMessages() override {}
+    void Progress(int, int) override {}
+};
+
+// One load of the file, which must succeed with `expectedItems` items; the
+// page faults it took are added to `faults`.
+inline double LoadSeconds(const std::string& file, int expectedItems, long* faults = nullptr)
+{
+    const long faultsBefore = PageFaults();
+    const auto t0 = Clock::now();
+    VProjectDocument document;
+    const VProjectLoadResult result = document.Load(file, false);
+    const double seconds = Seconds(t0);
+    if (faults) *faults += PageFaults() - faultsBefore;
+    if (!result.Ok || document.Totals().ItemCount != expectedItems) std::abort();
+    return seconds;
+}
+
 inline long StatusKB(const char* field)
 {
     long kb = -1;
@@ -102,6 +158,7 @@ public:
 
 struct LongLoad {
     double seconds, peakPerFile, longestGap;
+    long faults;
     // Of the first item's first thermogram.
     int frames;
 };
@@ -126,12 +183,14 @@ inline LongLoad LoadInChild(const std::string& file)
         const long before = StatusKB("VmRSS:");
         LongLoad r{};
         pumps.last = Clock::now();
+        const long faultsBefore = PageFaults();
         const auto t0 = Clock::now();
         {
             VProjectDocument document;
             const VProjectLoadResult result = document.Load(file, false);
             pumps.Mark();
             r.seconds = Seconds(t0);
+            r.faults = PageFaults() - faultsBefore;
             const auto* t = dynamic_cast<const VQuirnRecord*>(document.First() && document.First()->ChildCount()
                                                                   ? document.First()->Child(0)->Record()
                                                                   : nullptr);
