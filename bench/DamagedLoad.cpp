@@ -64,11 +64,7 @@ void LoadItemsRunningToTheEnd(benchmark::State& state)
 {
     static const std::string whole = ManyItemsFile(false);
     static const std::string damaged = ManyItemsFile(true);
-    QuietUserInterface quiet;
-    UserInterface& before = CurrentUserInterface();
-    SetUserInterface(&quiet);
-    FreshReadSeconds(whole);
-    FreshReadSeconds(damaged);
+    QuietLoads quiet{whole, damaged};
     double wholeLoad = 0, damagedLoad = 0, wholeRead = 0, damagedRead = 0;
     for (auto _ : state) {
         wholeRead += FreshReadSeconds(whole);
@@ -76,7 +72,6 @@ void LoadItemsRunningToTheEnd(benchmark::State& state)
         damagedRead += FreshReadSeconds(damaged);
         damagedLoad += LoadSeconds(damaged, kItems + 1);
     }
-    SetUserInterface(&before);
     const double n = double(state.iterations());
     state.counters["whole_ms"] = 1000 * wholeLoad / n;
     state.counters["damaged_ms"] = 1000 * damagedLoad / n;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -104,13 +105,24 @@ inline std::string ProjectOf(const std::string& item, int count)
     return bytes;
 }
 
-// Answers every box at once and leaves out events and progress, so a load
-// costs only its own work.
-class QuietUserInterface : public UserInterface {
+// For its life, loads answer every box at once and leave out events and
+// progress, so that a load costs only its own work; the files are read once
+// untimed first, so that every timed read and load finds their pages in the
+// cache alike.
+class QuietLoads : public UserInterface {
 public:
+    QuietLoads(std::initializer_list<std::string> files) : before_(CurrentUserInterface())
+    {
+        SetUserInterface(this);
+        for (const std::string& file : files) FreshReadSeconds(file);
+    }
+    ~QuietLoads() override { SetUserInterface(&before_); }
     int MessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
     void ProcessMessages() override {}
     void Progress(int, int) override {}
+
+private:
+    UserInterface& before_;
 };
 
 // One load of the file, which must succeed with `expectedItems` items; the

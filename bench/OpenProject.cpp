@@ -173,13 +173,7 @@ void LoadDamagedItems(benchmark::State& state)
 {
     static const std::string whole = ManyItemsFile(false);
     static const std::string damaged = ManyItemsFile(true);
-    QuietUserInterface quiet;
-    UserInterface& before = CurrentUserInterface();
-    SetUserInterface(&quiet);
-    // Once untimed, so that every timed read and load finds the files'
-    // pages in the cache alike.
-    FreshReadSeconds(whole);
-    FreshReadSeconds(damaged);
+    QuietLoads quiet{whole, damaged};
     double wholeLoad = 0, damagedLoad = 0, wholeRead = 0, damagedRead = 0;
     long loadFaults = 0, readFaults = 0;
     for (auto _ : state) {
@@ -188,7 +182,6 @@ void LoadDamagedItems(benchmark::State& state)
         wholeRead += FreshReadSeconds(whole, &readFaults);
         damagedRead += FreshReadSeconds(damaged);
     }
-    SetUserInterface(&before);
     const double n = double(state.iterations());
     state.counters["whole_ms"] = 1000 * wholeLoad / n;
     state.counters["damaged_ms"] = 1000 * damagedLoad / n;
