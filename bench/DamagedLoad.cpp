@@ -21,10 +21,8 @@
 #include <vector>
 
 #include "core/project/ProjectDocument.h"
-#include "core/records/ProjectRecord.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
-#include "core/records/TextRecords.h"
 #include "core/tags/TagStream.h"
 #include "core/tags/Tags.h"
 #include "platform/base/Files.h"
@@ -52,16 +50,8 @@ constexpr int kItems = 100000;
 // end of the file.
 std::string ManyItemsFile(bool damaged)
 {
-    VProjectRecord root;
-    root.Info.Name.Set("Items");
-    VPlainTextRecord text;
-    text.Info.Name.Set("Note");
-    text.Text.Set("A short note of an inspection.");
-    const std::string item = RecordBytes(text, 1);
-    std::string bytes(ProjectSignature, 8);
-    bytes += RecordBytes(root, 0);
-    bytes.reserve(bytes.size() + item.size() * kItems);
-    for (int i = 0; i < kItems; ++i) bytes += item;
+    const std::string item = NoteItem();
+    std::string bytes = ProjectOf(item, kItems);
     if (damaged)
         for (std::size_t at = bytes.size() - item.size() * kItems; at < bytes.size(); at += item.size())
             TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + at + 4, std::uint32_t(bytes.size() - at));
@@ -70,33 +60,18 @@ std::string ManyItemsFile(bool damaged)
     return name;
 }
 
-double LoadSeconds(const std::string& file)
-{
-    const auto t0 = Clock::now();
-    VProjectDocument document;
-    const VProjectLoadResult result = document.Load(file, false);
-    const double seconds = Seconds(t0);
-    if (!result.Ok || document.Totals().ItemCount != kItems + 1) std::abort();
-    return seconds;
-}
-
 void LoadItemsRunningToTheEnd(benchmark::State& state)
 {
     static const std::string whole = ManyItemsFile(false);
     static const std::string damaged = ManyItemsFile(true);
-    PumpTimer quiet;
-    UserInterface& before = CurrentUserInterface();
-    SetUserInterface(&quiet);
-    FreshReadSeconds(whole);
-    FreshReadSeconds(damaged);
+    QuietLoads quiet{whole, damaged};
     double wholeLoad = 0, damagedLoad = 0, wholeRead = 0, damagedRead = 0;
     for (auto _ : state) {
         wholeRead += FreshReadSeconds(whole);
-        wholeLoad += LoadSeconds(whole);
+        wholeLoad += LoadSeconds(whole, kItems + 1);
         damagedRead += FreshReadSeconds(damaged);
-        damagedLoad += LoadSeconds(damaged);
+        damagedLoad += LoadSeconds(damaged, kItems + 1);
     }
-    SetUserInterface(&before);
     const double n = double(state.iterations());
     state.counters["whole_ms"] = 1000 * wholeLoad / n;
     state.counters["damaged_ms"] = 1000 * damagedLoad / n;
@@ -118,8 +93,7 @@ std::string DamagedSequence(int frames, SampleProject::SequenceDamage damage)
 
 void LoadDamagedSequence(benchmark::State& state, SampleProject::SequenceDamage damage)
 {
-    const char* env = getenv("QUIRN_BENCH_FRAMES");
-    const int frames = env && std::atoi(env) > 0 ? std::atoi(env) : 300;
+    const int frames = BenchFrames();
     const std::string file = DamagedSequence(frames, damage);
     FreshReadSeconds(file);
     double ratio = 0, peak = 0, peakMiB = 0, processPeakMiB = 0, gap = 0, cpuGap = 0, kept = frames;

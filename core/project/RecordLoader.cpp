@@ -37,6 +37,8 @@ public:
 
     bool Read(std::uint32_t length, std::vector<std::unique_ptr<VFrame>>& frames)
     {
+        // The list's length is bounded by the file.
+        const VPlaneAllocator planes = FramePlanes(length);
         std::int64_t at = TagHeaderSize;
         byte header[TagHeaderSize];
         while (at + TagHeaderSize <= length) {
@@ -50,7 +52,7 @@ public:
             // read salvages.
             if (!IsWholeFrame(buffer_.data(), buffer_.data() + size)) return false;
             auto frame = std::make_unique<VFrame>();
-            if (!frame->ReadTag(buffer_.data())) return false;
+            if (!frame->ReadTag(buffer_.data(), planes)) return false;
             frames.push_back(std::move(frame));
             at += size;
             // After every frame: the callback decides by the time worked

@@ -381,7 +381,7 @@ TEST_F(ImageMergeTest, CreatedRecordHasTheWorkspaceCalibrationAndSurvivesSaveAnd
 
     const std::string file = dir.File("merged.vpr");
     ASSERT_TRUE(window->SaveProject(file));
-    const std::vector<std::uint16_t> samples = frame->Samples;
+    const VSamplePlane samples = frame->Samples;
     const VCalib calib = made->Calib;
     TMDIChild* reopened = Open(file);
     QApplication::processEvents();

@@ -73,7 +73,7 @@ void Crop(VFrame& frame)
     const TRect window(SampleProject::ObjectCentreX - 8, SampleProject::ObjectCentreY - 6,
                        SampleProject::ObjectCentreX + 8, SampleProject::ObjectCentreY + 6);
     ASSERT_EQ(frame.GetWindow(), TRect(0, 0, frame.Width, frame.Height));
-    std::vector<std::uint16_t> samples;
+    VSamplePlane samples;
     for (int y = window.top; y < window.bottom; ++y)
         for (int x = window.left; x < window.right; ++x) samples.push_back(frame.Samples[std::size_t(y * frame.Width + x)]);
     frame.Left = window.left;

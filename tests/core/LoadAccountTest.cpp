@@ -29,7 +29,7 @@ void Crop(VFrame& frame)
 {
     const TRect window(SampleProject::ObjectCentreX - 4, SampleProject::ObjectCentreY - 3,
                        SampleProject::ObjectCentreX + 4, SampleProject::ObjectCentreY + 3);
-    std::vector<std::uint16_t> samples;
+    VSamplePlane samples;
     for (int y = window.top; y < window.bottom; ++y)
         for (int x = window.left; x < window.right; ++x)
             samples.push_back(frame.Samples[std::size_t(y * frame.Width + x)]);

@@ -265,6 +265,50 @@ TEST(RecordLoaderTest, LongSequencesReportProgressWhileTheirFramesAreRead)
     EXPECT_EQ(calls, 14);
 }
 
+// The planes of a long sequence share one arena of large pages, read part
+// by part or whole, which lives as long as a frame uses it; copies, and the
+// frames of a short sequence, are on the heap.
+TEST(RecordLoaderTest, TheFramesOfALongSequenceShareOneArena)
+{
+    // 28 frames of 640 x 480, one with a reference plane: 17 MB.
+    const Bytes element = Thermogram(28, 640, 480);
+    for (const std::uint32_t streamFrom : {RecordStreamFrom, std::uint32_t(UINT32_MAX)}) {
+        SCOPED_TRACE(streamFrom == RecordStreamFrom ? "part by part" : "whole");
+        TMemoryStream stream;
+        stream.Write(element.data(), int(element.size()));
+        stream.SetPosition(0);
+        VRecordLoad load = LoadRecordFromStream(&stream, {}, streamFrom);
+        auto* thermogram = dynamic_cast<VQuirnRecord*>(load.Record.get());
+        ASSERT_NE(thermogram, nullptr);
+        ASSERT_EQ(thermogram->Frames.GetCount(), 28);
+        const TPageArena* arena = thermogram->Frames.GetFrame(0)->Samples.get_allocator().Arena();
+        ASSERT_NE(arena, nullptr);
+        for (int i = 0; i < 28; ++i) {
+            const VFrame& frame = *thermogram->Frames.GetFrame(i);
+            EXPECT_TRUE(arena->Holds(frame.Samples.data())) << i;
+            EXPECT_TRUE(frame.RefSamples.empty() || arena->Holds(frame.RefSamples.data())) << i;
+        }
+        const VFramesList copy = thermogram->Frames;
+        EXPECT_EQ(copy.GetFrame(1)->Samples.get_allocator().Arena(), nullptr);
+        EXPECT_EQ(copy.GetFrame(1)->RefSamples.get_allocator().Arena(), nullptr);
+        EXPECT_EQ(copy.GetFrame(1)->RefSamples, thermogram->Frames.GetFrame(1)->RefSamples);
+        // The last frame keeps the arena after the others went.
+        VFrame last = std::move(*thermogram->Frames.GetFrame(27));
+        load.Record.reset();
+        EXPECT_TRUE(arena->Holds(last.Samples.data()));
+        EXPECT_EQ(last.Samples[5], std::uint16_t(27 * 1000 + 5));
+    }
+    // 14 frames: 8.6 MB.
+    TMemoryStream stream;
+    const Bytes shorter = Thermogram(14, 640, 480);
+    stream.Write(shorter.data(), int(shorter.size()));
+    stream.SetPosition(0);
+    VRecordLoad load = LoadRecordFromStream(&stream, {});
+    auto* thermogram = dynamic_cast<VQuirnRecord*>(load.Record.get());
+    ASSERT_NE(thermogram, nullptr);
+    EXPECT_EQ(thermogram->Frames.GetFrame(0)->Samples.get_allocator().Arena(), nullptr);
+}
+
 // Only a thermogram's frames are looked for by what they are: an item of
 // another kind whose bytes happen to hold a frames list's and a frame's
 // headers (here in its file name's field after the name, where files of
@@ -306,7 +350,7 @@ namespace {
 // what gives no item to the next item's head.
 struct FileOutcome {
     std::vector<Bytes> records;
-    std::vector<std::vector<std::uint16_t>> frames;  // of every thermogram, in order
+    std::vector<VSamplePlane> frames;  // of every thermogram, in order
     TLoadReport::Counts counts;
     int recovered = 0;
     bool cut = false;
@@ -354,7 +398,7 @@ TEST(RecordLoaderTest, EveryFrameWholeIsKeptAndEveryOtherCountedWhicheverWayTheI
     const std::size_t itemEnd = sound.size();
     sound.insert(sound.end(), after.begin(), after.end());
     std::vector<std::pair<std::size_t, std::size_t>> frameBytes;
-    std::vector<std::vector<std::uint16_t>> samples;
+    std::vector<VSamplePlane> samples;
     for (int f = 0; f < kFrames; ++f) {
         const std::size_t at = Find(sound, Tag::FRAME, Tag::FRAMEINFO, f);
         frameBytes.push_back({at, at + TagLoadU32(&sound[at + 4])});
