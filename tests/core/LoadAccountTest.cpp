@@ -14,7 +14,7 @@
 #include "core/records/QuirnRecord.h"
 #include "core/tags/Tags.h"
 #include "platform/base/Clock.h"
-#include "tests/support/EnglishLanguage.h"
+#include "tests/support/CroppedSample.h"
 #include "tests/support/LoadAccount.h"
 #include "tests/support/ProjectBytes.h"
 #include "tests/support/ScriptedUi.h"
@@ -79,17 +79,11 @@ protected:
         // every read.
         clock.now = EncodeDate(2025, 1, 2);
         SetClockSource(&clock);
-        LanguageList.Clear();
-        LoadEnglishLanguage();
         VProjectDocument made;
-        SampleProject::MakeDocument("list.txt", made);
-        for (VProjectItem* i = made.First(); i; i = VProjectDocument::Next(i))
-            if (auto* q = dynamic_cast<VQuirnRecord*>(i->Record())) {
-                for (int f = 0; f < q->Frames.GetCount(); ++f) Crop(*q->Frames.GetFrame(f));
-                Crop(q->Foto);
-                // The audio shortened too: its samples are one element.
-                q->Audio.Samples.resize(std::min<std::size_t>(q->Audio.Samples.size(), 16));
-            }
+        // The audio shortened too: its samples are one element.
+        MakeCroppedSample(made, Crop, Crop, [](VQuirnRecord& q) {
+            q.Audio.Samples.resize(std::min<std::size_t>(q.Audio.Samples.size(), 16));
+        });
         TMemoryStream out;
         ASSERT_TRUE(made.Write(&out));
         sound = LoadAccount::Parse(std::string(out.Bytes().begin(), out.Bytes().end()));
