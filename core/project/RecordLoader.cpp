@@ -111,7 +111,7 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
             }
         }
     } drop{frames, progress};
-    bool streamed = false;
+    bool streamed = false, listed = false;
     std::int64_t at = TagHeaderSize;
     while (at + TagHeaderSize <= length) {
         byte child[TagHeaderSize];
@@ -121,10 +121,12 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
         if (TagGetId(child) == Tag::RECORD || TagGetId(child) == Tag::FRAME) return nullptr;
         const std::uint32_t size = TagGetLength(child);
         // A list the walkers would not enter (16 bytes or less) is copied.
-        // Anything after the list is damage too: the writer ends a
-        // thermogram with its frames.
-        if (streamed) return nullptr;
-        if (TagGetId(child) == Tag::FRAMESLIST && size > 16) {
+        // Anything after a list is damage too: the writer ends a thermogram
+        // with its frames, and a list other parts follow is one of them
+        // whose tag was damaged, which the whole read tells.
+        if (listed) return nullptr;
+        listed = TagGetId(child) == Tag::FRAMESLIST;
+        if (listed && size > 16) {
             streamed = true;
             byte empty[TagHeaderSize];
             TagPutHeader(empty, TagHeaderSize, Tag::FRAMESLIST, TagHeaderSize);
@@ -207,10 +209,13 @@ bool ChildrenFill(const byte* element, std::uint32_t length)
 // Where a record's children, walked in the stream as ChildrenFill walks
 // them from the record's header at `start` on, end; and whether an item or
 // the end of the file is there. From `stated` on it stops at an element of
-// a tag no record holds, which lies between the items.
+// a tag no record holds, which lies between the items, and at the next
+// item whose own tag was damaged (its first child is an item's RECORDINFO,
+// which no part of a record starts with): a record does not swallow it.
 struct ChildrenWalk {
     std::int64_t end = 0;
-    bool atItem = false, atFileEnd = false;
+    // Whether it stopped at a header of zeros: a zeroed block.
+    bool atItem = false, atFileEnd = false, atZeros = false;
 };
 
 ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stated, std::int64_t size,
@@ -234,12 +239,20 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stat
             walk.atItem = ItemAt(stream, at, size);
             return walk;
         }
-        if (at >= stated && std::strcmp(TagName(id), "(unknown)") == 0) return walk;
+        if (at >= stated) {
+            if (std::strcmp(TagName(id), "(unknown)") == 0) return walk;
+            byte first[4];
+            if (size - at >= kItemProbe && stream->Peek(first, 4) == 4 && TagLoadU32(first) == Tag::RECORDINFO)
+                return walk;
+        }
         if (id == Tag::FRAMESLIST) {
             at += TagHeaderSize;
             continue;
         }
-        if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > size - at) return walk;
+        if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > size - at) {
+            walk.atZeros = id == 0 && length == 0;
+            return walk;
+        }
         at += length;
     }
 }
@@ -252,9 +265,10 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stat
 // children end at an item or the file's end (its length mended; `cut` when
 // nothing but its header was left before the end, `cutTold` when its stated
 // end lies past the file's); else the stated end when its
-// children fill it and stop there (what follows is damage between the
-// items); else at the next item or the file's end (`cut` when the stated
-// length, or children past it, run past that).
+// children stop there, or at zeros before it when zeros lie there too
+// (what follows is damage between the items); else at the next item or the
+// file's end (`cut` when the stated length, or children past it, run past
+// that).
 struct ItemBounds {
     std::int64_t end = 0, swallowed = 0;
     bool cut = false, cutTold = false;
@@ -286,7 +300,15 @@ ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, co
         bounds.end = walk.end;
         return bounds;
     }
-    if (fits && walk.end == stated) {
+    // Children that stop at zeros short of a stated end where zeros lie
+    // too: a zeroed block runs from inside the item over its end (and the
+    // next item's head). The item keeps only its own bytes; what follows
+    // is read as what it holds.
+    byte zeros[TagHeaderSize];
+    if (fits && (walk.end == stated ||
+                 (walk.atZeros && walk.end < stated && size - stated >= TagHeaderSize &&
+                  ReadAt(stream, stated, zeros, TagHeaderSize) &&
+                  std::all_of(zeros, zeros + TagHeaderSize, [](byte b) { return b == 0; })))) {
         bounds.end = stated;
         return bounds;
     }
@@ -306,27 +328,47 @@ struct FramesPlace {
     bool listed = false;
 };
 
-// The list among the children walked by their own lengths; where damage
-// stops that walk, hid the list in a child that ran long or left it without
-// its header, the first list header that frames follow, or the first whole
-// frame (IsWholeFrame), anywhere after the item's header. A sound item of
-// another kind has none.
+// Whether the FRAMESLIST child at `at` of a record of `length` bytes holds
+// the frames: its first child is a FRAME, or it is the record's last child
+// (empty, its first frame damaged, or its length damaged). One whose sound
+// length other children follow and whose first child is no frame is
+// another part whose tag damage turned into the list's.
+bool HoldsTheFrames(const byte* element, std::uint32_t at, std::uint32_t length)
+{
+    const std::uint32_t size = TagGetLength(element + at);
+    if (size < std::uint32_t(TagHeaderSize) || size >= length - at) return true;
+    return size >= std::uint32_t(2 * TagHeaderSize) && TagLoadU32(element + at + TagHeaderSize) == Tag::FRAME;
+}
+
+// The list among the children walked by their own lengths (the one that
+// holds the frames); where damage stops that walk (a child breaks off, or
+// a frame stands among a thermogram's parts), hid the list in a child that
+// ran long or left it without its header, the first list header that
+// frames follow from the last child taken on, or the first whole frame
+// (IsWholeFrame), anywhere after the item's header; else the first list
+// header among the children. A sound item of another kind has none: a
+// part of it whose tag turned into the list's is its reader's to tell.
 FramesPlace FramesIn(const byte* element)
 {
     const std::uint32_t length = TagGetLength(element);
-    std::uint32_t at = TagHeaderSize, from = TagHeaderSize;
+    const bool thermogram = MayBeThermogram(element);
+    std::uint32_t at = TagHeaderSize, from = TagHeaderSize, other = 0;
     bool whole = true;
     while (length - at >= std::uint32_t(TagHeaderSize)) {
-        const std::uint32_t size = TagGetLength(element + at);
-        if (TagGetId(element + at) == Tag::FRAMESLIST) return {at, at + TagHeaderSize, true};
-        if (size < std::uint32_t(TagHeaderSize) || size > length - at) {
+        const std::uint32_t id = TagGetId(element + at), size = TagGetLength(element + at);
+        if (id == Tag::FRAMESLIST) {
+            if (HoldsTheFrames(element, at, length)) return {at, at + TagHeaderSize, true};
+            if (!other) other = at;
+        }
+        // A frame among the parts: the child before it ran long over the
+        // list's header, which is looked for from that child on.
+        if (size < std::uint32_t(TagHeaderSize) || size > length - at || (id == Tag::FRAME && thermogram)) {
             whole = false;
             break;
         }
         from = at + TagHeaderSize;
         at += size;
     }
-    const bool thermogram = MayBeThermogram(element);
     if (whole && !thermogram) return {};
     const byte* end = element + length;
     for (at = TagHeaderSize; length - at >= std::uint32_t(TagHeaderSize); ++at) {
@@ -342,7 +384,22 @@ FramesPlace FramesIn(const byte* element)
             return {at, at + TagHeaderSize, true};
         if (id == Tag::FRAME && IsWholeFrame(p, end)) return {at, at, false};
     }
+    if (other) return {other, other + TagHeaderSize, true};
     return {};
+}
+
+// Another part whose tag damage turned into the list's, among the children
+// before the list at `head` of a record's image: given a tag no reader asks
+// for, so that the record's reader takes the list, and accounts for that
+// part as one whose tag it cannot read.
+void HideOtherLists(byte* image, std::uint32_t head)
+{
+    for (std::uint32_t at = TagHeaderSize; head - at >= std::uint32_t(TagHeaderSize);) {
+        const std::uint32_t size = TagGetLength(image + at);
+        if (size < std::uint32_t(TagHeaderSize) || size > head - at) return;
+        if (TagGetId(image + at) == Tag::FRAMESLIST) TagStoreU32(image + at, 0);
+        at += size;
+    }
 }
 
 bool HoldsWholeFrame(const byte* from, const byte* to)
@@ -381,6 +438,7 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
                 std::vector<byte> image(element, element + place.head + TagHeaderSize);
                 TagPutHeader(image.data() + place.head, TagHeaderSize, Tag::FRAMESLIST, TagHeaderSize);
                 TagStoreU32(image.data() + 4, std::uint32_t(image.size()));
+                HideOtherLists(image.data(), place.head);
                 record = CreateRecordFromTag(image.data(), nullptr);
             } catch (const std::bad_alloc&) {
                 record.reset();

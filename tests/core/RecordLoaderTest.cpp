@@ -538,3 +538,58 @@ TEST(RecordLoaderTest, EveryFrameWholeIsKeptAndEveryOtherCountedWhicheverWayTheI
     }
     std::cout << cases.size() << " cases\n";
 }
+
+// A zeroed block from inside one sequence over the head of the next: each
+// item keeps only the frames that lie in its own bytes. The first keeps
+// its whole frames; the second's whole frames are never the first's, and
+// come back as a thermogram of their own.
+TEST(RecordLoaderTest, ZeroedBlockOverTwoSequencesLeavesEachItsOwnFrames)
+{
+    // Frames of other sizes, so that each frame tells its sequence.
+    const Bytes first = Thermogram(4, 40, 30), second = Thermogram(4, 32, 24);
+    Bytes sound(first);
+    sound.insert(sound.end(), second.begin(), second.end());
+    const std::size_t secondAt = first.size();
+    const std::size_t lastFrame = Find(sound, Tag::FRAME, Tag::FRAMEINFO, 3);
+    const std::size_t secondList = Find(sound, Tag::FRAMESLIST, Tag::FRAME, 1);
+    const std::size_t secondFrame1 = Find(sound, Tag::FRAME, Tag::FRAMEINFO, 5);
+    const std::size_t firstSamples = 40 * 30, secondSamples = 32 * 24;
+    struct Block {
+        std::size_t from, to;
+        int firstKeeps;
+    };
+    // From the head of the first's last frame or inside the one before it
+    // (those frames are lost), or over the first's last bytes of samples
+    // (its frames all whole), up to the second's first frame or into it.
+    const std::size_t frame2 = Find(sound, Tag::FRAME, Tag::FRAMEINFO, 2);
+    for (const Block& b : {Block{lastFrame, secondList + 8, 3}, Block{lastFrame, secondFrame1, 3},
+                           Block{frame2 + 16, secondList + 8, 2}, Block{lastFrame + 16, secondFrame1, 3},
+                           Block{secondAt - 8, secondFrame1, 4}}) {
+        SCOPED_TRACE("zeroed from " + std::to_string(b.from) + " to " + std::to_string(b.to));
+        Bytes file = sound;
+        std::fill(file.begin() + std::ptrdiff_t(b.from), file.begin() + std::ptrdiff_t(b.to), 0);
+        for (std::uint32_t streamFrom : {UINT32_MAX, 0u}) {
+            TMemoryStream stream;
+            stream.Write(file.data(), int(file.size()));
+            stream.SetPosition(0);
+            TLoadReport report;
+            std::vector<std::vector<std::size_t>> items;
+            while (stream.Position() < stream.Size()) {
+                const std::int64_t start = stream.Position();
+                VRecordLoad load = LoadRecordFromStream(&stream, {}, streamFrom);
+                if (auto* t = dynamic_cast<VQuirnRecord*>(load.Record.get())) {
+                    items.emplace_back();
+                    for (int f = 0; f < t->Frames.GetCount(); ++f)
+                        items.back().push_back(t->Frames.GetFrame(f)->Samples.size());
+                } else if (!SeekElementInStream(&stream, start + 1, Tag::RECORD, Tag::RECORDINFO)) {
+                    break;
+                }
+            }
+            EXPECT_EQ(items.size(), 2u) << (items.empty() ? 0 : items[0].size()) << " frames in the first";
+            if (items.size() != 2) continue;
+            EXPECT_EQ(items[0], std::vector<std::size_t>(std::size_t(b.firstKeeps), firstSamples));
+            const std::size_t secondWhole = b.to <= secondList + 8 ? 4 : 3;
+            EXPECT_EQ(items[1], std::vector<std::size_t>(secondWhole, secondSamples));
+        }
+    }
+}
