@@ -1,7 +1,6 @@
 #include "core/project/RecordLoader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -240,7 +239,7 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stat
             return walk;
         }
         if (at >= stated) {
-            if (std::strcmp(TagName(id), "(unknown)") == 0) return walk;
+            if (!TagIsKnown(id)) return walk;
             byte first[4];
             if (size - at >= kItemProbe && stream->Peek(first, 4) == 4 && TagLoadU32(first) == Tag::RECORDINFO)
                 return walk;
