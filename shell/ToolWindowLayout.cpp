@@ -105,10 +105,12 @@ const std::vector<int> kReadingLast{Palette + 1,   FilterBrowser + 1, SelectArea
                                     VoiceMemo + 1, ShowParams + 1,    Measure + 1};
 
 // The tool windows at start (by layout entry, empty for those not shown)
-// one after another in order, the fixed ones first and where they are:
-// each inside the area where it is when that is clear of those before it,
-// else at the nearest free place (off the main window's bars where there
-// is room), else where it covers least.
+// one after another in order, the fixed ones first and where they are
+// when that lies inside the area (a place planned for another area or
+// before the window's size was known is none to keep): each inside the
+// area where it is when that is clear of those before it, else at the
+// nearest free place (off the main window's bars where there is room),
+// else where it covers least.
 std::vector<TRect> Spread(const std::vector<TRect>& start, const std::vector<int>& fixed, const std::vector<int>& order,
                           const TRect& area, const TRect& bars)
 {
@@ -120,7 +122,8 @@ std::vector<TRect> Spread(const std::vector<TRect>& start, const std::vector<int
     for (int entry : all) {
         if (std::size_t(entry) >= start.size() || start[std::size_t(entry)].IsEmpty()) continue;
         const TForm* w = WindowRegistry.LayoutWindow(entry);
-        const bool stays = std::find(fixed.begin(), fixed.end(), entry) != fixed.end();
+        const bool stays = std::find(fixed.begin(), fixed.end(), entry) != fixed.end() &&
+                           Inside(start[std::size_t(entry)], area);
         TRect r = stays ? start[std::size_t(entry)] : IntoArea(start[std::size_t(entry)], area);
         const std::vector<TRect> rects = Rects(placed);
         if (!stays && std::any_of(rects.begin(), rects.end(), [&r](const TRect& o) { return Overlaps(r, o); })) {
@@ -162,6 +165,13 @@ void LayOutNow(QWidget* window)
             layout->invalidate();
             layout->activate();
         }
+}
+
+// Whether r lies whole in one of the screens' work areas.
+bool InWorkArea(const TRect& r)
+{
+    const std::vector<TRect> areas = Services().System().WorkAreas();
+    return std::any_of(areas.begin(), areas.end(), [&r](const TRect& a) { return Inside(r, a); });
 }
 
 }  // namespace
@@ -351,9 +361,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e)
 {
     const QEvent::Type type = e->type();
     // A window shown, grown or back from its icon may lie over another or
-    // past the work area's edge.
-    if (watched != this && (type == QEvent::Show || type == QEvent::Resize || type == QEvent::WindowStateChange) &&
-        dynamic_cast<TForm*>(watched))
+    // past the work area's edge; one the window manager moved (its own
+    // placement at mapping, a late answer to an earlier move) past that
+    // edge too.
+    if (auto* form = watched != this ? dynamic_cast<TForm*>(watched) : nullptr;
+        form && (type == QEvent::Show || type == QEvent::Resize || type == QEvent::WindowStateChange ||
+                 (type == QEvent::Move && form->isVisible() && !InWorkArea(form->BoundsRect()))))
         QueuePlacement();
     if (plannedEntries_.empty()) return TForm::eventFilter(watched, e);
     if (watched == this || watched == windowHandle()) {

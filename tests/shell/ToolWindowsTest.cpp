@@ -159,6 +159,33 @@ TEST_F(ShellTest, FirstStartPlacesToolWindowsAlongTheRightEdgeWithTheirCaptionsW
               VoiceMemoForm->fontMetrics().horizontalAdvance(VoiceMemoForm->windowTitle()) + 60);
 }
 
+// A tool window the window manager puts past the work area's edge (its own
+// placement at mapping, or a late answer to an earlier move) comes back
+// inside it: the tool windows shown with their keys on 1024 x 768, then
+// the photo window moved to where such an answer left it.
+TEST_F(ShellTest, ToolWindowMovedPastTheWorkAreaComesBackInside)
+{
+    services.Screen = TPoint(1024, 768);
+    Start(12);
+    MainForm->activateWindow();
+    ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == MainForm; }));
+    for (int entry = 1; entry <= 7; ++entry) {
+        QTest::keyClick(MainForm, Qt::Key(Qt::Key_F1 + entry - 1), Qt::ControlModifier);
+        TForm* tool = WindowRegistry.LayoutWindow(entry);
+        ASSERT_TRUE(tool && tool->Visible());
+        // Mapped and placed: the start's plan is done with it.
+        ASSERT_TRUE(WaitUntil([tool] { return tool->windowHandle() && tool->windowHandle()->isExposed(); }));
+    }
+    Pump(100);
+
+    FotoPreviewForm->move(992, 665);
+    const TRect area(0, 0, 1024, 768);
+    EXPECT_TRUE(WaitUntil([&area] {
+        const TRect r = FotoPreviewForm->BoundsRect();
+        return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+    })) << "left at " << FotoPreviewForm->BoundsRect().left << "," << FotoPreviewForm->BoundsRect().top;
+}
+
 // The seven tool windows, at a first start and after View > Arrange tool
 // windows, on a screen of each size: side by side along the right edge,
 // none over another or over the main window's menus and tool bars, all in
