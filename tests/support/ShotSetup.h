@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QWindow>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -61,6 +62,12 @@ inline bool ParseArguments(int argc, char** argv, const char* usage, std::initia
 inline bool ParseArguments(int argc, char** argv, const char* usage, Arguments& args)
 {
     return ParseArguments(argc, argv, usage, {&args.Out, &args.Folder, &args.Source});
+}
+
+// The same with a fourth argument after them.
+inline bool ParseArguments(int argc, char** argv, const char* usage, Arguments& args, std::string& fourth)
+{
+    return ParseArguments(argc, argv, usage, {&args.Out, &args.Folder, &args.Source, &fourth});
 }
 
 // Writes the sample project to file, its folder created when missing; false
@@ -206,20 +213,13 @@ inline bool StartWindowManager(QProcess& wm)
     return managed;
 }
 
-// Whether the window manager has put a frame around the window.
-inline bool Framed(const QWidget* w) { return w->frameGeometry() != w->geometry(); }
-
-// Waits until the window manager has done with the window: its frame
-// unchanged over a few event passes.
-inline void WaitSettled(const QWidget* window)
+// Whether the window manager has put a frame around the window, as the
+// window system tells it now: the widget's own frame geometry is updated
+// only when the window moves or resizes, and a window shown again where it
+// was does neither.
+inline bool Framed(const QWidget* w)
 {
-    QRect last = window->frameGeometry();
-    for (int stable = 0, tries = 0; stable < 3 && tries < 50; ++tries) {
-        Pump(100);
-        const QRect now = window->frameGeometry();
-        stable = now == last ? stable + 1 : 0;
-        last = now;
-    }
+    return w->windowHandle() ? !w->windowHandle()->frameMargins().isNull() : w->frameGeometry() != w->geometry();
 }
 
 // A program folder inside the user folder whose language source is made

@@ -16,6 +16,7 @@
 #include "platform/forms/TitleBar.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ShotSetup.h"
+#include "tests/support/WindowManagerSync.h"
 
 namespace {
 
@@ -46,13 +47,13 @@ int main(int argc, char** argv)
         const std::string name = w.form->Caption();
         w.form->move(60, 60);
         w.form->Show();
-        Check(WaitUntil([&] { return w.form->frameGeometry() != w.form->geometry(); }, 15000), name + " is framed");
+        Check(WaitUntil([&] { return w.form->frameGeometry() != w.form->geometry(); }), name + " is framed");
         Check(w.form->width() >= TitleBarWidth(*w.form), name + " is as wide as its title needs");
         // The manager may frame the window before it settles its place.
-        Check(WaitUntil([&] { return w.form->screen()->availableGeometry().contains(w.form->frameGeometry()); }, 15000),
+        Check(WaitUntil([&] { return w.form->screen()->availableGeometry().contains(w.form->frameGeometry()); }),
               name + " inside the screen");
         // The manager draws the frame after it framed the window.
-        Pump(500);
+        Shot::WindowManagerDone();
         const QImage frame = Shot::GrabFrame(*w.form);
         Check(!frame.isNull() && frame.save(QString::fromStdString(args.Out + "/" + w.file)), name + " picture saved");
         w.form->Hide();

@@ -28,6 +28,7 @@
 #include "shell/MainForm.h"
 #include "shell/StartupForms.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ProgramShot.h"
 #include "tests/support/ShotSetup.h"
 #include "tests/support/ShotWalk.h"
 #include "tests/support/XInput.h"
@@ -58,12 +59,8 @@ int main(int argc, char** argv)
 
     TApplication app(argc, argv);
     QProcess wm;
-    if (!Shot::StartWindowManager(wm)) return 1;
     Shot::XInput input;
-    if (!input.Usable()) {
-        std::fprintf(stderr, "the X server takes no fake input (XTEST)\n");
-        return 1;
-    }
+    if (!Shot::StartWindowManager(wm) || !input.Usable()) return 1;
     CreateStartupForms();
     ProgramFolder = program;
 
@@ -95,17 +92,8 @@ int main(int argc, char** argv)
         };
     };
 
-    QTimer poll;
-    poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!MainForm || !MainForm->FirstTickDone || !Shot::Framed(MainForm)) return;
-        poll.stop();
-        if (longLanguage) {
-            const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
-            Check(languages.size() == 2, "two languages to choose from");
-            if (languages.size() == 2) languages[1]->trigger();
-            Check(Preferences.Language == 1, "the long language chosen");
-        }
+    Shot::RunStarted(app, wm, [&] {
+        if (longLanguage) Shot::ChooseLongLanguage(Check);
         // The started program has the focus, as the user finds it before
         // opening the camera window's automatic calibration.
         MainForm->activateWindow();
@@ -126,9 +114,5 @@ int main(int argc, char** argv)
         calib->ShowModal();
         MainForm->Close();
     });
-    poll.start();
-    app.Run();
-    wm.terminate();
-    wm.waitForFinished(5000);
     return Check.End();
 }

@@ -44,8 +44,11 @@
 #include "platform/forms/Application.h"
 #include "shell/MainForm.h"
 #include "shell/StartupForms.h"
+#include "tests/support/CamSimSettings.h"
+#include "tests/support/ProgramShot.h"
 #include "tests/support/ShotSetup.h"
 #include "tests/support/ShotWalk.h"
+#include "tests/support/WindowManagerSync.h"
 #include "tests/support/XInput.h"
 #include "tools/camsim/CamFirmware.h"
 #include "tools/camsim/CamSim.h"
@@ -81,20 +84,6 @@ std::string EnglishProgram(const std::string& userFolder, const std::string& sou
     std::ifstream in(IncludeTrailingPathDelimiter(sourceFolder) + "lang/QUIRN.lang.src", std::ios::binary);
     std::ofstream(program + "lang/QUIRN.lang.src", std::ios::binary) << in.rdbuf();
     return program;
-}
-
-// The camera window's link settings for the simulator on 127.0.0.1.
-void LinkToSimulator(int port)
-{
-    ConnectionPrefs& p = Preferences.ConnectionPrefs;
-    p.LinkType = 1;
-    p.CameraIp[0] = 127;
-    p.CameraIp[1] = p.CameraIp[2] = 0;
-    p.CameraIp[3] = 1;
-    p.UseDefaultPort = 0;
-    p.TcpPort = port;
-    p.UseUdp = 0;
-    p.LiveAfterConnect = 1;
 }
 
 // Devices > Camera, and a click on its Connect button: the link is ready.
@@ -140,7 +129,6 @@ struct ExitRun {
     std::vector<int> progress;  // shown between the answer Yes and the save question
     bool handingOver = false;
     int framesTaken = 0;
-    int passes = 0;
     QMessageBox* saveBox = nullptr;
 };
 
@@ -181,9 +169,10 @@ std::vector<Shot::Step> ExitWalk(Shot::XInput& input, ExitRun& run, const std::s
                                        b->text().toStdString());
                          Check(Shot::GrabFrame(*run.saveBox).save(QString::fromStdString(out)), "picture saved: " + out);
                          Shot::ClickScreen(run.yesAt);
-                         run.passes = 0;
                      }});
-    steps.push_back({"the clicks have come through", [&run] { return ++run.passes > 20; },
+    // The X server has made the clicks; a round trip through the window
+    // manager has them handled by it and by the program.
+    steps.push_back({"the clicks have come through", [] { return Shot::WindowManagerDone(); },
                      [&run, &input, save] {
                          Check(BoxSaying(save) == run.saveBox, "the save question still waits for its answer");
                          if (QMessageBox* box = BoxSaying(save)) input.Click(box->button(QMessageBox::Yes));
@@ -215,12 +204,8 @@ int main(int argc, char** argv)
 
     TApplication app(argc, argv);
     QProcess wm;
-    if (!Shot::StartWindowManager(wm)) return 1;
     Shot::XInput input;
-    if (!input.Usable()) {
-        std::fprintf(stderr, "the X server takes no fake input (XTEST)\n");
-        return 1;
-    }
+    if (!Shot::StartWindowManager(wm) || !input.Usable()) return 1;
     VCamSim sim(VCamSimOptions{.Model = 71, .Fps = 30, .Width = 320, .Height = 240});
     if (!sim.Start()) {
         std::fprintf(stderr, "camsim: %s\n", sim.Error().c_str());
@@ -229,18 +214,9 @@ int main(int argc, char** argv)
     CreateStartupForms();
     ProgramFolder = program;
 
-    QTimer poll;
-    poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!MainForm || !MainForm->FirstTickDone || !Shot::Framed(MainForm)) return;
-        poll.stop();
-        if (longLanguage) {
-            const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
-            Check(languages.size() == 2, "two languages to choose from");
-            if (languages.size() == 2) languages[1]->trigger();
-            Check(Preferences.Language == 1, "the long language chosen");
-        }
-        LinkToSimulator(sim.Port());
+    Shot::RunStarted(app, wm, [&] {
+        if (longLanguage) Shot::ChooseLongLanguage(Check);
+        StreamFromCamSim(sim.Port());
         const ProgressHandler shown = Services().Progress();
         Services().SetProgressHandler([&run, shown](int percent) {
             if (run.handingOver) run.progress.push_back(percent);
@@ -250,10 +226,6 @@ int main(int argc, char** argv)
         MainForm->activateWindow();
         Shot::Walk(Check, bias ? BiasWalk(input, out) : ExitWalk(input, run, out));
     });
-    poll.start();
-    app.Run();
-    wm.terminate();
-    wm.waitForFinished(5000);
 
     if (!bias) {
         int shown = 0;

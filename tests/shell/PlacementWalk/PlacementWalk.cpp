@@ -49,33 +49,23 @@
 #include "shell/MainForm.h"
 #include "shell/StartupForms.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ProgramShot.h"
 #include "tests/support/ShotSetup.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/WindowManagerSync.h"
 #include "tests/support/WorkAreaDock.h"
 #include "view/WindowRegistry.h"
 
 namespace {
 
 Shot::Checks Check;
+using Shot::Text;
+using Shot::ToolWindows;
 
 const char* const kLanguages[] = {"English", "Long", "Pseudo"};
 const QSize kScreens[] = {{1024, 768}, {1280, 800}, {1600, 1000}, {1920, 1080}};
 // Layout entries of the windows whose contents no tool window may cover.
 constexpr int kImageView = 3, kMeasure = 5;
-
-std::string Text(const QRect& r)
-{
-    return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height());
-}
-
-std::vector<TForm*> ToolWindows()
-{
-    std::vector<TForm*> tools;
-    for (int entry = 1; entry <= 7; ++entry)
-        if (TForm* w = WindowRegistry.LayoutWindow(entry)) tools.push_back(w);
-    return tools;
-}
 
 bool Seen(const QWidget* w)
 {
@@ -133,16 +123,20 @@ bool AllFramed()
     return true;
 }
 
-// Runs the event loop until every shown window is framed and none has
-// moved over three passes, the window manager's answers included; a
-// bounded number of passes.
+// Runs the event loop until every shown window is framed and neither two
+// of the program's ticks (which place windows too) nor a round trip through
+// the window manager after them move any of them; a bounded number of
+// rounds.
 void Settle()
 {
+    WaitUntil(AllFramed);
     std::vector<QRect> last = Geometries();
-    for (int stable = 0, passes = 0; stable < 3 && passes < 60; ++passes) {
-        Pump(80);
+    for (int rounds = 0; rounds < 20; ++rounds) {
+        const int tick = GlobalTickCount;
+        WaitUntil([tick] { return GlobalTickCount >= tick + 2; });
+        if (!Shot::WindowManagerDone()) return;
         const std::vector<QRect> now = Geometries();
-        stable = now == last && AllFramed() ? stable + 1 : 0;
+        if (now == last && AllFramed()) return;
         last = now;
     }
 }
@@ -291,7 +285,7 @@ void Walk::ChooseLanguage(int index)
 void Walk::Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     window->activateWindow();
-    WaitUntil([window] { return QApplication::activeWindow() == window; }, 5000);
+    WaitUntil([window] { return QApplication::activeWindow() == window; });
     QTest::keyClick(window, key, modifiers);
 }
 
@@ -358,7 +352,7 @@ void Walk::CameraWithService()
 {
     TQM2ConnectForm* camera = QM2ConnectForm;
     if (!Seen(camera)) MainForm->DeviceQM2WindowItem->trigger();
-    WaitUntil([camera] { return Seen(camera) && Shot::Framed(camera); }, 15000);
+    WaitUntil([camera] { return Seen(camera) && Shot::Framed(camera); });
     Settle();
     if (!camera->ServiceView) QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
 }
@@ -381,7 +375,7 @@ void Walk::About(const std::string& picture)
         Expect(AboutForm->mask().contains(AboutForm->ExitBtn->geometry().center()), AboutForm->Caption(),
                "its close button lies outside its shape");
         Shot::ClickScreen(button.center());
-        closed = WaitUntil([] { return !AboutForm->isVisible(); }, 5000);
+        closed = WaitUntil([] { return !AboutForm->isVisible(); });
         Expect(closed, AboutForm->Caption(), "does not close at a click on its close button");
         if (!closed) AboutForm->Close();
     });
@@ -453,7 +447,7 @@ void Walk::Run(int steps, unsigned seed)
             TForm* tool = seen[std::size_t(pick(int(seen.size())))];
             Step(tool->Caption() + " minimised", [tool] {
                 tool->activateWindow();
-                WaitUntil([tool] { return QApplication::activeWindow() == tool; }, 5000);
+                WaitUntil([tool] { return QApplication::activeWindow() == tool; });
                 tool->showMinimized();
             });
             break;
@@ -509,7 +503,7 @@ int main(int argc, char** argv)
     Shot::Arguments args;
     std::string program;
     if (!Shot::ParseArguments(argc, argv, "<out folder> <user folder> <source folder> <program> [<steps> [<seed>]]",
-                              {&args.Out, &args.Folder, &args.Source, &program}))
+                              args, program))
         return 2;
     const int steps = argc > 5 ? std::atoi(argv[5]) : 240;
     const unsigned seed = argc > 6 ? unsigned(std::strtoul(argv[6], nullptr, 10)) : 20261215u;
@@ -537,11 +531,7 @@ int main(int argc, char** argv)
 
     Walk walk(args.Out, args.Folder, program, dock);
     std::printf("seed %u, %d steps\n", seed, steps);
-    QTimer poll;
-    poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!MainForm || !MainForm->FirstTickDone || !Shot::Framed(MainForm)) return;
-        poll.stop();
+    Shot::RunStarted(app, wm, [&] {
         boxes.start();
         Settle();
         walk.Scenes();
@@ -549,9 +539,5 @@ int main(int argc, char** argv)
         walk.Report();
         MainForm->Close();
     });
-    poll.start();
-    app.Run();
-    wm.terminate();
-    wm.waitForFinished(5000);
     return Check.End();
 }

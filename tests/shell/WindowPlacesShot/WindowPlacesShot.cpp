@@ -38,26 +38,16 @@
 #include "shell/MainForm.h"
 #include "shell/StartupForms.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ProgramShot.h"
 #include "tests/support/ShotSetup.h"
+#include "tests/support/WindowManagerSync.h"
 #include "view/WindowRegistry.h"
 
 namespace {
 
 Shot::Checks Check;
-
-std::string Text(const QRect& r)
-{
-    return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height());
-}
-
-std::vector<TForm*> ToolWindows()
-{
-    std::vector<TForm*> tools;
-    for (int entry = 1; entry <= 7; ++entry)
-        if (TForm* w = WindowRegistry.LayoutWindow(entry)) tools.push_back(w);
-    return tools;
-}
+using Shot::Text;
+using Shot::ToolWindows;
 
 // Every tool window shown and framed by the window manager.
 bool AllToolWindowsFramed()
@@ -96,15 +86,14 @@ void CheckToolWindowMinimised()
 {
     TForm* tool = ToolWindows().back();
     tool->activateWindow();
-    WaitUntil([tool] { return QApplication::activeWindow() == tool; }, 5000);
+    WaitUntil([tool] { return QApplication::activeWindow() == tool; });
     tool->showMinimized();
-    WaitUntil([tool] { return !tool->windowHandle()->isExposed(); }, 5000);
+    WaitUntil([tool] { return !tool->windowHandle()->isExposed(); });
     Shot::WaitSettled(MainForm);
-    QTest::qWait(500);
     Check(!MainForm->isMinimized() && MainForm->windowHandle()->isExposed(),
           "the main window stays when " + tool->Caption() + " is minimised");
     MainForm->MenuItem("ViewVoiceMemoItem")->trigger();
-    Check(WaitUntil([tool] { return tool->windowHandle()->isExposed() && !tool->isMinimized(); }, 15000),
+    Check(WaitUntil([tool] { return tool->windowHandle()->isExposed() && !tool->isMinimized(); }),
           "the View menu brings " + tool->Caption() + " back");
     Shot::WaitSettled(tool);
 }
@@ -134,7 +123,7 @@ void CheckProjectWindow(const QMdiSubWindow* project, const std::string& what)
 QMdiSubWindow* NewProject(std::size_t before)
 {
     const auto all = [] { return MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder); };
-    WaitUntil([&] { return std::size_t(all().size()) > before && all().back()->isVisible(); }, 15000);
+    WaitUntil([&] { return std::size_t(all().size()) > before && all().back()->isVisible(); });
     return std::size_t(all().size()) > before ? all().back() : nullptr;
 }
 
@@ -143,23 +132,23 @@ void CheckCameraWindow()
     TQM2ConnectForm* camera = QM2ConnectForm;
     QAction* item = MainForm->DeviceQM2WindowItem;
     item->trigger();
-    Check(
-        WaitUntil([camera] { return camera->windowHandle() && camera->windowHandle()->isExposed() && Shot::Framed(camera); },
-                  15000),
-        "the camera window shows");
+    Check(WaitUntil([camera] {
+              return camera->windowHandle() && camera->windowHandle()->isExposed() && Shot::Framed(camera);
+          }),
+          "the camera window shows");
     const QRect work = camera->screen()->availableGeometry();
-    WaitUntil([camera] { return camera->frameGeometry().width() > camera->width(); }, 5000);
+    WaitUntil([camera] { return camera->frameGeometry().width() > camera->width(); });
     Shot::WaitSettled(camera);
     std::printf("camera window %s\n", Text(camera->frameGeometry()).c_str());
     Check(work.contains(camera->frameGeometry()), "the camera window opens inside the work area");
 
     // The service column opened at the right edge of the work area.
     camera->move(work.right() + 1 - camera->frameGeometry().width(), work.top() + 40);
-    WaitUntil([camera, work] { return camera->frameGeometry().right() == work.right(); }, 5000);
+    WaitUntil([camera, work] { return camera->frameGeometry().right() == work.right(); });
     Shot::WaitSettled(camera);
     const int narrow = camera->frameGeometry().width();
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
-    WaitUntil([camera, narrow] { return camera->frameGeometry().width() != narrow; }, 5000);
+    WaitUntil([camera, narrow] { return camera->frameGeometry().width() != narrow; });
     Shot::WaitSettled(camera);
     std::printf("camera window with its service column %s\n", Text(camera->frameGeometry()).c_str());
     Check(work.contains(camera->frameGeometry()), "the widened camera window inside the work area");
@@ -170,9 +159,9 @@ void CheckCameraWindow()
 
     // Minimised, it comes back from the Devices menu.
     camera->showMinimized();
-    WaitUntil([camera] { return !camera->windowHandle()->isExposed(); }, 5000);
+    WaitUntil([camera] { return !camera->windowHandle()->isExposed(); });
     item->trigger();
-    Check(WaitUntil([camera] { return camera->windowHandle()->isExposed() && !camera->isMinimized(); }, 15000),
+    Check(WaitUntil([camera] { return camera->windowHandle()->isExposed() && !camera->isMinimized(); }),
           "Devices > Camera brings the minimised camera window back");
 
     // A click in the main window beside the camera window, which the window
@@ -185,13 +174,12 @@ void CheckCameraWindow()
                  QPoint(std::min(40, work.width() - outer.width()), std::min(100, work.height() - outer.height())));
     Shot::WaitSettled(camera);
     camera->activateWindow();
-    WaitUntil([camera] { return QApplication::activeWindow() == camera; }, 5000);
+    WaitUntil([camera] { return QApplication::activeWindow() == camera; });
     const QRect beside = camera->frameGeometry();
     Check(Shot::ClickScreen(QPoint(beside.right() + 12, beside.center().y())), "a click made on the screen");
-    Check(WaitUntil([] { return QApplication::activeWindow() == MainForm; }, 5000),
-          "the click activates the main window");
-    QTest::qWait(300);
-    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) < 0.002; }, 15000),
+    Check(WaitUntil([] { return QApplication::activeWindow() == MainForm; }), "the click activates the main window");
+    Shot::WindowManagerDone();
+    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) < 0.002; }),
           "a click in the main window leaves the camera window in front");
 
     // Covered by a tool window, Devices > Camera brings it forward; in
@@ -201,16 +189,15 @@ void CheckCameraWindow()
     cover->move(camera->frameGeometry().topLeft() + QPoint(120, 120));
     cover->activateWindow();
     Shot::WaitSettled(cover);
-    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) > 0.01; }, 15000),
+    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) > 0.01; }),
           cover->Caption() + " covers the camera window");
     item->trigger();
-    Check(WaitUntil([camera] { return camera->isVisible() && Shot::CoveredShare(camera) < 0.002; }, 15000),
+    Check(WaitUntil([camera] { return camera->isVisible() && Shot::CoveredShare(camera) < 0.002; }),
           "Devices > Camera brings the covered camera window forward");
     item->trigger();
-    Check(WaitUntil([camera] { return !camera->isVisible(); }, 5000),
-          "Devices > Camera hides the camera window in front");
+    Check(WaitUntil([camera] { return !camera->isVisible(); }), "Devices > Camera hides the camera window in front");
     item->trigger();
-    Check(WaitUntil([camera] { return camera->isVisible() && Shot::CoveredShare(camera) < 0.002; }, 15000),
+    Check(WaitUntil([camera] { return camera->isVisible() && Shot::CoveredShare(camera) < 0.002; }),
           "Devices > Camera shows the hidden camera window");
     cover->Hide();
 
@@ -218,13 +205,13 @@ void CheckCameraWindow()
     // area, beside the camera window where there is room, and the camera
     // window stays in front; so does a second File > New.
     camera->activateWindow();
-    WaitUntil([camera] { return QApplication::activeWindow() == camera; }, 5000);
+    WaitUntil([camera] { return QApplication::activeWindow() == camera; });
     std::size_t count = std::size_t(MainForm->ClientArea->subWindowList().size());
     QTest::keyClick(camera, Qt::Key_N, Qt::ControlModifier);
     QMdiSubWindow* project = NewProject(count);
     Check(project != nullptr, "Ctrl+N in the camera window makes a project");
     if (project) CheckProjectWindow(project, "the project made in the camera window");
-    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) < 0.002; }, 15000),
+    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) < 0.002; }),
           "the camera window stays in front of the new project");
     count = std::size_t(MainForm->ClientArea->subWindowList().size());
     MainForm->MenuItem("FileNewItem")->trigger();
@@ -236,14 +223,14 @@ void CheckCameraWindow()
     // project and the tiled ones lie clear of the tool windows.
     if (camera->InFront()) item->trigger();
     MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
-    WaitUntil(AllToolWindowsFramed, 15000);
+    WaitUntil(AllToolWindowsFramed);
     for (TForm* tool : ToolWindows()) Shot::WaitSettled(tool);
     count = std::size_t(MainForm->ClientArea->subWindowList().size());
     MainForm->MenuItem("FileNewItem")->trigger();
     project = NewProject(count);
     if (project) CheckProjectWindow(project, "a project opened beside arranged tool windows");
     MainForm->MenuItem("WindowTileItem")->trigger();
-    QTest::qWait(200);
+    Shot::WindowManagerDone();
     for (QMdiSubWindow* tiled : MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder))
         CheckProjectWindow(tiled, "a tiled project window");
 }
@@ -272,24 +259,18 @@ int main(int argc, char** argv)
     // The language source of the source tree stands in for the program folder's.
     ProgramFolder = IncludeTrailingPathDelimiter(args.Source);
 
-    // Polled from the program's own event loop: the start runs modal
-    // windows (the splash) that a wait here would hold up.
-    QTimer poll;
-    poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!MainForm || !MainForm->FirstTickDone || !Shot::Framed(MainForm)) return;
-        poll.stop();
+    Shot::RunStarted(app, wm, [&] {
         // The maximised main window settles before the windows are laid out.
-        QTest::qWait(500);
+        Shot::WaitSettled(MainForm);
         if (!arrangeFirst) {
             // A first start: each tool window opened with its key from the
             // View menu (Ctrl+F1 .. Ctrl+F7) comes up where the layout put it.
             for (int key = Qt::Key_F1; key <= Qt::Key_F7; ++key) {
                 MainForm->activateWindow();
-                WaitUntil([] { return QApplication::activeWindow() == MainForm; }, 5000);
+                WaitUntil([] { return QApplication::activeWindow() == MainForm; });
                 QTest::keyClick(MainForm, Qt::Key(key), Qt::ControlModifier);
             }
-            WaitUntil(AllToolWindowsFramed, 15000);
+            WaitUntil(AllToolWindowsFramed);
             for (TForm* tool : ToolWindows()) Shot::WaitSettled(tool);
             CheckToolWindows("first start");
         }
@@ -303,7 +284,7 @@ int main(int argc, char** argv)
         // One Arrange, whether the window manager has framed the windows
         // yet or not.
         MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
-        WaitUntil(AllToolWindowsFramed, 15000);
+        WaitUntil(AllToolWindowsFramed);
         for (TForm* tool : ToolWindows()) Shot::WaitSettled(tool);
         CheckToolWindows(arrangeFirst ? "arranged at a first start" : "arranged");
         Check(Shot::GrabScreen(args.Out), "picture saved");
@@ -311,9 +292,5 @@ int main(int argc, char** argv)
         if (camera) CheckCameraWindow();
         MainForm->Close();
     });
-    poll.start();
-    app.Run();
-    wm.terminate();
-    wm.waitForFinished(5000);
     return Check.End();
 }
