@@ -138,12 +138,11 @@ void TAreaCalibrateForm::TempRealEditExit()
 {
     if (!Record) return;
     float typed = 0;
-    if (TryTextToFloat(TempRealEdit->text().toStdString(), typed)) {
-        float celsius = ConvertTemperature(typed, TempUnit(), tuCelsius);
-        const VCalib& calib = Record->Calib;
-        if (calib.TMax != FLT_MAX) celsius = std::min(celsius, calib.TMax);
-        if (calib.TMin != FLT_MAX) celsius = std::max(celsius, calib.TMin);
-        RealTemp = celsius;
-    }
+    if (!TryTextToFloat(TempRealEdit->text().toStdString(), typed)) return RefuseText(TempRealEdit);
+    float celsius = ConvertTemperature(typed, TempUnit(), tuCelsius);
+    const VCalib& calib = Record->Calib;
+    if (calib.TMax != FLT_MAX) celsius = std::min(celsius, calib.TMax);
+    if (calib.TMin != FLT_MAX) celsius = std::max(celsius, calib.TMin);
+    RealTemp = celsius;
     Refresh();
 }

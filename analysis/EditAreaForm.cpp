@@ -354,28 +354,28 @@ void TEditAreaForm::AnyEditExit(QLineEdit* edit)
 {
     const auto slot = std::find_if(slots_.begin(), slots_.end(), [edit](const EditSlot& s) { return s.edit == edit; });
     int v = 0;
-    if (slot != slots_.end() && TryTextToInt(edit->text().toStdString(), v)) {
-        const int width = Bounds.right - Bounds.left, height = Bounds.bottom - Bounds.top;
-        const bool size = slot->index >= 2 && slot->kind != AREA_LINE && slot->kind != AREA_RECTANGLE;
-        if (!size) {
-            // Coordinates: x at even indices and the polygon point's x.
-            const bool x = slot->index == kPolygonX || (slot->index >= 0 && slot->index % 2 == 0);
-            v = x ? ClampInt(v, Bounds.left, Bounds.right - 1) : ClampInt(v, Bounds.top, Bounds.bottom - 1);
-        } else if (slot->kind == AREA_SQUARE) {
-            v = std::min({std::max(v, 2), width, height});
-        } else if (slot->kind == AREA_ELLIPSE) {
-            v = std::min(std::max(v, 2), slot->index == 2 ? width : height);
-        } else {
-            // A circle's diameter has no lower bound here; OK stays disabled below 2.
-            v = std::min({v, width, height});
-        }
-        if (slot->index == kPolygonX)
-            PolygonX = v;
-        else if (slot->index == kPolygonY)
-            PolygonY = v;
-        else
-            Area.Values[slot->index] = v;
+    if (slot == slots_.end()) return;
+    if (!TryTextToInt(edit->text().toStdString(), v)) return RefuseText(edit);
+    const int width = Bounds.right - Bounds.left, height = Bounds.bottom - Bounds.top;
+    const bool size = slot->index >= 2 && slot->kind != AREA_LINE && slot->kind != AREA_RECTANGLE;
+    if (!size) {
+        // Coordinates: x at even indices and the polygon point's x.
+        const bool x = slot->index == kPolygonX || (slot->index >= 0 && slot->index % 2 == 0);
+        v = x ? ClampInt(v, Bounds.left, Bounds.right - 1) : ClampInt(v, Bounds.top, Bounds.bottom - 1);
+    } else if (slot->kind == AREA_SQUARE) {
+        v = std::min({std::max(v, 2), width, height});
+    } else if (slot->kind == AREA_ELLIPSE) {
+        v = std::min(std::max(v, 2), slot->index == 2 ? width : height);
+    } else {
+        // A circle's diameter has no lower bound here; OK stays disabled below 2.
+        v = std::min({v, width, height});
     }
+    if (slot->index == kPolygonX)
+        PolygonX = v;
+    else if (slot->index == kPolygonY)
+        PolygonY = v;
+    else
+        Area.Values[slot->index] = v;
     RefreshParams();
 }
 
@@ -394,8 +394,9 @@ void TEditAreaForm::EmisCBClick()
 void TEditAreaForm::EmisEditExit()
 {
     float typed = 0;
-    if (Area.Emissivity != FLT_MAX && TryTextToFloat(EmisEdit->text().toStdString(), typed))
-        Area.Emissivity = ClampFloat(typed, kEmisLowest, kEmisHighest);
+    if (Area.Emissivity == FLT_MAX) return RefreshParams();
+    if (!TryTextToFloat(EmisEdit->text().toStdString(), typed)) return RefuseText(EmisEdit);
+    Area.Emissivity = ClampFloat(typed, kEmisLowest, kEmisHighest);
     RefreshParams();
 }
 

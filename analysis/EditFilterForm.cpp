@@ -143,10 +143,8 @@ void TEditFilterForm::AnyEditExit(int tag)
 {
     if (tag < 0 || tag >= FilterKernel::Size) return;
     int value = 0;
-    if (TryIntegerText(Edits[tag]->text().toStdString(), value))
-        Kernels[Selected()].Weights[tag] = std::clamp(value, MinWeight, MaxWeight);
-    else
-        Services().System().Beep();
+    if (!TryIntegerText(Edits[tag]->text().toStdString(), value)) return RefuseText(Edits[tag]);
+    Kernels[Selected()].Weights[tag] = std::clamp(value, MinWeight, MaxWeight);
     Refresh();
 }
 

@@ -324,10 +324,8 @@ void TEditPaletteForm::IdentEditExit()
     const bool number = TryIntegerText(IdentEdit->text().toStdString(), value);
     const auto id = std::uint16_t(std::clamp(value, int(MinIdent), int(MaxIdent)));
     // A second palette of the same identifier could never be found again.
-    if (number && std::find(TakenIds.begin(), TakenIds.end(), id) == TakenIds.end())
-        Entry.Id = id;
-    else
-        Services().System().Beep();
+    if (!number || std::find(TakenIds.begin(), TakenIds.end(), id) != TakenIds.end()) return RefuseText(IdentEdit);
+    Entry.Id = id;
     Changed();
 }
 
@@ -335,11 +333,8 @@ void TEditPaletteForm::AnyEditExit(int tag)
 {
     QLineEdit* edit = EditOfTag(tag);
     int value = 0;
-    if (!edit || !TryIntegerText(edit->text().toStdString(), value)) {
-        Services().System().Beep();
-        Changed();
-        return;
-    }
+    if (!edit) return;
+    if (!TryIntegerText(edit->text().toStdString(), value)) return RefuseText(edit);
     value = std::clamp(value, 0, 255);
     int& index = tag / 100 == 1 ? Index1 : Index2;
     const int item = tag % 100;

@@ -429,13 +429,14 @@ void TFireAnalysysForm::AnyEditExit(QLineEdit* edit)
     int whole = 0;
     float typed = 0;
     if (edit == HistRangesEdit || edit == AvgWindowEdit) {
-        if (TryTextToInt(text, whole)) {
-            if (edit == AvgWindowEdit)
-                New.Window = std::clamp(whole, 2, WindowLimit());
-            else
-                (flux ? FluxHistogram.Ranges : TempHistogram.Ranges) = std::clamp(whole, kFewestRanges, kMostRanges);
-        }
-    } else if (TryTextToFloat(text, typed)) {
+        if (!TryTextToInt(text, whole)) return RefuseText(edit);
+        if (edit == AvgWindowEdit)
+            New.Window = std::clamp(whole, 2, WindowLimit());
+        else
+            (flux ? FluxHistogram.Ranges : TempHistogram.Ranges) = std::clamp(whole, kFewestRanges, kMostRanges);
+    } else if (!TryTextToFloat(text, typed)) {
+        return RefuseText(edit);
+    } else {
         const float celsius = ConvertTemperature(typed, unit, tuCelsius);
         if (edit == HistTMinEdit) {
             if (flux)

@@ -161,10 +161,9 @@ void TFireCalculateForm::AnyEditExit(QLineEdit* edit)
                         : edit == SpeedEdit   ? &Prefs.BurningSpeed
                                               : &Prefs.HearthArea;
         float typed = 0;
-        if (TryTextToFloat(text, typed)) {
-            *target = std::max(typed, kSmallest);
-            Prefs.ClearResults();
-        }
+        if (!TryTextToFloat(text, typed)) return RefuseText(edit);
+        *target = std::max(typed, kSmallest);
+        Prefs.ClearResults();
     }
     RefreshControls();
 }

@@ -125,12 +125,15 @@ void THistogramForm::AnyEditExit(QLineEdit* edit)
     VHistogramSettings& s = r->Settings;
     if (edit == RangesEdit) {
         int ranges = 0;
-        if (TryTextToInt(edit->text().toStdString(), ranges)) s.Ranges = std::clamp(ranges, kFewestRanges, kMostRanges);
+        if (!TryTextToInt(edit->text().toStdString(), ranges)) return RefuseText(edit);
+        s.Ranges = std::clamp(ranges, kFewestRanges, kMostRanges);
     } else if (const std::optional<float> typed = TypedTemperature(edit, s.TempUnit)) {
         if (edit == StartEdit)
             s.RangeLow = TypedLowerLimit(*typed, s.ColorRangeLow, s.RangeHigh, kGap);
         else
             s.RangeHigh = TypedUpperLimit(*typed, s.ColorRangeHigh, s.RangeLow, kGap);
+    } else {
+        return RefuseText(edit);
     }
     Refresh();
 }

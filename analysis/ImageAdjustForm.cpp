@@ -171,28 +171,28 @@ void TImageAdjustForm::CorrectionScrollBarChange()
 void TImageAdjustForm::ScaleEditExit()
 {
     float v = 0;
-    const bool number = TryTextToFloat(ScaleEdit->text().toStdString(), v);
-    if (number) Scale = ClampFloat(v, AdjustMinScale, AdjustMaxScale);
+    if (!TryTextToFloat(ScaleEdit->text().toStdString(), v)) return RefuseText(ScaleEdit);
+    Scale = ClampFloat(v, AdjustMinScale, AdjustMaxScale);
     UpdateControls();
-    if (number) HandOver(Preview);
+    HandOver(Preview);
 }
 
 void TImageAdjustForm::RotateEditExit()
 {
     float v = 0;
-    const bool number = TryTextToFloat(RotateEdit->text().toStdString(), v);
-    if (number) Angle = ClampFloat(v, AdjustMinAngle, AdjustMaxAngle);
+    if (!TryTextToFloat(RotateEdit->text().toStdString(), v)) return RefuseText(RotateEdit);
+    Angle = ClampFloat(v, AdjustMinAngle, AdjustMaxAngle);
     UpdateControls();
-    if (number) HandOver(Preview);
+    HandOver(Preview);
 }
 
 void TImageAdjustForm::CorrectionEditExit()
 {
     float v = 0;
-    const bool number = TryTextToFloat(CorrectionEdit->text().toStdString(), v);
-    if (number) Correction = ClampFloat(v, AdjustMinCorrection, AdjustMaxCorrection);
+    if (!TryTextToFloat(CorrectionEdit->text().toStdString(), v)) return RefuseText(CorrectionEdit);
+    Correction = ClampFloat(v, AdjustMinCorrection, AdjustMaxCorrection);
     UpdateControls();
-    if (number) HandOver(Preview);
+    HandOver(Preview);
 }
 
 void TImageAdjustForm::MoveBtnClick(int tag)

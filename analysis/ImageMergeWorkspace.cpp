@@ -261,20 +261,20 @@ void TImageMergeForm::ChangeSizeBtnClick()
     Recompose();
 }
 
-// Text that is no whole number leaves the rectangle as it was.
+// Text that is no whole number leaves the rectangle as it was and is refused.
 void TImageMergeForm::ResultWidthEditExit()
 {
     int typed = 0;
-    if (TextToInt(ResultWidthEdit->text(), typed))
-        SetResultExtent(Result.left, Result.right, typed, ResultMinWidth, ResultMaxWidth, Workspace.Width);
+    if (!TextToInt(ResultWidthEdit->text(), typed)) return RefuseText(ResultWidthEdit);
+    SetResultExtent(Result.left, Result.right, typed, ResultMinWidth, ResultMaxWidth, Workspace.Width);
     RefreshView();
 }
 
 void TImageMergeForm::ResultHeightEditExit()
 {
     int typed = 0;
-    if (TextToInt(ResultHeightEdit->text(), typed))
-        SetResultExtent(Result.top, Result.bottom, typed, ResultMinHeight, ResultMaxHeight, Workspace.Height);
+    if (!TextToInt(ResultHeightEdit->text(), typed)) return RefuseText(ResultHeightEdit);
+    SetResultExtent(Result.top, Result.bottom, typed, ResultMinHeight, ResultMaxHeight, Workspace.Height);
     RefreshView();
 }
 

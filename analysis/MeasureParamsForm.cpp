@@ -16,7 +16,6 @@
 #include "core/text/Units.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
-#include "platform/forms/Services.h"
 #include "platform/forms/TitleBar.h"
 #include "view/WindowRegistry.h"
 
@@ -169,7 +168,7 @@ void TMeasureParamsForm::AnyEditExit(QLineEdit* edit)
 {
     float v = 0;
     if (!TryTextToFloat(edit->text().toStdString(), v)) {
-        Services().System().Beep();
+        return RefuseText(edit);
     } else if (edit == EmisEdit) {
         Params.Emis = ClampFloat(v, kEmisLowest, kEmisHighest);
     } else if (edit == DistEdit) {

@@ -344,7 +344,7 @@ void TPaletteForm::RefreshPalette()
                                                    {LimitLowEdit, f ? view->LimitLow : FLT_MAX}};
     for (const auto& [edit, value] : limits) {
         SetEditState(edit, f);
-        edit->setText(f ? QString::fromStdString(TemperatureToText(value, unit, 1, false)) : QString());
+        ShowValue(edit, f ? QString::fromStdString(TemperatureToText(value, unit, 1, false)) : QString());
     }
     for (QLabel* l : {LimitHighUnitLabel, LimitLowUnitLabel, IsoRangeUnitLabel}) {
         l->setText(unitName);
@@ -358,7 +358,7 @@ void TPaletteForm::RefreshPalette()
     IsoEnabledCB->setEnabled(a);
     IsoEnabledCB->setChecked(a && view->IsoEnabled);
     SetEditState(IsoRangeEdit, a);
-    IsoRangeEdit->setText(a ? QString::fromStdString(IsoRangeText(view->IsoRange, unit)) : QString());
+    ShowValue(IsoRangeEdit, a ? QString::fromStdString(IsoRangeText(view->IsoRange, unit)) : QString());
     SetPanelColour(IsoColorPanel, a ? view->IsoColor : clBtnFace);
 
     PalettePaintBox->Invalidate();
@@ -438,9 +438,10 @@ void TPaletteForm::AnyEditExit(QLineEdit* edit)
     const PaletteEdit which = edit == LimitHighEdit  ? PaletteEdit::LimitHigh
                               : edit == LimitLowEdit ? PaletteEdit::LimitLow
                                                      : PaletteEdit::IsoRange;
-    if (ApplyPaletteEdit(which, edit->text().toStdString(), Preferences.GeneralPrefs.TempUnit, record->Calib,
-                         record->ViewParams))
-        child->Modified = true;
+    if (!ApplyPaletteEdit(which, edit->text().toStdString(), Preferences.GeneralPrefs.TempUnit, record->Calib,
+                          record->ViewParams))
+        return RefuseText(edit);
+    child->Modified = true;
     RefreshChild();
 }
 

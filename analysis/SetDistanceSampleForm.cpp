@@ -97,10 +97,8 @@ void TSetDistanceSampleForm::Refresh()
 void TSetDistanceSampleForm::LengthEditExit()
 {
     float typed = 0;
-    if (TryTextToFloat(LengthEdit->text().toStdString(), typed))
-        Length = ClampFloat(ConvertLength(typed, Unit, luMillimetre), kShortest, kLongest);
-    else
-        Services().System().Beep();
+    if (!TryTextToFloat(LengthEdit->text().toStdString(), typed)) return RefuseText(LengthEdit);
+    Length = ClampFloat(ConvertLength(typed, Unit, luMillimetre), kShortest, kLongest);
     Refresh();
 }
 

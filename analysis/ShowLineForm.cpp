@@ -121,17 +121,18 @@ void TShowLineForm::AnyEditExit(QLineEdit* edit)
     VLineGraphSettings& s = r->Settings;
     if (edit == FirstEdit || edit == LastEdit) {
         int typed = 0;
-        if (TryTextToInt(edit->text().toStdString(), typed)) {
-            if (edit == FirstEdit)
-                s.FirstIndex = std::min(std::max(typed, 0), s.LastIndex - 1);
-            else
-                s.LastIndex = std::max(std::min(typed, r->Count - 1), s.FirstIndex + 1);
-        }
+        if (!TryTextToInt(edit->text().toStdString(), typed)) return RefuseText(edit);
+        if (edit == FirstEdit)
+            s.FirstIndex = std::min(std::max(typed, 0), s.LastIndex - 1);
+        else
+            s.LastIndex = std::max(std::min(typed, r->Count - 1), s.FirstIndex + 1);
     } else if (const std::optional<float> typed = TypedTemperature(edit, s.TempUnit)) {
         if (edit == StartEdit)
             s.ChartLow = TypedLowerLimit(*typed, s.ColorRangeLow, s.ChartHigh, kGap);
         else
             s.ChartHigh = TypedUpperLimit(*typed, s.ColorRangeHigh, s.ChartLow, kGap);
+    } else {
+        return RefuseText(edit);
     }
     Refresh();
 }

@@ -255,29 +255,28 @@ void TTrendGraphForm::AnyTempEditExit(QLineEdit* edit)
     if (updating_) return;
     VTrendSettings& s = Settings;
     if (edit == StartEdit || edit == StopEdit) {
-        if (const std::optional<float> typed = TypedTemperature(edit, byte(s.Unit))) {
-            if (edit == StartEdit)
-                s.LowerLimit = TypedLowerLimit(*typed, s.FullLowerLimit, s.UpperLimit, kGap);
-            else
-                s.UpperLimit = TypedUpperLimit(*typed, s.FullUpperLimit, s.LowerLimit, kGap);
-        }
+        const std::optional<float> typed = TypedTemperature(edit, byte(s.Unit));
+        if (!typed) return RefuseText(edit);
+        if (edit == StartEdit)
+            s.LowerLimit = TypedLowerLimit(*typed, s.FullLowerLimit, s.UpperLimit, kGap);
+        else
+            s.UpperLimit = TypedUpperLimit(*typed, s.FullUpperLimit, s.LowerLimit, kGap);
     } else {
         float typed = 0;
-        if (TryTextToFloat(edit->text().toStdString(), typed)) {
-            if (s.TimeScale) {
-                const TDateTime t = s.FullStart + typed / kSecondsPerDay;
-                if (edit == FirstEdit)
-                    s.Start = std::min(std::max(t, s.FullStart), s.End - kOneSecond);
-                else
-                    s.End = std::min(std::max(t, s.Start + kOneSecond), s.FullEnd);
-            } else {
-                const double whole = std::trunc(double(typed));
-                const int index = whole < -1e9 ? -1000000000 : whole > 1e9 ? 1000000000 : int(whole);
-                if (edit == FirstEdit)
-                    s.First = std::min(std::max(index, 0), s.Last - 1);
-                else
-                    s.Last = std::max(std::min(index, Count() - 1), s.First + 1);
-            }
+        if (!TryTextToFloat(edit->text().toStdString(), typed)) return RefuseText(edit);
+        if (s.TimeScale) {
+            const TDateTime t = s.FullStart + typed / kSecondsPerDay;
+            if (edit == FirstEdit)
+                s.Start = std::min(std::max(t, s.FullStart), s.End - kOneSecond);
+            else
+                s.End = std::min(std::max(t, s.Start + kOneSecond), s.FullEnd);
+        } else {
+            const double whole = std::trunc(double(typed));
+            const int index = whole < -1e9 ? -1000000000 : whole > 1e9 ? 1000000000 : int(whole);
+            if (edit == FirstEdit)
+                s.First = std::min(std::max(index, 0), s.Last - 1);
+            else
+                s.Last = std::max(std::min(index, Count() - 1), s.First + 1);
         }
     }
     Refresh();

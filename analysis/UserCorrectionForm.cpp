@@ -15,7 +15,6 @@
 #include "platform/base/Numeric.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
-#include "platform/forms/Services.h"
 #include "view/WindowRegistry.h"
 
 TUserCorrectionForm* UserCorrectionForm = nullptr;
@@ -158,7 +157,7 @@ void TUserCorrectionForm::CorrectionEditExit()
         number = TryTextToFloat(text, v);
         if (number) TempCorrection = ClampFloat(v, -kTempLimit, kTempLimit);
     }
-    if (!number) Services().System().Beep();
+    if (!number) return RefuseText(CorrectionEdit);
     Refresh();
 }
 

@@ -122,21 +122,23 @@ void TWorkspaceSizeForm::RadioButtonClick(int tag)
 }
 
 // Text that is no whole number leaves the size as it was.
-void TWorkspaceSizeForm::ReadEdit(QLineEdit* edit, int& value, int minimum, int maximum)
+bool TWorkspaceSizeForm::ReadEdit(QLineEdit* edit, int& value, int minimum, int maximum)
 {
     int v = 0;
-    if (TextToInt(edit->text(), v)) value = std::clamp(v, minimum, maximum);
+    if (!TextToInt(edit->text(), v)) return false;
+    value = std::clamp(v, minimum, maximum);
+    return true;
 }
 
 void TWorkspaceSizeForm::WidthEditExit()
 {
-    ReadEdit(WidthEdit, WorkspaceWidth, WorkspaceMinWidth, WorkspaceMaxWidth);
+    if (!ReadEdit(WidthEdit, WorkspaceWidth, WorkspaceMinWidth, WorkspaceMaxWidth)) return RefuseText(WidthEdit);
     UpdateControls();
 }
 
 void TWorkspaceSizeForm::HeightEditExit()
 {
-    ReadEdit(HeightEdit, WorkspaceHeight, WorkspaceMinHeight, WorkspaceMaxHeight);
+    if (!ReadEdit(HeightEdit, WorkspaceHeight, WorkspaceMinHeight, WorkspaceMaxHeight)) return RefuseText(HeightEdit);
     UpdateControls();
 }
 

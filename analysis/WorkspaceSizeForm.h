@@ -40,7 +40,8 @@ protected:
 
 private:
     void UpdateControls();
-    static void ReadEdit(QLineEdit* edit, int& value, int minimum, int maximum);
+    // False: the text is no whole number and the value stays.
+    static bool ReadEdit(QLineEdit* edit, int& value, int minimum, int maximum);
 };
 
 extern TWorkspaceSizeForm* WorkspaceSizeForm;

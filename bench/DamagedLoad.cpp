@@ -2,12 +2,12 @@
 // memory: 100,000 small items whole and with every item's length running to
 // the end of the file (each ratio should stay a small multiple of the
 // whole file's), and a long sequence (QUIRN_BENCH_FRAMES frames of 640 x
-// 480, default 300; 2000 make a file of 1.23 GB) whose info length is 0:
-// every frame kept, the time per read, the peak memory per file size and the
-// longest stretch without events during the load.
+// 480, default 300; 2000 make a file of 1.23 GB) with each of the damages of
+// SampleProject::SequenceDamage: the frames kept, the time per read, the
+// peak memory per file size and the longest stretch without events during
+// the load.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +21,8 @@
 #include <vector>
 
 #include "core/project/ProjectDocument.h"
-#include "core/records/ProjectRecord.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
-#include "core/records/TextRecords.h"
 #include "core/tags/TagStream.h"
 #include "core/tags/Tags.h"
 #include "platform/base/Files.h"
@@ -52,16 +50,8 @@ constexpr int kItems = 100000;
 // end of the file.
 std::string ManyItemsFile(bool damaged)
 {
-    VProjectRecord root;
-    root.Info.Name.Set("Items");
-    VPlainTextRecord text;
-    text.Info.Name.Set("Note");
-    text.Text.Set("A short note of an inspection.");
-    const std::string item = RecordBytes(text, 1);
-    std::string bytes(ProjectSignature, 8);
-    bytes += RecordBytes(root, 0);
-    bytes.reserve(bytes.size() + item.size() * kItems);
-    for (int i = 0; i < kItems; ++i) bytes += item;
+    const std::string item = NoteItem();
+    std::string bytes = ProjectOf(item, kItems);
     if (damaged)
         for (std::size_t at = bytes.size() - item.size() * kItems; at < bytes.size(); at += item.size())
             TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + at + 4, std::uint32_t(bytes.size() - at));
@@ -70,33 +60,18 @@ std::string ManyItemsFile(bool damaged)
     return name;
 }
 
-double LoadSeconds(const std::string& file)
-{
-    const auto t0 = Clock::now();
-    VProjectDocument document;
-    const VProjectLoadResult result = document.Load(file, false);
-    const double seconds = Seconds(t0);
-    if (!result.Ok || document.Totals().ItemCount != kItems + 1) std::abort();
-    return seconds;
-}
-
 void LoadItemsRunningToTheEnd(benchmark::State& state)
 {
     static const std::string whole = ManyItemsFile(false);
     static const std::string damaged = ManyItemsFile(true);
-    PumpTimer quiet;
-    UserInterface& before = CurrentUserInterface();
-    SetUserInterface(&quiet);
-    FreshReadSeconds(whole);
-    FreshReadSeconds(damaged);
+    QuietLoads quiet{whole, damaged};
     double wholeLoad = 0, damagedLoad = 0, wholeRead = 0, damagedRead = 0;
     for (auto _ : state) {
         wholeRead += FreshReadSeconds(whole);
-        wholeLoad += LoadSeconds(whole);
+        wholeLoad += LoadSeconds(whole, kItems + 1);
         damagedRead += FreshReadSeconds(damaged);
-        damagedLoad += LoadSeconds(damaged);
+        damagedLoad += LoadSeconds(damaged, kItems + 1);
     }
-    SetUserInterface(&before);
     const double n = double(state.iterations());
     state.counters["whole_ms"] = 1000 * wholeLoad / n;
     state.counters["damaged_ms"] = 1000 * damagedLoad / n;
@@ -105,38 +80,32 @@ void LoadItemsRunningToTheEnd(benchmark::State& state)
     state.counters["damaged_per_whole"] = damagedLoad / wholeLoad;
 }
 
-// The long sequence with its info's length set to 0.
-std::string HeadDamagedSequence(int frames)
+// The long sequence with one of the damages a disk leaves, in its middle
+// frame where the damage lies in a frame.
+std::string DamagedSequence(int frames, SampleProject::SequenceDamage damage)
 {
-    const std::string name = Folder() + "/head.vpr";
-    if (!SampleProject::WriteLongSequence(name, frames, 640, 480)) std::abort();
-    const int fd = open(name.c_str(), O_RDWR);
-    byte head[8 + 4096];
-    if (fd < 0 || pread(fd, head, sizeof head, 0) != ssize_t(sizeof head)) std::abort();
-    // The signature, the project's item, then the sequence's header and its
-    // info's header.
-    const std::size_t sequence = 8 + TagGetLength(head + 8), info = sequence + TagHeaderSize;
-    if (info + 8 > sizeof head || TagGetId(head + sequence) != Tag::RECORD || TagGetId(head + info) != Tag::RECORDINFO)
+    const std::string name = Folder() + "/sequence.vpr";
+    if (!SampleProject::WriteLongSequence(name, frames, 640, 480) ||
+        !SampleProject::DamageLongSequence(name, damage, frames / 2))
         std::abort();
-    byte zero[4] = {};
-    if (pwrite(fd, zero, 4, off_t(info + 4)) != 4) std::abort();
-    close(fd);
     return name;
 }
 
-void LoadSequenceDamagedAtItsHead(benchmark::State& state)
+void LoadDamagedSequence(benchmark::State& state, SampleProject::SequenceDamage damage)
 {
-    const char* env = getenv("QUIRN_BENCH_FRAMES");
-    const int frames = env && std::atoi(env) > 0 ? std::atoi(env) : 300;
-    const std::string file = HeadDamagedSequence(frames);
+    const int frames = BenchFrames();
+    const std::string file = DamagedSequence(frames, damage);
     FreshReadSeconds(file);
-    double ratio = 0, peak = 0, gap = 0, kept = frames;
+    double ratio = 0, peak = 0, peakMiB = 0, processPeakMiB = 0, gap = 0, cpuGap = 0, kept = frames;
     for (auto _ : state) {
         const double read = FreshReadSeconds(file);
         const LongLoad load = LoadInChild(file);
         ratio = std::max(ratio, load.seconds / read);
         peak = std::max(peak, load.peakPerFile);
+        peakMiB = std::max(peakMiB, load.peakMiB);
+        processPeakMiB = std::max(processPeakMiB, load.processPeakMiB);
         gap = std::max(gap, load.longestGap);
+        cpuGap = std::max(cpuGap, load.longestCpuGap);
         kept = std::min<double>(kept, load.frames);
     }
     state.counters["frames"] = frames;
@@ -144,14 +113,28 @@ void LoadSequenceDamagedAtItsHead(benchmark::State& state)
     state.counters["file_MB"] = double(FileSize(file)) / 1048576.0;
     state.counters["load_per_read_max"] = ratio;
     state.counters["peak_per_file_max"] = peak;
+    state.counters["peak_growth_MiB"] = peakMiB;
+    state.counters["process_peak_MiB"] = processPeakMiB;
     state.counters["longest_gap_ms"] = 1000 * gap;
+    state.counters["longest_gap_cpu_ms"] = 1000 * cpuGap;
     std::remove(file.c_str());
 }
 
 }  // namespace
 
 BENCHMARK(LoadItemsRunningToTheEnd)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadSequenceDamagedAtItsHead)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadDamagedSequence, info_length_zero, SampleProject::SequenceDamage::InfoLengthZero)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadDamagedSequence, calib_length_long, SampleProject::SequenceDamage::CalibLengthLong)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadDamagedSequence, zeroed_across_frames, SampleProject::SequenceDamage::ZeroedAcrossFrames)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadDamagedSequence, frame_length_long, SampleProject::SequenceDamage::FrameLengthLong)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -159,7 +142,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The files made on the way go with their folder.
-    for (const char* file : {"/whole.vpr", "/damaged.vpr", "/head.vpr"}) std::remove((Folder() + file).c_str());
+    for (const char* file : {"/whole.vpr", "/damaged.vpr", "/sequence.vpr"}) std::remove((Folder() + file).c_str());
     rmdir(Folder().c_str());
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,12 +16,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "core/project/ProjectDocument.h"
+#include "core/records/ProjectRecord.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
+#include "core/records/TextRecords.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Files.h"
 #include "platform/base/UserInterface.h"
 
@@ -71,6 +76,70 @@ inline std::string RecordBytes(VRecord& record, std::uint32_t level)
     return bytes;
 }
 
+// The frames of the long sequences, from QUIRN_BENCH_FRAMES (default 300;
+// 2000 make a file of 1.23 GB).
+inline int BenchFrames()
+{
+    const char* env = std::getenv("QUIRN_BENCH_FRAMES");
+    return env && std::atoi(env) > 0 ? std::atoi(env) : 300;
+}
+
+// A short text item at level 1, the item of the many-items projects.
+inline std::string NoteItem()
+{
+    VPlainTextRecord text;
+    text.Info.Name.Set("Note");
+    text.Text.Set("A short note of an inspection.");
+    return RecordBytes(text, 1);
+}
+
+// A project file's bytes: the signature, the project's item, then `count`
+// copies of `item`.
+inline std::string ProjectOf(const std::string& item, int count)
+{
+    VProjectRecord root;
+    root.Info.Name.Set("Items");
+    std::string bytes(ProjectSignature, 8);
+    bytes += RecordBytes(root, 0);
+    bytes.reserve(bytes.size() + item.size() * std::size_t(count));
+    for (int i = 0; i < count; ++i) bytes += item;
+    return bytes;
+}
+
+// For its life, loads answer every box at once and leave out events and
+// progress, so that a load costs only its own work; the files are read once
+// untimed first, so that every timed read and load finds their pages in the
+// cache alike.
+class QuietLoads : public UserInterface {
+public:
+    QuietLoads(std::initializer_list<std::string> files) : before_(CurrentUserInterface())
+    {
+        SetUserInterface(this);
+        for (const std::string& file : files) FreshReadSeconds(file);
+    }
+    ~QuietLoads() override { SetUserInterface(&before_); }
+    int MessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
+    void ProcessMessages() override {}
+    void Progress(int, int) override {}
+
+private:
+    UserInterface& before_;
+};
+
+// One load of the file, which must succeed with `expectedItems` items; the
+// page faults it took are added to `faults`.
+inline double LoadSeconds(const std::string& file, int expectedItems, long* faults = nullptr)
+{
+    const long faultsBefore = PageFaults();
+    const auto t0 = Clock::now();
+    VProjectDocument document;
+    const VProjectLoadResult result = document.Load(file, false);
+    const double seconds = Seconds(t0);
+    if (faults) *faults += PageFaults() - faultsBefore;
+    if (!result.Ok || document.Totals().ItemCount != expectedItems) std::abort();
+    return seconds;
+}
+
 inline long StatusKB(const char* field)
 {
     long kb = -1;
@@ -95,13 +164,29 @@ public:
         const auto now = Clock::now();
         longest = std::max(longest, std::chrono::duration<double>(now - last).count());
         last = now;
+        const double cpu = ThreadCpuSeconds();
+        longestCpu = std::max(longestCpu, cpu - lastCpu);
+        lastCpu = cpu;
+    }
+    // The processor time of the calling thread: what the load itself
+    // worked between two pumps, whatever else the machine ran meanwhile.
+    static double ThreadCpuSeconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
     }
     Clock::time_point last = Clock::now();
     double longest = 0;
+    double lastCpu = ThreadCpuSeconds(), longestCpu = 0;
 };
 
 struct LongLoad {
-    double seconds, peakPerFile, longestGap;
+    // The peak's growth over the memory before the load, per byte of the
+    // file and in MiB, and the process's whole peak (VmHWM) in MiB.
+    // The longest gap in real time and in the load's processor time.
+    double seconds, peakPerFile, peakMiB, processPeakMiB, longestGap, longestCpuGap;
+    long faults;
     // Of the first item's first thermogram.
     int frames;
 };
@@ -126,20 +211,27 @@ inline LongLoad LoadInChild(const std::string& file)
         const long before = StatusKB("VmRSS:");
         LongLoad r{};
         pumps.last = Clock::now();
+        pumps.lastCpu = PumpTimer::ThreadCpuSeconds();
+        const long faultsBefore = PageFaults();
         const auto t0 = Clock::now();
         {
             VProjectDocument document;
             const VProjectLoadResult result = document.Load(file, false);
             pumps.Mark();
             r.seconds = Seconds(t0);
+            r.faults = PageFaults() - faultsBefore;
             const auto* t = dynamic_cast<const VQuirnRecord*>(document.First() && document.First()->ChildCount()
                                                                   ? document.First()->Child(0)->Record()
                                                                   : nullptr);
             if (!result.Ok || !t) _exit(2);
             r.frames = t->Frames.GetCount();
-            r.peakPerFile = double(StatusKB("VmHWM:") - before) * 1024.0 / double(FileSize(file));
+            const long peak = StatusKB("VmHWM:");
+            r.peakPerFile = double(peak - before) * 1024.0 / double(FileSize(file));
+            r.peakMiB = double(peak - before) / 1024.0;
+            r.processPeakMiB = double(peak) / 1024.0;
         }
         r.longestGap = pumps.longest;
+        r.longestCpuGap = pumps.longestCpu;
         const bool sent = write(pipeFds[1], &r, sizeof r) == ssize_t(sizeof r);
         _exit(sent ? 0 : 3);
     }

@@ -33,11 +33,9 @@
 #include <vector>
 
 #include "core/project/ProjectDocument.h"
-#include "core/records/ProjectRecord.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/Record.h"
 #include "core/records/RecordFactory.h"
-#include "core/records/TextRecords.h"
 #include "core/tags/TagStream.h"
 #include "core/tags/Tags.h"
 #include "core/settings/Preferences.h"
@@ -159,59 +157,23 @@ constexpr int kItems = 100000;
 // no item can be read and the load searches past each one for the next.
 std::string ManyItemsFile(bool damaged)
 {
-    VProjectRecord root;
-    root.Info.Name.Set("Items");
-    VPlainTextRecord text;
-    text.Info.Name.Set("Note");
-    text.Text.Set("A short note of an inspection.");
-    std::string item = RecordBytes(text, 1);
+    std::string item = NoteItem();
     if (damaged) {
         byte* info = TagFindChild(reinterpret_cast<byte*>(item.data()), Tag::RECORDINFO, false);
         byte* type = info ? TagFindChild(info, Tag::RI_TYPE, false) : nullptr;
         if (!type) std::abort();
         TagStoreU32(type + TagHeaderSize, rtNone);
     }
-    std::string bytes(ProjectSignature, 8);
-    bytes += RecordBytes(root, 0);
-    bytes.reserve(bytes.size() + item.size() * kItems);
-    for (int i = 0; i < kItems; ++i) bytes += item;
     const std::string name = std::string(getenv("QUIRN_HOME")) + (damaged ? "/damaged.vpr" : "/whole.vpr");
-    if (!WriteFileReplacing(name, bytes)) std::abort();
+    if (!WriteFileReplacing(name, ProjectOf(item, kItems))) std::abort();
     return name;
-}
-
-// Answers every box at once and leaves out events and progress, so a load
-// costs only its own work.
-class QuietUserInterface : public UserInterface {
-public:
-    int MessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
-    void ProcessMessages() override {}
-    void Progress(int, int) override {}
-};
-
-double LoadSeconds(const std::string& file, int expectedItems, long* faults = nullptr)
-{
-    const long faultsBefore = PageFaults();
-    const auto t0 = Clock::now();
-    VProjectDocument document;
-    const VProjectLoadResult result = document.Load(file, false);
-    const double seconds = Seconds(t0);
-    if (faults) *faults += PageFaults() - faultsBefore;
-    if (!result.Ok || document.Totals().ItemCount != expectedItems) std::abort();
-    return seconds;
 }
 
 void LoadDamagedItems(benchmark::State& state)
 {
     static const std::string whole = ManyItemsFile(false);
     static const std::string damaged = ManyItemsFile(true);
-    QuietUserInterface quiet;
-    UserInterface& before = CurrentUserInterface();
-    SetUserInterface(&quiet);
-    // Once untimed, so that every timed read and load finds the files'
-    // pages in the cache alike.
-    FreshReadSeconds(whole);
-    FreshReadSeconds(damaged);
+    QuietLoads quiet{whole, damaged};
     double wholeLoad = 0, damagedLoad = 0, wholeRead = 0, damagedRead = 0;
     long loadFaults = 0, readFaults = 0;
     for (auto _ : state) {
@@ -220,7 +182,6 @@ void LoadDamagedItems(benchmark::State& state)
         wholeRead += FreshReadSeconds(whole, &readFaults);
         damagedRead += FreshReadSeconds(damaged);
     }
-    SetUserInterface(&before);
     const double n = double(state.iterations());
     state.counters["whole_ms"] = 1000 * wholeLoad / n;
     state.counters["damaged_ms"] = 1000 * damagedLoad / n;
@@ -246,19 +207,23 @@ std::string LongSequenceFile(int frames)
 
 void OpenLongSequence(benchmark::State& state)
 {
-    const char* env = getenv("QUIRN_BENCH_FRAMES");
-    const int frames = env && std::atoi(env) > 0 ? std::atoi(env) : 300;
+    const int frames = BenchFrames();
     const std::string file = LongSequenceFile(frames);
     // Once untimed, so that every timed read and load finds the file's
     // pages in the cache alike.
     FreshReadSeconds(file);
-    std::vector<double> ratios, peaks, gaps, opens, reads;
+    std::vector<double> ratios, peaks, gaps, opens, reads, faultRatios;
+    long openFaults = 0, readFaults = 0;
     for (auto _ : state) {
-        reads.push_back(FreshReadSeconds(file));
+        long faults = 0;
+        reads.push_back(FreshReadSeconds(file, &faults));
         const LongLoad load = LoadInChild(file);
         if (load.frames != frames) std::abort();
         opens.push_back(load.seconds);
         ratios.push_back(load.seconds / reads.back());
+        faultRatios.push_back(faults ? double(load.faults) / double(faults) : 0);
+        openFaults += load.faults;
+        readFaults += faults;
         peaks.push_back(load.peakPerFile);
         gaps.push_back(load.longestGap);
     }
@@ -267,10 +232,18 @@ void OpenLongSequence(benchmark::State& state)
     };
     state.counters["frames"] = frames;
     state.counters["file_MB"] = double(FileSize(file)) / 1048576.0;
+    state.counters["open_s_min"] = range(opens).first;
     state.counters["open_s_max"] = range(opens).second;
     state.counters["read_s_min"] = range(reads).first;
+    state.counters["read_s_max"] = range(reads).second;
     state.counters["open_per_read_min"] = range(ratios).first;
     state.counters["open_per_read_max"] = range(ratios).second;
+    // First touches of fresh memory, the load's beside the read's.
+    const double n = double(state.iterations());
+    state.counters["open_faults"] = double(openFaults) / n;
+    state.counters["read_faults"] = double(readFaults) / n;
+    state.counters["open_faults_per_read_min"] = range(faultRatios).first;
+    state.counters["open_faults_per_read_max"] = range(faultRatios).second;
     state.counters["peak_per_file_max"] = range(peaks).second;
     state.counters["longest_gap_ms"] = 1000 * range(gaps).second;
     std::remove(file.c_str());

@@ -14,7 +14,6 @@
 #include "platform/base/Locale.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
-#include "platform/forms/Services.h"
 #include "view/WindowRegistry.h"
 
 TAlarmsForm* AlarmsForm = nullptr;
@@ -155,10 +154,7 @@ void TAlarmsForm::RefreshControls()
 void TAlarmsForm::AlarmsAnyEditExit(QLineEdit* edit)
 {
     const std::optional<float> typed = ParseLimitText(edit->text().toStdString());
-    if (!typed) {
-        Services().System().Beep();
-        return;
-    }
+    if (!typed) return RefuseText(edit);
     const float celsius = std::clamp(ConvertTemperature(*typed, Unit(), tuCelsius), kLowest, kHighest);
     const bool low = edit == AlarmsLowLimitEdit;
     if (CameraAlarms) {

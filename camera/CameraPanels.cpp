@@ -13,6 +13,7 @@
 #include "core/text/LanguageList.h"
 #include "core/text/NumberFormat.h"
 #include "core/text/Units.h"
+#include "platform/forms/EditCommit.h"
 #include "platform/forms/WidgetColour.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Graphics.h"
@@ -52,10 +53,9 @@ void Enable(std::initializer_list<QWidget*> controls, bool enabled)
     for (QWidget* w : controls) w->setEnabled(enabled);
 }
 
-void SetEdit(QLineEdit* edit, const QString& text)
-{
-    if (edit->text() != text) edit->setText(text);
-}
+// Typing not committed yet, or refused, stays in the edit over the
+// refreshes that every answer of the camera brings.
+void SetEdit(QLineEdit* edit, const QString& text) { ShowValue(edit, text); }
 
 // Brings a list to exactly these items, writing only the items that
 // differ, so that an open list does not flicker.

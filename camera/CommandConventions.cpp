@@ -3,20 +3,29 @@
 // order has gone.
 #include "camera/QM2ConnectForm.h"
 #include "core/text/NumberFormat.h"
-#include "platform/forms/Services.h"
+#include "platform/forms/EditCommit.h"
 
+// A number read is committed: the refresh that follows shows the stored
+// value in the edit. Text that is no number stays, refused, while the
+// refresh fills the other edits.
 bool TQM2ConnectForm::TypedInt(QLineEdit* edit, int& value)
 {
-    if (TryTextToInt(edit->text().toStdString(), value)) return true;
-    Services().System().Beep();
-    return false;
+    if (!TryTextToInt(edit->text().toStdString(), value)) {
+        RefuseText(edit);
+        return false;
+    }
+    edit->setModified(false);
+    return true;
 }
 
 bool TQM2ConnectForm::TypedFloat(QLineEdit* edit, float& value)
 {
-    if (TryTextToFloat(edit->text().toStdString(), value)) return true;
-    Services().System().Beep();
-    return false;
+    if (!TryTextToFloat(edit->text().toStdString(), value)) {
+        RefuseText(edit);
+        return false;
+    }
+    edit->setModified(false);
+    return true;
 }
 
 bool TQM2ConnectForm::StoreChange(byte& setting, bool state)

@@ -539,8 +539,8 @@ private:
     // A command's order has gone: the link state that waits for its answer.
     // A failed send leaves the link closed in red and sets no waiting state.
     void AfterSend(bool sent, TLinkState state, int textId, std::uint32_t colour);
-    // Commits of a number typed into an edit: false, after a beep, when the
-    // text is no number.
+    // Commits of a number typed into an edit: false, the text refused
+    // (RefuseText), when it is no number.
     bool TypedInt(QLineEdit* edit, int& value);
     bool TypedFloat(QLineEdit* edit, float& value);
     // Stores a box's or radio button's state when it changed; true then.

@@ -212,10 +212,12 @@ void TRecordingForm::UpdateControls()
     FPSComboBox->setCurrentIndex(-1);
     PhotoComboBox->setCurrentIndex(photo ? (s.Photo ? 1 : 0) : -1);
     VoiceComboBox->setCurrentIndex(voice ? (s.Voice ? 1 : 0) : -1);
-    FileIndexMaskEdit->setText(QString::fromStdString(IntToZeroPaddedStr(int(std::min<std::uint32_t>(s.FileIndex, 999999)), 6)));
-    ImagesEdit->setText(QString::number(s.Images));
-    IntervalEdit->setText(QString::fromStdString(FloatToText(s.Interval, 1)));
-    DelayEdit->setText(QString::fromStdString(FloatToText(s.Delay, 1)));
+    // The camera's answers refresh these: typing stays until committed.
+    ShowValue(FileIndexMaskEdit,
+              QString::fromStdString(IntToZeroPaddedStr(int(std::min<std::uint32_t>(s.FileIndex, 999999)), 6)));
+    ShowValue(ImagesEdit, QString::number(s.Images));
+    ShowValue(IntervalEdit, QString::fromStdString(FloatToText(s.Interval, 1)));
+    ShowValue(DelayEdit, QString::fromStdString(FloatToText(s.Delay, 1)));
     MakeNucComboBox->setCurrentIndex(s.MakeNuc ? 1 : 0);
     PowerupStartCheckBox->setChecked(s.Extra);
 
@@ -348,12 +350,13 @@ void TRecordingForm::AnyEditExit(QLineEdit* sender)
     const std::string text = sender->text().toStdString();
     if (sender == ImagesEdit) {
         int typed = 0;
-        if (TryTextToInt(text, typed)) {
-            const std::uint32_t images = std::uint32_t(std::clamp(typed, 0, kMaxImages));
-            Modified |= images != s.Images;
-            s.Images = images;
-        }
-    } else if (float typed = 0; TryTextToFloat(text, typed)) {
+        if (!TryTextToInt(text, typed)) return RefuseText(sender);
+        const std::uint32_t images = std::uint32_t(std::clamp(typed, 0, kMaxImages));
+        Modified |= images != s.Images;
+        s.Images = images;
+    } else if (float typed = 0; !TryTextToFloat(text, typed)) {
+        return RefuseText(sender);
+    } else {
         float t = Tenths(typed);
         if (sender == IntervalEdit) {
             t = std::max(t, kMinInterval);
@@ -372,16 +375,19 @@ void TRecordingForm::AnyEditExit(QLineEdit* sender)
             s.Delay = t;
         }
     }
+    // Committed: the stored value shows in the edit again.
+    sender->setModified(false);
     UpdateControls();
 }
 
 void TRecordingForm::FileIndexMaskEditExit()
 {
     int typed = 0;
-    if (TryTextToInt(FileIndexMaskEdit->text().toStdString(), typed) && typed >= 0) {
-        RecordSettings.FileIndex = std::uint32_t(typed);
-        Modified = true;
-    }
+    if (!TryTextToInt(FileIndexMaskEdit->text().toStdString(), typed) || typed < 0)
+        return RefuseText(FileIndexMaskEdit);
+    RecordSettings.FileIndex = std::uint32_t(typed);
+    Modified = true;
+    FileIndexMaskEdit->setModified(false);
     UpdateControls();
 }
 

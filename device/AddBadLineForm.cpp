@@ -69,7 +69,8 @@ void TAddBadLineForm::ClampLine(int line)
 void TAddBadLineForm::LineEditExit()
 {
     int n = 0;
-    if (TryTextToInt(LineEdit->text().toStdString(), n)) ClampLine(n);
+    if (!TryTextToInt(LineEdit->text().toStdString(), n)) return RefuseText(LineEdit);
+    ClampLine(n);
     RefreshControls();
 }
 

@@ -591,11 +591,16 @@ void TAutoCalibForm::AnyComboBoxChange(QComboBox* box)
 void TAutoCalibForm::AnyEditExit(QLineEdit* edit)
 {
     const std::string text = edit->text().toStdString();
-    if (edit == SetpointEdit) {
-        if (float v = 0; TryTextToFloat(text, v)) RequestedSetpoint = LimitPointTemp(v);
-    } else if (edit == TimeToStabilizeEdit) {
-        if (int v = 0; TryTextToInt(text, v)) TimeToStabilize = ClampInt(v, 2, 3600);
-    }
+    float setpoint = 0;
+    int seconds = 0;
+    if (edit == SetpointEdit && TryTextToFloat(text, setpoint))
+        RequestedSetpoint = LimitPointTemp(setpoint);
+    else if (edit == TimeToStabilizeEdit && TryTextToInt(text, seconds))
+        TimeToStabilize = ClampInt(seconds, 2, 3600);
+    else
+        return RefuseText(edit);
+    // Committed: the refresh shows the stored value in the edit.
+    edit->setModified(false);
     RefreshControls();
 }
 
@@ -739,7 +744,7 @@ void TAutoCalibForm::RefreshControls()
     ProtectorOpenButton->setEnabled(idle && protector);
     ProtectorCloseButton->setEnabled(idle && protector);
     TimeToStabilizeEdit->setEnabled(idle);
-    TimeToStabilizeEdit->setText(QString::number(TimeToStabilize));
+    ShowValue(TimeToStabilizeEdit, QString::number(TimeToStabilize));
     PointsListBox->setEnabled(idle);
     for (QPushButton* b : {PointsUpButton, PointsDownButton, PointsAddButton, PointsEditButton, PointsRemoveButton,
                            PointsClearButton, PointsLoadButton, PointsSaveButton})
@@ -749,7 +754,9 @@ void TAutoCalibForm::RefreshControls()
                          !(HasValue(CalibratorSetpoint) && std::fabs(RequestedSetpoint - CalibratorSetpoint) <=
                                                                 BlackBodyTolerance(CalibratorType));
     SetpointEdit->setReadOnly(pending);
-    SetpointEdit->setText(pending ? QString() : Q(HasValue(CalibratorSetpoint) ? FloatToText(CalibratorSetpoint, 1) : ""));
+    // The calibrator's answers refresh it: typing stays until committed.
+    ShowValue(SetpointEdit,
+              pending ? QString() : Q(HasValue(CalibratorSetpoint) ? FloatToText(CalibratorSetpoint, 1) : ""));
     refreshing_ = false;
     RefreshStability();
 }

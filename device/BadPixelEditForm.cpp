@@ -185,20 +185,20 @@ void TBadPixelEditForm::AnyEditExit(QLineEdit* edit)
 {
     const int w = NucData.GetWidth(), h = NucData.GetHeight();
     int n = 0;
-    if (w > 0 && h > 0 && TryTextToInt(edit->text().toStdString(), n)) {
-        // Markers and indices outside the image count as pixel 0.
-        const std::int32_t b = PixelOf(Pixel.Index, w, h).x < 0 ? 0 : Pixel.Index;
-        const std::int32_t r = PixelOf(Pixel.Replacement, w, h).x < 0 ? 0 : Pixel.Replacement;
-        const int bx = b % w, by = b / w, rx = r % w, ry = r / w;
-        const std::int32_t before = Pixel.Index;
-        if (edit == BPIdxEdit) Pixel.Index = std::clamp(n, 0, w * h - 1);
-        if (edit == BPXEdit) Pixel.Index = by * w + std::clamp(n, 0, w - 1);
-        if (edit == BPYEdit) Pixel.Index = std::clamp(n, 0, h - 1) * w + bx;
-        if (edit == RPIdxEdit) Pixel.Replacement = std::clamp(n, 0, w * h - 1);
-        if (edit == RPXEdit) Pixel.Replacement = ry * w + std::clamp(n, 0, w - 1);
-        if (edit == RPYEdit) Pixel.Replacement = std::clamp(n, 0, h - 1) * w + rx;
-        if (Pixel.Index != before) Pixel.Replacement = BadPixel::NoNeighbour;
-    }
+    if (!TryTextToInt(edit->text().toStdString(), n)) return RefuseText(edit);
+    if (w <= 0 || h <= 0) return RefreshControls();
+    // Markers and indices outside the image count as pixel 0.
+    const std::int32_t b = PixelOf(Pixel.Index, w, h).x < 0 ? 0 : Pixel.Index;
+    const std::int32_t r = PixelOf(Pixel.Replacement, w, h).x < 0 ? 0 : Pixel.Replacement;
+    const int bx = b % w, by = b / w, rx = r % w, ry = r / w;
+    const std::int32_t before = Pixel.Index;
+    if (edit == BPIdxEdit) Pixel.Index = std::clamp(n, 0, w * h - 1);
+    if (edit == BPXEdit) Pixel.Index = by * w + std::clamp(n, 0, w - 1);
+    if (edit == BPYEdit) Pixel.Index = std::clamp(n, 0, h - 1) * w + bx;
+    if (edit == RPIdxEdit) Pixel.Replacement = std::clamp(n, 0, w * h - 1);
+    if (edit == RPXEdit) Pixel.Replacement = ry * w + std::clamp(n, 0, w - 1);
+    if (edit == RPYEdit) Pixel.Replacement = std::clamp(n, 0, h - 1) * w + rx;
+    if (Pixel.Index != before) Pixel.Replacement = BadPixel::NoNeighbour;
     RefreshControls();
 }
 

@@ -406,7 +406,7 @@ void TCalibParamsForm::AnyEditExit(QObject* sender)
     if (row.panel == pRange) {
         // Read-only: the range and lens come with the calibration.
     } else if (!text.empty() && !TryTextToFloat(text, value)) {
-        Services().System().Beep();
+        return RefuseText(fields_[std::size_t(index)].edit);
     } else {
         if (value != NoCalibFloat) {
             if (value < row.low)

@@ -278,11 +278,12 @@ void TDeviceParamsForm::AnyMaskEditExit(QLineEdit* edit)
     VDeviceParams& p = DeviceParams;
     const std::string text = edit->displayText().toStdString();
     int n = 0;
+    bool read = false;
     if (edit == SoftwareMaskEdit || edit == HardwareMaskEdit) {
-        ParseVersion(text, edit == SoftwareMaskEdit ? p.SoftVer : p.DeviceVer);
+        read = ParseVersion(text, edit == SoftwareMaskEdit ? p.SoftVer : p.DeviceVer);
     } else if (edit == ManufactMaskEdit) {
-        ParseManufactDate(text, p.ManufactDate);
-    } else if (MaskNumber(text, n)) {
+        read = ParseManufactDate(text, p.ManufactDate);
+    } else if ((read = MaskNumber(text, n))) {
         if (edit == Serial1MaskEdit) p.DeviceSerial = n * 100 + p.DeviceSerial % 100;
         if (edit == Serial2MaskEdit) p.DeviceSerial = (p.DeviceSerial / 100) * 100 + n;
         if (edit == FpaSerialMaskEdit) p.FpaSerial = n;
@@ -290,6 +291,8 @@ void TDeviceParamsForm::AnyMaskEditExit(QLineEdit* edit)
         if (edit == CamY0MaskEdit) p.CamY0 = n;
         if (edit == ShutterTimeMaskEdit) p.ShutterTime = n;
     }
+    // Blank positions or an impossible date.
+    if (!read) return RefuseText(edit);
     RefreshControls();
 }
 

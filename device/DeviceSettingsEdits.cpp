@@ -11,14 +11,31 @@
 #include "device/DeviceFiles.h"
 #include "device/DeviceSettingsForm.h"
 #include "platform/base/Clock.h"
+#include "platform/forms/EditCommit.h"
 
 namespace {
 
 void Message(const char* text) { Services().Messages().MessageBox(text, "QUIRN", MB_OK | MB_ICONSTOP); }
 
-bool TypedInt(const QLineEdit* edit, int& value) { return TryTextToInt(edit->text().toStdString(), value); }
+// A number read is committed: the refresh that follows shows the stored
+// value in the edit. Text that is no number stays, refused, over the
+// refreshes that the camera's answers bring.
+bool Typed(QLineEdit* edit, bool read)
+{
+    if (!read) {
+        RefuseText(edit);
+        return false;
+    }
+    edit->setModified(false);
+    return true;
+}
 
-bool TypedFloat(const QLineEdit* edit, float& value) { return TryTextToFloat(edit->text().toStdString(), value); }
+bool TypedInt(QLineEdit* edit, int& value) { return Typed(edit, TryTextToInt(edit->text().toStdString(), value)); }
+
+bool TypedFloat(QLineEdit* edit, float& value)
+{
+    return Typed(edit, TryTextToFloat(edit->text().toStdString(), value));
+}
 
 float FromUserTemp(float v) { return ConvertTemperature(v, Preferences.GeneralPrefs.TempUnit, tuCelsius); }
 

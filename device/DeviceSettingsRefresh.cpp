@@ -9,6 +9,7 @@
 #include "core/text/Units.h"
 #include "device/DeviceSettingsForm.h"
 #include "platform/base/Clock.h"
+#include "platform/forms/EditCommit.h"
 #include "platform/gfx/Canvas.h"
 
 namespace {
@@ -39,10 +40,8 @@ void Select(QComboBox* list, long long position)
     list->setCurrentIndex(position >= 0 && position < list->count() ? int(position) : -1);
 }
 
-void SetEdit(QLineEdit* edit, const QString& text)
-{
-    if (edit->text() != text) edit->setText(text);
-}
+// Typing not committed yet, or refused, stays over the refreshes.
+void SetEdit(QLineEdit* edit, const QString& text) { ShowValue(edit, text); }
 
 QString LevelText(int level) { return level == 0 ? QString("OFF") : QString::number(level); }
 

@@ -606,22 +606,31 @@ void TNUC2PDataForm::SaveBtnClick()
 void TNUC2PDataForm::AnyEditExit(QLineEdit* edit)
 {
     float v = 0;
-    if (TryTextToFloat(edit->text().toStdString(), v)) {
-        Range& left = Ranges[std::size_t(2 * View)];
-        Range& right = Ranges[std::size_t(2 * View + 1)];
-        VBadPixelLimits& l = Limits;
-        const float f = v / 100.0f;
-        if (edit == Image1MinEdit) left.Min = TruncToInt(v);
-        else if (edit == Image1MaxEdit) left.Max = TruncToInt(v);
-        else if (edit == Image2MinEdit) right.Min = TruncToInt(v);
-        else if (edit == Image2MaxEdit) right.Max = TruncToInt(v);
-        else if (edit == MinSValueEdit) l.MinSValue = std::min(std::max(f, 0.0f), l.MaxSValue - 0.05f);
-        else if (edit == MaxSValueEdit) l.MaxSValue = std::max(std::min(f, 1.0f), l.MinSValue + 0.05f);
-        else if (edit == MaxSDevEdit) l.MaxSDev = std::clamp(f, 0.02f, 1.0f);
-        else if (edit == MinDValueEdit) l.MinDValue = std::clamp(f, 0.0f, 0.99f);
-        else if (edit == MaxDValueEdit) l.MaxDValue = std::clamp(f, 1.01f, 2.0f);
-        else if (edit == MaxDDevEdit) l.MaxDDev = std::clamp(f, 0.01f, 2.0f);
-    }
+    if (!TryTextToFloat(edit->text().toStdString(), v)) return RefuseText(edit);
+    Range& left = Ranges[std::size_t(2 * View)];
+    Range& right = Ranges[std::size_t(2 * View + 1)];
+    VBadPixelLimits& l = Limits;
+    const float f = v / 100.0f;
+    if (edit == Image1MinEdit)
+        left.Min = TruncToInt(v);
+    else if (edit == Image1MaxEdit)
+        left.Max = TruncToInt(v);
+    else if (edit == Image2MinEdit)
+        right.Min = TruncToInt(v);
+    else if (edit == Image2MaxEdit)
+        right.Max = TruncToInt(v);
+    else if (edit == MinSValueEdit)
+        l.MinSValue = std::min(std::max(f, 0.0f), l.MaxSValue - 0.05f);
+    else if (edit == MaxSValueEdit)
+        l.MaxSValue = std::max(std::min(f, 1.0f), l.MinSValue + 0.05f);
+    else if (edit == MaxSDevEdit)
+        l.MaxSDev = std::clamp(f, 0.02f, 1.0f);
+    else if (edit == MinDValueEdit)
+        l.MinDValue = std::clamp(f, 0.0f, 0.99f);
+    else if (edit == MaxDValueEdit)
+        l.MaxDValue = std::clamp(f, 1.01f, 2.0f);
+    else if (edit == MaxDDevEdit)
+        l.MaxDDev = std::clamp(f, 0.01f, 2.0f);
     RefreshAll();
 }
 

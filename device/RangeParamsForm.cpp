@@ -106,13 +106,12 @@ void TRangeParamsForm::AnyComboBoxChange(QComboBox* box)
 void TRangeParamsForm::AnyEditExit(QLineEdit* edit)
 {
     float typed = 0;
-    if (TryTextToFloat(edit->text().toStdString(), typed)) {
-        const float celsius = ConvertTemperature(typed, Unit(), tuCelsius);
-        // A limit without value keeps the other one's bound at the marker.
-        if (edit == TMinEdit)
-            Range.TMin = ClampLimit(celsius, -200.0f, Range.TMax == FLT_MAX ? FLT_MAX : Range.TMax - 10.0f);
-        else
-            Range.TMax = ClampLimit(celsius, Range.TMin == FLT_MAX ? FLT_MAX : Range.TMin + 10.0f, 2000.0f);
-    }
+    if (!TryTextToFloat(edit->text().toStdString(), typed)) return RefuseText(edit);
+    const float celsius = ConvertTemperature(typed, Unit(), tuCelsius);
+    // A limit without value keeps the other one's bound at the marker.
+    if (edit == TMinEdit)
+        Range.TMin = ClampLimit(celsius, -200.0f, Range.TMax == FLT_MAX ? FLT_MAX : Range.TMax - 10.0f);
+    else
+        Range.TMax = ClampLimit(celsius, Range.TMin == FLT_MAX ? FLT_MAX : Range.TMin + 10.0f, 2000.0f);
     RefreshControls();
 }

@@ -99,10 +99,7 @@ void TRecalcCalibParamsForm::AnyEditExit(QLineEdit* edit)
     const std::string text = edit->text().trimmed().toStdString();
     const bool empty = text.empty();
     float v = 0;
-    if (!empty && !TryTextToFloat(text, v)) {
-        RefreshControls();
-        return;
-    }
+    if (!empty && !TryTextToFloat(text, v)) return RefuseText(edit);
     const auto signal = [&](std::int32_t& field) {
         field = empty ? NoCalibInt : TruncToInt(Bounded(v, 0, 0, 65535, 65535));
     };

@@ -223,7 +223,7 @@ void TSetFPAForm::ShowLevels()
 
 void TSetFPAForm::ComputeLevels()
 {
-    const std::vector<std::uint16_t>& samples = Frame->Samples;
+    const VSamplePlane& samples = Frame->Samples;
     if (samples.empty()) return;
     std::int32_t low = kRawMax, high = 0;
     std::int64_t sum = 0;

@@ -36,7 +36,9 @@ void Walk(const byte* parent, int depth)
         Check(offset >= 8 && TagGetLength(c) >= 8 && offset + TagGetLength(c) <= parentLength);
         Check(TagGetPayloadLength(c) >= 0);
         volatile std::uint32_t word = TagGetU32(c);
-        volatile double when = TagGetDateTime(c);
+        TDateTime read = 0;
+        TagGetDateTime(c, read);
+        volatile double when = read;
         volatile char first = TagName(TagGetId(c))[0];
         (void)word, (void)when, (void)first;
         Check(++count <= int(parentLength / 8));

@@ -244,12 +244,11 @@ void TExportTextForm::HiLimitValidCBClick()
 void TExportTextForm::FilterAnyEditExit(QLineEdit* edit)
 {
     float typed = 0;
-    if (TryTextToFloat(edit->text().toStdString(), typed)) {
-        float celsius = ConvertTemperature(typed, TempUnit(), tuCelsius);
-        if (celsius < kLowestLimit) celsius = kLowestLimit;
-        if (celsius > kHighestLimit) celsius = kHighestLimit;
-        (edit == FilterLoLimitEdit ? Options.LoLimit : Options.HiLimit) = celsius;
-    }
+    if (!TryTextToFloat(edit->text().toStdString(), typed)) return RefuseText(edit);
+    float celsius = ConvertTemperature(typed, TempUnit(), tuCelsius);
+    if (celsius < kLowestLimit) celsius = kLowestLimit;
+    if (celsius > kHighestLimit) celsius = kHighestLimit;
+    (edit == FilterLoLimitEdit ? Options.LoLimit : Options.HiLimit) = celsius;
     RefreshControls();
 }
 

@@ -209,11 +209,7 @@ void TPicturePropertiesForm::PictureSizeEditExit(QLineEdit* edit)
     // close: what it holds then is not taken.
     if (updating_ || isHidden()) return;
     const std::optional<int> typed = ReadInteger(edit->text());
-    if (!typed) {
-        Services().System().Beep();
-        Refresh();
-        return;
-    }
+    if (!typed) return RefuseText(edit);
     // Leaving a side as it stands keeps the other one: working it out again
     // from a rounded ratio would change it.
     if (*typed == (edit == PictureWidthEdit ? Settings.Width : Settings.Height)) return;

@@ -502,14 +502,14 @@ void TPrintPropertiesForm::MarginsAnyEditExit(QLineEdit* edit)
 {
     if (!Ready || updating_) return;
     PrintPrefs& p = Prefs();
-    if (const std::optional<int> value = ReadInteger(edit->text())) {
-        if (edit == MarginsLeftEdit) {
-            p.PageLeft = std::clamp(*value, 0, std::max(PaperWidth - MinPageSize, 0));
-            p.PageWidth = std::min(p.PageWidth, PaperWidth - p.PageLeft);
-        } else {
-            p.PageTop = std::clamp(*value, 0, std::max(PaperHeight - MinPageSize, 0));
-            p.PageHeight = std::min(p.PageHeight, PaperHeight - p.PageTop);
-        }
+    const std::optional<int> value = ReadInteger(edit->text());
+    if (!value) return RefuseText(edit);
+    if (edit == MarginsLeftEdit) {
+        p.PageLeft = std::clamp(*value, 0, std::max(PaperWidth - MinPageSize, 0));
+        p.PageWidth = std::min(p.PageWidth, PaperWidth - p.PageLeft);
+    } else {
+        p.PageTop = std::clamp(*value, 0, std::max(PaperHeight - MinPageSize, 0));
+        p.PageHeight = std::min(p.PageHeight, PaperHeight - p.PageTop);
     }
     Refresh();
 }
@@ -518,15 +518,14 @@ void TPrintPropertiesForm::SizeAnyEditExit(QLineEdit* edit)
 {
     if (!Ready || updating_) return;
     PrintPrefs& p = Prefs();
-    if (const std::optional<int> value = ReadInteger(edit->text())) {
-        if (edit == SizeWidthEdit) {
-            p.PageWidth = std::min(std::max(*value, MinPageSize), PaperWidth);
-            p.PageLeft = p.CenterPage ? (PaperWidth - p.PageWidth) / 2 : std::min(p.PageLeft, PaperWidth - p.PageWidth);
-        } else {
-            p.PageHeight = std::min(std::max(*value, MinPageSize), PaperHeight);
-            p.PageTop =
-                p.CenterPage ? (PaperHeight - p.PageHeight) / 2 : std::min(p.PageTop, PaperHeight - p.PageHeight);
-        }
+    const std::optional<int> value = ReadInteger(edit->text());
+    if (!value) return RefuseText(edit);
+    if (edit == SizeWidthEdit) {
+        p.PageWidth = std::min(std::max(*value, MinPageSize), PaperWidth);
+        p.PageLeft = p.CenterPage ? (PaperWidth - p.PageWidth) / 2 : std::min(p.PageLeft, PaperWidth - p.PageWidth);
+    } else {
+        p.PageHeight = std::min(std::max(*value, MinPageSize), PaperHeight);
+        p.PageTop = p.CenterPage ? (PaperHeight - p.PageHeight) / 2 : std::min(p.PageTop, PaperHeight - p.PageHeight);
     }
     Refresh();
 }

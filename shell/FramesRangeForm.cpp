@@ -85,21 +85,21 @@ void TFramesRangeForm::ShowValues()
 void TFramesRangeForm::AnyEditExit(QLineEdit* sender)
 {
     int v = 0;
-    if ((sender == FirstEdit || sender == CountEdit) && TryTextToInt(sender->text().toStdString(), v)) {
-        if (sender == FirstEdit) {
-            std::int64_t first = std::int64_t(v) - 1;
-            // Upper bound first, so a sequence of fewer than two frames
-            // still gives no negative index.
-            if (first > std::int64_t(FrameCount) - 2) first = std::int64_t(FrameCount) - 2;
-            if (first < 0) first = 0;
-            if (Count + first > FrameCount) Count = std::int32_t(FrameCount - first);
-            First = std::int32_t(first);
-        } else {
-            if (v < 2) v = 2;
-            if (v > FrameCount) v = FrameCount;
-            if (std::int64_t(First) + v > FrameCount) First = FrameCount - v;
-            Count = v;
-        }
+    if (sender != FirstEdit && sender != CountEdit) return;
+    if (!TryTextToInt(sender->text().toStdString(), v)) return RefuseText(sender);
+    if (sender == FirstEdit) {
+        std::int64_t first = std::int64_t(v) - 1;
+        // Upper bound first, so a sequence of fewer than two frames
+        // still gives no negative index.
+        if (first > std::int64_t(FrameCount) - 2) first = std::int64_t(FrameCount) - 2;
+        if (first < 0) first = 0;
+        if (Count + first > FrameCount) Count = std::int32_t(FrameCount - first);
+        First = std::int32_t(first);
+    } else {
+        if (v < 2) v = 2;
+        if (v > FrameCount) v = FrameCount;
+        if (std::int64_t(First) + v > FrameCount) First = FrameCount - v;
+        Count = v;
     }
     ShowValues();
 }

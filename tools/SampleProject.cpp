@@ -422,6 +422,61 @@ bool WriteLongSequence(const std::string& fileName, int frames, int width, int h
     return ok;
 }
 
+bool DamageLongSequence(const std::string& fileName, SequenceDamage damage, int frame)
+{
+    std::unique_ptr<TFileStream> stream;
+    try {
+        stream = std::make_unique<TFileStream>(fileName, fmOpenReadWrite);
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::int64_t size = stream->Size();
+    byte header[TagHeaderSize];
+    const auto headerAt = [&](std::int64_t at) {
+        return at >= 0 && at + TagHeaderSize <= size && stream->Seek(at, soFromBeginning) == at &&
+               stream->Read(header, TagHeaderSize) == TagHeaderSize;
+    };
+    const auto write = [&](std::int64_t at, const void* bytes, int count) {
+        return stream->Seek(at, soFromBeginning) == at && stream->Write(bytes, count) == count;
+    };
+    // The signature, the root, then the sequence's parts up to its list.
+    if (!headerAt(8)) return false;
+    const std::int64_t sequence = 8 + std::int64_t(TagGetLength(header));
+    std::int64_t info = 0, calib = 0, list = 0;
+    for (std::int64_t at = sequence + TagHeaderSize; !list && headerAt(at); at += TagGetLength(header)) {
+        if (TagGetLength(header) < std::uint32_t(TagHeaderSize)) return false;
+        if (TagGetId(header) == Tag::RECORDINFO) info = at;
+        if (TagGetId(header) == Tag::CALIB) calib = at;
+        if (TagGetId(header) == Tag::FRAMESLIST) list = at;
+    }
+    if (!info || !calib || !list || !headerAt(list + TagHeaderSize) || TagGetId(header) != Tag::FRAME) return false;
+    const std::int64_t frameSize = TagGetLength(header);
+    const std::int64_t at = list + TagHeaderSize + frameSize * frame;
+    if (frame < 0 || at + 2 * frameSize > size) return false;
+    switch (damage) {
+    case SequenceDamage::InfoLengthZero: {
+        const byte zero[4] = {};
+        return write(info + 4, zero, 4);
+    }
+    case SequenceDamage::CalibLengthLong: {
+        byte length[4];
+        if (!headerAt(calib)) return false;
+        TagStoreU32(length, TagGetLength(header) + 8);
+        return write(calib + 4, length, 4);
+    }
+    case SequenceDamage::ZeroedAcrossFrames: {
+        const std::string zeros(4096, '\0');
+        return write(at + frameSize - 2048, zeros.data(), int(zeros.size()));
+    }
+    case SequenceDamage::FrameLengthLong: {
+        byte length[4];
+        TagStoreU32(length, std::uint32_t(frameSize) + (64 << 10));
+        return write(at + 4, length, 4);
+    }
+    }
+    return false;
+}
+
 std::unique_ptr<VQuirnRecord> TiledStillThermogram(int width, int height)
 {
     std::unique_ptr<VQuirnRecord> record;

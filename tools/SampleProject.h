@@ -50,6 +50,15 @@ std::unique_ptr<VQuirnRecord> TiledStillThermogram(int width, int height);
 // False when it cannot be written whole or would not fit one element.
 bool WriteLongSequence(const std::string& fileName, int frames, int width, int height);
 
+// Damage that a disk or a careless tool leaves in such a file: its info's
+// length 0, its calibration's 8 bytes long, 4 KiB of zeros across the end of
+// frame `frame` and the start of the next, or that frame's length 64 KiB
+// long.
+enum class SequenceDamage { InfoLengthZero, CalibLengthLong, ZeroedAcrossFrames, FrameLengthLong };
+// Puts the damage into a file that WriteLongSequence wrote; false when the
+// file is not laid out as one or `frame` has no next frame.
+bool DamageLongSequence(const std::string& fileName, SequenceDamage damage, int frame);
+
 // The name of the text file that the link item points to, beside the project.
 std::string LinkedFileName(const std::string& projectFileName);
 

@@ -1,5 +1,6 @@
 #include "core/device/DeviceParams.h"
 
+#include "core/tags/LoadReport.h"
 #include "core/tags/TagDateTime.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/TagWriter.h"
@@ -70,7 +71,9 @@ bool VDeviceParams::ReadTag(const byte* element)
 
     DeviceType = std::int8_t(std::uint8_t(ChildValue(info, DI_DEVICETYPE, 0)));
     for (const Figure& f : kLeadingFigures) this->*f.field = ChildValue(info, f.tag, this->*f.field);
-    if (const byte* e = TagFindChild(info, DI_MANUFACTDATE, false)) ManufactDate = TagGetDateTime(e);
+    // A damaged date leaves the cleared one, no date.
+    if (const byte* e = TagFindChild(info, DI_MANUFACTDATE, false); e && !TagGetDateTime(e, ManufactDate))
+        ReportDamagedPart(DI_MANUFACTDATE);
     for (const Figure& f : kTrailingFigures) this->*f.field = ChildValue(info, f.tag, this->*f.field);
     LensesCount = Bounded(LensesCount);
     RangesCount = Bounded(RangesCount);

@@ -14,10 +14,9 @@ bool VRTCSettings::ReadTag(const byte* elem)
 {
     Clear();
     if (elem == nullptr || TagGetId(elem) != RTCSETTINGS) return false;
-    const byte* e = TagFindChild(elem, RTC_DATETIME, false);
-    if (e == nullptr || TagGetLength(e) < 16) return false;
-    DateTime = TagGetDateTime(e);
-    return true;
+    // Settings without a whole date are refused: the camera's clock is not
+    // set from a date that is not there.
+    return TagGetDateTime(TagFindChild(elem, RTC_DATETIME, false), DateTime);
 }
 
 int VRTCSettings::MakeTag(byte* dest, int room) const

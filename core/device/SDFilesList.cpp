@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/tags/LoadReport.h"
 #include "core/tags/TagDateTime.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/TagWriter.h"
@@ -29,7 +30,9 @@ bool VSDFileInfo::ReadTag(const byte* element)
         std::memcpy(Name.Data, text, zero ? std::size_t(static_cast<const char*>(zero) - text) : room);
     }
     if (const byte* e = TagFindChild(element, SDFI_SIZE, false)) Size = TagGetU32(e);
-    if (const byte* e = TagFindChild(element, SDFI_DATETIME, false)) DateTime = TagGetDateTime(e);
+    // A damaged date leaves the cleared one, no date.
+    if (const byte* e = TagFindChild(element, SDFI_DATETIME, false); e && !TagGetDateTime(e, DateTime))
+        ReportDamagedPart(SDFI_DATETIME);
     return true;
 }
 

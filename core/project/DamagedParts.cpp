@@ -23,7 +23,8 @@ PartText TextOf(std::uint32_t tag)
     case RECORDINFO: return {9924149, 0};
     case RI_TYPE: return {9924209, 0};
     case RI_LEVEL: return {9924139, 0};
-    case RI_DATETIME: return {9924129, 0};
+    case RI_DATETIME: return {9924129, 9924419};
+    case FRI_DATETIME: return {9924429, 9924419};
     case RI_NAME: return {9924099, 9924249};
     case RI_COMMENT: return {9924119, 0};
     case RI_PARAMS: return {9924109, 0};
@@ -50,8 +51,15 @@ PartText TextOf(std::uint32_t tag)
 }
 
 // What is said of a part: left out, mended, or, where what the user sees
-// is the part as far as it could be read, damaged.
-int StateText(bool mended, int effect) { return mended ? 9924239 : effect == 9924399 ? 9924409 : 9924229; }
+// is the part as far as it could be read (a name cut short, an area or a
+// calibration short of a value), damaged.
+int StateText(bool mended, int effect)
+{
+    if (mended) return 9924239;
+    for (int shownAsRead : {9924399, 9924439, 9924449, 9924459})
+        if (effect == shownAsRead) return 9924409;
+    return 9924229;
+}
 
 }  // namespace
 

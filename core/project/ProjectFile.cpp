@@ -2,6 +2,8 @@
 // into it.
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <vector>
 
 #include "core/project/DamageSummary.h"
 #include "core/project/DamagedParts.h"
@@ -27,6 +29,66 @@ void ShowBox(int textId, unsigned icon) { ShowMessageBox(LanguageText(textId), "
 
 // Progress ends with a maximum of 0.
 void EndProgress() { ShowProgress(0, 0); }
+
+// Whether an item lies at `at` in the bytes that a load passes over up to
+// `to`, whose header or info damage has hidden from the search for the
+// next item: a header followed by an info that fits and begins as the
+// writer begins one, or an item's header whose children, walked by their
+// own lengths, fill it and whose first child begins as an info does (an
+// info whose tag was flipped into an item's begins with its kind). The
+// stream is left anywhere.
+bool HiddenItemAt(TStream* stream, std::int64_t at, std::int64_t to)
+{
+    constexpr int kProbe = 2 * TagHeaderSize + 4;
+    byte head[kProbe];
+    if (to - at < kProbe || stream->Seek(at, soFromBeginning) != at || !ReadStreamExactly(stream, head, kProbe))
+        return false;
+    if (TagLoadU32(head + TagHeaderSize) == Tag::RECORDINFO && TagLoadU32(head + 2 * TagHeaderSize) == Tag::RI_TYPE) {
+        const std::uint32_t info = TagGetLength(head + TagHeaderSize);
+        return info >= std::uint32_t(kProbe - TagHeaderSize) && std::int64_t(info) <= to - at - TagHeaderSize;
+    }
+    const std::uint32_t length = TagGetLength(head);
+    if (TagLoadU32(head) != Tag::RECORD || TagLoadU32(head + 2 * TagHeaderSize) != Tag::RI_TYPE ||
+        length < std::uint32_t(kProbe) || std::int64_t(length) > to - at)
+        return false;
+    const std::int64_t end = at + length;
+    for (std::int64_t child = at + TagHeaderSize; end - child >= TagHeaderSize;) {
+        byte header[TagHeaderSize];
+        if (stream->Seek(child, soFromBeginning) != child || !ReadStreamExactly(stream, header, TagHeaderSize))
+            return false;
+        const std::uint32_t size = TagGetLength(header);
+        if (size < std::uint32_t(TagHeaderSize) || std::int64_t(size) > end - child) return false;
+        child += size;
+    }
+    return true;
+}
+
+// The items hidden in the bytes from `from` to `to` that a load passes
+// over (HiddenItemAt), each lost with the bytes. Read in pieces that
+// overlap by a probe, with `progress` told after each; the stream is left
+// anywhere.
+int HiddenItems(TStream* stream, std::int64_t from, std::int64_t to, const std::function<void()>& progress)
+{
+    constexpr int kProbe = 2 * TagHeaderSize + 4;
+    constexpr int kPiece = 1 << 20;
+    std::vector<byte> piece;
+    int items = 0;
+    for (std::int64_t at = from; to - at >= kProbe;) {
+        const int n = int(std::min<std::int64_t>(to - at, kPiece + kProbe));
+        piece.resize(std::size_t(n));
+        if (stream->Seek(at, soFromBeginning) != at || !ReadStreamExactly(stream, piece.data(), std::uint32_t(n)))
+            break;
+        for (int i = 0; i + kProbe <= n; ++i) {
+            const byte* p = piece.data() + i;
+            if ((TagLoadU32(p) == Tag::RECORD || TagLoadU32(p + TagHeaderSize) == Tag::RECORDINFO) &&
+                HiddenItemAt(stream, at + i, to))
+                ++items;
+        }
+        at += n - kProbe + 1;
+        progress();
+    }
+    return items;
+}
 
 }  // namespace
 
@@ -87,9 +149,15 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     // however slow the disk or busy the machine, and at the latest after
     // ReadBetweenEventPasses bytes. The caller keeps the document untouched
     // while events run here.
+    // The work is measured by how far the stream moved, back as well as on:
+    // a repair walks parts of an item again from its start.
     TEventPacer pacer(std::chrono::milliseconds(25), ReadBetweenEventPasses);
-    const auto progress = [&stream, &pacer, size] {
-        if (!pacer.Due(stream->Position())) return;
+    std::int64_t moved = 0, lastPosition = 0;
+    const auto progress = [&stream, &pacer, &moved, &lastPosition, size] {
+        const std::int64_t position = stream->Position();
+        moved += position > lastPosition ? position - lastPosition : lastPosition - position;
+        lastPosition = position;
+        if (!pacer.Due(moved)) return;
         ShowProgress(int(double(stream->Position()) * 100.0 / double(size)), 100);
         ProcessMessages();
     };
@@ -116,7 +184,16 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
                 ReportDroppedPart();
                 ++result.Unplaced;
             }
-            if (!SeekElementInStream(stream.get(), start + 1, Tag::RECORD, Tag::RECORDINFO)) break;
+            // The bytes up to the next item are lost, and so is each item
+            // whose damaged header or info hides it among them.
+            const bool found = SeekElementInStream(stream.get(), start + 1, Tag::RECORD, Tag::RECORDINFO, progress);
+            const std::int64_t next = found ? stream->Position() : size;
+            for (int hidden = HiddenItems(stream.get(), start + 1, next, progress); hidden > 0; --hidden) {
+                ReportDroppedPart();
+                ++result.Unplaced;
+            }
+            if (!found) break;
+            stream->Seek(next, soFromBeginning);
             continue;
         }
         if (record->Info.Type != rtProject && !builder.HasRoot()) {
@@ -140,6 +217,9 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         }
     }
     ReportItemsPutBack(itemsPutBack);
+    // Items lost inside another item's element count with those lost
+    // between the items.
+    result.Unplaced += report.Tally().ItemsLost;
     // A file with no readable item at all is not a project, or ends inside
     // its only one (or its only element cannot be read whole).
     if (!failText && !builder.HasRoot() && report.Dropped() > 0) failText = unreadable ? 9920049 : 9920039;

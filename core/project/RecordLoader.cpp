@@ -37,6 +37,8 @@ public:
 
     bool Read(std::uint32_t length, std::vector<std::unique_ptr<VFrame>>& frames)
     {
+        // The list's length is bounded by the file.
+        const VPlaneAllocator planes = FramePlanes(length);
         std::int64_t at = TagHeaderSize;
         byte header[TagHeaderSize];
         while (at + TagHeaderSize <= length) {
@@ -50,7 +52,7 @@ public:
             // read salvages.
             if (!IsWholeFrame(buffer_.data(), buffer_.data() + size)) return false;
             auto frame = std::make_unique<VFrame>();
-            if (!frame->ReadTag(buffer_.data())) return false;
+            if (!frame->ReadTag(buffer_.data(), planes)) return false;
             frames.push_back(std::move(frame));
             at += size;
             // After every frame: the callback decides by the time worked
@@ -95,7 +97,21 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
         return nullptr;
     std::vector<byte> image(header, header + TagHeaderSize);
     std::vector<std::unique_ptr<VFrame>> frames;
-    bool streamed = false;
+    // Frames read before the damage that sends the item to the whole read
+    // go one at a time, with events between: those of a long sequence take
+    // long to hand back at once.
+    struct DropFrames {
+        std::vector<std::unique_ptr<VFrame>>& frames;
+        const std::function<void()>& progress;
+        ~DropFrames()
+        {
+            while (!frames.empty()) {
+                frames.pop_back();
+                if (progress) progress();
+            }
+        }
+    } drop{frames, progress};
+    bool streamed = false, listed = false;
     std::int64_t at = TagHeaderSize;
     while (at + TagHeaderSize <= length) {
         byte child[TagHeaderSize];
@@ -105,10 +121,12 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
         if (TagGetId(child) == Tag::RECORD || TagGetId(child) == Tag::FRAME) return nullptr;
         const std::uint32_t size = TagGetLength(child);
         // A list the walkers would not enter (16 bytes or less) is copied.
-        // Anything after the list is damage too: the writer ends a
-        // thermogram with its frames.
-        if (streamed) return nullptr;
-        if (TagGetId(child) == Tag::FRAMESLIST && size > 16) {
+        // Anything after a list is damage too: the writer ends a thermogram
+        // with its frames, and a list other parts follow is one of them
+        // whose tag was damaged, which the whole read tells.
+        if (listed) return nullptr;
+        listed = TagGetId(child) == Tag::FRAMESLIST;
+        if (listed && size > 16) {
             streamed = true;
             byte empty[TagHeaderSize];
             TagPutHeader(empty, TagHeaderSize, Tag::FRAMESLIST, TagHeaderSize);
@@ -191,18 +209,25 @@ bool ChildrenFill(const byte* element, std::uint32_t length)
 // Where a record's children, walked in the stream as ChildrenFill walks
 // them from the record's header at `start` on, end; and whether an item or
 // the end of the file is there. From `stated` on it stops at an element of
-// a tag no record holds, which lies between the items.
+// a tag no record holds, which lies between the items, and at the next
+// item whose own tag was damaged (its first child is an item's RECORDINFO,
+// which no part of a record starts with): a record does not swallow it.
 struct ChildrenWalk {
     std::int64_t end = 0;
-    bool atItem = false, atFileEnd = false;
+    // Whether it stopped at a header of zeros: a zeroed block.
+    bool atItem = false, atFileEnd = false, atZeros = false;
 };
 
-ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stated, std::int64_t size)
+ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stated, std::int64_t size,
+                         const std::function<void()>& progress)
 {
     ChildrenWalk walk;
     std::int64_t at = start + TagHeaderSize;
     byte header[TagHeaderSize];
     for (;;) {
+        // A walk over a long sequence's frames reads a piece of the file at
+        // each: events go on between them.
+        if (progress && at > start + TagHeaderSize) progress();
         walk.end = at;
         if (at == size) {
             walk.atFileEnd = true;
@@ -214,12 +239,20 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stat
             walk.atItem = ItemAt(stream, at, size);
             return walk;
         }
-        if (at >= stated && std::strcmp(TagName(id), "(unknown)") == 0) return walk;
+        if (at >= stated) {
+            if (std::strcmp(TagName(id), "(unknown)") == 0) return walk;
+            byte first[4];
+            if (size - at >= kItemProbe && stream->Peek(first, 4) == 4 && TagLoadU32(first) == Tag::RECORDINFO)
+                return walk;
+        }
         if (id == Tag::FRAMESLIST) {
             at += TagHeaderSize;
             continue;
         }
-        if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > size - at) return walk;
+        if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > size - at) {
+            walk.atZeros = id == 0 && length == 0;
+            return walk;
+        }
         at += length;
     }
 }
@@ -232,19 +265,20 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stat
 // children end at an item or the file's end (its length mended; `cut` when
 // nothing but its header was left before the end, `cutTold` when its stated
 // end lies past the file's); else the stated end when its
-// children fill it and stop there (what follows is damage between the
-// items); else at the next item or the file's end (`cut` when the stated
-// length, or children past it, run past that).
+// children stop there, or at zeros before it when zeros lie there too
+// (what follows is damage between the items); else at the next item or the
+// file's end (`cut` when the stated length, or children past it, run past
+// that).
 struct ItemBounds {
     std::int64_t end = 0, swallowed = 0;
     bool cut = false, cutTold = false;
 };
 
-ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length)
+ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, const std::function<void()>& progress)
 {
     ItemBounds bounds;
     const std::int64_t size = stream->Size(), stated = start + length;
-    const ChildrenWalk walk = WalkChildren(stream, start, stated, size);
+    const ChildrenWalk walk = WalkChildren(stream, start, stated, size, progress);
     if (walk.atItem && walk.end < stated) {
         ReportMendedPart();
         bounds.swallowed = stated;
@@ -266,12 +300,21 @@ ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length)
         bounds.end = walk.end;
         return bounds;
     }
-    if (fits && walk.end == stated) {
+    // Children that stop at zeros short of a stated end where zeros lie
+    // too: a zeroed block runs from inside the item over its end (and the
+    // next item's head). The item keeps only its own bytes; what follows
+    // is read as what it holds.
+    byte zeros[TagHeaderSize];
+    if (fits && (walk.end == stated ||
+                 (walk.atZeros && walk.end < stated && size - stated >= TagHeaderSize &&
+                  ReadAt(stream, stated, zeros, TagHeaderSize) &&
+                  std::all_of(zeros, zeros + TagHeaderSize, [](byte b) { return b == 0; })))) {
         bounds.end = stated;
         return bounds;
     }
     const std::int64_t next =
-        SeekElementInStream(stream, start + TagHeaderSize, Tag::RECORD, Tag::RECORDINFO) ? stream->Position() : size;
+        SeekElementInStream(stream, start + TagHeaderSize, Tag::RECORD, Tag::RECORDINFO, progress) ? stream->Position()
+                                                                                                  : size;
     bounds.cut = bounds.cutTold = next == size && (stated > size || walk.end > stated);
     bounds.end = next;
     return bounds;
@@ -285,27 +328,47 @@ struct FramesPlace {
     bool listed = false;
 };
 
-// The list among the children walked by their own lengths; where damage
-// stops that walk, hid the list in a child that ran long or left it without
-// its header, the first list header that frames follow, or the first whole
-// frame (IsWholeFrame), anywhere after the item's header. A sound item of
-// another kind has none.
+// Whether the FRAMESLIST child at `at` of a record of `length` bytes holds
+// the frames: its first child is a FRAME, or it is the record's last child
+// (empty, its first frame damaged, or its length damaged). One whose sound
+// length other children follow and whose first child is no frame is
+// another part whose tag damage turned into the list's.
+bool HoldsTheFrames(const byte* element, std::uint32_t at, std::uint32_t length)
+{
+    const std::uint32_t size = TagGetLength(element + at);
+    if (size < std::uint32_t(TagHeaderSize) || size >= length - at) return true;
+    return size >= std::uint32_t(2 * TagHeaderSize) && TagLoadU32(element + at + TagHeaderSize) == Tag::FRAME;
+}
+
+// The list among the children walked by their own lengths (the one that
+// holds the frames); where damage stops that walk (a child breaks off, or
+// a frame stands among a thermogram's parts), hid the list in a child that
+// ran long or left it without its header, the first list header that
+// frames follow from the last child taken on, or the first whole frame
+// (IsWholeFrame), anywhere after the item's header; else the first list
+// header among the children. A sound item of another kind has none: a
+// part of it whose tag turned into the list's is its reader's to tell.
 FramesPlace FramesIn(const byte* element)
 {
     const std::uint32_t length = TagGetLength(element);
-    std::uint32_t at = TagHeaderSize, from = TagHeaderSize;
+    const bool thermogram = MayBeThermogram(element);
+    std::uint32_t at = TagHeaderSize, from = TagHeaderSize, other = 0;
     bool whole = true;
     while (length - at >= std::uint32_t(TagHeaderSize)) {
-        const std::uint32_t size = TagGetLength(element + at);
-        if (TagGetId(element + at) == Tag::FRAMESLIST) return {at, at + TagHeaderSize, true};
-        if (size < std::uint32_t(TagHeaderSize) || size > length - at) {
+        const std::uint32_t id = TagGetId(element + at), size = TagGetLength(element + at);
+        if (id == Tag::FRAMESLIST) {
+            if (HoldsTheFrames(element, at, length)) return {at, at + TagHeaderSize, true};
+            if (!other) other = at;
+        }
+        // A frame among the parts: the child before it ran long over the
+        // list's header, which is looked for from that child on.
+        if (size < std::uint32_t(TagHeaderSize) || size > length - at || (id == Tag::FRAME && thermogram)) {
             whole = false;
             break;
         }
         from = at + TagHeaderSize;
         at += size;
     }
-    const bool thermogram = MayBeThermogram(element);
     if (whole && !thermogram) return {};
     const byte* end = element + length;
     for (at = TagHeaderSize; length - at >= std::uint32_t(TagHeaderSize); ++at) {
@@ -321,7 +384,22 @@ FramesPlace FramesIn(const byte* element)
             return {at, at + TagHeaderSize, true};
         if (id == Tag::FRAME && IsWholeFrame(p, end)) return {at, at, false};
     }
+    if (other) return {other, other + TagHeaderSize, true};
     return {};
+}
+
+// Another part whose tag damage turned into the list's, among the children
+// before the list at `head` of a record's image: given a tag no reader asks
+// for, so that the record's reader takes the list, and accounts for that
+// part as one whose tag it cannot read.
+void HideOtherLists(byte* image, std::uint32_t head)
+{
+    for (std::uint32_t at = TagHeaderSize; head - at >= std::uint32_t(TagHeaderSize);) {
+        const std::uint32_t size = TagGetLength(image + at);
+        if (size < std::uint32_t(TagHeaderSize) || size > head - at) return;
+        if (TagGetId(image + at) == Tag::FRAMESLIST) TagStoreU32(image + at, 0);
+        at += size;
+    }
 }
 
 bool HoldsWholeFrame(const byte* from, const byte* to)
@@ -360,6 +438,7 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
                 std::vector<byte> image(element, element + place.head + TagHeaderSize);
                 TagPutHeader(image.data() + place.head, TagHeaderSize, Tag::FRAMESLIST, TagHeaderSize);
                 TagStoreU32(image.data() + 4, std::uint32_t(image.size()));
+                HideOtherLists(image.data(), place.head);
                 record = CreateRecordFromTag(image.data(), nullptr);
             } catch (const std::bad_alloc&) {
                 record.reset();
@@ -422,7 +501,7 @@ std::unique_ptr<VRecord> HeadlessThermogram(TStream* stream, std::int64_t start,
                                             const std::function<void()>& progress, int& recovered)
 {
     const std::int64_t next =
-        SeekElementInStream(stream, start + 1, Tag::RECORD, Tag::RECORDINFO) ? stream->Position() : size;
+        SeekElementInStream(stream, start + 1, Tag::RECORD, Tag::RECORDINFO, progress) ? stream->Position() : size;
     // The damaged header's 8 bytes are replaced by an item's.
     const std::int64_t bytes = next - start - TagHeaderSize;
     // Too short for a frame, or too long for one element.
@@ -507,7 +586,7 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     constexpr std::uint32_t kReadUnchecked = 64 << 10;
     const auto endsWhereStated = [&] {
         if (stated < size) return ItemAt(stream, stated, size);
-        const ChildrenWalk walk = WalkChildren(stream, start, stated, size);
+        const ChildrenWalk walk = WalkChildren(stream, start, stated, size, progress);
         return walk.atFileEnd && walk.end == stated;
     };
     TPagedBuffer element;
@@ -525,7 +604,7 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     if (!sound) {
         // Damage: the item's bytes are found by what lies in the file.
         // No element is longer than its 32-bit length can say.
-        const ItemBounds bounds = ItemEnd(stream, start, length);
+        const ItemBounds bounds = ItemEnd(stream, start, length, progress);
         end = std::min<std::int64_t>(bounds.end, start + UINT32_MAX);
         cut = bounds.cut;
         load.Cut = bounds.cutTold;

@@ -40,10 +40,13 @@ struct VRecordLoad {
 // stated end when an item or the end of the file is there; else where its
 // children reach an item or the end of the file (Cut is told when its
 // stated end lies past the file's); else its stated end when its children
-// stop there; else the next item or the end of the file (Cut when the item
-// runs past that). A thermogram's frames are then found by what they are
-// (IsWholeFrame), after its FRAMESLIST or where the list's header was
-// damaged, whatever the lengths before them say (VFramesList::ReadFramesIn).
+// stop there, or at a zeroed block that runs over it; else the next item or
+// the end of the file (Cut when the item runs past that); an item whose own
+// tag was damaged is not swallowed by the one before it. A thermogram's frames are then found by
+// what they are (IsWholeFrame), after its FRAMESLIST (the one that holds
+// frames: another part whose tag turned into the list's is told as that
+// part) or where the list's header was damaged, whatever the lengths
+// before them say (VFramesList::ReadFramesIn).
 // An item that holds whole frames is a thermogram whatever its info says:
 // when its kind, its info or a part it needs cannot be read, it is rebuilt
 // from its whole parts and its frames (RecoveredFrames), each damaged part

@@ -115,11 +115,10 @@ std::unique_ptr<VQuirnRecord> RecoverThermogram(const byte* element, std::uint32
     }
     else if (r.Info.Type != rtQuirn && r.Info.Type != rtQuirnOld)
         ReportDamagedPart(Tag::RECORDINFO, EffectOf(Tag::RECORDINFO));
-    // An info without a whole date gives none, not the time of the read.
-    if (const byte* info = part(Tag::RECORDINFO)) {
-        const byte* date = TagFindChild(info, Tag::RI_DATETIME, false);
-        if (!date || TagGetLength(date) < 16) r.Info.DateTime = 0;
-    }
+    // An info without a date gives none, not the time of the read (the
+    // info's reader leaves a damaged one dateless itself).
+    if (const byte* info = part(Tag::RECORDINFO); info && !TagFindChild(info, Tag::RI_DATETIME, false))
+        r.Info.DateTime = 0;
     if (r.Info.Level == 0) r.Info.Level = 1;
     r.Info.Type = rtQuirn;
     for (const std::uint32_t tag : {Tag::CALIB, Tag::MEASUREPARAMS, Tag::VIEWPARAMS})

@@ -42,8 +42,18 @@ bool VArea::ReadTag(const byte* element)
     Clear();
     if (!element || TagGetId(element) != Tag::AREA) return false;
     if (const byte* e = FindSalvagedPart(element, Tag::AR_TYPE)) Kind = static_cast<signed char>(TagGetU32(e) & 0xFF);
-    if (const byte* e = FindSalvagedPart(element, Tag::AR_VISIBLE)) Visible = TagGetU32(e) != 0;
-    if (const byte* e = FindSalvagedPart(element, Tag::AR_EMIS)) Emissivity = float(std::int32_t(TagGetU32(e)) * 0.001);
+    const byte* visible = FindSalvagedPart(element, Tag::AR_VISIBLE);
+    if (visible) Visible = TagGetU32(visible) != 0;
+    if (const byte* e = FindSalvagedPart(element, Tag::AR_EMIS)) {
+        // Every editor keeps an emissivity within 0.05..1: a value outside
+        // is damage (another value's tag flipped into this one, most often
+        // the visibility beside it), and the record's emissivity applies.
+        const std::int32_t stored = std::int32_t(TagGetU32(e));
+        if (stored >= 50 && stored <= 1000)
+            Emissivity = float(stored * 0.001);
+        else
+            ReportDamagedPart(Tag::AR_EMIS, visible ? 9924439 : 9924459);
+    }
     if (const byte* e = FindSalvagedPart(element, Tag::AR_PARAMS)) {
         // The walker only hands out children that end inside their parent,
         // so the payload length is safe to read up to.

@@ -53,7 +53,8 @@ public:
 
     void Clear() override;
     // Fails only for a null element or another tag. More than MaxValues
-    // stored values are cut to MaxValues.
+    // stored values are cut to MaxValues; an emissivity outside 0.05..1 is
+    // told as damaged and left out.
     bool ReadTag(const byte* element) override;
     int GetSize() const override;
     int GetTagSize() const override;

@@ -123,19 +123,19 @@ private:
 // is shorter. A longer payload does not fit the window: the window's samples
 // are kept and the rest, which the next save will not write, is reported
 // as a dropped part.
-bool ReadPlane(const byte* element, int count, std::vector<std::uint16_t>& plane)
+bool ReadPlane(const byte* element, int count, VSamplePlane& plane, const VPlaneAllocator& planes)
 {
     const std::int64_t payload = TagGetPayloadLength(element);
     if (payload / 2 < count) return false;
     // Built from the stored values in one pass, without zeroing the plane
     // first: a long sequence's planes are most of the memory a load touches.
     const byte* p = TagGetPayload(element);
-    plane.assign(BigEndianSamples(p), BigEndianSamples(p + 2 * std::size_t(count)));
+    plane = VSamplePlane(BigEndianSamples(p), BigEndianSamples(p + 2 * std::size_t(count)), planes);
     if (payload > 2 * std::int64_t(count)) ReportDroppedPart();
     return true;
 }
 
-int PutPlane(byte* dest, int room, std::uint32_t tag, const std::vector<std::uint16_t>& plane)
+int PutPlane(byte* dest, int room, std::uint32_t tag, const VSamplePlane& plane)
 {
     const int size = 8 + 2 * int(plane.size());
     if (!dest || room < size) return 0;
@@ -151,10 +151,10 @@ int PutPlane(byte* dest, int room, std::uint32_t tag, const std::vector<std::uin
 // The plane after a transform: new sample (row, col) of a rows x cols
 // window comes from old sample source(row, col).
 template <class Source>
-std::vector<std::uint16_t> Remap(const std::vector<std::uint16_t>& old, int rows, int cols, Source source)
+VSamplePlane Remap(const VSamplePlane& old, int rows, int cols, Source source)
 {
     if (old.empty()) return {};
-    std::vector<std::uint16_t> plane(old.size());
+    VSamplePlane plane(old.size());
     for (int row = 0; row < rows; ++row)
         for (int col = 0; col < cols; ++col)
             plane[std::size_t(row) * std::size_t(cols) + std::size_t(col)] = old[source(row, col)];
@@ -162,6 +162,18 @@ std::vector<std::uint16_t> Remap(const std::vector<std::uint16_t>& old, int rows
 }
 
 }  // namespace
+
+VPlaneAllocator FramePlanes(std::uint64_t bytes)
+{
+    // Below this, the one large page an arena fills only in part would be
+    // too much beside what the frames hold.
+    constexpr std::uint64_t kArenaFrom = 16 << 20;
+    if (bytes < kArenaFrom || bytes > SIZE_MAX) return VPlaneAllocator();
+    TPageArena* arena = TPageArena::Create(std::size_t(bytes));
+    VPlaneAllocator planes(arena);
+    if (arena) arena->Let();
+    return planes;
+}
 
 VFrame::VFrame() { Clear(); }
 
@@ -192,7 +204,9 @@ bool VFrame::WindowIsSound() const
            Top <= Bottom && Bottom <= Height;
 }
 
-bool VFrame::ReadTag(const byte* element)
+bool VFrame::ReadTag(const byte* element) { return ReadTag(element, VPlaneAllocator()); }
+
+bool VFrame::ReadTag(const byte* element, const VPlaneAllocator& planes)
 {
     Clear();
     if (!element || TagGetId(element) != FRAME) return false;
@@ -206,8 +220,12 @@ bool VFrame::ReadTag(const byte* element)
     if (!info || !data) return false;
     DataMode = mode;
 
-    // A missing time stamp keeps the cleared one, the moment of reading.
-    if (const byte* e = Child(info, FRI_DATETIME)) DateTime = TagGetDateTime(e);
+    // A missing time stamp keeps the cleared one, the moment of reading; a
+    // damaged one is told, and the frame has no date rather than another.
+    if (const byte* e = Child(info, FRI_DATETIME); e && !TagGetDateTime(e, DateTime)) {
+        DateTime = 0;
+        ReportDamagedPart(FRI_DATETIME, 9924419);
+    }
     const std::pair<std::uint32_t, std::int32_t VFrame::*> geometry[] = {
         {FRI_WIDTH, &VFrame::Width}, {FRI_HEIGHT, &VFrame::Height}, {FRI_LEFT, &VFrame::Left},
         {FRI_TOP, &VFrame::Top},     {FRI_RIGHT, &VFrame::Right},   {FRI_BOTTOM, &VFrame::Bottom},
@@ -236,7 +254,7 @@ bool VFrame::ReadTag(const byte* element)
     }
     try {
         const int count = GetPixelCount();
-        if (!ReadPlane(data, count, Samples) || (ref && !ReadPlane(ref, count, RefSamples))) {
+        if (!ReadPlane(data, count, Samples, planes) || (ref && !ReadPlane(ref, count, RefSamples, planes))) {
             Clear();
             return false;
         }
@@ -298,7 +316,7 @@ bool VFrame::SetGeometry(int width, int height, const TRect& window)
     probe.Right = window.right;
     probe.Bottom = window.bottom;
     if (!probe.WindowIsSound()) return false;
-    std::vector<std::uint16_t> plane(std::size_t(probe.GetPixelCount()), 0);
+    VSamplePlane plane(std::size_t(probe.GetPixelCount()), 0);
     Width = width;
     Height = height;
     Left = window.left;
@@ -382,7 +400,7 @@ bool VFrame::Transform(std::uint8_t kind)
     const std::size_t uww = std::size_t(ww);
     // Index of old sample (row, col).
     auto at = [uww](int row, int col) { return std::size_t(row) * uww + std::size_t(col); };
-    std::vector<std::uint16_t> samples, refs;
+    VSamplePlane samples, refs;
     TRect window;
     int width = W, height = H;
     switch (kind) {

@@ -7,6 +7,7 @@
 
 #include "core/tags/TagObject.h"
 #include "platform/base/DateTime.h"
+#include "platform/base/PageArena.h"
 #include "platform/base/Types.h"
 
 // Which data element holds the samples.
@@ -24,6 +25,18 @@ enum VFrameTransform : std::uint8_t {
     ftRotateLeft = 3,
     ftRotateRight = 4,
 };
+
+// A plane of raw samples; those of a long sequence read from a file share
+// one arena (FramePlanes), others live on the heap.
+using VSamplePlane = std::vector<std::uint16_t, TArenaAllocator<std::uint16_t>>;
+using VPlaneAllocator = VSamplePlane::allocator_type;
+
+// Where the planes of the frames read from `bytes` of a file go: an arena
+// of that size when they are many (each sample comes from two of the bytes,
+// so they fit; a plane that does not goes to the heap), else the heap. The
+// bytes must be ones that exist, never a length field not checked against
+// them.
+VPlaneAllocator FramePlanes(std::uint64_t bytes);
 
 // No-value marker of the integer readings (FLT_MAX marks the others).
 constexpr std::int32_t FrameNoValue = 0x7FFFFFFF;
@@ -53,8 +66,8 @@ public:
     double TExtA, TExtB;  // external sensors
     std::uint8_t DataMode = fdmNormal;
     // Window pixels row by row; the reference plane is empty or as long.
-    std::vector<std::uint16_t> Samples;
-    std::vector<std::uint16_t> RefSamples;
+    VSamplePlane Samples;
+    VSamplePlane RefSamples;
 
     VFrame();
     VFrame(const VFrame&) = default;
@@ -67,6 +80,8 @@ public:
     // than MaxEdge on a side or MaxPixels in all, a window that is inverted or not inside the
     // image, and a data or reference payload shorter than the window needs.
     bool ReadTag(const byte* element) override;
+    // The same, with the planes taken from `planes`.
+    bool ReadTag(const byte* element, const VPlaneAllocator& planes);
     int GetSize() const override;
     int GetTagSize() const override;
     int MakeTag(byte* dest, int room) const override;

@@ -124,6 +124,8 @@ const byte* PartsEnd(const byte* at, const byte* to)
 bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* listEnd,
                                const std::function<void()>& progress, const std::function<void(const byte*)>& passed)
 {
+    // The planes of all the frames the bytes hold in one place.
+    const VPlaneAllocator planes = FramePlanes(std::uint64_t(std::max<std::ptrdiff_t>(to - from, 0)));
     int putBack = 0;
     // The length of the last frame read, to count frames whose heads
     // damage wiped out at the end.
@@ -211,12 +213,12 @@ bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* lis
         }
         const int before = GetCount();
         if (!mended) {
-            ok = ReadOneFrame(at);
+            ok = ReadOneFrame(at, planes);
         } else {
             try {
                 std::vector<byte> copy(at, end);
                 TagStoreU32(copy.data() + 4, std::uint32_t(copy.size()));
-                ok = ReadOneFrame(copy.data());
+                ok = ReadOneFrame(copy.data(), planes);
                 ReportMendedPart();
             } catch (const std::bad_alloc&) {
                 ReportLostFrames(1);
@@ -242,13 +244,13 @@ bool VFramesList::ReadFrame(const byte* element)
     return ReadFramesIn(element, end, end);
 }
 
-bool VFramesList::ReadOneFrame(const byte* element)
+bool VFramesList::ReadOneFrame(const byte* element, const VPlaneAllocator& planes)
 {
     // Read in place and moved in, so a long sequence is not copied frame by
     // frame on loading.
     try {
         auto frame = std::make_unique<VFrame>();
-        if (frame->ReadTag(element))
+        if (frame->ReadTag(element, planes))
             frames_.push_back(std::move(frame));
         else
             ReportLostFrames(1);

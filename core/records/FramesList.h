@@ -84,7 +84,7 @@ private:
     // Bytes of the whole element, which may exceed the 32-bit range.
     std::int64_t ElementSize() const;
 
-    bool ReadOneFrame(const byte* element);
+    bool ReadOneFrame(const byte* element, const VPlaneAllocator& planes);
 
     std::vector<std::unique_ptr<VFrame>> frames_;
     int current_ = -1;

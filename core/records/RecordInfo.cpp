@@ -60,8 +60,15 @@ bool VRecordInfo::ReadTag(const byte* element)
     if (const byte* e = FindSalvagedPart(element, Tag::RI_TYPE)) Type = std::uint16_t(TagGetU32(e));
     if (const byte* e = FindSalvagedPart(element, Tag::RI_LEVEL)) Level = TagGetU32(e);
     if (const byte* e = FindSalvagedPart(element, Tag::RI_NAME)) Name.SetFromPayload(e);
+    // A damaged date is told, and the item has none rather than the
+    // moment of reading.
     const byte* date = FindSalvagedPart(element, Tag::RI_DATETIME);
-    DateTime = date ? TagGetDateTime(date) : Now();
+    if (!date) {
+        DateTime = Now();
+    } else if (!TagGetDateTime(date, DateTime)) {
+        DateTime = 0;
+        ReportDamagedPart(Tag::RI_DATETIME, 9924419);
+    }
     if (const byte* e = FindSalvagedPart(element, Tag::RI_PARAMS)) Params.SetFromPayload(e);
     AccountForChildren(element);
     // A damaged name that still gave text is shown as far as it was read.

@@ -213,6 +213,7 @@ TLoadReport::~TLoadReport()
     to.Mended += counts_.Mended;
     to.FramesPutBack += counts_.FramesPutBack;
     to.ItemsPutBack += counts_.ItemsPutBack;
+    to.ItemsLost += counts_.ItemsLost;
     outer_->parts_.insert(outer_->parts_.end(), parts_.begin(), parts_.end());
 }
 
@@ -231,6 +232,7 @@ std::uint32_t DamagedPartGroup(std::uint32_t tag)
 {
     using namespace Tag;
     switch (tag) {
+    case FRI_DATETIME:
     case RI_TYPE:
     case RI_LEVEL:
     case RI_DATETIME:
@@ -344,6 +346,14 @@ void ReportFramesPutBack(int count)
     if (TLoadReport::Counts* c = OpenCounts()) {
         c->Mended += count;
         c->FramesPutBack += count;
+    }
+}
+
+void ReportLostItems(int count)
+{
+    if (TLoadReport::Counts* c = OpenCounts()) {
+        c->Dropped += count;
+        c->ItemsLost += count;
     }
 }
 
@@ -699,11 +709,57 @@ void MarkDamagedChild(const byte* element, const byte* child)
         if (t->children[i] == child) t->damaged |= std::uint64_t(1) << i;
 }
 
+namespace {
+
+// An item inside an item's element: its first child begins as the writer
+// begins an item's info, and either its own tag or its info's is an
+// item's. (An info whose tag was flipped into an item's begins with its
+// kind, not with an info.)
+bool IsItemWithin(const byte* child)
+{
+    const std::uint32_t length = TagGetLength(child);
+    return length >= std::uint32_t(3 * TagHeaderSize) &&
+           (TagGetId(child) == Tag::RECORD || TagLoadU32(child + TagHeaderSize) == Tag::RECORDINFO) &&
+           TagLoadU32(child + 2 * TagHeaderSize) == Tag::RI_TYPE &&
+           TagGetLength(child + TagHeaderSize) <= length - std::uint32_t(TagHeaderSize);
+}
+
+// Tells the items inside an item's element as items lost and takes them
+// from the table; whether every child past the table's is such an item,
+// walked whole to the element's end, so that only the table's size left
+// it incomplete.
+bool TellItemsWithin(const byte* element, ChildTable& t)
+{
+    int items = 0;
+    std::size_t index = 0;
+    bool pastTableAreItems = true;
+    const byte* last = nullptr;
+    for (const byte* c = TagFirstChild(element); c; c = TagNextChild(element, c), ++index) {
+        last = c;
+        const bool item = IsItemWithin(c);
+        if (index < t.count) {
+            if (item) t.taken |= std::uint64_t(1) << index;
+        } else {
+            pastTableAreItems = pastTableAreItems && item;
+        }
+        items += item;
+    }
+    ReportLostItems(items);
+    const std::uint64_t length = TagGetLength(element);
+    const std::uint64_t end = last ? std::uint64_t(last - element) + TagGetLength(last) : TagHeaderSize;
+    return pastTableAreItems && index > t.count && length - end < std::uint64_t(TagHeaderSize) &&
+           std::all_of(element + end, element + length, [](byte b) { return b == 0; });
+}
+
+}  // namespace
+
 void AccountForChildren(const byte* element)
 {
     if (!g_current || !element) return;
     ChildTable* table = g_children.Of(element);
     if (!table) return;
+    const bool itemsPastTable = TagGetId(element) == Tag::RECORD && TellItemsWithin(element, *table);
+    if (itemsPastTable) table->complete = true;
     if (!table->complete || table->tail) ReportDamageOnce(element);
     if (table->complete) {
         bool missed = false;

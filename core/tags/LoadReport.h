@@ -37,6 +37,9 @@ public:
         int Mended = 0;
         int FramesPutBack = 0;
         int ItemsPutBack = 0;
+        // Items that damage left inside another item's element, lost with
+        // it, among the dropped parts.
+        int ItemsLost = 0;
     };
 
     // A damaged part told by name: its tag (the part the reader wanted,
@@ -82,13 +85,17 @@ void ReportLostFrames(int count);
 void ReportMendedPart();
 void ReportFramesPutBack(int count);
 void ReportItemsPutBack(int count);
+// Items lost inside another item's element: counted as dropped parts and
+// as items lost.
+void ReportLostItems(int count);
 
 // The part of the message a damaged tag is told under: values the user
-// sees one by one (an item's name, date, level; a thermogram's emissivity,
-// temperatures, humidity, distance) by their own tag, the rest by the
-// container of their family (a calibration value under CALIB, a frame's
-// readings under FRAMEINFO, an area under AREASLIST). Two tags of one
-// group are one line of the message and one damaged part.
+// sees one by one (an item's name, date, level; a frame's date; a
+// thermogram's emissivity, temperatures, humidity, distance) by their own
+// tag, the rest by the container of their family (a calibration value
+// under CALIB, a frame's readings under FRAMEINFO, an area under
+// AREASLIST). Two tags of one group are one line of the message and one
+// damaged part.
 std::uint32_t DamagedPartGroup(std::uint32_t tag);
 
 // Counts one damaged part left out, as ReportDroppedPart, and names it:
@@ -141,6 +148,9 @@ void MarkDamagedChild(const byte* element, const byte* child);
 // is told too, and so is damage that no search met (bytes after the last
 // child, children in a container of 16 bytes or less). Nothing for an
 // element whose searches the open report did not see (none is open).
+// In an item's element, a child that is an item whose own header was
+// damaged (its info follows its header) or an item of its own is an item
+// lost, not a part of the item.
 void AccountForChildren(const byte* element);
 // A reader goes on in a copy of `length` bytes from `from` at `to`:
 // damage counted in an element there counts as counted in its copy.

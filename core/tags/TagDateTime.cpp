@@ -1,7 +1,5 @@
 #include "core/tags/TagDateTime.h"
 
-#include "platform/base/Clock.h"
-
 int TagPutDateTime(byte* dest, int room, std::uint32_t tag, const TDateTime& value)
 {
     if (!dest || room < 16) return 0;
@@ -18,9 +16,9 @@ int TagPutDateTime(byte* dest, int room, std::uint32_t tag, const TDateTime& val
     return 16;
 }
 
-TDateTime TagGetDateTime(const byte* element)
+bool TagGetDateTime(const byte* element, TDateTime& value)
 {
-    if (!element || std::int32_t(TagGetLength(element)) < 16) return Now();
+    if (!element || std::int32_t(TagGetLength(element)) < 16) return false;
     const byte* p = element + 8;
     // Signed fields as the format defines them; only the year is unsigned,
     // so dates from 2028 on survive.
@@ -34,6 +32,7 @@ TDateTime TagGetDateTime(const byte* element)
     // year byte 0xFF; read that day back as itself, not as 2155-12-30.
     const int year = (p[7] == 0xFF && month == 12 && day == 30) ? 1899 : 1900 + p[7];
     TDateTime result = 0;
-    if (!TryEncodeDateTime(year, month, day, hour, min, sec, msec, result)) return Now();
-    return result;
+    if (!TryEncodeDateTime(year, month, day, hour, min, sec, msec, result)) return false;
+    value = result;
+    return true;
 }

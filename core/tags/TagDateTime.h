@@ -10,7 +10,9 @@
 // Years outside 1900..2155 are stored modulo 256.
 int TagPutDateTime(byte* dest, int room, std::uint32_t tag, const TDateTime& value);
 
-// The stored date and time, the year byte read unsigned (1900..2155). Gives
-// the current date and time for null, for an element shorter than 16 bytes
-// and when the stored fields do not form a valid date or time.
-TDateTime TagGetDateTime(const byte* element);
+// The stored date and time into value, the year byte read unsigned
+// (1900..2155). False, value untouched, for null, for an element shorter
+// than 16 bytes and when the stored fields do not form a valid date or
+// time: the date is damaged, and its reader tells it rather than put
+// another in its place.
+bool TagGetDateTime(const byte* element, TDateTime& value);

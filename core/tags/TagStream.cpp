@@ -88,7 +88,8 @@ byte* ReadTagAfterHeader(TStream* stream, const byte* header)
     }
 }
 
-bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, std::uint32_t firstChild)
+bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, std::uint32_t firstChild,
+                         const std::function<void()>& between)
 {
     if (!stream) return false;
     constexpr int kProbe = TagHeaderSize + 4;  // the header and the first child's tag
@@ -127,6 +128,7 @@ bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, 
             }
             at += n - kProbe + 1;
             pieceSize = std::min(2 * pieceSize, kLargestPiece);
+            if (between) between();
         }
         stream->Seek(0, soFromEnd);
     } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 // The project file's signature and whole elements on streams.
 #include <cstdint>
+#include <functional>
 
 #include "core/tags/TagElement.h"
 #include "platform/base/Stream.h"
@@ -32,8 +33,10 @@ byte* ReadTagAfterHeader(TStream* stream, const byte* header);
 // starts whose tag is `tag`, whose length fits the rest of the stream and
 // whose first child is tagged `firstChild`: the way past a damaged element
 // to the next one of a run. False, with the stream at its end, when there
-// is none. Reads the stream in pieces; never throws.
-bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, std::uint32_t firstChild);
+// is none. Reads the stream in pieces, calling `between` (may be empty)
+// after each, with the stream behind the piece; never throws.
+bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, std::uint32_t firstChild,
+                         const std::function<void()>& between = {});
 
 // Writes the whole element; its length when every byte was taken, else 0
 // (null stream or element, a length below 8, a short write, a stream error).

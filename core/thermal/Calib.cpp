@@ -167,6 +167,13 @@ bool VCalib::ReadTag(const byte* elem)
     for (int i = 0; i < TableSize; ++i) Table[i] = float(TagLoadI16(values + 2 * i) * 0.1);
     for (const InfoLeaf& leaf : InfoLeaves)
         if (const byte* e = FindSalvagedPart(info, leaf.tag)) LoadValue(*this, leaf, TagGetU32(e));
+    // The detector's correction counts only against the detector's
+    // temperature at calibration: without that it is no value of this
+    // calibration but another value's tag flipped into it.
+    if (TFpaC != FLT_MAX && TFpa0 == FLT_MAX) {
+        TFpaC = FLT_MAX;
+        ReportDamagedPart(CI_TFPAC, 9924449);
+    }
     AccountForChildren(info);
     AccountForChildren(elem);
     return true;

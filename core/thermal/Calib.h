@@ -45,6 +45,8 @@ public:
     VCalib();
 
     void Clear() override;
+    // A detector correction without the detector's temperature at
+    // calibration is told as damaged and left out.
     bool ReadTag(const byte* elem) override;
     int GetSize() const override;
     int GetTagSize() const override;

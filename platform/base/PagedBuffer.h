@@ -2,9 +2,12 @@
 // A large read-only working buffer whose bytes are handed back to the
 // system page by page once the reader has passed them, so that reading a
 // long element into objects costs about the element's size at most, not
-// the element and the objects together.
+// the element and the objects together. Large buffers are one mapping of
+// large pages, so that filling them costs few first touches.
 #include <cstddef>
 #include <cstdint>
+
+class TPageArena;
 
 class TPagedBuffer {
 public:
@@ -28,5 +31,7 @@ private:
     void Free();
 
     std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0, mapped_ = 0, released_ = 0;
+    // The mapping of a buffer of kPagedFrom or more.
+    TPageArena* mapping_ = nullptr;
+    std::size_t size_ = 0, released_ = 0;
 };

@@ -130,8 +130,12 @@ public:
                 // What the handler leaves in the field is the committed text,
                 // selected, so that the next value typed replaces it.
                 shown_ = ShownText(edit_);
+                const bool refused = refused_;
                 Committed();
                 if (edit_->hasFocus() || edit_->isAncestorOf(QApplication::focusWidget())) SelectWhole(edit_);
+                // Refused text stays before the user: the Enter goes no
+                // further, to no default button that would close the window.
+                if (refused) return true;
             }
         }
         return false;

@@ -38,4 +38,5 @@ void ShowValue(QLineEdit* edit, const QString& text);
 // For a commit handler whose field holds text that does not read as a
 // value: the machine beeps and the field keeps the typed text, whole
 // selected, so the user sees what was refused and the next keys replace it.
+// The Enter that committed it clicks no default button.
 void RefuseText(QWidget* edit);

@@ -54,7 +54,9 @@ TEST_F(UserCorrectionFormTest, BothTabsBoundTheirValues)
     form->CorrectionSB->setValue(37);
     EXPECT_EQ(form->RawCorrection, 7400);
     EXPECT_EQ(services.Beeps, 0);
-    EXPECT_EQ(Type("1.5"), "7400");
+    // Text that is no value is refused where it was typed.
+    EXPECT_EQ(Type("1.5"), "1.5");
+    EXPECT_EQ(form->RawCorrection, 7400);
     EXPECT_EQ(services.Beeps, 1);
     // The temperature value stays while the other tab shows.
     form->TabControl->setCurrentIndex(0);
@@ -68,7 +70,7 @@ TEST_F(UserCorrectionFormTest, RawCorrectionCommandSaturatesEveryCode)
     WindowRegistry.Main.SelectRecords = [record](TMDIChild&, RecordChoiceFlags) {
         return std::optional<std::vector<VRecord*>>(std::vector<VRecord*>{record});
     };
-    std::vector<std::uint16_t>& s = record->Frames.GetFrame(0)->Samples;
+    VSamplePlane& s = record->Frames.GetFrame(0)->Samples;
     s[0] = 65500;
     s[1] = 40;
     const std::uint16_t other = s[2];
@@ -157,7 +159,7 @@ TEST_F(AreaCalibrateFormTest, OffsetFromTheTemperatureDifference)
 TEST_F(AreaCalibrateFormTest, CalibrationCommandCorrectsACopyOrTheImage)
 {
     ASSERT_TRUE(window->Statistics.Valid);
-    const std::vector<std::uint16_t> original = record->Frames.GetFrame(0)->Samples;
+    const VSamplePlane original = record->Frames.GetFrame(0)->Samples;
     // Real equal to measured: a copy is made, its codes unchanged.
     QTimer::singleShot(0, [this] {
         EXPECT_TRUE(form->MakeCopyCB->isChecked());
@@ -183,7 +185,7 @@ TEST_F(AreaCalibrateFormTest, CalibrationCommandCorrectsACopyOrTheImage)
     window->VAreasCalibrateItemClick();
     EXPECT_EQ(window->GetSelectedRecord(), record);
     ASSERT_GT(offset, 0);
-    const std::vector<std::uint16_t>& shifted = record->Frames.GetFrame(0)->Samples;
+    const VSamplePlane& shifted = record->Frames.GetFrame(0)->Samples;
     for (std::size_t i : {std::size_t(0), shifted.size() / 2})
         EXPECT_EQ(shifted[i], std::min(original[i] + offset, 65535)) << i;
     // The box keeps the user's last choice.

@@ -75,12 +75,12 @@ TEST_F(EditAreaFormTest, CoordinatesAndSizesAreBoundedByTheImage)
         EXPECT_EQ(Text(edit), std::to_string(c.expected)) << c.typed;
         EXPECT_EQ(form->OkBtn->isEnabled(), c.ok) << c.typed;
     }
-    // Text that is no whole number changes nothing and shows the value again.
+    // Text that is no whole number changes nothing and stays, refused.
     Start(AREA_POINT, {7, 8});
     for (const char* typed : {"abc", "1.5", "", "+-3"}) {
         Type(form->PointXEdit, typed);
         EXPECT_EQ(form->Area.Values[0], 7) << typed;
-        EXPECT_EQ(Text(form->PointXEdit), "7") << typed;
+        EXPECT_EQ(Text(form->PointXEdit), typed) << typed;
     }
 }
 
@@ -160,12 +160,13 @@ TEST_F(EditAreaFormTest, OwnEmissivityIsBoundedAndComesBackWhenCheckedAgain)
     struct {
         const char* typed;
         const char* shown;
-    } cases[] = {{"1.5", "1.000"}, {"0.01", "0.050"}, {"0.8", "0.800"}, {"x", "0.800"}};
+    } cases[] = {{"1.5", "1.000"}, {"0.01", "0.050"}, {"0.8", "0.800"}, {"x", "x"}};
     for (const auto& c : cases) {
         form->EmisEdit->setText(c.typed);
         form->EmisEditExit();
         EXPECT_EQ(Text(form->EmisEdit), c.shown) << c.typed;
     }
+    EXPECT_FLOAT_EQ(form->Area.Emissivity, 0.8f);
     form->EmisCB->click();
     EXPECT_EQ(form->Area.Emissivity, FLT_MAX);
     EXPECT_EQ(Text(form->EmisEdit), "");

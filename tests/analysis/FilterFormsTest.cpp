@@ -62,7 +62,8 @@ TEST_F(FilterFormsTest, TypedWeightsAreClampedAndNonNumbersBeep)
         Type(8, c.text);
         EXPECT_EQ(editor->Kernels[1].Weights[8], c.stored) << c.text;
         EXPECT_EQ(services.Beeps - beeps, c.beeps) << c.text;
-        EXPECT_EQ(editor->Edits[8]->text().toStdString(), std::to_string(c.stored)) << "shown again";
+        // A refused text stays where it was typed.
+        EXPECT_EQ(editor->Edits[8]->text().toStdString(), c.beeps ? std::string(c.text) : std::to_string(c.stored));
     }
     EXPECT_EQ(editor->Kernels[0], FilterKernel()) << "only the kernel shown changes";
     editor->ClearBtnClick();

@@ -102,7 +102,7 @@ TEST_F(FireAnalysysFormTest, WithoutResultsAndTheEditsBounds)
     EXPECT_EQ(form->New.Window, 35);
     Type(form->AvgWindowEdit, "abc");
     EXPECT_EQ(form->New.Window, 35);
-    EXPECT_EQ(Shown(form->AvgWindowEdit), "35");
+    EXPECT_EQ(Shown(form->AvgWindowEdit), "abc") << "refused where it was typed";
     EXPECT_EQ(form->Current.Window, 10) << "the current set changes only at Calculate";
 
     // Flux limits keep 1 W/m^2 apart, temperature limits 2 degrees.

@@ -92,7 +92,7 @@ TEST_F(GraphWindowsTest, HistogramEntriesAreClampedAndShownAgainFromTheRecord)
     EXPECT_FLOAT_EQ(s.RangeLow, 0.0f);
     Type(form->StartEdit, "warm", exit);
     EXPECT_FLOAT_EQ(s.RangeLow, 0.0f);
-    EXPECT_EQ(form->StartEdit->text(), "0.0") << "shown again from the record";
+    EXPECT_EQ(form->StartEdit->text(), "warm") << "refused where it was typed";
 
     const std::pair<const char*, int> rangeCases[] = {{"0", 2}, {"1", 2}, {"100", 64}, {"17", 17}};
     for (const auto& [typed, ranges] : rangeCases) {

@@ -381,7 +381,7 @@ TEST_F(ImageMergeTest, CreatedRecordHasTheWorkspaceCalibrationAndSurvivesSaveAnd
 
     const std::string file = dir.File("merged.vpr");
     ASSERT_TRUE(window->SaveProject(file));
-    const std::vector<std::uint16_t> samples = frame->Samples;
+    const VSamplePlane samples = frame->Samples;
     const VCalib calib = made->Calib;
     TMDIChild* reopened = Open(file);
     QApplication::processEvents();
@@ -517,8 +517,9 @@ TEST_F(MergeDialogTest, AdjustLimitsTypedValuesAndIgnoresNonNumbers)
         {f->RotateEdit, &TImageAdjustForm::RotateEditExit, "200", "180.0"},
         {f->CorrectionEdit, &TImageAdjustForm::CorrectionEditExit, "-12", "-10.0"},
         {f->ScaleEdit, &TImageAdjustForm::ScaleEditExit, "0.1", "0.50"},
-        {f->ScaleEdit, &TImageAdjustForm::ScaleEditExit, "x1", "0.50"},
-        {f->RotateEdit, &TImageAdjustForm::RotateEditExit, "", "180.0"},
+        // Text that is no number is refused where it was typed.
+        {f->ScaleEdit, &TImageAdjustForm::ScaleEditExit, "x1", "x1"},
+        {f->RotateEdit, &TImageAdjustForm::RotateEditExit, "", ""},
     };
     for (const auto& c : cases) {
         c.edit->setText(c.typed);
@@ -568,7 +569,7 @@ TEST_F(MergeDialogTest, WorkspaceSizePresetsAndCustomLimits)
     f->HeightEdit->setText("12.5");
     f->HeightEditExit();
     EXPECT_EQ(f->WorkspaceHeight, 1000);
-    EXPECT_EQ(f->HeightEdit->text().toStdString(), "1000");
+    EXPECT_EQ(f->HeightEdit->text().toStdString(), "12.5") << "refused where it was typed";
     f->WRadioButtons[3]->click();
     EXPECT_EQ(f->WorkspaceWidth, 3840);
     EXPECT_EQ(f->WorkspaceHeight, 480);

@@ -47,7 +47,7 @@ TEST_F(LineLengthTest, UnitsAndBounds)
     Type("abc");
     EXPECT_FLOAT_EQ(form->Length, 100000.0f);
     EXPECT_EQ(services.Beeps, 1);
-    EXPECT_EQ(Shown(), "10000.000");
+    EXPECT_EQ(Shown(), "abc") << "refused where it was typed";
 }
 
 TEST_F(LineLengthTest, TheHookShowsTheDialogAndHandsBackTheLength)

@@ -55,8 +55,9 @@ TEST_F(MeasureParamsFormTest, TypedValuesAreConvertedAndBounded)
     EXPECT_FLOAT_EQ(form->Params.TAtm, 65.0f);
     EXPECT_EQ(form->TAmbUnitLabel->text().toStdString(), "[°F]");
 
-    // Text that is no number beeps and shows the stored value again.
-    EXPECT_EQ(Type(form->TAmbEdit, "warm"), "80.0");
+    // Text that is no number beeps and stays where it was typed.
+    EXPECT_EQ(Type(form->TAmbEdit, "warm"), "warm");
+    EXPECT_NEAR(form->Params.TAmb, 26.67f, 0.01f);
     EXPECT_EQ(services.Beeps, 1);
 }
 

@@ -148,7 +148,7 @@ TEST_F(PaletteFormTest, EditsStoreBoundedValuesAndMarkTheProject)
     Type(form->LimitHighEdit, "abc");
     EXPECT_FLOAT_EQ(record->ViewParams.LimitHigh, 100.0f);
     EXPECT_FALSE(window->Modified) << "text that is no number changes nothing";
-    EXPECT_EQ(form->LimitHighEdit->text().toStdString(), "100.0");
+    EXPECT_EQ(form->LimitHighEdit->text().toStdString(), "abc") << "refused where it was typed";
 
     Type(form->LimitHighEdit, "200");
     EXPECT_FLOAT_EQ(record->ViewParams.LimitHigh, 150.0f);

@@ -291,14 +291,15 @@ TEST_F(CameraCommandsTest, EditsStoreTheTypedValueConvertedAndClamped)
         Enter(r.edit, r.text);
         EXPECT_NEAR(r.stored(), r.expected, 1e-4);
     }
-    // Not a number: a beep, nothing stored, the stored value shown again.
+    // Not a number: a beep, nothing stored, the text refused where it was
+    // typed, also over the refresh that follows.
     for (QLineEdit* edit : {form->ConnPortEdit, form->RecLengthEdit}) {
         form->SetLinkState(edit == form->ConnPortEdit ? lsClosed : lsReady);
-        const QString shown = edit->text();
         const int beeps = services.Beeps;
         Enter(edit, "abc");
         EXPECT_EQ(services.Beeps, beeps + 1);
-        EXPECT_EQ(edit->text(), shown);
+        EXPECT_EQ(edit->text().toStdString(), "abc");
+        EXPECT_EQ(edit->selectedText().toStdString(), "abc");
     }
     EXPECT_EQ(p.TcpPort, 1);
     EXPECT_EQ(p.SequenceLength, 10000);

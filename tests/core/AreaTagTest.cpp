@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/records/Area.h"
+#include "core/tags/LoadReport.h"
 #include "core/tags/Tags.h"
 #include "tests/core/AreaTestSupport.h"
 
@@ -220,6 +221,32 @@ TEST(AreaTag, Reading)
     }
     VArea a;
     EXPECT_FALSE(a.ReadTag(nullptr));
+}
+
+TEST(AreaTag, AnEmissivityNoEditorKeepsIsToldAndTheRecordsApplies)
+{
+    const struct {
+        std::int32_t stored;
+        bool kept;
+        bool visible;  // AR_VISIBLE beside it
+    } cases[] = {{50, true, true},   {1000, true, true},  {49, false, true}, {1001, false, true},
+                 {0, false, true},   {-950, false, true}, {1, false, false}, {950, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const Bytes element =
+            c.visible ? Container(Tag::AREA, {Leaf32(Tag::AR_VISIBLE, 1), Leaf32(Tag::AR_EMIS, std::uint32_t(c.stored))})
+                      : Container(Tag::AREA, {Leaf32(Tag::AR_EMIS, std::uint32_t(c.stored))});
+        TLoadReport report;
+        VArea a;
+        ASSERT_TRUE(a.ReadTag(element.data()));
+        EXPECT_EQ(a.Emissivity, c.kept ? float(c.stored * 0.001) : FLT_MAX);
+        EXPECT_EQ(report.Dropped(), c.kept ? 0 : 1);
+        if (c.kept) continue;
+        ASSERT_EQ(report.Parts().size(), 1u);
+        EXPECT_EQ(report.Parts()[0].Tag, Tag::AR_EMIS);
+        // Without its visibility the area is hidden too, and the message says so.
+        EXPECT_EQ(report.Parts()[0].Effect, c.visible ? 9924439 : 9924459);
+    }
 }
 
 TEST(AreaTag, ParamsRunningPastTheAreaAreNotRead)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/tags/LoadReport.h"
 #include "core/tags/Tags.h"
 #include "core/thermal/Calib.h"
 #include "platform/base/Exception.h"
@@ -112,6 +113,35 @@ TEST(Calib, ReadFindsLeavesInAnyOrderAndTakesLowBytes)
     EXPECT_FLOAT_EQ(c.CCas3, -1.5f);
     EXPECT_FLOAT_EQ(c.Table[0], -12.3f);
     EXPECT_FLOAT_EQ(c.Table[1], 45.6f);
+}
+
+TEST(Calib, ADetectorCorrectionWithoutItsReferenceIsToldAndLeftOut)
+{
+    const struct {
+        const char* what;
+        std::vector<Bytes> leaves;
+        bool told;
+    } cases[] = {
+        {"both", {Leaf(CI_TFPA0, 300), Leaf(CI_TFPAC, 5)}, false},
+        {"the reference alone", {Leaf(CI_TFPA0, 300)}, false},
+        {"neither", {Leaf(CI_TLENC, 5)}, false},
+        {"the correction alone", {Leaf(CI_TCAS0, 274), Leaf(CI_TFPAC, 300)}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes info = Be32({CALIBINFO, std::uint32_t(8 + 12 * c.leaves.size())});
+        for (const Bytes& l : c.leaves) info.insert(info.end(), l.begin(), l.end());
+        const Bytes elem = Element(CALIB, {info, DataElement(TableBytes())});
+        TLoadReport report;
+        VCalib calib;
+        ASSERT_TRUE(calib.ReadTag(elem.data()));
+        EXPECT_EQ(report.Dropped(), c.told ? 1 : 0);
+        if (!c.told) continue;
+        EXPECT_EQ(calib.TFpaC, FLT_MAX);
+        ASSERT_EQ(report.Parts().size(), 1u);
+        EXPECT_EQ(report.Parts()[0].Tag, CI_TFPAC);
+        EXPECT_EQ(report.Parts()[0].Effect, 9924449);
+    }
 }
 
 TEST(Calib, RefusedElementsLeaveTheObjectClearedAndTheTableAlone)

@@ -229,7 +229,7 @@ TEST_F(FrameTest, DataLongerThanTheWindowKeepsTheWindowAndIsReported)
         ASSERT_TRUE(data) << c.what;
         EXPECT_EQ(Bytes(data, data + TagGetLength(data)), Element(FRAMEDATA, {two})) << c.what;
         if (frame.GetRefCount() > 0) {
-            EXPECT_EQ(frame.RefSamples, (std::vector<std::uint16_t>{20, 21})) << c.what;
+            EXPECT_EQ(frame.RefSamples, (VSamplePlane{20, 21})) << c.what;
         }
     }
 }

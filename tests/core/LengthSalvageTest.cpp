@@ -13,7 +13,7 @@
 #include "core/records/QuirnRecord.h"
 #include "core/tags/Tags.h"
 #include "core/text/LanguageList.h"
-#include "tests/support/EnglishLanguage.h"
+#include "tests/support/CroppedSample.h"
 #include "tests/support/ProjectBytes.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempDir.h"
@@ -73,7 +73,7 @@ void Crop(VFrame& frame)
     const TRect window(SampleProject::ObjectCentreX - 8, SampleProject::ObjectCentreY - 6,
                        SampleProject::ObjectCentreX + 8, SampleProject::ObjectCentreY + 6);
     ASSERT_EQ(frame.GetWindow(), TRect(0, 0, frame.Width, frame.Height));
-    std::vector<std::uint16_t> samples;
+    VSamplePlane samples;
     for (int y = window.top; y < window.bottom; ++y)
         for (int x = window.left; x < window.right; ++x) samples.push_back(frame.Samples[std::size_t(y * frame.Width + x)]);
     frame.Left = window.left;
@@ -125,17 +125,8 @@ class LengthSalvageTest : public testing::Test, public ProjectBytes {
 protected:
     void SetUp() override
     {
-        LanguageList.Clear();
-        LoadEnglishLanguage();
         VProjectDocument made;
-        SampleProject::MakeDocument("list.txt", made);
-        // Each frame and photo cut to a small window, so that the thousands
-        // of loads stay quick; the elements are the sample's.
-        for (VProjectItem* i = made.First(); i; i = VProjectDocument::Next(i))
-            if (auto* q = dynamic_cast<VQuirnRecord*>(i->Record())) {
-                for (int f = 0; f < q->Frames.GetCount(); ++f) Crop(*q->Frames.GetFrame(f));
-                Crop(q->Foto);
-            }
+        MakeCroppedSample(made, Crop, Crop);
         ASSERT_TRUE(made.Save(dir.File("made.vpr")));
         sound = FileBytes(dir.File("made.vpr"));
         VProjectDocument document;

@@ -14,7 +14,7 @@
 #include "core/records/QuirnRecord.h"
 #include "core/tags/Tags.h"
 #include "platform/base/Clock.h"
-#include "tests/support/EnglishLanguage.h"
+#include "tests/support/CroppedSample.h"
 #include "tests/support/LoadAccount.h"
 #include "tests/support/ProjectBytes.h"
 #include "tests/support/ScriptedUi.h"
@@ -29,7 +29,7 @@ void Crop(VFrame& frame)
 {
     const TRect window(SampleProject::ObjectCentreX - 4, SampleProject::ObjectCentreY - 3,
                        SampleProject::ObjectCentreX + 4, SampleProject::ObjectCentreY + 3);
-    std::vector<std::uint16_t> samples;
+    VSamplePlane samples;
     for (int y = window.top; y < window.bottom; ++y)
         for (int x = window.left; x < window.right; ++x)
             samples.push_back(frame.Samples[std::size_t(y * frame.Width + x)]);
@@ -54,17 +54,30 @@ struct Patch {
     std::uint32_t word;
 };
 
-// Rows the readers cannot account for alone. The item reader takes an
-// item's end, its first FRAMESLIST and its counts as it finds them: damage
-// to an item's own header, a part flipped into a FRAMESLIST, and damaged
-// lengths of a thermogram's RECORDINFO or CALIB wait for it to find frames
-// by what they are. A tag flipped into a value of its own family that its
-// container lacks (an optional value the writer leaves out) stands where
-// that value would stand: no account of the bytes tells it from a sound
-// one.
+// Rows the readers cannot account for alone. A tag flipped into a value of
+// its own family that its container lacks (an optional value the writer
+// leaves out) is checked like any other damage where the bytes tell it (a value out of its range,
+// a value that counts only beside one that is gone); the flips below stand
+// where a sound file holds that value, of the same size and in its range,
+// and no account of the bytes tells them from a sound one.
+struct Flip {
+    std::uint32_t from, to;
+};
+constexpr Flip kAbsentOptionalValues[] = {
+    // A frame's case temperature as a remote sensor's reading: a camera
+    // with a remote sensor and without a case sensor writes the same.
+    {Tag::FRI_TCAS2, Tag::FRI_TRMT2},
+    // A frame's plane under another of the three data modes, each of
+    // the same size.
+    {Tag::FRAMEDATA, Tag::FRAMEDATA_N1P},
+    // The atmosphere's second coefficient as the curve's linear one: a
+    // calibration keeps the coefficients the camera sent, whichever of
+    // table and curve converts, and a missing one has its default.
+    {Tag::CI_BATM, Tag::CI_CCAL1},
+};
+
 enum class Row {
     Checked,
-    AwaitsItemReader,
     AbsentOptionalValue
 };
 
@@ -84,17 +97,11 @@ protected:
         // every read.
         clock.now = EncodeDate(2025, 1, 2);
         SetClockSource(&clock);
-        LanguageList.Clear();
-        LoadEnglishLanguage();
         VProjectDocument made;
-        SampleProject::MakeDocument("list.txt", made);
-        for (VProjectItem* i = made.First(); i; i = VProjectDocument::Next(i))
-            if (auto* q = dynamic_cast<VQuirnRecord*>(i->Record())) {
-                for (int f = 0; f < q->Frames.GetCount(); ++f) Crop(*q->Frames.GetFrame(f));
-                Crop(q->Foto);
-                // The audio shortened too: its samples are one element.
-                q->Audio.Samples.resize(std::min<std::size_t>(q->Audio.Samples.size(), 16));
-            }
+        // The audio shortened too: its samples are one element.
+        MakeCroppedSample(made, Crop, Crop, [](VQuirnRecord& q) {
+            q.Audio.Samples.resize(std::min<std::size_t>(q.Audio.Samples.size(), 16));
+        });
         TMemoryStream out;
         ASSERT_TRUE(made.Write(&out));
         sound = LoadAccount::Parse(std::string(out.Bytes().begin(), out.Bytes().end()));
@@ -191,17 +198,16 @@ protected:
         }
         std::vector<const LoadAccount::Element*> all(elements);
         for (const LoadAccount::Element& e : items) all.push_back(&e);
-        const auto item = [&](const LoadAccount::Element& e) { return e.at == sound.items[e.item].at; };
-        const auto inItem = [&](const LoadAccount::Element& e) { return e.parent == sound.items[e.item].at; };
-        const auto thermogram = [&](const LoadAccount::Element& e) { return sound.items[e.item].type == rtQuirn; };
         // The row of a tag flipped or renamed into `tag`.
         const auto tagRow = [&](const LoadAccount::Element& e, std::uint32_t tag) {
-            if (item(e) || (tag == Tag::FRAMESLIST && inItem(e))) return Row::AwaitsItemReader;
             bool held = false;
             for (const LoadAccount::Element& s : sound.elements)
                 held = held || (s.parent == e.parent && s.item == e.item && s.tag == tag);
             const bool family = ((tag ^ e.tag) & 0xFFFF0000u) == 0;
-            return TagIsKnown(tag) && family && !held ? Row::AbsentOptionalValue : Row::Checked;
+            if (!TagIsKnown(tag) || !family || held) return Row::Checked;
+            for (const Flip& f : kAbsentOptionalValues)
+                if (f.from == e.tag && f.to == tag) return Row::AbsentOptionalValue;
+            return Row::Checked;
         };
         for (const LoadAccount::Element* e : all) {
             // Runs of 1, 2, 3, 4 and 8 bits of the tag flipped, starting in
@@ -231,11 +237,8 @@ protected:
                 lengths.insert(std::uint32_t(e->length + std::size_t(d)));
             }
             lengths.erase(std::uint32_t(e->length));
-            const bool awaits = thermogram(*e) && (e->tag == Tag::RECORDINFO || e->tag == Tag::CALIB);
             for (std::uint32_t length : lengths)
-                cases.push_back({name(*e) + " length " + std::to_string(length),
-                                 {{e->at + 4, length}},
-                                 awaits ? Row::AwaitsItemReader : Row::Checked});
+                cases.push_back({name(*e) + " length " + std::to_string(length), {{e->at + 4, length}}});
         }
         // Two lengths at once: in one item (each container and the next
         // in the same item, one longer and one shorter by a word, or both
@@ -270,22 +273,18 @@ TEST_F(LoadAccountTest, EveryElementWholeIsKeptOrToldWhateverTheDamageAndTheRead
 {
     const std::vector<Case> cases = Cases();
     const auto started = std::chrono::steady_clock::now();
-    int awaiting = 0, absent = 0, awaitingFailed = 0, absentFailed = 0;
+    int absent = 0, absentFailed = 0;
     for (const Case& c : cases) {
         const std::string faults = Run(c);
-        awaiting += c.row == Row::AwaitsItemReader;
         absent += c.row == Row::AbsentOptionalValue;
         if (faults.empty()) continue;
         if (c.row == Row::Checked)
             ADD_FAILURE() << c.name << ": " << faults;
         else
-            std::printf("%s (%s): %s\n", c.name.c_str(), c.row == Row::AwaitsItemReader ? "awaits" : "absent",
-                        faults.c_str());
-        awaitingFailed += c.row == Row::AwaitsItemReader;
+            std::printf("%s (absent): %s\n", c.name.c_str(), faults.c_str());
         absentFailed += c.row == Row::AbsentOptionalValue;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%zu cases in %.1f s; %d await the item reader (%d of them fail), %d flip into an absent optional "
-                "value (%d fail)\n",
-                cases.size(), seconds, awaiting, awaitingFailed, absent, absentFailed);
+    std::printf("%zu cases in %.1f s; %d flip into an absent optional value (%d fail)\n", cases.size(), seconds,
+                absent, absentFailed);
 }

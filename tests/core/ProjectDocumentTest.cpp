@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "core/project/CameraFile.h"
 #include "core/project/ProjectDocument.h"
@@ -270,6 +271,67 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
     EXPECT_EQ(renamed.ImageCounter, 1);
     EXPECT_EQ(TreeShape(document), (Shape{"0:0:" + LanguageText(9909079), "1:2:IR000001", "1:32:Note"}));
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ProjectDocumentTest, ItemsThatDamageHidAmongLostBytesOrInsideAnItemAreCountedLost)
+{
+    // A folder's notes, each damaged alike: the first is lost where it
+    // stands, and the rest hide from the search for the next item; or the
+    // folder's length holds them all.
+    const auto notes = [](int count, const std::function<void(std::string&)>& damage) {
+        std::string bytes;
+        for (int i = 0; i < count; ++i) {
+            std::string note = Text("N" + std::to_string(i), 2);
+            damage(note);
+            bytes += note;
+        }
+        return bytes;
+    };
+    const auto word = [](std::string& b, std::size_t at, std::uint32_t value) {
+        TagStoreU32(reinterpret_cast<byte*>(b.data()) + at, value);
+    };
+    const auto tags = [&](std::string& n) { word(n, 0, 0x12345678u); };
+    const auto holding = [&](const std::string& inside) {
+        std::string folder = Folder("Roof", 1);
+        word(folder, 4, std::uint32_t(folder.size() + inside.size()));
+        return folder + inside;
+    };
+    const std::string head = Signature() + Root();
+    const std::string roof = head + Folder("Roof", 1);
+    const std::string cut = "\nThe file ends in the middle of an item: all that followed the cut is lost as well.";
+    const struct {
+        const char* name;
+        std::string bytes;
+        int lost, items;
+        std::string lines;
+    } cases[] = {
+        {"item tags", roof + notes(999, tags), 999, 2, "Items lost: 999"},
+        {"item lengths below a header", roof + notes(999, [&](std::string& n) { word(n, 4, 3); }), 999, 2,
+         "Items lost: 999" + cut},
+        {"info tags", roof + notes(999, [&](std::string& n) { word(n, 8, 0x01234567u); }), 999, 2,
+         "Items lost: 999"},
+        // A sound item after them is read as ever.
+        {"info tags, then a sound item",
+         roof + notes(999, [&](std::string& n) { word(n, 8, 0x01234567u); }) + Text("After", 1), 999, 3,
+         "Items lost: 999"},
+        // Inside the folder they are items lost, not parts of the folder,
+        // however many the folder's element holds.
+        {"the folder's length holds them", head + holding(notes(999, tags)), 999, 2, "Items lost: 999"},
+        {"the folder's length holds a few", head + holding(notes(5, tags)), 5, 2, "Items lost: 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.boxes.clear();
+        dir.Write("case.vpr", c.bytes);
+        VProjectDocument document;
+        const VProjectLoadResult result = document.Load(dir.File("case.vpr"));
+        ASSERT_TRUE(result.Ok);
+        EXPECT_TRUE(result.Modified);
+        EXPECT_EQ(result.Unplaced, c.lost);
+        EXPECT_EQ(document.Totals().ItemCount, c.items);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, LanguageText(9920429) + dir.File("case.vpr") + "\n" + c.lines);
+    }
 }
 
 TEST_F(ProjectDocumentTest, AFrameWindowSmallerThanItsSamplesIsReportedAndMarksTheProject)

@@ -265,6 +265,50 @@ TEST(RecordLoaderTest, LongSequencesReportProgressWhileTheirFramesAreRead)
     EXPECT_EQ(calls, 14);
 }
 
+// The planes of a long sequence share one arena of large pages, read part
+// by part or whole, which lives as long as a frame uses it; copies, and the
+// frames of a short sequence, are on the heap.
+TEST(RecordLoaderTest, TheFramesOfALongSequenceShareOneArena)
+{
+    // 28 frames of 640 x 480, one with a reference plane: 17 MB.
+    const Bytes element = Thermogram(28, 640, 480);
+    for (const std::uint32_t streamFrom : {RecordStreamFrom, std::uint32_t(UINT32_MAX)}) {
+        SCOPED_TRACE(streamFrom == RecordStreamFrom ? "part by part" : "whole");
+        TMemoryStream stream;
+        stream.Write(element.data(), int(element.size()));
+        stream.SetPosition(0);
+        VRecordLoad load = LoadRecordFromStream(&stream, {}, streamFrom);
+        auto* thermogram = dynamic_cast<VQuirnRecord*>(load.Record.get());
+        ASSERT_NE(thermogram, nullptr);
+        ASSERT_EQ(thermogram->Frames.GetCount(), 28);
+        const TPageArena* arena = thermogram->Frames.GetFrame(0)->Samples.get_allocator().Arena();
+        ASSERT_NE(arena, nullptr);
+        for (int i = 0; i < 28; ++i) {
+            const VFrame& frame = *thermogram->Frames.GetFrame(i);
+            EXPECT_TRUE(arena->Holds(frame.Samples.data())) << i;
+            EXPECT_TRUE(frame.RefSamples.empty() || arena->Holds(frame.RefSamples.data())) << i;
+        }
+        const VFramesList copy = thermogram->Frames;
+        EXPECT_EQ(copy.GetFrame(1)->Samples.get_allocator().Arena(), nullptr);
+        EXPECT_EQ(copy.GetFrame(1)->RefSamples.get_allocator().Arena(), nullptr);
+        EXPECT_EQ(copy.GetFrame(1)->RefSamples, thermogram->Frames.GetFrame(1)->RefSamples);
+        // The last frame keeps the arena after the others went.
+        VFrame last = std::move(*thermogram->Frames.GetFrame(27));
+        load.Record.reset();
+        EXPECT_TRUE(arena->Holds(last.Samples.data()));
+        EXPECT_EQ(last.Samples[5], std::uint16_t(27 * 1000 + 5));
+    }
+    // 14 frames: 8.6 MB.
+    TMemoryStream stream;
+    const Bytes shorter = Thermogram(14, 640, 480);
+    stream.Write(shorter.data(), int(shorter.size()));
+    stream.SetPosition(0);
+    VRecordLoad load = LoadRecordFromStream(&stream, {});
+    auto* thermogram = dynamic_cast<VQuirnRecord*>(load.Record.get());
+    ASSERT_NE(thermogram, nullptr);
+    EXPECT_EQ(thermogram->Frames.GetFrame(0)->Samples.get_allocator().Arena(), nullptr);
+}
+
 // Only a thermogram's frames are looked for by what they are: an item of
 // another kind whose bytes happen to hold a frames list's and a frame's
 // headers (here in its file name's field after the name, where files of
@@ -306,7 +350,7 @@ namespace {
 // what gives no item to the next item's head.
 struct FileOutcome {
     std::vector<Bytes> records;
-    std::vector<std::vector<std::uint16_t>> frames;  // of every thermogram, in order
+    std::vector<VSamplePlane> frames;  // of every thermogram, in order
     TLoadReport::Counts counts;
     int recovered = 0;
     bool cut = false;
@@ -354,7 +398,7 @@ TEST(RecordLoaderTest, EveryFrameWholeIsKeptAndEveryOtherCountedWhicheverWayTheI
     const std::size_t itemEnd = sound.size();
     sound.insert(sound.end(), after.begin(), after.end());
     std::vector<std::pair<std::size_t, std::size_t>> frameBytes;
-    std::vector<std::vector<std::uint16_t>> samples;
+    std::vector<VSamplePlane> samples;
     for (int f = 0; f < kFrames; ++f) {
         const std::size_t at = Find(sound, Tag::FRAME, Tag::FRAMEINFO, f);
         frameBytes.push_back({at, at + TagLoadU32(&sound[at + 4])});
@@ -493,4 +537,59 @@ TEST(RecordLoaderTest, EveryFrameWholeIsKeptAndEveryOtherCountedWhicheverWayTheI
         }
     }
     std::cout << cases.size() << " cases\n";
+}
+
+// A zeroed block from inside one sequence over the head of the next: each
+// item keeps only the frames that lie in its own bytes. The first keeps
+// its whole frames; the second's whole frames are never the first's, and
+// come back as a thermogram of their own.
+TEST(RecordLoaderTest, ZeroedBlockOverTwoSequencesLeavesEachItsOwnFrames)
+{
+    // Frames of other sizes, so that each frame tells its sequence.
+    const Bytes first = Thermogram(4, 40, 30), second = Thermogram(4, 32, 24);
+    Bytes sound(first);
+    sound.insert(sound.end(), second.begin(), second.end());
+    const std::size_t secondAt = first.size();
+    const std::size_t lastFrame = Find(sound, Tag::FRAME, Tag::FRAMEINFO, 3);
+    const std::size_t secondList = Find(sound, Tag::FRAMESLIST, Tag::FRAME, 1);
+    const std::size_t secondFrame1 = Find(sound, Tag::FRAME, Tag::FRAMEINFO, 5);
+    const std::size_t firstSamples = 40 * 30, secondSamples = 32 * 24;
+    struct Block {
+        std::size_t from, to;
+        int firstKeeps;
+    };
+    // From the head of the first's last frame or inside the one before it
+    // (those frames are lost), or over the first's last bytes of samples
+    // (its frames all whole), up to the second's first frame or into it.
+    const std::size_t frame2 = Find(sound, Tag::FRAME, Tag::FRAMEINFO, 2);
+    for (const Block& b : {Block{lastFrame, secondList + 8, 3}, Block{lastFrame, secondFrame1, 3},
+                           Block{frame2 + 16, secondList + 8, 2}, Block{lastFrame + 16, secondFrame1, 3},
+                           Block{secondAt - 8, secondFrame1, 4}}) {
+        SCOPED_TRACE("zeroed from " + std::to_string(b.from) + " to " + std::to_string(b.to));
+        Bytes file = sound;
+        std::fill(file.begin() + std::ptrdiff_t(b.from), file.begin() + std::ptrdiff_t(b.to), 0);
+        for (std::uint32_t streamFrom : {UINT32_MAX, 0u}) {
+            TMemoryStream stream;
+            stream.Write(file.data(), int(file.size()));
+            stream.SetPosition(0);
+            TLoadReport report;
+            std::vector<std::vector<std::size_t>> items;
+            while (stream.Position() < stream.Size()) {
+                const std::int64_t start = stream.Position();
+                VRecordLoad load = LoadRecordFromStream(&stream, {}, streamFrom);
+                if (auto* t = dynamic_cast<VQuirnRecord*>(load.Record.get())) {
+                    items.emplace_back();
+                    for (int f = 0; f < t->Frames.GetCount(); ++f)
+                        items.back().push_back(t->Frames.GetFrame(f)->Samples.size());
+                } else if (!SeekElementInStream(&stream, start + 1, Tag::RECORD, Tag::RECORDINFO)) {
+                    break;
+                }
+            }
+            EXPECT_EQ(items.size(), 2u) << (items.empty() ? 0 : items[0].size()) << " frames in the first";
+            if (items.size() != 2) continue;
+            EXPECT_EQ(items[0], std::vector<std::size_t>(std::size_t(b.firstKeeps), firstSamples));
+            const std::size_t secondWhole = b.to <= secondList + 8 ? 4 : 3;
+            EXPECT_EQ(items[1], std::vector<std::size_t>(secondWhole, secondSamples));
+        }
+    }
 }

@@ -362,7 +362,9 @@ TEST(TagDateTime, KnownBytes)
     ASSERT_EQ(TagPutDateTime(b.data(), 16, 0x01010300, t), 16);
     EXPECT_EQ(b,
               (Bytes{0x01, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x10, 0x01, 0xC8, 0x1E, 0x14, 0x0A, 0x10, 0x01, 0x74}));
-    EXPECT_EQ(TagGetDateTime(b.data()), t);
+    TDateTime read = 0;
+    EXPECT_TRUE(TagGetDateTime(b.data(), read));
+    EXPECT_EQ(read, t);
 
     Bytes untouched(16, 0xEE);
     EXPECT_EQ(TagPutDateTime(untouched.data(), 15, 0x01010300, t), 0);
@@ -382,7 +384,9 @@ TEST(TagDateTime, RoundTripsToTheMillisecondUpTo2155)
         TDateTime t = EncodeDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms);
         Bytes b(16);
         ASSERT_EQ(TagPutDateTime(b.data(), 16, 0x01181100, t), 16);
-        DateTimeFields f = DecodeDateTime(TagGetDateTime(b.data()));
+        TDateTime read = 0;
+        ASSERT_TRUE(TagGetDateTime(b.data(), read));
+        DateTimeFields f = DecodeDateTime(read);
         EXPECT_EQ(f.year, c.y);
         EXPECT_EQ(f.month, c.mo);
         EXPECT_EQ(f.day, c.d);
@@ -395,37 +399,40 @@ TEST(TagDateTime, RoundTripsToTheMillisecondUpTo2155)
     Bytes b(16);
     TagPutDateTime(b.data(), 16, 1, EncodeDate(2156, 3, 1));
     EXPECT_EQ(b[15], 0);
-    EXPECT_EQ(DecodeDateTime(TagGetDateTime(b.data())).year, 1900);
+    TDateTime read = 0;
+    ASSERT_TRUE(TagGetDateTime(b.data(), read));
+    EXPECT_EQ(DecodeDateTime(read).year, 1900);
     // A time without a date (day 0) keeps being day 0 rather than becoming 2155-12-30.
     TagPutDateTime(b.data(), 16, 1, EncodeTime(12, 0, 0, 0));
     EXPECT_EQ(b[15], 0xFF);
-    EXPECT_EQ(TagGetDateTime(b.data()), 0.5);
+    ASSERT_TRUE(TagGetDateTime(b.data(), read));
+    EXPECT_EQ(read, 0.5);
 }
 
-TEST(TagDateTime, InvalidFieldsGiveNow)
+TEST(TagDateTime, ShortOrInvalidElementsAreDamagedNotNow)
 {
-    ManualClock clock;
-    clock.now = EncodeDateTime(2024, 5, 6, 7, 8, 9, 10);
-    SetClockSource(&clock);
     const Bytes valid{0x01, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x10, 0x01, 0xC8, 0x1E, 0x14, 0x0A, 0x10, 0x01, 0x74};
     struct Case {
         const char* what;
         std::size_t offset;
         byte value;
+        std::uint32_t length = 16;
     } cases[] = {
         {"month 13", 14, 12},           {"month byte 0xFF", 14, 0xFF},  {"hour 24", 12, 24},
         {"minute 60", 11, 60},          {"second 0x80", 10, 0x80},      {"day 0", 13, 0},
-        {"day 30 of February", 13, 30}, {"milliseconds 1000", 8, 0x03},
+        {"day 30 of February", 13, 30}, {"milliseconds 1000", 8, 0x03}, {"12 bytes", 0, 0x01, 12},
+        {"8 bytes", 0, 0x01, 8},        {"length below a header", 0, 0x01, 4},
     };
     for (const Case& c : cases) {
         Bytes b = valid;
         b[c.offset] = c.value;
         if (c.offset == 8) b[9] = 0xE8;  // 0x03E8
-        EXPECT_EQ(TagGetDateTime(b.data()), clock.now) << c.what;
+        SetLength(b, 0, c.length);
+        TDateTime read = 7.25;
+        EXPECT_FALSE(TagGetDateTime(b.data(), read)) << c.what;
+        EXPECT_EQ(read, 7.25) << c.what;
     }
-    Bytes shortElement = valid;
-    SetLength(shortElement, 0, 12);
-    EXPECT_EQ(TagGetDateTime(shortElement.data()), clock.now);
-    EXPECT_EQ(TagGetDateTime(nullptr), clock.now);
-    SetClockSource(nullptr);
+    TDateTime read = 7.25;
+    EXPECT_FALSE(TagGetDateTime(nullptr, read));
+    EXPECT_EQ(read, 7.25);
 }

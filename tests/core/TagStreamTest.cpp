@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -204,4 +205,23 @@ TEST(TagStream, SeekFindsTheNextElementOfARunPastDamage)
     TMemoryStream empty;
     EXPECT_FALSE(SeekElementInStream(&empty, 0, 0x81000000u, 0x81010000u));
     EXPECT_FALSE(SeekElementInStream(nullptr, 0, 0x81000000u, 0x81010000u));
+}
+
+TEST(TagStream, SeekLetsTheCallerInBetweenPiecesOfALongSearch)
+{
+    // 8 MiB without an element: the search reads it in pieces of at most
+    // 1 MiB and hears the caller after each, so a load can let events run.
+    std::vector<byte> bytes(8 << 20, 0x81);
+    TMemoryStream stream;
+    stream.Write(bytes.data(), int(bytes.size()));
+    std::int64_t last = 0, most = 0;
+    int calls = 0;
+    EXPECT_FALSE(SeekElementInStream(&stream, 0, 0x81000000u, 0x81010000u, [&] {
+        most = std::max(most, stream.Position() - last);
+        last = stream.Position();
+        ++calls;
+    }));
+    EXPECT_GE(calls, 8);
+    EXPECT_LE(most, (1 << 20) + 12);
+    EXPECT_GE(last, std::int64_t(bytes.size()) - (1 << 20) - 12);
 }

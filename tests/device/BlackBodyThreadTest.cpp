@@ -295,11 +295,12 @@ TEST(BlackBodyLink, SimulatorFaults)
     EXPECT_EQ(reply.Kind, TBlackBodyReply::Setpoint);
     EXPECT_FLOAT_EQ(reply.Value, 35);
 
-    // The set-point reply after a set comes late and still says 40.
+    // The set-point reply after a set comes late and still says 40: it is
+    // the one reply the set gets.
     fluke.simulator.SetFault(Fault::StaleSetpoint);
-    const auto start = Clock::now();
+    const std::size_t before = fluke.window.replies.size();
     reply = fluke.Ask(BlackBodySetCommand(fluke.type, 60));
-    EXPECT_GE(MsSince(start), TBlackBodySimulator::kStaleDelayMs - 50);
+    EXPECT_EQ(fluke.window.replies.size(), before + 1);
     EXPECT_EQ(reply.Kind, TBlackBodyReply::Setpoint);
     EXPECT_FLOAT_EQ(reply.Value, 40);
     reply = fluke.Ask(BlackBodySetpointQuery(fluke.type));

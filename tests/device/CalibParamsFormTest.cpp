@@ -114,12 +114,12 @@ TEST_F(CalibParamsFormTest, EditsHoldTheirBoundsAndTheLimitsTheirGap)
         EXPECT_EQ(Shown("NucLevelEdit"), std::to_string(l.expected));
     }
 
-    // A text that is no number beeps and shows the stored value again.
+    // A text that is no number beeps and stays where it was typed.
     form->Calib.ALen = 7;
     Enter("ALenEdit", "7,5x");
     EXPECT_EQ(services.Beeps, 1);
     EXPECT_EQ(form->Calib.ALen, 7.0f);
-    EXPECT_EQ(Shown("ALenEdit"), "7.000");
+    EXPECT_EQ(Shown("ALenEdit"), "7,5x");
     EXPECT_FALSE(form->FieldEdit("RangeEdit")->isEnabled());
     EXPECT_EQ(form->UnitLabel("TMinUnitLabel")->text().toStdString(), "°C");
 }
@@ -401,10 +401,10 @@ TEST_F(CalibParamsFormTest, RecalculationThroughItsDialog)
         QLineEdit* edit;
         const char* text;
         const char* shown;
-    } entries[] = {{dialog->Temp1Edit, "-30", "-20.0"}, {dialog->Temp2Edit, "1600", "1500.0"},
+    } entries[] = {{dialog->Temp1Edit, "-30", "-20.0"},  {dialog->Temp2Edit, "1600", "1500.0"},
                    {dialog->ADC1Edit, "70000", "65535"}, {dialog->ADC2Edit, "-5", "0"},
-                   {dialog->TAmbEdit, "150", "100.0"},  {dialog->EmisEdit, "0.05", "0.100"},
-                   {dialog->EmisEdit, "abc", "0.100"},  {dialog->EmisEdit, "", ""}};
+                   {dialog->TAmbEdit, "150", "100.0"},   {dialog->EmisEdit, "0.05", "0.100"},
+                   {dialog->EmisEdit, "abc", "abc"},     {dialog->EmisEdit, "", ""}};
     for (const auto& e : entries) {
         enter(e.edit, e.text);
         EXPECT_EQ(e.edit->text().toStdString(), e.shown) << e.text;

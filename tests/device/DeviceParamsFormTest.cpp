@@ -105,11 +105,11 @@ TEST_F(DeviceParamsFormTest, MaskEditsConvertTheirFieldsAndGiveBackTheStoredValu
         std::int32_t stored;
         const char* shown;
     } cases[] = {
-        {form->Serial1MaskEdit, "12", &VDeviceParams::DeviceSerial, 123456, "1234"},  // incomplete
+        {form->Serial1MaskEdit, "12", &VDeviceParams::DeviceSerial, 123456, "12"},  // incomplete: refused
         {form->Serial2MaskEdit, "07", &VDeviceParams::DeviceSerial, 123407, "07"},
         {form->FpaSerialMaskEdit, "000004711", &VDeviceParams::FpaSerial, 4711, "000004711"},
         {form->SoftwareMaskEdit, "02.29.015", &VDeviceParams::SoftVer, 2029015, "02.29.015"},
-        {form->SoftwareMaskEdit, "02.2", &VDeviceParams::SoftVer, 2029015, "02.29.015"},
+        {form->SoftwareMaskEdit, "02.2", &VDeviceParams::SoftVer, 2029015, "02.2."},
         {form->HardwareMaskEdit, "01.00.001", &VDeviceParams::DeviceVer, 1000001, "01.00.001"},
         {form->CamX0MaskEdit, "0320", &VDeviceParams::CamX0, 320, "0320"},
         {form->CamY0MaskEdit, "", &VDeviceParams::CamY0, VDeviceParams::NoValue, ""},
@@ -130,7 +130,7 @@ TEST_F(DeviceParamsFormTest, MaskEditsConvertTheirFieldsAndGiveBackTheStoredValu
     impossible.replace(5, 2, "02").replace(8, 2, "30");
     Type(form->ManufactMaskEdit, impossible.c_str());
     EXPECT_EQ(p.ManufactDate, EncodeDate(2024, 5, 17));
-    EXPECT_EQ(form->ManufactMaskEdit->displayText().toStdString(), date);
+    EXPECT_EQ(form->ManufactMaskEdit->displayText().toStdString(), impossible) << "refused where it was typed";
     services.Clock.now = EncodeDateTime(2026, 12, 13, 7, 8, 9, 0);
     form->TodayBtnClick();
     EXPECT_EQ(p.ManufactDate, services.Clock.now);
@@ -252,7 +252,7 @@ TEST_F(DeviceParamsFormTest, RangeLimitsConvertFromTheUnitAndKeepTheirGap)
         EXPECT_FLOAT_EQ(r->Range.TMin, c.tmin) << c.typed;
         EXPECT_FLOAT_EQ(r->Range.TMax, c.tmax) << c.typed;
     }
-    EXPECT_EQ(r->TMinEdit->text().toStdString(), "1990.0");
+    EXPECT_EQ(r->TMinEdit->text().toStdString(), "abc") << "refused where it was typed";
     EXPECT_TRUE(r->OkBtn->isEnabled());
 }
 

@@ -85,10 +85,10 @@ TEST_F(Nuc2PDataFormTest, EditsAreClampedAndShownAgain)
         const char* shown;
     };
     const Case cases[] = {
-        {form->MinSValueEdit, "99", "90.0"},   // above MaxSValue - 5 %
+        {form->MinSValueEdit, "99", "90.0"},  // above MaxSValue - 5 %
         {form->MinSValueEdit, "-3", "0.0"},
         {form->MinSValueEdit, "12.34", "12.3"},
-        {form->MaxSValueEdit, "5", "17.3"},    // below MinSValue + 5 %
+        {form->MaxSValueEdit, "5", "17.3"},  // below MinSValue + 5 %
         {form->MaxSValueEdit, "140", "100.0"},
         {form->MaxSDevEdit, "1", "2.0"},
         {form->MaxSDevEdit, "101", "100.0"},
@@ -96,8 +96,8 @@ TEST_F(Nuc2PDataFormTest, EditsAreClampedAndShownAgain)
         {form->MaxDValueEdit, "100", "101.0"},
         {form->MaxDValueEdit, "250", "200.0"},
         {form->MaxDDevEdit, "0", "1.0"},
-        {form->MaxDDevEdit, "abc", "1.0"},     // unreadable: the stored value again
-        {form->Image1MinEdit, "12.7", "12"},   // the integer part
+        {form->MaxDDevEdit, "abc", "abc"},    // unreadable: refused where it was typed
+        {form->Image1MinEdit, "12.7", "12"},  // the integer part
         {form->Image2MaxEdit, "-40.9", "-40"},
     };
     for (const Case& c : cases) {

@@ -50,11 +50,13 @@ TEST_F(PictureProperties, TypedSizesAreClampedAndANonNumberBeeps)
     struct Case {
         const char* typed;
         int width;
-    } cases[] = {{"100", 240}, {"4000", 2560}, {"800", 800}, {" 1024 ", 1024}, {"x", 1024}, {"2.5", 1024}};
+        const char* shown;  // a refused text stays where it was typed
+    } cases[] = {{"100", 240, "240"},      {"4000", 2560, "2560"}, {"800", 800, "800"},
+                 {" 1024 ", 1024, "1024"}, {"x", 1024, "x"},       {"2.5", 1024, "2.5"}};
     for (const Case& k : cases) {
         Type(form->PictureWidthEdit, k.typed);
         EXPECT_EQ(form->Settings.Width, k.width) << k.typed;
-        EXPECT_EQ(form->PictureWidthEdit->text().toInt(), k.width);
+        EXPECT_EQ(form->PictureWidthEdit->text().toStdString(), k.shown);
     }
     EXPECT_EQ(services.Beeps, 2);
     EXPECT_EQ(form->Settings.Height, 480);

@@ -89,11 +89,11 @@ TEST_F(PrintProperties, PageEditsKeepThePageOnThePaper)
     EXPECT_EQ(P().PageLeft, 160);
     EXPECT_EQ(P().PageWidth, 50);
     EXPECT_EQ(form->MarginsLeftEdit->text(), "160");
-    // Text that is no whole number changes nothing and is shown again.
+    // Text that is no whole number changes nothing and stays, refused.
     for (const char* bad : {"12.5", "abc", "", "99999999999"}) {
         Type(form->MarginsLeftEdit, bad, true);
         EXPECT_EQ(P().PageLeft, 160) << bad;
-        EXPECT_EQ(form->MarginsLeftEdit->text(), "160");
+        EXPECT_EQ(form->MarginsLeftEdit->text().toStdString(), bad);
     }
     Type(form->SizeHeightEdit, "10", false);
     EXPECT_EQ(P().PageHeight, 50);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <ctime>
+#include <numeric>
 #include <optional>
 #include <set>
 
@@ -33,6 +33,7 @@
 #include "tests/view/LogLines.h"
 #include "view/GraphData.h"
 #include "tests/support/SourceDir.h"
+#include "tests/support/ThreadReads.h"
 
 namespace {
 
@@ -492,14 +493,6 @@ TEST_F(ReportWizardTest, ATickDuringARunningStepStartsNothing)
 
 namespace {
 
-// CPU time of the calling thread in microseconds.
-long long ThreadCpuMicroseconds()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
-
 // A photo of width x height pixels that packs badly, as a real one does.
 void GivePhoto(VQuirnRecord& record, int width, int height)
 {
@@ -520,31 +513,44 @@ void GivePhoto(VQuirnRecord& record, int width, int height)
 }  // namespace
 
 // Records with large photos: the window's thread draws one record a tick
-// and leaves the packing of the pictures to other threads, so no tick of
-// the fill takes the lion's share of its work, and Cancel, clicked in the
-// middle of the fill, ends it.
+// (each drawn record replaces its thermogram's placeholder) and leaves the packing of
+// the pictures to other threads, so the fill's ticks together write less
+// than a quarter of one photo's pixel bytes (its PNG cannot be smaller: three
+// bytes in four are noise); Cancel, clicked in the middle of the fill, ends it.
 TEST_F(ReportWizardTest, TheFillLeavesTheWindowAnswering)
 {
+    constexpr int kPhotoWidth = 2048, kPhotoHeight = 1536;
     for (int i = 0; i < 3; ++i) {
         auto record = FixtureProjects::MakeRecord(FixtureProjects::Fixture::Areas);
-        GivePhoto(*record, 2048, 1536);
+        GivePhoto(*record, kPhotoWidth, kPhotoHeight);
         Add(std::move(record));
     }
+    ASSERT_GE(ThreadBytesWritten(), 0) << "the kernel tells no thread's writes";
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled in the middle" : "to its end");
         hold = true;
         form->Show();
         GoToMakePage();
         ASSERT_EQ(form->RecordCount(), 5);
+        // Per tick of the fill: the records drawn.
         std::vector<long long> fillTicks;
+        long long written = 0;
+        const auto recordsDrawn = [&] {
+            return fake ? std::count_if(fake->Calls.begin(), fake->Calls.end(),
+                                        [](const std::string& c) { return c.rfind("Replace(#Quirn_", 0) == 0; })
+                        : 0;
+        };
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             if (form->Page != 4) return;
             clock.Advance(1000);
             const bool filling = form->Step == 4;
-            const long long before = ThreadCpuMicroseconds();
+            const long long drawnBefore = recordsDrawn(), writtenBefore = ThreadBytesWritten();
             form->MakeReportStep();
-            if (filling) fillTicks.push_back(ThreadCpuMicroseconds() - before);
+            if (filling) {
+                fillTicks.push_back(recordsDrawn() - drawnBefore);
+                written += ThreadBytesWritten() - writtenBefore;
+            }
             // The word processor's part of the step runs outside the measure.
             if (fake) fake->Release();
         });
@@ -562,10 +568,10 @@ TEST_F(ReportWizardTest, TheFillLeavesTheWindowAnswering)
             ticker.stop();
             EXPECT_TRUE(form->ErrorText.empty()) << form->ErrorText;
             ASSERT_GE(fillTicks.size(), 5u);
-            long long total = 0;
-            for (long long t : fillTicks) total += t;
-            const long long longest = *std::max_element(fillTicks.begin(), fillTicks.end());
-            EXPECT_LE(longest * 2, total) << "the longest tick of the fill took " << longest << " of " << total << " us";
+            EXPECT_EQ(std::accumulate(fillTicks.begin(), fillTicks.end(), 0LL), 5) << "every record drawn once";
+            EXPECT_EQ(*std::max_element(fillTicks.begin(), fillTicks.end()), 1) << "records drawn in one tick";
+            EXPECT_LT(written, std::int64_t(kPhotoWidth) * kPhotoHeight)
+                << "bytes the window's thread wrote during the fill";
             form->Hide();
         }
         hold = false;

@@ -369,10 +369,10 @@ TEST_F(ExportTextFormTest, LimitsAreClampedInCelsiusAfterTheUnit)
     Type(form->FilterLoLimitEdit, "-50");
     EXPECT_FLOAT_EQ(form->Options.LoLimit, -20.0f);
     EXPECT_EQ(form->FilterLoLimitEdit->text(), "-20.00");
-    // Not a number: ignored, the stored limit shown again.
+    // Not a number: refused where it was typed, the limit kept.
     Type(form->FilterLoLimitEdit, "warm");
     EXPECT_FLOAT_EQ(form->Options.LoLimit, -20.0f);
-    EXPECT_EQ(form->FilterLoLimitEdit->text(), "-20.00");
+    EXPECT_EQ(form->FilterLoLimitEdit->text(), "warm");
     // 200 K is -73.15 degrees Celsius: raised to -20.
     Preferences.GeneralPrefs.TempUnit = tuKelvin;
     Type(form->FilterHiLimitEdit, "200");

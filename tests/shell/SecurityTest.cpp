@@ -244,10 +244,10 @@ TEST_F(ShellTest, FrameRangeKeepsTheStretchInsideTheSequence)
         const char* shownFirst;
         const char* shownCount;
     } cases[] = {
-        {true, "80", 79, 21, "80", "21"},   {true, "0", 0, 50, "1", "50"},
-        {true, "500", 98, 2, "99", "2"},    {false, "1", 0, 2, "1", "2"},
-        {false, "1000", 0, 100, "1", "100"}, {true, "abc", 0, 50, "1", "50"},
-        {false, "x1", 0, 50, "1", "50"},
+        {true, "80", 79, 21, "80", "21"},    {true, "0", 0, 50, "1", "50"},
+        {true, "500", 98, 2, "99", "2"},     {false, "1", 0, 2, "1", "2"},
+        {false, "1000", 0, 100, "1", "100"}, {true, "abc", 0, 50, "abc", "50"},  // refused where typed
+        {false, "x1", 0, 50, "1", "x1"},
     };
     for (const auto& c : cases) {
         FramesRangeForm->First = 0;

@@ -87,7 +87,7 @@ struct ProjectBytes {
         std::uint16_t type;
         std::string name;
         std::size_t at, end;
-        std::vector<std::vector<std::uint16_t>> frames;
+        std::vector<VSamplePlane> frames;
         std::vector<std::pair<std::size_t, std::size_t>> frameBytes;
     };
 

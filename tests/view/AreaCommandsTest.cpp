@@ -68,7 +68,7 @@ TEST(AreaCommandMath, ReducedRecordHoldsTheWindowsSamples)
     const VFrame* to = reduced->GetCurrentFrame();
     EXPECT_EQ(to->GetWindow(), TRect(2, 1, 5, 4));
     EXPECT_EQ(to->Width, 8);
-    EXPECT_EQ(to->Samples, (std::vector<std::uint16_t>{10, 11, 12, 18, 19, 20, 26, 27, 28}));
+    EXPECT_EQ(to->Samples, (VSamplePlane{10, 11, 12, 18, 19, 20, 26, 27, 28}));
     EXPECT_EQ(to->RefSamples[0], 1010);
     // The other frame and the areas keep what they had.
     EXPECT_EQ(reduced->Frames.GetCount(), 2);

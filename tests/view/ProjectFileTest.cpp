@@ -327,24 +327,30 @@ TEST_F(ProjectWindowTest, WindowStaysOpenAndUntouchedWhileItsFileLoads)
     EXPECT_TRUE(alive.isNull());
 }
 
-TEST_F(ProjectWindowTest, WindowAnswersThroughoutTheLoadOfALongSequence)
-{
-    // One thermogram of 60 frames of 640 x 480, about 37 MB.
-    const std::string name = dir.File("long.vpr");
-    ASSERT_TRUE(SampleProject::WriteLongSequence(name, 60, 640, 480));
-    // The load runs from the first progress to its end (-1). A message to
-    // the window's thread that posts itself again each time it arrives
-    // comes once every pass of the event loop; what the thread reads
-    // between two such passes is the load's work there, counted in bytes,
-    // whatever else the machine is doing.
-    bool loading = false, probing = true;
-    long long last = -1, most = 0;
+namespace {
+
+// What the window's thread read between two passes of its event loop while
+// a file loaded: the load runs from the first progress to its end (-1). A
+// message to the thread that posts itself again each time it arrives comes
+// once every pass of the event loop; what the thread reads between two such
+// passes is the load's work there, counted in bytes, whatever else the
+// machine is doing.
+struct PassReads {
+    long long most = 0;
     int answers = 0;
+    bool told = false;  // the kernel tells the thread's reads
+};
+
+PassReads ReadsBetweenEventPasses(ScriptedServices& services, const std::function<void()>& load)
+{
+    PassReads reads;
+    bool loading = false, probing = true;
+    long long last = -1;
     const auto answer = [&] {
         const long long now = ThreadBytesRead();
-        if (last >= 0) most = std::max(most, now - last);
+        if (last >= 0) reads.most = std::max(reads.most, now - last);
         last = now;
-        ++answers;
+        ++reads.answers;
     };
     Services().SetProgressHandler([&](int percent) {
         services.ProgressSeen.push_back(percent);
@@ -357,9 +363,23 @@ TEST_F(ProjectWindowTest, WindowAnswersThroughoutTheLoadOfALongSequence)
         if (probing) QMetaObject::invokeMethod(qApp, probe, Qt::QueuedConnection);
     };
     QMetaObject::invokeMethod(qApp, probe, Qt::QueuedConnection);
-    TMDIChild* w = Open(name);
+    load();
     probing = false;
     QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+    Services().SetProgressHandler([&services](int percent) { services.ProgressSeen.push_back(percent); });
+    reads.told = last >= 0;
+    return reads;
+}
+
+}  // namespace
+
+TEST_F(ProjectWindowTest, WindowAnswersThroughoutTheLoadOfALongSequence)
+{
+    // One thermogram of 60 frames of 640 x 480, about 37 MB.
+    const std::string name = dir.File("long.vpr");
+    ASSERT_TRUE(SampleProject::WriteLongSequence(name, 60, 640, 480));
+    TMDIChild* w = nullptr;
+    const PassReads reads = ReadsBetweenEventPasses(services, [&] { w = Open(name); });
 
     EXPECT_TRUE(services.Boxes.empty());
     ASSERT_EQ(w->TreeView->NodeCount(), 2);
@@ -369,15 +389,60 @@ TEST_F(ProjectWindowTest, WindowAnswersThroughoutTheLoadOfALongSequence)
     // Events ran all through the load, never more than the load's bound of
     // bytes apart besides the frame that crossed it and one read-ahead (a
     // whole-item load waited for the item: the whole file here).
-    ASSERT_GE(last, 0) << "the thread's reads are not told";
+    ASSERT_TRUE(reads.told) << "the thread's reads are not told";
     const long long frame = (long long)FileSize(name) / 60;
-    EXPECT_GE(answers, 4);
-    EXPECT_LE(most, VProjectDocument::ReadBetweenEventPasses + frame + TFileStream::ReadAhead)
-        << "bytes read between two passes of the event loop, in " << answers << " answers";
+    EXPECT_GE(reads.answers, 4);
+    EXPECT_LE(reads.most, VProjectDocument::ReadBetweenEventPasses + frame + TFileStream::ReadAhead)
+        << "bytes read between two passes of the event loop, in " << reads.answers << " answers";
     // Progress rises inside the one item (the first frame already gives way)
     // and never falls.
     EXPECT_GE(std::count_if(services.ProgressSeen.begin(), services.ProgressSeen.end(),
                             [](int p) { return p > 0 && p < 100; }),
               1);
     EXPECT_TRUE(std::is_sorted(services.ProgressSeen.begin(), services.ProgressSeen.end() - 1));
+}
+
+TEST_F(ProjectWindowTest, WindowAnswersThroughoutTheRepairOfALongSequence)
+{
+    // 800 frames of 160 x 120, about 31 MB: small frames, so that a walk
+    // over the frames' headers reads through whole read-aheads of them. The
+    // damage lies three quarters in, where the part-by-part read has read
+    // most of the frames when it meets it.
+    constexpr int kFrames = 800, kDamaged = kFrames * 3 / 4;
+    using Damage = SampleProject::SequenceDamage;
+    const struct {
+        Damage damage;
+        const char* what;
+        int keptAtLeast;
+    } cases[] = {
+        {Damage::InfoLengthZero, "info length 0", kFrames},
+        {Damage::CalibLengthLong, "calibration 8 bytes long", kFrames},
+        {Damage::ZeroedAcrossFrames, "4 KiB zeroed across two frames", kFrames - 2},
+        {Damage::FrameLengthLong, "a frame's length 64 KiB long", kFrames - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = dir.File("repaired.vpr");
+        ASSERT_TRUE(SampleProject::WriteLongSequence(name, kFrames, 160, 120));
+        ASSERT_TRUE(SampleProject::DamageLongSequence(name, c.damage, kDamaged));
+        services.Boxes.clear();
+        services.ProgressSeen.clear();
+        TMDIChild* w = nullptr;
+        const PassReads reads = ReadsBetweenEventPasses(services, [&] { w = Open(name); });
+
+        // The damage is told once and the sequence keeps its frames.
+        EXPECT_EQ(services.Boxes.size(), 1u);
+        ASSERT_EQ(w->TreeView->NodeCount(), 2);
+        const auto* thermogram = dynamic_cast<const VQuirnRecord*>(w->Document.First()->Child(0)->Record());
+        ASSERT_TRUE(thermogram);
+        EXPECT_GE(thermogram->Frames.GetCount(), c.keptAtLeast);
+        EXPECT_LE(thermogram->Frames.GetCount(), kFrames);
+        // However the repair finds the item's end and its frames, events
+        // run between its reads as between those of a sound sequence.
+        ASSERT_TRUE(reads.told) << "the thread's reads are not told";
+        const long long frame = (long long)FileSize(name) / kFrames;
+        EXPECT_GE(reads.answers, 4);
+        EXPECT_LE(reads.most, VProjectDocument::ReadBetweenEventPasses + frame + TFileStream::ReadAhead)
+            << "bytes read between two passes of the event loop, in " << reads.answers << " answers";
+    }
 }

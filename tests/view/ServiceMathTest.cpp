@@ -204,14 +204,14 @@ TEST(ServiceMathTest, NucLevelShiftSaturatesAndIsDoneOnce)
     for (int x = 0; x < 4; ++x) frame.SetPixel(x, 0, before[x]);
     frame.NucLevel = 16000;
     ASSERT_TRUE(ShiftToStandardNucLevel(frame));
-    EXPECT_EQ(frame.Samples, (std::vector<std::uint16_t>{384, 484, 65535, 65535}));
+    EXPECT_EQ(frame.Samples, (VSamplePlane{384, 484, 65535, 65535}));
     EXPECT_EQ(frame.NucLevel, 16384);
     ASSERT_TRUE(ShiftToStandardNucLevel(frame));
-    EXPECT_EQ(frame.Samples, (std::vector<std::uint16_t>{384, 484, 65535, 65535})) << "a second run changes nothing";
+    EXPECT_EQ(frame.Samples, (VSamplePlane{384, 484, 65535, 65535})) << "a second run changes nothing";
 
     frame.NucLevel = 20000;
     ASSERT_TRUE(ShiftToStandardNucLevel(frame));
-    EXPECT_EQ(frame.Samples, (std::vector<std::uint16_t>{0, 0, 61919, 61919})) << "saturated at 0";
+    EXPECT_EQ(frame.Samples, (VSamplePlane{0, 0, 61919, 61919})) << "saturated at 0";
 
     frame.NucLevel = FrameNoValue;
     EXPECT_FALSE(ShiftToStandardNucLevel(frame));
@@ -262,7 +262,7 @@ TEST(ServiceMathTest, FixedPixelsAreCopiedRightWhereTheFrameHasThem)
     EXPECT_EQ(Sample(narrow, 151, 264), 5);
     VFrame small;
     small.SetGeometry(64, 48, TRect(0, 0, 64, 48));
-    const std::vector<std::uint16_t> untouched = small.Samples;
+    const VSamplePlane untouched = small.Samples;
     CopyFixedPixels(small);
     EXPECT_EQ(small.Samples, untouched);
 }

@@ -497,8 +497,8 @@ TEST_F(ThermogramCommands, RawCorrectionWaitsForItsDialog)
     EXPECT_FALSE(w->Modified);
     w->MenuItem("VImageRawCorrectionItem")->trigger();
     for (int i : {0, 35}) {
-        const std::vector<std::uint16_t>& was = before.GetFrame(i)->Samples;
-        const std::vector<std::uint16_t>& now = sequence->Frames.GetFrame(i)->Samples;
+        const VSamplePlane& was = before.GetFrame(i)->Samples;
+        const VSamplePlane& now = sequence->Frames.GetFrame(i)->Samples;
         ASSERT_EQ(now.size(), was.size());
         for (std::size_t k = 0; k < was.size(); k += 97) EXPECT_EQ(now[k], std::max(0, was[k] - 100));
     }
@@ -510,7 +510,7 @@ TEST_F(ThermogramCommands, ZoomedFlippedAndNewPhotoSurviveSaveAndReopen)
     VQuirnRecord* record = w->GetSelectedRecord();
     Run("VViewZoomInItem");
     Run("VImageTransformFlipHItem");
-    const std::vector<std::uint16_t> flipped = record->GetCurrentFrame()->Samples;
+    const VSamplePlane flipped = record->GetCurrentFrame()->Samples;
     TBmpImage image;
     image.SetSize(6, 5);
     image.SetPixel(5, 4, 0x0000FF00);

@@ -194,12 +194,12 @@ TEST(ViewCommandRules, RawCorrectionStaysInSixteenBits)
     record->Frames.GetFrame(0)->Samples = {65500, 50};
     record->Frames.GetFrame(1)->Samples = {0, 65535};
     ShiftRawSamples(*record, 100);
-    EXPECT_EQ(record->Frames.GetFrame(0)->Samples, (std::vector<std::uint16_t>{65535, 150}));
-    EXPECT_EQ(record->Frames.GetFrame(1)->Samples, (std::vector<std::uint16_t>{100, 65535}));
+    EXPECT_EQ(record->Frames.GetFrame(0)->Samples, (VSamplePlane{65535, 150}));
+    EXPECT_EQ(record->Frames.GetFrame(1)->Samples, (VSamplePlane{100, 65535}));
     record->Frames.GetFrame(0)->Samples = {65500, 50};
     ShiftRawSamples(*record, -100);
-    EXPECT_EQ(record->Frames.GetFrame(0)->Samples, (std::vector<std::uint16_t>{65400, 0}));
+    EXPECT_EQ(record->Frames.GetFrame(0)->Samples, (VSamplePlane{65400, 0}));
     // Offsets far beyond 16 bits do not wrap.
     ShiftRawSamples(*record, std::int64_t(1) << 40);
-    EXPECT_EQ(record->Frames.GetFrame(0)->Samples, (std::vector<std::uint16_t>{65535, 65535}));
+    EXPECT_EQ(record->Frames.GetFrame(0)->Samples, (VSamplePlane{65535, 65535}));
 }

@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "core/records/Frame.h"
 #include "tools/camsim/CamFirmware.h"
 #include "tools/camsim/CamBias.h"
 #include "tools/camsim/CamFlatField.h"
@@ -127,7 +128,7 @@ private:
     bool disconnect_ = false;
     bool shutterClosed_ = false;
     // The samples of the last frame made, with what they were made for.
-    std::vector<std::uint16_t> plane_;
+    VSamplePlane plane_;
     int planeMode_ = -1;
     CamPattern planePattern_ = CamPattern::Gradient;
     bool planeShutter_ = false;

@@ -7,7 +7,10 @@
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/sys/SerialPort.h"
@@ -21,6 +24,37 @@ using Clock = std::chrono::steady_clock;
 long MsSince(Clock::time_point start)
 {
     return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// Whether thread `tid` of this process sleeps, as one waiting in a poll does.
+bool Sleeps(pid_t tid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S';
+}
+
+// Runs `call` on a thread of its own and, once that thread sleeps inside it
+// unfinished, `then` (told when the call has ended); the call's result. A
+// call that ended before it waited fails the test.
+int WhenItWaits(const std::function<int()>& call, const std::function<void(const std::atomic<bool>&)>& then)
+{
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> done{false};
+    int result = -1;
+    std::thread caller([&] {
+        tid = ::gettid();
+        result = call();
+        done = true;
+    });
+    while (!done && (tid == 0 || !Sleeps(tid))) std::this_thread::yield();
+    const bool waited = !done;
+    if (waited) then(done);
+    caller.join();
+    EXPECT_TRUE(waited) << "the call ended before it waited";
+    return result;
 }
 
 class Pty {
@@ -146,11 +180,15 @@ TEST(SerialPort, ReadsRawBytesInPiecesUntilTheTimeOut)
     instrument.join();
     EXPECT_EQ(std::string(buffer, sent.size()), sent);
 
-    // A silent line: what came, not before the time-out.
+    // A silent line: what came, at the time-out; until then the read waits
+    // for the rest, which joins what came.
     pty.Write("ab");
-    auto start = Clock::now();
     EXPECT_EQ(port.Read(buffer, 4, 700), 2);
-    EXPECT_GE(MsSince(start), 650);
+    pty.Write("ab");
+    EXPECT_EQ(WhenItWaits([&] { return port.Read(buffer, 4, 2 * kEventWaitMs); },
+                          [&](const std::atomic<bool>&) { pty.Write("cd"); }),
+              4);
+    EXPECT_EQ(std::string(buffer, 4), "abcd");
 
     // The wake signal ends a read long before its time-out, which no load
     // on the machine comes near.
@@ -159,7 +197,7 @@ TEST(SerialPort, ReadsRawBytesInPiecesUntilTheTimeOut)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         wake.Raise();
     });
-    start = Clock::now();
+    const auto start = Clock::now();
     EXPECT_EQ(port.Read(buffer, 1, 2 * kEventWaitMs, &wake), 0);
     EXPECT_LT(MsSince(start), kEventWaitMs);
     waker.join();
@@ -191,7 +229,18 @@ TEST(SerialPort, WritesAndGivesUpOnAStuckLine)
     ::close(fd);
     const auto start = Clock::now();
     EXPECT_LT(port.Write("c\r\n", 3), 3);
-    // 100 ms + 50 ms per byte before it gives up, and it does give up.
-    EXPECT_GE(MsSince(start), 240);
+    // It does give up (after 100 ms + 50 ms per byte).
     EXPECT_LT(MsSince(start), kEventWaitMs);
+    // Until then it waits for room: once the instrument reads, all of a
+    // long write (30 s to give up) goes out.
+    const std::string line(600, 'w');
+    const int sent = WhenItWaits([&] { return port.Write(line.data(), int(line.size())); },
+                                 [&](const std::atomic<bool>& done) {
+                                     char drained[4096];
+                                     while (!done) {
+                                         pollfd p{pty.Master(), POLLIN, 0};
+                                         if (::poll(&p, 1, 50) == 1) EXPECT_GT(::read(pty.Master(), drained, sizeof drained), 0);
+                                     }
+                                 });
+    EXPECT_EQ(sent, int(line.size()));
 }

@@ -1,14 +1,19 @@
-// The program on a real display opens copies of the sample project, each
-// with one part's tag damaged, and saves a picture of the screen with the
+// The program on a real display, under a window manager, starts with a
+// damaged long sequence named on its command line and must paint the load's
+// message as it draws it, framed, over its first project window (a picture
+// of the screen: damaged-at-startup.png). Then it opens copies of the
+// sample project, each with one part's tag damaged, and saves a picture of the screen with the
 // message each load shows (damaged-<part>.png in the output folder); then
 // copies with one length of the sequence damaged in each of the shapes that
 // once lost whole frames (damaged-<shape>.png). Usage:
 // quirn_damaged_parts_shot <output folder> <work folder> <source folder>.
 // Fails unless each part's message names the item and the part, each
 // length's message counts as lost exactly the frames the sequence misses
-// and no item, or when a picture is not saved.
+// and no item, when the message at the start is missing or unpainted, or
+// when a picture is not saved.
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
@@ -135,16 +140,56 @@ int main(int argc, char** argv)
         if (!WriteFileReplacing(c.file, bytes)) return 1;
     }
 
+    // Small enough to load at once: the message opens from inside the first
+    // show of the window the command line opens, while the main window
+    // itself has only just been shown.
+    const std::string atStartup = folder + "damaged-at-startup.vpr";
+    if (!SampleProject::WriteLongSequence(atStartup, 20, 160, 120) ||
+        !SampleProject::DamageLongSequence(atStartup, SampleProject::SequenceDamage::InfoLengthZero, 10))
+        return 1;
+
     TApplication app(argc, argv);
+    QProcess wm;
+    if (!Shot::StartWindowManager(wm)) return 1;
     CreateStartupForms();
     ProgramFolder = IncludeTrailingPathDelimiter(args.Source);
+    MainForm->CommandLine = {atStartup};
 
     int failed = 0;
+    bool startupTold = false;
+    QTimer startupBox;
+    startupBox.setInterval(200);
+    QObject::connect(&startupBox, &QTimer::timeout, [&] {
+        auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!message) return;
+        startupBox.stop();
+        Shot::WaitSettled(message);
+        // Unpainted, the screen shows the box's client area black.
+        const double covered = Shot::CoveredShare(message);
+        const bool painted = Shot::Framed(message) && covered < 0.05;
+        std::printf("the message at the start: %s (%.0f%% of it not as drawn)\n",
+                    painted ? "painted" : "NOT PAINTED", covered * 100);
+        const std::string out = IncludeTrailingPathDelimiter(args.Out) + "quirn-damaged-at-startup.png";
+        const bool saved = Shot::GrabScreen(out);
+        std::printf("  %s\n", saved ? out.c_str() : "PICTURE NOT SAVED");
+        failed += !painted || !saved;
+        startupTold = true;
+        message->accept();
+    });
+    startupBox.start();
     QTimer started;
     started.setInterval(100);
     QObject::connect(&started, &QTimer::timeout, [&] {
         if (!MainForm || !MainForm->FirstTickDone) return;
+        // The window of the command line has done loading.
+        const std::vector<TMDIChild*> opened = MainForm->ProjectWindows();
+        if (opened.empty() || opened.front()->WindowState == wsLoadProject) return;
         started.stop();
+        startupBox.stop();
+        if (!startupTold) {
+            std::fprintf(stderr, "no message for %s\n", atStartup.c_str());
+            ++failed;
+        }
         // Opens the file and hands the load's message, which is modal, to
         // `look` from a timer while it waits; the picture is taken then.
         const auto open = [&](const std::string& file, const std::string& out,
@@ -207,5 +252,7 @@ int main(int argc, char** argv)
     });
     started.start();
     app.Run();
+    wm.terminate();
+    wm.waitForFinished(5000);
     return failed == 0 ? 0 : 1;
 }
