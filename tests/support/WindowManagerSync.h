@@ -13,12 +13,17 @@
 // everything the manager did for what was asked before it has been
 // dispatched too.
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/support/EventLoop.h"
@@ -35,6 +40,10 @@ public:
         static WindowManagerMarker marker;
         return marker;
     }
+
+    // Whether the manager took the marker in, which it mapped after the
+    // manager had started.
+    bool Managed() const { return managed_; }
 
     // Waits for the manager's answer to a request made now; false when it
     // did not come within kEventWaitMs.
@@ -125,6 +134,31 @@ private:
     bool managed_ = false, marked_ = false, answered_ = false;
 };
 
+// Starts openbox on the display and waits until it manages the windows
+// mapped from now on, so the windows shown next are framed by it; false,
+// with the reason printed, when it does not start or never gets there.
+// Ready is when it runs its start-up command and then takes in the round
+// trip's marker, mapped only then: it announces itself on the root window
+// earlier, while it still starts, and a window mapped in between may never
+// be managed.
+inline bool StartWindowManager(QProcess& wm)
+{
+    const QByteArray ready = "quirn: the window manager is ready";
+    wm.start("openbox", {"--sm-disable", "--startup", "echo " + QString::fromLatin1(ready)});
+    if (!wm.waitForStarted(10000)) {
+        std::fprintf(stderr, "openbox did not start (scripts/setup installs it)\n");
+        return false;
+    }
+    QByteArray said;
+    const bool started = WaitUntil([&] {
+        said += wm.readAllStandardOutput();
+        return said.contains(ready);
+    });
+    const bool managed = started && WindowManagerMarker::Get().Managed();
+    if (!managed) std::fprintf(stderr, "the window manager never got ready\n");
+    return managed;
+}
+
 // Waits until the window manager has handled all that the program, and the
 // X server's fake input before it, asked of it so far, and the program has
 // taken its answers; false when the answer did not come in time.
@@ -136,12 +170,28 @@ inline bool WindowManagerDone() { return WindowManagerMarker::Get().RoundTrip();
 inline void WaitSettled(const QWidget* window)
 {
     WaitUntil([window] { return Framed(window); });
-    QRect last = window->frameGeometry();
+    QRect last = FrameGeometry(window);
     for (int trips = 0; trips < 20 && WindowManagerDone(); ++trips) {
-        const QRect now = window->frameGeometry();
+        const QRect now = FrameGeometry(window);
         if (now == last) return;
         last = now;
     }
+}
+
+// The widget that a click made now by the X server at that point of the
+// screen reaches; null when it reaches none of the program's. The window
+// manager first answers all asked of it so far (a window it still maps,
+// places or raises may lie elsewhere than the program last heard); then
+// the X server's own stacking tells which window is there, as Qt asks it.
+inline QWidget* ClickTarget(const QPoint& at) { return WindowManagerDone() ? QApplication::widgetAt(at) : nullptr; }
+
+// Whether a click made now at the widget's centre reaches the widget.
+inline bool ClickReaches(const QWidget* widget)
+{
+    if (!widget || !widget->isVisible() || !widget->window()->windowHandle() ||
+        !widget->window()->windowHandle()->isExposed())
+        return false;
+    return ClickTarget(widget->mapToGlobal(widget->rect().center())) == widget;
 }
 
 }  // namespace Shot

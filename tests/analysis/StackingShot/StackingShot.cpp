@@ -51,12 +51,12 @@ bool FullyVisible(QWidget* window)
 
 bool InsideWorkArea(const QWidget* window)
 {
-    return window->screen()->availableGeometry().contains(window->frameGeometry());
+    return window->screen()->availableGeometry().contains(Shot::SystemFrame(window));
 }
 
 bool CentredOn(const QWidget* dialog, const QWidget* owner)
 {
-    const QPoint d = dialog->frameGeometry().center() - owner->frameGeometry().center();
+    const QPoint d = Shot::SystemFrame(dialog).center() - Shot::SystemFrame(owner).center();
     return std::abs(d.x()) <= 2 && std::abs(d.y()) <= 2;
 }
 
@@ -100,8 +100,8 @@ int main(int argc, char** argv)
     MainStandIn->resize(1200, 700);
     MainStandIn->move(20, 20);
     MainStandIn->Show();
-    Check(WaitUntil([] { return MainStandIn->frameGeometry() != MainStandIn->geometry(); }),
-          "the window manager frames the main window");
+    Check(WaitUntil([] { return Shot::Framed(MainStandIn); }), "the window manager frames the main window");
+    Shot::WaitSettled(MainStandIn);
 
     // Tool windows side by side over the middle of the main window.
     PaletteForm->ApplyLanguage();
@@ -111,8 +111,8 @@ int main(int argc, char** argv)
     for (TForm* tool : std::initializer_list<TForm*>{PaletteForm, ShowParamsForm, FilterBrowserForm}) {
         tool->move(x, 200);
         tool->Show();
-        WaitUntil([tool] { return tool->frameGeometry() != tool->geometry(); });
-        x = tool->frameGeometry().right() + 10;
+        Shot::WaitSettled(tool);
+        x = FrameGeometry(tool).right() + 10;
     }
     for (TForm* tool : std::initializer_list<TForm*>{PaletteForm, ShowParamsForm, FilterBrowserForm}) {
         const std::string name = tool->Caption();

@@ -31,6 +31,7 @@
 #include "tests/support/ProgramShot.h"
 #include "tests/support/ShotSetup.h"
 #include "tests/support/ShotWalk.h"
+#include "tests/support/WindowManagerSync.h"
 #include "tests/support/XInput.h"
 
 namespace {
@@ -71,7 +72,8 @@ int main(int argc, char** argv)
     // button: the temperature typed as the dialog comes up, Enter, OK.
     const auto add = [&](const char* digits, const char* shown, const std::string& when, bool picture) {
         return std::vector<Step>{
-            {"the automatic calibration is the active window", [&] { return Active(calib); },
+            {"the automatic calibration is the active window, its Add button where a click reaches it",
+             [&] { return Active(calib) && Shot::ClickReaches(calib->PointsAddButton); },
              [&] { input.Click(calib->PointsAddButton); }},
             {"the calibration point dialog is the active window at its " + when + " opening",
              [&] { return Active(point); },
@@ -86,7 +88,8 @@ int main(int argc, char** argv)
                  if (picture) Check(Shot::GrabFrame(*point).save(QString::fromStdString(args.Out)), "picture saved");
                  input.Key(0xff0d);  // Return
              }},
-            {std::string("Enter shows it as ") + shown, [&, shown] { return typedIn(shown); },
+            {std::string("Enter shows it as ") + shown + ", OK where a click reaches it",
+             [&, shown] { return typedIn(shown) && Shot::ClickReaches(point->OkBtn); },
              [&] { input.Click(point->OkBtn); }},
             {"OK closes the dialog", [&] { return !point->isVisible(); }, [] {}},
         };

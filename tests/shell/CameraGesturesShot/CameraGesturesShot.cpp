@@ -92,7 +92,8 @@ std::vector<Shot::Step> ConnectCamera(Shot::XInput& input)
     return {
         {"the main window is active", [] { return Active(MainForm); },
          [] { MainForm->DeviceQM2WindowItem->trigger(); }},
-        {"the camera window is shown", [] { return QM2ConnectForm->isVisible() && Shot::Framed(QM2ConnectForm); },
+        {"the camera window is shown with its Connect button where a click reaches it",
+         [] { return Shot::Framed(QM2ConnectForm) && Shot::ClickReaches(QM2ConnectForm->ConnOpenBtn); },
          [&input] { input.Click(QM2ConnectForm->ConnOpenBtn); }},
         {"the link to the simulator is ready", [] { return QM2ConnectForm->LinkState == lsReady; }, [] {}},
     };
@@ -137,7 +138,8 @@ std::vector<Shot::Step> ExitWalk(Shot::XInput& input, ExitRun& run, const std::s
     std::vector<Shot::Step> steps = ConnectCamera(input);
     TQM2ConnectForm* camera = QM2ConnectForm;
     const std::string recording = LanguageText(123239), save = LanguageText(9920129);
-    steps.push_back({"the camera window records into the open project", [camera] { return camera->OutputWindow; },
+    steps.push_back({"the camera window records into the open project, its record button where a click reaches it",
+                     [camera] { return camera->OutputWindow && Shot::ClickReaches(camera->RecStartBtn); },
                      [camera, &input] {
                          ConnectionPrefs& p = Preferences.ConnectionPrefs;
                          p.RecordMode = 0;
@@ -149,7 +151,11 @@ std::vector<Shot::Step> ExitWalk(Shot::XInput& input, ExitRun& run, const std::s
                      }});
     steps.push_back({"forty frames are recorded", [camera] { return camera->RecImageCount >= 40; },
                      [] { QTimer::singleShot(0, [] { MainForm->Close(); }); }});
-    steps.push_back({"the close asks before it stops the recording", [recording] { return BoxSaying(recording); },
+    steps.push_back({"the close asks before it stops the recording, its Yes where a click reaches it",
+                     [recording] {
+                         QMessageBox* box = BoxSaying(recording);
+                         return box && Shot::ClickReaches(box->button(QMessageBox::Yes));
+                     },
                      [&run, recording, camera] {
                          run.framesTaken = int(camera->RecImageCount);
                          QMessageBox* box = BoxSaying(recording);
@@ -163,6 +169,7 @@ std::vector<Shot::Step> ExitWalk(Shot::XInput& input, ExitRun& run, const std::s
                      [&run, save, out] {
                          run.handingOver = false;
                          run.saveBox = BoxSaying(save);
+                         if (!run.saveBox) return;
                          for (QAbstractButton* b : run.saveBox->buttons())
                              Check(!b->rect().contains(b->mapFromGlobal(run.yesAt)),
                                    "no button of the save question under the clicked Yes: " +
@@ -171,8 +178,13 @@ std::vector<Shot::Step> ExitWalk(Shot::XInput& input, ExitRun& run, const std::s
                          Shot::ClickScreen(run.yesAt);
                      }});
     // The X server has made the clicks; a round trip through the window
-    // manager has them handled by it and by the program.
-    steps.push_back({"the clicks have come through", [] { return Shot::WindowManagerDone(); },
+    // manager has them handled by it and by the program, and the save
+    // question's Yes is where the last click reaches it.
+    steps.push_back({"the clicks have come through",
+                     [save] {
+                         QMessageBox* box = BoxSaying(save);
+                         return box ? Shot::ClickReaches(box->button(QMessageBox::Yes)) : Shot::WindowManagerDone();
+                     },
                      [&run, &input, save] {
                          Check(BoxSaying(save) == run.saveBox, "the save question still waits for its answer");
                          if (QMessageBox* box = BoxSaying(save)) input.Click(box->button(QMessageBox::Yes));
@@ -228,8 +240,11 @@ int main(int argc, char** argv)
     });
 
     if (!bias) {
+        // The reading shows its first step whatever its speed; later ones
+        // come by elapsed time, and a quick read of many frames may show
+        // its first step only, at 0 %.
         int shown = 0;
-        for (int percent : run.progress) shown += percent > 0 && percent < 100;
+        for (int percent : run.progress) shown += percent >= 0 && percent < 100;
         Check(shown > 0, "the hand-over showed its progress (" + std::to_string(shown) + " steps)");
         VProjectDocument saved;
         Check(saved.Load(run.project, false).Ok, "the saved project opens");

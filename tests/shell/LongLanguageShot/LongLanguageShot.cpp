@@ -58,11 +58,11 @@ void CheckPlaces(const std::vector<TForm*>& tools)
     const QRect work = MainForm->screen()->availableGeometry();
     const bool roomy = work.width() >= 1280;
     for (std::size_t i = 0; i < tools.size(); ++i) {
-        const QRect r = tools[i]->frameGeometry();
+        const QRect r = FrameGeometry(tools[i]);
         Check(work.contains(r), tools[i]->Caption() + " inside the work area");
         if (roomy)
             for (std::size_t k = i + 1; k < tools.size(); ++k)
-                Check(!r.intersects(tools[k]->frameGeometry()),
+                Check(!r.intersects(FrameGeometry(tools[k])),
                       tools[i]->Caption() + " clear of " + tools[k]->Caption());
     }
 }
@@ -74,13 +74,13 @@ void ShowCamera(const std::string& picture)
     Check(WaitUntil([camera] { return Exposed(camera); }), "the camera window shows");
     Shot::WaitSettled(camera);
     const QRect work = camera->screen()->availableGeometry();
-    Check(work.contains(camera->frameGeometry()), "the camera window opens inside the work area");
+    Check(work.contains(FrameGeometry(camera)), "the camera window opens inside the work area");
     const int narrow = camera->width();
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
     WaitUntil([camera, narrow] { return camera->width() > narrow; });
     Shot::WaitSettled(camera);
     Check(camera->ServiceView, "\">>\" opens the camera window's service column");
-    Check(work.contains(camera->frameGeometry()), "the widened camera window inside the work area");
+    Check(work.contains(FrameGeometry(camera)), "the widened camera window inside the work area");
     const QRect column(camera->ServiceStateGroupBox->mapToGlobal(QPoint(0, 0)), camera->ServiceStateGroupBox->size());
     Check(camera->geometry().contains(column), "the service column shows in the camera window");
     CheckCaptions(*camera, "the camera window with its service column");

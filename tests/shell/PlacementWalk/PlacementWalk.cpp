@@ -107,7 +107,7 @@ std::vector<QRect> Geometries()
 {
     std::vector<QRect> all;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) all.push_back(w->frameGeometry());
+        if (w->isVisible()) all.push_back(FrameGeometry(w));
     for (QMdiSubWindow* f : ProjectFrames()) all.push_back(f->geometry());
     return all;
 }
@@ -200,23 +200,23 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* form = dynamic_cast<const TForm*>(w); Seen(form)) shown.push_back(form);
     for (const TForm* w : shown)
-        Expect(work.contains(w->frameGeometry()), w->Caption(),
-               Text(w->frameGeometry()) + " leaves the work area " + Text(work));
+        Expect(work.contains(FrameGeometry(w)), w->Caption(),
+               Text(FrameGeometry(w)) + " leaves the work area " + Text(work));
 
     std::vector<const TForm*> tools;
     long long toolArea = 0;
     for (const TForm* w : ToolWindows())
         if (Seen(w)) {
             tools.push_back(w);
-            toolArea += 1LL * w->frameGeometry().width() * w->frameGeometry().height();
+            toolArea += 1LL * FrameGeometry(w).width() * FrameGeometry(w).height();
         }
     const bool room = toolArea * 2 <= 1LL * work.width() * work.height();
     for (std::size_t i = 0; i < tools.size(); ++i) {
-        const QRect r = tools[i]->frameGeometry();
+        const QRect r = FrameGeometry(tools[i]);
         if (room)
             for (std::size_t k = i + 1; k < tools.size(); ++k)
-                Expect(!r.intersects(tools[k]->frameGeometry()), tools[i]->Caption(),
-                       Text(r) + " over " + tools[k]->Caption() + " " + Text(tools[k]->frameGeometry()));
+                Expect(!r.intersects(FrameGeometry(tools[k])), tools[i]->Caption(),
+                       Text(r) + " over " + tools[k]->Caption() + " " + Text(FrameGeometry(tools[k])));
         for (const auto& [owner, part] : ReadParts())
             if (owner != tools[i])
                 Expect(!r.intersects(part), tools[i]->Caption(), Text(r) + " over what " + owner->Caption() + " shows");
@@ -248,7 +248,7 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
         }
         if (roomBeside)
             for (const QWidget* c : covers)
-                Expect(!frame.intersects(c->frameGeometry()), name,
+                Expect(!frame.intersects(FrameGeometry(c)), name,
                        Text(frame) + " under " + c->windowTitle().toStdString());
         cascaded_.insert(made);
     }
@@ -365,7 +365,7 @@ void Walk::About(const std::string& picture)
     bool closed = false;
     WhenModal(AboutForm, [&] {
         Settle();
-        const QRect frame = AboutForm->frameGeometry();
+        const QRect frame = FrameGeometry(AboutForm);
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
                                                                           frame.height()).toImage();
         Check(!shot.isNull() && shot.save(QString::fromStdString(picture)), "picture saved: " + picture);
@@ -374,6 +374,8 @@ void Walk::About(const std::string& picture)
         const QRect button = GlobalRect(AboutForm->ExitBtn);
         Expect(AboutForm->mask().contains(AboutForm->ExitBtn->geometry().center()), AboutForm->Caption(),
                "its close button lies outside its shape");
+        Expect(WaitUntil([] { return Shot::ClickReaches(AboutForm->ExitBtn); }), AboutForm->Caption(),
+               "its close button is not where a click reaches it");
         Shot::ClickScreen(button.center());
         closed = WaitUntil([] { return !AboutForm->isVisible(); });
         Expect(closed, AboutForm->Caption(), "does not close at a click on its close button");

@@ -53,7 +53,7 @@ void OpenAndShoot(const std::string& fileName, const std::string& picture, const
         const QRect area = box->screen()->availableGeometry();
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         const QRect button(ok->mapToGlobal(QPoint(0, 0)), ok->size());
-        const QRect frame = box->frameGeometry();
+        const QRect frame = FrameGeometry(box);
         const QString text = box->findChild<QLabel*>("qt_msgbox_label")->text();
         std::printf("box %dx%d at %d,%d; work area %dx%d at %d,%d\n", frame.width(), frame.height(), frame.x(),
                     frame.y(), area.width(), area.height(), area.x(), area.y());

@@ -61,21 +61,21 @@ void CheckToolWindows(const std::string& when)
 {
     std::printf("%s:\n", when.c_str());
     const QRect work = MainForm->screen()->availableGeometry();
-    const QRect main = MainForm->frameGeometry();
+    const QRect main = FrameGeometry(MainForm);
     const QRect bars(main.left(), main.top(), main.width(), MainBarsBottom(MainForm) - main.top());
     std::printf("work area %s, main window %s, bars end at %d\n", Text(work).c_str(), Text(main).c_str(),
                 bars.bottom() + 1);
     const std::vector<TForm*> tools = ToolWindows();
     Check(tools.size() == 7, "seven tool windows");
     for (std::size_t i = 0; i < tools.size(); ++i) {
-        const QRect r = tools[i]->frameGeometry();
+        const QRect r = FrameGeometry(tools[i]);
         const std::string name = tools[i]->Caption();
         std::printf("%s %s\n", name.c_str(), Text(r).c_str());
         Check(tools[i]->isVisible(), when + ": " + name + " shown");
         Check(work.contains(r), when + ": " + name + " inside the work area");
         Check(!r.intersects(bars), when + ": " + name + " clear of the main window's menus and tool bars");
         for (std::size_t k = i + 1; k < tools.size(); ++k)
-            Check(!r.intersects(tools[k]->frameGeometry()), when + ": " + name + " clear of " + tools[k]->Caption());
+            Check(!r.intersects(FrameGeometry(tools[k])), when + ": " + name + " clear of " + tools[k]->Caption());
     }
 }
 
@@ -116,7 +116,7 @@ void CheckProjectWindow(const QMdiSubWindow* project, const std::string& what)
     // Where the tool windows leave room beside them.
     if (MainForm->ProjectWindowRoom() == viewport->rect()) return;
     for (TForm* tool : ToolWindows())
-        if (tool->isVisible()) Check(!frame.intersects(tool->frameGeometry()), what + " clear of " + tool->Caption());
+        if (tool->isVisible()) Check(!frame.intersects(FrameGeometry(tool)), what + " clear of " + tool->Caption());
 }
 
 // The project window the last File > New made, once shown.
@@ -137,21 +137,21 @@ void CheckCameraWindow()
           }),
           "the camera window shows");
     const QRect work = camera->screen()->availableGeometry();
-    WaitUntil([camera] { return camera->frameGeometry().width() > camera->width(); });
+    WaitUntil([camera] { return FrameGeometry(camera).width() > camera->width(); });
     Shot::WaitSettled(camera);
-    std::printf("camera window %s\n", Text(camera->frameGeometry()).c_str());
-    Check(work.contains(camera->frameGeometry()), "the camera window opens inside the work area");
+    std::printf("camera window %s\n", Text(FrameGeometry(camera)).c_str());
+    Check(work.contains(FrameGeometry(camera)), "the camera window opens inside the work area");
 
     // The service column opened at the right edge of the work area.
-    camera->move(work.right() + 1 - camera->frameGeometry().width(), work.top() + 40);
-    WaitUntil([camera, work] { return camera->frameGeometry().right() == work.right(); });
+    camera->move(work.right() + 1 - FrameGeometry(camera).width(), work.top() + 40);
+    WaitUntil([camera, work] { return FrameGeometry(camera).right() == work.right(); });
     Shot::WaitSettled(camera);
-    const int narrow = camera->frameGeometry().width();
+    const int narrow = FrameGeometry(camera).width();
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
-    WaitUntil([camera, narrow] { return camera->frameGeometry().width() != narrow; });
+    WaitUntil([camera, narrow] { return FrameGeometry(camera).width() != narrow; });
     Shot::WaitSettled(camera);
-    std::printf("camera window with its service column %s\n", Text(camera->frameGeometry()).c_str());
-    Check(work.contains(camera->frameGeometry()), "the widened camera window inside the work area");
+    std::printf("camera window with its service column %s\n", Text(FrameGeometry(camera)).c_str());
+    Check(work.contains(FrameGeometry(camera)), "the widened camera window inside the work area");
     const QRect column(camera->ServiceStateGroupBox->mapToGlobal(QPoint(0, 0)), camera->ServiceStateGroupBox->size());
     Check(camera->geometry().contains(column), "the service column shows in the camera window");
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
@@ -168,15 +168,23 @@ void CheckCameraWindow()
     // manager answers by raising and activating the main window: the camera
     // window stays in front.
     for (TForm* tool : ToolWindows()) tool->Hide();
-    const QSize outer = camera->frameGeometry().size();
+    const QSize outer = FrameGeometry(camera).size();
     // Over the main window's client area, whole on the screen.
     camera->move(work.topLeft() +
                  QPoint(std::min(40, work.width() - outer.width()), std::min(100, work.height() - outer.height())));
     Shot::WaitSettled(camera);
     camera->activateWindow();
     WaitUntil([camera] { return QApplication::activeWindow() == camera; });
-    const QRect beside = camera->frameGeometry();
-    Check(Shot::ClickScreen(QPoint(beside.right() + 12, beside.center().y())), "a click made on the screen");
+    const auto mainAt = [camera] {
+        const QRect frame = Shot::SystemFrame(camera);
+        return QPoint(frame.right() + 12, frame.center().y());
+    };
+    Check(WaitUntil([mainAt] {
+              const QWidget* there = Shot::ClickTarget(mainAt());
+              return there && there->window() == MainForm;
+          }),
+          "the main window lies beside the camera window");
+    Check(Shot::ClickScreen(mainAt()), "a click made on the screen");
     Check(WaitUntil([] { return QApplication::activeWindow() == MainForm; }), "the click activates the main window");
     Shot::WindowManagerDone();
     Check(WaitUntil([camera] { return Shot::CoveredShare(camera) < 0.002; }),
@@ -186,7 +194,7 @@ void CheckCameraWindow()
     // front, the command hides it, and the next one shows it again.
     TForm* cover = ToolWindows().front();
     cover->Show();
-    cover->move(camera->frameGeometry().topLeft() + QPoint(120, 120));
+    cover->move(FrameGeometry(camera).topLeft() + QPoint(120, 120));
     cover->activateWindow();
     Shot::WaitSettled(cover);
     Check(WaitUntil([camera] { return Shot::CoveredShare(camera) > 0.01; }),
