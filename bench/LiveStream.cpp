@@ -33,6 +33,7 @@
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 #include "platform/forms/Application.h"
+#include "tests/support/CamSimSettings.h"
 #include "core/text/Globals.h"
 #include "tools/camsim/CamCamera.h"
 #include "tools/camsim/CamFirmware.h"
@@ -128,15 +129,7 @@ void Stream(benchmark::State& state, int model, bool udp)
             state.SkipWithError(sim.Error().c_str());
             return;
         }
-        ConnectionPrefs& p = Preferences.ConnectionPrefs;
-        p.LinkType = 1;
-        p.CameraIp[0] = 127;
-        p.CameraIp[1] = p.CameraIp[2] = 0;
-        p.CameraIp[3] = 1;
-        p.UseDefaultPort = 0;
-        p.TcpPort = sim.Port();
-        p.UseUdp = udp;
-        p.LiveAfterConnect = 1;
+        StreamFromCamSim(sim.Port(), udp);
 
         const std::uint64_t frames = StreamFrames();
         QEventLoop loop;

@@ -392,7 +392,7 @@ void TQM2ConnectForm::PlaceBesideMainBars()
     const TForm* main = Application ? Application->MainForm() : nullptr;
     if (!main || main == this || !main->isVisible() || !main->screen()) return;
     placed_ = true;
-    const QRect mainFrame = main->frameGeometry(), mainClient = main->geometry();
+    const QRect mainFrame = FrameGeometry(main), mainClient = main->geometry();
     // Until the window manager has framed this window it gets the main
     // window's decorations, and a move places its client area.
     const QMargins frame(mainClient.left() - mainFrame.left(), mainClient.top() - mainFrame.top(),
@@ -405,7 +405,7 @@ void TQM2ConnectForm::PlaceBesideMainBars()
 void TQM2ConnectForm::KeepInsideWorkArea()
 {
     if (!isVisible() || !screen()) return;
-    const QRect work = screen()->availableGeometry(), frame = frameGeometry();
+    const QRect work = screen()->availableGeometry(), frame = FrameGeometry(this);
     const int x = std::clamp(frame.left(), work.left(), std::max(work.left(), work.right() + 1 - frame.width()));
     const int y = std::clamp(frame.top(), work.top(), std::max(work.top(), work.bottom() + 1 - frame.height()));
     if (x != frame.left() || y != frame.top()) move(pos() + QPoint(x - frame.left(), y - frame.top()));
@@ -421,7 +421,7 @@ void TQM2ConnectForm::FitClientSize(const QSize& design)
 {
     // The work area that holds the window's centre, else the first.
     const std::vector<TRect> areas = Services().System().WorkAreas();
-    const QPoint centre = frameGeometry().center();
+    const QPoint centre = FrameGeometry(this).center();
     auto area = std::find_if(areas.begin(), areas.end(),
                              [centre](const TRect& a) { return a.Contains(TPoint(centre.x(), centre.y())); });
     if (area == areas.end()) area = areas.begin();

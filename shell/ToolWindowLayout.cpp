@@ -179,7 +179,7 @@ bool InWorkArea(const TRect& r)
 TRect TMainForm::MainBarsRect(const TRect& area) const
 {
     if (!isVisible()) return {};
-    const QRect frame = frameGeometry();
+    const QRect frame = FrameGeometry(this);
     const int height = MainBarsBottom(this) - frame.top();
     // A maximised window may not have its full size yet; it will span the area.
     if (isMaximized()) return TRect(area.left, area.top, area.right, area.top + height);
@@ -281,7 +281,7 @@ TRect TMainForm::ToolWindowArea() const
         return TRect(0, 0, screen.x, screen.y);
     }
     // The work area of the screen that holds the main window.
-    const QPoint centre = frameGeometry().center();
+    const QPoint centre = FrameGeometry(this).center();
     for (const TRect& a : areas)
         if (a.Contains(TPoint(centre.x(), centre.y()))) return a;
     return areas.front();
@@ -296,7 +296,7 @@ QRect TMainForm::ProjectWindowRoom() const
     windows.push_back(QM2ConnectForm);
     for (const QWidget* w : windows)
         if (w && w->isVisible() && !w->isMinimized()) {
-            const QRect frame = w->frameGeometry();
+            const QRect frame = FrameGeometry(w);
             covers.emplace_back(viewport->mapFromGlobal(frame.topLeft()), frame.size());
         }
     return ProjectRoom(viewport->rect(), covers);
@@ -336,14 +336,14 @@ void TMainForm::FollowPlan()
     if (plannedEntries_.empty()) return;
     const std::vector<TRect> r = ArrangedToolWindows(planArea_.IsEmpty() ? ToolWindowArea() : planArea_);
     // Without a frame around the main window none is coming for the others.
-    const bool frames = frameGeometry() != geometry() || !windowHandle() || !windowHandle()->isExposed();
+    const bool frames = FrameGeometry(this) != geometry() || !windowHandle() || !windowHandle()->isExposed();
     std::erase_if(plannedEntries_, [&r, frames](int entry) {
         TForm* w = WindowRegistry.LayoutWindow(entry);
         if (!w) return true;
         if (const TRect& b = r[std::size_t(entry - 1)]; w->BoundsRect() != b) w->SetBounds(b);
         // Placed with its own frame: the window is where the plan wants it.
         return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() &&
-               (w->frameGeometry() != w->geometry() || !frames);
+               (FrameGeometry(w) != w->geometry() || !frames);
     });
     // The windows the plan does not place give way to those it does.
     QueuePlacement();
@@ -410,7 +410,7 @@ namespace {
 // fallback.
 TRect WorkAreaOf(const QWidget* w, const TRect& fallback)
 {
-    const QPoint centre = w->frameGeometry().center();
+    const QPoint centre = FrameGeometry(w).center();
     for (const TRect& a : Services().System().WorkAreas())
         if (a.Contains(TPoint(centre.x(), centre.y()))) return a;
     return fallback;

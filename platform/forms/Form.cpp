@@ -117,12 +117,12 @@ bool TForm::InFront() const
 {
     if (!isVisible() || isMinimized()) return false;
     const QWidget* main = Application ? Application->MainForm() : nullptr;
-    const QRect own = frameGeometry();
+    const QRect own = FrameGeometry(this);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         const auto* other = dynamic_cast<const TForm*>(w);
         if (!other || other == this || !other->isVisible() || other->isMinimized()) continue;
         if (other == main && KeptAboveMain()) continue;
-        if (other->frontStamp_ > frontStamp_ && other->frameGeometry().intersects(own)) return false;
+        if (other->frontStamp_ > frontStamp_ && FrameGeometry(other).intersects(own)) return false;
     }
     return true;
 }
@@ -131,16 +131,26 @@ void TForm::Hide() { hide(); }
 
 namespace {
 
-// What the frame adds around the client area; known once the window has been
-// shown with its decorations, zero before.
+// What the frame adds around the client area; known once the window has
+// been shown with its decorations, zero before. The widget keeps the
+// margins it read until it next moves or resizes, and move() places the
+// frame by them, so they stay the measure; but margins read while the
+// window manager was still sizing a frame it had just put around the
+// client have sides below zero, and those sides are taken from the window
+// system, which reads them again when the manager states them.
 QMargins FrameOf(const QWidget* w)
 {
-    QRect outer = w->frameGeometry(), inner = w->geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                    outer.bottom() - inner.bottom());
+    const QRect outer = w->frameGeometry(), inner = w->geometry();
+    QMargins m(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+               outer.bottom() - inner.bottom());
+    if (m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0) return m;
+    const QMargins now = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    return QMargins(std::max(0, m.left()), std::max(0, m.top()), std::max(0, now.right()), std::max(0, now.bottom()));
 }
 
 }  // namespace
+
+QRect FrameGeometry(const QWidget* w) { return w->isWindow() ? w->geometry().marginsAdded(FrameOf(w)) : w->geometry(); }
 
 QMargins TForm::FrameMargins() const
 {
@@ -238,7 +248,7 @@ void TForm::PlaceOnScreen()
     QPoint at = pos() - client;
     // A frameless popup is placed by its own show handler.
     if (modalLoop_ && owner && !(windowFlags() & Qt::FramelessWindowHint)) {
-        const QRect around = owner->frameGeometry();
+        const QRect around = FrameGeometry(owner);
         at = around.topLeft() + QPoint((around.width() - outer.width()) / 2, (around.height() - outer.height()) / 2);
     }
     at.setX(std::clamp(at.x(), work.left(), std::max(work.left(), work.right() + 1 - outer.width())));

@@ -155,6 +155,11 @@ private:
     bool destroyed_ = false;
 };
 
+// The window's frame on the screen: the client area and the margins the
+// window manager put around it (none known before it framed the window),
+// with no side below zero.
+QRect FrameGeometry(const QWidget* w);
+
 // The framework's timer over the installed tick source; its handler runs guarded.
 class TTimer {
 public:

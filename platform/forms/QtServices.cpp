@@ -122,7 +122,7 @@ private:
         const int down = pointer.y() + kMargin + 1 - buttons.top();
         const int up = pointer.y() - kMargin - 1 - buttons.bottom();
         const QRect area = screen() ? screen()->availableGeometry() : QRect();
-        const bool roomBelow = area.isEmpty() || frameGeometry().translated(0, down).bottom() <= area.bottom();
+        const bool roomBelow = area.isEmpty() || FrameGeometry(this).translated(0, down).bottom() <= area.bottom();
         move(pos() + QPoint(0, roomBelow ? down : up));
     }
 };

@@ -1,34 +1,25 @@
 #include "tests/camera/CamSimConnection.h"
 
 #include "camera/QM2ConnectForm.h"
-#include "core/settings/Preferences.h"
 #include "core/tags/Tags.h"
 #include "platform/forms/ScriptedServices.h"
 #include "tests/support/EventLoop.h"
 #include "tools/camsim/CamSim.h"
 
-void UseCamSim(int port, bool udp)
+testing::AssertionResult ConnectToRunningCamSim(TQM2ConnectForm* form, VCamSim& sim, ScriptedServices& services)
 {
-    ConnectionPrefs& p = Preferences.ConnectionPrefs;
-    p.LinkType = 1;
-    p.CameraIp[0] = 127;
-    p.CameraIp[1] = p.CameraIp[2] = 0;
-    p.CameraIp[3] = 1;
-    p.UseDefaultPort = 0;
-    p.TcpPort = port;
-    p.UseUdp = udp;
-}
-
-testing::AssertionResult ConnectToCamSim(TQM2ConnectForm* form, VCamSim& sim, ScriptedServices& services)
-{
-    if (!sim.Start()) return testing::AssertionFailure() << "camsim: " << sim.Error();
-    UseCamSim(sim.Port());
-    Preferences.ConnectionPrefs.LiveAfterConnect = 1;
+    StreamFromCamSim(sim.Port());
     form->ConnOpenBtnClick();
     if (!WaitUntil([&] { return form->LinkState == lsWaitFirstFrame && form->LiveRecord.GetCurrentFrame(); }))
         return testing::AssertionFailure() << "no first frame, link state " << int(form->LinkState);
     services.Ticks.TickNow();
     return LinkReaches(form, lsReady);
+}
+
+testing::AssertionResult ConnectToCamSim(TQM2ConnectForm* form, VCamSim& sim, ScriptedServices& services)
+{
+    if (!sim.Start()) return testing::AssertionFailure() << "camsim: " << sim.Error();
+    return ConnectToRunningCamSim(form, sim, services);
 }
 
 testing::AssertionResult OrdersArrive(const VCamSim& sim, std::uint32_t order, std::size_t count)

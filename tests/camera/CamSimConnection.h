@@ -8,18 +8,18 @@
 #include <cstdint>
 
 #include "camera/LinkState.h"
+#include "tests/support/CamSimSettings.h"
 
 class ScriptedServices;
 class TQM2ConnectForm;
 class VCamSim;
 
-// The link settings for the simulator's port on 127.0.0.1: network, no
-// default port, frames over UDP only when udp is set.
-void UseCamSim(int port, bool udp = false);
+// Connects the window to sim, which runs already, with the live stream and
+// walks the start-up until the link is ready (the stream's start runs on
+// the scripted timers, so they are ticked once on the way).
+testing::AssertionResult ConnectToRunningCamSim(TQM2ConnectForm* form, VCamSim& sim, ScriptedServices& services);
 
-// Starts sim, connects the window with the live stream and walks the
-// start-up until the link is ready (the stream's start runs on the
-// scripted timers, so they are ticked once on the way).
+// Starts sim, then the same.
 testing::AssertionResult ConnectToCamSim(TQM2ConnectForm* form, VCamSim& sim, ScriptedServices& services);
 
 // Runs the event loop until the simulator has received at least count of

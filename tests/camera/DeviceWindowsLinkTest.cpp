@@ -35,20 +35,7 @@ protected:
         Application->CreateForm(DeviceConfigForm);
         Application->CreateForm(QM2ConnectForm);
         form = QM2ConnectForm;
-        ASSERT_TRUE(sim.Start());
-        ConnectionPrefs& p = Preferences.ConnectionPrefs;
-        p.LinkType = 1;
-        p.CameraIp[0] = 127;
-        p.CameraIp[1] = p.CameraIp[2] = 0;
-        p.CameraIp[3] = 1;
-        p.UseDefaultPort = 0;
-        p.TcpPort = sim.Port();
-        p.UseUdp = false;
-        p.LiveAfterConnect = true;
-        form->ConnOpenBtnClick();
-        ASSERT_TRUE(WaitUntil([&] { return form->LinkState == lsWaitFirstFrame && form->LiveRecord.GetCurrentFrame(); }));
-        services.Ticks.TickNow();
-        ASSERT_TRUE(LinkReaches(form, lsReady)) << int(form->LinkState);
+        ASSERT_TRUE(ConnectToCamSim(form, sim, services));
     }
     void TearDown() override
     {

@@ -49,23 +49,7 @@ protected:
     }
 
     // The camera window streaming from a small simulated camera.
-    void Connect(VCamSim& sim)
-    {
-        ASSERT_TRUE(sim.Start());
-        ConnectionPrefs& p = Preferences.ConnectionPrefs;
-        p.LinkType = 1;
-        p.CameraIp[0] = 127;
-        p.CameraIp[1] = p.CameraIp[2] = 0;
-        p.CameraIp[3] = 1;
-        p.UseDefaultPort = 0;
-        p.TcpPort = sim.Port();
-        p.UseUdp = 0;
-        p.LiveAfterConnect = 1;
-        camera->ConnOpenBtnClick();
-        ASSERT_TRUE(WaitUntil([&] { return camera->LinkState == lsWaitFirstFrame && camera->LiveRecord.GetCurrentFrame(); }));
-        services.Ticks.TickNow();
-        ASSERT_TRUE(LinkReaches(camera, lsReady));
-    }
+    void Connect(VCamSim& sim) { ASSERT_TRUE(ConnectToCamSim(camera, sim, services)); }
     static VCamSimOptions Options()
     {
         VCamSimOptions o;

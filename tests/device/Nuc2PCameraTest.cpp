@@ -52,18 +52,7 @@ protected:
     {
         ASSERT_TRUE(sim.Start());
         sim.SetFlatField(field);
-        ConnectionPrefs& p = Preferences.ConnectionPrefs;
-        p.LinkType = 1;
-        p.CameraIp[0] = 127;
-        p.CameraIp[1] = p.CameraIp[2] = 0;
-        p.CameraIp[3] = 1;
-        p.UseDefaultPort = 0;
-        p.TcpPort = sim.Port();
-        p.UseUdp = 0;
-        p.LiveAfterConnect = 1;
-        camera->ConnOpenBtnClick();
-        ASSERT_TRUE(WaitUntil([&] { return camera->LinkState == lsWaitFirstFrame && camera->LiveRecord.GetCurrentFrame(); }));
-        services.Ticks.TickNow();
+        ASSERT_TRUE(ConnectToRunningCamSim(camera, sim, services));
         ASSERT_TRUE(WaitUntil([&] { return camera->LinkState == lsReady && camera->Streaming; }));
     }
     static VCamSimOptions Options()

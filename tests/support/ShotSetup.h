@@ -4,14 +4,15 @@
 // the picture of the screen or of one window, and the application of a
 // program that shows project windows (default settings, built-in palettes,
 // the language of the source tree, the min/max marker icons and the main
-// window's icon list lent to its windows), the window manager of the
-// screenshots that need one, how much of a window the screen hides, and
-// the checks they print.
+// window's icon list lent to its windows), whether the window manager
+// framed a window, how much of a window the screen hides, and the checks
+// they print.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QWindow>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -63,6 +64,12 @@ inline bool ParseArguments(int argc, char** argv, const char* usage, Arguments& 
     return ParseArguments(argc, argv, usage, {&args.Out, &args.Folder, &args.Source});
 }
 
+// The same with a fourth argument after them.
+inline bool ParseArguments(int argc, char** argv, const char* usage, Arguments& args, std::string& fourth)
+{
+    return ParseArguments(argc, argv, usage, {&args.Out, &args.Folder, &args.Source, &fourth});
+}
+
 // Writes the sample project to file, its folder created when missing; false
 // with the reason printed.
 inline bool WriteSampleProject(const std::string& file)
@@ -97,7 +104,7 @@ inline bool GrabScreen(const std::string& file, const QRect& part)
 inline QImage GrabFrame(const QWidget& window)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect frame = window.frameGeometry();
+    const QRect frame = FrameGeometry(&window);
     return screen ? screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage() : QImage();
 }
 
@@ -184,42 +191,21 @@ inline double CoveredShare(QWidget* widget)
     return double(differ) / double(own.width() * own.height());
 }
 
-// Starts openbox on the display and waits until it is ready, so the windows
-// shown next are framed by it; false, with the reason printed, when it does
-// not start or never gets ready. Ready is when it runs its start-up command:
-// it announces itself on the root window earlier, while it still starts, and
-// a window mapped in between may never be managed.
-inline bool StartWindowManager(QProcess& wm)
+// The window with its frame as the window system tells it now; the widget's
+// own frame geometry keeps margins it read before the manager framed it
+// until it next moves or resizes.
+inline QRect SystemFrame(const QWidget* w)
 {
-    const QByteArray ready = "quirn: the window manager is ready";
-    wm.start("openbox", {"--sm-disable", "--startup", "echo " + QString::fromLatin1(ready)});
-    if (!wm.waitForStarted(10000)) {
-        std::fprintf(stderr, "openbox did not start (scripts/setup installs it)\n");
-        return false;
-    }
-    QByteArray said;
-    const bool managed = WaitUntil([&] {
-        said += wm.readAllStandardOutput();
-        return said.contains(ready);
-    });
-    if (!managed) std::fprintf(stderr, "the window manager never got ready\n");
-    return managed;
+    return w->windowHandle() ? w->geometry().marginsAdded(w->windowHandle()->frameMargins()) : FrameGeometry(w);
 }
 
-// Whether the window manager has put a frame around the window.
-inline bool Framed(const QWidget* w) { return w->frameGeometry() != w->geometry(); }
-
-// Waits until the window manager has done with the window: its frame
-// unchanged over a few event passes.
-inline void WaitSettled(const QWidget* window)
+// Whether the window manager has put a frame around the window, as the
+// window system tells it now: the widget's own frame geometry is updated
+// only when the window moves or resizes, and a window shown again where it
+// was, or framed where it asked to be, does neither.
+inline bool Framed(const QWidget* w)
 {
-    QRect last = window->frameGeometry();
-    for (int stable = 0, tries = 0; stable < 3 && tries < 50; ++tries) {
-        Pump(100);
-        const QRect now = window->frameGeometry();
-        stable = now == last ? stable + 1 : 0;
-        last = now;
-    }
+    return w->windowHandle() ? !w->windowHandle()->frameMargins().isNull() : FrameGeometry(w) != w->geometry();
 }
 
 // A program folder inside the user folder whose language source is made

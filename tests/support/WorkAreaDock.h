@@ -6,8 +6,8 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
+
+#include "tests/support/XAtom.h"
 
 class WorkAreaDock {
 public:
@@ -55,14 +55,7 @@ private:
                             32, 4, partial);
     }
 
-    xcb_atom_t Atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
-        std::free(reply);
-        return atom;
-    }
+    xcb_atom_t Atom(const char* name) { return XAtom(connection_, name); }
 
     xcb_connection_t* connection_;
     xcb_window_t window_ = 0;

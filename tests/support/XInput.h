@@ -13,6 +13,7 @@
 #include <sys/uio.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -47,8 +48,13 @@ public:
     XInput(const XInput&) = delete;
     XInput& operator=(const XInput&) = delete;
 
-    // The server takes fake input (no XTEST, no keys).
-    bool Usable() const { return usable_; }
+    // The server takes fake input; when it does not (no XTEST, no keys),
+    // false with the reason printed.
+    bool Usable() const
+    {
+        if (!usable_) std::fprintf(stderr, "the X server takes no fake input (XTEST)\n");
+        return usable_;
+    }
 
     // Presses and releases the key of the keysym (Latin-1 characters are
     // their own keysyms; Return 0xff0d, Tab 0xff09, Escape 0xff1b).

@@ -24,6 +24,7 @@
 #include "platform/forms/Services.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ShotSetup.h"
+#include "tests/support/WindowManagerSync.h"
 
 namespace {
 
@@ -41,21 +42,21 @@ TPlainForm* MainStandIn = nullptr;
 
 Shot::Checks Check;
 
-// Fully visible within a generous wait for the window manager and the paint;
+// Fully visible once the window manager and the paint have done;
 // a caret may blink in between, so a few pixels may differ.
 bool FullyVisible(QWidget* window)
 {
-    return WaitUntil([window] { return Shot::CoveredShare(window) < 0.002; }, 15000);
+    return WaitUntil([window] { return Shot::CoveredShare(window) < 0.002; });
 }
 
 bool InsideWorkArea(const QWidget* window)
 {
-    return window->screen()->availableGeometry().contains(window->frameGeometry());
+    return window->screen()->availableGeometry().contains(Shot::SystemFrame(window));
 }
 
 bool CentredOn(const QWidget* dialog, const QWidget* owner)
 {
-    const QPoint d = dialog->frameGeometry().center() - owner->frameGeometry().center();
+    const QPoint d = Shot::SystemFrame(dialog).center() - Shot::SystemFrame(owner).center();
     return std::abs(d.x()) <= 2 && std::abs(d.y()) <= 2;
 }
 
@@ -64,9 +65,10 @@ bool CentredOn(const QWidget* dialog, const QWidget* owner)
 void ModalFrom(QWidget* owner, TForm* dialog, const std::string& what, bool centred = true)
 {
     owner->activateWindow();
-    WaitUntil([owner] { return QApplication::activeWindow() == owner; }, 5000);
+    WaitUntil([owner] { return QApplication::activeWindow() == owner; });
     QTimer::singleShot(0, [&] {
         Check(FullyVisible(dialog), what + " fully visible");
+        Shot::WaitSettled(dialog);
         Check(dialog->windowHandle()->transientParent() == owner->windowHandle(), what + " belongs to its owner");
         Check(InsideWorkArea(dialog), what + " inside the work area");
         if (centred) Check(CentredOn(dialog, owner), what + " centred on its owner");
@@ -98,8 +100,8 @@ int main(int argc, char** argv)
     MainStandIn->resize(1200, 700);
     MainStandIn->move(20, 20);
     MainStandIn->Show();
-    Check(WaitUntil([] { return MainStandIn->frameGeometry() != MainStandIn->geometry(); }, 15000),
-          "the window manager frames the main window");
+    Check(WaitUntil([] { return Shot::Framed(MainStandIn); }), "the window manager frames the main window");
+    Shot::WaitSettled(MainStandIn);
 
     // Tool windows side by side over the middle of the main window.
     PaletteForm->ApplyLanguage();
@@ -109,8 +111,8 @@ int main(int argc, char** argv)
     for (TForm* tool : std::initializer_list<TForm*>{PaletteForm, ShowParamsForm, FilterBrowserForm}) {
         tool->move(x, 200);
         tool->Show();
-        WaitUntil([tool] { return tool->frameGeometry() != tool->geometry(); }, 5000);
-        x = tool->frameGeometry().right() + 10;
+        Shot::WaitSettled(tool);
+        x = FrameGeometry(tool).right() + 10;
     }
     for (TForm* tool : std::initializer_list<TForm*>{PaletteForm, ShowParamsForm, FilterBrowserForm}) {
         const std::string name = tool->Caption();
@@ -129,6 +131,7 @@ int main(int argc, char** argv)
     MainStandIn->activateWindow();
     QTimer::singleShot(0, [&] {
         Check(FullyVisible(ImageMergeForm), "the image merge window is above the tool windows");
+        Shot::WaitSettled(ImageMergeForm);
         Check(InsideWorkArea(ImageMergeForm), "the image merge window inside the work area");
         Check(Shot::GrabScreen(args.Out), "picture saved");
         ImageMergeForm->SetModalResult(mrOk);
@@ -143,7 +146,7 @@ int main(int argc, char** argv)
     MainStandIn->activateWindow();
     QTimer::singleShot(0, [] {
         QWidget* box = nullptr;
-        WaitUntil([&box] { return (box = QApplication::activeModalWidget()) != nullptr; }, 10000);
+        WaitUntil([&box] { return (box = QApplication::activeModalWidget()) != nullptr; });
         Check(box && FullyVisible(box), "a message box fully visible");
         if (box) box->close();
     });

@@ -16,6 +16,7 @@
 #include "platform/forms/TitleBar.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ShotSetup.h"
+#include "tests/support/WindowManagerSync.h"
 
 namespace {
 
@@ -46,13 +47,12 @@ int main(int argc, char** argv)
         const std::string name = w.form->Caption();
         w.form->move(60, 60);
         w.form->Show();
-        Check(WaitUntil([&] { return w.form->frameGeometry() != w.form->geometry(); }, 15000), name + " is framed");
+        Check(WaitUntil([&] { return Shot::Framed(w.form); }), name + " is framed");
         Check(w.form->width() >= TitleBarWidth(*w.form), name + " is as wide as its title needs");
-        // The manager may frame the window before it settles its place.
-        Check(WaitUntil([&] { return w.form->screen()->availableGeometry().contains(w.form->frameGeometry()); }, 15000),
-              name + " inside the screen");
-        // The manager draws the frame after it framed the window.
-        Pump(500);
+        // The manager may frame the window before it settles its place, and
+        // draws the frame after it framed the window.
+        Shot::WaitSettled(w.form);
+        Check(w.form->screen()->availableGeometry().contains(FrameGeometry(w.form)), name + " inside the screen");
         const QImage frame = Shot::GrabFrame(*w.form);
         Check(!frame.isNull() && frame.save(QString::fromStdString(args.Out + "/" + w.file)), name + " picture saved");
         w.form->Hide();

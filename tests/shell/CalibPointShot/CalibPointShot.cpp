@@ -28,8 +28,10 @@
 #include "shell/MainForm.h"
 #include "shell/StartupForms.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ProgramShot.h"
 #include "tests/support/ShotSetup.h"
 #include "tests/support/ShotWalk.h"
+#include "tests/support/WindowManagerSync.h"
 #include "tests/support/XInput.h"
 
 namespace {
@@ -58,12 +60,8 @@ int main(int argc, char** argv)
 
     TApplication app(argc, argv);
     QProcess wm;
-    if (!Shot::StartWindowManager(wm)) return 1;
     Shot::XInput input;
-    if (!input.Usable()) {
-        std::fprintf(stderr, "the X server takes no fake input (XTEST)\n");
-        return 1;
-    }
+    if (!Shot::StartWindowManager(wm) || !input.Usable()) return 1;
     CreateStartupForms();
     ProgramFolder = program;
 
@@ -74,7 +72,8 @@ int main(int argc, char** argv)
     // button: the temperature typed as the dialog comes up, Enter, OK.
     const auto add = [&](const char* digits, const char* shown, const std::string& when, bool picture) {
         return std::vector<Step>{
-            {"the automatic calibration is the active window", [&] { return Active(calib); },
+            {"the automatic calibration is the active window, its Add button where a click reaches it",
+             [&] { return Active(calib) && Shot::ClickReaches(calib->PointsAddButton); },
              [&] { input.Click(calib->PointsAddButton); }},
             {"the calibration point dialog is the active window at its " + when + " opening",
              [&] { return Active(point); },
@@ -89,23 +88,15 @@ int main(int argc, char** argv)
                  if (picture) Check(Shot::GrabFrame(*point).save(QString::fromStdString(args.Out)), "picture saved");
                  input.Key(0xff0d);  // Return
              }},
-            {std::string("Enter shows it as ") + shown, [&, shown] { return typedIn(shown); },
+            {std::string("Enter shows it as ") + shown + ", OK where a click reaches it",
+             [&, shown] { return typedIn(shown) && Shot::ClickReaches(point->OkBtn); },
              [&] { input.Click(point->OkBtn); }},
             {"OK closes the dialog", [&] { return !point->isVisible(); }, [] {}},
         };
     };
 
-    QTimer poll;
-    poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!MainForm || !MainForm->FirstTickDone || !Shot::Framed(MainForm)) return;
-        poll.stop();
-        if (longLanguage) {
-            const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
-            Check(languages.size() == 2, "two languages to choose from");
-            if (languages.size() == 2) languages[1]->trigger();
-            Check(Preferences.Language == 1, "the long language chosen");
-        }
+    Shot::RunStarted(app, wm, [&] {
+        if (longLanguage) Shot::ChooseLongLanguage(Check);
         // The started program has the focus, as the user finds it before
         // opening the camera window's automatic calibration.
         MainForm->activateWindow();
@@ -126,9 +117,5 @@ int main(int argc, char** argv)
         calib->ShowModal();
         MainForm->Close();
     });
-    poll.start();
-    app.Run();
-    wm.terminate();
-    wm.waitForFinished(5000);
     return Check.End();
 }

@@ -44,8 +44,11 @@
 #include "platform/forms/Application.h"
 #include "shell/MainForm.h"
 #include "shell/StartupForms.h"
+#include "tests/support/CamSimSettings.h"
+#include "tests/support/ProgramShot.h"
 #include "tests/support/ShotSetup.h"
 #include "tests/support/ShotWalk.h"
+#include "tests/support/WindowManagerSync.h"
 #include "tests/support/XInput.h"
 #include "tools/camsim/CamFirmware.h"
 #include "tools/camsim/CamSim.h"
@@ -83,27 +86,14 @@ std::string EnglishProgram(const std::string& userFolder, const std::string& sou
     return program;
 }
 
-// The camera window's link settings for the simulator on 127.0.0.1.
-void LinkToSimulator(int port)
-{
-    ConnectionPrefs& p = Preferences.ConnectionPrefs;
-    p.LinkType = 1;
-    p.CameraIp[0] = 127;
-    p.CameraIp[1] = p.CameraIp[2] = 0;
-    p.CameraIp[3] = 1;
-    p.UseDefaultPort = 0;
-    p.TcpPort = port;
-    p.UseUdp = 0;
-    p.LiveAfterConnect = 1;
-}
-
 // Devices > Camera, and a click on its Connect button: the link is ready.
 std::vector<Shot::Step> ConnectCamera(Shot::XInput& input)
 {
     return {
         {"the main window is active", [] { return Active(MainForm); },
          [] { MainForm->DeviceQM2WindowItem->trigger(); }},
-        {"the camera window is shown", [] { return QM2ConnectForm->isVisible() && Shot::Framed(QM2ConnectForm); },
+        {"the camera window is shown with its Connect button where a click reaches it",
+         [] { return Shot::Framed(QM2ConnectForm) && Shot::ClickReaches(QM2ConnectForm->ConnOpenBtn); },
          [&input] { input.Click(QM2ConnectForm->ConnOpenBtn); }},
         {"the link to the simulator is ready", [] { return QM2ConnectForm->LinkState == lsReady; }, [] {}},
     };
@@ -140,7 +130,6 @@ struct ExitRun {
     std::vector<int> progress;  // shown between the answer Yes and the save question
     bool handingOver = false;
     int framesTaken = 0;
-    int passes = 0;
     QMessageBox* saveBox = nullptr;
 };
 
@@ -149,7 +138,8 @@ std::vector<Shot::Step> ExitWalk(Shot::XInput& input, ExitRun& run, const std::s
     std::vector<Shot::Step> steps = ConnectCamera(input);
     TQM2ConnectForm* camera = QM2ConnectForm;
     const std::string recording = LanguageText(123239), save = LanguageText(9920129);
-    steps.push_back({"the camera window records into the open project", [camera] { return camera->OutputWindow; },
+    steps.push_back({"the camera window records into the open project, its record button where a click reaches it",
+                     [camera] { return camera->OutputWindow && Shot::ClickReaches(camera->RecStartBtn); },
                      [camera, &input] {
                          ConnectionPrefs& p = Preferences.ConnectionPrefs;
                          p.RecordMode = 0;
@@ -161,7 +151,11 @@ std::vector<Shot::Step> ExitWalk(Shot::XInput& input, ExitRun& run, const std::s
                      }});
     steps.push_back({"forty frames are recorded", [camera] { return camera->RecImageCount >= 40; },
                      [] { QTimer::singleShot(0, [] { MainForm->Close(); }); }});
-    steps.push_back({"the close asks before it stops the recording", [recording] { return BoxSaying(recording); },
+    steps.push_back({"the close asks before it stops the recording, its Yes where a click reaches it",
+                     [recording] {
+                         QMessageBox* box = BoxSaying(recording);
+                         return box && Shot::ClickReaches(box->button(QMessageBox::Yes));
+                     },
                      [&run, recording, camera] {
                          run.framesTaken = int(camera->RecImageCount);
                          QMessageBox* box = BoxSaying(recording);
@@ -175,15 +169,22 @@ std::vector<Shot::Step> ExitWalk(Shot::XInput& input, ExitRun& run, const std::s
                      [&run, save, out] {
                          run.handingOver = false;
                          run.saveBox = BoxSaying(save);
+                         if (!run.saveBox) return;
                          for (QAbstractButton* b : run.saveBox->buttons())
                              Check(!b->rect().contains(b->mapFromGlobal(run.yesAt)),
                                    "no button of the save question under the clicked Yes: " +
                                        b->text().toStdString());
                          Check(Shot::GrabFrame(*run.saveBox).save(QString::fromStdString(out)), "picture saved: " + out);
                          Shot::ClickScreen(run.yesAt);
-                         run.passes = 0;
                      }});
-    steps.push_back({"the clicks have come through", [&run] { return ++run.passes > 20; },
+    // The X server has made the clicks; a round trip through the window
+    // manager has them handled by it and by the program, and the save
+    // question's Yes is where the last click reaches it.
+    steps.push_back({"the clicks have come through",
+                     [save] {
+                         QMessageBox* box = BoxSaying(save);
+                         return box ? Shot::ClickReaches(box->button(QMessageBox::Yes)) : Shot::WindowManagerDone();
+                     },
                      [&run, &input, save] {
                          Check(BoxSaying(save) == run.saveBox, "the save question still waits for its answer");
                          if (QMessageBox* box = BoxSaying(save)) input.Click(box->button(QMessageBox::Yes));
@@ -215,12 +216,8 @@ int main(int argc, char** argv)
 
     TApplication app(argc, argv);
     QProcess wm;
-    if (!Shot::StartWindowManager(wm)) return 1;
     Shot::XInput input;
-    if (!input.Usable()) {
-        std::fprintf(stderr, "the X server takes no fake input (XTEST)\n");
-        return 1;
-    }
+    if (!Shot::StartWindowManager(wm) || !input.Usable()) return 1;
     VCamSim sim(VCamSimOptions{.Model = 71, .Fps = 30, .Width = 320, .Height = 240});
     if (!sim.Start()) {
         std::fprintf(stderr, "camsim: %s\n", sim.Error().c_str());
@@ -229,18 +226,9 @@ int main(int argc, char** argv)
     CreateStartupForms();
     ProgramFolder = program;
 
-    QTimer poll;
-    poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!MainForm || !MainForm->FirstTickDone || !Shot::Framed(MainForm)) return;
-        poll.stop();
-        if (longLanguage) {
-            const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
-            Check(languages.size() == 2, "two languages to choose from");
-            if (languages.size() == 2) languages[1]->trigger();
-            Check(Preferences.Language == 1, "the long language chosen");
-        }
-        LinkToSimulator(sim.Port());
+    Shot::RunStarted(app, wm, [&] {
+        if (longLanguage) Shot::ChooseLongLanguage(Check);
+        StreamFromCamSim(sim.Port());
         const ProgressHandler shown = Services().Progress();
         Services().SetProgressHandler([&run, shown](int percent) {
             if (run.handingOver) run.progress.push_back(percent);
@@ -250,14 +238,13 @@ int main(int argc, char** argv)
         MainForm->activateWindow();
         Shot::Walk(Check, bias ? BiasWalk(input, out) : ExitWalk(input, run, out));
     });
-    poll.start();
-    app.Run();
-    wm.terminate();
-    wm.waitForFinished(5000);
 
     if (!bias) {
+        // The reading shows its first step whatever its speed; later ones
+        // come by elapsed time, and a quick read of many frames may show
+        // its first step only, at 0 %.
         int shown = 0;
-        for (int percent : run.progress) shown += percent > 0 && percent < 100;
+        for (int percent : run.progress) shown += percent >= 0 && percent < 100;
         Check(shown > 0, "the hand-over showed its progress (" + std::to_string(shown) + " steps)");
         VProjectDocument saved;
         Check(saved.Load(run.project, false).Ok, "the saved project opens");

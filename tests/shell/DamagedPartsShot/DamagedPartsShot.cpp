@@ -31,6 +31,7 @@
 #include "view/MDIChild.h"
 #include "shell/StartupForms.h"
 #include "tests/support/ShotSetup.h"
+#include "tests/support/WindowManagerSync.h"
 
 namespace {
 

@@ -32,22 +32,17 @@
 #include "shell/StartupForms.h"
 #include "tests/support/CaptionCheck.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ProgramShot.h"
 #include "tests/support/ShotSetup.h"
+#include "tests/support/WindowManagerSync.h"
 #include "view/WindowRegistry.h"
 
 namespace {
 
 Shot::Checks Check;
+using Shot::ToolWindows;
 
 bool Exposed(const QWidget* w) { return w->windowHandle() && w->windowHandle()->isExposed() && Shot::Framed(w); }
-
-std::vector<TForm*> ToolWindows()
-{
-    std::vector<TForm*> tools;
-    for (int entry = 1; entry <= 7; ++entry)
-        if (TForm* w = WindowRegistry.LayoutWindow(entry)) tools.push_back(w);
-    return tools;
-}
 
 void CheckCaptions(TForm& window, const std::string& what)
 {
@@ -63,11 +58,11 @@ void CheckPlaces(const std::vector<TForm*>& tools)
     const QRect work = MainForm->screen()->availableGeometry();
     const bool roomy = work.width() >= 1280;
     for (std::size_t i = 0; i < tools.size(); ++i) {
-        const QRect r = tools[i]->frameGeometry();
+        const QRect r = FrameGeometry(tools[i]);
         Check(work.contains(r), tools[i]->Caption() + " inside the work area");
         if (roomy)
             for (std::size_t k = i + 1; k < tools.size(); ++k)
-                Check(!r.intersects(tools[k]->frameGeometry()),
+                Check(!r.intersects(FrameGeometry(tools[k])),
                       tools[i]->Caption() + " clear of " + tools[k]->Caption());
     }
 }
@@ -76,16 +71,16 @@ void ShowCamera(const std::string& picture)
 {
     TQM2ConnectForm* camera = QM2ConnectForm;
     MainForm->DeviceQM2WindowItem->trigger();
-    Check(WaitUntil([camera] { return Exposed(camera); }, 15000), "the camera window shows");
+    Check(WaitUntil([camera] { return Exposed(camera); }), "the camera window shows");
     Shot::WaitSettled(camera);
     const QRect work = camera->screen()->availableGeometry();
-    Check(work.contains(camera->frameGeometry()), "the camera window opens inside the work area");
+    Check(work.contains(FrameGeometry(camera)), "the camera window opens inside the work area");
     const int narrow = camera->width();
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
-    WaitUntil([camera, narrow] { return camera->width() > narrow; }, 5000);
+    WaitUntil([camera, narrow] { return camera->width() > narrow; });
     Shot::WaitSettled(camera);
     Check(camera->ServiceView, "\">>\" opens the camera window's service column");
-    Check(work.contains(camera->frameGeometry()), "the widened camera window inside the work area");
+    Check(work.contains(FrameGeometry(camera)), "the widened camera window inside the work area");
     const QRect column(camera->ServiceStateGroupBox->mapToGlobal(QPoint(0, 0)), camera->ServiceStateGroupBox->size());
     Check(camera->geometry().contains(column), "the service column shows in the camera window");
     CheckCaptions(*camera, "the camera window with its service column");
@@ -98,8 +93,8 @@ int main(int argc, char** argv)
 {
     Shot::Arguments args;
     std::string screen;
-    if (!Shot::ParseArguments(argc, argv, "<out folder> <user folder> <source folder> <screen> [--camera]",
-                              {&args.Out, &args.Folder, &args.Source, &screen}))
+    if (!Shot::ParseArguments(argc, argv, "<out folder> <user folder> <source folder> <screen> [--camera]", args,
+                              screen))
         return 2;
     const bool camera = argc > 5 && std::strcmp(argv[5], "--camera") == 0;
     Shot::FreshUserFolder(args.Folder);
@@ -114,19 +109,9 @@ int main(int argc, char** argv)
     CreateStartupForms();
     ProgramFolder = program;
 
-    // Polled from the program's own event loop: the start runs modal
-    // windows (the splash) that a wait here would hold up.
-    QTimer poll;
-    poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!MainForm || !MainForm->FirstTickDone || !Shot::Framed(MainForm)) return;
-        poll.stop();
-        QTest::qWait(500);
-        // Options > Language > Long.
-        const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
-        Check(languages.size() == 2, "two languages to choose from");
-        if (languages.size() == 2) languages[1]->trigger();
-        Check(Preferences.Language == 1, "the long language chosen");
+    Shot::RunStarted(app, wm, [&] {
+        Shot::WaitSettled(MainForm);
+        Shot::ChooseLongLanguage(Check);
 
         MainForm->OpenFile(sample, false);
         TMDIChild* project = MainForm->ActiveProjectWindow();
@@ -139,7 +124,7 @@ int main(int argc, char** argv)
             for (TForm* tool : ToolWindows())
                 if (!Exposed(tool)) return false;
             return true;
-        }, 15000);
+        });
         for (TForm* tool : ToolWindows()) Shot::WaitSettled(tool);
         const std::vector<TForm*> tools = ToolWindows();
         Check(tools.size() == 7, "seven tool windows");
@@ -154,9 +139,5 @@ int main(int argc, char** argv)
         if (camera) ShowCamera(out + "quirn-long-camera-window-" + screen + ".png");
         MainForm->Close();
     });
-    poll.start();
-    app.Run();
-    wm.terminate();
-    wm.waitForFinished(5000);
     return Check.End();
 }

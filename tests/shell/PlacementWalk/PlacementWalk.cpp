@@ -49,33 +49,23 @@
 #include "shell/MainForm.h"
 #include "shell/StartupForms.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ProgramShot.h"
 #include "tests/support/ShotSetup.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/WindowManagerSync.h"
 #include "tests/support/WorkAreaDock.h"
 #include "view/WindowRegistry.h"
 
 namespace {
 
 Shot::Checks Check;
+using Shot::Text;
+using Shot::ToolWindows;
 
 const char* const kLanguages[] = {"English", "Long", "Pseudo"};
 const QSize kScreens[] = {{1024, 768}, {1280, 800}, {1600, 1000}, {1920, 1080}};
 // Layout entries of the windows whose contents no tool window may cover.
 constexpr int kImageView = 3, kMeasure = 5;
-
-std::string Text(const QRect& r)
-{
-    return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height());
-}
-
-std::vector<TForm*> ToolWindows()
-{
-    std::vector<TForm*> tools;
-    for (int entry = 1; entry <= 7; ++entry)
-        if (TForm* w = WindowRegistry.LayoutWindow(entry)) tools.push_back(w);
-    return tools;
-}
 
 bool Seen(const QWidget* w)
 {
@@ -117,7 +107,7 @@ std::vector<QRect> Geometries()
 {
     std::vector<QRect> all;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) all.push_back(w->frameGeometry());
+        if (w->isVisible()) all.push_back(FrameGeometry(w));
     for (QMdiSubWindow* f : ProjectFrames()) all.push_back(f->geometry());
     return all;
 }
@@ -133,16 +123,20 @@ bool AllFramed()
     return true;
 }
 
-// Runs the event loop until every shown window is framed and none has
-// moved over three passes, the window manager's answers included; a
-// bounded number of passes.
+// Runs the event loop until every shown window is framed and neither two
+// of the program's ticks (which place windows too) nor a round trip through
+// the window manager after them move any of them; a bounded number of
+// rounds.
 void Settle()
 {
+    WaitUntil(AllFramed);
     std::vector<QRect> last = Geometries();
-    for (int stable = 0, passes = 0; stable < 3 && passes < 60; ++passes) {
-        Pump(80);
+    for (int rounds = 0; rounds < 20; ++rounds) {
+        const int tick = GlobalTickCount;
+        WaitUntil([tick] { return GlobalTickCount >= tick + 2; });
+        if (!Shot::WindowManagerDone()) return;
         const std::vector<QRect> now = Geometries();
-        stable = now == last && AllFramed() ? stable + 1 : 0;
+        if (now == last && AllFramed()) return;
         last = now;
     }
 }
@@ -206,23 +200,23 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* form = dynamic_cast<const TForm*>(w); Seen(form)) shown.push_back(form);
     for (const TForm* w : shown)
-        Expect(work.contains(w->frameGeometry()), w->Caption(),
-               Text(w->frameGeometry()) + " leaves the work area " + Text(work));
+        Expect(work.contains(FrameGeometry(w)), w->Caption(),
+               Text(FrameGeometry(w)) + " leaves the work area " + Text(work));
 
     std::vector<const TForm*> tools;
     long long toolArea = 0;
     for (const TForm* w : ToolWindows())
         if (Seen(w)) {
             tools.push_back(w);
-            toolArea += 1LL * w->frameGeometry().width() * w->frameGeometry().height();
+            toolArea += 1LL * FrameGeometry(w).width() * FrameGeometry(w).height();
         }
     const bool room = toolArea * 2 <= 1LL * work.width() * work.height();
     for (std::size_t i = 0; i < tools.size(); ++i) {
-        const QRect r = tools[i]->frameGeometry();
+        const QRect r = FrameGeometry(tools[i]);
         if (room)
             for (std::size_t k = i + 1; k < tools.size(); ++k)
-                Expect(!r.intersects(tools[k]->frameGeometry()), tools[i]->Caption(),
-                       Text(r) + " over " + tools[k]->Caption() + " " + Text(tools[k]->frameGeometry()));
+                Expect(!r.intersects(FrameGeometry(tools[k])), tools[i]->Caption(),
+                       Text(r) + " over " + tools[k]->Caption() + " " + Text(FrameGeometry(tools[k])));
         for (const auto& [owner, part] : ReadParts())
             if (owner != tools[i])
                 Expect(!r.intersects(part), tools[i]->Caption(), Text(r) + " over what " + owner->Caption() + " shows");
@@ -254,7 +248,7 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
         }
         if (roomBeside)
             for (const QWidget* c : covers)
-                Expect(!frame.intersects(c->frameGeometry()), name,
+                Expect(!frame.intersects(FrameGeometry(c)), name,
                        Text(frame) + " under " + c->windowTitle().toStdString());
         cascaded_.insert(made);
     }
@@ -291,7 +285,7 @@ void Walk::ChooseLanguage(int index)
 void Walk::Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     window->activateWindow();
-    WaitUntil([window] { return QApplication::activeWindow() == window; }, 5000);
+    WaitUntil([window] { return QApplication::activeWindow() == window; });
     QTest::keyClick(window, key, modifiers);
 }
 
@@ -358,7 +352,7 @@ void Walk::CameraWithService()
 {
     TQM2ConnectForm* camera = QM2ConnectForm;
     if (!Seen(camera)) MainForm->DeviceQM2WindowItem->trigger();
-    WaitUntil([camera] { return Seen(camera) && Shot::Framed(camera); }, 15000);
+    WaitUntil([camera] { return Seen(camera) && Shot::Framed(camera); });
     Settle();
     if (!camera->ServiceView) QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
 }
@@ -371,7 +365,7 @@ void Walk::About(const std::string& picture)
     bool closed = false;
     WhenModal(AboutForm, [&] {
         Settle();
-        const QRect frame = AboutForm->frameGeometry();
+        const QRect frame = FrameGeometry(AboutForm);
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
                                                                           frame.height()).toImage();
         Check(!shot.isNull() && shot.save(QString::fromStdString(picture)), "picture saved: " + picture);
@@ -380,8 +374,10 @@ void Walk::About(const std::string& picture)
         const QRect button = GlobalRect(AboutForm->ExitBtn);
         Expect(AboutForm->mask().contains(AboutForm->ExitBtn->geometry().center()), AboutForm->Caption(),
                "its close button lies outside its shape");
+        Expect(WaitUntil([] { return Shot::ClickReaches(AboutForm->ExitBtn); }), AboutForm->Caption(),
+               "its close button is not where a click reaches it");
         Shot::ClickScreen(button.center());
-        closed = WaitUntil([] { return !AboutForm->isVisible(); }, 5000);
+        closed = WaitUntil([] { return !AboutForm->isVisible(); });
         Expect(closed, AboutForm->Caption(), "does not close at a click on its close button");
         if (!closed) AboutForm->Close();
     });
@@ -453,7 +449,7 @@ void Walk::Run(int steps, unsigned seed)
             TForm* tool = seen[std::size_t(pick(int(seen.size())))];
             Step(tool->Caption() + " minimised", [tool] {
                 tool->activateWindow();
-                WaitUntil([tool] { return QApplication::activeWindow() == tool; }, 5000);
+                WaitUntil([tool] { return QApplication::activeWindow() == tool; });
                 tool->showMinimized();
             });
             break;
@@ -509,7 +505,7 @@ int main(int argc, char** argv)
     Shot::Arguments args;
     std::string program;
     if (!Shot::ParseArguments(argc, argv, "<out folder> <user folder> <source folder> <program> [<steps> [<seed>]]",
-                              {&args.Out, &args.Folder, &args.Source, &program}))
+                              args, program))
         return 2;
     const int steps = argc > 5 ? std::atoi(argv[5]) : 240;
     const unsigned seed = argc > 6 ? unsigned(std::strtoul(argv[6], nullptr, 10)) : 20261215u;
@@ -537,11 +533,7 @@ int main(int argc, char** argv)
 
     Walk walk(args.Out, args.Folder, program, dock);
     std::printf("seed %u, %d steps\n", seed, steps);
-    QTimer poll;
-    poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!MainForm || !MainForm->FirstTickDone || !Shot::Framed(MainForm)) return;
-        poll.stop();
+    Shot::RunStarted(app, wm, [&] {
         boxes.start();
         Settle();
         walk.Scenes();
@@ -549,9 +541,5 @@ int main(int argc, char** argv)
         walk.Report();
         MainForm->Close();
     });
-    poll.start();
-    app.Run();
-    wm.terminate();
-    wm.waitForFinished(5000);
     return Check.End();
 }

@@ -22,7 +22,9 @@
 #include "platform/forms/Application.h"
 #include "shell/MainForm.h"
 #include "shell/StartupForms.h"
+#include "tests/support/ProgramShot.h"
 #include "tests/support/ShotSetup.h"
+#include "tests/support/WindowManagerSync.h"
 
 namespace {
 
@@ -46,13 +48,12 @@ void OpenAndShoot(const std::string& fileName, const std::string& picture, const
         if (!box) return;
         look.stop();
         seen = true;
-        // Give the window manager its moment to frame and place the box.
-        WaitUntil([box] { return box->frameGeometry() != box->geometry(); }, 3000);
-        Pump(300);
+        // The window manager frames and places the box.
+        Shot::WaitSettled(box);
         const QRect area = box->screen()->availableGeometry();
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         const QRect button(ok->mapToGlobal(QPoint(0, 0)), ok->size());
-        const QRect frame = box->frameGeometry();
+        const QRect frame = FrameGeometry(box);
         const QString text = box->findChild<QLabel*>("qt_msgbox_label")->text();
         std::printf("box %dx%d at %d,%d; work area %dx%d at %d,%d\n", frame.width(), frame.height(), frame.x(),
                     frame.y(), area.width(), area.height(), area.x(), area.y());
@@ -81,11 +82,7 @@ int main(int argc, char** argv)
     ProgramFolder = IncludeTrailingPathDelimiter(args.Source);
 
     Shot::Checks check;
-    QTimer started;
-    started.setInterval(100);
-    QObject::connect(&started, &QTimer::timeout, [&] {
-        if (!MainForm || !MainForm->FirstTickDone) return;
-        started.stop();
+    Shot::RunStarted(app, wm, [&] {
         const std::string notes = IncludeTrailingPathDelimiter(args.Folder) + "notes.txt";
         WriteFileReplacing(notes, "Shopping list: milk, bread\n");
         OpenAndShoot(notes, args.Out + "/quirn-no-project-box.png", LanguageText(9920039), check);
@@ -95,9 +92,5 @@ int main(int argc, char** argv)
         OpenAndShoot(longName, args.Out + "/quirn-long-name-box.png", LanguageText(9920029), check);
         MainForm->Close();
     });
-    started.start();
-    app.Run();
-    wm.terminate();
-    wm.waitForFinished(5000);
     return check.End();
 }

@@ -38,26 +38,16 @@
 #include "shell/MainForm.h"
 #include "shell/StartupForms.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ProgramShot.h"
 #include "tests/support/ShotSetup.h"
+#include "tests/support/WindowManagerSync.h"
 #include "view/WindowRegistry.h"
 
 namespace {
 
 Shot::Checks Check;
-
-std::string Text(const QRect& r)
-{
-    return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height());
-}
-
-std::vector<TForm*> ToolWindows()
-{
-    std::vector<TForm*> tools;
-    for (int entry = 1; entry <= 7; ++entry)
-        if (TForm* w = WindowRegistry.LayoutWindow(entry)) tools.push_back(w);
-    return tools;
-}
+using Shot::Text;
+using Shot::ToolWindows;
 
 // Every tool window shown and framed by the window manager.
 bool AllToolWindowsFramed()
@@ -71,21 +61,21 @@ void CheckToolWindows(const std::string& when)
 {
     std::printf("%s:\n", when.c_str());
     const QRect work = MainForm->screen()->availableGeometry();
-    const QRect main = MainForm->frameGeometry();
+    const QRect main = FrameGeometry(MainForm);
     const QRect bars(main.left(), main.top(), main.width(), MainBarsBottom(MainForm) - main.top());
     std::printf("work area %s, main window %s, bars end at %d\n", Text(work).c_str(), Text(main).c_str(),
                 bars.bottom() + 1);
     const std::vector<TForm*> tools = ToolWindows();
     Check(tools.size() == 7, "seven tool windows");
     for (std::size_t i = 0; i < tools.size(); ++i) {
-        const QRect r = tools[i]->frameGeometry();
+        const QRect r = FrameGeometry(tools[i]);
         const std::string name = tools[i]->Caption();
         std::printf("%s %s\n", name.c_str(), Text(r).c_str());
         Check(tools[i]->isVisible(), when + ": " + name + " shown");
         Check(work.contains(r), when + ": " + name + " inside the work area");
         Check(!r.intersects(bars), when + ": " + name + " clear of the main window's menus and tool bars");
         for (std::size_t k = i + 1; k < tools.size(); ++k)
-            Check(!r.intersects(tools[k]->frameGeometry()), when + ": " + name + " clear of " + tools[k]->Caption());
+            Check(!r.intersects(FrameGeometry(tools[k])), when + ": " + name + " clear of " + tools[k]->Caption());
     }
 }
 
@@ -96,15 +86,14 @@ void CheckToolWindowMinimised()
 {
     TForm* tool = ToolWindows().back();
     tool->activateWindow();
-    WaitUntil([tool] { return QApplication::activeWindow() == tool; }, 5000);
+    WaitUntil([tool] { return QApplication::activeWindow() == tool; });
     tool->showMinimized();
-    WaitUntil([tool] { return !tool->windowHandle()->isExposed(); }, 5000);
+    WaitUntil([tool] { return !tool->windowHandle()->isExposed(); });
     Shot::WaitSettled(MainForm);
-    QTest::qWait(500);
     Check(!MainForm->isMinimized() && MainForm->windowHandle()->isExposed(),
           "the main window stays when " + tool->Caption() + " is minimised");
     MainForm->MenuItem("ViewVoiceMemoItem")->trigger();
-    Check(WaitUntil([tool] { return tool->windowHandle()->isExposed() && !tool->isMinimized(); }, 15000),
+    Check(WaitUntil([tool] { return tool->windowHandle()->isExposed() && !tool->isMinimized(); }),
           "the View menu brings " + tool->Caption() + " back");
     Shot::WaitSettled(tool);
 }
@@ -127,14 +116,14 @@ void CheckProjectWindow(const QMdiSubWindow* project, const std::string& what)
     // Where the tool windows leave room beside them.
     if (MainForm->ProjectWindowRoom() == viewport->rect()) return;
     for (TForm* tool : ToolWindows())
-        if (tool->isVisible()) Check(!frame.intersects(tool->frameGeometry()), what + " clear of " + tool->Caption());
+        if (tool->isVisible()) Check(!frame.intersects(FrameGeometry(tool)), what + " clear of " + tool->Caption());
 }
 
 // The project window the last File > New made, once shown.
 QMdiSubWindow* NewProject(std::size_t before)
 {
     const auto all = [] { return MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder); };
-    WaitUntil([&] { return std::size_t(all().size()) > before && all().back()->isVisible(); }, 15000);
+    WaitUntil([&] { return std::size_t(all().size()) > before && all().back()->isVisible(); });
     return std::size_t(all().size()) > before ? all().back() : nullptr;
 }
 
@@ -143,26 +132,26 @@ void CheckCameraWindow()
     TQM2ConnectForm* camera = QM2ConnectForm;
     QAction* item = MainForm->DeviceQM2WindowItem;
     item->trigger();
-    Check(
-        WaitUntil([camera] { return camera->windowHandle() && camera->windowHandle()->isExposed() && Shot::Framed(camera); },
-                  15000),
-        "the camera window shows");
+    Check(WaitUntil([camera] {
+              return camera->windowHandle() && camera->windowHandle()->isExposed() && Shot::Framed(camera);
+          }),
+          "the camera window shows");
     const QRect work = camera->screen()->availableGeometry();
-    WaitUntil([camera] { return camera->frameGeometry().width() > camera->width(); }, 5000);
+    WaitUntil([camera] { return FrameGeometry(camera).width() > camera->width(); });
     Shot::WaitSettled(camera);
-    std::printf("camera window %s\n", Text(camera->frameGeometry()).c_str());
-    Check(work.contains(camera->frameGeometry()), "the camera window opens inside the work area");
+    std::printf("camera window %s\n", Text(FrameGeometry(camera)).c_str());
+    Check(work.contains(FrameGeometry(camera)), "the camera window opens inside the work area");
 
     // The service column opened at the right edge of the work area.
-    camera->move(work.right() + 1 - camera->frameGeometry().width(), work.top() + 40);
-    WaitUntil([camera, work] { return camera->frameGeometry().right() == work.right(); }, 5000);
+    camera->move(work.right() + 1 - FrameGeometry(camera).width(), work.top() + 40);
+    WaitUntil([camera, work] { return FrameGeometry(camera).right() == work.right(); });
     Shot::WaitSettled(camera);
-    const int narrow = camera->frameGeometry().width();
+    const int narrow = FrameGeometry(camera).width();
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
-    WaitUntil([camera, narrow] { return camera->frameGeometry().width() != narrow; }, 5000);
+    WaitUntil([camera, narrow] { return FrameGeometry(camera).width() != narrow; });
     Shot::WaitSettled(camera);
-    std::printf("camera window with its service column %s\n", Text(camera->frameGeometry()).c_str());
-    Check(work.contains(camera->frameGeometry()), "the widened camera window inside the work area");
+    std::printf("camera window with its service column %s\n", Text(FrameGeometry(camera)).c_str());
+    Check(work.contains(FrameGeometry(camera)), "the widened camera window inside the work area");
     const QRect column(camera->ServiceStateGroupBox->mapToGlobal(QPoint(0, 0)), camera->ServiceStateGroupBox->size());
     Check(camera->geometry().contains(column), "the service column shows in the camera window");
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
@@ -170,47 +159,53 @@ void CheckCameraWindow()
 
     // Minimised, it comes back from the Devices menu.
     camera->showMinimized();
-    WaitUntil([camera] { return !camera->windowHandle()->isExposed(); }, 5000);
+    WaitUntil([camera] { return !camera->windowHandle()->isExposed(); });
     item->trigger();
-    Check(WaitUntil([camera] { return camera->windowHandle()->isExposed() && !camera->isMinimized(); }, 15000),
+    Check(WaitUntil([camera] { return camera->windowHandle()->isExposed() && !camera->isMinimized(); }),
           "Devices > Camera brings the minimised camera window back");
 
     // A click in the main window beside the camera window, which the window
     // manager answers by raising and activating the main window: the camera
     // window stays in front.
     for (TForm* tool : ToolWindows()) tool->Hide();
-    const QSize outer = camera->frameGeometry().size();
+    const QSize outer = FrameGeometry(camera).size();
     // Over the main window's client area, whole on the screen.
     camera->move(work.topLeft() +
                  QPoint(std::min(40, work.width() - outer.width()), std::min(100, work.height() - outer.height())));
     Shot::WaitSettled(camera);
     camera->activateWindow();
-    WaitUntil([camera] { return QApplication::activeWindow() == camera; }, 5000);
-    const QRect beside = camera->frameGeometry();
-    Check(Shot::ClickScreen(QPoint(beside.right() + 12, beside.center().y())), "a click made on the screen");
-    Check(WaitUntil([] { return QApplication::activeWindow() == MainForm; }, 5000),
-          "the click activates the main window");
-    QTest::qWait(300);
-    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) < 0.002; }, 15000),
+    WaitUntil([camera] { return QApplication::activeWindow() == camera; });
+    const auto mainAt = [camera] {
+        const QRect frame = Shot::SystemFrame(camera);
+        return QPoint(frame.right() + 12, frame.center().y());
+    };
+    Check(WaitUntil([mainAt] {
+              const QWidget* there = Shot::ClickTarget(mainAt());
+              return there && there->window() == MainForm;
+          }),
+          "the main window lies beside the camera window");
+    Check(Shot::ClickScreen(mainAt()), "a click made on the screen");
+    Check(WaitUntil([] { return QApplication::activeWindow() == MainForm; }), "the click activates the main window");
+    Shot::WindowManagerDone();
+    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) < 0.002; }),
           "a click in the main window leaves the camera window in front");
 
     // Covered by a tool window, Devices > Camera brings it forward; in
     // front, the command hides it, and the next one shows it again.
     TForm* cover = ToolWindows().front();
     cover->Show();
-    cover->move(camera->frameGeometry().topLeft() + QPoint(120, 120));
+    cover->move(FrameGeometry(camera).topLeft() + QPoint(120, 120));
     cover->activateWindow();
     Shot::WaitSettled(cover);
-    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) > 0.01; }, 15000),
+    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) > 0.01; }),
           cover->Caption() + " covers the camera window");
     item->trigger();
-    Check(WaitUntil([camera] { return camera->isVisible() && Shot::CoveredShare(camera) < 0.002; }, 15000),
+    Check(WaitUntil([camera] { return camera->isVisible() && Shot::CoveredShare(camera) < 0.002; }),
           "Devices > Camera brings the covered camera window forward");
     item->trigger();
-    Check(WaitUntil([camera] { return !camera->isVisible(); }, 5000),
-          "Devices > Camera hides the camera window in front");
+    Check(WaitUntil([camera] { return !camera->isVisible(); }), "Devices > Camera hides the camera window in front");
     item->trigger();
-    Check(WaitUntil([camera] { return camera->isVisible() && Shot::CoveredShare(camera) < 0.002; }, 15000),
+    Check(WaitUntil([camera] { return camera->isVisible() && Shot::CoveredShare(camera) < 0.002; }),
           "Devices > Camera shows the hidden camera window");
     cover->Hide();
 
@@ -218,13 +213,13 @@ void CheckCameraWindow()
     // area, beside the camera window where there is room, and the camera
     // window stays in front; so does a second File > New.
     camera->activateWindow();
-    WaitUntil([camera] { return QApplication::activeWindow() == camera; }, 5000);
+    WaitUntil([camera] { return QApplication::activeWindow() == camera; });
     std::size_t count = std::size_t(MainForm->ClientArea->subWindowList().size());
     QTest::keyClick(camera, Qt::Key_N, Qt::ControlModifier);
     QMdiSubWindow* project = NewProject(count);
     Check(project != nullptr, "Ctrl+N in the camera window makes a project");
     if (project) CheckProjectWindow(project, "the project made in the camera window");
-    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) < 0.002; }, 15000),
+    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) < 0.002; }),
           "the camera window stays in front of the new project");
     count = std::size_t(MainForm->ClientArea->subWindowList().size());
     MainForm->MenuItem("FileNewItem")->trigger();
@@ -236,14 +231,14 @@ void CheckCameraWindow()
     // project and the tiled ones lie clear of the tool windows.
     if (camera->InFront()) item->trigger();
     MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
-    WaitUntil(AllToolWindowsFramed, 15000);
+    WaitUntil(AllToolWindowsFramed);
     for (TForm* tool : ToolWindows()) Shot::WaitSettled(tool);
     count = std::size_t(MainForm->ClientArea->subWindowList().size());
     MainForm->MenuItem("FileNewItem")->trigger();
     project = NewProject(count);
     if (project) CheckProjectWindow(project, "a project opened beside arranged tool windows");
     MainForm->MenuItem("WindowTileItem")->trigger();
-    QTest::qWait(200);
+    Shot::WindowManagerDone();
     for (QMdiSubWindow* tiled : MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder))
         CheckProjectWindow(tiled, "a tiled project window");
 }
@@ -272,24 +267,18 @@ int main(int argc, char** argv)
     // The language source of the source tree stands in for the program folder's.
     ProgramFolder = IncludeTrailingPathDelimiter(args.Source);
 
-    // Polled from the program's own event loop: the start runs modal
-    // windows (the splash) that a wait here would hold up.
-    QTimer poll;
-    poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!MainForm || !MainForm->FirstTickDone || !Shot::Framed(MainForm)) return;
-        poll.stop();
+    Shot::RunStarted(app, wm, [&] {
         // The maximised main window settles before the windows are laid out.
-        QTest::qWait(500);
+        Shot::WaitSettled(MainForm);
         if (!arrangeFirst) {
             // A first start: each tool window opened with its key from the
             // View menu (Ctrl+F1 .. Ctrl+F7) comes up where the layout put it.
             for (int key = Qt::Key_F1; key <= Qt::Key_F7; ++key) {
                 MainForm->activateWindow();
-                WaitUntil([] { return QApplication::activeWindow() == MainForm; }, 5000);
+                WaitUntil([] { return QApplication::activeWindow() == MainForm; });
                 QTest::keyClick(MainForm, Qt::Key(key), Qt::ControlModifier);
             }
-            WaitUntil(AllToolWindowsFramed, 15000);
+            WaitUntil(AllToolWindowsFramed);
             for (TForm* tool : ToolWindows()) Shot::WaitSettled(tool);
             CheckToolWindows("first start");
         }
@@ -303,7 +292,7 @@ int main(int argc, char** argv)
         // One Arrange, whether the window manager has framed the windows
         // yet or not.
         MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
-        WaitUntil(AllToolWindowsFramed, 15000);
+        WaitUntil(AllToolWindowsFramed);
         for (TForm* tool : ToolWindows()) Shot::WaitSettled(tool);
         CheckToolWindows(arrangeFirst ? "arranged at a first start" : "arranged");
         Check(Shot::GrabScreen(args.Out), "picture saved");
@@ -311,9 +300,5 @@ int main(int argc, char** argv)
         if (camera) CheckCameraWindow();
         MainForm->Close();
     });
-    poll.start();
-    app.Run();
-    wm.terminate();
-    wm.waitForFinished(5000);
     return Check.End();
 }
