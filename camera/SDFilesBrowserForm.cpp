@@ -227,7 +227,8 @@ void TSDFilesBrowserForm::TellFilesNotFetched()
 {
     if (State != sdFetching) return;
     std::string text = LanguageText(7190139);
-    for (int n = FetchIndex; const VSDFileInfo* f = GetSelectedFile(n); ++n) text += "\n" + f->Name.Text();
+    for (int n = FetchIndex; const VSDFileInfo* f = GetSelectedFile(n); ++n)
+        text.append(1, '\n').append(f->Name.Text());
     SetState(sdFailed, StatusRed, 7190049);
     // Told from the event loop, after the handler that found the link gone.
     QTimer::singleShot(0, qApp, [text] {

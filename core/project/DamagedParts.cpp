@@ -98,10 +98,12 @@ std::string DamagedPartLines(const std::vector<TLoadReport::DamagedPart>& parts)
     std::string text;
     for (std::size_t i = 0; i < std::min(lines.size(), kShown); ++i) {
         const Line& l = lines[i];
-        if (!text.empty()) text += "\n";
-        text += l.item + ": " + LanguageText(l.name) + " " + LanguageText(StateText(l.mended, l.effect));
-        if (l.effect) text += " " + LanguageText(l.effect);
+        if (!text.empty()) text += '\n';
+        text.append(l.item).append(": ").append(LanguageText(l.name)).append(1, ' ');
+        text += LanguageText(StateText(l.mended, l.effect));
+        if (l.effect) text.append(1, ' ').append(LanguageText(l.effect));
     }
-    if (lines.size() > kShown) text += "\n" + LanguageText(9924299) + std::to_string(lines.size() - kShown);
+    if (lines.size() > kShown)
+        text.append(1, '\n').append(LanguageText(9924299)).append(std::to_string(lines.size() - kShown));
     return text;
 }

@@ -137,7 +137,7 @@ TEST(Bmp, RefusesHostileHeaders)
     ASSERT_TRUE(Decode(good).Width == 2);
     auto withField = [&](std::size_t offset, std::uint32_t v, int bytes = 4) {
         Bytes b = good;
-        for (int i = 0; i < bytes; ++i) b[offset + i] = std::uint8_t(v >> (8 * i));
+        for (int i = 0; i < bytes; ++i) b.at(offset + i) = std::uint8_t(v >> (8 * i));
         return b;
     };
     Bytes masks;
