@@ -366,8 +366,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e)
     // edge too.
     if (auto* form = watched != this ? dynamic_cast<TForm*>(watched) : nullptr;
         form && (type == QEvent::Show || type == QEvent::Resize || type == QEvent::WindowStateChange ||
-                 (type == QEvent::Move && form->isVisible() && !InWorkArea(form->BoundsRect()))))
+                 (type == QEvent::Move && form->isVisible() && !InWorkArea(form->BoundsRect())))) {
+        // Its exposure, once mapped, brings the rule back (see KeepWindowsPlaced).
+        if (QWindow* handle = form->windowHandle(); handle && type == QEvent::Show) handle->installEventFilter(this);
         QueuePlacement();
+    } else if (type == QEvent::Expose && watched != windowHandle()) {
+        QueuePlacement();
+    }
     if (plannedEntries_.empty()) return TForm::eventFilter(watched, e);
     if (watched == this || watched == windowHandle()) {
         if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange ||
@@ -442,10 +447,14 @@ void TMainForm::KeepWindowsPlaced()
 
     // The tool windows where they cover each other least, the ones the
     // layout is placing where it put them; Arrange's layout only where the
-    // windows as they are cannot be spread clear.
+    // windows as they are cannot be spread clear. A window the window
+    // manager is still mapping has no place of its own yet (it passes
+    // through the screen's corner on the way), so it waits for its
+    // exposure, which brings the rule back.
     std::vector<TRect> now(ToolCount + 1);
     for (int entry = 1; entry <= ToolCount; ++entry)
-        if (TForm* w = WindowRegistry.LayoutWindow(entry); Seen(w)) now[std::size_t(entry)] = w->BoundsRect();
+        if (TForm* w = WindowRegistry.LayoutWindow(entry); Seen(w) && w->windowHandle()->isExposed())
+            now[std::size_t(entry)] = w->BoundsRect();
     const TRect bars = MainBarsRect(area);
     std::vector<std::vector<TRect>> layouts{Spread(now, plannedEntries_, kReadingFirst, area, bars),
                                             Spread(now, plannedEntries_, kReadingLast, area, bars)};

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -131,20 +132,35 @@ void TForm::Hide() { hide(); }
 
 namespace {
 
+bool Whole(const QMargins& m) { return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0; }
+
+QMargins OwnMargins(const QWidget* w)
+{
+    const QRect outer = w->frameGeometry(), inner = w->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
 // What the frame adds around the client area; known once the window has
 // been shown with its decorations, zero before. The widget keeps the
 // margins it read until it next moves or resizes, and move() places the
-// frame by them, so they stay the measure; but margins read while the
-// window manager was still sizing a frame it had just put around the
-// client have sides below zero, and those sides are taken from the window
-// system, which reads them again when the manager states them.
+// frame by them, so they are the measure. Margins the window system has
+// read since the window manager framed the window are brought into the
+// widget first (it reads them again on any move event), so a window
+// framed since its last move is not placed as if it had no frame. Sides
+// read while the manager was still sizing the frame come out below zero;
+// those are taken from the window system.
 QMargins FrameOf(const QWidget* w)
 {
-    const QRect outer = w->frameGeometry(), inner = w->geometry();
-    QMargins m(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-               outer.bottom() - inner.bottom());
-    if (m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0) return m;
-    const QMargins now = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    QWindow* handle = w->windowHandle();
+    const QMargins now = handle ? handle->frameMargins() : QMargins();
+    QMargins m = OwnMargins(w);
+    if (m != now && !now.isNull() && Whole(now)) {
+        QMoveEvent refresh(handle->position(), handle->position());
+        QCoreApplication::sendEvent(handle, &refresh);
+        m = OwnMargins(w);
+    }
+    if (Whole(m)) return m;
     return QMargins(std::max(0, m.left()), std::max(0, m.top()), std::max(0, now.right()), std::max(0, now.bottom()));
 }
 

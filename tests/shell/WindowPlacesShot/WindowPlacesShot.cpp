@@ -57,6 +57,25 @@ bool AllToolWindowsFramed()
     return true;
 }
 
+// Runs the event loop until every tool window is framed and neither two of
+// the program's ticks nor a round trip through the window manager after
+// them move any of them: one window settled alone may still be moved by the
+// program's answer to another's move (a bounded number of rounds).
+void SettleToolWindows()
+{
+    WaitUntil(AllToolWindowsFramed);
+    std::vector<QRect> last;
+    for (int rounds = 0; rounds < 20; ++rounds) {
+        const int tick = GlobalTickCount;
+        WaitUntil([tick] { return GlobalTickCount >= tick + 2; });
+        if (!Shot::WindowManagerDone()) return;
+        std::vector<QRect> now;
+        for (TForm* tool : ToolWindows()) now.push_back(FrameGeometry(tool));
+        if (now == last && AllToolWindowsFramed()) return;
+        last = now;
+    }
+}
+
 void CheckToolWindows(const std::string& when)
 {
     std::printf("%s:\n", when.c_str());
@@ -231,8 +250,7 @@ void CheckCameraWindow()
     // project and the tiled ones lie clear of the tool windows.
     if (camera->InFront()) item->trigger();
     MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
-    WaitUntil(AllToolWindowsFramed);
-    for (TForm* tool : ToolWindows()) Shot::WaitSettled(tool);
+    SettleToolWindows();
     count = std::size_t(MainForm->ClientArea->subWindowList().size());
     MainForm->MenuItem("FileNewItem")->trigger();
     project = NewProject(count);
@@ -278,8 +296,7 @@ int main(int argc, char** argv)
                 WaitUntil([] { return QApplication::activeWindow() == MainForm; });
                 QTest::keyClick(MainForm, Qt::Key(key), Qt::ControlModifier);
             }
-            WaitUntil(AllToolWindowsFramed);
-            for (TForm* tool : ToolWindows()) Shot::WaitSettled(tool);
+            SettleToolWindows();
             CheckToolWindows("first start");
         }
         // A caption as long as a longer language makes it: the photo
@@ -292,8 +309,7 @@ int main(int argc, char** argv)
         // One Arrange, whether the window manager has framed the windows
         // yet or not.
         MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
-        WaitUntil(AllToolWindowsFramed);
-        for (TForm* tool : ToolWindows()) Shot::WaitSettled(tool);
+        SettleToolWindows();
         CheckToolWindows(arrangeFirst ? "arranged at a first start" : "arranged");
         Check(Shot::GrabScreen(args.Out), "picture saved");
         CheckToolWindowMinimised();
