@@ -146,7 +146,20 @@ QMdiSubWindow* NewProject(std::size_t before)
     return std::size_t(all().size()) > before ? all().back() : nullptr;
 }
 
-void CheckCameraWindow()
+// Whether the camera window comes to lie in front: whether all of it on the
+// screen shows what it paints. When it does not, the screen and the window's
+// own picture are kept beside the test's picture, named after the check.
+bool CameraInFront(QWidget* camera, const std::string& stem, const std::string& check)
+{
+    if (WaitUntil([camera] { return camera->isVisible() && Shot::CoveredShare(camera) < 0.002; })) return true;
+    std::printf("  %s: %.4f of the camera window differs from what it paints\n", check.c_str(),
+                Shot::CoveredShare(camera));
+    Shot::GrabScreen(stem + "-" + check + "-screen.png");
+    camera->grab().save(QString::fromStdString(stem + "-" + check + "-camera.png"));
+    return false;
+}
+
+void CheckCameraWindow(const std::string& stem)
 {
     TQM2ConnectForm* camera = QM2ConnectForm;
     QAction* item = MainForm->DeviceQM2WindowItem;
@@ -206,8 +219,7 @@ void CheckCameraWindow()
     Check(Shot::ClickScreen(mainAt()), "a click made on the screen");
     Check(WaitUntil([] { return QApplication::activeWindow() == MainForm; }), "the click activates the main window");
     Shot::WindowManagerDone();
-    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) < 0.002; }),
-          "a click in the main window leaves the camera window in front");
+    Check(CameraInFront(camera, stem, "click-in-main"), "a click in the main window leaves the camera window in front");
 
     // Covered by a tool window, Devices > Camera brings it forward; in
     // front, the command hides it, and the next one shows it again.
@@ -219,13 +231,11 @@ void CheckCameraWindow()
     Check(WaitUntil([camera] { return Shot::CoveredShare(camera) > 0.01; }),
           cover->Caption() + " covers the camera window");
     item->trigger();
-    Check(WaitUntil([camera] { return camera->isVisible() && Shot::CoveredShare(camera) < 0.002; }),
-          "Devices > Camera brings the covered camera window forward");
+    Check(CameraInFront(camera, stem, "brought-forward"), "Devices > Camera brings the covered camera window forward");
     item->trigger();
     Check(WaitUntil([camera] { return !camera->isVisible(); }), "Devices > Camera hides the camera window in front");
     item->trigger();
-    Check(WaitUntil([camera] { return camera->isVisible() && Shot::CoveredShare(camera) < 0.002; }),
-          "Devices > Camera shows the hidden camera window");
+    Check(CameraInFront(camera, stem, "shown-again"), "Devices > Camera shows the hidden camera window");
     cover->Hide();
 
     // Ctrl+N in the camera window: the new project shows whole in the client
@@ -238,8 +248,7 @@ void CheckCameraWindow()
     QMdiSubWindow* project = NewProject(count);
     Check(project != nullptr, "Ctrl+N in the camera window makes a project");
     if (project) CheckProjectWindow(project, "the project made in the camera window");
-    Check(WaitUntil([camera] { return Shot::CoveredShare(camera) < 0.002; }),
-          "the camera window stays in front of the new project");
+    Check(CameraInFront(camera, stem, "new-project"), "the camera window stays in front of the new project");
     count = std::size_t(MainForm->ClientArea->subWindowList().size());
     MainForm->MenuItem("FileNewItem")->trigger();
     project = NewProject(count);
@@ -313,7 +322,7 @@ int main(int argc, char** argv)
         CheckToolWindows(arrangeFirst ? "arranged at a first start" : "arranged");
         Check(Shot::GrabScreen(args.Out), "picture saved");
         CheckToolWindowMinimised();
-        if (camera) CheckCameraWindow();
+        if (camera) CheckCameraWindow(args.Out.substr(0, args.Out.rfind('.')));
         MainForm->Close();
     });
     return Check.End();
