@@ -108,6 +108,10 @@ void CheckToolWindowMinimised()
     WaitUntil([tool] { return QApplication::activeWindow() == tool; });
     tool->showMinimized();
     WaitUntil([tool] { return !tool->windowHandle()->isExposed(); });
+    // Unmapped is not yet minimised: the window manager has done with it
+    // only after a round trip, and a window shown again before that may be
+    // left iconic, as the camera window below.
+    Shot::WindowManagerDone();
     Shot::WaitSettled(MainForm);
     Check(!MainForm->isMinimized() && MainForm->windowHandle()->isExposed(),
           "the main window stays when " + tool->Caption() + " is minimised");
@@ -192,6 +196,7 @@ void CheckCameraWindow(const std::string& stem)
     // Minimised, it comes back from the Devices menu.
     camera->showMinimized();
     WaitUntil([camera] { return !camera->windowHandle()->isExposed(); });
+    Shot::WindowManagerDone();
     item->trigger();
     Check(WaitUntil([camera] { return camera->windowHandle()->isExposed() && !camera->isMinimized(); }),
           "Devices > Camera brings the minimised camera window back");
