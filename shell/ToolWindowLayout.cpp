@@ -362,9 +362,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e)
     const QEvent::Type type = e->type();
     // A window shown, grown or back from its icon may lie over another or
     // past the work area's edge; one the window manager moved (its own
-    // placement at mapping, a late answer to an earlier move) past that
-    // edge too.
-    if (auto* form = watched != this ? dynamic_cast<TForm*>(watched) : nullptr;
+    // placement at mapping, a late answer to an earlier move, a frame put
+    // back around the main window as it leaves its maximised state) past
+    // that edge too.
+    if (auto* form = dynamic_cast<TForm*>(watched);
         form && (type == QEvent::Show || type == QEvent::Resize || type == QEvent::WindowStateChange ||
                  (type == QEvent::Move && form->isVisible() && !InWorkArea(form->BoundsRect())))) {
         // Its exposure, once mapped, brings the rule back (see KeepWindowsPlaced).
@@ -391,6 +392,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e)
 
 void TMainForm::WatchPlacement()
 {
+    installEventFilter(this);
     for (int entry = 1; entry <= ToolCount; ++entry)
         if (TForm* w = WindowRegistry.LayoutWindow(entry)) w->installEventFilter(this);
     if (QM2ConnectForm) QM2ConnectForm->installEventFilter(this);

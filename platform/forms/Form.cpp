@@ -8,7 +8,6 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -142,26 +141,28 @@ QMargins OwnMargins(const QWidget* w)
 }
 
 // What the frame adds around the client area; known once the window has
-// been shown with its decorations, zero before. The widget keeps the
-// margins it read until it next moves or resizes, and move() places the
-// frame by them, so they are the measure. Margins the window system has
-// read since the window manager framed the window are brought into the
-// widget first (it reads them again on any move event), so a window
-// framed since its last move is not placed as if it had no frame. Sides
-// read while the manager was still sizing the frame come out below zero;
-// those are taken from the window system.
+// been shown with its decorations, zero before. The window system reads
+// the margins again whenever the window manager states them; the widget
+// keeps those it read at its last move or resize, so a window framed or
+// re-framed since (shown, maximised, back from its icon) holds stale ones.
+// The window system's are the measure once it has whole ones; sides it
+// reads below zero, while the manager is still sizing the frame, never
+// count.
 QMargins FrameOf(const QWidget* w)
 {
-    QWindow* handle = w->windowHandle();
-    const QMargins now = handle ? handle->frameMargins() : QMargins();
-    QMargins m = OwnMargins(w);
-    if (m != now && !now.isNull() && Whole(now)) {
-        QMoveEvent refresh(handle->position(), handle->position());
-        QCoreApplication::sendEvent(handle, &refresh);
-        m = OwnMargins(w);
-    }
+    const QMargins now = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    if (!now.isNull() && Whole(now)) return now;
+    const QMargins m = OwnMargins(w);
     if (Whole(m)) return m;
     return QMargins(std::max(0, m.left()), std::max(0, m.top()), std::max(0, now.right()), std::max(0, now.bottom()));
+}
+
+// How far move() places the frame from where it lies: move() and pos()
+// go by the widget's own margins.
+QPoint StaleOffset(const QWidget* w)
+{
+    const QMargins own = OwnMargins(w), frame = FrameOf(w);
+    return QPoint(own.left() - frame.left(), own.top() - frame.top());
 }
 
 }  // namespace
@@ -181,7 +182,7 @@ TRect TForm::BoundsRect() const
 {
     // A window's position is that of its frame, shown or not.
     QMargins frame = FrameMargins();
-    QPoint at = pos();
+    QPoint at = pos() + StaleOffset(this);
     return TRect(at.x(), at.y(), at.x() + width() + frame.left() + frame.right(),
                  at.y() + height() + frame.top() + frame.bottom());
 }
@@ -195,7 +196,7 @@ void TForm::SetBounds(const TRect& bounds)
     // framed by the window manager takes a move as the place of its client
     // area, and the frame goes around it (as PlaceOnScreen has it).
     const QPoint client = isVisible() && FrameOf(this).isNull() ? QPoint(frame.left(), frame.top()) : QPoint();
-    move(bounds.left + client.x(), bounds.top + client.y());
+    move(QPoint(bounds.left, bounds.top) + client - StaleOffset(this));
 }
 
 void TForm::SetVisible(bool visible)
@@ -261,7 +262,8 @@ void TForm::PlaceOnScreen()
     // Until the window manager has framed the window once, a move places its
     // client area and the frame goes around it; afterwards it places the frame.
     const QPoint client = FrameOf(this).isNull() ? QPoint(frame.left(), frame.top()) : QPoint();
-    QPoint at = pos() - client;
+    const QPoint stale = StaleOffset(this);
+    QPoint at = pos() + stale - client;
     // A frameless popup is placed by its own show handler.
     if (modalLoop_ && owner && !(windowFlags() & Qt::FramelessWindowHint)) {
         const QRect around = FrameGeometry(owner);
@@ -269,7 +271,7 @@ void TForm::PlaceOnScreen()
     }
     at.setX(std::clamp(at.x(), work.left(), std::max(work.left(), work.right() + 1 - outer.width())));
     at.setY(std::clamp(at.y(), work.top(), std::max(work.top(), work.bottom() + 1 - outer.height())));
-    if (at + client != pos()) move(at + client);
+    if (at + client != pos() + stale) move(at + client - stale);
 }
 
 namespace {
