@@ -26,7 +26,8 @@ TEST(CameraWindowPlace, LeavesTheMainBarsFreeWhereTheWorkAreaAllows)
         SCOPED_TRACE(c.name);
         const QPoint at = CameraWindowPlace(c.work, c.main, c.barsBottom, camera);
         EXPECT_EQ(at, c.at);
-        if (c.work.width() >= camera.width() && c.work.height() >= camera.height())
+        if (c.work.width() >= camera.width() && c.work.height() >= camera.height()) {
             EXPECT_TRUE(c.work.contains(QRect(at, camera))) << at.x() << "," << at.y();
+        }
     }
 }

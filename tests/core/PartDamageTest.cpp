@@ -173,7 +173,9 @@ TEST_F(PartDamageTest, EveryPartOfEveryItemDamagedIsToldByItemAndPart)
             ++unnamed;
         EXPECT_FALSE(o.box.empty()) << "no message, yet the save loses what the file held";
         EXPECT_TRUE(o.result.Modified);
-        if (!o.savesSame) EXPECT_TRUE(named || lost) << o.box;
+        if (!o.savesSame) {
+            EXPECT_TRUE(named || lost) << o.box;
+        }
     }
     std::printf("%zu cases: %d silent, %d told without the item, %d items lost whole\n", cases.size(), silent, unnamed,
                 itemsLost);

@@ -508,9 +508,10 @@ TEST(RecordLoaderTest, EveryFrameWholeIsKeptAndEveryOtherCountedWhicheverWayTheI
             const bool intact = to <= c.from || from >= c.to;
             if (from + 8 <= c.file.size()) ++present;
             if (!intact) ++touched;
-            if (intact && to <= c.file.size())
+            if (intact && to <= c.file.size()) {
                 EXPECT_NE(std::find(whole.frames.begin(), whole.frames.end(), samples[std::size_t(i)]), whole.frames.end())
                     << "whole frame " << i << " lost";
+            }
         }
         std::size_t f = 0;
         int changed = 0;

@@ -176,7 +176,9 @@ TEST_F(BadPixelFormsTest, DisabledNeighbourButtonsLookDisabled)
                 EXPECT_FALSE(red);
             } else {
                 EXPECT_EQ(red, a == 3 && b == 2) << "red only on the bad neighbour";
-                if (!red) EXPECT_LT(darkest, disabledText - 40);
+                if (!red) {
+                    EXPECT_LT(darkest, disabledText - 40);
+                }
             }
         }
     EXPECT_EQ(disabled, 16);

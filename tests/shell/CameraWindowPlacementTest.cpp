@@ -163,7 +163,9 @@ TEST_F(ShellTest, AProjectOpenedByAnyRoadComesToTheFrontOverTheCameraWindow)
             << "the main window with the project stayed behind the camera window";
         EXPECT_EQ(MainForm->ActiveProjectWindow(), MainForm->ProjectWindows().back());
         EXPECT_FALSE(MainForm->isMinimized());
-        if (road.minimised) EXPECT_TRUE(MainForm->isMaximized());
+        if (road.minimised) {
+            EXPECT_TRUE(MainForm->isMaximized());
+        }
     }
     EXPECT_TRUE(services.Boxes.empty());
 }

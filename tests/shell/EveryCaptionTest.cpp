@@ -133,7 +133,9 @@ TEST_F(CaptionFitTest, WindowsGrowForLongerCaptionsAndShrinkBackInEnglish)
     QApplication::processEvents();
     // Only widths change; where the windows stand is the placement's.
     for (const Seen& s : seen) {
-        if (!s.widget->isWindow()) EXPECT_EQ(s.widget->y(), s.english.y()) << s.widget->objectName().toStdString();
+        if (!s.widget->isWindow()) {
+            EXPECT_EQ(s.widget->y(), s.english.y()) << s.widget->objectName().toStdString();
+        }
         EXPECT_EQ(s.widget->height(), s.english.height()) << s.widget->objectName().toStdString();
     }
     EXPECT_GT(SelectAreaForm->width(), seen[0].english.width());

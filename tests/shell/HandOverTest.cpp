@@ -80,7 +80,9 @@ TEST(HandOverText, ALongListGoesAsSeveralTextsEachWithinTheLimits)
         for (const std::string& text : texts) {
             const bool names = text.starts_with(kOpenFileNamesHeader);
             EXPECT_LE(text.size(), names ? kHandOverNamesTextLimit : kHandOverTextLimit);
-            if (!names) EXPECT_EQ(SplitHandOverText(text)[0], kOpenFileListHeader);
+            if (!names) {
+                EXPECT_EQ(SplitHandOverText(text)[0], kOpenFileListHeader);
+            }
             const std::optional<V> files = HandOverTextFiles(text);
             ASSERT_TRUE(files);
             arrived.insert(arrived.end(), files->begin(), files->end());
@@ -409,7 +411,9 @@ TEST(HandOverServer, TextsWaitForTheStartAndAreRefusedByAClose)
         EXPECT_EQ(taken, opens ? 1 : 0);
         EXPECT_EQ(delivered, opens ? std::vector<std::string>{text} : std::vector<std::string>{});
         // Once closing, no one is there to take a text.
-        if (!opens) EXPECT_FALSE(SendToRunningInstance(text));
+        if (!opens) {
+            EXPECT_FALSE(SendToRunningInstance(text));
+        }
     }
 }
 

@@ -176,13 +176,17 @@ TEST_P(OpeningFocusTest, EveryWindowHasItsFirstFieldFocusedAtEveryOpening)
             EXPECT_EQ(NameOf(once.Focus), NameOf(n->second));
             continue;
         }
-        if (auto f = first.find(form); f != first.end()) EXPECT_EQ(NameOf(once.Focus), NameOf(f->second));
+        if (auto f = first.find(form); f != first.end()) {
+            EXPECT_EQ(NameOf(once.Focus), NameOf(f->second));
+        }
         if (!once.Fields) continue;
         ++withField;
         EXPECT_TRUE(once.Focus && TakesInput(once.Focus)) << NameOf(once.Focus) << " has the focus, not a field";
-        for (const Opening* o : {&once, &again})
-            if (!o->Typed.empty() || qobject_cast<QLineEdit*>(o->Focus))
+        for (const Opening* o : {&once, &again}) {
+            if (!o->Typed.empty() || qobject_cast<QLineEdit*>(o->Focus)) {
                 EXPECT_EQ(o->Typed, "7") << "the typed digit does not replace what " << NameOf(o->Focus) << " held";
+            }
+        }
     }
     std::printf("[ table    ] %s: %d windows opened twice, %d of them with fields\n",
                 GetParam() ? "Long" : "English", covered, withField);

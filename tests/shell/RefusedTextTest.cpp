@@ -158,7 +158,9 @@ TEST_P(RefusedTextTest, TextThatIsNoValueIsRefusedWhereItIsTyped)
         QApplication::processEvents();
         if (!row.inside) after = row.kept();
         // The settings' only field takes a folder's name.
-        if (row.form != EnvironmentForm) EXPECT_GT(fields, before) << "no field was typed into";
+        if (row.form != EnvironmentForm) {
+            EXPECT_GT(fields, before) << "no field was typed into";
+        }
         EXPECT_TRUE(after == kept) << "what the program keeps changed: " << Difference(kept, after);
         ++windows;
     }

@@ -79,7 +79,9 @@ TEST_F(ShellTest, NewAndTiledProjectWindowsLieWholeInTheAreaAndClearOfToolWindow
                 if (!f->isVisible()) continue;
                 SCOPED_TRACE(when + f->windowTitle().toStdString());
                 EXPECT_TRUE(area.contains(frameOf(f)));
-                if (c.clear) EXPECT_FALSE(frameOf(f).intersects(cover));
+                if (c.clear) {
+                    EXPECT_FALSE(frameOf(f).intersects(cover));
+                }
             }
         };
         // The last three, each where it opened.
@@ -87,7 +89,9 @@ TEST_F(ShellTest, NewAndTiledProjectWindowsLieWholeInTheAreaAndClearOfToolWindow
         for (int i = int(frames.size()) - 3; i < int(frames.size()); ++i) {
             SCOPED_TRACE(i);
             EXPECT_TRUE(area.contains(frameOf(frames[i])));
-            if (c.clear) EXPECT_FALSE(frameOf(frames[i]).intersects(cover));
+            if (c.clear) {
+                EXPECT_FALSE(frameOf(frames[i]).intersects(cover));
+            }
         }
         MainForm->MenuItem("WindowTileItem")->trigger();
         Pump(100);

@@ -148,12 +148,15 @@ TEST_F(SequenceBarLayout, EveryTiledWidthShowsAllButtonsApartAndNarrowerDropsThe
                 EXPECT_FALSE(shown[i].second.intersects(shown[j].second))
                     << name << " / " << shown[j].first->objectName().toStdString();
         }
-        for (QLabel* panel : {w->SeqPosPanel, w->SeqTimePanel})
-            if (panel->isVisibleTo(w))
+        for (QLabel* panel : {w->SeqPosPanel, w->SeqTimePanel}) {
+            if (panel->isVisibleTo(w)) {
                 EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width())
                     << panel->objectName().toStdString() << " cut: " << panel->text().toStdString();
-        if (frame->width() >= kNarrowestTiled)
+            }
+        }
+        if (frame->width() >= kNarrowestTiled) {
             for (QToolButton* b : buttons) EXPECT_TRUE(b->isVisibleTo(w)) << b->objectName().toStdString();
+        }
         if (::testing::Test::HasFailure()) break;
     }
     // Wide again: everything is back.

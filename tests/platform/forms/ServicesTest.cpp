@@ -262,7 +262,9 @@ TEST(Services, AMessageBoxStaysInsideTheWorkAreaWhateverItsText)
         EXPECT_TRUE(area.contains(shown.frame))
             << shown.frame.x() << "," << shown.frame.y() << " " << shown.frame.width() << "x" << shown.frame.height();
         EXPECT_TRUE(area.contains(shown.button));
-        if (c.whole) EXPECT_EQ(shown.text.toStdString(), c.text);
+        if (c.whole) {
+            EXPECT_EQ(shown.text.toStdString(), c.text);
+        }
         for (const std::string& part : c.shows)
             EXPECT_TRUE(shown.text.contains(QString::fromStdString(part))) << part << "\nin\n"
                                                                            << shown.text.left(400).toStdString();

@@ -239,7 +239,9 @@ TEST(SerialPort, WritesAndGivesUpOnAStuckLine)
                                      char drained[4096];
                                      while (!done) {
                                          pollfd p{pty.Master(), POLLIN, 0};
-                                         if (::poll(&p, 1, 50) == 1) EXPECT_GT(::read(pty.Master(), drained, sizeof drained), 0);
+                                         if (::poll(&p, 1, 50) == 1) {
+                                             EXPECT_GT(::read(pty.Master(), drained, sizeof drained), 0);
+                                         }
                                      }
                                  });
     EXPECT_EQ(sent, int(line.size()));
