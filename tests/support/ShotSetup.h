@@ -191,14 +191,6 @@ inline double CoveredShare(QWidget* widget)
     return double(differ) / double(own.width() * own.height());
 }
 
-// The window with its frame as the window system tells it now; the widget's
-// own frame geometry keeps margins it read before the manager framed it
-// until it next moves or resizes.
-inline QRect SystemFrame(const QWidget* w)
-{
-    return w->windowHandle() ? w->geometry().marginsAdded(w->windowHandle()->frameMargins()) : FrameGeometry(w);
-}
-
 // Whether the window manager has put a frame around the window, as the
 // window system tells it now: the widget's own frame geometry is updated
 // only when the window moves or resizes, and a window shown again where it

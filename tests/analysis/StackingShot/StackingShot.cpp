@@ -51,12 +51,12 @@ bool FullyVisible(QWidget* window)
 
 bool InsideWorkArea(const QWidget* window)
 {
-    return window->screen()->availableGeometry().contains(Shot::SystemFrame(window));
+    return window->screen()->availableGeometry().contains(FrameGeometry(window));
 }
 
 bool CentredOn(const QWidget* dialog, const QWidget* owner)
 {
-    const QPoint d = Shot::SystemFrame(dialog).center() - Shot::SystemFrame(owner).center();
+    const QPoint d = FrameGeometry(dialog).center() - FrameGeometry(owner).center();
     return std::abs(d.x()) <= 2 && std::abs(d.y()) <= 2;
 }
 
