@@ -70,6 +70,13 @@ inline bool ParseArguments(int argc, char** argv, const char* usage, Arguments& 
     return ParseArguments(argc, argv, usage, {&args.Out, &args.Folder, &args.Source, &fourth});
 }
 
+// "left,top widthxheight".
+inline std::string Text(const QRect& r)
+{
+    return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
 // Writes the sample project to file, its folder created when missing; false
 // with the reason printed.
 inline bool WriteSampleProject(const std::string& file)

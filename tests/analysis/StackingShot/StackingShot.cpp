@@ -71,7 +71,9 @@ void ModalFrom(QWidget* owner, TForm* dialog, const std::string& what, bool cent
         Shot::WaitSettled(dialog);
         Check(dialog->windowHandle()->transientParent() == owner->windowHandle(), what + " belongs to its owner");
         Check(InsideWorkArea(dialog), what + " inside the work area");
-        if (centred) Check(CentredOn(dialog, owner), what + " centred on its owner");
+        if (centred)
+            Check(CentredOn(dialog, owner), what + " centred on its owner (" + Shot::Text(FrameGeometry(dialog)) +
+                                                 " on " + Shot::Text(FrameGeometry(owner)) + ")");
         dialog->SetModalResult(mrOk);
     });
     dialog->ShowModal();
