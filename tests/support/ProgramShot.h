@@ -60,11 +60,4 @@ inline std::vector<TForm*> ToolWindows()
     return tools;
 }
 
-// "left,top widthxheight".
-inline std::string Text(const QRect& r)
-{
-    return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height());
-}
-
 }  // namespace Shot

@@ -70,6 +70,13 @@ inline bool ParseArguments(int argc, char** argv, const char* usage, Arguments& 
     return ParseArguments(argc, argv, usage, {&args.Out, &args.Folder, &args.Source, &fourth});
 }
 
+// "left,top widthxheight".
+inline std::string Text(const QRect& r)
+{
+    return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
 // Writes the sample project to file, its folder created when missing; false
 // with the reason printed.
 inline bool WriteSampleProject(const std::string& file)
@@ -189,14 +196,6 @@ inline double CoveredShare(QWidget* widget)
     for (int y = 0; y < own.height(); ++y)
         for (int x = 0; x < own.width(); ++x) differ += own.pixel(x, y) != seen.pixel(x, y);
     return double(differ) / double(own.width() * own.height());
-}
-
-// The window with its frame as the window system tells it now; the widget's
-// own frame geometry keeps margins it read before the manager framed it
-// until it next moves or resizes.
-inline QRect SystemFrame(const QWidget* w)
-{
-    return w->windowHandle() ? w->geometry().marginsAdded(w->windowHandle()->frameMargins()) : FrameGeometry(w);
 }
 
 // Whether the window manager has put a frame around the window, as the

@@ -15,8 +15,11 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
 
@@ -134,6 +137,35 @@ private:
     bool managed_ = false, marked_ = false, answered_ = false;
 };
 
+// Openbox's settings as installed, without the iconify animation; the
+// file's path, empty (with the reason printed) when they cannot be read.
+// The animation glides a window's frame back from its icon on openbox's
+// own clock, and a maximised window the manager configures on the way is
+// told at a passing place (Qt asks the server where it is) until the
+// manager's last word at the end: no round trip waits for that end.
+inline QString WindowManagerSettings()
+{
+    static QTemporaryDir folder;
+    QFile installed("/etc/xdg/openbox/rc.xml");
+    if (!folder.isValid() || !installed.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "openbox's settings cannot be read (scripts/setup installs it)\n");
+        return {};
+    }
+    QString settings = QString::fromUtf8(installed.readAll());
+    const QRegularExpression animate("<animateIconify>[^<]*</animateIconify>");
+    if (!settings.contains(animate)) {
+        std::fprintf(stderr, "openbox's settings do not name the iconify animation\n");
+        return {};
+    }
+    settings.replace(animate, "<animateIconify>no</animateIconify>");
+    QFile own(folder.filePath("rc.xml"));
+    if (!own.open(QIODevice::WriteOnly) || own.write(settings.toUtf8()) < 0 || !own.flush()) {
+        std::fprintf(stderr, "openbox's settings cannot be written\n");
+        return {};
+    }
+    return own.fileName();
+}
+
 // Starts openbox on the display and waits until it manages the windows
 // mapped from now on, so the windows shown next are framed by it; false,
 // with the reason printed, when it does not start or never gets there.
@@ -144,7 +176,10 @@ private:
 inline bool StartWindowManager(QProcess& wm)
 {
     const QByteArray ready = "quirn: the window manager is ready";
-    wm.start("openbox", {"--sm-disable", "--startup", "echo " + QString::fromLatin1(ready)});
+    const QString settings = WindowManagerSettings();
+    if (settings.isEmpty()) return false;
+    wm.start("openbox",
+             {"--sm-disable", "--config-file", settings, "--startup", "echo " + QString::fromLatin1(ready)});
     if (!wm.waitForStarted(10000)) {
         std::fprintf(stderr, "openbox did not start (scripts/setup installs it)\n");
         return false;

@@ -51,12 +51,12 @@ bool FullyVisible(QWidget* window)
 
 bool InsideWorkArea(const QWidget* window)
 {
-    return window->screen()->availableGeometry().contains(Shot::SystemFrame(window));
+    return window->screen()->availableGeometry().contains(FrameGeometry(window));
 }
 
 bool CentredOn(const QWidget* dialog, const QWidget* owner)
 {
-    const QPoint d = Shot::SystemFrame(dialog).center() - Shot::SystemFrame(owner).center();
+    const QPoint d = FrameGeometry(dialog).center() - FrameGeometry(owner).center();
     return std::abs(d.x()) <= 2 && std::abs(d.y()) <= 2;
 }
 
@@ -71,7 +71,9 @@ void ModalFrom(QWidget* owner, TForm* dialog, const std::string& what, bool cent
         Shot::WaitSettled(dialog);
         Check(dialog->windowHandle()->transientParent() == owner->windowHandle(), what + " belongs to its owner");
         Check(InsideWorkArea(dialog), what + " inside the work area");
-        if (centred) Check(CentredOn(dialog, owner), what + " centred on its owner");
+        if (centred)
+            Check(CentredOn(dialog, owner), what + " centred on its owner (" + Shot::Text(FrameGeometry(dialog)) +
+                                                 " on " + Shot::Text(FrameGeometry(owner)) + ")");
         dialog->SetModalResult(mrOk);
     });
     dialog->ShowModal();

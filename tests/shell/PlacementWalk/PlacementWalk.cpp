@@ -244,7 +244,8 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
             Expect(o.topLeft() != frame.topLeft(), name, "at the place of " + other->windowTitle().toStdString());
             // The start of its title bar: its icon and the first words.
             const QRect title(o.left(), o.top(), std::min(o.width(), 160), other->widget() ? other->widget()->y() : 24);
-            Expect(!frame.intersects(title), name, "over the title bar of " + other->windowTitle().toStdString());
+            Expect(!frame.intersects(title), name,
+                   Text(frame) + " over the title bar of " + other->windowTitle().toStdString() + " " + Text(o));
         }
         if (roomBeside)
             for (const QWidget* c : covers)

@@ -213,7 +213,7 @@ void CheckCameraWindow(const std::string& stem)
     camera->activateWindow();
     WaitUntil([camera] { return QApplication::activeWindow() == camera; });
     const auto mainAt = [camera] {
-        const QRect frame = Shot::SystemFrame(camera);
+        const QRect frame = FrameGeometry(camera);
         return QPoint(frame.right() + 12, frame.center().y());
     };
     Check(WaitUntil([mainAt] {
