@@ -452,10 +452,12 @@ void TMainForm::KeepWindowsPlaced()
     // windows as they are cannot be spread clear. A window the window
     // manager is still mapping has no place of its own yet (it passes
     // through the screen's corner on the way), so it waits for its
-    // exposure, which brings the rule back.
+    // exposure, which brings the rule back. One the user maximised keeps
+    // the manager's place, as the other windows do.
     std::vector<TRect> now(ToolCount + 1);
     for (int entry = 1; entry <= ToolCount; ++entry)
-        if (TForm* w = WindowRegistry.LayoutWindow(entry); Seen(w) && w->windowHandle()->isExposed())
+        if (TForm* w = WindowRegistry.LayoutWindow(entry);
+            Seen(w) && !w->isMaximized() && !w->isFullScreen() && w->windowHandle()->isExposed())
             now[std::size_t(entry)] = w->BoundsRect();
     const TRect bars = MainBarsRect(area);
     std::vector<std::vector<TRect>> layouts{Spread(now, plannedEntries_, kReadingFirst, area, bars),

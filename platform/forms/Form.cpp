@@ -189,6 +189,12 @@ TRect TForm::BoundsRect() const
 
 void TForm::SetBounds(const TRect& bounds)
 {
+    // Qt takes a new geometry for a maximised or full-screen window as the
+    // end of that state without telling the window manager, which keeps the
+    // window at its size: the window would lay out less than it shows. The
+    // state is left first, as the frame's Restore button does.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
     QMargins frame = FrameMargins();
     resize(std::max(1, bounds.Width() - frame.left() - frame.right()),
            std::max(1, bounds.Height() - frame.top() - frame.bottom()));
