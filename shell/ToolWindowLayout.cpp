@@ -294,8 +294,10 @@ QRect TMainForm::ProjectWindowRoom() const
     std::vector<const QWidget*> windows;
     for (int i = 0; i < ToolCount; ++i) windows.push_back(WindowRegistry.LayoutWindow(i + 1));
     windows.push_back(QM2ConnectForm);
+    // One minimised with the main window (the window manager takes them
+    // together) comes back with it: projects opened meanwhile keep clear.
     for (const QWidget* w : windows)
-        if (w && w->isVisible() && !w->isMinimized()) {
+        if (w && w->isVisible() && (!w->isMinimized() || isMinimized())) {
             const QRect frame = FrameGeometry(w);
             covers.emplace_back(viewport->mapFromGlobal(frame.topLeft()), frame.size());
         }

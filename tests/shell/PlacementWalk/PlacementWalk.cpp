@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -180,6 +181,7 @@ private:
     // The project windows the cascade placed, not since tiled or cascaded.
     std::set<const QMdiSubWindow*> cascaded_;
     std::set<std::string> outOfPlace_;
+    std::deque<std::string> recent_;
     int faults_ = 0;
 };
 
@@ -187,7 +189,14 @@ void Walk::Expect(bool ok, const std::string& window, const std::string& what)
 {
     ++checks_;
     if (ok) return;
-    ++faults_;
+    if (faults_++ == 0) {
+        // How the walk got there: the steps before and every window then.
+        for (const std::string& step : recent_) std::printf("  after %s\n", step.c_str());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = dynamic_cast<const TForm*>(w); form && form->isVisible())
+                std::printf("  then %s %s%s%s\n", form->Caption().c_str(), Text(FrameGeometry(form)).c_str(),
+                            form->isMaximized() ? " maximised" : "", form->isMinimized() ? " minimised" : "");
+    }
     outOfPlace_.insert(window);
     std::printf("  step %d (%s, %s, %dx%d): %s %s\n", steps_, gesture_.c_str(), kLanguages[language_],
                 kScreens[screen_].width(), kScreens[screen_].height(), window.c_str(), what.c_str());
@@ -270,6 +279,9 @@ void Walk::Step(const std::string& gesture, const std::function<void()>& act)
 {
     ++steps_;
     gesture_ = gesture;
+    recent_.push_back(std::to_string(steps_) + " " + gesture + ", " + kLanguages[language_] + ", " +
+                      std::to_string(kScreens[screen_].width()) + "x" + std::to_string(kScreens[screen_].height()));
+    if (recent_.size() > 12) recent_.pop_front();
     ++stepsIn_[std::string(kLanguages[language_]) + " " + std::to_string(kScreens[screen_].width()) + "x" +
                std::to_string(kScreens[screen_].height())];
     const std::vector<QMdiSubWindow*> before = ProjectFrames();
@@ -453,7 +465,29 @@ void Walk::Run(int steps, unsigned seed)
         case 4:
             if (pick(3) == 0) {
                 const int count = 2 + pick(4);
-                Step("second start with " + std::to_string(count) + " names", [this, count] { SecondStart(count); });
+                // Every other count to the minimised main window, which
+                // comes back in the state it had.
+                const bool minimised = count % 2 == 1;
+                Step("second start with " + std::to_string(count) + " names" +
+                         (minimised ? " to the minimised main window" : ""),
+                     [this, count, minimised] {
+                         const auto stateOf = [] {
+                             return MainForm->windowState() &
+                                    (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+                         };
+                         const Qt::WindowStates state = stateOf();
+                         if (minimised) {
+                             MainForm->showMinimized();
+                             WaitUntil([] { return !MainForm->windowHandle()->isExposed(); });
+                             Shot::WindowManagerDone();
+                         }
+                         SecondStart(count);
+                         if (minimised)
+                             Expect(WaitUntil([state, stateOf] {
+                                        return stateOf() == state && MainForm->windowHandle()->isExposed();
+                                    }),
+                                    MainForm->Caption(), "does not come back as it was from minimised");
+                     });
             }
             break;
         case 5:
