@@ -128,7 +128,7 @@ void TMainForm::OpenFileInFront(const std::string& fileName, bool isNew)
 void TMainForm::ShowInFront()
 {
     if (!isVisible()) return;
-    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (isMinimized()) BringBack();
     raise();
     activateWindow();
 }

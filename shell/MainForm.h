@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -286,8 +287,12 @@ protected:
     // Follows the main window and the planned tool windows as the window
     // manager frames, maximises and maps them.
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    // The stored rectangle of a layout loaded while the window was
+    // maximised, taken when it leaves that state.
+    std::optional<TRect> restoreBounds_;
     // The tool windows the layout places (layout entries 1..7) follow its
     // plan until each has been shown and framed by the window manager: the
     // plan changes as the main window is maximised and framed, and a

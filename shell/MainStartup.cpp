@@ -167,7 +167,16 @@ TRect PlacedBounds(std::int32_t left, std::int32_t top, std::int32_t width, std:
 void TMainForm::LoadWindowLayout()
 {
     const WindowPlacement& main = Preferences.WindowLayoutPrefs[0];
-    SetBounds(PlacedBounds(main.Left, main.Top, main.Width, main.Height));
+    const TRect bounds = PlacedBounds(main.Left, main.Top, main.Width, main.Height);
+    // A window maximised already keeps its size until it leaves the state: a
+    // new geometry would leave it, and a maximise asked in the same turn
+    // reaches the window manager before it ever tells the new size, so the
+    // window would lay out the stored size inside the maximised one.
+    restoreBounds_.reset();
+    if (main.Maximized && isMaximized())
+        restoreBounds_ = bounds;
+    else
+        SetBounds(bounds);
     if (main.Maximized) showMaximized();
     // A window never placed (its entry still the default) goes to its place
     // along the screen's right edge, off the project windows' trees.
@@ -195,6 +204,17 @@ void TMainForm::LoadWindowLayout()
             window->SetVisible(Preferences.WindowLayoutPrefs[i].Visible != 0);
     // Stored places from another screen or language may overlap or leave it.
     QueuePlacement();
+}
+
+void TMainForm::changeEvent(QEvent* e)
+{
+    TForm::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !restoreBounds_ ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        return;
+    const TRect bounds = *restoreBounds_;
+    restoreBounds_.reset();
+    SetBounds(bounds);
 }
 
 void TMainForm::SaveWindowLayout()

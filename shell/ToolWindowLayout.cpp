@@ -294,8 +294,10 @@ QRect TMainForm::ProjectWindowRoom() const
     std::vector<const QWidget*> windows;
     for (int i = 0; i < ToolCount; ++i) windows.push_back(WindowRegistry.LayoutWindow(i + 1));
     windows.push_back(QM2ConnectForm);
+    // One minimised with the main window (the window manager takes them
+    // together) comes back with it: projects opened meanwhile keep clear.
     for (const QWidget* w : windows)
-        if (w && w->isVisible() && !w->isMinimized()) {
+        if (w && w->isVisible() && (!w->isMinimized() || isMinimized())) {
             const QRect frame = FrameGeometry(w);
             covers.emplace_back(viewport->mapFromGlobal(frame.topLeft()), frame.size());
         }
@@ -452,10 +454,12 @@ void TMainForm::KeepWindowsPlaced()
     // windows as they are cannot be spread clear. A window the window
     // manager is still mapping has no place of its own yet (it passes
     // through the screen's corner on the way), so it waits for its
-    // exposure, which brings the rule back.
+    // exposure, which brings the rule back. One the user maximised keeps
+    // the manager's place, as the other windows do.
     std::vector<TRect> now(ToolCount + 1);
     for (int entry = 1; entry <= ToolCount; ++entry)
-        if (TForm* w = WindowRegistry.LayoutWindow(entry); Seen(w) && w->windowHandle()->isExposed())
+        if (TForm* w = WindowRegistry.LayoutWindow(entry);
+            Seen(w) && !w->isMaximized() && !w->isFullScreen() && w->windowHandle()->isExposed())
             now[std::size_t(entry)] = w->BoundsRect();
     const TRect bars = MainBarsRect(area);
     std::vector<std::vector<TRect>> layouts{Spread(now, plannedEntries_, kReadingFirst, area, bars),

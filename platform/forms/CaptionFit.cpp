@@ -219,6 +219,10 @@ int CaptionShortfall(const QWidget& control)
 
 void FitCaptions(QWidget& window)
 {
+    // A maximised or full-screen window has the window manager's size, and
+    // Qt would take a new one as the end of that state without telling the
+    // manager.
+    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
     Unfit(window);
     UnfitMinimum(window);
     // The window's widths as planned go back, also when a layout or a

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -96,7 +98,7 @@ void TakeActivation(QWidget* window)
 void TForm::Show()
 {
     // Shown means seen: a minimised window comes back at its size.
-    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (isMinimized()) BringBack();
     show();
     raise();
     TakeActivation(this);
@@ -189,6 +191,12 @@ TRect TForm::BoundsRect() const
 
 void TForm::SetBounds(const TRect& bounds)
 {
+    // Qt takes a new geometry for a maximised or full-screen window as the
+    // end of that state without telling the window manager, which keeps the
+    // window at its size: the window would lay out less than it shows. The
+    // state is left first, as the frame's Restore button does.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
     QMargins frame = FrameMargins();
     resize(std::max(1, bounds.Width() - frame.left() - frame.right()),
            std::max(1, bounds.Height() - frame.top() - frame.bottom()));
@@ -483,6 +491,24 @@ void TForm::changeEvent(QEvent* e)
     auto* active = dynamic_cast<TForm*>(QApplication::activeWindow());
     if (!active || active == this || !active->KeptAboveMain()) return;
     active->hide();
+    BringBack();
+}
+
+void TForm::BringBack()
+{
+    // Under X a client takes its window out of the minimised state by mapping
+    // it, which leaves the window manager's other states alone. Qt's road
+    // takes a maximised state off and puts it back: the window manager
+    // restores the normal size in between, and Qt misses the resize that
+    // follows, so the widget would lay out its normal size inside the
+    // maximised window. Only where the windows are the X server's: the
+    // off-screen platform may hold an X connection of its own, without them.
+    if (QGuiApplication::platformName() == "xcb" && isVisible() && windowHandle())
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->connection()) {
+            xcb_map_window(x11->connection(), xcb_window_t(windowHandle()->winId()));
+            xcb_flush(x11->connection());
+            return;
+        }
     setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 

@@ -71,6 +71,9 @@ public:
     // Shows the window above the others, restored when it was minimised.
     void Show();
     void Hide();
+    // Out of the minimised state, into the one the window had before it
+    // (maximised stays maximised).
+    void BringBack();
     bool Visible() const { return isVisible(); }
     // Shown, not minimised, and not covered by a window of the program that
     // came forward after it (other than the main window when it is kept

@@ -338,16 +338,23 @@ TEST_F(ShellTest, WindowLayoutRestoresMaximisedOverItsNormalRectangle)
     Start(12);
     WindowPlacement& main = Preferences.WindowLayoutPrefs[0];
     main = {40, 30, 700, 500, 1, 1};
-    MainForm->LoadWindowLayout();
-    EXPECT_TRUE(MainForm->isMaximized());
-    // The stored size is the outer one, frame included.
-    const QRect frame = MainForm->frameGeometry(), client = MainForm->geometry();
-    EXPECT_EQ(MainForm->normalGeometry().size(), QSize(700, 500) - (frame.size() - client.size()));
-    // Saving while maximised keeps the stored rectangle.
+    // Loaded twice, the second time over the maximised window. Restored,
+    // the window has the stored rectangle, the outer one (frame included).
+    for (int load = 0; load < 2; ++load) {
+        MainForm->LoadWindowLayout();
+        EXPECT_TRUE(MainForm->isMaximized());
+        // Saving while maximised keeps the stored rectangle.
+        main = {1, 2, 333, 444, 0, 0};
+        MainForm->SaveWindowLayout();
+        EXPECT_EQ(main, (WindowPlacement{1, 2, 333, 444, 1, 1}));
+        main = {40, 30, 700, 500, 1, 1};
+        if (load == 0) continue;
+        MainForm->showNormal();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(MainForm->BoundsRect().Width(), 700);
+        EXPECT_EQ(MainForm->BoundsRect().Height(), 500);
+    }
     main = {1, 2, 333, 444, 0, 0};
-    MainForm->SaveWindowLayout();
-    EXPECT_EQ(main, (WindowPlacement{1, 2, 333, 444, 1, 1}));
-    MainForm->showNormal();
     MainForm->SetBounds(TRect(50, 60, 690, 540));
     MainForm->SaveWindowLayout();
     EXPECT_EQ(main.Width, 640);

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -180,6 +181,7 @@ private:
     // The project windows the cascade placed, not since tiled or cascaded.
     std::set<const QMdiSubWindow*> cascaded_;
     std::set<std::string> outOfPlace_;
+    std::deque<std::string> recent_;
     int faults_ = 0;
 };
 
@@ -187,7 +189,14 @@ void Walk::Expect(bool ok, const std::string& window, const std::string& what)
 {
     ++checks_;
     if (ok) return;
-    ++faults_;
+    if (faults_++ == 0) {
+        // How the walk got there: the steps before and every window then.
+        for (const std::string& step : recent_) std::printf("  after %s\n", step.c_str());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = dynamic_cast<const TForm*>(w); form && form->isVisible())
+                std::printf("  then %s %s%s%s\n", form->Caption().c_str(), Text(FrameGeometry(form)).c_str(),
+                            form->isMaximized() ? " maximised" : "", form->isMinimized() ? " minimised" : "");
+    }
     outOfPlace_.insert(window);
     std::printf("  step %d (%s, %s, %dx%d): %s %s\n", steps_, gesture_.c_str(), kLanguages[language_],
                 kScreens[screen_].width(), kScreens[screen_].height(), window.c_str(), what.c_str());
@@ -199,14 +208,19 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
     std::vector<const TForm*> shown;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* form = dynamic_cast<const TForm*>(w); Seen(form)) shown.push_back(form);
-    for (const TForm* w : shown)
+    for (const TForm* w : shown) {
         Expect(work.contains(FrameGeometry(w)), w->Caption(),
                Text(FrameGeometry(w)) + " leaves the work area " + Text(work));
+        // What the window lays out is what it shows.
+        Expect(w->geometry() == w->windowHandle()->geometry(), w->Caption(),
+               "lays out " + Text(w->geometry()) + " in its window " + Text(w->windowHandle()->geometry()));
+    }
 
     std::vector<const TForm*> tools;
     long long toolArea = 0;
+    // A maximised one has the window manager's place.
     for (const TForm* w : ToolWindows())
-        if (Seen(w)) {
+        if (Seen(w) && !w->isMaximized()) {
             tools.push_back(w);
             toolArea += 1LL * FrameGeometry(w).width() * FrameGeometry(w).height();
         }
@@ -225,7 +239,9 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
     // Each project window the step made.
     const QWidget* viewport = MainForm->ClientArea->viewport();
     const QRect client = GlobalRect(viewport);
-    const bool roomBeside = MainForm->ProjectWindowRoom() != viewport->rect();
+    const QRect projectRoom = MainForm->ProjectWindowRoom();
+    const bool roomBeside = projectRoom != viewport->rect();
+    const QPoint roomEnd = viewport->mapToGlobal(projectRoom.bottomRight());
     std::vector<const QWidget*> covers(tools.begin(), tools.end());
     if (Seen(QM2ConnectForm)) covers.push_back(QM2ConnectForm);
     const std::vector<QMdiSubWindow*> all = ProjectFrames();
@@ -236,7 +252,11 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
         const std::string name = "project " + made->windowTitle().toStdString();
         Expect(client.contains(frame), name, Text(frame) + " leaves the client area " + Text(client));
         // Each against those the cascade placed before it, which it lies
-        // over (tiled and cascaded ones have the Window menu's places).
+        // over (tiled and cascaded ones have the Window menu's places). A
+        // window that ends in the room's far corner has come to where the
+        // cascade shrinks its windows: the room is used up, and it may lie
+        // over a title bar.
+        const bool roomUsedUp = frame.bottomRight() == roomEnd;
         for (std::size_t k = 0; k < m; ++k) {
             QMdiSubWindow* other = all[k];
             if (!other->isVisible() || other->isMinimized() || !cascaded_.count(other)) continue;
@@ -244,7 +264,7 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
             Expect(o.topLeft() != frame.topLeft(), name, "at the place of " + other->windowTitle().toStdString());
             // The start of its title bar: its icon and the first words.
             const QRect title(o.left(), o.top(), std::min(o.width(), 160), other->widget() ? other->widget()->y() : 24);
-            Expect(!frame.intersects(title), name,
+            Expect(roomUsedUp || !frame.intersects(title), name,
                    Text(frame) + " over the title bar of " + other->windowTitle().toStdString() + " " + Text(o));
         }
         if (roomBeside)
@@ -259,6 +279,9 @@ void Walk::Step(const std::string& gesture, const std::function<void()>& act)
 {
     ++steps_;
     gesture_ = gesture;
+    recent_.push_back(std::to_string(steps_) + " " + gesture + ", " + kLanguages[language_] + ", " +
+                      std::to_string(kScreens[screen_].width()) + "x" + std::to_string(kScreens[screen_].height()));
+    if (recent_.size() > 12) recent_.pop_front();
     ++stepsIn_[std::string(kLanguages[language_]) + " " + std::to_string(kScreens[screen_].width()) + "x" +
                std::to_string(kScreens[screen_].height())];
     const std::vector<QMdiSubWindow*> before = ProjectFrames();
@@ -397,6 +420,15 @@ void Walk::Scenes()
         Step("language " + name, [this, language] { ChooseLanguage(language); });
         const std::string tools = out_ + "quirn-placement-tool-windows-" + name + "-1024x768.png";
         Check(Shot::GrabScreen(tools, QRect(0, 0, 1024, 768)), "picture saved: " + tools);
+        // A maximised tool window keeps the window manager's place through
+        // the placement rule, Arrange and the captions' fitting.
+        TForm* tool = ToolWindows().front();
+        Step(tool->Caption() + " maximised", [tool] { tool->showMaximized(); });
+        Step("View > Arrange tool windows", [] { MainForm->MenuItem("ViewArangeWindowsItem")->trigger(); });
+        Step("language English", [this] { ChooseLanguage(0); });
+        Step("language " + name, [this, language] { ChooseLanguage(language); });
+        Check(tool->isMaximized(), name + ": a maximised tool window stays maximised");
+        Step(tool->Caption() + " restored", [tool] { tool->showNormal(); });
         Step("screen 1280x800", [this] { SetScreen(1); });
         Step("Ctrl+N six times", [this] { NewProjects(6, MainForm); });
         const std::string six = out_ + "quirn-placement-six-projects-" + name + "-1280x800.png";
@@ -433,7 +465,29 @@ void Walk::Run(int steps, unsigned seed)
         case 4:
             if (pick(3) == 0) {
                 const int count = 2 + pick(4);
-                Step("second start with " + std::to_string(count) + " names", [this, count] { SecondStart(count); });
+                // Every other count to the minimised main window, which
+                // comes back in the state it had.
+                const bool minimised = count % 2 == 1;
+                Step("second start with " + std::to_string(count) + " names" +
+                         (minimised ? " to the minimised main window" : ""),
+                     [this, count, minimised] {
+                         const auto stateOf = [] {
+                             return MainForm->windowState() &
+                                    (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+                         };
+                         const Qt::WindowStates state = stateOf();
+                         if (minimised) {
+                             MainForm->showMinimized();
+                             WaitUntil([] { return !MainForm->windowHandle()->isExposed(); });
+                             Shot::WindowManagerDone();
+                         }
+                         SecondStart(count);
+                         if (minimised)
+                             Expect(WaitUntil([state, stateOf] {
+                                        return stateOf() == state && MainForm->windowHandle()->isExposed();
+                                    }),
+                                    MainForm->Caption(), "does not come back as it was from minimised");
+                     });
             }
             break;
         case 5:
