@@ -1,7 +1,7 @@
 // Loading damaged projects beside one read of the same file into fresh
 // memory: 100,000 small items whole and with every item's length running to
-// the end of the file (each ratio should stay a small multiple of the
-// whole file's), and a long sequence (QUIRN_BENCH_FRAMES frames of 640 x
+// the end of the file, 200,000 claiming 1 MiB each (each ratio should stay
+// a small multiple of the whole file's), and a long sequence (QUIRN_BENCH_FRAMES frames of 640 x
 // 480, default 300; 2000 make a file of 1.23 GB) with each of the damages of
 // SampleProject::SequenceDamage: the frames kept, the time per read, the
 // peak memory per file size and the longest stretch without events during
@@ -46,24 +46,35 @@ const std::string& Folder()
 
 constexpr int kItems = 100000;
 
-// A project of kItems text items; damaged, each item's length runs to the
-// end of the file.
-std::string ManyItemsFile(bool damaged)
+enum class ItemLengths {
+    Whole,
+    ToTheEnd,
+    // 1 MiB each, where that end lies inside the file (on another item's
+    // bytes); the rest to the end.
+    MebibyteClaims
+};
+
+// A project of `count` text items, with their lengths as given.
+std::string ManyItemsFile(ItemLengths lengths, int count = kItems)
 {
     const std::string item = NoteItem();
-    std::string bytes = ProjectOf(item, kItems);
-    if (damaged)
-        for (std::size_t at = bytes.size() - item.size() * kItems; at < bytes.size(); at += item.size())
-            TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + at + 4, std::uint32_t(bytes.size() - at));
-    const std::string name = Folder() + (damaged ? "/damaged.vpr" : "/whole.vpr");
+    std::string bytes = ProjectOf(item, count);
+    if (lengths != ItemLengths::Whole)
+        for (std::size_t at = bytes.size() - item.size() * std::size_t(count); at < bytes.size(); at += item.size()) {
+            const std::size_t left = bytes.size() - at;
+            TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + at + 4,
+                        std::uint32_t(lengths == ItemLengths::MebibyteClaims && left > (1u << 20) ? 1u << 20 : left));
+        }
+    const char* names[] = {"/whole.vpr", "/damaged.vpr", "/claims.vpr"};
+    const std::string name = Folder() + names[int(lengths)];
     if (!WriteFileReplacing(name, bytes)) std::abort();
     return name;
 }
 
 void LoadItemsRunningToTheEnd(benchmark::State& state)
 {
-    static const std::string whole = ManyItemsFile(false);
-    static const std::string damaged = ManyItemsFile(true);
+    static const std::string whole = ManyItemsFile(ItemLengths::Whole);
+    static const std::string damaged = ManyItemsFile(ItemLengths::ToTheEnd);
     QuietLoads quiet{whole, damaged};
     double wholeLoad = 0, damagedLoad = 0, wholeRead = 0, damagedRead = 0;
     for (auto _ : state) {
@@ -78,6 +89,28 @@ void LoadItemsRunningToTheEnd(benchmark::State& state)
     state.counters["whole_per_read"] = wholeLoad / wholeRead;
     state.counters["damaged_per_read"] = damagedLoad / damagedRead;
     state.counters["damaged_per_whole"] = damagedLoad / wholeLoad;
+}
+
+// 200,000 items each claiming 1 MiB of the others' bytes, beside the same
+// items whole: a claim is checked against the items' children before any
+// of it is read.
+void LoadItemsClaimingAMebibyte(benchmark::State& state)
+{
+    constexpr int kClaims = 200000;
+    static const std::string whole = ManyItemsFile(ItemLengths::Whole, kClaims);
+    static const std::string claims = ManyItemsFile(ItemLengths::MebibyteClaims, kClaims);
+    QuietLoads quiet{whole, claims};
+    double wholeLoad = 0, claimsLoad = 0, claimsRead = 0;
+    for (auto _ : state) {
+        wholeLoad += LoadSeconds(whole, kClaims + 1);
+        claimsRead += FreshReadSeconds(claims);
+        claimsLoad += LoadSeconds(claims, kClaims + 1);
+    }
+    const double n = double(state.iterations());
+    state.counters["whole_ms"] = 1000 * wholeLoad / n;
+    state.counters["claims_ms"] = 1000 * claimsLoad / n;
+    state.counters["claims_per_read"] = claimsLoad / claimsRead;
+    state.counters["claims_per_whole"] = claimsLoad / wholeLoad;
 }
 
 // The long sequence with one of the damages a disk leaves, in its middle
@@ -123,6 +156,7 @@ void LoadDamagedSequence(benchmark::State& state, SampleProject::SequenceDamage 
 }  // namespace
 
 BENCHMARK(LoadItemsRunningToTheEnd)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadItemsClaimingAMebibyte)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadDamagedSequence, info_length_zero, SampleProject::SequenceDamage::InfoLengthZero)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
@@ -142,7 +176,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The files made on the way go with their folder.
-    for (const char* file : {"/whole.vpr", "/damaged.vpr", "/sequence.vpr"}) std::remove((Folder() + file).c_str());
+    for (const char* file : {"/whole.vpr", "/damaged.vpr", "/claims.vpr", "/sequence.vpr"}) std::remove((Folder() + file).c_str());
     rmdir(Folder().c_str());
     return 0;
 }

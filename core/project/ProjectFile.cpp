@@ -164,38 +164,11 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     constexpr std::int64_t kOfferEvery = 64 << 10;
     std::int64_t offeredAt = -1;
     int place = 0;  // of the element read among the file's, from 1
-    while (!failText && stream->Position() < size) {
-        const std::int64_t start = stream->Position();
-        const std::size_t named = report.Parts().size();
-        ++place;
-        VRecordLoad load = LoadRecordFromStream(stream.get(), progress);
-        cut = load.Cut;
-        unreadable = load.Cut || load.BelowHeader;
-        std::unique_ptr<VRecord> record = std::move(load.Record);
-        if (record && start < swallowedTo) ++itemsPutBack;
-        swallowedTo = std::max(swallowedTo, load.Swallowed);
-        recoveredFrames += load.RecoveredFrames;
-        // The parts the item's read named belong to it.
-        if (record)
-            for (std::size_t i = named; i < report.Parts().size(); ++i)
-                report.Parts()[i].Item = DamagedItemLabel(record->Info.Name.Text(), place);
-        if (!record) {
-            if (!load.FrameLost) {
-                ReportDroppedPart();
-                ++result.Unplaced;
-            }
-            // The bytes up to the next item are lost, and so is each item
-            // whose damaged header or info hides it among them.
-            const bool found = SeekElementInStream(stream.get(), start + 1, Tag::RECORD, Tag::RECORDINFO, progress);
-            const std::int64_t next = found ? stream->Position() : size;
-            for (int hidden = HiddenItems(stream.get(), start + 1, next, progress); hidden > 0; --hidden) {
-                ReportDroppedPart();
-                ++result.Unplaced;
-            }
-            if (!found) break;
-            stream->Seek(next, soFromBeginning);
-            continue;
-        }
+    // A record read goes into the tree; the parts its read named from
+    // `named` on belong to it.
+    const auto putInTree = [&](std::unique_ptr<VRecord>& record, std::size_t named) {
+        for (std::size_t i = named; i < report.Parts().size(); ++i)
+            report.Parts()[i].Item = DamagedItemLabel(record->Info.Name.Text(), place);
         if (record->Info.Type != rtProject && !builder.HasRoot()) {
             // Items without a project before them get a new root, and the
             // project a new file beside the one read.
@@ -208,6 +181,56 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         if (!builder.Place(record)) {
             ReportDroppedPart();
             ++result.Unplaced;
+        }
+    };
+    while (!failText && stream->Position() < size) {
+        const std::int64_t start = stream->Position();
+        const std::size_t named = report.Parts().size();
+        ++place;
+        VRecordLoad load = LoadRecordFromStream(stream.get(), progress);
+        cut = load.Cut;
+        unreadable = load.Cut || load.BelowHeader;
+        std::unique_ptr<VRecord> record = std::move(load.Record);
+        if (record && start < swallowedTo) ++itemsPutBack;
+        swallowedTo = std::max(swallowedTo, load.Swallowed);
+        recoveredFrames += load.RecoveredFrames;
+        if (!record) {
+            if (!load.FrameLost) {
+                ReportDroppedPart();
+                ++result.Unplaced;
+            }
+            // The bytes up to the next item are lost, and so is each item
+            // whose damaged header or info hides it among them.
+            const bool found = SeekItemInStream(stream.get(), start + 1, progress);
+            const std::int64_t next = found ? stream->Position() : size;
+            for (int hidden = HiddenItems(stream.get(), start + 1, next, progress); hidden > 0; --hidden) {
+                ReportDroppedPart();
+                ++result.Unplaced;
+            }
+            if (!found) break;
+            stream->Seek(next, soFromBeginning);
+            continue;
+        }
+        putInTree(record, named);
+        // The items that damage put inside this one, read as the items they
+        // are after it: put back.
+        if (!load.Inside.empty()) {
+            const std::int64_t after = stream->Position();
+            for (const auto& [from, to] : load.Inside) {
+                const std::size_t insideNamed = report.Parts().size();
+                ++place;
+                stream->Seek(from, soFromBeginning);
+                VRecordLoad inside = LoadRecordWithin(stream.get(), to, progress);
+                recoveredFrames += inside.RecoveredFrames;
+                if (!inside.Record) {
+                    ReportDroppedPart();
+                    ++result.Unplaced;
+                    continue;
+                }
+                ++itemsPutBack;
+                putInTree(inside.Record, insideNamed);
+            }
+            stream->Seek(after, soFromBeginning);
         }
         // After the first item, again after every few: asking the clock
         // after each of many small items would cost more than reading them.

@@ -16,6 +16,9 @@ namespace {
 
 // An item's header and its first child's tag.
 constexpr int kItemProbe = TagHeaderSize + 4;
+// An item's header, its info's header and the info's first two leaves, its
+// kind and its level, as the writer begins every item.
+constexpr int kItemHead = 3 * TagHeaderSize + 2 * 12;
 
 // Reads a child header inside a parent with `left` bytes still unread, and
 // checks it as the element walkers check a child: at least a header long
@@ -155,14 +158,26 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
     return record;
 }
 
-// An item's first bytes as SeekElementInStream knows one: a RECORD whose
-// first child is its RECORDINFO and whose length fits the `left` bytes from
-// its start to the end of the file.
-bool IsItemHeader(const byte* header, std::int64_t left)
+// An item's first bytes: a RECORD whose first child is its RECORDINFO,
+// either with a length that fits the `left` bytes from its start to the
+// end of the file, or, whatever the lengths of the item and its info say,
+// with the info beginning whole as the writer begins every one (its kind,
+// one that is stored, and its level). The `n` bytes of `head` are those at
+// hand, at most kItemHead.
+bool IsItemHeader(const byte* head, int n, std::int64_t left)
 {
-    const std::uint32_t length = TagGetLength(header);
-    return left >= kItemProbe && TagGetId(header) == Tag::RECORD && TagLoadU32(header + TagHeaderSize) == Tag::RECORDINFO &&
-           length >= std::uint32_t(kItemProbe) && std::int64_t(length) <= left;
+    if (n < kItemProbe || left < kItemProbe || TagGetId(head) != Tag::RECORD ||
+        TagLoadU32(head + TagHeaderSize) != Tag::RECORDINFO)
+        return false;
+    const std::uint32_t length = TagGetLength(head);
+    if (length >= std::uint32_t(kItemProbe) && std::int64_t(length) <= left) return true;
+    if (n < kItemHead) return false;
+    const byte* type = head + 2 * TagHeaderSize;
+    const byte* level = type + 12;
+    const std::uint32_t code = TagLoadU32(type + TagHeaderSize);
+    return TagGetId(type) == Tag::RI_TYPE && TagGetLength(type) == 12 &&
+           (code == rtQuirnOld || (code <= 0xFFFF && IsStoredRecordType(std::uint16_t(code)))) &&
+           TagGetId(level) == Tag::RI_LEVEL && TagGetLength(level) == 12;
 }
 
 // The `count` bytes at `at` in the stream; false when they are not there.
@@ -174,8 +189,9 @@ bool ReadAt(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count)
 
 bool ItemAt(TStream* stream, std::int64_t at, std::int64_t size)
 {
-    byte header[kItemProbe];
-    return size - at >= kItemProbe && ReadAt(stream, at, header, kItemProbe) && IsItemHeader(header, size - at);
+    byte head[kItemHead];
+    const int n = int(std::min<std::int64_t>(size - at, kItemHead));
+    return n >= kItemProbe && ReadAt(stream, at, head, std::uint32_t(n)) && IsItemHeader(head, n, size - at);
 }
 
 // Whether the file ends at the stream's position or an item starts there;
@@ -183,8 +199,17 @@ bool ItemAt(TStream* stream, std::int64_t at, std::int64_t size)
 bool ItemOrEndFollows(TStream* stream, std::int64_t size)
 {
     const std::int64_t at = stream->Position();
-    byte next[kItemProbe];
-    return at == size || (stream->Peek(next, kItemProbe) == kItemProbe && IsItemHeader(next, size - at));
+    if (at == size) return true;
+    byte head[kItemHead];
+    const int n = stream->Peek(head, int(std::min<std::int64_t>(size - at, kItemHead)));
+    return IsItemHeader(head, n, size - at);
+}
+
+bool SeekItem(TStream* stream, std::int64_t from, const std::function<void()>& progress)
+{
+    return SeekProbedElementInStream(
+        stream, from, Tag::RECORD, kItemHead,
+        [](const byte* head, int n, std::int64_t left) { return IsItemHeader(head, n, left); }, progress);
 }
 
 // Whether the children of a RECORD element of `length` bytes, walked by
@@ -206,7 +231,7 @@ bool ChildrenFill(const byte* element, std::uint32_t length)
 }
 
 // Where a record's children, walked in the stream as ChildrenFill walks
-// them from the record's header at `start` on, end; and whether an item or
+// them from the child at `from` on, end; and whether an item or
 // the end of the file is there. From `stated` on it stops at an element of
 // a tag no record holds, which lies between the items, and at the next
 // item whose own tag was damaged (its first child is an item's RECORDINFO,
@@ -217,16 +242,16 @@ struct ChildrenWalk {
     bool atItem = false, atFileEnd = false, atZeros = false;
 };
 
-ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stated, std::int64_t size,
+ChildrenWalk WalkChildren(TStream* stream, std::int64_t from, std::int64_t stated, std::int64_t size,
                          const std::function<void()>& progress)
 {
     ChildrenWalk walk;
-    std::int64_t at = start + TagHeaderSize;
+    std::int64_t at = from;
     byte header[TagHeaderSize];
     for (;;) {
         // A walk over a long sequence's frames reads a piece of the file at
         // each: events go on between them.
-        if (progress && at > start + TagHeaderSize) progress();
+        if (progress && at > from) progress();
         walk.end = at;
         if (at == size) {
             walk.atFileEnd = true;
@@ -256,8 +281,51 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stat
     }
 }
 
+// The end of the element at `at` when its children, walked by their own
+// lengths (through a FRAMESLIST's frames), end where its length says, up to
+// at most padding; 0 otherwise.
+std::int64_t SoundEnd(TStream* stream, std::int64_t at, std::int64_t size)
+{
+    byte header[TagHeaderSize];
+    if (size - at < TagHeaderSize || !ReadAt(stream, at, header, TagHeaderSize)) return 0;
+    const std::int64_t stated = at + TagGetLength(header);
+    if (TagGetLength(header) < std::uint32_t(kItemProbe) || stated > size) return 0;
+    std::int64_t child = at + TagHeaderSize;
+    while (stated - child >= TagHeaderSize) {
+        if (!ReadAt(stream, child, header, TagHeaderSize) || TagGetId(header) == Tag::RECORD) return 0;
+        if (TagGetId(header) == Tag::FRAMESLIST) {
+            child += TagHeaderSize;
+            continue;
+        }
+        const std::uint32_t length = TagGetLength(header);
+        if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > stated - child) return 0;
+        child += length;
+    }
+    byte padding[TagHeaderSize] = {};
+    return child == stated || (ReadAt(stream, child, padding, std::uint32_t(stated - child)) &&
+                               std::all_of(padding, padding + (stated - child), [](byte b) { return b == 0; }))
+               ? stated
+               : 0;
+}
+
+// Whether the element at `at` goes on with the children of an item that
+// another item interrupted: a part or a frame of a known tag that fits the
+// file, and no item.
+bool GoesOnWithChildren(TStream* stream, std::int64_t at, std::int64_t size)
+{
+    byte header[TagHeaderSize];
+    if (size - at < TagHeaderSize || !ReadAt(stream, at, header, TagHeaderSize)) return false;
+    const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
+    return id != Tag::RECORD && TagIsKnown(id) && length >= std::uint32_t(TagHeaderSize) &&
+           std::int64_t(length) <= size - at;
+}
+
 // How the item at `start`, whose header says `length`, ends, found by what
-// lies in the file whatever one damaged length says: where its children end
+// lies in the file whatever one damaged length says. An item met among its
+// children that is whole by its own length, after which the item's own
+// children go on, was put inside it: it is left out of the item's bytes
+// (`inside`, to be read as the item it is) and the item goes on after it.
+// Then: where its children end
 // when an item follows there inside the stated length (the items it
 // swallowed are put back: `swallowed` is set to the stated end); else the
 // stated end when an item or the file's end is there; else where its
@@ -271,13 +339,24 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t start, std::int64_t stat
 struct ItemBounds {
     std::int64_t end = 0, swallowed = 0;
     bool cut = false, cutTold = false;
+    std::vector<std::pair<std::int64_t, std::int64_t>> inside;
 };
 
 ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, const std::function<void()>& progress)
 {
     ItemBounds bounds;
-    const std::int64_t size = stream->Size(), stated = start + length;
-    const ChildrenWalk walk = WalkChildren(stream, start, stated, size, progress);
+    const std::int64_t size = stream->Size();
+    std::int64_t stated = start + length;
+    ChildrenWalk walk = WalkChildren(stream, start + TagHeaderSize, stated, size, progress);
+    while (walk.atItem && walk.end < stated) {
+        const std::int64_t inner = walk.end, innerEnd = SoundEnd(stream, inner, size);
+        if (!innerEnd || !GoesOnWithChildren(stream, innerEnd, size)) break;
+        bounds.inside.push_back({inner, innerEnd});
+        // The stated length did not count the item put inside.
+        stated += innerEnd - inner;
+        walk = WalkChildren(stream, innerEnd, stated, size, progress);
+    }
+    const std::int64_t bytesInside = stated - start - length;
     if (walk.atItem && walk.end < stated) {
         ReportMendedPart();
         bounds.swallowed = stated;
@@ -294,7 +373,7 @@ ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, co
         // A header alone before the end of the file is an item cut; one
         // whose children reach the end of the file short of its stated end
         // is told as cut too, though what it holds is kept.
-        bounds.cut = walk.atFileEnd && stated > size && walk.end == start + TagHeaderSize;
+        bounds.cut = walk.atFileEnd && stated > size && walk.end == start + TagHeaderSize + bytesInside;
         bounds.cutTold = walk.atFileEnd && stated > size;
         bounds.end = walk.end;
         return bounds;
@@ -311,9 +390,8 @@ ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, co
         bounds.end = stated;
         return bounds;
     }
-    const std::int64_t next =
-        SeekElementInStream(stream, start + TagHeaderSize, Tag::RECORD, Tag::RECORDINFO, progress) ? stream->Position()
-                                                                                                  : size;
+    const std::int64_t from = bounds.inside.empty() ? start + TagHeaderSize : bounds.inside.back().second;
+    const std::int64_t next = SeekItem(stream, from, progress) ? stream->Position() : size;
     bounds.cut = bounds.cutTold = next == size && (stated > size || walk.end > stated);
     bounds.end = next;
     return bounds;
@@ -475,6 +553,29 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
     return record;
 }
 
+// An item's info whose own length was damaged while its leaves are whole
+// (an item's head found by what it is): the length its leaves give, as
+// the writer wrote them, when a part of the item or the item's end follows
+// them. The info then loses nothing.
+void MendInfoLength(byte* element, std::uint32_t length)
+{
+    if (length < std::uint32_t(kItemHead) || TagGetId(element + TagHeaderSize) != Tag::RECORDINFO) return;
+    std::uint32_t at = 2 * TagHeaderSize;
+    while (length - at >= std::uint32_t(TagHeaderSize)) {
+        const std::uint32_t id = TagGetId(element + at), size = TagGetLength(element + at);
+        if ((id & 0xFFFF0000u) != (Tag::RECORDINFO & ~TagContainerBit) || !TagIsKnown(id) ||
+            size < std::uint32_t(TagHeaderSize) || size > length - at)
+            break;
+        at += size;
+    }
+    const std::uint32_t info = at - TagHeaderSize;
+    if (at < std::uint32_t(kItemHead) || info == TagGetLength(element + TagHeaderSize) ||
+        (length - at >= std::uint32_t(TagHeaderSize) && !TagIsKnown(TagGetId(element + at))))
+        return;
+    TagStoreU32(element + TagHeaderSize + 4, info);
+    ReportMendedPart();
+}
+
 // Reads the `count` bytes at `at` into `dest` in pieces, with `progress`
 // between them, so the window answers while a long item is read.
 bool ReadInPieces(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count,
@@ -499,8 +600,7 @@ bool ReadInPieces(TStream* stream, std::int64_t at, byte* dest, std::uint32_t co
 std::unique_ptr<VRecord> HeadlessThermogram(TStream* stream, std::int64_t start, std::int64_t size,
                                             const std::function<void()>& progress, int& recovered)
 {
-    const std::int64_t next =
-        SeekElementInStream(stream, start + 1, Tag::RECORD, Tag::RECORDINFO, progress) ? stream->Position() : size;
+    const std::int64_t next = SeekItem(stream, start + 1, progress) ? stream->Position() : size;
     // The damaged header's 8 bytes are replaced by an item's.
     const std::int64_t bytes = next - start - TagHeaderSize;
     // Too short for a frame, or too long for one element.
@@ -580,13 +680,13 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     // Whole first, with the start of what follows it: a record whose
     // children fill it and that an item or the end of the file follows is
     // sound. A stated length beyond what a read ahead holds is read only
-    // when an item is where it ends, or the end of the file where its
-    // children, walked by their headers, end.
+    // when its children, walked by their headers, end there at an item or
+    // at the end of the file: a length that claims what other items hold
+    // costs the walk over its own children, never a read of the claim.
     constexpr std::uint32_t kReadUnchecked = 64 << 10;
     const auto endsWhereStated = [&] {
-        if (stated < size) return ItemAt(stream, stated, size);
-        const ChildrenWalk walk = WalkChildren(stream, start, stated, size, progress);
-        return walk.atFileEnd && walk.end == stated;
+        const ChildrenWalk walk = WalkChildren(stream, start + TagHeaderSize, stated, size, progress);
+        return walk.end == stated && (walk.atFileEnd || walk.atItem);
     };
     TPagedBuffer element;
     bool sound = false;
@@ -602,22 +702,41 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     bool cut = false;
     if (!sound) {
         // Damage: the item's bytes are found by what lies in the file.
-        // No element is longer than its 32-bit length can say.
-        const ItemBounds bounds = ItemEnd(stream, start, length, progress);
+        ItemBounds bounds = ItemEnd(stream, start, length, progress);
+        std::int64_t inside = 0;
+        for (const auto& [from, to] : bounds.inside) inside += to - from;
+        // No element is longer than its 32-bit length can say; one that
+        // would be without the items put inside it keeps them.
+        if (bounds.end - start - inside > std::int64_t(UINT32_MAX)) {
+            bounds.inside.clear();
+            inside = 0;
+        }
         end = std::min<std::int64_t>(bounds.end, start + UINT32_MAX);
         cut = bounds.cut;
         load.Cut = bounds.cutTold;
         load.Swallowed = bounds.swallowed;
-        if (end - start < std::int64_t(TagHeaderSize)) return load;
-        // The bytes read already serve when the item ends inside them.
-        if (element.Size() < std::size_t(end - start)) {
-            if (!element.Allocate(std::size_t(end - start)) ||
-                !ReadInPieces(stream, start, element.Data(), std::uint32_t(end - start), progress)) {
+        load.Inside = std::move(bounds.inside);
+        const std::int64_t bytes = end - start - inside;
+        if (bytes < std::int64_t(TagHeaderSize)) return load;
+        // The bytes read already serve when the item ends inside them and
+        // holds no other.
+        if (!load.Inside.empty() || element.Size() < std::size_t(bytes)) {
+            bool read = element.Allocate(std::size_t(bytes));
+            byte* dest = element.Data();
+            std::int64_t from = start;
+            for (const auto& [innerStart, innerEnd] : load.Inside) {
+                read = read && ReadInPieces(stream, from, dest, std::uint32_t(innerStart - from), progress);
+                dest += innerStart - from;
+                from = innerEnd;
+            }
+            if (!read || !ReadInPieces(stream, from, dest, std::uint32_t(end - from), progress)) {
                 load.BelowHeader = length < std::uint32_t(TagHeaderSize);
+                load.Inside.clear();
                 return load;
             }
         }
-        TagStoreU32(element.Data() + 4, std::uint32_t(end - start));
+        TagStoreU32(element.Data() + 4, std::uint32_t(bytes));
+        MendInfoLength(element.Data(), std::uint32_t(bytes));
     }
     if (stream->Position() != end) stream->Seek(end, soFromBeginning);
     load.Record = ReadItem(element.Data(), length, cut, progress,
@@ -627,6 +746,50 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of a stream up to `end`, as a stream of their own: an item put
+// inside another is read up to its own end, as the last of a file.
+class TStreamUpTo : public TStream {
+public:
+    TStreamUpTo(TStream* stream, std::int64_t end) : stream_(stream), end_(end) {}
+    int Read(void* buffer, int count) override
+    {
+        return stream_->Read(buffer, int(std::clamp<std::int64_t>(end_ - stream_->Position(), 0, count)));
+    }
+    int Write(const void*, int) override { return 0; }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override
+    {
+        if (origin == soFromEnd) return stream_->Seek(std::min(end_ + offset, end_), soFromBeginning);
+        if (origin == soFromCurrent && offset == 0) return stream_->Position();
+        const std::int64_t to = origin == soFromBeginning ? offset : stream_->Position() + offset;
+        return stream_->Seek(std::min(to, end_), soFromBeginning);
+    }
+    std::int64_t Position() override { return stream_->Position(); }
+    std::int64_t Size() override { return end_; }
+    int Peek(void* buffer, int count) override
+    {
+        return stream_->Peek(buffer, int(std::clamp<std::int64_t>(end_ - stream_->Position(), 0, count)));
+    }
+
+private:
+    TStream* stream_;
+    std::int64_t end_;
+};
+
+}  // namespace
+
+VRecordLoad LoadRecordWithin(TStream* stream, std::int64_t end, const std::function<void()>& progress)
+{
+    TStreamUpTo upTo(stream, end);
+    return LoadRecordFromStream(&upTo, progress);
+}
+
+bool SeekItemInStream(TStream* stream, std::int64_t from, const std::function<void()>& progress)
+{
+    return SeekItem(stream, from, progress);
+}
 
 VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom)
 {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/records/Record.h"
 #include "platform/base/Stream.h"
@@ -27,6 +29,11 @@ struct VRecordLoad {
     // its kind or its needed parts could not be read (or its head was
     // gone); 0 for any other record.
     int RecoveredFrames = 0;
+    // Items found among the item's children, each whole by its own length
+    // and followed by more of the item's own children: put inside it by
+    // damage, they were left out of the record, to be read as the items
+    // they are (LoadRecordWithin), from the first byte to the end given.
+    std::vector<std::pair<std::int64_t, std::int64_t>> Inside;
 };
 
 // Reads the item at the stream's position and leaves the stream behind it.
@@ -65,3 +72,13 @@ struct VRecordLoad {
 constexpr std::uint32_t RecordStreamFrom = 1 << 20;
 VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress,
                                  std::uint32_t streamFrom = RecordStreamFrom);
+
+// The item at the stream's position read as the last of the stream's
+// bytes up to `end`: one found inside another (VRecordLoad::Inside).
+VRecordLoad LoadRecordWithin(TStream* stream, std::int64_t end, const std::function<void()>& progress);
+
+// Moves the stream to the next item's start from `from` on: a RECORD whose
+// first child is its info, with a length that fits the file, or whose info
+// begins whole as the writer begins one, whatever the lengths say. False,
+// with the stream at its end, for none. `progress` as for the load.
+bool SeekItemInStream(TStream* stream, std::int64_t from, const std::function<void()>& progress);

@@ -88,11 +88,12 @@ byte* ReadTagAfterHeader(TStream* stream, const byte* header)
     }
 }
 
-bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, std::uint32_t firstChild,
-                         const std::function<void()>& between)
+bool SeekProbedElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, int probe,
+                               const TElementProbe& accept, const std::function<void()>& between)
 {
     if (!stream) return false;
-    constexpr int kProbe = TagHeaderSize + 4;  // the header and the first child's tag
+    constexpr int kLeast = TagHeaderSize + 4;  // the header and the first child's tag
+    probe = std::max(probe, kLeast);
     // The next element usually starts soon after the damaged one: the first
     // piece is small and each further one twice as large, so a search costs
     // about what it passes over however often the load has to search.
@@ -101,7 +102,7 @@ bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, 
     try {
         const std::int64_t size = stream->Size();
         const std::int64_t start = from < 0 ? 0 : from;
-        if (start + kProbe > size) {
+        if (start + kLeast > size) {
             stream->Seek(0, soFromEnd);
             return false;
         }
@@ -109,24 +110,25 @@ bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, 
         std::unique_ptr<byte[]> piece;
         std::size_t room = 0;
         int pieceSize = kFirstPiece;
-        for (std::int64_t at = start; at + kProbe <= size;) {
-            // Each piece overlaps the next by a probe, so no match is split.
-            const int n = int(std::min<std::int64_t>(size - at, pieceSize + kProbe));
+        for (std::int64_t at = start; at + kLeast <= size;) {
+            // Each piece overlaps the next by a probe, so no match is split;
+            // the last one reaches the end of the stream.
+            const int n = int(std::min<std::int64_t>(size - at, pieceSize + probe));
             if (room < std::size_t(n)) {
                 piece.reset(new byte[std::size_t(n)]);
                 room = std::size_t(n);
             }
             if (stream->Seek(at, soFromBeginning) != at || stream->Read(piece.get(), n) != n) break;
-            for (int i = 0; i + kProbe <= n; ++i) {
+            const bool last = at + n == size;
+            const int scan = last ? n - kLeast + 1 : n - probe + 1;
+            for (int i = 0; i < scan; ++i) {
                 const byte* p = piece.get() + i;
-                if (TagLoadU32(p) != tag || TagLoadU32(p + TagHeaderSize) != firstChild) continue;
-                const std::uint32_t length = TagGetLength(p);
-                if (length >= std::uint32_t(kProbe) && std::int64_t(length) <= size - (at + i)) {
-                    stream->Seek(at + i, soFromBeginning);
-                    return true;
-                }
+                if (TagLoadU32(p) != tag || !accept(p, std::min(probe, n - i), size - (at + i))) continue;
+                stream->Seek(at + i, soFromBeginning);
+                return true;
             }
-            at += n - kProbe + 1;
+            if (last) break;
+            at += scan;
             pieceSize = std::min(2 * pieceSize, kLargestPiece);
             if (between) between();
         }
@@ -134,6 +136,19 @@ bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, 
     } catch (...) {
     }
     return false;
+}
+
+bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, std::uint32_t firstChild,
+                         const std::function<void()>& between)
+{
+    return SeekProbedElementInStream(
+        stream, from, tag, TagHeaderSize + 4,
+        [firstChild](const byte* p, int, std::int64_t left) {
+            const std::uint32_t length = TagGetLength(p);
+            return TagLoadU32(p + TagHeaderSize) == firstChild && length >= std::uint32_t(TagHeaderSize + 4) &&
+                   std::int64_t(length) <= left;
+        },
+        between);
 }
 
 std::uint32_t WriteTagToStream(TStream* stream, const byte* element)

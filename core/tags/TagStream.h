@@ -37,6 +37,13 @@ byte* ReadTagAfterHeader(TStream* stream, const byte* header);
 // after each, with the stream behind the piece; never throws.
 bool SeekElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, std::uint32_t firstChild,
                          const std::function<void()>& between = {});
+// The same search for any rule: the first position from `from` on where
+// an element tagged `tag` starts whose first `probe` bytes (fewer where
+// the stream ends sooner, at least 12) `accept` takes, given how many are
+// at hand and how many bytes the stream holds from there.
+using TElementProbe = std::function<bool(const byte* head, int n, std::int64_t left)>;
+bool SeekProbedElementInStream(TStream* stream, std::int64_t from, std::uint32_t tag, int probe,
+                               const TElementProbe& accept, const std::function<void()>& between = {});
 
 // Writes the whole element; its length when every byte was taken, else 0
 // (null stream or element, a length below 8, a short write, a stream error).

@@ -298,7 +298,6 @@ TEST_F(ProjectDocumentTest, ItemsThatDamageHidAmongLostBytesOrInsideAnItemAreCou
     };
     const std::string head = Signature() + Root();
     const std::string roof = head + Folder("Roof", 1);
-    const std::string cut = "\nThe file ends in the middle of an item: all that followed the cut is lost as well.";
     const struct {
         const char* name;
         std::string bytes;
@@ -306,8 +305,10 @@ TEST_F(ProjectDocumentTest, ItemsThatDamageHidAmongLostBytesOrInsideAnItemAreCou
         std::string lines;
     } cases[] = {
         {"item tags", roof + notes(999, tags), 999, 2, "Items lost: 999"},
-        {"item lengths below a header", roof + notes(999, [&](std::string& n) { word(n, 4, 3); }), 999, 2,
-         "Items lost: 999" + cut},
+        // Items whose heads are whole are found by them, whatever their
+        // lengths say.
+        {"item lengths below a header", roof + notes(999, [&](std::string& n) { word(n, 4, 3); }), 0, 1001,
+         "Nothing was lost."},
         {"info tags", roof + notes(999, [&](std::string& n) { word(n, 8, 0x01234567u); }), 999, 2,
          "Items lost: 999"},
         // A sound item after them is read as ever.

@@ -278,12 +278,25 @@ inline Reads ReadItems(const std::string& bytes, std::uint32_t streamFrom)
             r.parts.emplace_back(r.records.size(), DamagedPartGroup(p.Tag), p.Effect, p.Mended);
         }
         if (!load.Record) {
-            if (!SeekElementInStream(&input, start + 1, Tag::RECORD, Tag::RECORDINFO)) break;
+            if (!SeekItemInStream(&input, start + 1, {})) break;
             continue;
         }
-        std::vector<byte> element(std::size_t(GetRecordTagSize(load.Record.get())));
-        if (!element.empty()) MakeRecordTag(load.Record.get(), element.data(), int(element.size()));
-        r.records.push_back(std::move(element));
+        const auto keep = [&r](const VRecord* record) {
+            std::vector<byte> element(std::size_t(GetRecordTagSize(record)));
+            if (!element.empty()) MakeRecordTag(record, element.data(), int(element.size()));
+            r.records.push_back(std::move(element));
+        };
+        keep(load.Record.get());
+        const std::int64_t after = input.Position();
+        for (const auto& [from, to] : load.Inside) {
+            input.Seek(from, soFromBeginning);
+            if (VRecordLoad inside = LoadRecordWithin(&input, to, {}); inside.Record) keep(inside.Record.get());
+        }
+        input.Seek(after, soFromBeginning);
+        for (; named < report.Parts().size(); ++named) {
+            const auto& p = report.Parts()[named];
+            r.parts.emplace_back(r.records.size(), DamagedPartGroup(p.Tag), p.Effect, p.Mended);
+        }
     }
     r.counts = report.Tally();
     std::sort(r.parts.begin(), r.parts.end());

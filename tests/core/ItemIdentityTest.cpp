@@ -1,0 +1,245 @@
+// Every item whose header and info are whole comes back as itself, whatever
+// lengths around it say: two neighbouring items' lengths damaged together,
+// an item put between the parts or the frames of another, and many items
+// whose lengths all run past the file's end. "As itself" is by value: the
+// loaded record writes exactly the element the sound file held.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "core/project/ProjectDocument.h"
+#include "core/project/RecordLoader.h"
+#include "core/tags/LoadReport.h"
+#include "platform/base/Stream.h"
+#include "core/tags/Tags.h"
+#include "core/text/LanguageList.h"
+#include "tests/support/EnglishLanguage.h"
+#include "tests/support/LoadAccount.h"
+#include "tests/support/ProjectBytes.h"
+#include "tests/support/ScriptedUi.h"
+#include "tests/support/TempDir.h"
+#include "tools/SampleProject.h"
+
+namespace {
+
+constexpr auto At = &ProjectBytes::BytesAt;
+
+void SetLength(std::string& bytes, std::size_t at, std::uint32_t length)
+{
+    TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + at + 4, length);
+}
+
+// The lines of a load's message that say something was lost.
+std::string LossLines(const std::string& box)
+{
+    std::string lost;
+    for (int id : {9920709, 9920719, 9920729}) {
+        const std::string line = LanguageText(id);
+        if (box.find("\n" + line) != std::string::npos) lost += line + "... ";
+    }
+    return lost;
+}
+
+}  // namespace
+
+class ItemIdentityTest : public testing::Test, public ProjectBytes {
+protected:
+    void SetUp() override
+    {
+        LanguageList.Clear();
+        LoadEnglishLanguage();
+        VProjectDocument made;
+        SampleProject::MakeDocument("list.txt", made);
+        ASSERT_TRUE(made.Save(dir.File("made.vpr")));
+        sound = FileBytes(dir.File("made.vpr"));
+        VProjectDocument document;
+        ASSERT_TRUE(document.Load(dir.File("made.vpr")).Ok);
+        items = ItemPlaces(document, sound);
+        ASSERT_EQ(items.back().end, sound.size());
+        for (const ItemPlace& item : items) elements.push_back({item.name, sound.substr(item.at, item.end - item.at)});
+    }
+    void TearDown() override { LanguageList.Clear(); }
+
+    std::size_t ItemNamed(const std::string& name) const
+    {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].name == name) return i;
+        ADD_FAILURE() << "no item " << name;
+        return 0;
+    }
+
+    // What is wrong with the load of `bytes`: each of `expected` (name and
+    // element bytes) must come back exactly once, nothing else may come,
+    // and the message may say nothing was lost; `putBack` items are told
+    // as put back. Both reads of the items agree.
+    using Expected = std::vector<std::pair<std::string, std::string>>;
+    std::string Faults(const std::string& bytes, Expected expected, int putBack = 0)
+    {
+        dir.Write("damaged.vpr", bytes);
+        ui.boxes.clear();
+        VProjectDocument document;
+        if (!document.Load(dir.File("damaged.vpr")).Ok) return "not loaded";
+        std::string faults;
+        for (VProjectItem* i = document.First(); i; i = VProjectDocument::Next(i)) {
+            const std::vector<byte> element = ElementBytes(*i->Record());
+            const std::string got(element.begin(), element.end());
+            const auto match = std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.second == got; });
+            if (match == expected.end()) {
+                faults += "came back otherwise: " + i->Record()->Info.Name.Text() + "; ";
+                continue;
+            }
+            expected.erase(match);
+        }
+        for (const auto& e : expected) faults += "lost or changed: " + e.first + "; ";
+        const std::string box = ui.boxes.empty() ? std::string() : ui.boxes.back().text;
+        if (!LossLines(box).empty()) faults += "told as lost: " + LossLines(box) + "; ";
+        if (putBack > 0 && box.find(LanguageText(9920699) + std::to_string(putBack)) == std::string::npos)
+            faults += "items put back not told as " + std::to_string(putBack) + "; ";
+        if (const std::string d = LoadAccount::ReadsDiffer(bytes); !d.empty()) faults += "reads differ: " + d;
+        return faults.empty() ? faults : faults + " the message: " + box;
+    }
+
+    ScriptedUi ui;
+    TempDir dir;
+    std::string sound;
+    std::vector<ItemPlace> items;
+    Expected elements;
+};
+
+TEST_F(ItemIdentityTest, TwoNeighbouringLengthsDamagedTogetherLoseNoItem)
+{
+    // The lengths a damaged field takes: none, a header long, one byte past
+    // the file's end, and all ones.
+    const auto values = [&](std::size_t at) {
+        const std::uint32_t length = TagGetLength(At(sound, at));
+        return std::vector<std::pair<std::string, std::uint32_t>>{
+            {"0", 0},
+            {"+8", length + 8},
+            {"past the end", std::uint32_t(sound.size() - at + 1)},
+            {"all ones", 0xFFFFFFFFu}};
+    };
+    int cases = 0;
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+        const std::size_t record = items[i].at, info = record + 8, next = items[i + 1].at;
+        std::vector<std::pair<std::string, std::pair<std::size_t, std::uint32_t>>> first;
+        for (const auto& [what, v] : values(record)) first.push_back({"RECORD " + what, {record, v}});
+        first.push_back({"RECORDINFO 0", {info, 0}});
+        for (const auto& [what, damage] : first) {
+            for (const auto& [nextWhat, v] : values(next)) {
+                SCOPED_TRACE(items[i].name + " " + what + ", " + items[i + 1].name + " RECORD " + nextWhat);
+                std::string bytes = sound;
+                SetLength(bytes, damage.first, damage.second);
+                SetLength(bytes, next, v);
+                EXPECT_EQ(Faults(bytes, elements), "");
+                ++cases;
+            }
+        }
+    }
+    EXPECT_GT(cases, 100);
+}
+
+TEST_F(ItemIdentityTest, AnItemPutBetweenThePartsOrFramesOfAnotherComesBackBesideIt)
+{
+    // Where an item is put: between the still's parts and the sequence's,
+    // and between frames of the sequence.
+    std::vector<std::pair<std::string, std::size_t>> places;
+    for (const std::string& name : {std::string("IR000001"), std::string("IR000002")}) {
+        const ItemPlace& item = items[ItemNamed(name)];
+        const std::vector<std::size_t> parts = ChildOffsets(sound, item.at + 8, item.end);
+        for (std::size_t k = 1; k < parts.size(); ++k)
+            places.push_back({name + " before part " + TagName(TagGetId(At(sound, parts[k]))), parts[k]});
+    }
+    const ItemPlace& sequence = items[ItemNamed("IR000002")];
+    ASSERT_GE(sequence.frameBytes.size(), 19u);
+    for (std::size_t f : {std::size_t(1), std::size_t(18), sequence.frameBytes.size() - 1})
+        places.push_back({"before frame " + std::to_string(f), sequence.frameBytes[f].first});
+    for (const std::string& name : {std::string("IR000001"), std::string("Boiler room"), std::string("Inspection notes"),
+                                    std::string("Findings")}) {
+        const std::string& copy = elements[ItemNamed(name)].second;
+        for (const auto& [where, at] : places) {
+            SCOPED_TRACE(name + " put " + where);
+            std::string bytes = sound;
+            bytes.insert(at, copy);
+            Expected expected = elements;
+            expected.push_back({name + " put inside", copy});
+            EXPECT_EQ(Faults(bytes, expected, 1), "");
+        }
+    }
+}
+
+TEST_F(ItemIdentityTest, ManyItemsWhoseLengthsAllRunPastTheEndAreAllKept)
+{
+    std::string file = Signature() + Root();
+    std::vector<std::string> expected = {Root()};
+    for (int i = 0; i < 2000; ++i) {
+        expected.push_back(Text("note " + std::to_string(i), 1));
+        file += expected.back();
+    }
+    for (const std::uint32_t past : {1u, 0u}) {
+        SCOPED_TRACE(past ? "one byte past the end" : "all ones");
+        std::string bytes = file;
+        for (const std::vector<std::size_t> at = ChildOffsets(file, 8, file.size()); std::size_t a : at)
+            SetLength(bytes, a, past ? std::uint32_t(file.size() - a + past) : 0xFFFFFFFFu);
+        dir.Write("damaged.vpr", bytes);
+        VProjectDocument document;
+        ASSERT_TRUE(document.Load(dir.File("damaged.vpr")).Ok);
+        std::size_t k = 0;
+        for (VProjectItem* i = document.First(); i; i = VProjectDocument::Next(i), ++k) {
+            const std::vector<byte> element = ElementBytes(*i->Record());
+            ASSERT_LT(k, expected.size());
+            ASSERT_EQ(std::string(element.begin(), element.end()), expected[k]) << "item " << k;
+        }
+        EXPECT_EQ(k, expected.size());
+        EXPECT_EQ(LossLines(ui.boxes.back().text), "");
+    }
+}
+
+namespace {
+
+// A stream that counts the bytes read from it.
+class CountingStream : public TMemoryStream {
+public:
+    int Read(void* buffer, int count) override
+    {
+        const int n = TMemoryStream::Read(buffer, count);
+        read += n;
+        return n;
+    }
+    std::int64_t read = 0;
+};
+
+}  // namespace
+
+TEST_F(ItemIdentityTest, LengthsClaimingOtherItemsBytesAreNotReadBeforeTheyAreChecked)
+{
+    // 4,000 small items each claiming 1 MiB, where that end lies inside the
+    // file on another item's bytes: every claim is checked by its children
+    // before it is read, so the load reads a few times the file.
+    const std::string note = Text("note", 1);
+    std::string file = Root();
+    for (int i = 0; i < 4000; ++i) file += note;
+    ASSERT_GT(file.size(), std::size_t(2 << 20));
+    for (std::size_t at = Root().size(); at < file.size(); at += note.size())
+        if (file.size() - at > (1u << 20)) SetLength(file, at, 1u << 20);
+    for (const std::uint32_t streamFrom : {RecordStreamFrom, std::uint32_t(UINT32_MAX)}) {
+        SCOPED_TRACE(streamFrom == RecordStreamFrom ? "part by part" : "whole");
+        CountingStream stream;
+        stream.Write(file.data(), int(file.size()));
+        stream.Seek(0, soFromBeginning);
+        TLoadReport report(TLoadReport::File);
+        int records = 0;
+        while (stream.Position() < stream.Size()) {
+            const std::int64_t start = stream.Position();
+            VRecordLoad load = LoadRecordFromStream(&stream, {}, streamFrom);
+            if (load.Record) {
+                ++records;
+                continue;
+            }
+            if (!SeekItemInStream(&stream, start + 1, {})) break;
+        }
+        EXPECT_EQ(records, 4001);
+        EXPECT_EQ(report.Tally().Dropped, 0);
+        EXPECT_LE(stream.read, 4 * std::int64_t(file.size()));
+    }
+}
