@@ -556,6 +556,8 @@ std::uint64_t OwnLengthOf(const byte* element, std::uint64_t length, std::uint64
                                                                          : after && TagIsKnown(TagGetId(after)));
     const auto begins = [&](std::uint32_t id) { return walkGoesOn ? id == wanted : TagIsKnown(id); };
     if (TagIsContainer(tag) && stated > 16) {
+        // Room for a child to go by.
+        if (room < std::uint64_t(2 * TagHeaderSize)) return 0;
         const std::uint32_t listed = TagGetId(c + TagHeaderSize);
         std::uint64_t own = TagHeaderSize;
         while (own + TagHeaderSize <= room) {
