@@ -31,6 +31,7 @@ public:
         used_ = std::min(used_ + 1, N);
     }
     void Clear() { used_ = next_ = 0; }
+    bool Empty() const { return used_ == 0; }
 
 private:
     std::array<T, N> items_;
@@ -49,6 +50,14 @@ thread_local Elements g_damaged;
 thread_local Elements g_misplaced;
 // Elements whose children FindSalvagedPart has checked whole.
 thread_local Elements g_checked;
+
+// A part whose stated length runs over what follows it, with the length
+// its own bytes give it (ReadOwnLengths): the walks over its children end
+// there.
+struct OwnLength {
+    const byte* element;
+    std::uint32_t stated, own;
+};
 
 // The children of the elements being read, kept while a reader asks them
 // for one part after another: each search then looks through a table
@@ -70,28 +79,63 @@ struct ChildTable {
     // Bit i: children[i] was taken; its reader refused it or met damage.
     std::uint64_t taken = 0, damaged = 0;
     // The first child of a tag outside the vocabulary, the remains of a
-    // damaged length that may have swallowed parts (count for none).
-    std::size_t remains = 0;
+    // damaged length that may have swallowed parts (count for none); found
+    // when a search misses, which a sound element's searches seldom do.
+    mutable std::size_t remains = 0;
+    mutable bool remainsFound = false;
+    std::size_t Remains() const
+    {
+        if (!remainsFound) {
+            remains = count;
+            for (std::size_t i = 0; i < count && remains == count; ++i)
+                if (!TagIsKnown(TagGetId(children[i]))) remains = i;
+            remainsFound = true;
+        }
+        return remains;
+    }
     // The tags asked for, in the order of the first asking, each with the
     // index of the child found, kFoundInRemains, or kMissed.
     std::size_t asked = 0;
     std::array<std::uint32_t, kMostChildren> askedTags;
     std::array<int, kMostChildren> askedAt;
     std::uint64_t used = 0;
+    // Whether the lengths of its children were read from their bytes
+    // (ReadOwnLengths) after a search missed, and for which part.
+    bool ownLengthsRead = false;
+    std::uint32_t ownLengthsFor = 0;
 };
 struct ChildTables {
     // Readers nest a few containers deep (a record, its photo, the photo's
     // information) and go back and forth between them.
     std::array<ChildTable, 16> tables;
     std::uint64_t clock = 0;
+    // Kept with the tables, which ask them at every turn.
+    Recent<OwnLength, 32> ownLengths;
+    // The length the walks over the element's children go by.
+    std::uint32_t PartLength(const byte* element) const
+    {
+        const std::uint32_t stated = TagGetLength(element);
+        if (ownLengths.Empty()) return stated;
+        const OwnLength* mended =
+            ownLengths.Find([&](const OwnLength& o) { return o.element == element && o.stated == stated; });
+        return mended ? mended->own : stated;
+    }
     // The table of element, or null. The length too: a buffer freed and
     // taken again may sit where one read before lay, and no child is then
     // taken past its end.
+    ChildTable* last = nullptr;
     ChildTable* Of(const byte* element)
     {
+        const std::uint32_t length = PartLength(element);
+        // A reader asks one element for one part after another.
+        if (last && last->element == element && last->length == length) {
+            last->used = ++clock;
+            return last;
+        }
         for (ChildTable& t : tables)
-            if (t.element == element && t.length == TagGetLength(element)) {
+            if (t.element == element && t.length == length) {
                 t.used = ++clock;
+                last = &t;
                 return &t;
             }
         return nullptr;
@@ -103,6 +147,7 @@ struct ChildTables {
         for (ChildTable& t : tables)
             if (t.used < oldest->used) oldest = &t;
         oldest->used = ++clock;
+        last = oldest;
         return *oldest;
     }
     void Forget()
@@ -112,14 +157,17 @@ struct ChildTables {
 };
 thread_local ChildTables g_children;
 
+std::uint32_t PartLength(const byte* element) { return g_children.PartLength(element); }
+
 ChildTable& ChildrenOf(const byte* element)
 {
     if (ChildTable* kept = g_children.Of(element)) return *kept;
     ChildTable& t = g_children.Replaced();
     t.element = element;
-    t.length = TagGetLength(element);
+    t.length = PartLength(element);
+    t.ownLengthsRead = false;
     t.count = 0;
-    t.remains = 0;
+    t.remainsFound = false;
     t.taken = 0;
     t.damaged = 0;
     t.asked = 0;
@@ -143,16 +191,14 @@ ChildTable& ChildrenOf(const byte* element)
     // outside it. TagFirstChild enters no element whose length reads as
     // negative.
     std::uint64_t end = TagHeaderSize;
+    const bool mended = !g_children.ownLengths.Empty();
     while (std::int32_t(t.length) > 16 && end + TagHeaderSize <= t.length) {
-        const std::uint64_t length = TagGetLength(element + end);
+        const std::uint64_t length = mended ? PartLength(element + end) : TagGetLength(element + end);
         if (length < std::uint64_t(TagHeaderSize) || end + length > t.length) break;
         if (t.count == t.children.size()) break;
         t.children[t.count++] = element + end;
         end += length;
     }
-    t.remains = t.count;
-    for (std::size_t i = 0; i < t.count && t.remains == t.count; ++i)
-        if (!TagIsKnown(TagGetId(t.children[i]))) t.remains = i;
     if (t.count == t.children.size()) return t;
     // Where the walk stopped: the end, or fewer bytes than a header.
     t.complete = end + TagHeaderSize > t.length;
@@ -190,6 +236,8 @@ struct FoundIn : Recent<std::pair<const byte*, const byte*>, 32> {
     }
 };
 thread_local FoundIn g_foundIn;
+// The containers that NextListedPart found, the same way.
+thread_local FoundIn g_listedIn;
 
 // Leaves up to this size are searched for a part they swallowed.
 constexpr std::uint32_t kSearchedLeaf = 1024;
@@ -375,10 +423,10 @@ namespace {
 // reaches the end or no tag can be read there.
 std::uint32_t DamagedChildTag(const byte* element)
 {
-    const std::uint64_t length = TagGetLength(element);
+    const std::uint64_t length = PartLength(element);
     std::uint64_t at = TagHeaderSize, before = 0;
     while (std::int32_t(length) > 16 && at + TagHeaderSize <= length) {
-        const std::uint64_t child = TagGetLength(element + at);
+        const std::uint64_t child = PartLength(element + at);
         const std::uint32_t tag = TagGetId(element + at);
         if (child < std::uint64_t(TagHeaderSize) || at + child > length || !TagIsKnown(tag))
             return TagIsKnown(tag) || before == 0 ? tag : TagGetId(element + before);
@@ -434,6 +482,12 @@ void ReadingCopy(const byte* from, const byte* to, std::size_t length)
         return false;
     });
     for (const auto& [c, q] : copies) g_foundIn.Add(c, q);
+    std::vector<OwnLength> lengths;
+    g_children.ownLengths.Find([&](const OwnLength& o) {
+        if (const byte* q = copied(o.element)) lengths.push_back({q, o.stated, o.own});
+        return false;
+    });
+    for (const OwnLength& o : lengths) g_children.ownLengths.Add(o);
 }
 
 namespace {
@@ -443,8 +497,177 @@ namespace {
 const byte* InRemains(const byte* element, const ChildTable& t, std::uint32_t tag)
 {
     const std::uint64_t length = t.length;
-    for (std::uint64_t at = std::uint64_t(t.children[t.remains] - element) + 1; at + TagHeaderSize <= length; ++at)
-        if (TagGetId(element + at) == tag && TagChildAt(element, element + at)) return element + at;
+    for (std::uint64_t at = std::uint64_t(t.children[t.Remains()] - element) + 1; at + TagHeaderSize <= length; ++at)
+        if (TagGetId(element + at) == tag && TagChildWithin(element, length, element + at)) return element + at;
+    return nullptr;
+}
+
+bool ZeroBytes(const byte* from, const byte* to)
+{
+    return std::all_of(from, to, [](byte b) { return b == 0; });
+}
+
+// Whether the tag is one of a container's own parts: it shares the
+// container's digits down to its last one that is not zero (CALIBINFO and
+// CALIBDATA of CALIB), the container's own tag aside.
+bool OwnPartTag(std::uint32_t container, std::uint32_t tag)
+{
+    const std::uint32_t digits = container & ~TagContainerBit;
+    int shift = 0;
+    while (shift < 32 && ((digits >> shift) & 0xFu) == 0) shift += 4;
+    const std::uint32_t mask = shift >= 32 ? 0 : ~std::uint32_t(0) << shift;
+    return tag != container && ((tag ^ container) & ~TagContainerBit & mask) == 0;
+}
+
+// Whether whole elements of known tags run one after another from `at` to
+// the end of the element's first `length` bytes, padding aside.
+bool KnownRunToEnd(const byte* element, std::uint64_t length, std::uint64_t at)
+{
+    while (at + TagHeaderSize <= length) {
+        const std::uint64_t size = TagGetLength(element + at);
+        if (size < std::uint64_t(TagHeaderSize) || at + size > length || !TagIsKnown(TagGetId(element + at)))
+            return false;
+        at += size;
+    }
+    return ZeroBytes(element + at, element + length);
+}
+
+// The length of the child at `at` of the element's first `length` bytes as
+// its own bytes give it, when its stated length runs over what follows it;
+// 0 when the stated length stands. A container of a known tag ends where
+// its own parts end (children that share its tag's digits, or the tag of
+// its first child, in a list), before its stated end, where the element
+// ends or a whole element of a known tag begins that runs on past the
+// stated end (its header swallowed). A leaf ends where whole elements of
+// known tags begin that run to the element's end. Where the walk after the
+// child's stated end goes on, only the part that its container's reader
+// missed, `wanted`, may begin inside it. Items and frames are found by
+// what they are, not here.
+std::uint64_t OwnLengthOf(const byte* element, std::uint64_t length, std::uint64_t at, std::uint32_t wanted)
+{
+    const byte* c = element + at;
+    const std::uint32_t tag = TagGetId(c);
+    const std::uint64_t stated = TagGetLength(c);
+    if (tag == Tag::RECORD || tag == Tag::FRAMESLIST || tag == Tag::FRAME || !TagIsKnown(tag)) return 0;
+    const bool fits = at + stated <= length;
+    const std::uint64_t room = fits ? stated : length - at;
+    const byte* after = fits ? TagChildWithin(element, length, c + stated) : nullptr;
+    const bool walkGoesOn = fits && (at + stated + TagHeaderSize > length ? ZeroBytes(c + stated, element + length)
+                                                                         : after && TagIsKnown(TagGetId(after)));
+    const auto begins = [&](std::uint32_t id) { return walkGoesOn ? id == wanted : TagIsKnown(id); };
+    if (TagIsContainer(tag) && stated > 16) {
+        // Room for a child to go by.
+        if (room < std::uint64_t(2 * TagHeaderSize)) return 0;
+        const std::uint32_t listed = TagGetId(c + TagHeaderSize);
+        std::uint64_t own = TagHeaderSize;
+        while (own + TagHeaderSize <= room) {
+            const std::uint64_t size = TagGetLength(c + own);
+            const std::uint32_t child = TagGetId(c + own);
+            if (size < std::uint64_t(TagHeaderSize) || own + size > room || !(OwnPartTag(tag, child) || child == listed))
+                break;
+            own += size;
+        }
+        // No child to go by, or its own parts up to its stated end.
+        if (own <= 16 || (fits && stated - own < std::uint64_t(TagHeaderSize) && ZeroBytes(c + own, c + stated)))
+            return 0;
+        const std::uint64_t next = at + own;
+        if (next + TagHeaderSize > length) return !fits && ZeroBytes(element + next, element + length) ? own : 0;
+        const byte* part = TagChildWithin(element, length, element + next);
+        const std::uint32_t id = part ? TagGetId(part) : 0;
+        if (!part || OwnPartTag(tag, id) || id == listed) return 0;
+        // A part whose header the stated length swallowed runs on past it.
+        const bool straddles = !fits || next + TagGetLength(part) > at + stated;
+        return (straddles ? TagIsKnown(id) : begins(id)) ? own : 0;
+    }
+    if (stated > kSearchedLeaf || (walkGoesOn && !wanted)) return 0;
+    for (std::uint64_t own = TagHeaderSize; own + TagHeaderSize <= room; ++own)
+        if (begins(TagGetId(c + own)) && KnownRunToEnd(element, length, at + own)) return own;
+    return 0;
+}
+
+// A length mended without loss: told by the part's tag.
+void TellMendedLength(std::uint32_t tag)
+{
+    if (std::vector<TLoadReport::DamagedPart>* parts = LoadReportAccess::OpenParts()) parts->push_back({tag, 0, true, {}});
+    ReportMendedPart();
+}
+
+// After a search of the element for `wanted` missed, or its children
+// could not be walked to its end: walks them again, each child whose
+// stated length runs over what follows it taken at the length its own
+// bytes give it. When that walk reaches the element's end, the table holds
+// the children so walked, what was asked and taken stays with them, and
+// each length so mended is told once: a container's as mended; a leaf's as
+// mended when its value is one word, else as damaged, since its reader
+// goes by its stated length. Once for a table and a part missed.
+void ReadOwnLengths(const byte* element, ChildTable& t, std::uint32_t wanted)
+{
+    if ((t.ownLengthsRead && t.ownLengthsFor == wanted) || t.length <= 16 || !TagIsContainer(TagGetId(element)) ||
+        TagGetId(element) == Tag::FRAMESLIST)
+        return;
+    t.ownLengthsRead = true;
+    t.ownLengthsFor = wanted;
+    struct Mend {
+        const byte* child;
+        std::uint32_t own;
+    };
+    std::array<const byte*, kMostChildren> children;
+    std::array<Mend, kMostChildren> mends;
+    std::size_t count = 0, mended = 0;
+    const std::uint64_t length = t.length;
+    std::uint64_t at = TagHeaderSize;
+    while (at + TagHeaderSize <= length) {
+        if (count == children.size()) return;
+        const byte* c = element + at;
+        std::uint64_t size = PartLength(c);
+        if (size == TagGetLength(c))
+            if (const std::uint64_t own = OwnLengthOf(element, length, at, wanted)) {
+                mends[mended++] = {c, std::uint32_t(own)};
+                size = own;
+            }
+        if (size < std::uint64_t(TagHeaderSize) || at + size > length) return;
+        children[count++] = c;
+        at += size;
+    }
+    if (mended == 0 || !ZeroBytes(element + at, element + length)) return;
+    // What was asked and taken, by the children's new places.
+    const auto placeOf = [&](const byte* child) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (children[i] == child) return int(i);
+        return -1;
+    };
+    std::uint64_t taken = 0, damaged = 0;
+    for (std::size_t i = 0; i < t.count; ++i)
+        if (const int to = placeOf(t.children[i]); to >= 0) {
+            taken |= (t.taken >> i & 1) << to;
+            damaged |= (t.damaged >> i & 1) << to;
+        }
+    for (std::size_t a = 0; a < t.asked; ++a)
+        if (t.askedAt[a] >= 0) {
+            const int to = placeOf(t.children[std::size_t(t.askedAt[a])]);
+            t.askedAt[a] = to >= 0 ? to : kFoundInRemains;
+        }
+    t.children = children;
+    t.count = count;
+    t.taken = taken;
+    t.damaged = damaged;
+    t.complete = true;
+    t.tail = false;
+    t.remainsFound = false;
+    for (std::size_t m = 0; m < mended; ++m) {
+        const byte* c = mends[m].child;
+        g_children.ownLengths.Add({c, TagGetLength(c), mends[m].own});
+        if (TagIsContainer(TagGetId(c)) || mends[m].own == 12)
+            TellMendedLength(TagGetId(c));
+        else
+            ReportDamagedPart(TagGetId(c));
+    }
+}
+
+const byte* InTable(const ChildTable& t, std::uint32_t tag)
+{
+    for (std::size_t i = 0; i < t.count; ++i)
+        if (TagGetId(t.children[i]) == tag) return t.children[i];
     return nullptr;
 }
 
@@ -464,15 +687,26 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told)
     ChildTable* table = nullptr;
     if (g_current) {
         table = &ChildrenOf(element);
+        // Children that run past the element's stated end: its length may
+        // have run over the part after it, which its parent's walk tells.
+        const byte* parent = table->complete ? nullptr : g_foundIn.ParentOf(element);
+        if (!table->complete && !parent) parent = g_listedIn.ParentOf(element);
+        if (parent) {
+            ReadOwnLengths(parent, ChildrenOf(parent), 0);
+            table = &ChildrenOf(element);
+        }
+        part = table->complete ? InTable(*table, tag) : nullptr;
+        if (!part) {
+            ReadOwnLengths(element, *table, tag);
+            part = table->complete ? InTable(*table, tag) : nullptr;
+        }
         if (table->complete) {
             searched = true;
-            for (std::size_t i = 0; i < table->count && !part; ++i)
-                if (TagGetId(table->children[i]) == tag) part = table->children[i];
             // As the walk that reaches the end finds them.
             if (!part && table->tail) met |= TagMetDamage;
-            if (part && !TagChildAt(element, part)) searched = false;
+            if (part && std::uint64_t(part - element) + PartLength(part) > table->length) searched = false;
             // A part swallowed by the remains of a damaged length.
-            if (!part && table->remains < table->count) part = InRemains(element, *table, tag);
+            if (!part && table->Remains() < table->count) part = InRemains(element, *table, tag);
         }
     } else {
         g_children.Forget();
@@ -480,7 +714,7 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told)
     if (!searched) {
         met = 0;
         part = TagNextChildSalvaging(element, nullptr, tag, &met);
-        if (!part && table && table->remains < table->count) part = InRemains(element, *table, tag);
+        if (!part && table && table->Remains() < table->count) part = InRemains(element, *table, tag);
     }
     if (table) Ask(*table, tag, part);
     // A search stops at the part it finds: the damage after it (bytes left
@@ -509,7 +743,7 @@ bool IsFrame(const byte* element)
 // container whose tag was damaged); `frames` counts the frames among them.
 bool HoldsElements(const byte* child, int* frames = nullptr)
 {
-    const std::uint64_t length = TagGetLength(child);
+    const std::uint64_t length = PartLength(child);
     std::uint64_t at = TagHeaderSize;
     int found = 0;
     for (; at + TagHeaderSize <= length; at += TagGetLength(child + at)) {
@@ -605,7 +839,7 @@ void TellSwallowed(const ChildTable& t)
 {
     for (std::size_t i = 0; i < t.count; ++i) {
         const byte* c = t.children[i];
-        const std::uint32_t length = TagGetLength(c);
+        const std::uint32_t length = PartLength(c);
         if (TagIsContainer(TagGetId(c)) || length > kSearchedLeaf) continue;
         const byte* end = c + length;
         for (const byte* at = c + TagHeaderSize; at + TagHeaderSize <= end; ++at) {
@@ -622,7 +856,7 @@ bool HoldsFound(const byte* element, const ChildTable& t, const byte* child)
     for (std::size_t a = 0; a < t.asked; ++a)
         if (t.askedAt[a] == kFoundInRemains) {
             const byte* part = InRemains(element, t, t.askedTags[a]);
-            if (part > child && part < child + TagGetLength(child)) return true;
+            if (part > child && part < child + PartLength(child)) return true;
         }
     return false;
 }
@@ -781,14 +1015,36 @@ void StartElementRead()
     g_checked.Clear();
     g_children.Forget();
     g_foundIn.Clear();
+    g_listedIn.Clear();
+    g_children.ownLengths.Clear();
 }
 
 const byte* NextListedPart(const byte* element, const byte* child, std::uint32_t tag)
 {
     unsigned met = 0;
-    const byte* part = TagNextChildSalvaging(element, child, tag, &met);
+    const byte* part = nullptr;
+    ChildTable* table = nullptr;
+    if (g_current && element) {
+        table = &ChildrenOf(element);
+        if (!table->complete) ReadOwnLengths(element, *table, tag);
+    }
+    // The walk through a complete table passes what the salvaging walk
+    // passes, and the lengths of the children go as the table has them.
+    std::size_t from = 0;
+    while (table && child && from < table->count && table->children[from] != child) ++from;
+    if (table && table->complete && from < table->count) {
+        for (std::size_t i = child ? from + 1 : 0; i < table->count && !part; ++i)
+            if (TagGetId(table->children[i]) == tag)
+                part = table->children[i];
+            else
+                met |= TagMetOtherTag;
+        if (!part && table->tail) met |= TagMetDamage;
+    } else {
+        part = TagNextChildSalvaging(element, child, tag, &met);
+    }
     if (met) ReportDamagedPart(tag);
-    if (g_current && element) Ask(ChildrenOf(element), tag, part);
+    if (table) Ask(*table, tag, part);
+    if (part && TagIsContainer(tag)) g_listedIn.Add(part, element);
     // At the end of a list whose length was damaged short: the children it
     // left after it in its parent are lost.
     const byte* parent = part || !element ? nullptr : g_foundIn.ParentOf(element);

@@ -50,10 +50,15 @@ bool TagFitsBuffer(const byte* element, std::size_t available)
 
 const byte* TagChildAt(const byte* parent, const byte* position)
 {
+    return parent ? TagChildWithin(parent, TagGetLength(parent), position) : nullptr;
+}
+
+const byte* TagChildWithin(const byte* parent, std::uint64_t parentLength, const byte* position)
+{
     if (!parent || !position || position < parent + TagHeaderSize) return nullptr;
     // Offsets, not pointers, so that a hostile length cannot form an address
     // outside the buffer.
-    const std::uint64_t parentLength = TagGetLength(parent);
+    parentLength = std::min<std::uint64_t>(parentLength, TagGetLength(parent));
     const std::uint64_t offset = std::uint64_t(position - parent);
     if (offset + TagHeaderSize > parentLength) return nullptr;
     const std::uint64_t length = TagGetLength(position);

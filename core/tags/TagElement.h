@@ -75,6 +75,10 @@ bool TagFitsBuffer(const byte* element, std::size_t available);
 // there (header inside the parent's payload, length >= 8, end inside the
 // parent), else null. The building block of the walkers below.
 const byte* TagChildAt(const byte* parent, const byte* position);
+// The same within the first parentLength bytes of parent (at most its
+// stated length): for a parent whose stated length runs over what follows
+// it, whose own children end earlier.
+const byte* TagChildWithin(const byte* parent, std::uint64_t parentLength, const byte* position);
 
 // The first child (at byte 8) of a container longer than 16 bytes, else null.
 const byte* TagFirstChild(const byte* element);

@@ -109,8 +109,10 @@ TEST(AreasList, ReadingSkipsWhatItCannotKeep)
     EXPECT_EQ(Order(big), first32);
 
     // A child whose length runs past the list costs that child alone: the
-    // areas after it are found again and the damage is reported. The
-    // buffer is exactly the element (ASan).
+    // areas after it are found again and the damage is reported. An area
+    // whose own parts end where the next area begins is kept, its length
+    // mended; the child of no known tag is lost. The buffer is exactly the
+    // element (ASan).
     for (size_t damaged : {size_t(2), size_t(5)}) {
         Bytes cut = element;
         size_t at = 8;
@@ -121,13 +123,9 @@ TEST(AreasList, ReadingSkipsWhatItCannotKeep)
         TLoadReport report;
         ASSERT_TRUE(big.ReadTag(exact.get()));
         EXPECT_GT(report.Dropped(), 0) << damaged;
-        // Child 5 is area 3; area 32 moves up into its place.
-        std::vector<int> kept = first32;
-        if (damaged == 5) {
-            kept.erase(kept.begin() + 3);
-            kept.push_back(32);
-        }
-        EXPECT_EQ(Order(big), kept) << damaged;
+        // Child 5 is area 3.
+        EXPECT_EQ(report.Mended(), damaged == 5 ? 1 : 0);
+        EXPECT_EQ(Order(big), first32) << damaged;
     }
     {
         // The child of another tag will not be written back either.

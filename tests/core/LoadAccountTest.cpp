@@ -288,3 +288,56 @@ TEST_F(LoadAccountTest, EveryElementWholeIsKeptOrToldWhateverTheDamageAndTheRead
     std::printf("%zu cases in %.1f s; %d flip into an absent optional value (%d fail)\n", cases.size(), seconds,
                 absent, absentFailed);
 }
+
+// Every part of every item (but the frames after each thermogram's first)
+// with its length run long by 1 to 16 bytes, over what follows it, through
+// both reads. A container ends where its own parts end, so every other
+// part comes back with its value and the message names no part but the
+// damaged one. A leaf's reader goes by its stated length, and the last
+// leaf of a container that runs past it is lost with what needs it: their
+// rows are counted and shown, not checked.
+TEST_F(LoadAccountTest, EveryPartLengthenedLosesAtMostItself)
+{
+    std::size_t cases = 0, leafCases = 0, leafFaults = 0;
+    for (const LoadAccount::Element& e : sound.elements) {
+        if (e.frame > 0 || e.tag == Tag::FRAME) continue;
+        const std::string group = ": " + DamagedPartName(DamagedPartGroup(e.tag)) + " ";
+        for (std::uint32_t by = 1; by <= 16; ++by) {
+            std::string bytes = sound.bytes;
+            TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + e.at + 4, std::uint32_t(e.length + by));
+            ++cases;
+            std::string saved;
+            const std::string box = Load(bytes, saved);
+            const LoadAccount::File s = LoadAccount::Parse(saved);
+            std::string faults;
+            if (s.items.size() != sound.items.size()) faults += "items " + std::to_string(s.items.size()) + "; ";
+            for (const LoadAccount::Element& o : sound.elements) {
+                // The damaged leaf's own value may be what its length says.
+                if (o.at == e.at && !e.container) continue;
+                if (o.item >= s.items.size()) break;
+                const std::string key = (o.frame >= 0 ? "#" + std::to_string(o.frame) : std::string()) + o.path;
+                const auto found = s.byPath.find({o.item, key});
+                const bool kept = found != s.byPath.end() &&
+                                  (o.container || s.bytes.compare(s.elements[found->second].at,
+                                                                  s.elements[found->second].length, sound.bytes,
+                                                                  o.at, o.length) == 0);
+                if (!kept) faults += "lost " + std::to_string(o.item) + o.path + "; ";
+            }
+            const LoadAccount::Message m = LoadAccount::ParseMessage(box);
+            for (const std::string& line : m.lines)
+                if (line.find("\": ") != std::string::npos && line.find(group) == std::string::npos)
+                    faults += "told: " + line + "; ";
+            faults += LoadAccount::ReadsDiffer(bytes);
+            const std::string name = std::to_string(e.item) + e.path + " length +" + std::to_string(by);
+            if (e.container) {
+                EXPECT_EQ(faults, "") << name << "\n" << box;
+                continue;
+            }
+            ++leafCases;
+            if (faults.empty()) continue;
+            ++leafFaults;
+            std::printf("%s (leaf): %s\n", name.c_str(), faults.c_str());
+        }
+    }
+    std::printf("%zu cases; %zu of a leaf, %zu of them with a fault\n", cases, leafCases, leafFaults);
+}
