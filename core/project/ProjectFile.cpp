@@ -11,6 +11,7 @@
 #include "core/project/NoProjectReason.h"
 #include "core/project/ProjectDocument.h"
 #include "core/project/RecordLoader.h"
+#include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
 #include "core/records/RecordStream.h"
 #include "core/tags/LoadReport.h"
@@ -175,6 +176,8 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         if (record && start < swallowedTo) ++itemsPutBack;
         swallowedTo = std::max(swallowedTo, load.Swallowed);
         recoveredFrames += load.RecoveredFrames;
+        // A value that no editor would give is told, not kept.
+        if (auto* thermogram = dynamic_cast<VQuirnRecord*>(record.get())) thermogram->MeasureParams.KeepInEditedRanges();
         // The parts the item's read named belong to it.
         if (record)
             for (std::size_t i = named; i < report.Parts().size(); ++i)
