@@ -271,3 +271,145 @@ TEST_F(DamageLinesTest, ValuesOutsideTheirEditorsRangesAreToldAndKeptAtTheLimit)
         EXPECT_FLOAT_EQ(Thermogram(*o.document, Still)->MeasureParams.*(c.field), c.kept);
     }
 }
+
+// Runs of 2 to 8 damaged frame heads, whichever part of the head the
+// damage took: every frame of the run is counted lost, and only them.
+TEST_F(DamageLinesTest, EveryFrameOfARunOfDamagedHeadsIsCounted)
+{
+    struct Head {
+        const char* name;
+        std::size_t from, to;  // the bytes zeroed, from the frame's start
+    };
+    const Head heads[] = {{"frame tag", 0, 4}, {"frame header", 0, 8}, {"information tag", 8, 12},
+                          {"both headers", 0, 16}};
+    const int frames = int(sound.items[Sequence].frames.size());
+    for (const Head& h : heads)
+        for (int first : {0, 3})
+            for (int run = 2; run <= 8; ++run) {
+                SCOPED_TRACE(std::string(h.name) + " of frames " + std::to_string(first) + " to " +
+                             std::to_string(first + run - 1));
+                std::string bytes = sound.bytes;
+                for (int f = first; f < first + run; ++f) {
+                    const std::size_t at = FrameAt(Sequence, f);
+                    std::fill(bytes.begin() + std::ptrdiff_t(at + h.from), bytes.begin() + std::ptrdiff_t(at + h.to), '\0');
+                }
+                const Outcome o = Load(bytes);
+                EXPECT_EQ(Lines(o.lines), Lines({Count(9920709, run)}));
+                EXPECT_EQ(Thermogram(*o.document, Sequence)->Frames.GetCount(), frames - run);
+                EXPECT_EQ(LoadAccount::ReadsDiffer(bytes), "");
+            }
+}
+
+// A zeroed frame information head is one frame lost, told once; the file
+// cut 1 to 7 bytes into a frame's head loses that frame with what followed.
+TEST_F(DamageLinesTest, AFrameWithADamagedOrCutHeadIsOneFrameLost)
+{
+    const std::size_t info = FrameAt(Sequence, 5) + 8;
+    const Outcome zeroed = Load(Zeroed(info, info + 8));
+    EXPECT_EQ(Lines(zeroed.lines), Lines({Count(9920709, 1)}));
+    for (std::size_t into = 1; into < 8; ++into) {
+        SCOPED_TRACE("cut " + std::to_string(into) + " bytes into the head");
+        const std::string bytes = sound.bytes.substr(0, FrameAt(Sequence, 5) + into);
+        const Outcome o = Load(bytes);
+        EXPECT_EQ(Lines(o.lines), Lines({Count(9920709, 1), LanguageText(9920749)}));
+        EXPECT_EQ(Thermogram(*o.document, Sequence)->Frames.GetCount(), 5);
+        EXPECT_EQ(LoadAccount::ReadsDiffer(bytes), "");
+    }
+}
+
+// Zeros from the end of the item before a sequence over the sequence's
+// parts and its first frame's head: the sequence comes back from its
+// frames, every part it lacks told, the first frame counted lost, and the
+// thermogram has no date, not the moment of loading, after a save too.
+TEST_F(DamageLinesTest, ASequenceRecoveredFromItsFramesTellsAllItLacks)
+{
+    const std::string recovered = LanguageText(9920769);
+    const int frames = int(sound.items[Sequence].frames.size());
+    const std::vector<std::string> parts = {
+        Part(recovered, 9924149, 9924229, 9920779),
+        Part(recovered, 9924029, 9924229, 9924219),
+        Part(recovered, 9924069, 9924229, 9924379),
+        Part(recovered, 9924079, 9924229, 0),
+    };
+    struct Case {
+        std::string name;
+        std::size_t from, to;
+        std::vector<std::string> counts;
+    };
+    const std::size_t item = sound.items[Sequence].at, info = At(Sequence, Path({Tag::RECORDINFO})).at;
+    const std::size_t list = At(Sequence, Path({Tag::FRAMESLIST})).at, first = FrameAt(Sequence, 0);
+    std::vector<Case> cases = {
+        {"the parts before the list", info, list, {Count(9920759, frames), Count(9920729, 5)}},
+    };
+    for (std::size_t head : {4u, 8u, 16u, 24u})
+        cases.push_back({"from the item before into the first frame's head by " + std::to_string(head), item - 64,
+                         first + head, {Count(9920759, frames - 1), Count(9920709, 1), Count(9920729, 4)}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = Zeroed(c.from, c.to);
+        const Outcome o = Load(bytes);
+        std::vector<std::string> expected = c.counts;
+        expected.insert(expected.end(), parts.begin(), parts.end());
+        EXPECT_EQ(Lines(o.lines), Lines(expected));
+        const VQuirnRecord* r = Thermogram(*o.document, Sequence);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->Info.Name.Text(), recovered);
+        EXPECT_EQ(r->Frames.GetCount(), frames - (c.counts.size() == 3 ? 1 : 0));
+        EXPECT_EQ(r->Info.DateTime, 0.0);
+        EXPECT_EQ(LoadAccount::ReadsDiffer(bytes), "");
+        ASSERT_TRUE(o.document->Save(dir.File("saved.vpr")));
+        VProjectDocument again;
+        ASSERT_TRUE(again.Load(dir.File("saved.vpr")).Ok);
+        ASSERT_TRUE(Thermogram(again, Sequence));
+        EXPECT_EQ(Thermogram(again, Sequence)->Info.DateTime, 0.0);
+    }
+}
+
+// More damaged parts than the message shows: the first dozen lines, then
+// the count of the rest.
+TEST_F(DamageLinesTest, TheLinesPastTheFirstDozenAreCounted)
+{
+    std::string bytes = sound.bytes;
+    const auto put = [&bytes](std::size_t at, std::uint32_t word) {
+        TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + at, word);
+    };
+    std::vector<std::string> lines;
+    // Every item's date tag damaged, and every measuring value of both
+    // thermograms out of its range.
+    for (std::size_t i = 0; i < sound.items.size(); ++i) {
+        const LoadAccount::Element& date = At(i, Path({Tag::RECORDINFO, Tag::RI_DATETIME}));
+        put(date.at, date.tag ^ 1);
+        lines.push_back(Part(sound.items[i].name, 9924129, 9924229, 9924419));
+        if (i != Still && i != Sequence) continue;
+        for (const auto& [tag, name] : {std::pair{Tag::MP_EMIS, 9924319}, std::pair{Tag::MP_DIST, 9924359},
+                                       std::pair{Tag::MP_TAMB, 9924329}, std::pair{Tag::MP_TATM, 9924339},
+                                       std::pair{Tag::MP_RHUM, 9924349}}) {
+            put(At(i, Path({Tag::MEASUREPARAMS, tag})).at + 8, 100000000);
+            lines.push_back(Part(sound.items[i].name, name, 9924409, 9924489));
+        }
+    }
+    ASSERT_EQ(lines.size(), 17u);
+    std::vector<std::string> expected = {Count(9920729, 17)};
+    expected.insert(expected.end(), lines.begin(), lines.begin() + 12);
+    expected.push_back(Count(9924299, 5));
+    const Outcome o = Load(bytes);
+    EXPECT_EQ(Lines(o.lines), Lines(expected));
+}
+
+// An element of no known kind after a sequence's frames, inside its item:
+// told on the item's own line, by both reads.
+TEST_F(DamageLinesTest, AnUnknownElementAfterTheFramesIsToldOnTheItemsLine)
+{
+    const std::size_t end = sound.items[Sequence].end;
+    std::string bytes = sound.bytes;
+    const Bytes unknown = Leaf(0x0ABC0100u, 7);
+    bytes.insert(end, reinterpret_cast<const char*>(unknown.data()), unknown.size());
+    const std::size_t item = sound.items[Sequence].at;
+    TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + item + 4, std::uint32_t(end - item + unknown.size()));
+    const Outcome o = Load(bytes);
+    EXPECT_EQ(Lines(o.lines), Lines({Count(9920729, 1), Part(sound.items[Sequence].name, 9924019, 9924229, 0)}));
+    EXPECT_EQ(Thermogram(*o.document, Sequence)->Frames.GetCount(), int(sound.items[Sequence].frames.size()));
+    EXPECT_EQ(LoadAccount::ReadsDiffer(bytes), "");
+    const LoadAccount::Reads streamed = LoadAccount::ReadItems(bytes, 0);
+    EXPECT_EQ(streamed.counts.Dropped, 1);
+}
