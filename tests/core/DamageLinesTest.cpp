@@ -341,6 +341,8 @@ TEST_F(DamageLinesTest, ASequenceRecoveredFromItsFramesTellsAllItLacks)
     std::vector<Case> cases = {
         {"the parts before the list", info, list, {Count(9920759, frames), Count(9920729, 5)}},
     };
+    // Its information's header alone: one damage, told once.
+    cases.push_back({"the information's header", info, info + 8, {Count(9920759, frames), Count(9920729, 1)}});
     for (std::size_t head : {4u, 8u, 16u, 24u})
         cases.push_back({"from the item before into the first frame's head by " + std::to_string(head), item - 64,
                          first + head, {Count(9920759, frames - 1), Count(9920709, 1), Count(9920729, 4)}});
@@ -349,7 +351,7 @@ TEST_F(DamageLinesTest, ASequenceRecoveredFromItsFramesTellsAllItLacks)
         const std::string bytes = Zeroed(c.from, c.to);
         const Outcome o = Load(bytes);
         std::vector<std::string> expected = c.counts;
-        expected.insert(expected.end(), parts.begin(), parts.end());
+        expected.insert(expected.end(), parts.begin(), c.to - c.from == 8 ? parts.begin() + 1 : parts.end());
         EXPECT_EQ(Lines(o.lines), Lines(expected));
         const VQuirnRecord* r = Thermogram(*o.document, Sequence);
         ASSERT_TRUE(r);
