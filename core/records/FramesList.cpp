@@ -294,16 +294,13 @@ bool VFramesList::ReadOneFrame(const byte* element, const VPlaneAllocator& plane
         auto frame = std::make_unique<VFrame>();
         // A frame refused is one frame lost: the damage its read met inside
         // it is what lost it, not told apart.
-        bool read;
-        {
-            TLoadReport inside;
-            read = frame->ReadTag(element, planes);
-            if (!read) inside.Forget();
-        }
-        if (read)
+        const TLoadReportMark before = MarkLoadReport();
+        if (frame->ReadTag(element, planes)) {
             frames_.push_back(std::move(frame));
-        else
+        } else {
+            ForgetSince(before);
             ReportLostFrames(1);
+        }
         return true;
     } catch (const std::bad_alloc&) {
         // Memory ran out: keep the frames that fitted.

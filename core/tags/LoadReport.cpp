@@ -274,6 +274,21 @@ TLoadReport::DamagedPart* ToldPart(std::uint32_t tag)
 
 }  // namespace
 
+TLoadReportMark MarkLoadReport()
+{
+    const TLoadReport::Counts* c = OpenCounts();
+    return c ? TLoadReportMark{*c, LoadReportAccess::OpenParts()->size()} : TLoadReportMark{};
+}
+
+void ForgetSince(const TLoadReportMark& mark)
+{
+    TLoadReport::Counts* c = OpenCounts();
+    if (!c) return;
+    *c = mark.counts;
+    std::vector<TLoadReport::DamagedPart>& parts = *LoadReportAccess::OpenParts();
+    if (parts.size() > mark.parts) parts.resize(mark.parts);
+}
+
 void ReportDamagedPart(std::uint32_t part, int effect)
 {
     if (!ToldPart(part)) ReportDroppedPart();
