@@ -23,10 +23,11 @@ TMeasureParamsForm* MeasureParamsForm = nullptr;
 
 namespace {
 
-constexpr float kEmisLowest = 0.05f, kEmisHighest = 1.0f;
-constexpr float kDistLowest = 0.1f, kDistHighest = 10000.0f;  // metres
-constexpr float kTempLowest = -20.0f, kTempHighest = 65.0f;
-constexpr float kHumLowest = 0.05f, kHumHighest = 0.95f;
+// The ranges a loaded thermogram's values are kept in too.
+constexpr float kEmisLowest = VMeasureParams::EmisLowest, kEmisHighest = VMeasureParams::EmisHighest;
+constexpr float kDistLowest = VMeasureParams::DistLowest, kDistHighest = VMeasureParams::DistHighest;
+constexpr float kTempLowest = VMeasureParams::TempLowest, kTempHighest = VMeasureParams::TempHighest;
+constexpr float kHumLowest = VMeasureParams::HumLowest, kHumHighest = VMeasureParams::HumHighest;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 

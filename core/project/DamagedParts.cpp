@@ -56,7 +56,7 @@ PartText TextOf(std::uint32_t tag)
 int StateText(bool mended, int effect)
 {
     if (mended) return 9924239;
-    for (int shownAsRead : {9924399, 9924439, 9924449, 9924459})
+    for (int shownAsRead : {9924399, 9924439, 9924449, 9924459, 9924469, 9924479, 9924489})
         if (effect == shownAsRead) return 9924409;
     return 9924229;
 }
@@ -82,7 +82,9 @@ std::string DamagedPartLines(const std::vector<TLoadReport::DamagedPart>& parts)
         // The parts of an item that was lost whole go with it.
         if (p.Item.empty()) continue;
         const PartText text = TextOf(p.Tag);
-        const int effect = p.Effect ? p.Effect : text.effect;
+        int effect = p.Effect ? p.Effect : text.effect;
+        // A value read in another's place: what it changes.
+        if (effect == 9924479 && text.effect == 9924379) effect = 9924469;
         const auto same = [&](const Line& l) { return l.item == p.Item && l.name == text.name; };
         if (auto l = std::find_if(lines.begin(), lines.end(), same); l != lines.end()) {
             // A part left out on any count is left out.

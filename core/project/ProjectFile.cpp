@@ -11,6 +11,7 @@
 #include "core/project/NoProjectReason.h"
 #include "core/project/ProjectDocument.h"
 #include "core/project/RecordLoader.h"
+#include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
 #include "core/records/RecordStream.h"
 #include "core/tags/LoadReport.h"
@@ -167,6 +168,8 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     // A record read goes into the tree; the parts its read named from
     // `named` on belong to it.
     const auto putInTree = [&](std::unique_ptr<VRecord>& record, std::size_t named) {
+        // A value that no editor would give is told, not kept.
+        if (auto* thermogram = dynamic_cast<VQuirnRecord*>(record.get())) thermogram->MeasureParams.KeepInEditedRanges();
         for (std::size_t i = named; i < report.Parts().size(); ++i)
             report.Parts()[i].Item = DamagedItemLabel(record->Info.Name.Text(), place);
         if (record->Info.Type != rtProject && !builder.HasRoot()) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <new>
 
+#include "core/records/FramesList.h"
 #include "core/records/RecordElement.h"
 #include "core/tags/LoadReport.h"
 #include "core/tags/Tags.h"
@@ -47,6 +48,18 @@ bool WholePart(const byte* at, const byte* end)
            TagChildrenAreWhole(at);
 }
 
+// The part whose header damage took, left at `at`: its first child's tag
+// is of that part's family. 0 for none.
+std::uint32_t PartOfRemains(const byte* at, const byte* end)
+{
+    if (end - at < 2 * TagHeaderSize) return 0;
+    const std::uint32_t child = TagGetId(at + TagHeaderSize);
+    if (!TagIsKnown(child) || TagGetLength(at + TagHeaderSize) < std::uint32_t(TagHeaderSize)) return 0;
+    std::uint32_t family = (child & 0xFFFF0000u) | TagContainerBit;
+    if (family == Tag::AREA) family = Tag::AREASLIST;
+    return PartIndex(family) >= 0 ? family : 0;
+}
+
 bool Zeros(const byte* from, const byte* to)
 {
     return std::all_of(from, to, [](byte b) { return b == 0; });
@@ -83,15 +96,24 @@ std::unique_ptr<VQuirnRecord> RecoverThermogram(const byte* element, std::uint32
         }
         // Damage up to the next whole part: the part it starts with is
         // lost, or, where no part's tag is there, a damaged part.
-        const std::uint32_t tag = TagGetId(at);
+        const std::uint32_t own = TagGetId(at);
+        const std::uint32_t tag = PartIndex(own) >= 0 ? own : PartOfRemains(at, end);
+        const byte* damaged = at;
         do
             ++at;
         while (end - at >= TagHeaderSize && !WholePart(at, end));
         if (end - at < TagHeaderSize && Zeros(at, end)) at = end;
+        // Damage up to the frames that wiped out the head of the first: a
+        // frame lost, as well as what the damage took before it.
+        const bool frameLost = end - at < TagHeaderSize && EndsInFrameRemains(damaged, end);
+        if (frameLost) at = end;
         const int i = PartIndex(tag);
         if (i >= 0 && !found[std::size_t(i)] && !told[std::size_t(i)]) {
             told[std::size_t(i)] = true;
             ReportDamagedPart(tag, EffectOf(tag));
+            if (frameLost) ReportLostFrames(1);
+        } else if (frameLost) {
+            ReportLostFrames(1);
         } else {
             ReportDroppedPart();
         }

@@ -86,6 +86,28 @@ bool IsWholeFrame(const byte* at, const byte* to)
     return Zeros(part, end);
 }
 
+bool EndsInFrameRemains(const byte* from, const byte* to)
+{
+    const auto framePart = [](std::uint32_t tag) { return (tag & ~TagContainerBit & 0xFFFF0000u) == 0x01180000u; };
+    const auto plane = [](std::uint32_t tag) {
+        return tag == Tag::FRAMEDATA || tag == Tag::FRAMEDATA_N1P || tag == Tag::FRAMEDATA_RAW;
+    };
+    for (const byte* start = from; to - start >= TagHeaderSize; ++start) {
+        if (!framePart(TagGetId(start))) continue;
+        const byte* part = start;
+        bool planes = false;
+        for (int parts = 0; parts < kMostFrameParts && to - part >= TagHeaderSize; ++parts) {
+            const std::uint32_t size = TagGetLength(part);
+            if (!framePart(TagGetId(part)) || size < std::uint32_t(TagHeaderSize) || size > std::uint64_t(to - part))
+                break;
+            planes = planes || plane(TagGetId(part));
+            part += size;
+        }
+        if (part == to && planes) return true;
+    }
+    return false;
+}
+
 namespace {
 
 // A frame's first bytes: its tag, or the tag of the FRAMEINFO that starts
@@ -175,9 +197,18 @@ bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* lis
             const byte* lastHead = FrameHeadAt(at, to) ? at : nullptr;
             const byte* damaged = at;
             int heads = lastHead ? 1 : 0;
+            // A head is a frame's information after a header, whatever that
+            // header's tag now says, or a frame's tag with the length of the
+            // frame before or of the first damaged one (its information's
+            // tag damaged).
+            const std::uint64_t size = lastSize ? lastSize : lastHead ? TagGetLength(lastHead) : 0;
+            const auto headAt = [to, size](const byte* p) {
+                return to - p >= TagHeaderSize + 4 &&
+                       (TagLoadU32(p + TagHeaderSize) == Tag::FRAMEINFO ||
+                        (TagGetId(p) == Tag::FRAME && size > 2 * TagHeaderSize && TagGetLength(p) == size));
+            };
             for (++at; to - at >= TagHeaderSize && !IsWholeFrame(at, to); ++at)
-                if (TagGetId(at) == Tag::FRAME && to - at >= TagHeaderSize + 4 &&
-                    TagLoadU32(at + TagHeaderSize) == Tag::FRAMEINFO) {
+                if (headAt(at)) {
                     ++heads;
                     lastHead = at;
                 }
@@ -204,10 +235,12 @@ bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* lis
                 if (!element(next) || TagGetLength(next) > std::uint64_t(at - next)) wiped = frames(at - next);
             }
             const int lost = int(std::min<std::uint64_t>(std::uint64_t(heads) + wiped, INT_MAX));
+            // Bytes that held no frame are told by what they begin with,
+            // on their item's line.
             if (lost > 0)
                 ReportLostFrames(lost);
             else
-                ReportDroppedPart();
+                ReportDamagedPart(TagGetId(damaged));
             if (passed) passed(at);
             continue;
         }
@@ -233,7 +266,16 @@ bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* lis
         if (passed) passed(at);
         if (progress) progress();
     }
-    if (ok && at < to && !Zeros(at, to)) ReportDroppedPart();
+    if (ok && at < to && !Zeros(at, to)) {
+        // Fewer bytes than a header: a frame whose head the end cut, when
+        // they begin as a frame's tag does, as far as they go.
+        byte frameTag[4];
+        TagStoreU32(frameTag, Tag::FRAME);
+        if (std::equal(at, at + std::min<std::ptrdiff_t>(to - at, 4), frameTag))
+            ReportLostFrames(1);
+        else
+            ReportDamagedPart(to - at >= 4 ? TagGetId(at) : 0);
+    }
     if (putBack > 0) ReportFramesPutBack(putBack);
     return ok;
 }
@@ -250,10 +292,15 @@ bool VFramesList::ReadOneFrame(const byte* element, const VPlaneAllocator& plane
     // frame on loading.
     try {
         auto frame = std::make_unique<VFrame>();
-        if (frame->ReadTag(element, planes))
+        // A frame refused is one frame lost: the damage its read met inside
+        // it is what lost it, not told apart.
+        const TLoadReportMark before = MarkLoadReport();
+        if (frame->ReadTag(element, planes)) {
             frames_.push_back(std::move(frame));
-        else
+        } else {
+            ForgetSince(before);
             ReportLostFrames(1);
+        }
         return true;
     } catch (const std::bad_alloc&) {
         // Memory ran out: keep the frames that fitted.

@@ -95,3 +95,8 @@ private:
 // and ends by `to`: a frame as the writer leaves it, the way ReadFramesIn
 // knows one.
 bool IsWholeFrame(const byte* at, const byte* to);
+
+// Whether the bytes from `from` to `to` end in what damage left of a frame
+// whose head it wiped out: from some place on, elements of a frame's parts,
+// a plane among them, that follow one another up to `to` exactly.
+bool EndsInFrameRemains(const byte* from, const byte* to);

@@ -322,6 +322,21 @@ TLoadReport::DamagedPart* ToldPart(std::uint32_t tag)
 
 }  // namespace
 
+TLoadReportMark MarkLoadReport()
+{
+    const TLoadReport::Counts* c = OpenCounts();
+    return c ? TLoadReportMark{*c, LoadReportAccess::OpenParts()->size()} : TLoadReportMark{};
+}
+
+void ForgetSince(const TLoadReportMark& mark)
+{
+    TLoadReport::Counts* c = OpenCounts();
+    if (!c) return;
+    *c = mark.counts;
+    std::vector<TLoadReport::DamagedPart>& parts = *LoadReportAccess::OpenParts();
+    if (parts.size() > mark.parts) parts.resize(mark.parts);
+}
+
 void ReportDamagedPart(std::uint32_t part, int effect)
 {
     if (!ToldPart(part)) ReportDroppedPart();
@@ -861,20 +876,55 @@ bool HoldsFound(const byte* element, const ChildTable& t, const byte* child)
     return false;
 }
 
+// What the message adds of a value whose tag stood in another's place
+// (the text id of its effect).
+constexpr int kReadElsewhere = 9924479;
+
+// Tells a part taken whole whose tag was another's, unless its damage was
+// told already.
+void TellReadElsewhere(std::uint32_t tag)
+{
+    if (!DamagedPartNamed(tag)) ReportDamagedPart(tag, kReadElsewhere);
+}
+
+// Tells the children taken whose tags were exchanged: in the order the
+// reader asks for their tags, each one that stands where another should
+// (of two tags exchanged, the two, and no child between them).
+void TellExchanged(const ChildTable& t)
+{
+    std::array<int, kMostChildren> asked, sorted;
+    std::array<std::size_t, kMostChildren> at;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < t.count; ++i) {
+        const int a = AskedIndexOf(t, TagGetId(t.children[i]));
+        if (a < 0 || !(t.taken >> i & 1)) continue;
+        asked[n] = sorted[n] = a;
+        at[n++] = i;
+    }
+    std::sort(sorted.begin(), sorted.begin() + std::ptrdiff_t(n));
+    for (std::size_t k = 0; k < n; ++k)
+        if (asked[k] != sorted[k]) TellReadElsewhere(TagGetId(t.children[at[k]]));
+}
+
 // Tells what the children of a complete table that the reader did not
 // take, or took out of their place, stood for.
 void TellChildrenNotTaken(const byte* element, const ChildTable& t)
 {
     std::uint64_t outOfPlace = 0;
     const std::array<int, kMostChildren> index = InPlace(t, outOfPlace);
+    bool exchanged = false;
     for (std::size_t i = 0; i < t.count; ++i) {
         const byte* c = t.children[i];
         const std::uint32_t tag = TagGetId(c);
         const std::pair<int, int> around = AskedAround(t, index, i);
         if (outOfPlace >> i & 1) {
             // Taken where another part belonged: its value stands for one
-            // missed there, if any; else the order is merely another.
-            if (TellMissedBetween(t, around, c)) ReportDamagedPart(tag);
+            // missed there, if any; else its tag and another's were
+            // exchanged, and both values read are the other's.
+            if (TellMissedBetween(t, around, c))
+                ReportDamagedPart(tag);
+            else
+                exchanged = true;
             continue;
         }
         if (t.taken >> i & 1) continue;
@@ -924,6 +974,7 @@ void TellChildrenNotTaken(const byte* element, const ChildTable& t)
         if (HoldsFound(element, t, c)) continue;
         if (!TellMissedBetween(t, around, c)) ReportDamagedPart(TagIsKnown(tag) ? tag : TagGetId(element));
     }
+    if (exchanged) TellExchanged(t);
 }
 
 }  // namespace
@@ -1002,7 +1053,15 @@ void AccountForChildren(const byte* element)
         // optional parts only.
         bool untaken = table->count < 64 ? table->taken != (std::uint64_t(1) << table->count) - 1
                                          : table->taken != ~std::uint64_t(0);
-        if (untaken || missed) TellChildrenNotTaken(element, *table);
+        // The parts taken stand in the order they were asked for, which
+        // is the order they are written in: else tags were exchanged.
+        bool inOrder = true;
+        for (std::size_t a = 0, last = 0; a < table->asked && inOrder; ++a)
+            if (const int at = table->askedAt[a]; at >= 0) {
+                inOrder = std::size_t(at) >= last;
+                last = std::size_t(at);
+            }
+        if (untaken || missed || !inOrder) TellChildrenNotTaken(element, *table);
         if (missed) TellSwallowed(*table);
     }
     table->element = nullptr;

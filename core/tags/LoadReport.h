@@ -76,6 +76,16 @@ private:
     std::vector<DamagedPart> parts_;
 };
 
+// What the innermost open report held at a point of a read, so that what a
+// reader told after it can be taken back: a part its reader refuses as a
+// whole is told once, as that part, not also by the damage inside it.
+struct TLoadReportMark {
+    TLoadReport::Counts counts;
+    std::size_t parts = 0;
+};
+TLoadReportMark MarkLoadReport();
+void ForgetSince(const TLoadReportMark& mark);
+
 // Counts in the innermost open report: one damaged part left out; frames
 // left out; one damaged length mended without loss; frames that damage had
 // put outside their list and that went back into it; items that another

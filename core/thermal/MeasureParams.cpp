@@ -45,6 +45,20 @@ bool VMeasureParams::ReadTag(const byte* elem)
     return true;
 }
 
+void VMeasureParams::KeepInEditedRanges()
+{
+    const auto keep = [](float& value, float lowest, float highest, std::uint32_t tag) {
+        if (value >= lowest && value <= highest) return;
+        value = value < lowest ? lowest : highest;
+        ReportDamagedPart(tag, 9924489);
+    };
+    keep(Emis, EmisLowest, EmisHighest, MP_EMIS);
+    keep(Dist, DistLowest, DistHighest, MP_DIST);
+    keep(TAmb, TempLowest, TempHighest, MP_TAMB);
+    keep(TAtm, TempLowest, TempHighest, MP_TATM);
+    keep(RHum, HumLowest, HumHighest, MP_RHUM);
+}
+
 int VMeasureParams::MakeTag(byte* dest, int room) const
 {
     if (!TagRoomFor(dest, room, TagSize)) return 0;

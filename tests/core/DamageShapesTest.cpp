@@ -260,8 +260,9 @@ TEST_F(DamageShapesTest, EveryLengthOfEveryKindDamagedAndTheFileCutAnywhere)
                 }
                 for (std::size_t j = 0; j < frameKept.size(); ++j) {
                     if (frameKept[j]) continue;
-                    // Those the cut took away with their headers go without a word of their own.
-                    if (!cut || items[k].frameBytes[j].first + 8 <= c.cut) ++framesMissing;
+                    // Those the cut took away whole go without a word of
+                    // their own; one it cut inside its header is lost.
+                    if (!cut || items[k].frameBytes[j].first < c.cut) ++framesMissing;
                     if (items[k].frameBytes[j].second <= damageAt)
                         faults.push_back("lost frame " + std::to_string(j) + " of " + name + " before the damage");
                 }

@@ -506,7 +506,7 @@ TEST(RecordLoaderTest, EveryFrameWholeIsKeptAndEveryOtherCountedWhicheverWayTheI
         for (int i = 0; i < kFrames; ++i) {
             const auto [from, to] = frameBytes[std::size_t(i)];
             const bool intact = to <= c.from || from >= c.to;
-            if (from + 8 <= c.file.size()) ++present;
+            if (from < c.file.size()) ++present;
             if (!intact) ++touched;
             if (intact && to <= c.file.size()) {
                 EXPECT_NE(std::find(whole.frames.begin(), whole.frames.end(), samples[std::size_t(i)]), whole.frames.end())
