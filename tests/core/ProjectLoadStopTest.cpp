@@ -47,7 +47,9 @@ TEST(ProjectLoadStop, AStopFromAnEventEndsTheLoadAtItsNextRead)
         SCOPED_TRACE(c.what);
         const std::string name = dir.File("long.vpr");
         ASSERT_TRUE(SampleProject::WriteLongSequence(name, kFrames, 160, 120));
-        if (c.damaged) ASSERT_TRUE(SampleProject::DamageLongSequence(name, c.damage, kDamaged));
+        if (c.damaged) {
+            ASSERT_TRUE(SampleProject::DamageLongSequence(name, c.damage, kDamaged));
+        }
         const std::string bytes = FileBytes(name);
 
         ScriptedUi ui;
@@ -72,8 +74,11 @@ TEST(ProjectLoadStop, AStopFromAnEventEndsTheLoadAtItsNextRead)
         EXPECT_TRUE(document.Empty());
         EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
         EXPECT_LT(shownAtStop, 100);
-        for (std::size_t i = progressAtStop; i < ui.progress.size(); ++i)
-            if (ui.progress[i].second > 0) EXPECT_LE(ui.progress[i].first, shownAtStop) << "read on after the stop";
+        for (std::size_t i = progressAtStop; i < ui.progress.size(); ++i) {
+            if (ui.progress[i].second > 0) {
+                EXPECT_LE(ui.progress[i].first, shownAtStop) << "read on after the stop";
+            }
+        }
         EXPECT_EQ(ui.progress.back(), std::make_pair(0, 0)) << "the progress is not ended";
         EXPECT_EQ(FileBytes(name), bytes);
 
