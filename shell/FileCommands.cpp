@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -19,6 +20,7 @@
 #include "output/report/ReportWizardForm.h"
 #include "platform/base/Files.h"
 #include "platform/base/TextCodec.h"
+#include "platform/forms/FramePresses.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/Printer.h"
@@ -77,11 +79,16 @@ bool TMainForm::IsFileOpen(const std::string& fileName, bool tell)
 void TMainForm::OpenFile(const std::string& fileName, bool isNew)
 {
     WriteLog("MainForm->OpenFile(): " + fileName + (isNew ? " (new)" : ""));
+    // The program is on its way out: the rest of a list of files waits for
+    // no load.
+    if (closeAfterLoads_) return;
     THourglass hourglass(this);
     try {
         auto* window = new TMDIChild(isNew, fileName);
         window->Create();
         QMdiSubWindow* frame = ClientArea->addSubWindow(window);
+        // The close box takes the first click, wherever the pointer was.
+        AimPressesAtTheirPoint(frame);
         // The area's frames draw the style's generic icon unless given one.
         frame->setWindowIcon(QApplication::windowIcon());
         // Ctrl+F4 belongs to the main menu (the filter window), not to the
@@ -95,6 +102,13 @@ void TMainForm::OpenFile(const std::string& fileName, bool isNew)
         frame->setGeometry(NewProjectPlace(ClientArea, ProjectWindowRoom(), QSize(940, 600)));
         // The window loads its file or makes its project when it first shows.
         frame->show();
+        // A close that stopped this load goes on once no load runs below it.
+        const std::vector<TMDIChild*> windows = ProjectWindows();
+        if (closeAfterLoads_ &&
+            std::none_of(windows.begin(), windows.end(), [](const TMDIChild* w) { return w->Loading; })) {
+            closeAfterLoads_ = false;
+            QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
+        }
     } catch (const std::exception& e) {
         // Load failures are told by the window; this is a failure to build it.
         WriteLog(std::string("MainForm->OpenFile(): ") + e.what());

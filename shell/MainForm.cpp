@@ -264,6 +264,17 @@ void TMainForm::FormCloseQuery(bool& canClose)
         return;
     }
     canClose = CanClose;
+    // Loads run below this handler, giving way to its event: each stops,
+    // and the close comes back when the last has ended (OpenFile) to ask
+    // what a close asks.
+    bool loading = false;
+    if (canClose)
+        for (TMDIChild* window : ProjectWindows()) loading = window->StopLoading() || loading;
+    if (loading) {
+        closeAfterLoads_ = true;
+        canClose = false;
+        return;
+    }
     // A recording is stopped only with the user's yes: its frames then
     // reach their project before that is asked to save, and a Cancel there
     // keeps the program with the recording ended, as agreed.

@@ -326,6 +326,9 @@ private:
     void OpenFileList(const std::vector<std::string>& names);
     std::unique_ptr<HandOverServer> handOver_;
     bool shown_ = false;
+    // A close stopped the loads running below it and comes back when they
+    // have ended.
+    bool closeAfterLoads_ = false;
 };
 
 extern TMainForm* MainForm;

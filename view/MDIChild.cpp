@@ -128,6 +128,7 @@ void TMDIChild::FormShow()
     else if (WindowState == wsLoadProject)
         ok = LoadProject(FileName);
     WindowState = ok ? wsIdle : wsFailed;
+    // A load that a close stopped ends in that close.
     if (WindowState == wsFailed) {
         Close();
         return;
@@ -147,8 +148,9 @@ bool TMDIChild::CloseQuery()
 void TMDIChild::FormCloseQuery(bool& canClose)
 {
     // Events are processed during a load; a close arriving then would free
-    // the tree under the loader.
-    if (Loading) {
+    // the tree under the loader. The load stops instead, and the window
+    // closes when it has ended (FormShow).
+    if (StopLoading()) {
         canClose = false;
         return;
     }
@@ -228,7 +230,7 @@ void TMDIChild::Refresh(unsigned flags)
 void TMDIChild::Save()
 {
     // A project still being read is not written anywhere.
-    if (Loading) return;
+    if (TellStillLoading()) return;
     WritePendingEdits();
     if (HasFile && FileExists(FileName))
         SaveProject(FileName);
@@ -238,7 +240,7 @@ void TMDIChild::Save()
 
 void TMDIChild::SaveAs()
 {
-    if (Loading) return;
+    if (TellStillLoading()) return;
     WritePendingEdits();
     FileDialogOptions options;
     options.Title = LanguageText(122207);

@@ -170,7 +170,8 @@ public:
     // Nodes whose text is open in the plain-text memo or the rich-text editor.
     TTreeNode* editedPlainNode = nullptr;
     TTreeNode* editedRichNode = nullptr;
-    // True while the project file is read: the window refuses to close.
+    // True while the project file is read: a close stops the load, and the
+    // window closes once the load has ended.
     bool Loading = false;
     // FileName names a file this window read or wrote, so Save may write it.
     // A new project, and a file given a new name while loading, go through
@@ -198,6 +199,11 @@ public:
     // Project file, through the document. fileName becomes the name the
     // project goes by ("<file>.vpr" for items that came without a root).
     bool LoadProject(std::string& fileName);
+    // Asks the load running below the caller to stop; the window then closes
+    // without a word, its file untouched. False when no load runs.
+    bool StopLoading();
+    // During a load: says that the project is still loading, and true.
+    bool TellStillLoading() const;
     bool SaveProject(const std::string& fileName);
     bool NewProject() { return CreateProjectRoot(); }
     bool CreateProjectRoot();

@@ -9,9 +9,9 @@
 bool TMDIChild::LoadProject(std::string& fileName)
 {
     const std::string loadedName = fileName;
-    // Events are processed between items: the tree takes no input and the
-    // window refuses to close until the load ends, so nothing touches the
-    // document meanwhile.
+    // Events are processed between items: the tree takes no input, and a
+    // close of the window stops the load (StopLoading) and waits for it to
+    // end, so nothing touches the document meanwhile.
     Loading = true;
     settingsRecord_ = nullptr;
     BulkUpdate = true;
@@ -21,7 +21,8 @@ bool TMDIChild::LoadProject(std::string& fileName)
     // another open comes and goes while this one waits for events.
     const auto openFailed = WindowRegistry.Main.OpenFailed;
     VProjectLoadResult result = Document.Load(fileName, !openFailed);
-    if (!result.Ok && openFailed) openFailed(loadedName, result.FailReason);
+    // A stopped load was asked for by a close: it failed nothing.
+    if (!result.Ok && !result.Stopped && openFailed) openFailed(loadedName, result.FailReason);
     fileName = result.FileName;
     // A failed load shows what it read until the window closes.
     BuildNodes();
@@ -61,9 +62,23 @@ bool TMDIChild::CreateProjectRoot()
     return RootNode != nullptr;
 }
 
+bool TMDIChild::TellStillLoading() const
+{
+    if (!Loading) return false;
+    Services().Messages().MessageBox(LanguageText(9920899), "QUIRN", MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
+bool TMDIChild::StopLoading()
+{
+    if (!Loading) return false;
+    Document.StopLoad();
+    return true;
+}
+
 bool TMDIChild::SaveProject(const std::string& fileName)
 {
-    if (Loading) return false;
+    if (TellStillLoading()) return false;
     if (!PassPasswordGate(GuardedAction::Save)) return false;
     bool saved = Document.Save(fileName);
     if (saved) {

@@ -75,6 +75,8 @@ struct VProjectLoadResult {
     int FailText = 0;
     // Why the file is no project, when that ended the load; else empty.
     std::string FailReason;
+    // StopLoad ended the load: the document is empty and nothing was told.
+    bool Stopped = false;
 };
 
 // The stream a save writes into, given the temporary file's name.
@@ -140,6 +142,10 @@ public:
     // stay. A sequence file the camera kept (ReadKeptSequence) opens as a
     // new project ("<file>.vpr") holding its thermogram.
     VProjectLoadResult Load(const std::string& fileName, bool tellFailure = true);
+    // Ends the load running below the caller (whose event it let through)
+    // at its next read of the file; the file is only ever read. Nothing
+    // when no load runs.
+    void StopLoad() { loadStopped_ = true; }
     // The most a load reads between two passes of the event loop, besides
     // the element or frame that crossed it: on a machine fast enough that
     // the pacing by time lets this much by (a few milliseconds there).
@@ -155,6 +161,7 @@ public:
 
 private:
     VProjectItem root_;
+    bool loadStopped_ = false;
 };
 
 // Places records that come in tree order with their levels set (a file's

@@ -11,6 +11,7 @@
 #include "core/project/NoProjectReason.h"
 #include "core/project/ProjectDocument.h"
 #include "core/project/RecordLoader.h"
+#include "core/project/StoppableStream.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
 #include "core/records/RecordStream.h"
@@ -101,6 +102,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     TLoadReport report(TLoadReport::File);
     result.FileName = fileName;
     Clear();
+    loadStopped_ = false;
     VProjectBuilder builder(*this);
     int failText = 0;
     ShowProgress(0, 100);
@@ -162,6 +164,9 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         ShowProgress(int(double(stream->Position()) * 100.0 / double(size)), 100);
         ProcessMessages();
     };
+    // The items are read through a stream that StopLoad, called from one of
+    // those events, ends.
+    TStoppableStream reader(stream.get(), loadStopped_);
     constexpr std::int64_t kOfferEvery = 64 << 10;
     std::int64_t offeredAt = -1;
     int place = 0;  // of the element read among the file's, from 1
@@ -186,11 +191,12 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             ++result.Unplaced;
         }
     };
-    while (!failText && stream->Position() < size) {
+    while (!failText && !loadStopped_ && stream->Position() < size) {
         const std::int64_t start = stream->Position();
         const std::size_t named = report.Parts().size();
         ++place;
-        VRecordLoad load = LoadRecordFromStream(stream.get(), progress);
+        VRecordLoad load = LoadRecordFromStream(&reader, progress);
+        if (loadStopped_) break;
         cut = load.Cut;
         unreadable = load.Cut || load.BelowHeader;
         std::unique_ptr<VRecord> record = std::move(load.Record);
@@ -204,9 +210,9 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             }
             // The bytes up to the next item are lost, and so is each item
             // whose damaged header or info hides it among them.
-            const bool found = SeekItemInStream(stream.get(), start + 1, progress);
+            const bool found = SeekItemInStream(&reader, start + 1, progress);
             const std::int64_t next = found ? stream->Position() : size;
-            for (int hidden = HiddenItems(stream.get(), start + 1, next, progress); hidden > 0; --hidden) {
+            for (int hidden = HiddenItems(&reader, start + 1, next, progress); hidden > 0; --hidden) {
                 ReportDroppedPart();
                 ++result.Unplaced;
             }
@@ -223,7 +229,8 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
                 const std::size_t insideNamed = report.Parts().size();
                 ++place;
                 stream->Seek(from, soFromBeginning);
-                VRecordLoad inside = LoadRecordWithin(stream.get(), to, progress);
+                VRecordLoad inside = LoadRecordWithin(&reader, to, progress);
+                if (loadStopped_) break;
                 recoveredFrames += inside.RecoveredFrames;
                 if (!inside.Record) {
                     ReportDroppedPart();
@@ -241,6 +248,13 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             offeredAt = stream->Position();
             progress();
         }
+    }
+    if (loadStopped_) {
+        // Whatever was read is dropped unseen, and nothing is told.
+        Clear();
+        result.Stopped = true;
+        EndProgress();
+        return result;
     }
     ReportItemsPutBack(itemsPutBack);
     // Items lost inside another item's element count with those lost

@@ -293,10 +293,11 @@ TEST_F(ProjectWindowTest, FailedSavesKeepTheOldFileAndSaySo)
     EXPECT_EQ(w->Caption(), dir.File("locked.vpr"));
 }
 
-TEST_F(ProjectWindowTest, WindowStaysOpenAndUntouchedWhileItsFileLoads)
+TEST_F(ProjectWindowTest, WindowTakesNoChangeWhileItsFileLoadsAndACloseStopsTheLoad)
 {
     std::string name = dir.File("sample.vpr");
     ASSERT_TRUE(SampleProject::Write(name));
+    const std::string original = FileBytes(name);
     auto* w = new TMDIChild(false, name);
     QPointer<TMDIChild> alive(w);
     w->Create();
@@ -316,15 +317,15 @@ TEST_F(ProjectWindowTest, WindowStaysOpenAndUntouchedWhileItsFileLoads)
     EXPECT_TRUE(seenLoading);
     EXPECT_FALSE(enabled);
     EXPECT_FALSE(added);
-    EXPECT_FALSE(w->Released());
-    EXPECT_EQ(w->WindowState, wsIdle);
-    EXPECT_EQ(w->TreeView->NodeCount(), 7);
-    EXPECT_TRUE(w->TreeView->isEnabled());
+    // The close stopped the load, and the window went once it had ended,
+    // without a word and with its file as it was.
+    EXPECT_TRUE(w->Released());
+    EXPECT_EQ(w->WindowState, wsFailed);
+    EXPECT_TRUE(w->Document.Empty());
     EXPECT_TRUE(services.Boxes.empty());
-    // Once loaded it closes like any other.
-    w->Close();
     Flush();
     EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(FileBytes(name), original);
 }
 
 namespace {

@@ -361,7 +361,7 @@ TEST_F(ProjectTreeTest, CloseQuestionOnlyForChangedProjects)
     w->Modified = true;
     services.Answers = {IDNO};
     EXPECT_TRUE(w->CloseQuery());
-    // A window whose load is running never closes.
+    // A window whose load is running closes only once the load has ended.
     w->Loading = true;
     EXPECT_FALSE(w->CloseQuery());
     w->Loading = false;
