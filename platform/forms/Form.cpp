@@ -455,8 +455,10 @@ void TForm::keyPressEvent(QKeyEvent* e)
     const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && e->key() == Qt::Key_Escape) {
         std::vector<QAbstractButton*> cancel = Named(this, "CancelBtn");
-        const std::vector<QAbstractButton*> close = Named(this, "CloseBtn");
-        cancel.insert(cancel.end(), close.begin(), close.end());
+        for (const char* name : {"CloseBtn", "ExitBtn"}) {
+            const std::vector<QAbstractButton*> close = Named(this, name);
+            cancel.insert(cancel.end(), close.begin(), close.end());
+        }
         if (QAbstractButton* b = Clickable(cancel)) {
             b->click();
             return;
