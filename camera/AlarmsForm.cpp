@@ -86,6 +86,7 @@ TAlarmsForm::TAlarmsForm()
     AlarmsHighLimitSoundCB = new QCheckBox(this);
     AlarmsHighLimitApplicationCB = new QCheckBox(this);
     OkBtn = new QPushButton("OK", this);
+    OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
 
     auto* grid = new QGridLayout;

@@ -23,6 +23,7 @@ TAddBadLineForm::TAddBadLineForm()
     TypeRowRadioButton = new QRadioButton("Row (Horizontal Line)", box);
     TypeColumnRadioButton = new QRadioButton("Column (Vertical Line)", box);
     OkBtn = new QPushButton("OK", this);
+    OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
 
     auto* line = new QHBoxLayout;

@@ -53,6 +53,7 @@ TBadPixelEditForm::TBadPixelEditForm()
     RPXEdit = new QLineEdit(replace);
     RPYEdit = new QLineEdit(replace);
     OkBtn = new QPushButton("OK", this);
+    OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
 
     auto fields = [](QGroupBox* box, QLineEdit* idx, QLineEdit* x, QLineEdit* y) {

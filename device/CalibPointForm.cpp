@@ -26,6 +26,7 @@ TCalibPointForm::TCalibPointForm()
     ADCEdit = new QLineEdit(this);
     BitBtn1 = new QPushButton("Pobierz z kamery", this);
     OkBtn = new QPushButton("OK", this);
+    OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel("Index:", this), 0, 0);

@@ -134,6 +134,7 @@ TDeviceParamsForm::TDeviceParamsForm()
     LoadBtn = new QPushButton("Load...", this);
     SaveBtn = new QPushButton("Save...", this);
     OkBtn = new QPushButton("OK", this);
+    OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
 
     auto* fields = new QGridLayout;

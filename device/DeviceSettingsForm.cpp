@@ -358,6 +358,7 @@ void TDeviceSettingsForm::BuildLayout()
     LoadBtn = new QPushButton("Load...", this);
     SaveBtn = new QPushButton("Save...", this);
     OkBtn = new QPushButton("OK", this);
+    OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
     add(6900005, this, tkTitle);
     add(6901013, ApplyBtn, tkCaption);

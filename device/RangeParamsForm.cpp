@@ -38,6 +38,7 @@ TRangeParamsForm::TRangeParamsForm()
     TMinUnitLabel = new QLabel(this);
     TMaxUnitLabel = new QLabel(this);
     OkBtn = new QPushButton("OK", this);
+    OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
 
     auto* grid = new QGridLayout;

@@ -48,6 +48,7 @@ TRecalcCalibParamsForm::TRecalcCalibParamsForm()
     TAmbEdit = edit("TAmbEdit");
     EmisEdit = edit("EmisEdit");
     OkBtn = new QPushButton("OK", this);
+    OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
 
     auto* grid = new QGridLayout;

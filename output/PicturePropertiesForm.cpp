@@ -84,6 +84,7 @@ TPicturePropertiesForm::TPicturePropertiesForm()
     }
 
     OkBtn = new QPushButton("OK", this);
+    OkBtn->setObjectName("OkBtn");
     OkBtn->setDefault(true);
     CancelBtn = new QPushButton("Cancel", this);
     CancelBtn->setObjectName("CancelBtn");

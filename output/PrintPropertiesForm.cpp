@@ -179,6 +179,7 @@ TPrintPropertiesForm::TPrintPropertiesForm()
 
     PrinterStaticText = new QLabel(this);
     PrintBtn = new QPushButton("Print...", this);
+    PrintBtn->setObjectName("PrintBtn");
     PrintBtn->setDefault(true);
     PreviewBtn = new QPushButton("Preview", this);
     PrinterSetupBtn = new QPushButton("Printer...", this);

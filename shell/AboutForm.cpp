@@ -85,6 +85,8 @@ TAboutForm::TAboutForm()
     CLabel = MakeLabel(ClientPanel, "Copyright BRAQcam. All rights reserved.", 148, 236, 325, 13);
     CLabel->setAlignment(Qt::AlignCenter);
     ExitBtn = new QPushButton("X", ClientPanel);
+    // Escape closes the plain box through it; the splash hides it.
+    ExitBtn->setObjectName("ExitBtn");
     ExitBtn->setGeometry(590, 6, 22, 20);
     Bind(ExitBtn, &QPushButton::clicked, this, [this](bool) { ExitBtnClick(); });
 

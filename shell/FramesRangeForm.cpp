@@ -17,12 +17,8 @@ TFramesRangeForm* FramesRangeForm = nullptr;
 TFramesRangeForm::TFramesRangeForm()
 {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    SetCaption("FramesRangeForm");
-    // As wide as the title needs, the buttons centred.
-    const int width = std::max(232, TitleBarWidth(*this)), shift = (width - 232) / 2;
     ClientPanel = new QWidget(this);
     ClientPanel->setObjectName("ClientPanel");
-    ClientPanel->setGeometry(0, 0, width, 72);
     FirstLabel = new QLabel("First Frame:", ClientPanel);
     FirstLabel->setGeometry(12, 14, 72, 16);
     CountLabel = new QLabel("Count:", ClientPanel);
@@ -41,14 +37,11 @@ TFramesRangeForm::TFramesRangeForm()
     CountRangeLabel->setGeometry(160, 42, 68, 16);
     BottomPanel = new QWidget(this);
     BottomPanel->setObjectName("BottomPanel");
-    BottomPanel->setGeometry(0, 72, width, 37);
     OkBtn = new QPushButton("OK", BottomPanel);
     OkBtn->setObjectName("OkBtn");
-    OkBtn->setGeometry(62 + shift, 6, 75, 25);
     CancelBtn = new QPushButton("Cancel", BottomPanel);
     CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setGeometry(145 + shift, 6, 75, 25);
-    setFixedSize(width, 109);
+    FitToCaption();
 
     OnCommit(FirstEdit, [this] { AnyEditExit(FirstEdit); });
     OnCommit(CountEdit, [this] { AnyEditExit(CountEdit); });
@@ -61,7 +54,9 @@ void TFramesRangeForm::FormCreate()
     First = 0;
     Count = 2;
     FrameCount = 2;
-    WindowRegistry.Main.FramesRange = [this](int& first, int& count, int frameCount) {
+    WindowRegistry.Main.FramesRange = [this](const std::string& caption, int& first, int& count, int frameCount) {
+        SetCaption(caption);
+        FitToCaption();
         First = first;
         Count = count;
         FrameCount = frameCount;
@@ -70,6 +65,17 @@ void TFramesRangeForm::FormCreate()
         count = Count;
         return true;
     };
+}
+
+void TFramesRangeForm::FitToCaption()
+{
+    // As wide as the title needs, the buttons centred.
+    const int width = std::max(232, TitleBarWidth(*this)), shift = (width - 232) / 2;
+    ClientPanel->setGeometry(0, 0, width, 72);
+    BottomPanel->setGeometry(0, 72, width, 37);
+    OkBtn->setGeometry(62 + shift, 6, 75, 25);
+    CancelBtn->setGeometry(145 + shift, 6, 75, 25);
+    setFixedSize(width, 109);
 }
 
 void TFramesRangeForm::FormDestroy() { WindowRegistry.Main.FramesRange = nullptr; }

@@ -1,10 +1,12 @@
 #pragma once
 // A stretch of consecutive frames of a sequence: the first frame (counted
-// from 0, shown from 1) and how many. The caller sets First, Count and
-// FrameCount, shows the dialog modally and reads First and Count back on OK.
+// from 0, shown from 1) and how many. The caller gives the caption (what the
+// frames are for), sets First, Count and FrameCount, shows the dialog
+// modally and reads First and Count back on OK.
 // The edited field wins; the other moves to keep the stretch inside the
 // sequence. Project windows reach it through WindowRegistry.Main.FramesRange.
 #include <cstdint>
+#include <string>
 
 #include "platform/forms/Form.h"
 
@@ -32,6 +34,8 @@ public:
     std::int32_t FrameCount = 2;
 
     void ShowValues();
+    // The window as wide as its caption needs.
+    void FitToCaption();
     // Takes the value of the edit that was left (or where Enter was pressed).
     void AnyEditExit(QLineEdit* sender);
 

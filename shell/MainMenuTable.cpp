@@ -26,6 +26,8 @@ bool EditablePalette(F f)
 }
 bool Seq(F f) { return f.Seq(); }
 bool Seq3(F f) { return f.Record() && f.Project.FrameCount > 2; }
+// A sequence's NETD is taken over the selected area.
+bool Seq3Area(F f) { return Seq3(f) && f.Area(); }
 bool SeqIdle(F f) { return f.Seq() && !f.Playing(); }
 bool SeqPlaying(F f) { return f.Seq() && f.Playing(); }
 bool SeqPrevious(F f) { return SeqIdle(f) && f.Project.CurrentFrame > 0; }
@@ -295,7 +297,7 @@ const std::vector<MainItemDef>& MainMenuItems()
         {"ServiceImageCopyCalibItem", "ServiceImageItem", Mn, It, "Copy calib params...", 113120, txHintIsCaption, 0, "VServiceImageCopyCalibItem", nullptr, R, nullptr},
         {"ServiceImageChangeCalibItem", "ServiceImageItem", Mn, It, "Change calib && draw area trend (all frames)...", 0, N, 0, "VServiceImageChangeCalibItem", nullptr, A, nullptr},
         {"ServiceImageScanCalibItem", "ServiceImageItem", Mn, It, "Scan AOpt and ACas (all frames)...", 0, N, 0, "VServiceImageScanCalibItem", nullptr, A, nullptr},
-        {"ServiceImageSequenceNETDItem", "ServiceImageItem", Mn, It, "Calculate NETD from sequence", 0, N, 0, "VServiceImageSequenceNETDItem", nullptr, Seq3, nullptr},
+        {"ServiceImageSequenceNETDItem", "ServiceImageItem", Mn, It, "Calculate NETD from sequence", 0, N, 0, "VServiceImageSequenceNETDItem", nullptr, Seq3Area, nullptr},
         {"ServiceImageCreateSequenceItem", "ServiceImageItem", Mn, It, "Create sequence...", 0, N, 0, "VServiceImageCreateSequenceItem", nullptr, W, nullptr},
         {"ServiceAreasItem", "ServiceItem", Mn, Sub, "&Areas", 113200, H, 0, nullptr, nullptr, nullptr, nullptr},
         {"ServiceAreasCalcNETDItem", "ServiceAreasItem", Mn, It, "Calculate NETD", 113310, H, 0, "VServiceAreasCalcNETDItem", nullptr, A, nullptr},

@@ -21,6 +21,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/WorkArea.h"
 #include "platform/forms/CaptionFit.h"
+#include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/QtServices.h"
 #include "platform/forms/Services.h"
@@ -272,6 +273,7 @@ void TMainForm::ApplyLanguage()
         dialog.Filter = Text(def.TextId + 17);
     }
     SetMessageButtonTexts({Text(124001), Text(124011), Text(124021), Text(124031)});
+    SetRefusalText(QString::fromStdString(Text(124041)));
     WindowRegistry.ApplyLanguageWindows();
     // Counted anew at every step: a window's routine may open or close one.
     for (std::size_t i = 0; i < ProjectWindows().size(); ++i) ProjectWindows()[i]->ApplyLanguage();

@@ -29,6 +29,8 @@ bool SeqIdleArea(S s) { return SeqIdle(s) && s.Area; }
 bool SeqPrevious(S s) { return SeqIdle(s) && s.CurrentFrame > 0; }
 bool SeqNext(S s) { return SeqIdle(s) && s.CurrentFrame < s.FrameCount - 1; }
 bool Seq3(S s) { return s.FrameCount > 2; }
+// A sequence's NETD is taken over the selected area.
+bool Seq3Area(S s) { return Seq3(s) && s.Area; }
 bool RecordArea(S s) { return s.Record && s.Area; }
 bool Clipboard(S s) { return s.ClipboardRecord; }
 // User palettes (ids from 1000 on) that the preferences hold can be edited.
@@ -194,7 +196,7 @@ const std::vector<MenuItemDef>& ProjectMenuItems()
         {"VServiceImageCopyCalibItem", "VServiceImageItem", V, I, "Copy calib params...", 9913931, 0, CMD(VServiceImageCalibCopyItemClick), Record, nullptr, true, MenuDialog::RecordChoice},
         {"VServiceImageChangeCalibItem", "VServiceImageItem", V, I, "Change calib && draw area trend (all frames)...", 0, 0, CMD(VServiceImageChangeCalibItemClick), RecordArea, nullptr, true, MenuDialog::CalibChange},
         {"VServiceImageScanCalibItem", "VServiceImageItem", V, I, "Scan AOpt and ACas (all frames)...", 0, 0, CMD(VServiceImageScanCalibItemClick), RecordArea, nullptr, true, MenuDialog::TrendAverages},
-        {"VServiceImageSequenceNETDItem", "VServiceImageItem", V, I, "Calculate NETD from sequence", 0, 0, CMD(VServiceImageSequenceNETDItemClick), Seq3, nullptr, true, MenuDialog::FramesRange},
+        {"VServiceImageSequenceNETDItem", "VServiceImageItem", V, I, "Calculate NETD from sequence", 0, 0, CMD(VServiceImageSequenceNETDItemClick), Seq3Area, nullptr, true, MenuDialog::FramesRange},
         {"VServiceImageCreateSequenceItem", "VServiceImageItem", V, I, "Create sequence...", 0, 0, CMD(VServiceImageCreateSequenceItemClick), Always, nullptr, true, MenuDialog::RecordChoice},
         {"VServiceAreasItem", "VServiceItem", V, M, "Areas", 9913941, 0, nullptr, nullptr, nullptr},
         {"VServiceAreasCalcNETDItem", "VServiceAreasItem", V, I, "Calculate NETD", 9913951, 0, CMD(VServiceAreasCalcNETDItemClick), Always, nullptr},

@@ -27,7 +27,8 @@
 namespace {
 
 constexpr int kWriteFailedText = 9920079, kNoTrendText = 9920409, kTooFewPointsText = 9920289,
-              kSequenceNameText = 9920589, kNetdFailedText = 9920599, kFolderTitleText = 9920679;
+              kSequenceNameText = 9920589, kNetdFailedText = 9920599, kFolderTitleText = 9920679,
+              kSequenceNetdCaption = 9920889;
 const char* const kScanFileName = "plum.txt";
 
 void ErrorBox(const std::string& text) { Services().Messages().MessageBox(text, "QUIRN", MB_OK | MB_ICONSTOP); }
@@ -144,7 +145,7 @@ void TMDIChild::VServiceImageSequenceNETDItemClick()
     if (!record || !area || !WindowRegistry.Main.FramesRange) return;
     const int frames = record->Frames.GetCount();
     int first = 0, count = frames <= 50 ? frames : 50;
-    if (!WindowRegistry.Main.FramesRange(first, count, frames)) return;
+    if (!WindowRegistry.Main.FramesRange(LanguageText(kSequenceNetdCaption), first, count, frames)) return;
 
     const int remembered = record->Frames.GetCurrentIndex();
     double netd = 0;

@@ -246,8 +246,9 @@ struct TMainWindowHooks {
     // Without it no calibration can be edited.
     std::function<bool(VCalib& calib, bool& copyParams)> EditCalib;
     // The frame-range dialog over a sequence of frameCount frames, opened on
-    // first and count: false when cancelled, both then unchanged.
-    std::function<bool(int& first, int& count, int frameCount)> FramesRange;
+    // first and count under the caption the caller gives: false when
+    // cancelled, both then unchanged.
+    std::function<bool(const std::string& caption, int& first, int& count, int frameCount)> FramesRange;
     // The trend window's text export of what it holds, with the settings the
     // user last left it with; false when the file cannot be written.
     std::function<bool(const std::string& fileName)> TrendExportText;

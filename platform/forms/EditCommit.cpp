@@ -5,12 +5,15 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -31,6 +34,14 @@ std::optional<QString> ShownText(const QWidget* edit)
     return std::nullopt;
 }
 
+// The field is the one its window's keys go to (or will, once the window
+// is active); a spin box or combo box and its inner edit are one field.
+bool TakesKeys(const QWidget* edit)
+{
+    const QWidget* focus = edit->window()->focusWidget();
+    return focus && (focus == edit || edit->isAncestorOf(focus) || focus->isAncestorOf(edit));
+}
+
 // Selects a one-line field's whole text.
 void SelectWhole(QWidget* edit)
 {
@@ -46,14 +57,15 @@ void SelectWhole(QWidget* edit)
 // selection the field had, which QLineEdit drops: the user's next keys
 // replace the new value as they would have replaced the old one. The
 // selection signals come after textChanged, so whole_ still tells the state
-// before the change.
+// before the change. A field the keys do not go to shows no selection
+// (QLineEdit would paint it): the user would not see where the keys go.
 class SelectionKeeper : public QObject {
 public:
     explicit SelectionKeeper(QLineEdit* line) : QObject(line)
     {
         const auto follow = [this, line] { whole_ = line->text().isEmpty() || line->selectedText() == line->text(); };
         connect(line, &QLineEdit::textChanged, this, [this, line] {
-            if (whole_ && !line->isModified()) line->selectAll();
+            if (whole_ && !line->isModified() && TakesKeys(line)) line->selectAll();
         });
         connect(line, &QLineEdit::selectionChanged, this, follow);
         connect(line, &QLineEdit::cursorPositionChanged, this, follow);
@@ -74,6 +86,90 @@ std::vector<T*> HelpersOf(QObject* edit)
     return found;
 }
 
+// Refusals: a field whose text was refused carries this property until its
+// text is taken, replaced by the program's, or its window hides.
+const char* const kRefused = "quirnRefusedText";
+const char* const kBalloonName = "RefusalBalloon";
+
+QString& RefusalWords()
+{
+    static QString words = "This text is not a value. Type a value, or cancel.";
+    return words;
+}
+
+// The window's balloon that tells a refusal; it exists only while shown, so
+// that nothing (the fitting of captions) takes it for a control.
+QLabel* BalloonOf(QWidget* window)
+{
+    return window->findChild<QLabel*>(kBalloonName, Qt::FindDirectChildrenOnly);
+}
+
+// The balloon is the field's when it was put beside it.
+void HideBalloon(QWidget* window, const QWidget* field = nullptr)
+{
+    QLabel* balloon = BalloonOf(window);
+    if (!balloon || (field && balloon->property("field").value<QObject*>() != field)) return;
+    balloon->hide();
+    balloon->deleteLater();
+    // Found no more while it waits for deletion.
+    balloon->setObjectName(QString());
+}
+
+// The refusal told in words under the field (over it where the window ends
+// below), inside the window, wrapped to its width. Clicks go through it to
+// what it covers.
+void ShowBalloon(QWidget* field)
+{
+    QWidget* window = field->window();
+    if (!field->isVisibleTo(window)) return;
+    QLabel* balloon = BalloonOf(window);
+    if (!balloon) {
+        balloon = new QLabel(window);
+        balloon->setObjectName(kBalloonName);
+        balloon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        balloon->setFocusPolicy(Qt::NoFocus);
+        balloon->setFrameShape(QFrame::Box);
+        balloon->setWordWrap(true);
+        balloon->setMargin(2);
+        balloon->setAutoFillBackground(true);
+        balloon->setBackgroundRole(QPalette::ToolTipBase);
+        balloon->setForegroundRole(QPalette::ToolTipText);
+    }
+    balloon->setProperty("field", QVariant::fromValue<QObject*>(field));
+    balloon->setText(RefusalWords());
+    const int chrome = 2 * (balloon->margin() + balloon->frameWidth()) + 2;
+    const int width = std::min(balloon->fontMetrics().horizontalAdvance(RefusalWords()) + chrome,
+                               std::max(40, window->width() - 4));
+    const int height = balloon->heightForWidth(width);
+    balloon->resize(width, height > 0 ? height : balloon->sizeHint().height());
+    const QRect at(field->mapTo(window, QPoint(0, 0)), field->size());
+    int y = at.bottom() + 2;
+    if (y + balloon->height() > window->height()) y = at.top() - 2 - balloon->height();
+    const int x = std::clamp(at.left(), 0, std::max(0, window->width() - balloon->width()));
+    balloon->move(x, std::clamp(y, 0, std::max(0, window->height() - balloon->height())));
+    balloon->show();
+    balloon->raise();
+}
+
+// The field's text is a value again.
+void Accept(QWidget* edit)
+{
+    if (!edit->property(kRefused).toBool()) return;
+    edit->setProperty(kRefused, QVariant());
+    HideBalloon(edit->window(), edit);
+}
+
+// Brings the page of every tab widget that holds the field to the front.
+void ShowPageOf(QWidget* field, QWidget* window)
+{
+    std::vector<QTabWidget*> outerFirst;
+    for (QWidget* p = field->parentWidget(); p && p != window; p = p->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(p)) outerFirst.insert(outerFirst.begin(), tabs);
+    for (QTabWidget* tabs : outerFirst)
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(field)) tabs->setCurrentIndex(i);
+}
+
 class CommitFilter : public QObject {
 public:
     CommitFilter(QWidget* edit, std::function<void()> handler, bool everyLeave)
@@ -89,7 +185,10 @@ public:
         // edit as the program does.
         if (auto* line = qobject_cast<QLineEdit*>(edit)) {
             connect(line, &QLineEdit::textChanged, this, [this, line](const QString& text) {
-                if (inside_ && !line->isModified()) shown_ = text;
+                if (line->isModified()) return;
+                if (inside_) shown_ = text;
+                // The program shows a value there: nothing refused is left.
+                Accept(line);
             });
             KeepWholeSelection(line);
         }
@@ -103,6 +202,8 @@ public:
         // A focused edit that is being destroyed loses the focus from the
         // base class's destructor: no handler may touch it then.
         if (edit_->metaObject() != class_) return false;
+        // A balloon would stay over the page that replaced the field's.
+        if (e->type() == QEvent::Hide && watched == edit_) HideBalloon(edit_->window(), edit_);
         if (e->type() == QEvent::FocusIn) {
             // The widget and its inner editor may both report the one entry.
             if (!inside_) shown_ = ShownText(edit_);
@@ -149,6 +250,7 @@ private:
     {
         auto* line = qobject_cast<QLineEdit*>(edit_);
         if (line && !refused_) line->setModified(false);
+        if (!refused_) Accept(edit_);
         refused_ = false;
     }
 
@@ -175,8 +277,9 @@ void KeepWholeSelection(QLineEdit* edit)
 void ShowValue(QLineEdit* edit, const QString& text)
 {
     // The same text set again would only drop the selection and move the
-    // cursor to the end.
-    if ((edit->hasFocus() && edit->isModified()) || edit->text() == text) return;
+    // cursor to the end. Refused text stays the user's after the leave too.
+    if ((edit->isModified() && (edit->hasFocus() || edit->property(kRefused).toBool())) || edit->text() == text)
+        return;
     edit->setText(text);
 }
 
@@ -185,5 +288,39 @@ void RefuseText(QWidget* edit)
     Services().System().Beep();
     for (CommitFilter* filter : HelpersOf<CommitFilter>(edit)) filter->Refused();
     if (auto* line = qobject_cast<QLineEdit*>(edit)) line->setModified(true);
-    SelectWhole(edit);
+    edit->setProperty(kRefused, true);
+    // Refused as the user left it (Tab, a click elsewhere): the field the
+    // keys went on to keeps the only selection.
+    if (TakesKeys(edit)) SelectWhole(edit);
+    ShowBalloon(edit);
 }
+
+bool HoldRefusedText(QWidget* window)
+{
+    // The first in tab order.
+    QWidget* refused = nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window && !refused; w = w->nextInFocusChain()) {
+        if (w->window() != window || !w->property(kRefused).toBool()) continue;
+        // A field the user has since switched off holds no value in use.
+        if (!w->isEnabled()) {
+            Accept(w);
+            continue;
+        }
+        refused = w;
+    }
+    if (!refused) return false;
+    ShowPageOf(refused, window);
+    refused->setFocus(Qt::OtherFocusReason);
+    SelectWhole(refused);
+    ShowBalloon(refused);
+    return true;
+}
+
+void ForgetRefusals(QWidget* window)
+{
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->window() == window && w->property(kRefused).isValid()) w->setProperty(kRefused, QVariant());
+    HideBalloon(window);
+}
+
+void SetRefusalText(const QString& text) { RefusalWords() = text; }

@@ -6,7 +6,9 @@
 // What the user types into a one-line field replaces its value: a field
 // whose whole text is selected stays so when the program sets its text
 // while the user has typed nothing there (a dialog refilled from a camera's
-// answer), and Enter leaves the committed text selected.
+// answer), and Enter leaves the committed text selected. Only the field the
+// keys go to shows a selection: text the program puts into another field is
+// shown unselected.
 #include <functional>
 
 class QLineEdit;
@@ -31,12 +33,28 @@ void OnLeave(QWidget* edit, std::function<void()> onLeave);
 void KeepWholeSelection(QLineEdit* edit);
 
 // The program's value shown in a line edit that has OnCommit, unless the
-// user is typing there: a refresh never overwrites typed text that is not
-// committed yet, and the text it already shows is left as it stands.
+// user is typing there or left refused text there: a refresh never
+// overwrites typed text that is not committed yet, and the text it already
+// shows is left as it stands.
 void ShowValue(QLineEdit* edit, const QString& text);
 
 // For a commit handler whose field holds text that does not read as a
-// value: the machine beeps and the field keeps the typed text, whole
-// selected, so the user sees what was refused and the next keys replace it.
-// The Enter that committed it clicks no default button.
+// value: the machine beeps, the refusal is told in words beside the field,
+// and the field keeps the typed text (whole selected while the keys go to
+// it), so the user sees what was refused and the next keys replace it. The
+// Enter that committed it clicks no default button. The field stays refused
+// until a commit takes its text, the program shows a value there, or its
+// window hides.
 void RefuseText(QWidget* edit);
+
+// Asked on every road to a window's confirming button: false when no field
+// of the window holds refused text. Else the first such field takes the
+// focus with its text selected, the refusal is told beside it, and the
+// window must not act on its values.
+bool HoldRefusedText(QWidget* window);
+
+// The window hides: its fields' refusals are over.
+void ForgetRefusals(QWidget* window);
+
+// The words that tell a refusal, in the user's language.
+void SetRefusalText(const QString& text);

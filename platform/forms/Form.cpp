@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "platform/base/Exception.h"
@@ -414,6 +416,38 @@ QAbstractButton* FocusedPushButton(QWidget* window)
     return b->isVisible() && b->isEnabled() ? b : nullptr;
 }
 
+// The buttons that confirm a window's values: its OK, and the Export,
+// Print and Create that stand for it.
+bool Confirms(const QAbstractButton* b)
+{
+    static const QLatin1String names[] = {QLatin1String("OkBtn"), QLatin1String("OKBtn"), QLatin1String("ExportBtn"),
+                                          QLatin1String("PrintBtn"), QLatin1String("CreateBtn")};
+    return std::find(std::begin(names), std::end(names), b->objectName()) != std::end(names);
+}
+
+// Holds a press of a confirming button by the mouse or Space (the click
+// comes with the release of a press the button took), and Enter on a
+// default button (which clicks itself), while a field of its window holds
+// refused text.
+class ConfirmGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->isEnabled()) return false;
+        bool press = false;
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+            press = static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
+        else if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            press = key == Qt::Key_Return || key == Qt::Key_Enter ||
+                    (key == Qt::Key_Space && !static_cast<QKeyEvent*>(e)->isAutoRepeat());
+        }
+        return press && HoldRefusedText(button->window());
+    }
+};
+
 }  // namespace
 
 void TForm::keyPressEvent(QKeyEvent* e)
@@ -421,8 +455,10 @@ void TForm::keyPressEvent(QKeyEvent* e)
     const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && e->key() == Qt::Key_Escape) {
         std::vector<QAbstractButton*> cancel = Named(this, "CancelBtn");
-        const std::vector<QAbstractButton*> close = Named(this, "CloseBtn");
-        cancel.insert(cancel.end(), close.begin(), close.end());
+        for (const char* name : {"CloseBtn", "ExitBtn"}) {
+            const std::vector<QAbstractButton*> close = Named(this, name);
+            cancel.insert(cancel.end(), close.begin(), close.end());
+        }
         if (QAbstractButton* b = Clickable(cancel)) {
             b->click();
             return;
@@ -440,7 +476,7 @@ void TForm::keyPressEvent(QKeyEvent* e)
         QAbstractButton* b = FocusedPushButton(this);
         if (!b) b = Clickable(OwnButtons<QPushButton>(this, [](QPushButton* p) { return p->isDefault(); }));
         if (b) {
-            b->click();
+            if (!Confirms(b) || !HoldRefusedText(this)) b->click();
             return;
         }
     }
@@ -451,6 +487,10 @@ void TForm::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     if (e->spontaneous()) return;
+    // Every road to a confirming button asks whether a field holds refused
+    // text; the Enter key's asks in keyPressEvent.
+    if (!confirmGuard_) confirmGuard_ = new ConfirmGuard(this);
+    for (QAbstractButton* b : OwnButtons<QAbstractButton>(this, Confirms)) b->installEventFilter(confirmGuard_);
     // At every opening of a window but the main window and the tool windows
     // (which keep the focus where the user left it) the focus goes where
     // FormShow puts it, else to the first field. Qt would give a window shown
@@ -515,7 +555,9 @@ void TForm::BringBack()
 void TForm::hideEvent(QHideEvent* e)
 {
     QWidget::hideEvent(e);
-    if (modalLoop_ && !e->spontaneous()) modalLoop_->exit();
+    if (e->spontaneous()) return;
+    ForgetRefusals(this);
+    if (modalLoop_) modalLoop_->exit();
 }
 
 void TForm::closeEvent(QCloseEvent* e)

@@ -128,9 +128,13 @@ protected:
     QMargins FrameMargins() const;
     bool event(QEvent* e) override;
     // Escape and Enter that no control took: Escape clicks the window's
-    // cancel-kind button (CancelBtn, else CloseBtn) and closes a modal window
-    // without one as its close box does; Enter clicks the push or tool
-    // button that has the focus, else the default button.
+    // cancel-kind button (CancelBtn, else CloseBtn, else ExitBtn, the
+    // frameless About box's) and closes a modal window without one as its
+    // close box does; Enter clicks the push or tool button that has the
+    // focus, else the default button. A confirming button (OkBtn, OKBtn,
+    // ExportBtn, PrintBtn, CreateBtn) is not clicked, by a key or the mouse,
+    // while a field of the window holds text it refused: that field takes
+    // the focus and tells the refusal (HoldRefusedText).
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     // A window manager that minimises a window's owner with it (openbox)
@@ -156,6 +160,8 @@ private:
     QEventLoop* modalLoop_ = nullptr;
     int modalResult_ = mrNone;
     bool destroyed_ = false;
+    // Holds a confirming button's press while a field holds refused text.
+    QObject* confirmGuard_ = nullptr;
 };
 
 // The window's frame on the screen: the client area and the margins the

@@ -413,7 +413,9 @@ TEST_F(ServiceCommandsTest, SequenceNetdOverTheChosenFramesKeepsTheShownFrame)
     VQuirnRecord* record = AddThermogram("A");
     std::vector<std::array<int, 3>> asked;
     bool accept = true;
-    WindowRegistry.Main.FramesRange = [&](int& first, int& count, int frameCount) {
+    std::vector<std::string> captions;
+    WindowRegistry.Main.FramesRange = [&](const std::string& caption, int& first, int& count, int frameCount) {
+        captions.push_back(caption);
         asked.push_back({first, count, frameCount});
         return accept;
     };
@@ -433,5 +435,6 @@ TEST_F(ServiceCommandsTest, SequenceNetdOverTheChosenFramesKeepsTheShownFrame)
     while (record->Frames.GetCount() > 30) record->Frames.Delete(record->Frames.GetCount() - 1);
     window->VServiceImageSequenceNETDItemClick();
     EXPECT_EQ(asked, (std::vector<std::array<int, 3>>{{0, 12, 12}, {0, 50, 80}, {0, 30, 30}}));
+    EXPECT_EQ(captions, std::vector<std::string>(3, LanguageText(9920889)));
     EXPECT_EQ(services.Boxes.size(), 1u);
 }

@@ -146,8 +146,13 @@ TEST_F(DeviceSettingsFormTest, EditsClampToTheirBoundsAndShowWhatIsStored)
     for (const Case& c : cases) {
         Type(c.edit, c.typed);
         EXPECT_FLOAT_EQ(float(c.field()), float(c.stored)) << c.edit->objectName().toStdString() << " " << c.typed;
-        // The edit shows the stored value again.
         float shown = 0;
+        // Text that is no number stays, refused, over the refresh.
+        if (!TryTextToFloat(c.typed, shown)) {
+            EXPECT_EQ(c.edit->text().toStdString(), c.typed);
+            continue;
+        }
+        // The edit shows the stored value again.
         EXPECT_TRUE(TryTextToFloat(c.edit->text().toStdString(), shown)) << c.edit->objectName().toStdString();
         EXPECT_NEAR(shown, c.stored * c.shownPerStored, 0.001) << c.edit->objectName().toStdString() << " " << c.typed;
     }

@@ -2,6 +2,10 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
+
+#include "tests/support/EventLoop.h"
+#include "tests/support/WhenModal.h"
 
 TEST_F(ShellTest, PlainAboutBoxRunsNoStepsAndStaysOpen)
 {
@@ -77,4 +81,21 @@ TEST_F(ShellTest, AboutLinksOpenThroughTheDesktopAndTheBoxDrags)
     press(AboutForm->CLabel, QEvent::MouseMove, {300, 300});
     EXPECT_EQ(AboutForm->pos(), start + QPoint(30, -20));
     AboutForm->Hide();
+}
+
+// Escape closes the plain About box as its close button does.
+TEST_F(ShellTest, EscapeClosesThePlainAboutBox)
+{
+    Start(12);
+    bool pressed = false;
+    WhenModal(AboutForm, [&pressed] {
+        WaitUntil([] { return QApplication::activeWindow() == AboutForm; }, 5000);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : AboutForm, Qt::Key_Escape);
+        pressed = true;
+        if (AboutForm->Visible()) AboutForm->SetModalResult(mrAbort);
+    });
+    MainForm->HelpAboutItem->trigger();
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(AboutForm->Visible());
+    EXPECT_EQ(AboutForm->ModalResult(), mrCancel) << "Escape left it open";
 }

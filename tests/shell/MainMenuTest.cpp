@@ -94,8 +94,18 @@ const StateCase kCases[] = {
       "ImageTrendSequenceAreaItem"}},
     {"three frames at the last, stopped",
      [](MainMenuFacts& f) { Thermogram(f, 3, 2); },
-     {"ImageSequencePreviousItem", "ServiceImageSequenceNETDItem"},
-     {"ImageSequenceNextItem", "ImageSequenceStopItem"}},
+     {"ImageSequencePreviousItem"},
+     {"ImageSequenceNextItem", "ImageSequenceStopItem", "ServiceImageSequenceNETDItem"}},
+    // The NETD of a sequence is taken over the selected area.
+    {"three frames, an area selected",
+     [](MainMenuFacts& f) {
+         Thermogram(f, 3, 2);
+         f.Project.Area = true;
+         f.Project.AreaCount = 1;
+         f.Project.SelectedArea = 0;
+     },
+     {"ServiceImageSequenceNETDItem"},
+     {}},
     {"three frames playing",
      [](MainMenuFacts& f) {
          Thermogram(f, 3, 1);
@@ -442,7 +452,8 @@ TEST_F(MainMenuTest, ServiceCalibrationItemsRunTheActiveWindowsCommands)
 }
 
 // Service > Image > Calculate NETD from sequence in the main menu asks for
-// the frames as the project window's own item does.
+// the frames as the project window's own item does, in a window captioned
+// with what they are for; without a selected area it is off.
 TEST_F(MainMenuTest, SequenceNetdFromTheMainMenuAsksForTheFrames)
 {
     TMDIChild* w = OpenSample();
@@ -450,13 +461,21 @@ TEST_F(MainMenuTest, SequenceNetdFromTheMainMenuAsksForTheFrames)
     QAction* item = MainForm->MenuItem("ServiceImageSequenceNETDItem");
     ASSERT_TRUE(item->isEnabled());
     std::vector<int> asked;
-    WhenModal(FramesRangeForm, [&asked] {
+    std::string caption;
+    WhenModal(FramesRangeForm, [&asked, &caption] {
         asked = {FramesRangeForm->First, FramesRangeForm->Count, FramesRangeForm->FrameCount};
+        caption = FramesRangeForm->Caption();
         FramesRangeForm->CancelBtn->click();
     });
     item->trigger();
     EXPECT_EQ(asked, (std::vector<int>{0, 36, 36}));
+    EXPECT_EQ(caption, LanguageText(9920889));
     EXPECT_FALSE(FramesRangeForm->Visible());
+
+    MainForm->MenuItem("AreasUnselectItem")->trigger();
+    ASSERT_EQ(w->GetSelectedArea(), nullptr);
+    MainForm->RefreshMenu();
+    EXPECT_FALSE(item->isEnabled());
 }
 
 TEST_F(MainMenuTest, CommandsOfOtherWindowsRunOnceInstalled)

@@ -1,5 +1,6 @@
 // Text that is no value, typed into a field that commits what it holds, is
-// refused where it is typed, in English and in the long test language: every
+// refused where it is typed, and no OK acts on it, in English and in the
+// long test language: every
 // window with such fields is opened with the sample project open (through
 // the program's command where it has one in the window table, else as the
 // program shows it), and in each of its fields (on every page) the user
@@ -8,11 +9,14 @@
 // selected; the window stays open; its other fields show what they showed;
 // and what the program keeps of the window's work is the same afterwards.
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -210,4 +214,151 @@ TEST_P(RefusedTextTest, TextThatIsNoValueIsRefusedWhereItIsTyped)
                 fields);
 }
 
+namespace {
+
+// The window's own button that confirms its values, as the window names it.
+QPushButton* ConfirmButton(TForm* form)
+{
+    for (const char* name : {"OkBtn", "OKBtn", "ExportBtn", "PrintBtn", "CreateBtn"})
+        for (QPushButton* b : form->findChildren<QPushButton*>(name))
+            if (b->window() == form && b->isVisible()) return b;
+    return nullptr;
+}
+
+class RefusedOnOkTest : public RefusedTextTest {
+protected:
+    // "abc", Tab and a click on OK in the field: "refused" when the window
+    // stays open with the field focused, its text selected and the refusal
+    // told; "closed" when OK closed it; "kept" when it stays open otherwise.
+    std::string TypeNoValueAndConfirm(TForm* form, QLineEdit* field, QPushButton* ok)
+    {
+        const QString shown = field->text();
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        if (!WaitUntil([field] { return field->hasFocus(); }, 5000)) return "no focus";
+        QWindow* window = form->windowHandle();
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Backspace);
+        for (char c : {'a', 'b', 'c'}) QTest::keyClick(window, c);
+        const QString typed = field->text();
+        QTest::keyClick(window, Qt::Key_Tab);
+        if (!ok->isVisible() || !ok->isEnabled()) return "OK disabled";
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        QApplication::processEvents();
+        if (!form->Visible()) return "closed";
+        const auto* balloon = form->findChild<QLabel*>("RefusalBalloon");
+        const bool refused = field->hasFocus() && field->text() == typed &&
+                             field->selectedText() == field->displayText() && balloon && balloon->isVisible() &&
+                             balloon->text().toStdString() == LanguageText(124041);
+        // The program's text again, for the next field.
+        field->setText(shown);
+        return refused ? "refused" : "kept";
+    }
+
+    // Every field of the window, page after page, until one closes it.
+    void ConfirmEverywhere(const std::string& name, TForm* form, QPushButton* ok)
+    {
+        done.clear();
+        auto page = [&] {
+            for (QLineEdit* e : ShownFields(form)) {
+                if (done.count(e)) continue;
+                done.insert(e);
+                const std::string outcome = TypeNoValueAndConfirm(form, e, ok);
+                const std::string field = e->objectName().isEmpty() ? "field " + std::to_string(done.size())
+                                                                    : e->objectName().toStdString();
+                table.push_back(name + " | " + field + " | " + outcome);
+                EXPECT_EQ(outcome, "refused") << name << ": " << field;
+                if (!form->Visible()) return false;
+            }
+            return true;
+        };
+        if (!page()) return;
+        for (QTabWidget* pages : form->findChildren<QTabWidget*>()) {
+            if (pages->window() != form || !pages->isVisible()) continue;
+            for (int i = 0; i < pages->count(); ++i) {
+                if (!pages->isTabEnabled(i)) continue;
+                QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(i).center());
+                if (!page()) return;
+            }
+        }
+    }
+
+    std::vector<std::string> table;  // window | field | outcome
+};
+
+}  // namespace
+
+// Every number field of every window with a confirming button: text that is
+// no value, Tab, a click on OK. The window stays open on the field, and
+// what the program keeps of the window's work is the same afterwards.
+TEST_P(RefusedOnOkTest, OkActsOnNoTextThatIsNoValue)
+{
+    Start(12);
+    ChooseLanguage(GetParam());
+    project = OpenSampleAtIR000001();
+    ASSERT_TRUE(project);
+    ScriptedPrinter printer(files.File("page.pdf"));
+
+    for (const CommittingWindow& row : CommittingWindows(printer)) {
+        if (!row.ok) continue;
+        SCOPED_TRACE(row.name);
+        project->Modified = false;
+        if (row.prepare) row.prepare();
+        QApplication::processEvents();
+        const std::string kept = row.kept();
+        WhenModal(row.form, [&] {
+            TForm* form = row.form;
+            WaitUntil([form] { return QApplication::activeWindow() == form; }, 5000);
+            ConfirmEverywhere(row.name, form, row.ok(form));
+            if (form->Visible()) form->SetModalResult(mrCancel);
+        });
+        row.open();
+        QApplication::processEvents();
+        const std::string after = row.kept();
+        EXPECT_TRUE(after == kept) << "what the program keeps changed: " << Difference(kept, after);
+    }
+    // The other windows with a confirming button, shown as the program shows
+    // them, with values that let OK act.
+    const struct {
+        const char* name;
+        TForm* form;
+        std::function<void()> prepare;
+    } modal[] = {
+        {"Filter matrix", EditFilterForm, nullptr},
+        {"Image adjust", ImageAdjustForm, nullptr},
+        {"Image merge", ImageMergeForm, nullptr},
+        {"Workspace size", WorkspaceSizeForm, nullptr},
+        {"Alarms", AlarmsForm, nullptr},
+        {"Add bad line", AddBadLineForm, nullptr},
+        {"Bad pixel", BadPixelEditForm,
+         [] {
+             BadPixelEditForm->NucData.ResetGains(640 * 480);
+             BadPixelEditForm->NucData.ClearBadPixels();
+             BadPixelEditForm->NewMode = false;
+             BadPixelEditForm->Pixel = BadPixel{641, 642};
+         }},
+        {"Calibration point", CalibPointForm, nullptr},
+        {"Camera settings", DeviceSettingsForm, nullptr},
+        {"Recalculate calibration", RecalcCalibParamsForm,
+         [] { RecalcCalibParamsForm->Values = {20.0f, 1000, 80.0f, 3000, 22.0f, 0.97f}; }},
+        {"Frames range", FramesRangeForm, nullptr},
+    };
+    for (const auto& [name, form, prepare] : modal) {
+        SCOPED_TRACE(name);
+        if (prepare) prepare();
+        WhenModal(form, [&, name = name, form = form] {
+            WaitUntil([form] { return QApplication::activeWindow() == form; }, 5000);
+            if (form == WorkspaceSizeForm) QTest::mouseClick(WorkspaceSizeForm->WCustomRadioButton, Qt::LeftButton);
+            QPushButton* ok = ConfirmButton(form);
+            EXPECT_TRUE(ok) << "no confirming button";
+            if (ok) ConfirmEverywhere(name, form, ok);
+            if (form->Visible()) form->SetModalResult(mrCancel);
+        });
+        form->ShowModal();
+        QApplication::processEvents();
+    }
+    std::printf("[ table    ] %s: window | field | \"abc\", Tab, OK click\n", GetParam() ? "Long" : "English");
+    for (const std::string& line : table) std::printf("[ table    ]   %s\n", line.c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, RefusedTextTest, testing::Values(0, LongLanguage), LanguageName);
+INSTANTIATE_TEST_SUITE_P(Languages, RefusedOnOkTest, testing::Values(0, LongLanguage), LanguageName);

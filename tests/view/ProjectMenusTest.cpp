@@ -166,6 +166,10 @@ TEST(ProjectMenuRules, TheRuleTableOverTheEdgeCases)
     MenuSnapshot clip = none;
     clip.ClipboardRecord = true;
     MenuSnapshot three = Record(3, 1);
+    MenuSnapshot threeArea = three;
+    threeArea.Area = true;
+    threeArea.AreaCount = 1;
+    threeArea.SelectedArea = 0;
 
     const RuleCase cases[] = {
         {"no item",
@@ -205,9 +209,11 @@ TEST(ProjectMenuRules, TheRuleTableOverTheEdgeCases)
          {}},
         {"three frames in the middle",
          three,
-         {"VImageSequencePreviousItem", "VImageSequenceNextItem", "VServiceImageSequenceNETDItem"},
-         {},
+         {"VImageSequencePreviousItem", "VImageSequenceNextItem"},
+         {"VServiceImageSequenceNETDItem"},
          {}},
+        // The NETD of a sequence is taken over the selected area.
+        {"three frames, an area selected", threeArea, {"VServiceImageSequenceNETDItem"}, {}, {}},
         {"playing",
          playing,
          {"VImageSequenceStopItem", "VImageSequenceItem"},
