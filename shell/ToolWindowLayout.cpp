@@ -341,7 +341,8 @@ void TMainForm::FollowPlan()
     const bool frames = FrameGeometry(this) != geometry() || !windowHandle() || !windowHandle()->isExposed();
     std::erase_if(plannedEntries_, [&r, frames](int entry) {
         TForm* w = WindowRegistry.LayoutWindow(entry);
-        if (!w) return true;
+        // One the user maximised has the window manager's place.
+        if (!w || w->isMaximized() || w->isFullScreen()) return true;
         if (const TRect& b = r[std::size_t(entry - 1)]; w->BoundsRect() != b) w->SetBounds(b);
         // Placed with its own frame: the window is where the plan wants it.
         return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() &&

@@ -16,6 +16,7 @@
 #include "analysis/ShowParamsForm.h"
 #include "analysis/VoiceMemoForm.h"
 #include "camera/CameraWindowPlace.h"
+#include "camera/QM2ConnectForm.h"
 #include "core/records/QuirnRecord.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/EventLoop.h"
@@ -184,6 +185,46 @@ TEST_F(ShellTest, ToolWindowMovedPastTheWorkAreaComesBackInside)
         const TRect r = FotoPreviewForm->BoundsRect();
         return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
     })) << "left at " << FotoPreviewForm->BoundsRect().left << "," << FotoPreviewForm->BoundsRect().top;
+}
+
+// The main window minimised from outside (a task bar, the window manager's
+// key) while a tool window is active: the program goes away whole and comes
+// back with every tool window shown, a maximised one still maximised, each
+// ticked in the View menu. Only the camera window, with a minimise button of
+// its own, goes alone when it is the active one.
+TEST_F(ShellTest, TheProgramMinimisedWithAToolWindowActiveComesBackWhole)
+{
+    Start(12);
+    MainForm->MenuItem("ViewFotoPreviewItem")->trigger();
+    MainForm->ViewVoiceMemoItem->trigger();
+    FotoPreviewForm->showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(FotoPreviewForm->isMaximized());
+    for (TForm* active : std::initializer_list<TForm*>{FotoPreviewForm, VoiceMemoForm}) {
+        SCOPED_TRACE(active->Caption());
+        active->activateWindow();
+        ASSERT_TRUE(WaitUntil([active] { return QApplication::activeWindow() == active; }));
+        MainForm->showMinimized();
+        QApplication::processEvents();
+        EXPECT_TRUE(MainForm->isMinimized());
+        MainForm->BringBack();
+        QApplication::processEvents();
+        EXPECT_FALSE(MainForm->isMinimized());
+        EXPECT_TRUE(FotoPreviewForm->Visible());
+        EXPECT_TRUE(FotoPreviewForm->isMaximized());
+        EXPECT_TRUE(VoiceMemoForm->Visible());
+        EXPECT_TRUE(MainForm->MenuItem("ViewFotoPreviewItem")->isChecked());
+        EXPECT_TRUE(MainForm->ViewVoiceMemoItem->isChecked());
+    }
+
+    MainForm->DeviceQM2WindowItem->trigger();
+    QM2ConnectForm->activateWindow();
+    ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == QM2ConnectForm; }));
+    MainForm->showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(MainForm->isMinimized());
+    EXPECT_FALSE(QM2ConnectForm->Visible());
+    EXPECT_TRUE(FotoPreviewForm->Visible());
 }
 
 // The seven tool windows, at a first start and after View > Arrange tool
