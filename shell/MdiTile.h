@@ -32,5 +32,8 @@ void TileSubWindows(QMdiArea* area, const QRect& room);
 
 // The area's shown, not minimised windows one over the other, each moved by
 // a title bar's height from the one below, the active one on top: every
-// title shows, and every window keeps at least half the room's size.
+// title shows, and every window keeps at least half the room's size. More
+// windows than one diagonal holds go into columns, each right of the
+// starts of the titles before it, the windows shorter where they must (not
+// below 400 x 300); more than that holds start again at the top, offset.
 void CascadeSubWindows(QMdiArea* area, const QRect& room);
