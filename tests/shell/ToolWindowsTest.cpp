@@ -18,6 +18,8 @@
 #include "camera/CameraWindowPlace.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/records/QuirnRecord.h"
+#include "platform/forms/StatusBar.h"
+#include "tests/shell/LanguagesFixture.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/EventLoop.h"
 
@@ -320,3 +322,73 @@ INSTANTIATE_TEST_SUITE_P(Screens, ToolWindowPlaceTest,
                          [](const testing::TestParamInfo<TPoint>& info) {
                              return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
                          });
+
+// The main window's menus, tool bars and status bar are kept clear like the
+// tool windows' contents: after a switch to the long language and back, an
+// Arrange in it and a start with places saved on a larger screen, on
+// 1024 x 768, no tool window lies over them. One the user moved there stays
+// while the program places the others.
+class ToolWindowLanguageTest : public InLanguages<> {
+protected:
+    void ExpectOffTheBars(const std::string& when)
+    {
+        SCOPED_TRACE(when);
+        const QRect frame = MainForm->frameGeometry();
+        const std::vector<QRect> bars{
+            QRect(frame.left(), frame.top(), frame.width(), MainBarsBottom(MainForm) - frame.top()),
+            QRect(MainForm->StatusBar->mapToGlobal(QPoint()), MainForm->StatusBar->size())};
+        for (int entry = 1; entry <= 7; ++entry) {
+            const TForm* tool = WindowRegistry.LayoutWindow(entry);
+            if (!tool || !tool->Visible()) continue;
+            const TRect b = tool->BoundsRect();
+            const QRect r(b.left, b.top, b.Width(), b.Height());
+            for (const QRect& bar : bars)
+                EXPECT_FALSE(r.intersects(bar))
+                    << tool->Caption() << " at " << b.left << "," << b.top << " " << b.Width() << "x" << b.Height()
+                    << " over " << bar.y() << ".." << bar.bottom();
+        }
+    }
+};
+
+TEST_F(ToolWindowLanguageTest, ToolWindowsKeepOffTheMainWindowsBarsOnEveryRoad)
+{
+    services.Screen = TPoint(1024, 768);
+    Start(12);
+    MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+    Pump(100);
+    ExpectOffTheBars("arranged in English");
+    ChooseLanguage(LongLanguage);
+    Pump(100);
+    ExpectOffTheBars("switched to the long language");
+    MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+    Pump(100);
+    ExpectOffTheBars("arranged in the long language");
+    ChooseLanguage(0);
+    Pump(100);
+    ExpectOffTheBars("back in English");
+
+    // Places saved on a larger screen, taken at a start on this one.
+    services.Screen = TPoint(1600, 1000);
+    MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+    Pump(100);
+    MainForm->SaveWindowLayout();
+    for (int entry = 1; entry <= 7; ++entry) WindowRegistry.LayoutWindow(entry)->Hide();
+    services.Screen = TPoint(1024, 768);
+    MainForm->LoadWindowLayout();
+    MainForm->ApplyLanguage();
+    Pump(100);
+    ExpectOffTheBars("started with places saved on 1600 x 1000");
+
+    // The user's own move over the menus at the left, clear of the others,
+    // then another window shown and hidden: it stays where the user put it.
+    for (int entry = 1; entry <= 6; ++entry) WindowRegistry.LayoutWindow(entry)->Hide();
+    VoiceMemoForm->move(0, 10);
+    Pump(50);
+    const TRect moved = VoiceMemoForm->BoundsRect();
+    for (int i = 0; i < 2; ++i) {
+        MainForm->ViewPaletteParamsItem->trigger();
+        Pump(50);
+        EXPECT_EQ(VoiceMemoForm->BoundsRect().left, moved.left);
+        EXPECT_EQ(VoiceMemoForm->BoundsRect().top, moved.top);
+    }
+}
