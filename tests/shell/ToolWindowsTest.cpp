@@ -392,3 +392,24 @@ TEST_F(ToolWindowLanguageTest, ToolWindowsKeepOffTheMainWindowsBarsOnEveryRoad)
         EXPECT_EQ(VoiceMemoForm->BoundsRect().top, moved.top);
     }
 }
+
+// Back in English after the long language, every tool window has the size
+// it had before at once: the sizeable photo window too, showing a photo.
+TEST_F(ToolWindowLanguageTest, EveryToolWindowTakesItsEnglishSizeBackAtOnce)
+{
+    services.Screen = TPoint(1600, 1000);
+    Start(12);
+    ASSERT_TRUE(OpenSampleAtIR000001());
+    MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+    Pump(100);
+    std::vector<QSize> english;
+    for (int entry = 1; entry <= 7; ++entry) english.push_back(WindowRegistry.LayoutWindow(entry)->size());
+    ChooseLanguage(LongLanguage);
+    Pump(100);
+    EXPECT_GT(FotoPreviewForm->width(), english[5].width());
+    ChooseLanguage(0);
+    Pump(100);
+    for (int entry = 1; entry <= 7; ++entry)
+        EXPECT_EQ(WindowRegistry.LayoutWindow(entry)->size(), english[std::size_t(entry - 1)])
+            << WindowRegistry.LayoutWindow(entry)->Caption();
+}
