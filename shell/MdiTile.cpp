@@ -144,6 +144,8 @@ namespace {
 // the room holds no more.
 struct CascadeLayout {
     int rows = 1, columns = 1, width = 0, height = 0, shift = 0;
+    // Whether every window has a place with its title in sight.
+    bool all = true;
 
     QRect Place(const QRect& room, int step, int i) const
     {
@@ -184,6 +186,7 @@ CascadeLayout LayCascade(const QRect& room, int count, int step)
     // More than the room holds with every title in sight: as many as it
     // holds, and the rest in rounds over them.
     CascadeLayout l;
+    l.all = false;
     l.rows = std::max(1, (room.height() - leastHeight) / step + 1);
     l.shift = (l.rows - 1) * step + kTitleSight;
     l.columns = std::max(1, (room.width() - (l.rows - 1) * step - leastWidth) / l.shift + 1);
@@ -207,11 +210,20 @@ void CascadeSubWindows(QMdiArea* area, const QRect& room)
     // Each window moves by its title bar's height, so every title shows
     // above the next window.
     const int step = TitleStep(shown);
-    const CascadeLayout layout = LayCascade(room, count, step);
+    // The room beside the tool windows, else the area's whole visible part
+    // where only that keeps every title in sight.
+    QRect in = room;
+    CascadeLayout layout = LayCascade(room, count, step);
+    if (const QRect all = area->viewport()->rect(); !layout.all && all != room) {
+        if (const CascadeLayout whole = LayCascade(all, count, step); whole.all) {
+            layout = whole;
+            in = all;
+        }
+    }
     for (int i = 0; i < count; ++i) {
         QMdiSubWindow* frame = shown[std::size_t(i)];
         if (frame->isMaximized()) frame->showNormal();
-        frame->setGeometry(layout.Place(room, step, i));
+        frame->setGeometry(layout.Place(in, step, i));
         frame->raise();
     }
 }

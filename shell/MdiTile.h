@@ -35,5 +35,7 @@ void TileSubWindows(QMdiArea* area, const QRect& room);
 // title shows, and every window keeps at least half the room's size. More
 // windows than one diagonal holds go into columns, each right of the
 // starts of the titles before it, the windows shorter where they must (not
-// below 400 x 300); more than that holds start again at the top, offset.
+// below 400 x 300); where the room holds fewer, the area's whole visible
+// part when that holds them all, else the rest start again at the top of
+// the room, offset.
 void CascadeSubWindows(QMdiArea* area, const QRect& room);
