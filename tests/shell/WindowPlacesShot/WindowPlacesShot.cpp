@@ -107,6 +107,12 @@ void CheckToolWindows(const std::string& when)
 void CheckToolWindowMinimised()
 {
     TForm* tool = ToolWindows().back();
+    // The photo window maximised meanwhile keeps that state.
+    TForm* photo = WindowRegistry.LayoutWindow(6);
+    photo->showMaximized();
+    WaitUntil([photo] { return photo->isMaximized(); });
+    Shot::WindowManagerDone();
+    Shot::WaitSettled(photo);
     tool->activateWindow();
     WaitUntil([tool] { return QApplication::activeWindow() == tool; });
     tool->showMinimized();
@@ -127,6 +133,9 @@ void CheckToolWindowMinimised()
     Shot::WindowManagerDone();
     Shot::WaitSettled(tool);
     Check(MainForm->MenuItem("ViewVoiceMemoItem")->isChecked(), tool->Caption() + " ticked in the View menu");
+    Check(photo->isMaximized(), photo->Caption() + " still maximised");
+    photo->showNormal();
+    Shot::WaitSettled(photo);
 }
 
 // The frame of a project window on the screen.
