@@ -488,9 +488,10 @@ void TForm::changeEvent(QEvent* e)
     if (e->type() != QEvent::WindowStateChange || !isMinimized() || !Application || Application->MainForm() != this)
         return;
     // The window whose frame button was pressed is the active one. Only a
-    // window with a minimise button of its own asks to go alone: with any
-    // other active (a tool window), the window manager or a task bar took
-    // the program away, and it comes back whole, each window in its state.
+    // window that asks for a minimise button (the camera window) goes
+    // alone: with a tool window active, the window manager's own button or
+    // key or a task bar took the program away (they cannot be told apart),
+    // and it comes back whole, each window in its state.
     auto* active = dynamic_cast<TForm*>(QApplication::activeWindow());
     if (!active || active == this || !active->KeptAboveMain() ||
         !(active->windowFlags() & Qt::WindowMinimizeButtonHint))

@@ -99,8 +99,8 @@ void CheckToolWindows(const std::string& when)
     }
 }
 
-// A tool window (it has no minimise button) minimised by the window
-// manager while it is the active one, as the manager's key does it: the
+// A tool window minimised by the window manager while it is the active
+// one, as the manager's button or key does it: the
 // manager takes the whole program away with it, and a click on the main
 // window's task-bar button brings back every window, each shown and
 // ticked in the View menu.
