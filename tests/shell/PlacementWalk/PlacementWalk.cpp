@@ -208,19 +208,23 @@ private:
     std::set<std::string> outOfPlace_;
     std::deque<std::string> recent_;
     int faults_ = 0;
+    // The step of the last fault, whose windows were printed.
+    int faultStep_ = 0;
 };
 
 void Walk::Expect(bool ok, const std::string& window, const std::string& what)
 {
     ++checks_;
     if (ok) return;
-    if (faults_++ == 0) {
+    ++faults_;
+    if (std::exchange(faultStep_, steps_) != steps_) {
         // How the walk got there: the steps before and every window then.
         for (const std::string& step : recent_) std::printf("  after %s\n", step.c_str());
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* form = dynamic_cast<const TForm*>(w); form && form->isVisible())
                 std::printf("  then %s %s%s%s\n", form->Caption().c_str(), Text(FrameGeometry(form)).c_str(),
                             form->isMaximized() ? " maximised" : "", form->isMinimized() ? " minimised" : "");
+        recent_.clear();
     }
     outOfPlace_.insert(window);
     std::printf("  step %d (%s, %s, %dx%d): %s %s\n", steps_, gesture_.c_str(), kLanguages[language_],
