@@ -18,6 +18,9 @@ bool Inside(const TRect& r, const TRect& area);
 struct Obstacle {
     TRect rect;
     int weight = 1;
+    // A part inside a window's frame (what its user reads): no edge to try
+    // a place beside.
+    bool part = false;
 };
 
 // Where a window that wants the place want goes: there when that lies in the

@@ -197,9 +197,10 @@ public:
     // coordinates) that new, tiled and cascaded project windows take: clear
     // of the tool windows and the camera window where that leaves room.
     QRect ProjectWindowRoom() const;
-    // The main window's menus and tool bars on the screen, across the whole
-    // area when the window is maximised; empty while it is hidden.
-    TRect MainBarsRect(const TRect& area) const;
+    // The main window's menus and tool bars, and its status bar, on the
+    // screen, across the whole area when the window is maximised; none
+    // while it is hidden.
+    std::vector<TRect> MainBars(const TRect& area) const;
     // The one rule of the windows' places, kept after every change that may
     // break it (a start, Arrange, a language change, a window shown or
     // grown, a work area changed): every shown window inside its work area,
@@ -305,6 +306,12 @@ private:
     TRect planArea_;
     bool planQueued_ = false;
     bool placementQueued_ = false;
+    // Where the program last put each tool window's top-left: one found
+    // elsewhere was moved by the user, and stays over the main window's
+    // bars when he left it there.
+    std::map<const TForm*, TPoint> programPlaces_;
+    void PlaceToolWindow(TForm* w, const TRect& r);
+    bool MovedByUser(const TForm* w) const;
     // The tool windows, the camera window and the screens' work areas
     // report their changes to KeepWindowsPlaced from the first showing on.
     void WatchPlacement();

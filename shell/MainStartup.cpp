@@ -192,11 +192,12 @@ void TMainForm::LoadWindowLayout()
             // Only the photo preview keeps a size of its own (entry 7); the
             // others move at the size they have. The width is kept as
             // planned for English: the language's captions add theirs.
-            window->SetBounds(PlacedBounds(p.Left, p.Top, p.Width + CaptionGrowth(*window), p.Height));
+            PlaceToolWindow(window, PlacedBounds(p.Left, p.Top, p.Width + CaptionGrowth(*window), p.Height));
         } else {
             const TRect now = window->BoundsRect();
             const TRect placed = PlacedBounds(p.Left, p.Top, now.Width(), now.Height());
             window->move(placed.left, placed.top);
+            programPlaces_[window] = TPoint(window->BoundsRect().left, window->BoundsRect().top);
         }
     }
     PlanToolWindows(planned, {});

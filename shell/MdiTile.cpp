@@ -136,6 +136,67 @@ void TileSubWindows(QMdiArea* area, const QRect& room)
     }
 }
 
+namespace {
+
+// Where the cascade puts its windows: rows a title bar's height apart down
+// each column, columns far enough apart that the start of every title in
+// one shows left of the next; rounds start again at the top, offset, once
+// the room holds no more.
+struct CascadeLayout {
+    int rows = 1, columns = 1, width = 0, height = 0, shift = 0;
+    // Whether every window has a place with its title in sight.
+    bool all = true;
+
+    QRect Place(const QRect& room, int step, int i) const
+    {
+        const int slot = i % (rows * columns), round = i / (rows * columns);
+        const int offset = std::min(round * std::max(1, step / 3), kTitleSight / 2);
+        const QPoint at(room.left() + slot / rows * shift + slot % rows * step + offset,
+                        room.top() + slot % rows * step + offset);
+        return QRect(at,
+                     QSize(std::min(width, room.right() + 1 - at.x()), std::min(height, room.bottom() + 1 - at.y())));
+    }
+};
+
+CascadeLayout LayCascade(const QRect& room, int count, int step)
+{
+    // Half the room at least, so that a window reads; never less than the
+    // least room worth placing windows in.
+    const int halfWidth = std::min(room.width(), std::max(room.width() / 2, kLeast.width()));
+    const int halfHeight = std::min(room.height(), std::max(room.height() / 2, kLeast.height()));
+    const int leastWidth = std::min(room.width(), kLeast.width()),
+              leastHeight = std::min(room.height(), kLeast.height());
+    // One diagonal where it holds them all.
+    const int diagonal = std::min(room.width() - halfWidth, room.height() - halfHeight) / step + 1;
+    if (count <= diagonal)
+        return {count, 1, std::max(room.width() - (count - 1) * step, halfWidth),
+                std::max(room.height() - (count - 1) * step, halfHeight), 0};
+    auto columnsOf = [count, step, &room](int rows) {
+        CascadeLayout l;
+        l.columns = (count + rows - 1) / rows;
+        l.rows = (count + l.columns - 1) / l.columns;
+        l.shift = (l.rows - 1) * step + kTitleSight;
+        l.width = room.width() - (l.columns - 1) * l.shift - (l.rows - 1) * step;
+        l.height = room.height() - (l.rows - 1) * step;
+        return l;
+    };
+    // As tall as half the room allows, else shorter, down to the least.
+    for (int rows = std::max(1, (room.height() - halfHeight) / step + 1); rows <= count; ++rows)
+        if (const CascadeLayout l = columnsOf(rows); l.width >= leastWidth && l.height >= leastHeight) return l;
+    // More than the room holds with every title in sight: as many as it
+    // holds, and the rest in rounds over them.
+    CascadeLayout l;
+    l.all = false;
+    l.rows = std::max(1, (room.height() - leastHeight) / step + 1);
+    l.shift = (l.rows - 1) * step + kTitleSight;
+    l.columns = std::max(1, (room.width() - (l.rows - 1) * step - leastWidth) / l.shift + 1);
+    l.width = std::max(leastWidth, room.width() - (l.columns - 1) * l.shift - (l.rows - 1) * step);
+    l.height = std::max(leastHeight, room.height() - (l.rows - 1) * step);
+    return l;
+}
+
+}  // namespace
+
 void CascadeSubWindows(QMdiArea* area, const QRect& room)
 {
     std::vector<QMdiSubWindow*> shown;
@@ -149,18 +210,20 @@ void CascadeSubWindows(QMdiArea* area, const QRect& room)
     // Each window moves by its title bar's height, so every title shows
     // above the next window.
     const int step = TitleStep(shown);
-    // Half the area at least, so that a title reads; when more windows than
-    // that room allows stack up, the next ones start again at the top.
-    const int width =
-        std::max(room.width() - (count - 1) * step, std::min(room.width(), std::max(room.width() / 2, 400)));
-    const int height =
-        std::max(room.height() - (count - 1) * step, std::min(room.height(), std::max(room.height() / 2, 300)));
-    const int places = std::max(1, std::min(room.width() - width, room.height() - height) / step + 1);
+    // The room beside the tool windows, else the area's whole visible part
+    // where only that keeps every title in sight.
+    QRect in = room;
+    CascadeLayout layout = LayCascade(room, count, step);
+    if (const QRect all = area->viewport()->rect(); !layout.all && all != room) {
+        if (const CascadeLayout whole = LayCascade(all, count, step); whole.all) {
+            layout = whole;
+            in = all;
+        }
+    }
     for (int i = 0; i < count; ++i) {
         QMdiSubWindow* frame = shown[std::size_t(i)];
         if (frame->isMaximized()) frame->showNormal();
-        const int offset = (i % places) * step;
-        frame->setGeometry(room.left() + offset, room.top() + offset, width, height);
+        frame->setGeometry(layout.Place(in, step, i));
         frame->raise();
     }
 }

@@ -32,5 +32,10 @@ void TileSubWindows(QMdiArea* area, const QRect& room);
 
 // The area's shown, not minimised windows one over the other, each moved by
 // a title bar's height from the one below, the active one on top: every
-// title shows, and every window keeps at least half the room's size.
+// title shows, and every window keeps at least half the room's size. More
+// windows than one diagonal holds go into columns, each right of the
+// starts of the titles before it, the windows shorter where they must (not
+// below 400 x 300); where the room holds fewer, the area's whole visible
+// part when that holds them all, else the rest start again at the top of
+// the room, offset.
 void CascadeSubWindows(QMdiArea* area, const QRect& room);

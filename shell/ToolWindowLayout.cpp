@@ -18,6 +18,7 @@
 #include "core/text/LanguageList.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
+#include "platform/forms/StatusBar.h"
 #include "shell/FreePlace.h"
 #include "shell/MainForm.h"
 #include "shell/MdiTile.h"
@@ -32,6 +33,9 @@ enum { Palette, SelectArea, ShowParams, FilterBrowser, Measure, FotoPreview, Voi
 // reads (Image View's picture, Measure's values) counts against one of its
 // frame or of the main window's bars: never, where any other place is left.
 constexpr int kReadingWeight = 1000;
+// The main window's menus, tool bars and status bar count as much: a tool
+// window is left over them only where no other place is left.
+constexpr int kBarsWeight = kReadingWeight;
 
 // The part of the tool window its user reads, relative to the top-left of
 // its frame, with its weight; empty for most windows.
@@ -46,7 +50,7 @@ Obstacle ReadingPart(const TForm* w)
     const TRect outer = w->BoundsRect();
     const int side = (outer.Width() - w->width()) / 2, title = outer.Height() - w->height() - side;
     const QPoint at = part.topLeft() + QPoint(side, title);
-    return {TRect(at.x(), at.y(), at.x() + part.width(), at.y() + part.height()), kReadingWeight};
+    return {TRect(at.x(), at.y(), at.x() + part.width(), at.y() + part.height()), kReadingWeight, true};
 }
 
 // A tool window placed at r, as what other windows keep off: its frame and
@@ -56,14 +60,24 @@ void AddObstacle(std::vector<Obstacle>& obstacles, const TForm* w, const TRect& 
     obstacles.push_back({r});
     const Obstacle part = ReadingPart(w);
     if (!part.rect.IsEmpty())
-        obstacles.push_back({TRect(r.left + part.rect.left, r.top + part.rect.top, r.left + part.rect.right,
-                                   r.top + part.rect.bottom),
-                             part.weight});
+        obstacles.push_back(
+            {TRect(r.left + part.rect.left, r.top + part.rect.top, r.left + part.rect.right, r.top + part.rect.bottom),
+             part.weight, true});
+}
+
+// The main window's bars as what tool windows keep off.
+std::vector<Obstacle> BarObstacles(const std::vector<TRect>& bars)
+{
+    std::vector<Obstacle> obstacles;
+    for (const TRect& b : bars) obstacles.push_back({b, kBarsWeight});
+    return obstacles;
 }
 
 // How much the tool windows at places (by layout entry, empty for those not
-// shown) cover each other, the parts their users read by their weight.
-long long Cover(const std::vector<TRect>& places)
+// shown) cover each other and the main window's bars, the parts their users
+// read and the bars by their weight; the bars not under one the user moved
+// (byUser, by layout entry) there.
+long long Cover(const std::vector<TRect>& places, const std::vector<TRect>& bars, const std::vector<bool>& byUser)
 {
     std::vector<Obstacle> all;
     for (std::size_t entry = 1; entry < places.size(); ++entry) {
@@ -80,6 +94,8 @@ long long Cover(const std::vector<TRect>& places)
             // Not its own frame and part.
             if (std::none_of(own.begin(), own.end(), [&o](const Obstacle& x) { return x.rect == o.rect; }))
                 cover += o.weight * Covered(places[entry], o.rect);
+        if (entry >= byUser.size() || !byUser[entry])
+            for (const TRect& b : bars) cover += kBarsWeight * Covered(places[entry], b);
     }
     return cover;
 }
@@ -90,7 +106,7 @@ std::vector<TRect> Rects(const std::vector<Obstacle>& obstacles)
 {
     std::vector<TRect> rects;
     for (const Obstacle& o : obstacles)
-        if (o.weight != kReadingWeight) rects.push_back(o.rect);
+        if (!o.part) rects.push_back(o.rect);
     return rects;
 }
 
@@ -108,11 +124,12 @@ const std::vector<int> kReadingLast{Palette + 1,   FilterBrowser + 1, SelectArea
 // one after another in order, the fixed ones first and where they are
 // when that lies inside the area (a place planned for another area or
 // before the window's size was known is none to keep): each inside the
-// area where it is when that is clear of those before it, else at the
-// nearest free place (off the main window's bars where there is room),
-// else where it covers least.
+// area where it is when that is clear of those before it and of the main
+// window's bars, else at the nearest place clear of both, else where it
+// covers least. One the user moved over the bars (byUser, by layout entry)
+// may stay there.
 std::vector<TRect> Spread(const std::vector<TRect>& start, const std::vector<int>& fixed, const std::vector<int>& order,
-                          const TRect& area, const TRect& bars)
+                          const TRect& area, const std::vector<TRect>& bars, const std::vector<bool>& byUser)
 {
     std::vector<int> all = fixed;
     for (int entry : order)
@@ -126,12 +143,18 @@ std::vector<TRect> Spread(const std::vector<TRect>& start, const std::vector<int
                            Inside(start[std::size_t(entry)], area);
         TRect r = stays ? start[std::size_t(entry)] : IntoArea(start[std::size_t(entry)], area);
         const std::vector<TRect> rects = Rects(placed);
-        if (!stays && std::any_of(rects.begin(), rects.end(), [&r](const TRect& o) { return Overlaps(r, o); })) {
+        const auto over = [&r](const std::vector<TRect>& others) {
+            return std::any_of(others.begin(), others.end(), [&r](const TRect& o) { return Overlaps(r, o); });
+        };
+        const bool userOverBars = std::size_t(entry) < byUser.size() && byUser[std::size_t(entry)];
+        if (!stays && (over(rects) || (over(bars) && !userOverBars))) {
             std::vector<TRect> withBars = rects;
-            if (!bars.IsEmpty()) withBars.push_back(bars);
+            withBars.insert(withBars.end(), bars.begin(), bars.end());
             std::optional<TRect> free = FreePlace(r, withBars, area, area.top);
-            if (!free) free = FreePlace(r, rects, area, area.top);
-            r = free ? *free : LeastCoverPlace(r, placed, area, ReadingPart(w));
+            if (!free && userOverBars) free = FreePlace(r, rects, area, area.top);
+            std::vector<Obstacle> all = placed;
+            for (const Obstacle& b : BarObstacles(bars)) all.push_back(b);
+            r = free ? *free : LeastCoverPlace(r, all, area, ReadingPart(w));
         }
         AddObstacle(placed, w, r);
         places[std::size_t(entry)] = r;
@@ -140,12 +163,13 @@ std::vector<TRect> Spread(const std::vector<TRect>& start, const std::vector<int
 }
 
 // Of the layouts, the first that covers least.
-std::vector<TRect> LeastCovering(const std::vector<std::vector<TRect>>& layouts)
+std::vector<TRect> LeastCovering(const std::vector<std::vector<TRect>>& layouts, const std::vector<TRect>& bars,
+                                 const std::vector<bool>& byUser)
 {
     std::size_t best = 0;
     long long bestCover = -1;
     for (std::size_t i = 0; i < layouts.size() && bestCover != 0; ++i)
-        if (const long long c = Cover(layouts[i]); bestCover < 0 || c < bestCover) {
+        if (const long long c = Cover(layouts[i], bars, byUser); bestCover < 0 || c < bestCover) {
             bestCover = c;
             best = i;
         }
@@ -176,14 +200,20 @@ bool InWorkArea(const TRect& r)
 
 }  // namespace
 
-TRect TMainForm::MainBarsRect(const TRect& area) const
+std::vector<TRect> TMainForm::MainBars(const TRect& area) const
 {
-    if (!isVisible()) return {};
+    if (!isVisible() || isMinimized()) return {};
     const QRect frame = FrameGeometry(this);
     const int height = MainBarsBottom(this) - frame.top();
+    // The status bar with the frame's edge below it.
+    const int status =
+        StatusBar && StatusBar->isVisible() ? frame.bottom() + 1 - StatusBar->mapToGlobal(QPoint()).y() : 0;
     // A maximised window may not have its full size yet; it will span the area.
-    if (isMaximized()) return TRect(area.left, area.top, area.right, area.top + height);
-    return TRect(frame.left(), frame.top(), frame.right() + 1, frame.top() + height);
+    if (isMaximized())
+        return {TRect(area.left, area.top, area.right, area.top + height),
+                TRect(area.left, area.bottom - status, area.right, area.bottom)};
+    return {TRect(frame.left(), frame.top(), frame.right() + 1, frame.top() + height),
+            TRect(frame.left(), frame.bottom() + 1 - status, frame.right() + 1, frame.bottom() + 1)};
 }
 
 // The windows hug the right edge of the area: the palette window in the top
@@ -214,11 +244,10 @@ std::vector<TRect> TMainForm::ArrangedToolWindows(const TRect& area) const
             outer = outer.expandedTo(least);
             r[std::size_t(i)] = TRect(0, 0, outer.width(), outer.height());
         }
-    const TRect bars = MainBarsRect(area);
+    const std::vector<TRect> bars = MainBars(area);
     auto lay = [&](bool readingLast, bool more) {
         std::vector<TRect> p = r;
-        std::vector<Obstacle> taken;
-        if (!bars.IsEmpty()) taken.push_back({bars});
+        std::vector<Obstacle> taken = BarObstacles(bars);
         auto place = [&](int i, int left, int top) {
             TRect& b = p[std::size_t(i)];
             if (b.IsEmpty()) {
@@ -267,9 +296,9 @@ std::vector<TRect> TMainForm::ArrangedToolWindows(const TRect& area) const
         layouts.push_back(byEntry(lay(readingLast, more)));
         // Each also with the windows that cover others moved off them.
         for (const std::vector<int>& order : {kReadingFirst, kReadingLast})
-            layouts.push_back(Spread(layouts.back(), {}, order, area, bars));
+            layouts.push_back(Spread(layouts.back(), {}, order, area, bars, {}));
     }
-    const std::vector<TRect> best = LeastCovering(layouts);
+    const std::vector<TRect> best = LeastCovering(layouts, bars, {});
     return std::vector<TRect>(best.begin() + 1, best.end());
 }
 
@@ -339,10 +368,11 @@ void TMainForm::FollowPlan()
     const std::vector<TRect> r = ArrangedToolWindows(planArea_.IsEmpty() ? ToolWindowArea() : planArea_);
     // Without a frame around the main window none is coming for the others.
     const bool frames = FrameGeometry(this) != geometry() || !windowHandle() || !windowHandle()->isExposed();
-    std::erase_if(plannedEntries_, [&r, frames](int entry) {
+    std::erase_if(plannedEntries_, [this, &r, frames](int entry) {
         TForm* w = WindowRegistry.LayoutWindow(entry);
-        if (!w) return true;
-        if (const TRect& b = r[std::size_t(entry - 1)]; w->BoundsRect() != b) w->SetBounds(b);
+        // One the user maximised has the window manager's place.
+        if (!w || w->isMaximized() || w->isFullScreen()) return true;
+        if (const TRect& b = r[std::size_t(entry - 1)]; w->BoundsRect() != b) PlaceToolWindow(w, b);
         // Placed with its own frame: the window is where the plan wants it.
         return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() &&
                (FrameGeometry(w) != w->geometry() || !frames);
@@ -461,21 +491,41 @@ void TMainForm::KeepWindowsPlaced()
         if (TForm* w = WindowRegistry.LayoutWindow(entry);
             Seen(w) && !w->isMaximized() && !w->isFullScreen() && w->windowHandle()->isExposed())
             now[std::size_t(entry)] = w->BoundsRect();
-    const TRect bars = MainBarsRect(area);
-    std::vector<std::vector<TRect>> layouts{Spread(now, plannedEntries_, kReadingFirst, area, bars),
-                                            Spread(now, plannedEntries_, kReadingLast, area, bars)};
-    if (plannedEntries_.empty() && Cover(layouts.front()) > 0 && Cover(layouts.back()) > 0) {
+    const std::vector<TRect> bars = MainBars(area);
+    std::vector<bool> byUser(ToolCount + 1);
+    for (int entry = 1; entry <= ToolCount; ++entry)
+        byUser[std::size_t(entry)] = MovedByUser(WindowRegistry.LayoutWindow(entry));
+    std::vector<std::vector<TRect>> layouts{Spread(now, plannedEntries_, kReadingFirst, area, bars, byUser),
+                                            Spread(now, plannedEntries_, kReadingLast, area, bars, byUser)};
+    if (plannedEntries_.empty() && Cover(layouts.front(), bars, byUser) > 0 &&
+        Cover(layouts.back(), bars, byUser) > 0) {
         std::vector<TRect> arranged = ArrangedToolWindows(area);
         arranged.insert(arranged.begin(), TRect());
         for (int entry = 1; entry <= ToolCount; ++entry)
             if (now[std::size_t(entry)].IsEmpty()) arranged[std::size_t(entry)] = TRect();
         layouts.push_back(arranged);
     }
-    const std::vector<TRect> places = LeastCovering(layouts);
+    const std::vector<TRect> places = LeastCovering(layouts, bars, byUser);
     for (int entry = 1; entry <= ToolCount; ++entry)
         if (TForm* w = WindowRegistry.LayoutWindow(entry); w && !places[std::size_t(entry)].IsEmpty() &&
                                                             places[std::size_t(entry)] != w->BoundsRect())
-            w->SetBounds(places[std::size_t(entry)]);
+            PlaceToolWindow(w, places[std::size_t(entry)]);
+}
+
+void TMainForm::PlaceToolWindow(TForm* w, const TRect& r)
+{
+    w->SetBounds(r);
+    programPlaces_[w] = TPoint(r.left, r.top);
+}
+
+bool TMainForm::MovedByUser(const TForm* w) const
+{
+    // Only a window on the screen can have been moved; one the program never
+    // placed is where it first showed.
+    if (!w || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed()) return false;
+    const auto placed = programPlaces_.find(w);
+    const TRect now = w->BoundsRect();
+    return placed != programPlaces_.end() && placed->second != TPoint(now.left, now.top);
 }
 
 void TMainForm::ViewArangeWindowsItemClick()

@@ -30,6 +30,8 @@ constexpr const char* kFittedMinimum = "quirnCaptionFitFittedMinimum";
 // The window's greatest width and its width before a fit, and the width it set.
 constexpr const char* kPlannedWidths = "quirnCaptionFitPlannedWidths";
 constexpr const char* kFittedWidth = "quirnCaptionFitFittedWidth";
+// The window's width when the last fit began.
+constexpr const char* kStartWidth = "quirnCaptionFitStartWidth";
 // Controls that end this close to the next one's left edge stand left of it.
 constexpr int kTouching = 4;
 
@@ -223,6 +225,12 @@ void FitCaptions(QWidget& window)
     // Qt would take a new one as the end of that state without telling the
     // manager.
     if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    // A layout that widened the window after the last fit, for a text the
+    // window set later in that language (a photo's size), left it at the
+    // least width that layout asked: the width the fit began with comes back.
+    const QVariant start = window.property(kStartWidth);
+    const bool grownByLayout = window.layout() && !window.property(kFittedWidth).isValid() && start.isValid() &&
+                               start.toInt() < window.width() && window.width() == window.minimumWidth();
     Unfit(window);
     UnfitMinimum(window);
     // The window's widths as planned go back, also when a layout or a
@@ -232,8 +240,19 @@ void FitCaptions(QWidget& window)
         const QSize widths = window.property(kPlannedWidths).toSize();
         window.setMaximumWidth(widths.width());
         window.resize(widths.height(), window.height());
+    } else if (grownByLayout) {
+        // The least width for this language's texts first: it bounds the
+        // resize, and the layouts learn of the new texts only later.
+        for (QWidget* w : window.findChildren<QWidget*>()) {
+            w->updateGeometry();
+            if (QLayout* layout = w->layout()) layout->invalidate();
+        }
+        window.layout()->invalidate();
+        window.layout()->activate();
+        window.resize(start.toInt(), window.height());
     }
     window.setProperty(kFittedWidth, QVariant());
+    window.setProperty(kStartWidth, window.width());
     const int plannedWidth = window.width();
     const bool fixed = window.minimumWidth() == window.maximumWidth();
     int width = plannedWidth + FitChildren(window).grow, layoutNeed = 0;

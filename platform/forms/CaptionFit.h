@@ -15,7 +15,9 @@ class QWidget;
 // What an earlier fit set and nothing changed since is set back first, so a
 // shorter language gives the window its planned sizes back, and a window
 // that places its controls anew may fit again after it. The window's own
-// width goes back to the planned one even when it was resized since.
+// width goes back to the planned one even when it was resized since, and
+// to the one it had when the last fit began where its layout alone
+// widened it since (a text set later in that language).
 void FitCaptions(QWidget& window);
 
 // How much wider the last fit made the window; 0 when it did not grow it.

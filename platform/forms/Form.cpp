@@ -527,9 +527,15 @@ void TForm::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
     if (e->type() != QEvent::WindowStateChange || !isMinimized() || !Application || Application->MainForm() != this)
         return;
-    // The window whose frame button was pressed is the active one.
+    // The window whose frame button was pressed is the active one. Only a
+    // window that asks for a minimise button (the camera window) goes
+    // alone: with a tool window active, the window manager's own button or
+    // key or a task bar took the program away (they cannot be told apart),
+    // and it comes back whole, each window in its state.
     auto* active = dynamic_cast<TForm*>(QApplication::activeWindow());
-    if (!active || active == this || !active->KeptAboveMain()) return;
+    if (!active || active == this || !active->KeptAboveMain() ||
+        !(active->windowFlags() & Qt::WindowMinimizeButtonHint))
+        return;
     active->hide();
     BringBack();
 }

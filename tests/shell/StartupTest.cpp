@@ -366,14 +366,15 @@ TEST_F(ShellTest, WindowLayoutGivesTheSameRectangleStartAfterStart)
 {
     Start(12);
     MainForm->showNormal();
-    // A shown preview with a size of its own, and a tool window never shown.
+    // A shown preview with a size of its own, below the main window's bars,
+    // and a tool window never shown.
     TForm preview, tool;
     WindowRegistry.SetLayoutWindow(6, &preview);
     WindowRegistry.SetLayoutWindow(1, &tool);
     preview.Show();
     WindowPlacement* layout = Preferences.WindowLayoutPrefs;
     layout[0] = {100, 100, 900, 640, 0, 1};
-    layout[6] = {300, 200, 320, 260, 0, 1};
+    layout[6] = {300, 300, 320, 260, 0, 1};
     layout[1] = {400, 300, 100, 100, 0, 0};
     // Restore, save, restore, save: every start puts each window where the
     // exit before it found it.
@@ -383,7 +384,7 @@ TEST_F(ShellTest, WindowLayoutGivesTheSameRectangleStartAfterStart)
         QCoreApplication::processEvents();
         MainForm->SaveWindowLayout();
         EXPECT_EQ(layout[0], (WindowPlacement{100, 100, 900, 640, 0, 1})) << "start " << start;
-        EXPECT_EQ(layout[6], (WindowPlacement{300, 200, 320, 260, 0, 1})) << "start " << start;
+        EXPECT_EQ(layout[6], (WindowPlacement{300, 300, 320, 260, 0, 1})) << "start " << start;
         EXPECT_EQ(layout[1].Left, 400);
         EXPECT_EQ(layout[1].Top, 300);
         EXPECT_EQ(layout[1].Visible, 0);

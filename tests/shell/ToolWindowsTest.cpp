@@ -16,7 +16,10 @@
 #include "analysis/ShowParamsForm.h"
 #include "analysis/VoiceMemoForm.h"
 #include "camera/CameraWindowPlace.h"
+#include "camera/QM2ConnectForm.h"
 #include "core/records/QuirnRecord.h"
+#include "platform/forms/StatusBar.h"
+#include "tests/shell/LanguagesFixture.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/EventLoop.h"
 
@@ -186,6 +189,46 @@ TEST_F(ShellTest, ToolWindowMovedPastTheWorkAreaComesBackInside)
     })) << "left at " << FotoPreviewForm->BoundsRect().left << "," << FotoPreviewForm->BoundsRect().top;
 }
 
+// The main window minimised from outside (a task bar, the window manager's
+// key) while a tool window is active: the program goes away whole and comes
+// back with every tool window shown, a maximised one still maximised, each
+// ticked in the View menu. Only the camera window, with a minimise button of
+// its own, goes alone when it is the active one.
+TEST_F(ShellTest, TheProgramMinimisedWithAToolWindowActiveComesBackWhole)
+{
+    Start(12);
+    MainForm->MenuItem("ViewFotoPreviewItem")->trigger();
+    MainForm->ViewVoiceMemoItem->trigger();
+    FotoPreviewForm->showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(FotoPreviewForm->isMaximized());
+    for (TForm* active : std::initializer_list<TForm*>{FotoPreviewForm, VoiceMemoForm}) {
+        SCOPED_TRACE(active->Caption());
+        active->activateWindow();
+        ASSERT_TRUE(WaitUntil([active] { return QApplication::activeWindow() == active; }));
+        MainForm->showMinimized();
+        QApplication::processEvents();
+        EXPECT_TRUE(MainForm->isMinimized());
+        MainForm->BringBack();
+        QApplication::processEvents();
+        EXPECT_FALSE(MainForm->isMinimized());
+        EXPECT_TRUE(FotoPreviewForm->Visible());
+        EXPECT_TRUE(FotoPreviewForm->isMaximized());
+        EXPECT_TRUE(VoiceMemoForm->Visible());
+        EXPECT_TRUE(MainForm->MenuItem("ViewFotoPreviewItem")->isChecked());
+        EXPECT_TRUE(MainForm->ViewVoiceMemoItem->isChecked());
+    }
+
+    MainForm->DeviceQM2WindowItem->trigger();
+    QM2ConnectForm->activateWindow();
+    ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == QM2ConnectForm; }));
+    MainForm->showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(MainForm->isMinimized());
+    EXPECT_FALSE(QM2ConnectForm->Visible());
+    EXPECT_TRUE(FotoPreviewForm->Visible());
+}
+
 // The seven tool windows, at a first start and after View > Arrange tool
 // windows, on a screen of each size: side by side along the right edge,
 // none over another or over the main window's menus and tool bars, all in
@@ -279,3 +322,94 @@ INSTANTIATE_TEST_SUITE_P(Screens, ToolWindowPlaceTest,
                          [](const testing::TestParamInfo<TPoint>& info) {
                              return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
                          });
+
+// The main window's menus, tool bars and status bar are kept clear like the
+// tool windows' contents: after a switch to the long language and back, an
+// Arrange in it and a start with places saved on a larger screen, on
+// 1024 x 768, no tool window lies over them. One the user moved there stays
+// while the program places the others.
+class ToolWindowLanguageTest : public InLanguages<> {
+protected:
+    void ExpectOffTheBars(const std::string& when)
+    {
+        SCOPED_TRACE(when);
+        const QRect frame = MainForm->frameGeometry();
+        const std::vector<QRect> bars{
+            QRect(frame.left(), frame.top(), frame.width(), MainBarsBottom(MainForm) - frame.top()),
+            QRect(MainForm->StatusBar->mapToGlobal(QPoint()), MainForm->StatusBar->size())};
+        for (int entry = 1; entry <= 7; ++entry) {
+            const TForm* tool = WindowRegistry.LayoutWindow(entry);
+            if (!tool || !tool->Visible()) continue;
+            const TRect b = tool->BoundsRect();
+            const QRect r(b.left, b.top, b.Width(), b.Height());
+            for (const QRect& bar : bars)
+                EXPECT_FALSE(r.intersects(bar))
+                    << tool->Caption() << " at " << b.left << "," << b.top << " " << b.Width() << "x" << b.Height()
+                    << " over " << bar.y() << ".." << bar.bottom();
+        }
+    }
+};
+
+TEST_F(ToolWindowLanguageTest, ToolWindowsKeepOffTheMainWindowsBarsOnEveryRoad)
+{
+    services.Screen = TPoint(1024, 768);
+    Start(12);
+    MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+    Pump(100);
+    ExpectOffTheBars("arranged in English");
+    ChooseLanguage(LongLanguage);
+    Pump(100);
+    ExpectOffTheBars("switched to the long language");
+    MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+    Pump(100);
+    ExpectOffTheBars("arranged in the long language");
+    ChooseLanguage(0);
+    Pump(100);
+    ExpectOffTheBars("back in English");
+
+    // Places saved on a larger screen, taken at a start on this one.
+    services.Screen = TPoint(1600, 1000);
+    MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+    Pump(100);
+    MainForm->SaveWindowLayout();
+    for (int entry = 1; entry <= 7; ++entry) WindowRegistry.LayoutWindow(entry)->Hide();
+    services.Screen = TPoint(1024, 768);
+    MainForm->LoadWindowLayout();
+    MainForm->ApplyLanguage();
+    Pump(100);
+    ExpectOffTheBars("started with places saved on 1600 x 1000");
+
+    // The user's own move over the menus at the left, clear of the others,
+    // then another window shown and hidden: it stays where the user put it.
+    for (int entry = 1; entry <= 6; ++entry) WindowRegistry.LayoutWindow(entry)->Hide();
+    VoiceMemoForm->move(0, 10);
+    Pump(50);
+    const TRect moved = VoiceMemoForm->BoundsRect();
+    for (int i = 0; i < 2; ++i) {
+        MainForm->ViewPaletteParamsItem->trigger();
+        Pump(50);
+        EXPECT_EQ(VoiceMemoForm->BoundsRect().left, moved.left);
+        EXPECT_EQ(VoiceMemoForm->BoundsRect().top, moved.top);
+    }
+}
+
+// Back in English after the long language, every tool window has the size
+// it had before at once: the sizeable photo window too, showing a photo.
+TEST_F(ToolWindowLanguageTest, EveryToolWindowTakesItsEnglishSizeBackAtOnce)
+{
+    services.Screen = TPoint(1600, 1000);
+    Start(12);
+    ASSERT_TRUE(OpenSampleAtIR000001());
+    MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+    Pump(100);
+    std::vector<QSize> english;
+    for (int entry = 1; entry <= 7; ++entry) english.push_back(WindowRegistry.LayoutWindow(entry)->size());
+    ChooseLanguage(LongLanguage);
+    Pump(100);
+    EXPECT_GT(FotoPreviewForm->width(), english[5].width());
+    ChooseLanguage(0);
+    Pump(100);
+    for (int entry = 1; entry <= 7; ++entry)
+        EXPECT_EQ(WindowRegistry.LayoutWindow(entry)->size(), english[std::size_t(entry - 1)])
+            << WindowRegistry.LayoutWindow(entry)->Caption();
+}

@@ -134,6 +134,51 @@ TEST_F(ShellTest, CascadeKeepsEveryWindowLargeWithItsTitleInSight)
     }
 }
 
+// Window > Cascade with more windows than one diagonal of the room holds:
+// the start of every title bar (its icon and first words) stays clear of
+// the windows stacked over it, each window lies in the room at no less
+// than 400 x 300 on a place of its own, and the active one is on top.
+TEST_F(ShellTest, CascadeOfManyWindowsKeepsEveryTitleInSight)
+{
+    Start(12);
+    const struct {
+        QSize main;
+        int windows;
+    } cases[] = {{{1000, 560}, 7}, {{1000, 560}, 11}, {{1000, 560}, 12}, {{1280, 760}, 12}, {{760, 520}, 8}};
+    int opened = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.main.width()) + "x" + std::to_string(c.main.height()) + ", " +
+                     std::to_string(c.windows) + " windows");
+        MainForm->resize(c.main);
+        QApplication::processEvents();
+        for (int i = 0; i < c.windows; ++i)
+            MainForm->OpenFile(ProjectFile("c" + std::to_string(++opened) + ".vpr"), true);
+        QApplication::processEvents();
+        MainForm->MenuItem("WindowCascadeItem")->trigger();
+        Pump(100);
+        const QRect room = MainForm->ProjectWindowRoom();
+        const QList<QMdiSubWindow*> stack = MainForm->ClientArea->subWindowList(QMdiArea::StackingOrder);
+        ASSERT_EQ(stack.size(), c.windows);
+        EXPECT_EQ(stack.back(), MainForm->ClientArea->activeSubWindow());
+        for (int i = 0; i < stack.size(); ++i) {
+            const QRect frame = stack[i]->geometry();
+            SCOPED_TRACE(stack[i]->windowTitle().toStdString() + " at " + std::to_string(frame.x()) + "," +
+                         std::to_string(frame.y()));
+            EXPECT_TRUE(room.contains(frame));
+            EXPECT_GE(frame.width(), std::min(400, room.width()));
+            EXPECT_GE(frame.height(), std::min(300, room.height()));
+            const QRect title(frame.left(), frame.top(), std::min(frame.width(), 160), stack[i]->widget()->y());
+            for (int j = i + 1; j < stack.size(); ++j) {
+                EXPECT_FALSE(title.intersects(stack[j]->geometry()))
+                    << "under " << stack[j]->windowTitle().toStdString();
+                EXPECT_NE(frame.topLeft(), stack[j]->geometry().topLeft());
+            }
+        }
+        for (QMdiSubWindow* f : MainForm->ClientArea->subWindowList()) f->close();
+        Pump(100);
+    }
+}
+
 // The Window menu, opened with a click on the menu bar, lists the project
 // windows in opening order with the active one ticked; a click on one
 // brings that window to the front, also from minimised.

@@ -3,14 +3,19 @@
 // switch either way between English, the long test language and the
 // pseudo-localised one; File > New, Ctrl+N six times, projects dropped from
 // the desktop and handed over by a second start of the program with several
-// names; tool windows shown, hidden and minimised with their keys and
-// frames; View > Arrange tool windows; the camera window with ">>" and
-// Ctrl+N in it; Window > Tile and Cascade; a start with the saved places;
-// and the screen's work area changed between 1024 x 768, 1280 x 800,
+// names; tool windows shown and hidden with their keys; the program
+// minimised from outside (a task bar, the window manager) with a tool
+// window active, maximised or not, and brought back from the task bar;
+// View > Arrange tool windows; the camera window with ">>" and Ctrl+N in it;
+// Window > Tile and Cascade, Cascade with 12 projects; a start with the
+// saved places, also on another screen size than theirs; and the
+// screen's work area changed between 1024 x 768, 1280 x 800,
 // 1600 x 1000 and 1920 x 1080. After every step the placement is checked:
 // every shown window inside the work area; the tool windows clear of each
-// other where they take at most half of it, and never over Image View's
-// picture or Measure's values; each new project window whole in the
+// other and of the main window's menus, tool bars and status bar where they
+// take at most half of it, and never over Image View's picture or
+// Measure's values; every window shown before a minimise shown after it,
+// in its state; the project windows' titles readable after Cascade; each new project window whole in the
 // visible client area on a place of its own, over no other project
 // window's title bar, and clear of the tool windows and the camera window
 // where the area has room beside them. Before the walk, in each test
@@ -39,19 +44,23 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "camera/CameraWindowPlace.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/Preferences.h"
 #include "core/text/Globals.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/StatusBar.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
 #include "shell/StartupForms.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ProgramShot.h"
 #include "tests/support/ShotSetup.h"
+#include "tests/support/TaskBar.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/WindowManagerSync.h"
 #include "tests/support/WorkAreaDock.h"
@@ -86,6 +95,17 @@ QRect ScreenFrame(const QMdiSubWindow* project)
 }
 
 QRect GlobalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+// The main window's menus and tool bars (with its title bar), and its
+// status bar, on the screen.
+std::vector<QRect> MainBars()
+{
+    if (!Seen(MainForm)) return {};
+    const QRect frame = FrameGeometry(MainForm);
+    std::vector<QRect> bars{QRect(frame.left(), frame.top(), frame.width(), MainBarsBottom(MainForm) - frame.top())};
+    if (const QWidget* status = MainForm->StatusBar; status && status->isVisible()) bars.push_back(GlobalRect(status));
+    return bars;
+}
 
 // The parts of Image View and Measure that show what the user reads: the
 // picture, and the values' panels.
@@ -169,6 +189,8 @@ private:
     void ShowAllToolWindows();
     void CloseProjects(std::size_t keep);
     void CameraWithService();
+    void MinimiseFromOutside(TForm* tool, bool maximised, bool fromTool);
+    void CheckCascadeTitles();
     void About(const std::string& picture);
 
     std::string out_, folder_, program_;
@@ -180,22 +202,29 @@ private:
     std::map<std::string, int> stepsIn_;
     // The project windows the cascade placed, not since tiled or cascaded.
     std::set<const QMdiSubWindow*> cascaded_;
+    // The step's new project windows have the Window menu's places, not
+    // those of new windows.
+    bool windowMenuPlaces_ = false;
     std::set<std::string> outOfPlace_;
     std::deque<std::string> recent_;
     int faults_ = 0;
+    // The step of the last fault, whose windows were printed.
+    int faultStep_ = 0;
 };
 
 void Walk::Expect(bool ok, const std::string& window, const std::string& what)
 {
     ++checks_;
     if (ok) return;
-    if (faults_++ == 0) {
+    ++faults_;
+    if (std::exchange(faultStep_, steps_) != steps_) {
         // How the walk got there: the steps before and every window then.
         for (const std::string& step : recent_) std::printf("  after %s\n", step.c_str());
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* form = dynamic_cast<const TForm*>(w); form && form->isVisible())
                 std::printf("  then %s %s%s%s\n", form->Caption().c_str(), Text(FrameGeometry(form)).c_str(),
                             form->isMaximized() ? " maximised" : "", form->isMinimized() ? " minimised" : "");
+        recent_.clear();
     }
     outOfPlace_.insert(window);
     std::printf("  step %d (%s, %s, %dx%d): %s %s\n", steps_, gesture_.c_str(), kLanguages[language_],
@@ -234,6 +263,11 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
         for (const auto& [owner, part] : ReadParts())
             if (owner != tools[i])
                 Expect(!r.intersects(part), tools[i]->Caption(), Text(r) + " over what " + owner->Caption() + " shows");
+        // The walk never drags a window: one over the main window's bars
+        // was put there by the program.
+        if (room)
+            for (const QRect& bar : MainBars())
+                Expect(!r.intersects(bar), tools[i]->Caption(), Text(r) + " over the main window's bars " + Text(bar));
     }
 
     // Each project window the step made.
@@ -245,7 +279,8 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
     std::vector<const QWidget*> covers(tools.begin(), tools.end());
     if (Seen(QM2ConnectForm)) covers.push_back(QM2ConnectForm);
     const std::vector<QMdiSubWindow*> all = ProjectFrames();
-    for (std::size_t m = 0; m < all.size(); ++m) {
+    const bool newPlaces = !std::exchange(windowMenuPlaces_, false);
+    for (std::size_t m = 0; m < all.size() && newPlaces; ++m) {
         QMdiSubWindow* made = all[m];
         if (std::find(before.begin(), before.end(), made) != before.end() || !made->isVisible()) continue;
         const QRect frame = ScreenFrame(made);
@@ -381,6 +416,67 @@ void Walk::CameraWithService()
     if (!camera->ServiceView) QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
 }
 
+// The program minimised from outside while a tool window is the active
+// one: the main window by a task bar, or the tool window by the window
+// manager (its key acts on the active window), which takes the whole
+// program with it. The task bar brings the main window back: every window
+// shown before is shown after, in the state it had, and each tool window
+// is ticked in the View menu. A tool window maximised for the step is
+// restored after it.
+void Walk::MinimiseFromOutside(TForm* tool, bool maximised, bool fromTool)
+{
+    if (maximised) {
+        tool->showMaximized();
+        Settle();
+    }
+    tool->activateWindow();
+    WaitUntil([tool] { return QApplication::activeWindow() == tool; });
+    const auto stateOf = [](const QWidget* w) {
+        return w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    };
+    std::vector<std::pair<TForm*, Qt::WindowStates>> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = dynamic_cast<TForm*>(w); Seen(form)) shown.emplace_back(form, stateOf(form));
+    Shot::TaskBarMinimise(fromTool ? static_cast<QWidget*>(tool) : MainForm);
+    WaitUntil([] { return !MainForm->windowHandle()->isExposed(); });
+    Shot::WindowManagerDone();
+    Shot::TaskBarActivate(MainForm);
+    WaitUntil([&shown, stateOf] {
+        return std::all_of(shown.begin(), shown.end(),
+                           [stateOf](const auto& s) { return Seen(s.first) && stateOf(s.first) == s.second; });
+    });
+    Shot::WindowManagerDone();
+    static const char* const kViewItems[] = {"ViewPaletteParamsItem", "ViewSelectedAreaItem", "ViewShowParamsItem",
+                                             "ViewFilterBrowserItem", "ViewMeasureItem",      "ViewFotoPreviewItem",
+                                             "ViewVoiceMemoItem"};
+    for (const auto& [w, state] : shown) {
+        Expect(Seen(w), w->Caption(), "shown before the minimise and not after it");
+        Expect(stateOf(w) == state, w->Caption(), "back from the minimise in another state");
+        for (int entry = 1; entry <= 7; ++entry)
+            if (WindowRegistry.LayoutWindow(entry) == w)
+                Expect(MainForm->MenuItem(kViewItems[entry - 1])->isChecked(), w->Caption(),
+                       "not ticked in the View menu after the minimise");
+    }
+    if (maximised) tool->showNormal();
+}
+
+// After Window > Cascade: the start of every project window's title bar
+// (its icon and first words) clear of the windows stacked over it.
+void Walk::CheckCascadeTitles()
+{
+    const QList<QMdiSubWindow*> stack = MainForm->ClientArea->subWindowList(QMdiArea::StackingOrder);
+    for (int i = 0; i < stack.size(); ++i) {
+        if (!stack[i]->isVisible() || stack[i]->isMinimized()) continue;
+        const QRect o = stack[i]->geometry();
+        const QRect title(o.left(), o.top(), std::min(o.width(), 160),
+                          stack[i]->widget() ? stack[i]->widget()->y() : 24);
+        for (int j = i + 1; j < stack.size(); ++j)
+            if (stack[j]->isVisible() && !stack[j]->isMinimized())
+                Expect(!title.intersects(stack[j]->geometry()), "project " + stack[i]->windowTitle().toStdString(),
+                       "title bar under " + stack[j]->windowTitle().toStdString() + " after Cascade");
+    }
+}
+
 // Help > About: a picture of it, then a click on its close button as a
 // user makes it; a box that does not close blocks the program, and is
 // closed here so that the walk goes on.
@@ -502,11 +598,14 @@ void Walk::Run(int steps, unsigned seed)
                 if (Seen(w)) seen.push_back(w);
             if (seen.empty()) break;
             TForm* tool = seen[std::size_t(pick(int(seen.size())))];
-            Step(tool->Caption() + " minimised", [tool] {
-                tool->activateWindow();
-                WaitUntil([tool] { return QApplication::activeWindow() == tool; });
-                tool->showMinimized();
-            });
+            // Maximised only where the window manager lets the user do so:
+            // a window of a size of its own (the photo window).
+            const bool sizeable = tool->minimumSize() != tool->maximumSize();
+            const bool maximised = pick(2) == 0 && sizeable, fromTool = pick(2) == 0;
+            Step(
+                std::string(fromTool ? "the window manager minimises " : "a task bar minimises the main window with ") +
+                    tool->Caption() + (maximised ? " maximised" : "") + " active, the task bar brings it back",
+                [this, tool, maximised, fromTool] { MinimiseFromOutside(tool, maximised, fromTool); });
             break;
         }
         case 8: Step("View > Arrange tool windows", [] { MainForm->MenuItem("ViewArangeWindowsItem")->trigger(); }); break;
@@ -526,16 +625,35 @@ void Walk::Run(int steps, unsigned seed)
                  [this, to] { SetScreen(to); });
             break;
         }
-        case 11:
-            Step("start with the saved places", [] {
-                MainForm->SaveWindowLayout();
-                for (TForm* w : ToolWindows()) w->Hide();
-                MainForm->LoadWindowLayout();
-                MainForm->ApplyLanguage();
-            });
+        case 11: {
+            // Every other start on another screen size than the places' own.
+            const int to = pick(2) == 0 ? screen_ : (screen_ + 1 + pick(3)) % 4;
+            Step(to == screen_
+                     ? std::string("start with the saved places")
+                     : "start on " + std::to_string(kScreens[to].width()) + "x" +
+                           std::to_string(kScreens[to].height()) + " with the places saved on " +
+                           std::to_string(kScreens[screen_].width()) + "x" + std::to_string(kScreens[screen_].height()),
+                 [this, to] {
+                     MainForm->SaveWindowLayout();
+                     for (TForm* w : ToolWindows()) w->Hide();
+                     if (to != screen_) SetScreen(to);
+                     MainForm->LoadWindowLayout();
+                     MainForm->ApplyLanguage();
+                 });
             break;
+        }
         case 12:
         case 13:
+            if (i % 2 == 0 && pick(3) == 0) {
+                Step("Window > Cascade with 12 projects", [this] {
+                    NewProjects(12 - int(std::min<std::size_t>(ProjectFrames().size(), 12)), MainForm);
+                    MainForm->MenuItem("WindowCascadeItem")->trigger();
+                    cascaded_.clear();
+                    windowMenuPlaces_ = true;
+                });
+                CheckCascadeTitles();
+                break;
+            }
             Step(i % 2 ? "Window > Tile" : "Window > Cascade", [this, i] {
                 MainForm->MenuItem(i % 2 ? "WindowTileItem" : "WindowCascadeItem")->trigger();
                 cascaded_.clear();

@@ -3,8 +3,8 @@
 // and then after View > Arrange tool windows with the photo window's least
 // width grown by a long caption, lie with none over another, none over the
 // main window's menus and tool bars and all in the work area, and a picture of
-// the screen is saved; one minimised from its frame leaves the main window
-// on the screen. With --camera, the camera window then opens in the
+// the screen is saved; one minimised by the window manager takes the
+// program away, and the task bar brings it back whole. With --camera, the camera window then opens in the
 // work area and stays there when its service column opens at the screen's
 // right edge, with the column shown; comes back from the Devices menu once
 // minimised; stays in front at a click in the main window; comes forward
@@ -40,6 +40,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/ProgramShot.h"
 #include "tests/support/ShotSetup.h"
+#include "tests/support/TaskBar.h"
 #include "tests/support/WindowManagerSync.h"
 #include "view/WindowRegistry.h"
 
@@ -98,27 +99,43 @@ void CheckToolWindows(const std::string& when)
     }
 }
 
-// A tool window minimised from its frame as the window manager's button
-// does it (pressed, the window is activated first): the main window stays
-// on the screen, and the View menu brings the tool window back.
+// A tool window minimised by the window manager while it is the active
+// one, as the manager's button or key does it: the
+// manager takes the whole program away with it, and a click on the main
+// window's task-bar button brings back every window, each shown and
+// ticked in the View menu.
 void CheckToolWindowMinimised()
 {
     TForm* tool = ToolWindows().back();
+    // The photo window maximised meanwhile keeps that state.
+    TForm* photo = WindowRegistry.LayoutWindow(6);
+    photo->showMaximized();
+    WaitUntil([photo] { return photo->isMaximized(); });
+    Shot::WindowManagerDone();
+    Shot::WaitSettled(photo);
     tool->activateWindow();
     WaitUntil([tool] { return QApplication::activeWindow() == tool; });
     tool->showMinimized();
     WaitUntil([tool] { return !tool->windowHandle()->isExposed(); });
     // Unmapped is not yet minimised: the window manager has done with it
-    // only after a round trip, and a window shown again before that may be
-    // left iconic, as the camera window below.
+    // only after a round trip.
     Shot::WindowManagerDone();
-    Shot::WaitSettled(MainForm);
-    Check(!MainForm->isMinimized() && MainForm->windowHandle()->isExposed(),
-          "the main window stays when " + tool->Caption() + " is minimised");
-    MainForm->MenuItem("ViewVoiceMemoItem")->trigger();
-    Check(WaitUntil([tool] { return tool->windowHandle()->isExposed() && !tool->isMinimized(); }),
-          "the View menu brings " + tool->Caption() + " back");
+    Check(WaitUntil([] { return !MainForm->windowHandle()->isExposed(); }),
+          "the main window goes with " + tool->Caption());
+    Shot::TaskBarActivate(MainForm);
+    Check(WaitUntil([] {
+              const std::vector<TForm*> tools = ToolWindows();
+              return MainForm->windowHandle()->isExposed() &&
+                     std::all_of(tools.begin(), tools.end(),
+                                 [](const TForm* w) { return !w->isMinimized() && w->windowHandle()->isExposed(); });
+          }),
+          "the task bar brings the main window back with every tool window");
+    Shot::WindowManagerDone();
     Shot::WaitSettled(tool);
+    Check(MainForm->MenuItem("ViewVoiceMemoItem")->isChecked(), tool->Caption() + " ticked in the View menu");
+    Check(photo->isMaximized(), photo->Caption() + " still maximised");
+    photo->showNormal();
+    Shot::WaitSettled(photo);
 }
 
 // The frame of a project window on the screen.
