@@ -369,7 +369,7 @@ FileOutcome ReadFile(const Bytes& file, std::uint32_t streamFrom)
         o.cut = load.Cut;
         o.recovered += load.RecoveredFrames;
         if (!load.Record) {
-            if (!SeekElementInStream(&stream, start + 1, Tag::RECORD, Tag::RECORDINFO)) break;
+            if (!SeekItemInStream(&stream, start + 1, {})) break;
             continue;
         }
         o.records.push_back(Written(load.Record.get()));
@@ -582,7 +582,7 @@ TEST(RecordLoaderTest, ZeroedBlockOverTwoSequencesLeavesEachItsOwnFrames)
                     items.emplace_back();
                     for (int f = 0; f < t->Frames.GetCount(); ++f)
                         items.back().push_back(t->Frames.GetFrame(f)->Samples.size());
-                } else if (!SeekElementInStream(&stream, start + 1, Tag::RECORD, Tag::RECORDINFO)) {
+                } else if (!SeekItemInStream(&stream, start + 1, {})) {
                     break;
                 }
             }
