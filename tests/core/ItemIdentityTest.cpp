@@ -170,8 +170,9 @@ TEST_F(ItemIdentityTest, AnItemPutBetweenThePartsOrFramesOfAnotherComesBackBesid
 
 TEST_F(ItemIdentityTest, ManyItemsWhoseLengthsAllRunPastTheEndAreAllKept)
 {
-    std::string file = Signature() + Root();
-    std::vector<std::string> expected = {Root()};
+    const std::string root = Root();
+    std::string file = Signature() + root;
+    std::vector<std::string> expected = {root};
     for (int i = 0; i < 2000; ++i) {
         expected.push_back(Text("note " + std::to_string(i), 1));
         file += expected.back();
@@ -213,14 +214,15 @@ public:
 
 TEST_F(ItemIdentityTest, LengthsClaimingOtherItemsBytesAreNotReadBeforeTheyAreChecked)
 {
-    // 4,000 small items each claiming 1 MiB, where that end lies inside the
-    // file on another item's bytes: every claim is checked by its children
-    // before it is read, so the load reads a few times the file.
-    const std::string note = Text("note", 1);
-    std::string file = Root();
-    for (int i = 0; i < 4000; ++i) file += note;
+    // 6,000 small items, those that can each claiming 1 MiB, where that end
+    // lies inside the file on another item's bytes: every claim is checked
+    // by its children before it is read, so the load reads a few times the
+    // file.
+    const std::string root = Root(), note = Text("note", 1);
+    std::string file = root;
+    for (int i = 0; i < 6000; ++i) file += note;
     ASSERT_GT(file.size(), std::size_t(2 << 20));
-    for (std::size_t at = Root().size(); at < file.size(); at += note.size())
+    for (std::size_t at = root.size(); at < file.size(); at += note.size())
         if (file.size() - at > (1u << 20)) SetLength(file, at, 1u << 20);
     for (const std::uint32_t streamFrom : {RecordStreamFrom, std::uint32_t(UINT32_MAX)}) {
         SCOPED_TRACE(streamFrom == RecordStreamFrom ? "part by part" : "whole");
@@ -238,7 +240,7 @@ TEST_F(ItemIdentityTest, LengthsClaimingOtherItemsBytesAreNotReadBeforeTheyAreCh
             }
             if (!SeekItemInStream(&stream, start + 1, {})) break;
         }
-        EXPECT_EQ(records, 4001);
+        EXPECT_EQ(records, 6001);
         EXPECT_EQ(report.Tally().Dropped, 0);
         EXPECT_LE(stream.read, 4 * std::int64_t(file.size()));
     }
