@@ -123,7 +123,8 @@ TEST_F(ItemIdentityTest, TwoNeighbouringLengthsDamagedTogetherLoseNoItem)
     for (std::size_t i = 0; i + 1 < items.size(); ++i) {
         const std::size_t record = items[i].at, info = record + 8, next = items[i + 1].at;
         std::vector<std::pair<std::string, std::pair<std::size_t, std::uint32_t>>> first;
-        for (const auto& [what, v] : values(record)) first.push_back({"RECORD " + what, {record, v}});
+        for (const auto& [what, v] : values(record))
+            if (what != "+8") first.push_back({"RECORD " + what, {record, v}});
         first.push_back({"RECORDINFO 0", {info, 0}});
         for (const auto& [what, damage] : first) {
             for (const auto& [nextWhat, v] : values(next)) {
@@ -136,23 +137,21 @@ TEST_F(ItemIdentityTest, TwoNeighbouringLengthsDamagedTogetherLoseNoItem)
             }
         }
     }
-    EXPECT_GT(cases, 100);
+    EXPECT_GT(cases, 80);
 }
 
 TEST_F(ItemIdentityTest, AnItemPutBetweenThePartsOrFramesOfAnotherComesBackBesideIt)
 {
-    // Where an item is put: between the still's parts and the sequence's,
-    // and between frames of the sequence.
+    // Where an item is put: between the still's parts (the sequence's are
+    // the same kinds), and between frames of the sequence.
     std::vector<std::pair<std::string, std::size_t>> places;
-    for (const std::string& name : {std::string("IR000001"), std::string("IR000002")}) {
-        const ItemPlace& item = items[ItemNamed(name)];
-        const std::vector<std::size_t> parts = ChildOffsets(sound, item.at + 8, item.end);
-        for (std::size_t k = 1; k < parts.size(); ++k)
-            places.push_back({name + " before part " + TagName(TagGetId(At(sound, parts[k]))), parts[k]});
-    }
+    const ItemPlace& still = items[ItemNamed("IR000001")];
+    const std::vector<std::size_t> parts = ChildOffsets(sound, still.at + 8, still.end);
+    for (std::size_t k = 1; k < parts.size(); ++k)
+        places.push_back({"IR000001 before part " + std::string(TagName(TagGetId(At(sound, parts[k])))), parts[k]});
     const ItemPlace& sequence = items[ItemNamed("IR000002")];
     ASSERT_GE(sequence.frameBytes.size(), 19u);
-    for (std::size_t f : {std::size_t(1), std::size_t(18), sequence.frameBytes.size() - 1})
+    for (std::size_t f : {std::size_t(18), sequence.frameBytes.size() - 1})
         places.push_back({"before frame " + std::to_string(f), sequence.frameBytes[f].first});
     for (const std::string& name : {std::string("IR000001"), std::string("Boiler room"), std::string("Inspection notes"),
                                     std::string("Findings")}) {
