@@ -89,6 +89,8 @@ std::vector<T*> HelpersOf(QObject* edit)
 // Refusals: a field whose text was refused carries this property until its
 // text is taken, replaced by the program's, or its window hides.
 const char* const kRefused = "quirnRefusedText";
+// The text the program last put into the field.
+const char* const kProgramText = "quirnProgramText";
 const char* const kBalloonName = "RefusalBalloon";
 
 QString& RefusalWords()
@@ -186,6 +188,7 @@ public:
         if (auto* line = qobject_cast<QLineEdit*>(edit)) {
             connect(line, &QLineEdit::textChanged, this, [this, line](const QString& text) {
                 if (line->isModified()) return;
+                line->setProperty(kProgramText, text);
                 if (inside_) shown_ = text;
                 // The program shows a value there: nothing refused is left.
                 Accept(line);
@@ -277,8 +280,13 @@ void KeepWholeSelection(QLineEdit* edit)
 void ShowValue(QLineEdit* edit, const QString& text)
 {
     // The same text set again would only drop the selection and move the
-    // cursor to the end. Refused text stays the user's after the leave too.
-    if ((edit->isModified() && (edit->hasFocus() || edit->property(kRefused).toBool())) || edit->text() == text)
+    // cursor to the end. Refused text stays the user's after the leave too,
+    // over refreshes of the value it replaced; a value changed since (by
+    // another control) is shown, and ends the refusal.
+    const bool sameValue = edit->property(kProgramText).toString() == text;
+    edit->setProperty(kProgramText, text);
+    if (edit->text() == text || (edit->isModified() && edit->hasFocus()) ||
+        (edit->property(kRefused).toBool() && sameValue))
         return;
     edit->setText(text);
 }

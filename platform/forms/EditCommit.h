@@ -33,9 +33,9 @@ void OnLeave(QWidget* edit, std::function<void()> onLeave);
 void KeepWholeSelection(QLineEdit* edit);
 
 // The program's value shown in a line edit that has OnCommit, unless the
-// user is typing there or left refused text there: a refresh never
-// overwrites typed text that is not committed yet, and the text it already
-// shows is left as it stands.
+// user is typing there: a refresh never overwrites typed text that is not
+// committed yet, nor refused text with the value it replaced, and the text
+// it already shows is left as it stands.
 void ShowValue(QLineEdit* edit, const QString& text);
 
 // For a commit handler whose field holds text that does not read as a

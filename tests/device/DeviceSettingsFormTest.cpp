@@ -66,7 +66,9 @@ protected:
     // Types into an edit and leaves it.
     void Type(QLineEdit* edit, const char* text)
     {
-        edit->setText(text);
+        // As the user's keys replace the whole text.
+        edit->selectAll();
+        edit->insert(text);
         for (QLineEdit** row : {form->NetworkAddressEdits, form->NetworkMaskEdits, form->NetworkGatewayEdits})
             for (int k = 0; k < 4; ++k)
                 if (row[k] == edit) return form->IPAddrEditExit(edit);

@@ -199,6 +199,31 @@ TEST_F(RefusalTest, CancelLeavesRefusedTextAndTheNextOpeningStartsClean)
     EXPECT_EQ(form.taken, (std::vector<int>{30, 2}));
 }
 
+// A refresh that brings the value the refused text replaced keeps the
+// refusal; a value changed since (by another control) is shown and ends it.
+TEST_F(RefusalTest, RefreshesKeepRefusedTextUntilTheValueChanges)
+{
+    TNumbersForm form;
+    for (QLineEdit* e : {form.First, form.Second}) ShowValue(e, QString::number(form.values[e == form.First ? 0 : 1]));
+    form.Show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &form; }, 5000));
+    Type(form.First, "abc");
+    Key(Qt::Key_Tab);
+    ShowValue(form.First, "30");
+    EXPECT_EQ(form.First->text(), "abc");
+    Click(form.OkBtn);
+    EXPECT_TRUE(form.taken.empty());
+    // Another control changes the value while the keys are there.
+    Key(Qt::Key_Tab);
+    ShowValue(form.First, "31");
+    EXPECT_EQ(form.First->text(), "31");
+    EXPECT_FALSE(Balloon(&form));
+    Click(form.OkBtn);
+    EXPECT_EQ(form.taken.size(), 2u);
+    form.Hide();
+}
+
 // A refused field on a page not in front: OK brings its page forward.
 TEST_F(RefusalTest, OkShowsTheRefusedFieldsPage)
 {
