@@ -99,7 +99,7 @@ void TMainForm::OpenFile(const std::string& fileName, bool isNew)
                 if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4)) > 0) action->setShortcuts(keys);
             }
         // Placed at its size, which the area's own placing did not know.
-        frame->setGeometry(NewProjectPlace(ClientArea, ProjectWindowRoom(), QSize(940, 600)));
+        frame->setGeometry(NewProjectPlace(ClientArea, ProjectWindowRoom(), ProjectWindowCovers(), QSize(940, 600)));
         // The window loads its file or makes its project when it first shows.
         frame->show();
         // A close that stopped this load goes on once no load runs below it.

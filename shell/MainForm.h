@@ -197,6 +197,9 @@ public:
     // coordinates) that new, tiled and cascaded project windows take: clear
     // of the tool windows and the camera window where that leaves room.
     QRect ProjectWindowRoom() const;
+    // The shown tool windows and camera window over the client area, in the
+    // area's own coordinates.
+    std::vector<QRect> ProjectWindowCovers() const;
     // The main window's menus and tool bars, and its status bar, on the
     // screen, across the whole area when the window is maximised; none
     // while it is hidden.

@@ -63,43 +63,77 @@ QRect ProjectRoom(const QRect& all, const std::vector<QRect>& covers)
 namespace {
 
 // A place for a new project window of at most size on a step of the
-// cascade in room, and how good it is: whether another window starts
-// there, how many title bars it covers, and how far off the diagonal and
-// from the room's top left it lies.
+// cascade, and how good it is: whether another window starts there, how
+// many title bars it covers, how much of it the windows over the area
+// cover, whether it has shrunk into the far corner, and how far off the
+// diagonal and from the top left it lies.
 struct CascadePlace {
     QRect rect;
-    bool taken = true;
-    int covered = 0, cost = 0;
+    bool taken = false, corner = false;
+    int covered = 0, round = 0, cost = 0;
+    long long under = 0;
 
-    bool Clean() const { return !rect.isEmpty() && !taken && covered == 0; }
-    bool operator<(const CascadePlace& other) const
-    {
-        return std::tie(taken, covered, cost) < std::tie(other.taken, other.covered, other.cost);
-    }
+    bool Clean() const { return !taken && covered == 0; }
 };
 
-CascadePlace BestCascadePlace(const std::vector<QMdiSubWindow*>& shown, int step, const QRect& room, const QSize& size)
+// The places of one round of the cascade in room, each offset by offset
+// from the steps of the first round.
+void AddCascadePlaces(std::vector<CascadePlace>& places, const std::vector<QMdiSubWindow*>& shown, int step,
+                      const QRect& room, const QSize& size, const std::vector<QRect>& covers, int round, int offset)
 {
     const QSize least = kLeast.boundedTo(room.size()), wanted = size.boundedTo(room.size());
-    CascadePlace best;
     // A window nearer the room's far corner gets smaller, down to the least size.
-    for (int i = 0; room.left() + i * step + least.width() <= room.right() + 1; ++i)
-        for (int j = 0; room.top() + j * step + least.height() <= room.bottom() + 1; ++j) {
-            const QPoint at = room.topLeft() + QPoint(i * step, j * step);
-            CascadePlace place{QRect(at, wanted.boundedTo(QSize(room.right() + 1 - at.x(), room.bottom() + 1 - at.y()))),
-                               false, 0, i + j + 2 * std::abs(i - j)};
+    for (int i = 0; room.left() + offset + i * step + least.width() <= room.right() + 1; ++i)
+        for (int j = 0; room.top() + offset + j * step + least.height() <= room.bottom() + 1; ++j) {
+            const QPoint at = room.topLeft() + QPoint(offset + i * step, offset + j * step);
+            CascadePlace place;
+            place.rect =
+                QRect(at, wanted.boundedTo(QSize(room.right() + 1 - at.x(), room.bottom() + 1 - at.y())));
+            place.corner = place.rect.bottomRight() == room.bottomRight();
+            place.round = round;
+            place.cost = i + j + 2 * std::abs(i - j);
             for (const QMdiSubWindow* f : shown) {
                 place.taken = place.taken || f->pos() == at;
                 place.covered += place.rect.intersects(QRect(f->pos(), QSize(std::min(f->width(), kTitleSight), step)));
             }
-            if (best.rect.isEmpty() || place < best) best = place;
+            for (const QRect& c : covers) {
+                const QRect over = place.rect.intersected(c);
+                place.under += 1LL * over.width() * over.height();
+            }
+            places.push_back(place);
         }
-    return best;
+}
+
+std::vector<CascadePlace> CascadePlaces(const std::vector<QMdiSubWindow*>& shown, int step, const QRect& room,
+                                        const QSize& size, const std::vector<QRect>& covers)
+{
+    std::vector<CascadePlace> places;
+    AddCascadePlaces(places, shown, step, room, size, covers, 0, 0);
+    return places;
+}
+
+// The first of places in the order less gives, or none.
+template <typename Less>
+const CascadePlace* Least(const std::vector<CascadePlace>& places, Less less)
+{
+    const auto it = std::min_element(places.begin(), places.end(), less);
+    return it == places.end() ? nullptr : &*it;
+}
+
+// The clean place nearest the diagonal's start, also clear of the windows
+// over the area where clear is set, or none.
+const CascadePlace* CleanPlace(const std::vector<CascadePlace>& places, bool clear)
+{
+    const auto fits = [clear](const CascadePlace& p) { return p.Clean() && (!clear || p.under == 0); };
+    const CascadePlace* best = Least(places, [&fits](const CascadePlace& a, const CascadePlace& b) {
+        return std::make_tuple(!fits(a), a.cost) < std::make_tuple(!fits(b), b.cost);
+    });
+    return best && fits(*best) ? best : nullptr;
 }
 
 }  // namespace
 
-QRect NewProjectPlace(const QMdiArea* area, const QRect& room, const QSize& size)
+QRect NewProjectPlace(const QMdiArea* area, const QRect& room, const std::vector<QRect>& covers, const QSize& size)
 {
     std::vector<QMdiSubWindow*> shown;
     // Not hidden, rather than visible: windows opened one after another
@@ -107,13 +141,31 @@ QRect NewProjectPlace(const QMdiArea* area, const QRect& room, const QSize& size
     for (QMdiSubWindow* frame : area->subWindowList())
         if (!frame->isHidden() && !frame->isMinimized()) shown.push_back(frame);
     const int step = TitleStep(shown);
-    // In the room beside the other windows, else anywhere in the area; where
-    // neither has a clean place, the room's place that hides least.
-    const CascadePlace inRoom = BestCascadePlace(shown, step, room, size);
-    if (inRoom.Clean()) return inRoom.rect;
-    const CascadePlace anywhere = BestCascadePlace(shown, step, area->viewport()->rect(), size);
-    if (anywhere.Clean()) return anywhere.rect;
-    return inRoom.rect.isEmpty() ? QRect(room.topLeft(), size.boundedTo(room.size())) : inRoom.rect;
+    // In the room beside the other windows, else anywhere in the area clear
+    // of the windows over it.
+    std::vector<CascadePlace> inRoom = CascadePlaces(shown, step, room, size, covers);
+    if (const CascadePlace* p = CleanPlace(inRoom, false)) return p->rect;
+    const std::vector<CascadePlace> anywhere = CascadePlaces(shown, step, area->viewport()->rect(), size, covers);
+    if (const CascadePlace* p = CleanPlace(anywhere, true)) return p->rect;
+    // The room is used up: a place of its own where the cascade shrinks its
+    // windows into the room's far corner, also on the further rounds that
+    // start a fraction of a step off the first; over as few title bars as
+    // may be.
+    for (int round = 1; round * std::max(1, step / 3) < step; ++round)
+        AddCascadePlaces(inRoom, shown, step, room, size, covers, round, round * std::max(1, step / 3));
+    const CascadePlace* used = Least(inRoom, [](const CascadePlace& a, const CascadePlace& b) {
+        return std::make_tuple(a.taken, !a.corner, a.covered, a.cost, a.round) <
+               std::make_tuple(b.taken, !b.corner, b.covered, b.cost, b.round);
+    });
+    if (used && !used->taken) return used->rect;
+    // Every place in the room taken: the area's free place that the windows
+    // over it cover least.
+    const CascadePlace* least = Least(anywhere, [](const CascadePlace& a, const CascadePlace& b) {
+        return std::make_tuple(a.taken, a.under, a.covered, a.cost) <
+               std::make_tuple(b.taken, b.under, b.covered, b.cost);
+    });
+    if (least && !least->taken) return least->rect;
+    return used ? used->rect : QRect(room.topLeft(), size.boundedTo(room.size()));
 }
 
 void TileSubWindows(QMdiArea* area, const QRect& room)

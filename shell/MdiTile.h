@@ -16,12 +16,16 @@ QRect ProjectRoom(const QRect& all, const std::vector<QRect>& covers);
 // Where a new project window of at most size goes in room: on a step of the
 // cascade (a title bar's height down and right) where no shown window
 // starts and over the start of no shown window's title bar (its icon and
-// the first 160 pixels), the steps along the
-// diagonal first, made smaller down to 400 x 300 near the room's far
-// corner; where the room has no such place, such a place anywhere in the
-// area's visible part; else the room's place that is taken by no other
-// window and covers the fewest title bars.
-QRect NewProjectPlace(const QMdiArea* area, const QRect& room, const QSize& size);
+// the first 160 pixels), the steps along the diagonal first, made smaller
+// down to 400 x 300 near the room's far corner; where the room has no such
+// place, such a place anywhere in the area's visible part that the covers
+// (the windows over the area, in its coordinates) leave free. Where neither
+// has one, the room is used up: a step taken by no other window, in the
+// room's far corner where the cascade shrinks its windows, over the fewest
+// title bars, also on further rounds a fraction of a step off the first;
+// where every step in the room is taken, the area's free step that the
+// covers cover least.
+QRect NewProjectPlace(const QMdiArea* area, const QRect& room, const std::vector<QRect>& covers, const QSize& size);
 
 // The area's shown, not minimised windows side by side in a grid of
 // near-square cells over the room, in opening order, row by row.

@@ -318,6 +318,11 @@ TRect TMainForm::ToolWindowArea() const
 
 QRect TMainForm::ProjectWindowRoom() const
 {
+    return ProjectRoom(ClientArea->viewport()->rect(), ProjectWindowCovers());
+}
+
+std::vector<QRect> TMainForm::ProjectWindowCovers() const
+{
     const QWidget* viewport = ClientArea->viewport();
     std::vector<QRect> covers;
     std::vector<const QWidget*> windows;
@@ -330,7 +335,7 @@ QRect TMainForm::ProjectWindowRoom() const
             const QRect frame = FrameGeometry(w);
             covers.emplace_back(viewport->mapFromGlobal(frame.topLeft()), frame.size());
         }
-    return ProjectRoom(viewport->rect(), covers);
+    return covers;
 }
 
 void TMainForm::ArrangeToolWindows(const TRect& area)

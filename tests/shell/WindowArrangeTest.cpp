@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include "camera/QM2ConnectForm.h"
 #include "shell/MainForm.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/EventLoop.h"
@@ -103,6 +104,57 @@ TEST_F(ShellTest, NewAndTiledProjectWindowsLieWholeInTheAreaAndClearOfToolWindow
         Pump(100);
     }
     palette->Hide();
+}
+
+// A big camera window over the area's left part leaves a short room below
+// it, whose clean cascade steps a dozen Ctrl+N use up: every new project
+// window still lies whole in the area on a place of its own and not under
+// the camera window; once it lies over another's title bar, it has shrunk
+// into the room's far corner.
+TEST_F(ShellTest, CtrlNKeepsNewProjectWindowsClearOfTheCameraWindowWhenTheRoomIsUsedUp)
+{
+    Start(12);
+    MainForm->DeviceQM2WindowItem->trigger();
+    TQM2ConnectForm* camera = QM2ConnectForm;
+    ASSERT_TRUE(camera->Visible());
+    const QSize cameraSize = camera->frameGeometry().size();
+    // Beside the camera window a part too narrow for a room, below it a
+    // strip a little taller than the least room.
+    MainForm->resize(cameraSize.width() + 300, 1100);
+    QApplication::processEvents();
+    QWidget* viewport = MainForm->ClientArea->viewport();
+    const QRect area(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    const int top = area.bottom() + 1 - 320 - cameraSize.height();
+    camera->SetBounds(TRect(area.left(), top, area.left() + cameraSize.width(), top + cameraSize.height()));
+    QApplication::processEvents();
+    const QRect room = MainForm->ProjectWindowRoom();
+    ASSERT_NE(room, viewport->rect()) << "no room beside the camera window";
+    ASSERT_LT(room.height(), 400);
+
+    std::vector<QRect> made;
+    for (int i = 0; i < 12; ++i) {
+        MainForm->activateWindow();
+        ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == MainForm; }));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == MainForm ? focus : MainForm, Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(MainForm->ProjectWindows().size(), std::size_t(i + 1));
+        QApplication::processEvents();
+        QMdiSubWindow* frame = MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder).back();
+        const QRect r = frame->geometry();
+        const QRect global(viewport->mapToGlobal(r.topLeft()), r.size());
+        SCOPED_TRACE("window " + std::to_string(i + 1) + " at " + std::to_string(r.x()) + "," +
+                     std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height()));
+        EXPECT_TRUE(area.contains(global));
+        EXPECT_FALSE(global.intersects(camera->frameGeometry())) << "under the camera window";
+        const int titleHeight = frame->widget()->y();
+        for (const QRect& other : made) {
+            EXPECT_NE(r.topLeft(), other.topLeft());
+            const QRect title(other.topLeft(), QSize(std::min(other.width(), 160), titleHeight));
+            EXPECT_TRUE(!r.intersects(title) || r.bottomRight() == room.bottomRight())
+                << "over the title bar of the window at " << other.x() << "," << other.y();
+        }
+        made.push_back(r);
+    }
 }
 
 // Window > Cascade: every window large enough to read, each title bar above
