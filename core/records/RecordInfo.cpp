@@ -55,16 +55,19 @@ bool VRecordInfo::ReadTag(const byte* element)
         DateTime = Now();
         return false;
     }
+    const int dropped = DroppedSoFar();
     // Asked for in the order they are written, which the account of the
     // children follows.
     if (const byte* e = FindSalvagedPart(element, Tag::RI_TYPE)) Type = std::uint16_t(TagGetU32(e));
     if (const byte* e = FindSalvagedPart(element, Tag::RI_LEVEL)) Level = TagGetU32(e);
     if (const byte* e = FindSalvagedPart(element, Tag::RI_NAME)) Name.SetFromPayload(e);
     // A damaged date is told, and the item has none rather than the
-    // moment of reading.
+    // moment of reading; so has one whose date went with damaged bytes
+    // (the file cut inside it). Only an info without damage that has no
+    // date (an older file's) is dated now.
     const byte* date = FindSalvagedPart(element, Tag::RI_DATETIME);
     if (!date) {
-        DateTime = Now();
+        DateTime = DroppedSoFar() == dropped ? Now() : 0;
     } else if (!TagGetDateTime(date, DateTime)) {
         DateTime = 0;
         ReportDamagedPart(Tag::RI_DATETIME, 9924419);
