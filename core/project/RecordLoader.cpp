@@ -568,9 +568,12 @@ void MendInfoLength(byte* element, std::uint32_t length)
             break;
         at += size;
     }
-    const std::uint32_t info = at - TagHeaderSize;
+    // A leaf of the info's own that does not fit (the item cut inside it)
+    // is damage to the info, which its reader tells.
+    const std::uint32_t info = at - TagHeaderSize, next = length - at >= 4 ? TagGetId(element + at) : 0;
     if (at < std::uint32_t(kItemHead) || info == TagGetLength(element + TagHeaderSize) ||
-        (length - at >= std::uint32_t(TagHeaderSize) && !TagIsKnown(TagGetId(element + at))))
+        (length - at >= std::uint32_t(TagHeaderSize) && !TagIsKnown(next)) ||
+        (next & 0xFFFF0000u) == (Tag::RECORDINFO & ~TagContainerBit))
         return;
     TagStoreU32(element + TagHeaderSize + 4, info);
     ReportMendedPart();
