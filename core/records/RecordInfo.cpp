@@ -55,7 +55,6 @@ bool VRecordInfo::ReadTag(const byte* element)
         DateTime = Now();
         return false;
     }
-    const int dropped = DroppedSoFar();
     // Asked for in the order they are written, which the account of the
     // children follows.
     if (const byte* e = FindSalvagedPart(element, Tag::RI_TYPE)) Type = std::uint16_t(TagGetU32(e));
@@ -67,7 +66,7 @@ bool VRecordInfo::ReadTag(const byte* element)
     // date (an older file's) is dated now.
     const byte* date = FindSalvagedPart(element, Tag::RI_DATETIME);
     if (!date) {
-        DateTime = DroppedSoFar() == dropped ? Now() : 0;
+        DateTime = TagChildrenAreWhole(element) ? Now() : 0;
     } else if (!TagGetDateTime(date, DateTime)) {
         DateTime = 0;
         ReportDamagedPart(Tag::RI_DATETIME, 9924419);
