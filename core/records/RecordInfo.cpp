@@ -61,12 +61,11 @@ bool VRecordInfo::ReadTag(const byte* element)
     if (const byte* e = FindSalvagedPart(element, Tag::RI_LEVEL)) Level = TagGetU32(e);
     if (const byte* e = FindSalvagedPart(element, Tag::RI_NAME)) Name.SetFromPayload(e);
     // A damaged date is told, and the item has none rather than the
-    // moment of reading; so has one whose date went with damaged bytes
-    // (the file cut inside it). Only an info without damage that has no
-    // date (an older file's) is dated now.
+    // moment of reading; so has one whose date is missing (gone with
+    // damaged bytes, or never written): no date is made up.
     const byte* date = FindSalvagedPart(element, Tag::RI_DATETIME);
     if (!date) {
-        DateTime = TagChildrenAreWhole(element) ? Now() : 0;
+        DateTime = 0;
     } else if (!TagGetDateTime(date, DateTime)) {
         DateTime = 0;
         ReportDamagedPart(Tag::RI_DATETIME, 9924419);

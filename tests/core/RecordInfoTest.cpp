@@ -139,7 +139,7 @@ TEST(RecordInfo, ReadTagDefaultsAndRejects)
     EXPECT_EQ(info.Level, 0u);
     EXPECT_TRUE(info.Name.Empty());
     EXPECT_TRUE(info.Params.Empty());
-    EXPECT_EQ(info.DateTime, fixed.clock.now);
+    EXPECT_EQ(info.DateTime, 0.0);
 
     const Bytes other = Element(Tag::RECORD, {});
     EXPECT_FALSE(info.ReadTag(other.data()));
