@@ -204,9 +204,11 @@ bool VFrame::WindowIsSound() const
            Top <= Bottom && Bottom <= Height;
 }
 
-bool VFrame::ReadTag(const byte* element) { return ReadTag(element, VPlaneAllocator()); }
+bool VFrame::ReadTag(const byte* element) { return Read(element, VPlaneAllocator(), Now()); }
 
-bool VFrame::ReadTag(const byte* element, const VPlaneAllocator& planes)
+bool VFrame::ReadTag(const byte* element, const VPlaneAllocator& planes) { return Read(element, planes, 0); }
+
+bool VFrame::Read(const byte* element, const VPlaneAllocator& planes, TDateTime unstamped)
 {
     Clear();
     if (!element || TagGetId(element) != FRAME) return false;
@@ -220,8 +222,11 @@ bool VFrame::ReadTag(const byte* element, const VPlaneAllocator& planes)
     if (!info || !data) return false;
     DataMode = mode;
 
-    // A missing time stamp keeps the cleared one, the moment of reading; a
-    // damaged one is told, and the frame has no date rather than another.
+    // A damaged time stamp is told, and the frame has no date rather than
+    // another; a file's frame whose stamp is missing (or went with damaged
+    // bytes) has none either, not the moment of reading, which two reads
+    // of one file would not agree on.
+    DateTime = unstamped;
     if (const byte* e = Child(info, FRI_DATETIME); e && !TagGetDateTime(e, DateTime)) {
         DateTime = 0;
         ReportDamagedPart(FRI_DATETIME, 9924419);

@@ -79,8 +79,11 @@ public:
     // Refuses a frame without FRAMEINFO or data element, an image larger
     // than MaxEdge on a side or MaxPixels in all, a window that is inverted or not inside the
     // image, and a data or reference payload shorter than the window needs.
+    // A frame without a time stamp (from a camera that sends none) is
+    // stamped at its reading.
     bool ReadTag(const byte* element) override;
-    // The same, with the planes taken from `planes`.
+    // The same for a frame of a file, with the planes taken from `planes`:
+    // it has only the time stamp it holds, none where it holds none.
     bool ReadTag(const byte* element, const VPlaneAllocator& planes);
     int GetSize() const override;
     int GetTagSize() const override;
@@ -117,6 +120,8 @@ public:
     bool Transform(std::uint8_t kind);
 
 private:
+    // `unstamped` is the time stamp of a frame that holds none.
+    bool Read(const byte* element, const VPlaneAllocator& planes, TDateTime unstamped);
     bool WindowIsSound() const;
     int InfoTagSize() const;
 };

@@ -105,7 +105,7 @@ TEST_F(DamagedDateTest, ShortOrOutOfRangeDatesAreToldAndNeverTheMomentOfReading)
         {"frame", Tag::FRI_DATETIME, Written(frame),
          [](const Bytes& b, TDateTime& d) {
              VFrame r;
-             const bool ok = r.ReadTag(b.data());
+             const bool ok = r.ReadTag(b.data(), VPlaneAllocator());
              d = r.DateTime;
              return ok;
          }},
@@ -163,6 +163,20 @@ TEST_F(DamagedDateTest, ShortOrOutOfRangeDatesAreToldAndNeverTheMomentOfReading)
             ASSERT_EQ(report.Parts().size(), 1u);
             EXPECT_EQ(report.Parts()[0].Tag, r.dateTag);
         }
+    // An item or a file's frame whose date is not there at all (its tag one
+    // its info does not know) has none either: two reads of one file agree.
+    for (const Reader& r : readers) {
+        if (r.dateTag != Tag::RI_DATETIME && r.dateTag != Tag::FRI_DATETIME) continue;
+        SCOPED_TRACE(std::string(r.name) + ", no date");
+        Bytes b = r.element;
+        const std::size_t date = Find(b, 0, r.dateTag);
+        ASSERT_NE(date, std::string::npos);
+        TagStoreU32(b.data() + date, r.dateTag | 0xFF);
+        TLoadReport report;
+        TDateTime read = -1;
+        ASSERT_TRUE(r.read(b, read));
+        EXPECT_EQ(read, 0);
+    }
 }
 
 TEST_F(DamagedDateTest, TheMessageSaysTheItemOrFrameIsShownWithoutADate)

@@ -1,12 +1,14 @@
 // Every item whose header and info are whole comes back as itself, whatever
 // lengths around it say: two neighbouring items' lengths damaged together,
-// an item put between the parts or the frames of another, and many items
-// whose lengths all run past the file's end. "As itself" is by value: the
-// loaded record writes exactly the element the sound file held.
+// an item put between the parts or the frames of another, many items whose
+// lengths all run past the file's end, and random overwrites. "As itself"
+// is by value: the loaded record writes exactly the element the sound file
+// held.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 #include "core/project/ProjectDocument.h"
 #include "core/project/RecordLoader.h"
@@ -243,4 +245,75 @@ TEST_F(ItemIdentityTest, LengthsClaimingOtherItemsBytesAreNotReadBeforeTheyAreCh
         EXPECT_EQ(report.Tally().Dropped, 0);
         EXPECT_LE(stream.read, 4 * std::int64_t(file.size()));
     }
+}
+
+// Random overwrites of 1 to 8 bytes: a quarter of them in an item's head or
+// info, half at or just after the head of an element of the sample (where
+// lengths and tags lie), the rest anywhere past the signature. Every item the bytes missed comes back
+// exactly; every item they hit whose head and info they missed comes back
+// under its own name, once; what else comes back stands for an item whose
+// head they hit; both reads agree.
+TEST_F(ItemIdentityTest, RandomOverwritesLeaveEveryItemTheyMissedAsItWasAndEveryHitItemWithAWholeHeadNamed)
+{
+    const LoadAccount::File parsed = LoadAccount::Parse(sound);
+    std::mt19937 random(20261216);
+    const auto below = [&](std::size_t n) { return std::size_t(random() % n); };
+    constexpr int kCases = 120;
+    int headsHit = 0;
+    for (int c = 0; c < kCases; ++c) {
+        const std::size_t count = 1 + below(8);
+        std::size_t at = 0;
+        if (c % 4 == 0) {
+            const ItemPlace& item = items[below(items.size())];
+            at = item.at + below(8 + TagGetLength(At(sound, item.at + 8)));
+        } else {
+            at = c % 4 == 2 ? 8 + below(sound.size() - 8) : parsed.elements[below(parsed.elements.size())].at + below(16);
+        }
+        at = std::min(at, sound.size() - count);
+        std::string bytes = sound;
+        for (std::size_t k = 0; k < count; ++k) bytes[at + k] = char(random());
+        const auto hits = [&](std::size_t from, std::size_t to) { return at < to && from < at + count; };
+
+        dir.Write("damaged.vpr", bytes);
+        VProjectDocument document;
+        ASSERT_TRUE(document.Load(dir.File("damaged.vpr")).Ok);
+        std::vector<std::pair<std::string, std::string>> loaded;
+        for (VProjectItem* i = document.First(); i; i = VProjectDocument::Next(i)) {
+            const std::vector<byte> element = ElementBytes(*i->Record());
+            loaded.push_back({i->Record()->Info.Name.Text(), std::string(element.begin(), element.end())});
+        }
+        std::string faults;
+        int headless = 0;
+        std::vector<std::string> named;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const std::size_t headEnd = items[i].at + 8 + TagGetLength(At(sound, items[i].at + 8));
+            if (!hits(items[i].at, items[i].end)) {
+                const auto match = std::find_if(loaded.begin(), loaded.end(),
+                                                 [&](const auto& l) { return l.second == elements[i].second; });
+                if (match == loaded.end())
+                    faults += "missed but changed: " + items[i].name + "; ";
+                else
+                    loaded.erase(match);
+            } else if (hits(items[i].at, headEnd)) {
+                ++headless;
+            } else {
+                named.push_back(items[i].name);
+            }
+        }
+        for (const std::string& name : named) {
+            const auto match = std::find_if(loaded.begin(), loaded.end(), [&](const auto& l) { return l.first == name; });
+            if (match == loaded.end())
+                faults += "hit with a whole head but not back: " + name + "; ";
+            else
+                loaded.erase(match);
+        }
+        if (int(loaded.size()) > headless)
+            faults += std::to_string(loaded.size()) + " items back beside " + std::to_string(headless) +
+                      " whose head was hit, first " + loaded.front().first + "; ";
+        headsHit += headless > 0;
+        faults += LoadAccount::ReadsDiffer(bytes);
+        EXPECT_EQ(faults, "") << count << " bytes at " << at;
+    }
+    // Enough overwrites land on items' heads to show that road too.
+    EXPECT_GT(headsHit, kCases / 8);
 }

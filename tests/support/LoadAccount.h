@@ -309,7 +309,19 @@ inline std::string ReadsDiffer(const std::string& bytes)
 {
     const Reads whole = ReadItems(bytes, UINT32_MAX), parts = ReadItems(bytes, 0);
     std::string d;
-    if (whole.records != parts.records) d += "records differ; ";
+    if (whole.records != parts.records) {
+        d += "records differ (" + std::to_string(whole.records.size()) + "/" + std::to_string(parts.records.size());
+        for (std::size_t i = 0; i < std::min(whole.records.size(), parts.records.size()); ++i) {
+            const auto& a = whole.records[i];
+            const auto& b = parts.records[i];
+            if (a == b) continue;
+            const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+            d += ", record " + std::to_string(i) + " of " + std::to_string(a.size()) + "/" + std::to_string(b.size()) +
+                 " bytes from byte " + std::to_string(at.first - a.begin());
+            break;
+        }
+        d += "); ";
+    }
     const auto& a = whole.counts;
     const auto& b = parts.counts;
     if (std::tie(a.Dropped, a.FramesLost, a.Mended, a.FramesPutBack, a.ItemsPutBack) !=
