@@ -5,7 +5,10 @@
 // sample project, each with one part's tag damaged, and saves a picture of the screen with the
 // message each load shows (damaged-<part>.png in the output folder); then
 // copies with one length of the sequence damaged in each of the shapes that
-// once lost whole frames (damaged-<shape>.png). Usage:
+// once lost whole frames (damaged-<shape>.png); then a copy with the still's
+// info and the sequence's RECORD both claiming no length, whose two
+// thermograms must each come back as themselves, with their own frames and
+// calibration (damaged-item-lengths.png, the sequence selected). Usage:
 // quirn_damaged_parts_shot <output folder> <work folder> <source folder>.
 // Fails unless each part's message names the item and the part, each
 // length's message counts as lost exactly the frames the sequence misses
@@ -22,6 +25,7 @@
 #include <iterator>
 
 #include "core/records/QuirnRecord.h"
+#include "core/records/RecordFactory.h"
 #include "core/tags/Tags.h"
 #include "core/text/Globals.h"
 #include "core/text/LanguageList.h"
@@ -58,6 +62,17 @@ byte* Sequence(std::string& bytes)
             name && std::string(reinterpret_cast<const char*>(TagGetPayload(name))) == "IR000002")
             return file + at;
     return nullptr;
+}
+
+// The element of the top-level item named `name`, empty for none.
+std::string ItemElement(const std::string& bytes, const char* name)
+{
+    const byte* file = reinterpret_cast<const byte*>(bytes.data());
+    for (std::size_t at = 8; at + 8 <= bytes.size(); at += TagGetLength(file + at))
+        if (const byte* n = TagFindChild(file + at, Tag::RI_NAME, true);
+            n && std::string(reinterpret_cast<const char*>(TagGetPayload(n))) == name)
+            return bytes.substr(at, TagGetLength(file + at));
+    return {};
 }
 
 // The frame of the list at that index.
@@ -141,6 +156,17 @@ int main(int argc, char** argv)
         if (!WriteFileReplacing(c.file, bytes)) return 1;
     }
 
+    const std::string itemLengths = folder + "damaged-item-lengths.vpr";
+    {
+        std::string bytes = sound;
+        byte* sequence = Sequence(bytes);
+        const std::size_t still = bytes.find(ItemElement(sound, "IR000001"));
+        if (!sequence || ItemElement(sound, "IR000001").empty() || still == std::string::npos) return 1;
+        SetLength(reinterpret_cast<byte*>(bytes.data()) + still + 8, 0);
+        SetLength(sequence, 0);
+        if (!WriteFileReplacing(itemLengths, bytes)) return 1;
+    }
+
     // Small enough to load at once: the message opens from inside the first
     // show of the window the command line opens, while the main window
     // itself has only just been shown.
@@ -194,7 +220,7 @@ int main(int argc, char** argv)
         // Opens the file and hands the load's message, which is modal, to
         // `look` from a timer while it waits; the picture is taken then.
         const auto open = [&](const std::string& file, const std::string& out,
-                              const std::function<bool(const std::string&)>& look) {
+                              const std::function<bool(const std::string&)>& look, bool toldAlways = true) {
             bool seen = false;
             QTimer box;
             box.setInterval(200);
@@ -216,7 +242,7 @@ int main(int argc, char** argv)
             box.start();
             MainForm->OpenFile(file, false);
             box.stop();
-            if (!seen) {
+            if (!seen && toldAlways) {
                 std::fprintf(stderr, "no message for %s\n", file.c_str());
                 ++failed;
             }
@@ -246,6 +272,33 @@ int main(int argc, char** argv)
             std::printf("%s: %d frames kept, %d told lost, %d items told lost: %s\n", c.shape, kept, lost, items,
                         counted ? "counted" : "NOT AS LOST");
             failed += !counted;
+        }
+        {
+            bool lossTold = false;
+            open(itemLengths, out + "item-lengths-message.png", [&](const std::string& text) {
+                lossTold = Count(text, 9920709) || Count(text, 9920719);
+                return !lossTold;
+            }, false);
+            TMDIChild* window = MainForm->ActiveProjectWindow();
+            int asThemselves = 0;
+            for (const char* name : {"IR000001", "IR000002"}) {
+                const VQuirnRecord* record =
+                    window && Shot::SelectItem(*window, name) ? window->GetSelectedRecord() : nullptr;
+                std::string element;
+                if (record) {
+                    element.resize(std::size_t(GetRecordTagSize(record)));
+                    MakeRecordTag(record, reinterpret_cast<byte*>(element.data()), int(element.size()));
+                }
+                const bool same = record && element == ItemElement(sound, name);
+                std::printf("item lengths: %s %s, %d frames\n", name, same ? "as itself" : "NOT AS ITSELF",
+                            record ? record->Frames.GetCount() : 0);
+                asThemselves += same;
+            }
+            // The sequence selected, its own frames and temperatures shown.
+            if (window) Shot::WaitSettled(window);
+            const bool saved = Shot::GrabScreen(out + "item-lengths.png");
+            std::printf("  %s\n", saved ? (out + "item-lengths.png").c_str() : "PICTURE NOT SAVED");
+            failed += asThemselves != 2 || lossTold || !saved;
         }
         // The damaged copies are not saved: the close asks nothing.
         for (TMDIChild* window : MainForm->ProjectWindows()) window->Modified = false;
