@@ -2,6 +2,7 @@
 // hidden from the View menu, following the active project window; the
 // voice-memo panel played on by the global timer.
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -192,8 +193,8 @@ TEST_F(ShellTest, ToolWindowMovedPastTheWorkAreaComesBackInside)
 // The main window minimised from outside (a task bar, the window manager's
 // key) while a tool window is active: the program goes away whole and comes
 // back with every tool window shown, a maximised one still maximised, each
-// ticked in the View menu. Only the camera window, with a minimise button of
-// its own, goes alone when it is the active one.
+// ticked in the View menu; so too with the camera window active. Only from
+// the camera window's own minimise button does it go alone.
 TEST_F(ShellTest, TheProgramMinimisedWithAToolWindowActiveComesBackWhole)
 {
     Start(12);
@@ -219,12 +220,31 @@ TEST_F(ShellTest, TheProgramMinimisedWithAToolWindowActiveComesBackWhole)
         EXPECT_TRUE(MainForm->ViewVoiceMemoItem->isChecked());
     }
 
+    // The camera window active: a task bar (the pointer outside the camera
+    // window's frame) takes the program away whole; the camera window's own
+    // minimise button (the pointer on its title bar) takes it alone.
     MainForm->DeviceQM2WindowItem->trigger();
     QM2ConnectForm->activateWindow();
     ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == QM2ConnectForm; }));
+    const QRect frame = FrameGeometry(QM2ConnectForm);
+    ASSERT_GT(QM2ConnectForm->geometry().top(), frame.top()) << "the camera window has a title bar";
+    QCursor::setPos(QM2ConnectForm->screen(), frame.bottomRight() + QPoint(20, 20));
     MainForm->showMinimized();
     QApplication::processEvents();
+    EXPECT_TRUE(MainForm->isMinimized()) << "a task bar's minimise";
+    EXPECT_TRUE(QM2ConnectForm->Visible());
+    MainForm->BringBack();
+    QApplication::processEvents();
     EXPECT_FALSE(MainForm->isMinimized());
+    EXPECT_TRUE(QM2ConnectForm->Visible());
+    EXPECT_TRUE(FotoPreviewForm->isMaximized());
+
+    QM2ConnectForm->activateWindow();
+    ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == QM2ConnectForm; }));
+    QCursor::setPos(QM2ConnectForm->screen(), QPoint(frame.right() - 30, frame.top()));
+    MainForm->showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(MainForm->isMinimized()) << "the camera window's own minimise button";
     EXPECT_FALSE(QM2ConnectForm->Visible());
     EXPECT_TRUE(FotoPreviewForm->Visible());
 }
