@@ -399,6 +399,25 @@ TEST_F(ToolWindowLanguageTest, ToolWindowsKeepOffTheMainWindowsBarsOnEveryRoad)
     Pump(100);
     ExpectOffTheBars("started with places saved on 1600 x 1000");
 
+    // Image View hidden where the program put it near the bottom of a larger
+    // screen, then shown on this one: its showing pulls it inside the
+    // screen, into the corner over the status bar. That is still the
+    // program's place, not the user's, and the window goes where room is free.
+    const QRect screen = MainForm->screen()->availableGeometry();
+    services.Screen = TPoint(screen.right() + 600, screen.bottom() + 200);
+    WindowPlacement& view = Preferences.WindowLayoutPrefs[3];
+    view.Left = services.Screen.x - 300;
+    view.Top = services.Screen.y - 240;
+    view.Visible = 0;
+    MainForm->LoadWindowLayout();
+    Pump(100);
+    for (int entry = 1; entry <= 7; ++entry) WindowRegistry.LayoutWindow(entry)->Hide();
+    services.Screen = TPoint(screen.right() + 1, screen.bottom() + 1);
+    MainForm->ViewShowParamsItem->trigger();
+    Pump(100);
+    ASSERT_TRUE(ShowParamsForm->Visible());
+    ExpectOffTheBars("Image View shown again after a place on a larger screen");
+
     // The user's own move over the menus at the left, clear of the others,
     // then another window shown and hidden: it stays where the user put it.
     for (int entry = 1; entry <= 6; ++entry) WindowRegistry.LayoutWindow(entry)->Hide();
