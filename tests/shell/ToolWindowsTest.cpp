@@ -228,6 +228,8 @@ TEST_F(ShellTest, TheProgramMinimisedWithAToolWindowActiveComesBackWhole)
     ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == QM2ConnectForm; }));
     const QRect frame = FrameGeometry(QM2ConnectForm);
     ASSERT_GT(QM2ConnectForm->geometry().top(), frame.top()) << "the camera window has a title bar";
+    // The pointer is the process's: put back for the tests after this one.
+    const QPoint pointer = QCursor::pos(QM2ConnectForm->screen());
     QCursor::setPos(QM2ConnectForm->screen(), frame.bottomRight() + QPoint(20, 20));
     MainForm->showMinimized();
     QApplication::processEvents();
@@ -247,6 +249,7 @@ TEST_F(ShellTest, TheProgramMinimisedWithAToolWindowActiveComesBackWhole)
     EXPECT_FALSE(MainForm->isMinimized()) << "the camera window's own minimise button";
     EXPECT_FALSE(QM2ConnectForm->Visible());
     EXPECT_TRUE(FotoPreviewForm->Visible());
+    QCursor::setPos(QM2ConnectForm->screen(), pointer);
 }
 
 // The seven tool windows, at a first start and after View > Arrange tool
