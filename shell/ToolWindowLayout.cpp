@@ -529,8 +529,18 @@ bool TMainForm::MovedByUser(const TForm* w) const
     // placed is where it first showed.
     if (!w || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed()) return false;
     const auto placed = programPlaces_.find(w);
+    if (placed == programPlaces_.end()) return false;
     const TRect now = w->BoundsRect();
-    return placed != programPlaces_.end() && placed->second != TPoint(now.left, now.top);
+    // Shown again on a smaller work area than the one it was placed on, the
+    // window was pulled inside it from the program's place by its showing
+    // (TForm's show path clamps it to the main window's screen): that is
+    // still the program's place.
+    const QRect work = screen()->availableGeometry();
+    const TPoint at = placed->second;
+    const TRect pulled = IntoArea(TRect(at.x, at.y, at.x + now.Width(), at.y + now.Height()),
+                                  TRect(work.left(), work.top(), work.right() + 1, work.bottom() + 1));
+    const TPoint where(now.left, now.top);
+    return where != at && where != TPoint(pulled.left, pulled.top);
 }
 
 void TMainForm::ViewArangeWindowsItemClick()

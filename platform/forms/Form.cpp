@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -527,15 +528,20 @@ void TForm::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
     if (e->type() != QEvent::WindowStateChange || !isMinimized() || !Application || Application->MainForm() != this)
         return;
-    // The window whose frame button was pressed is the active one. Only a
-    // window that asks for a minimise button (the camera window) goes
-    // alone: with a tool window active, the window manager's own button or
-    // key or a task bar took the program away (they cannot be told apart),
-    // and it comes back whole, each window in its state.
+    // The window whose frame button was pressed is the active one, and the
+    // pointer is on its title bar. Only a window that asks for a minimise
+    // button (the camera window) goes alone, and only from that button: a
+    // task bar, whose buttons lie outside the work area, or the window
+    // manager's key took the program away (the manager minimises a window's
+    // owner with it, so the two cannot be told apart otherwise), and it
+    // comes back whole, each window in its state.
     auto* active = dynamic_cast<TForm*>(QApplication::activeWindow());
     if (!active || active == this || !active->KeptAboveMain() ||
         !(active->windowFlags() & Qt::WindowMinimizeButtonHint))
         return;
+    const QRect frame = FrameGeometry(active);
+    const QRect title(frame.left(), frame.top(), frame.width(), active->geometry().top() - frame.top());
+    if (!title.contains(QCursor::pos(active->screen()))) return;
     active->hide();
     BringBack();
 }

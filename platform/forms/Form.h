@@ -141,7 +141,8 @@ protected:
     // takes the whole program away when a window kept above the main window
     // is minimised from its frame: that window hides instead, and the main
     // window stays. Only a window with a minimise button of its own does
-    // so; the program minimised while a tool window is active stays so.
+    // so, from that button; the program minimised by a task bar or while a
+    // tool window is active stays so.
     void changeEvent(QEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

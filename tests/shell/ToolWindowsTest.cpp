@@ -2,6 +2,7 @@
 // hidden from the View menu, following the active project window; the
 // voice-memo panel played on by the global timer.
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -192,8 +193,8 @@ TEST_F(ShellTest, ToolWindowMovedPastTheWorkAreaComesBackInside)
 // The main window minimised from outside (a task bar, the window manager's
 // key) while a tool window is active: the program goes away whole and comes
 // back with every tool window shown, a maximised one still maximised, each
-// ticked in the View menu. Only the camera window, with a minimise button of
-// its own, goes alone when it is the active one.
+// ticked in the View menu; so too with the camera window active. Only from
+// the camera window's own minimise button does it go alone.
 TEST_F(ShellTest, TheProgramMinimisedWithAToolWindowActiveComesBackWhole)
 {
     Start(12);
@@ -219,14 +220,36 @@ TEST_F(ShellTest, TheProgramMinimisedWithAToolWindowActiveComesBackWhole)
         EXPECT_TRUE(MainForm->ViewVoiceMemoItem->isChecked());
     }
 
+    // The camera window active: a task bar (the pointer outside the camera
+    // window's frame) takes the program away whole; the camera window's own
+    // minimise button (the pointer on its title bar) takes it alone.
     MainForm->DeviceQM2WindowItem->trigger();
     QM2ConnectForm->activateWindow();
     ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == QM2ConnectForm; }));
+    const QRect frame = FrameGeometry(QM2ConnectForm);
+    ASSERT_GT(QM2ConnectForm->geometry().top(), frame.top()) << "the camera window has a title bar";
+    // The pointer is the process's: put back for the tests after this one.
+    const QPoint pointer = QCursor::pos(QM2ConnectForm->screen());
+    QCursor::setPos(QM2ConnectForm->screen(), frame.bottomRight() + QPoint(20, 20));
     MainForm->showMinimized();
     QApplication::processEvents();
+    EXPECT_TRUE(MainForm->isMinimized()) << "a task bar's minimise";
+    EXPECT_TRUE(QM2ConnectForm->Visible());
+    MainForm->BringBack();
+    QApplication::processEvents();
     EXPECT_FALSE(MainForm->isMinimized());
+    EXPECT_TRUE(QM2ConnectForm->Visible());
+    EXPECT_TRUE(FotoPreviewForm->isMaximized());
+
+    QM2ConnectForm->activateWindow();
+    ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == QM2ConnectForm; }));
+    QCursor::setPos(QM2ConnectForm->screen(), QPoint(frame.right() - 30, frame.top()));
+    MainForm->showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(MainForm->isMinimized()) << "the camera window's own minimise button";
     EXPECT_FALSE(QM2ConnectForm->Visible());
     EXPECT_TRUE(FotoPreviewForm->Visible());
+    QCursor::setPos(QM2ConnectForm->screen(), pointer);
 }
 
 // The seven tool windows, at a first start and after View > Arrange tool
@@ -378,6 +401,25 @@ TEST_F(ToolWindowLanguageTest, ToolWindowsKeepOffTheMainWindowsBarsOnEveryRoad)
     MainForm->ApplyLanguage();
     Pump(100);
     ExpectOffTheBars("started with places saved on 1600 x 1000");
+
+    // Image View hidden where the program put it near the bottom of a larger
+    // screen, then shown on this one: its showing pulls it inside the
+    // screen, into the corner over the status bar. That is still the
+    // program's place, not the user's, and the window goes where room is free.
+    const QRect screen = MainForm->screen()->availableGeometry();
+    services.Screen = TPoint(screen.right() + 600, screen.bottom() + 200);
+    WindowPlacement& view = Preferences.WindowLayoutPrefs[3];
+    view.Left = services.Screen.x - 300;
+    view.Top = services.Screen.y - 240;
+    view.Visible = 0;
+    MainForm->LoadWindowLayout();
+    Pump(100);
+    for (int entry = 1; entry <= 7; ++entry) WindowRegistry.LayoutWindow(entry)->Hide();
+    services.Screen = TPoint(screen.right() + 1, screen.bottom() + 1);
+    MainForm->ViewShowParamsItem->trigger();
+    Pump(100);
+    ASSERT_TRUE(ShowParamsForm->Visible());
+    ExpectOffTheBars("Image View shown again after a place on a larger screen");
 
     // The user's own move over the menus at the left, clear of the others,
     // then another window shown and hidden: it stays where the user put it.

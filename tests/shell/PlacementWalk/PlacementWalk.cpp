@@ -5,7 +5,8 @@
 // the desktop and handed over by a second start of the program with several
 // names; tool windows shown and hidden with their keys; the program
 // minimised from outside (a task bar, the window manager) with a tool
-// window active, maximised or not, and brought back from the task bar;
+// window active, maximised or not, or the camera window active, and
+// brought back from the task bar;
 // View > Arrange tool windows; the camera window with ">>" and Ctrl+N in it;
 // Window > Tile and Cascade, Cascade with 12 projects; a start with the
 // saved places, also on another screen size than theirs; and the
@@ -25,6 +26,7 @@
 // usage: quirn_placement_walk <out folder> <user folder> <source folder> <program> [<steps> [<seed>]]
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -416,8 +418,9 @@ void Walk::CameraWithService()
     if (!camera->ServiceView) QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
 }
 
-// The program minimised from outside while a tool window is the active
-// one: the main window by a task bar, or the tool window by the window
+// The program minimised from outside while a tool window (or the camera
+// window) is the active one: the main window by a task bar, or the tool
+// window by the window
 // manager (its key acts on the active window), which takes the whole
 // program with it. The task bar brings the main window back: every window
 // shown before is shown after, in the state it had, and each tool window
@@ -437,6 +440,9 @@ void Walk::MinimiseFromOutside(TForm* tool, bool maximised, bool fromTool)
     std::vector<std::pair<TForm*, Qt::WindowStates>> shown;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* form = dynamic_cast<TForm*>(w); Seen(form)) shown.emplace_back(form, stateOf(form));
+    // A task bar is clicked where it lies: outside the work area, at the
+    // screen's edge.
+    if (!fromTool) QCursor::setPos(MainForm->screen()->geometry().bottomRight());
     Shot::TaskBarMinimise(fromTool ? static_cast<QWidget*>(tool) : MainForm);
     WaitUntil([] { return !MainForm->windowHandle()->isExposed(); });
     Shot::WindowManagerDone();
@@ -606,6 +612,11 @@ void Walk::Run(int steps, unsigned seed)
                 std::string(fromTool ? "the window manager minimises " : "a task bar minimises the main window with ") +
                     tool->Caption() + (maximised ? " maximised" : "") + " active, the task bar brings it back",
                 [this, tool, maximised, fromTool] { MinimiseFromOutside(tool, maximised, fromTool); });
+            // The same with the camera window active, which has a minimise
+            // button of its own: the task bar's takes the program whole.
+            if (!fromTool && Seen(QM2ConnectForm))
+                Step("a task bar minimises the main window with the camera window active, the task bar brings it back",
+                     [this] { MinimiseFromOutside(QM2ConnectForm, false, false); });
             break;
         }
         case 8: Step("View > Arrange tool windows", [] { MainForm->MenuItem("ViewArangeWindowsItem")->trigger(); }); break;

@@ -6,14 +6,15 @@
 // the screen is saved; one minimised by the window manager takes the
 // program away, and the task bar brings it back whole. With --camera, the camera window then opens in the
 // work area and stays there when its service column opens at the screen's
-// right edge, with the column shown; comes back from the Devices menu once
-// minimised; stays in front at a click in the main window; comes forward
+// right edge, with the column shown; goes alone when minimised from its
+// frame and comes back from the Devices menu; stays in front at a click in the main window; comes forward
 // from the Devices menu when a tool window covers it and hides when in
 // front; and projects made with Ctrl+N in it and with File > New, and
 // those opened or tiled beside the arranged tool windows, lie whole in the
 // client area and clear of the tool windows.
 // usage: quirn_window_places_shot <out.png> <user folder> <source folder> [--camera] [--arrange-first]
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -210,13 +211,42 @@ void CheckCameraWindow(const std::string& stem)
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
     Shot::WaitSettled(camera);
 
-    // Minimised, it comes back from the Devices menu.
+    // Minimised from its own frame's button (the pointer on its title bar),
+    // it goes alone, and comes back from the Devices menu.
+    const QRect titled = FrameGeometry(camera);
+    QCursor::setPos(QPoint(titled.right() - 40, (titled.top() + camera->geometry().top()) / 2));
     camera->showMinimized();
     WaitUntil([camera] { return !camera->windowHandle()->isExposed(); });
     Shot::WindowManagerDone();
+    Check(WaitUntil([] { return MainForm->windowHandle()->isExposed() && !MainForm->isMinimized(); }),
+          "the main window stays when the camera window is minimised from its frame");
     item->trigger();
     Check(WaitUntil([camera] { return camera->windowHandle()->isExposed() && !camera->isMinimized(); }),
           "Devices > Camera brings the minimised camera window back");
+
+    // With the camera window active, a task bar's minimise (the pointer on
+    // the task bar) takes the program away whole, and the task bar brings
+    // it back with the camera window; the Devices menu then hides and shows
+    // it as before (below).
+    camera->activateWindow();
+    WaitUntil([camera] { return QApplication::activeWindow() == camera; });
+    std::vector<const QWidget*> shown{MainForm, camera};
+    for (const TForm* tool : ToolWindows())
+        if (tool->isVisible() && tool->windowHandle()->isExposed()) shown.push_back(tool);
+    QCursor::setPos(camera->screen()->geometry().bottomRight());
+    Shot::TaskBarMinimise(MainForm);
+    Check(WaitUntil([camera] { return !MainForm->windowHandle()->isExposed() && !camera->windowHandle()->isExposed(); }),
+          "a task bar's minimise with the camera window active takes the main and camera windows away");
+    Shot::WindowManagerDone();
+    Check(camera->isVisible(), "the camera window is not hidden by the task bar's minimise");
+    Shot::TaskBarActivate(MainForm);
+    Check(WaitUntil([&shown] {
+              return std::all_of(shown.begin(), shown.end(), [](const QWidget* w) {
+                  return w->isVisible() && w->windowHandle()->isExposed() && !w->isMinimized();
+              });
+          }),
+          "the task bar brings the main window back with the camera window and every tool window shown before");
+    Shot::WindowManagerDone();
 
     // A click in the main window beside the camera window, which the window
     // manager answers by raising and activating the main window: the camera
