@@ -940,6 +940,14 @@ void TellReadElsewhere(std::uint32_t tag)
     if (!DamagedPartNamed(tag)) ReportDamagedPart(tag, kReadElsewhere);
 }
 
+// Whether the child is a container whose reader took it and met no damage
+// in it: read by the tags of its own parts, it is itself wherever it lies.
+bool ContainerReadWhole(const ChildTable& t, std::size_t i)
+{
+    const std::uint32_t tag = TagGetId(t.children[i]);
+    return TagIsContainer(tag) && (t.taken >> i & 1) && !(t.damaged >> i & 1) && !DamagedPartNamed(tag);
+}
+
 // Tells the children taken whose tags were exchanged: in the order the
 // reader asks for their tags, each one that stands where another should
 // (of two tags exchanged, the two, and no child between them).
@@ -955,8 +963,15 @@ void TellExchanged(const ChildTable& t)
         at[n++] = i;
     }
     std::sort(sorted.begin(), sorted.begin() + std::ptrdiff_t(n));
-    for (std::size_t k = 0; k < n; ++k)
-        if (asked[k] != sorted[k]) TellReadElsewhere(TagGetId(t.children[at[k]]));
+    for (std::size_t k = 0; k < n; ++k) {
+        if (asked[k] == sorted[k]) continue;
+        // A container read whole is put back in order, with nothing lost.
+        const std::uint32_t tag = TagGetId(t.children[at[k]]);
+        if (ContainerReadWhole(t, at[k]))
+            MendDamagedPart(tag);
+        else
+            TellReadElsewhere(tag);
+    }
 }
 
 // Tells what the children of a complete table that the reader did not
@@ -973,8 +988,9 @@ void TellChildrenNotTaken(const byte* element, const ChildTable& t)
         if (outOfPlace >> i & 1) {
             // Taken where another part belonged: its value stands for one
             // missed there, if any; else its tag and another's were
-            // exchanged, and both values read are the other's.
-            if (TellMissedBetween(t, around, c))
+            // exchanged, and both values read are the other's. A container
+            // read whole exchanged places with another part.
+            if (!ContainerReadWhole(t, i) && TellMissedBetween(t, around, c))
                 ReportDamagedPart(tag);
             else
                 exchanged = true;
