@@ -164,22 +164,6 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
 // with the info beginning whole as the writer begins every one (its kind,
 // one that is stored, and its level). The `n` bytes of `head` are those at
 // hand, at most kItemHead.
-bool IsItemHeader(const byte* head, int n, std::int64_t left)
-{
-    if (n < kItemProbe || left < kItemProbe || TagGetId(head) != Tag::RECORD ||
-        TagLoadU32(head + TagHeaderSize) != Tag::RECORDINFO)
-        return false;
-    const std::uint32_t length = TagGetLength(head);
-    if (length >= std::uint32_t(kItemProbe) && std::int64_t(length) <= left) return true;
-    if (n < kItemHead) return false;
-    const byte* type = head + 2 * TagHeaderSize;
-    const byte* level = type + 12;
-    const std::uint32_t code = TagLoadU32(type + TagHeaderSize);
-    return TagGetId(type) == Tag::RI_TYPE && TagGetLength(type) == 12 &&
-           (code == rtQuirnOld || (code <= 0xFFFF && IsStoredRecordType(std::uint16_t(code)))) &&
-           TagGetId(level) == Tag::RI_LEVEL && TagGetLength(level) == 12;
-}
-
 // The `count` bytes at `at` in the stream; false when they are not there.
 bool ReadAt(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count)
 {
@@ -187,11 +171,76 @@ bool ReadAt(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count)
            ReadStreamExactly(stream, dest, count);
 }
 
+// Whether the info whose first kInfoHead bytes are at `info` begins as the
+// writer begins every one: its kind, one that is stored, and its level.
+constexpr int kInfoHead = kItemHead - TagHeaderSize;
+bool InfoBeginsWhole(const byte* info)
+{
+    const byte* type = info + TagHeaderSize;
+    const byte* level = type + 12;
+    const std::uint32_t code = TagLoadU32(type + TagHeaderSize);
+    return TagGetId(info) == Tag::RECORDINFO && TagGetId(type) == Tag::RI_TYPE && TagGetLength(type) == 12 &&
+           (code == rtQuirnOld || (code <= 0xFFFF && IsStoredRecordType(std::uint16_t(code)))) &&
+           TagGetId(level) == Tag::RI_LEVEL && TagGetLength(level) == 12;
+}
+
+bool IsItemHeader(const byte* head, int n, std::int64_t left)
+{
+    if (n < kItemProbe || left < kItemProbe || TagGetId(head) != Tag::RECORD ||
+        TagLoadU32(head + TagHeaderSize) != Tag::RECORDINFO)
+        return false;
+    const std::uint32_t length = TagGetLength(head);
+    if (length >= std::uint32_t(kItemProbe) && std::int64_t(length) <= left) return true;
+    return n >= kItemHead && InfoBeginsWhole(head + TagHeaderSize);
+}
+
+// Whether the first child of an item's head may be one of the item's own
+// parts that came before its info (parts exchanged places): a tag of the
+// vocabulary that no item begins with in a sound file and that is neither
+// an item nor a frame, its length inside the item's, which fits the `left`
+// bytes to the file's end.
+bool MayBeExchangedHead(const byte* head, int n, std::int64_t left)
+{
+    if (n < 2 * TagHeaderSize || TagGetId(head) != Tag::RECORD) return false;
+    const std::uint32_t length = TagGetLength(head), first = TagGetId(head + TagHeaderSize);
+    const std::uint32_t firstLength = TagGetLength(head + TagHeaderSize);
+    return length >= std::uint32_t(kItemHead) && std::int64_t(length) <= left && first != Tag::RECORDINFO &&
+           first != Tag::RECORD && first != Tag::FRAME && TagIsKnown(first) &&
+           firstLength >= std::uint32_t(TagHeaderSize) && firstLength <= length - TagHeaderSize;
+}
+
+// An item's head whose info is not its first child (MayBeExchangedHead):
+// its children, walked by their lengths from the first, are whole parts of
+// known tags, neither items nor frames, and within the first few of them
+// lies its info, beginning whole. The head's bytes at `at` are the `n` of
+// `head`; the stream's position is left anywhere.
+bool ExchangedHeadAt(TStream* stream, const byte* head, int n, std::int64_t at, std::int64_t size)
+{
+    if (!MayBeExchangedHead(head, n, size - at)) return false;
+    constexpr int kMostPartsBeforeInfo = 16;
+    const std::int64_t end = at + TagGetLength(head);
+    std::int64_t child = at + TagHeaderSize;
+    byte info[kInfoHead];
+    for (int k = 0; k < kMostPartsBeforeInfo && end - child >= TagHeaderSize; ++k) {
+        if (!ReadAt(stream, child, info, TagHeaderSize)) return false;
+        const std::uint32_t id = TagGetId(info), length = TagGetLength(info);
+        if (!TagIsKnown(id) || id == Tag::RECORD || id == Tag::FRAME || length < std::uint32_t(TagHeaderSize) ||
+            std::int64_t(length) > end - child)
+            return false;
+        if (id == Tag::RECORDINFO)
+            return length >= std::uint32_t(kInfoHead) &&
+                   ReadStreamExactly(stream, info + TagHeaderSize, kInfoHead - TagHeaderSize) && InfoBeginsWhole(info);
+        child += length;
+    }
+    return false;
+}
+
 bool ItemAt(TStream* stream, std::int64_t at, std::int64_t size)
 {
     byte head[kItemHead];
     const int n = int(std::min<std::int64_t>(size - at, kItemHead));
-    return n >= kItemProbe && ReadAt(stream, at, head, std::uint32_t(n)) && IsItemHeader(head, n, size - at);
+    return n >= kItemProbe && ReadAt(stream, at, head, std::uint32_t(n)) &&
+           (IsItemHeader(head, n, size - at) || ExchangedHeadAt(stream, head, n, at, size));
 }
 
 // Whether the file ends at the stream's position or an item starts there;
@@ -202,14 +251,24 @@ bool ItemOrEndFollows(TStream* stream, std::int64_t size)
     if (at == size) return true;
     byte head[kItemHead];
     const int n = stream->Peek(head, int(std::min<std::int64_t>(size - at, kItemHead)));
-    return IsItemHeader(head, n, size - at);
+    if (IsItemHeader(head, n, size - at)) return true;
+    if (!MayBeExchangedHead(head, n, size - at)) return false;
+    const bool item = ExchangedHeadAt(stream, head, n, at, size);
+    stream->Seek(at, soFromBeginning);
+    return item;
 }
 
 bool SeekItem(TStream* stream, std::int64_t from, const std::function<void()>& progress)
 {
+    // The search reads its pieces at places of its own: a head checked
+    // further in the stream leaves it where it reads next.
+    const std::int64_t size = stream->Size();
     return SeekProbedElementInStream(
         stream, from, Tag::RECORD, kItemHead,
-        [](const byte* head, int n, std::int64_t left) { return IsItemHeader(head, n, left); }, progress);
+        [stream, size](const byte* head, int n, std::int64_t left) {
+            return IsItemHeader(head, n, left) || ExchangedHeadAt(stream, head, n, size - left, size);
+        },
+        progress);
 }
 
 // Whether the children of a RECORD element of `length` bytes, walked by
@@ -479,6 +538,33 @@ void HideOtherLists(byte* image, std::uint32_t head)
     }
 }
 
+// Whether two tags are of one family: they share their leading digits.
+bool SameTagFamily(std::uint32_t a, std::uint32_t b) { return ((a ^ b) & ~TagContainerBit & 0xFFFF0000u) == 0; }
+
+// Where the list at `head` of a record ends when whole frames fill it and
+// whole parts of the record's own follow it up to the record's end (a list
+// that exchanged places with another part): those are read with the parts
+// before it. Else the record's end.
+std::uint32_t PartsAfterList(const byte* element, std::uint32_t head)
+{
+    const std::uint32_t length = TagGetLength(element), list = TagGetLength(element + head);
+    if (list < std::uint32_t(TagHeaderSize) || list >= length - head) return length;
+    std::uint32_t at = head + list;
+    while (length - at >= std::uint32_t(TagHeaderSize)) {
+        const std::uint32_t id = TagGetId(element + at), size = TagGetLength(element + at);
+        // A frame's own parts after a list's end: its length was damaged.
+        if (!TagIsKnown(id) || id == Tag::RECORD || id == Tag::FRAMESLIST || SameTagFamily(id, Tag::FRAME) ||
+            size < std::uint32_t(TagHeaderSize) || size > length - at)
+            return length;
+        at += size;
+    }
+    if (!std::all_of(element + at, element + length, [](byte b) { return b == 0; })) return length;
+    const byte* end = element + head + list;
+    for (const byte* frame = element + head + TagHeaderSize; frame < end; frame += TagGetLength(frame))
+        if (end - frame < TagHeaderSize || !IsWholeFrame(frame, end)) return length;
+    return head + list;
+}
+
 bool HoldsWholeFrame(const byte* from, const byte* to)
 {
     for (const byte* p = from; to - p >= 2 * TagHeaderSize; ++p)
@@ -504,6 +590,7 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
     TLoadReport attempt;
     const std::uint32_t length = TagGetLength(element);
     const FramesPlace place = FramesIn(element);
+    const std::uint32_t framesEnd = place.listed ? PartsAfterList(element, place.head) : length;
     std::unique_ptr<VRecord> record;
     if (place.head == 0) {
         record = CreateRecordFromTag(element, nullptr);
@@ -514,6 +601,7 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
             try {
                 std::vector<byte> image(element, element + place.head + TagHeaderSize);
                 TagPutHeader(image.data() + place.head, TagHeaderSize, Tag::FRAMESLIST, TagHeaderSize);
+                image.insert(image.end(), element + framesEnd, element + length);
                 TagStoreU32(image.data() + 4, std::uint32_t(image.size()));
                 HideOtherLists(image.data(), place.head);
                 record = CreateRecordFromTag(image.data(), nullptr);
@@ -528,7 +616,7 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
         }
         if (rebuild) record = RecoverThermogram(element, place.head);
         if (auto* thermogram = dynamic_cast<VQuirnRecord*>(record.get())) {
-            const byte* listEnd = element + length;
+            const byte* listEnd = element + framesEnd;
             if (!place.listed) {
                 // The list's header was damaged: its frames are kept.
                 ReportMendedPart();
@@ -539,11 +627,12 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
                 listEnd = element + std::min<std::uint64_t>(
                                         std::min<std::uint64_t>(std::uint64_t(list) + listLength, stated), length);
                 const std::uint64_t tail = length - std::min<std::uint64_t>(std::uint64_t(list) + listLength, length);
-                if (std::uint64_t(list) + listLength > length || tail >= std::uint64_t(TagHeaderSize) ||
-                    !std::all_of(element + length - tail, element + length, [](byte b) { return b == 0; }))
+                if (framesEnd == length &&
+                    (std::uint64_t(list) + listLength > length || tail >= std::uint64_t(TagHeaderSize) ||
+                     !std::all_of(element + length - tail, element + length, [](byte b) { return b == 0; })))
                     ReportMendedPart();
             }
-            thermogram->Frames.ReadFramesIn(element + place.first, element + length, listEnd, progress, passed);
+            thermogram->Frames.ReadFramesIn(element + place.first, element + framesEnd, listEnd, progress, passed);
             thermogram->Frames.SetCurrentIndex(0);
             if (rebuild) recovered = thermogram->Frames.GetCount();
         }

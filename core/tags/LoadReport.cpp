@@ -239,6 +239,13 @@ thread_local FoundIn g_foundIn;
 // The containers that NextListedPart found, the same way.
 thread_local FoundIn g_listedIn;
 
+// Copies of leaves whose stated length runs past their element, each with
+// the length its own bytes give it: readers go by a leaf's stated length,
+// which would take them past the element. The last few are kept, as a
+// reader reads a leaf when it has found it, till the load ends.
+thread_local std::array<std::vector<byte>, 8> g_leafCopies;
+thread_local std::size_t g_nextLeafCopy = 0;
+
 // Leaves up to this size are searched for a part they swallowed.
 constexpr std::uint32_t kSearchedLeaf = 1024;
 
@@ -254,6 +261,8 @@ TLoadReport::~TLoadReport()
 {
     g_current = outer_;
     g_children.Forget();
+    if (!outer_)
+        for (std::vector<byte>& copy : g_leafCopies) std::vector<byte>().swap(copy);
     if (!outer_ || scope_ != Part) return;
     Counts& to = outer_->counts_;
     to.Dropped += counts_.Dropped;
@@ -547,6 +556,22 @@ bool KnownRunToEnd(const byte* element, std::uint64_t length, std::uint64_t at)
     return ZeroBytes(element + at, element + length);
 }
 
+// Whether the element's length agrees with its parent, when a search found
+// it in one: the parent ends there (padding aside) or a whole element of a
+// known tag begins there. An element read on its own (an item, a frame)
+// has the length its reader found it by.
+bool EndAgreesWithParent(const byte* element)
+{
+    const byte* parent = g_foundIn.ParentOf(element);
+    if (!parent) parent = g_listedIn.ParentOf(element);
+    if (!parent) return true;
+    const std::uint64_t length = PartLength(parent), end = std::uint64_t(element - parent) + PartLength(element);
+    if (end > length) return false;
+    if (end + TagHeaderSize > length) return ZeroBytes(parent + end, parent + length);
+    const byte* next = TagChildWithin(parent, length, parent + end);
+    return next && TagIsKnown(TagGetId(next));
+}
+
 // The length of the child at `at` of the element's first `length` bytes as
 // its own bytes give it, when its stated length runs over what follows it;
 // 0 when the stated length stands. A container of a known tag ends where
@@ -594,10 +619,21 @@ std::uint64_t OwnLengthOf(const byte* element, std::uint64_t length, std::uint64
         const bool straddles = !fits || next + TagGetLength(part) > at + stated;
         return (straddles ? TagIsKnown(id) : begins(id)) ? own : 0;
     }
-    if (stated > kSearchedLeaf || (walkGoesOn && !wanted)) return 0;
-    for (std::uint64_t own = TagHeaderSize; own + TagHeaderSize <= room; ++own)
-        if (begins(TagGetId(c + own)) && KnownRunToEnd(element, length, at + own)) return own;
-    return 0;
+    if (walkGoesOn && !wanted) return 0;
+    // A container too short to hold a child is searched as a leaf, but
+    // only within its stated length.
+    const bool leaf = !TagIsContainer(tag);
+    if (!leaf && stated > kSearchedLeaf) return 0;
+    // The parts after a leaf begin inside its stated length, and their
+    // headers may run on past it. A leaf that runs past the element is
+    // searched whatever its size: its stated length is no guide.
+    if (stated <= kSearchedLeaf || !fits)
+        for (std::uint64_t own = TagHeaderSize;
+             (leaf ? own < room : own + TagHeaderSize <= room) && at + own + TagHeaderSize <= length; ++own)
+            if (begins(TagGetId(c + own)) && KnownRunToEnd(element, length, at + own)) return own;
+    // The last leaf, run past the element's end, ends there when the
+    // element's own length agrees with what follows it.
+    return leaf && !fits && room >= std::uint64_t(TagHeaderSize) && EndAgreesWithParent(element) ? room : 0;
 }
 
 // A length mended without loss: told by the part's tag.
@@ -686,6 +722,20 @@ const byte* InTable(const ChildTable& t, std::uint32_t tag)
     return nullptr;
 }
 
+// The part found in element as its reader may read it.
+const byte* AsRead(const byte* element, const byte* part)
+{
+    if (!part || TagIsContainer(TagGetId(part))) return part;
+    const std::uint64_t own = PartLength(part);
+    if (own == TagGetLength(part) || std::uint64_t(part - element) + TagGetLength(part) <= PartLength(element))
+        return part;
+    std::vector<byte>& copy = g_leafCopies[g_nextLeafCopy];
+    g_nextLeafCopy = (g_nextLeafCopy + 1) % g_leafCopies.size();
+    copy.assign(part, part + own);
+    TagStoreU32(copy.data() + 4, std::uint32_t(own));
+    return copy.data();
+}
+
 }  // namespace
 
 const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told)
@@ -715,6 +765,9 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told)
             ReadOwnLengths(element, *table, tag);
             part = table->complete ? InTable(*table, tag) : nullptr;
         }
+        // Bytes after the last child: the leaf before them may have run
+        // over the start of the last part, which its own bytes tell.
+        if (table->complete && table->tail && !g_checked.Counted(element)) ReadOwnLengths(element, *table, 0);
         if (table->complete) {
             searched = true;
             // As the walk that reaches the end finds them.
@@ -741,7 +794,7 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told)
         if (!part && told && DamagedChildTag(element) == tag) *told = true;
     }
     if (part && TagIsContainer(tag)) g_foundIn.Add(part, element);
-    return part;
+    return AsRead(element, part);
 }
 
 namespace {
@@ -887,6 +940,14 @@ void TellReadElsewhere(std::uint32_t tag)
     if (!DamagedPartNamed(tag)) ReportDamagedPart(tag, kReadElsewhere);
 }
 
+// Whether the child is a container whose reader took it and met no damage
+// in it: read by the tags of its own parts, it is itself wherever it lies.
+bool ContainerReadWhole(const ChildTable& t, std::size_t i)
+{
+    const std::uint32_t tag = TagGetId(t.children[i]);
+    return TagIsContainer(tag) && (t.taken >> i & 1) && !(t.damaged >> i & 1) && !DamagedPartNamed(tag);
+}
+
 // Tells the children taken whose tags were exchanged: in the order the
 // reader asks for their tags, each one that stands where another should
 // (of two tags exchanged, the two, and no child between them).
@@ -902,8 +963,15 @@ void TellExchanged(const ChildTable& t)
         at[n++] = i;
     }
     std::sort(sorted.begin(), sorted.begin() + std::ptrdiff_t(n));
-    for (std::size_t k = 0; k < n; ++k)
-        if (asked[k] != sorted[k]) TellReadElsewhere(TagGetId(t.children[at[k]]));
+    for (std::size_t k = 0; k < n; ++k) {
+        if (asked[k] == sorted[k]) continue;
+        // A container read whole is put back in order, with nothing lost.
+        const std::uint32_t tag = TagGetId(t.children[at[k]]);
+        if (ContainerReadWhole(t, at[k]))
+            MendDamagedPart(tag);
+        else
+            TellReadElsewhere(tag);
+    }
 }
 
 // Tells what the children of a complete table that the reader did not
@@ -920,8 +988,9 @@ void TellChildrenNotTaken(const byte* element, const ChildTable& t)
         if (outOfPlace >> i & 1) {
             // Taken where another part belonged: its value stands for one
             // missed there, if any; else its tag and another's were
-            // exchanged, and both values read are the other's.
-            if (TellMissedBetween(t, around, c))
+            // exchanged, and both values read are the other's. A container
+            // read whole exchanged places with another part.
+            if (!ContainerReadWhole(t, i) && TellMissedBetween(t, around, c))
                 ReportDamagedPart(tag);
             else
                 exchanged = true;

@@ -2,6 +2,7 @@
 
 #include "core/records/Audio.h"
 #include "core/records/Foto.h"
+#include "core/tags/LoadReport.h"
 #include "core/tags/Tags.h"
 #include "platform/base/Bmp.h"
 #include "platform/base/Files.h"
@@ -312,5 +313,31 @@ TEST(Audio, Reading)
         EXPECT_FALSE(a.ReadTag(b.data()));
         EXPECT_FALSE(a.HasSamples());
         EXPECT_EQ(a.SampleRate, 0);
+    }
+}
+
+TEST(Audio, ItsDataRunningPastTheElementEndsWhereTheElementEnds)
+{
+    VAudio a;
+    a.SampleRate = 8000;
+    a.Samples = {32766, -32768, -2, 4};
+    const Bytes sound = Written(a);
+    const std::size_t data = sound.size() - 8 - 2 * a.Samples.size();
+    ASSERT_EQ(TagGetId(sound.data() + data), AUDIODATA);
+    for (std::uint32_t by : {1u, 8u, 4096u}) {
+        SCOPED_TRACE(by);
+        // The buffer ends where the element does: a read of the samples by
+        // their stated length would leave it.
+        Bytes bytes = sound;
+        TagStoreU32(bytes.data() + data + 4, TagGetLength(sound.data() + data) + by);
+        TLoadReport report(TLoadReport::File);
+        VAudio back;
+        ASSERT_TRUE(back.ReadTag(bytes.data()));
+        EXPECT_EQ(back.Samples, a.Samples);
+        EXPECT_EQ(back.SampleRate, 8000);
+        // The data is told, for its value may be wrong; nothing else is.
+        ASSERT_EQ(report.Parts().size(), 1u);
+        EXPECT_EQ(report.Parts()[0].Tag, AUDIODATA);
+        EXPECT_FALSE(report.Parts()[0].Mended);
     }
 }

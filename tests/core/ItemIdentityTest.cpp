@@ -1,9 +1,9 @@
 // Every item whose header and info are whole comes back as itself, whatever
 // lengths around it say: two neighbouring items' lengths damaged together,
 // an item put between the parts or the frames of another, many items whose
-// lengths all run past the file's end, and random overwrites. "As itself"
-// is by value: the loaded record writes exactly the element the sound file
-// held.
+// lengths all run past the file's end, parts exchanged, and random
+// overwrites. "As itself" is by value: the loaded record writes exactly the
+// element the sound file held.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -316,4 +316,40 @@ TEST_F(ItemIdentityTest, RandomOverwritesLeaveEveryItemTheyMissedAsItWasAndEvery
     }
     // Enough overwrites land on items' heads to show that road too.
     EXPECT_GT(headsHit, kCases / 8);
+}
+
+TEST_F(ItemIdentityTest, AThermogramWhosePartsExchangedPlacesComesBackAsItself)
+{
+    // Every pair of a thermogram's own parts, its info and its list of
+    // frames among them, in each other's places: the item's length stays
+    // whole, its head may no longer begin with its info. An item whose
+    // head no longer begins with its info is found by what it is, too,
+    // after an item whose length runs past the file's end.
+    int cases = 0;
+    for (const std::string& name : {std::string("IR000001"), std::string("IR000002")}) {
+        const std::size_t index = ItemNamed(name);
+        ASSERT_GT(index, 0u);
+        const ItemPlace& item = items[index];
+        const std::size_t before = items[index - 1].at;
+        const std::vector<std::size_t> parts = ChildOffsets(sound, item.at + 8, item.end);
+        ASSERT_GE(parts.size(), 6u);
+        const auto end = [&](std::size_t k) { return k + 1 < parts.size() ? parts[k + 1] : item.end; };
+        for (std::size_t a = 0; a < parts.size(); ++a)
+            for (std::size_t b = a + 1; b < parts.size(); ++b) {
+                SCOPED_TRACE(name + ": " + TagName(TagGetId(At(sound, parts[a]))) + " and " +
+                             TagName(TagGetId(At(sound, parts[b]))) + " exchanged");
+                std::string bytes = sound.substr(0, parts[a]) + sound.substr(parts[b], end(b) - parts[b]) +
+                                    sound.substr(end(a), parts[b] - end(a)) +
+                                    sound.substr(parts[a], end(a) - parts[a]) + sound.substr(end(b));
+                ASSERT_EQ(bytes.size(), sound.size());
+                EXPECT_EQ(Faults(bytes, elements), "");
+                ++cases;
+                if (a > 0) continue;
+                SCOPED_TRACE(items[index - 1].name + " RECORD all ones");
+                SetLength(bytes, before, 0xFFFFFFFFu);
+                EXPECT_EQ(Faults(bytes, elements), "");
+                ++cases;
+            }
+    }
+    EXPECT_GT(cases, 40);
 }

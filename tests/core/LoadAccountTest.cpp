@@ -291,14 +291,13 @@ TEST_F(LoadAccountTest, EveryElementWholeIsKeptOrToldWhateverTheDamageAndTheRead
 
 // Every part of every item (but the frames after each thermogram's first)
 // with its length run long by 1 to 16 bytes, over what follows it, through
-// both reads. A container ends where its own parts end, so every other
-// part comes back with its value and the message names no part but the
-// damaged one. A leaf's reader goes by its stated length, and the last
-// leaf of a container that runs past it is lost with what needs it: their
-// rows are counted and shown, not checked.
+// both reads. A container ends where its own parts end, a leaf where the
+// whole parts after it begin, and the last leaf of a container at the
+// container's end, so every other part comes back with its value and the
+// message names no part but the damaged one's group.
 TEST_F(LoadAccountTest, EveryPartLengthenedLosesAtMostItself)
 {
-    std::size_t cases = 0, leafCases = 0, leafFaults = 0;
+    std::size_t cases = 0;
     for (const LoadAccount::Element& e : sound.elements) {
         if (e.frame > 0 || e.tag == Tag::FRAME) continue;
         const std::string group = ": " + DamagedPartName(DamagedPartGroup(e.tag)) + " ";
@@ -324,20 +323,19 @@ TEST_F(LoadAccountTest, EveryPartLengthenedLosesAtMostItself)
                 if (!kept) faults += "lost " + std::to_string(o.item) + o.path + "; ";
             }
             const LoadAccount::Message m = LoadAccount::ParseMessage(box);
-            for (const std::string& line : m.lines)
+            bool told = false;
+            for (const std::string& line : m.lines) {
                 if (line.find("\": ") != std::string::npos && line.find(group) == std::string::npos)
                     faults += "told: " + line + "; ";
+                told = told || line.find(group) != std::string::npos;
+            }
+            // A container's length mended is counted; a leaf's value may
+            // be wrong and is named.
+            if (!e.container && !told) faults += "the damaged leaf untold; ";
             faults += LoadAccount::ReadsDiffer(bytes);
             const std::string name = std::to_string(e.item) + e.path + " length +" + std::to_string(by);
-            if (e.container) {
-                EXPECT_EQ(faults, "") << name << "\n" << box;
-                continue;
-            }
-            ++leafCases;
-            if (faults.empty()) continue;
-            ++leafFaults;
-            std::printf("%s (leaf): %s\n", name.c_str(), faults.c_str());
+            EXPECT_EQ(faults, "") << name << "\n" << box;
         }
     }
-    std::printf("%zu cases; %zu of a leaf, %zu of them with a fault\n", cases, leafCases, leafFaults);
+    std::printf("%zu cases\n", cases);
 }

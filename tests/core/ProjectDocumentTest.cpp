@@ -478,8 +478,8 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
          "Frames put back: 3\nNothing was lost.", true},
         {"record and list cut inside a frame", damaged(Damage::RecordAndListShortInFrame, 1), 7, 36,
          "Frames put back: 2\nNothing was lost.", true},
-        {"level length's lowest bit flipped", damaged(Damage::LevelLengthBit, 0), 7, 36,
-         "Other damaged parts left out: 1", true},
+        // The level's word is read whole, its length mended.
+        {"level length's lowest bit flipped", damaged(Damage::LevelLengthBit, 0), 7, 36, "Nothing was lost.", true},
         // The level is lost.
         {"level length below a header", damaged(Damage::LevelLengthBit, 3), 7, 36,
          "Other damaged parts left out: 1", false},

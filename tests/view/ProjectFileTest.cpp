@@ -214,8 +214,9 @@ TEST_F(ProjectWindowTest, DamagedFramesAndLevelsCostOnlyWhatIsDamaged)
     const Case cases[] = {
         // The frame ends where its parts end.
         {"one bit of a frame's length", fourthFrame + 4, 0x10, 36, "Nothing was lost."},
+        // The level's word is read whole where the name after it begins.
         {"one bit of the folder's level length", folderLevel + 4, 0x01, 36,
-         "Other damaged parts left out: 1\n\"Boiler room\": place in the tree left out."},
+         "Nothing was lost.\n\"Boiler room\": place in the tree mended with nothing lost."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
