@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,6 +38,9 @@ TRangeParamsForm::TRangeParamsForm()
     TMaxEdit = new QLineEdit(this);
     TMinUnitLabel = new QLabel(this);
     TMaxUnitLabel = new QLabel(this);
+    MissingLabel = new QLabel(this);
+    MissingLabel->setObjectName("MissingLabel");
+    MissingLabel->setWordWrap(true);
     OkBtn = new QPushButton("OK", this);
     OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
@@ -58,6 +62,7 @@ TRangeParamsForm::TRangeParamsForm()
     buttons->addWidget(CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addWidget(MissingLabel);
     layout->addLayout(buttons);
 
     for (QComboBox* box : {RangeComboBox, LensComboBox})
@@ -94,7 +99,14 @@ void TRangeParamsForm::RefreshControls()
     LensComboBox->setCurrentIndex(Range.LensIdx < LensComboBox->count() ? Range.LensIdx : -1);
     TMinEdit->setText(QString::fromStdString(TemperatureToText(Range.TMin, Unit(), 1, false)));
     TMaxEdit->setText(QString::fromStdString(TemperatureToText(Range.TMax, Unit(), 1, false)));
-    OkBtn->setEnabled(Range.RangeIdx >= 0 && Range.LensIdx >= 0 && Range.TMin != FLT_MAX && Range.TMax != FLT_MAX);
+    QStringList missing;
+    if (Range.RangeIdx < 0) missing << "Choose a range.";
+    if (Range.LensIdx < 0) missing << "Choose a lens.";
+    if (Range.TMin == FLT_MAX) missing << "Type the minimum temperature.";
+    if (Range.TMax == FLT_MAX) missing << "Type the maximum temperature.";
+    OkBtn->setEnabled(missing.isEmpty());
+    MissingLabel->setText(missing.join(' '));
+    MissingLabel->setVisible(!missing.isEmpty());
 }
 
 void TRangeParamsForm::AnyComboBoxChange(QComboBox* box)
@@ -109,10 +121,12 @@ void TRangeParamsForm::AnyEditExit(QLineEdit* edit)
     float typed = 0;
     if (!TryTextToFloat(edit->text().toStdString(), typed)) return RefuseText(edit);
     const float celsius = ConvertTemperature(typed, Unit(), tuCelsius);
-    // A limit without value keeps the other one's bound at the marker.
+    // While the other limit has no value, the far end of the scale stands
+    // for it: a maximum typed first is kept, not dropped against the
+    // marker, and a minimum typed first leaves room for a maximum.
     if (edit == TMinEdit)
-        Range.TMin = ClampLimit(celsius, -200.0f, Range.TMax == FLT_MAX ? FLT_MAX : Range.TMax - 10.0f);
+        Range.TMin = ClampLimit(celsius, -200.0f, (Range.TMax == FLT_MAX ? 2000.0f : Range.TMax) - 10.0f);
     else
-        Range.TMax = ClampLimit(celsius, Range.TMin == FLT_MAX ? FLT_MAX : Range.TMin + 10.0f, 2000.0f);
+        Range.TMax = ClampLimit(celsius, (Range.TMin == FLT_MAX ? -200.0f : Range.TMin) + 10.0f, 2000.0f);
     RefreshControls();
 }

@@ -21,6 +21,8 @@ public:
     QComboBox *RangeComboBox, *LensComboBox;
     QLineEdit *TMinEdit, *TMaxEdit;
     QLabel *TMinUnitLabel, *TMaxUnitLabel;
+    // While OK is disabled: what the entry still lacks.
+    QLabel* MissingLabel;
     QPushButton *OkBtn, *CancelBtn;
 
     // Set by the caller before every showing; the entry is taken back on OK.

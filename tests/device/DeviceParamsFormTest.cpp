@@ -1,5 +1,9 @@
 // The device parameters editor with its lens and range dialogs: the mask
 // edits, the lens and range commands and the *.vdevinfo file.
+#include <QApplication>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -13,6 +17,9 @@
 #include "device/RangeParamsForm.h"
 #include "device/StringGrid.h"
 #include "platform/forms/ScriptedServices.h"
+#include "tests/support/EnglishLanguage.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/LongLanguage.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
@@ -226,10 +233,18 @@ TEST_F(DeviceParamsFormTest, RangeLimitsConvertFromTheUnitAndKeepTheirGap)
     r->Range = ResetRangeInfo();
     r->Range.RangeIdx = r->Range.LensIdx = 0;
     r->RefreshControls();
-    // No maximum while the minimum has none.
+    // A limit typed while the other has none keeps its gap to the far end
+    // of the scale: kept, and leaving room for the other.
+    enter(r->TMaxEdit, "-250");
+    EXPECT_EQ(r->Range.TMax, -190.0f);
     enter(r->TMaxEdit, "300");
-    EXPECT_EQ(r->Range.TMax, FLT_MAX);
-    EXPECT_EQ(r->TMaxEdit->text().toStdString(), "");
+    EXPECT_EQ(r->Range.TMax, 300.0f);
+    EXPECT_EQ(r->TMaxEdit->text().toStdString(), "300.0");
+    r->Range.TMax = FLT_MAX;
+    enter(r->TMinEdit, "2500");
+    EXPECT_EQ(r->Range.TMin, 1990.0f);
+    r->Range.TMin = FLT_MAX;
+    r->RefreshControls();
 
     Preferences.GeneralPrefs.TempUnit = tuFahrenheit;
     enter(r->TMinEdit, "32");
@@ -254,6 +269,100 @@ TEST_F(DeviceParamsFormTest, RangeLimitsConvertFromTheUnitAndKeepTheirGap)
     }
     EXPECT_EQ(r->TMinEdit->text().toStdString(), "abc") << "refused where it was typed";
     EXPECT_TRUE(r->OkBtn->isEnabled());
+}
+
+// Whether the combo box paints its text field blank: each row of it one
+// colour (the style shades it from top to bottom), so no item's text and
+// no placeholder.
+bool PaintsNoChoice(QComboBox* box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QRect field =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).adjusted(2, 2, -2, -2);
+    const QImage image = box->grab().toImage();
+    for (int y = field.top(); y <= field.bottom(); ++y)
+        for (int x = field.left(); x <= field.right(); ++x)
+            if (image.pixel(x, y) != image.pixel(field.left(), y)) return false;
+    return !field.isEmpty();
+}
+
+// Range > New as the user meets it, in English and in the long language,
+// opened twice each: no range and no lens chosen, shown as blank lists, and
+// OK disabled with the reason in words until the user has chosen both with
+// the keys and typed both limits; then OK stores the entry.
+TEST_F(DeviceParamsFormTest, NewRangeShowsNoChoiceAndTellsWhatOkWaitsFor)
+{
+    for (const bool longLanguage : {false, true}) {
+        SCOPED_TRACE(longLanguage ? "Long" : "English");
+        if (longLanguage)
+            LoadLongLanguage();
+        else
+            LoadEnglishLanguage();
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            UseLensesAndRanges({{0, 0}});
+            TRangeParamsForm* r = RangeParamsForm;
+            bool shown = false;
+            WhenModal(r, [&] {
+                shown = true;
+                r->activateWindow();
+                ASSERT_TRUE(WaitUntil([r] { return QApplication::activeWindow() == r; }));
+                const auto key = [r](Qt::Key k) { QTest::keyClick(r->windowHandle(), k); };
+                const auto type = [r](const char* text) {
+                    for (const char* c = text; *c; ++c) QTest::keyClick(r->windowHandle(), *c);
+                };
+                for (QComboBox* box : {r->RangeComboBox, r->LensComboBox}) {
+                    EXPECT_TRUE(box->isEnabled());
+                    EXPECT_EQ(box->currentIndex(), -1);
+                    EXPECT_TRUE(PaintsNoChoice(box)) << box->objectName().toStdString();
+                }
+                EXPECT_FALSE(r->OkBtn->isEnabled());
+                EXPECT_TRUE(r->MissingLabel->isVisible());
+                EXPECT_EQ(r->MissingLabel->text().toStdString(),
+                          "Choose a range. Choose a lens. Type the minimum temperature. Type the maximum temperature.");
+
+                // The second range number and the third lens, with the keys.
+                r->RangeComboBox->setFocus(Qt::TabFocusReason);
+                key(Qt::Key_Down);
+                key(Qt::Key_Down);
+                r->LensComboBox->setFocus(Qt::TabFocusReason);
+                for (int i = 0; i < 3; ++i) key(Qt::Key_Down);
+                EXPECT_EQ(r->Range.RangeIdx, 1);
+                EXPECT_EQ(r->Range.LensIdx, 2);
+                EXPECT_FALSE(PaintsNoChoice(r->LensComboBox)) << "the chosen lens is not shown";
+                EXPECT_EQ(r->MissingLabel->text().toStdString(),
+                          "Type the minimum temperature. Type the maximum temperature.");
+                EXPECT_FALSE(r->OkBtn->isEnabled());
+
+                r->TMinEdit->setFocus(Qt::TabFocusReason);
+                type("-20");
+                key(Qt::Key_Tab);
+                EXPECT_EQ(r->MissingLabel->text().toStdString(), "Type the maximum temperature.");
+                type("150");
+                key(Qt::Key_Tab);
+                EXPECT_TRUE(r->OkBtn->isEnabled());
+                EXPECT_FALSE(r->MissingLabel->isVisible());
+                if (opening == 1)
+                    QTest::mouseClick(r->OkBtn, Qt::LeftButton);
+                else
+                    QTest::mouseClick(r->CancelBtn, Qt::LeftButton);
+                if (r->Visible()) r->SetModalResult(mrAbort);
+            });
+            QTest::mouseClick(form->RangeNewBtn, Qt::LeftButton);
+            EXPECT_TRUE(shown);
+            const VDeviceParams& p = form->DeviceParams;
+            ASSERT_EQ(p.GetRangesCount(), opening == 1 ? 2 : 1);
+            if (opening == 1) {
+                EXPECT_EQ(p.Ranges[1].RangeIdx, 1);
+                EXPECT_EQ(p.Ranges[1].LensIdx, 2);
+                EXPECT_FLOAT_EQ(p.Ranges[1].TMin, -20.0f);
+                EXPECT_FLOAT_EQ(p.Ranges[1].TMax, 150.0f);
+            }
+        }
+    }
+    Preferences.Language = 0;
+    ApplyLanguageToNameTables();
 }
 
 TEST_F(DeviceParamsFormTest, DeviceInfoFilesRoundTripAndBadFilesLeaveTheParameters)

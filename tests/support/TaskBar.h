@@ -16,7 +16,8 @@ namespace Shot {
 
 namespace detail {
 
-inline void AskManager(const QWidget* window, const char* type, std::uint32_t first, std::uint32_t second = 0)
+inline void AskManager(const QWidget* window, const char* type, std::uint32_t first, std::uint32_t second = 0,
+                       std::uint32_t third = 0, std::uint32_t fourth = 0)
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
@@ -29,6 +30,8 @@ inline void AskManager(const QWidget* window, const char* type, std::uint32_t fi
     message.type = XAtom(connection, type);
     message.data.data32[0] = first;
     message.data.data32[1] = second;
+    message.data.data32[2] = third;
+    message.data.data32[3] = fourth;
     xcb_send_event(connection, 0, screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
@@ -43,5 +46,16 @@ inline void TaskBarMinimise(const QWidget* window) { detail::AskManager(window, 
 // The window brought back and activated as a click on its task-bar button
 // does: _NET_ACTIVE_WINDOW from a pager, at the current time.
 inline void TaskBarActivate(const QWidget* window) { detail::AskManager(window, "_NET_ACTIVE_WINDOW", 2, 0); }
+
+// The window's maximised state ended as its frame's Restore button ends it,
+// inside the manager: _NET_WM_STATE removing both maximised states, asked
+// as a pager asks it.
+inline void TaskBarRestore(const QWidget* window)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr)
+        detail::AskManager(window, "_NET_WM_STATE", 0, XAtom(connection, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                           XAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ"), 2);
+}
 
 }  // namespace Shot

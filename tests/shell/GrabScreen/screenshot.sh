@@ -1,9 +1,10 @@
 #!/bin/sh
 # Starts the program under a virtual X display with a fresh user folder,
 # waits past the splash (and, with a project, until the project shows in
-# its window), saves a picture of the screen and checks that the program
-# compiled its language file into the user folder. With a sample project
-# maker as fourth argument the program opens the sample project.
+# its window) as the program's log tells it, saves a picture of the screen
+# once it has settled and checks that the program compiled its language
+# file into the user folder. With a sample project maker as fourth argument
+# the program opens the sample project.
 set -eu
 quirn=$1 grab=$2 out=$3 maker=${4:-}
 home=$(mktemp -d)
@@ -20,14 +21,16 @@ fi
 xvfb-run -a -s "-screen 0 1280x800x24" sh -c '
   if [ -n "$3" ]; then QT_QPA_PLATFORM=xcb "$0" "$3" & else QT_QPA_PLATFORM=xcb "$0" & fi
   pid=$!
-  # A loaded machine can take far longer than the splash; wait for the log.
-  if [ -n "$3" ]; then
-    tries=0
-    until grep -q "MDIChild->TreeViewChange()" "$QUIRN_HOME/QUIRN.log" 2>/dev/null || [ $tries -ge 120 ]; do
-      sleep 0.5; tries=$((tries + 1))
-    done
-  fi
-  QT_QPA_PLATFORM=xcb "$1" "$2" 6000 && rc=0 || rc=$?
+  # A loaded machine can take far longer than the splash; wait for the
+  # log: the language is applied once the splash has closed, and a project
+  # shows once its tree has its first item selected.
+  past="MainForm->RefreshOpenedFile()"
+  if [ -n "$3" ]; then past="MDIChild->TreeViewChange()"; fi
+  tries=0
+  until grep -qF "$past" "$QUIRN_HOME/QUIRN.log" 2>/dev/null || [ $tries -ge 120 ]; do
+    sleep 0.5; tries=$((tries + 1))
+  done
+  QT_QPA_PLATFORM=xcb "$1" "$2" && rc=0 || rc=$?
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   exit $rc' "$quirn" "$grab" "$out" "$project"

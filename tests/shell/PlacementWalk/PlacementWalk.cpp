@@ -226,6 +226,12 @@ void Walk::Expect(bool ok, const std::string& window, const std::string& what)
             if (auto* form = dynamic_cast<const TForm*>(w); form && form->isVisible())
                 std::printf("  then %s %s%s%s\n", form->Caption().c_str(), Text(FrameGeometry(form)).c_str(),
                             form->isMaximized() ? " maximised" : "", form->isMinimized() ? " minimised" : "");
+        // Where the program lets new project windows go now.
+        const QWidget* viewport = MainForm->ClientArea->viewport();
+        const QRect room = MainForm->ProjectWindowRoom();
+        std::printf("  then the project windows' room %s in the client area %s\n",
+                    Text(QRect(viewport->mapToGlobal(room.topLeft()), room.size())).c_str(),
+                    Text(GlobalRect(viewport)).c_str());
         recent_.clear();
     }
     outOfPlace_.insert(window);
@@ -425,7 +431,7 @@ void Walk::CameraWithService()
 // program with it. The task bar brings the main window back: every window
 // shown before is shown after, in the state it had, and each tool window
 // is ticked in the View menu. A tool window maximised for the step is
-// restored after it.
+// restored after it from its frame.
 void Walk::MinimiseFromOutside(TForm* tool, bool maximised, bool fromTool)
 {
     if (maximised) {
@@ -463,7 +469,13 @@ void Walk::MinimiseFromOutside(TForm* tool, bool maximised, bool fromTool)
                 Expect(MainForm->MenuItem(kViewItems[entry - 1])->isChecked(), w->Caption(),
                        "not ticked in the View menu after the minimise");
     }
-    if (maximised) tool->showNormal();
+    // Restored from its frame, which the window manager answers at its own
+    // pace: the next step starts from its answer.
+    if (maximised) {
+        Shot::TaskBarRestore(tool);
+        WaitUntil([tool] { return !tool->isMaximized(); });
+        Shot::WindowManagerDone();
+    }
 }
 
 // After Window > Cascade: the start of every project window's title bar
