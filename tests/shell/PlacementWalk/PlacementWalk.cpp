@@ -310,7 +310,17 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
             Expect(roomUsedUp || !frame.intersects(title), name,
                    Text(frame) + " over the title bar of " + other->windowTitle().toStdString() + " " + Text(o));
         }
-        if (roomBeside)
+        // A room that holds no second cascade step is used up by one
+        // window: another goes to the area's place that the windows over it
+        // cover least, and may lie under them.
+        const int titleStep = made->widget() ? made->widget()->y() : 24;
+        const bool roomHoldsACascade = projectRoom.width() >= frame.width() + titleStep &&
+                                       projectRoom.height() >= frame.height() + titleStep;
+        const QRect roomOnScreen(viewport->mapToGlobal(projectRoom.topLeft()), projectRoom.size());
+        const bool roomTaken = std::any_of(all.begin(), all.end(), [&](const QMdiSubWindow* o) {
+            return o != made && o->isVisible() && !o->isMinimized() && ScreenFrame(o).intersects(roomOnScreen);
+        });
+        if (roomBeside && (roomHoldsACascade || !roomTaken))
             for (const QWidget* c : covers)
                 Expect(!frame.intersects(FrameGeometry(c)), name,
                        Text(frame) + " under " + c->windowTitle().toStdString());
