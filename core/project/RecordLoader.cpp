@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/project/RecoveredThermogram.h"
@@ -342,12 +343,15 @@ struct ItemBounds {
     std::vector<std::pair<std::int64_t, std::int64_t>> inside;
 };
 
-ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, const std::function<void()>& progress)
+// `walked`, when given, is the walk over the item's children from its
+// header on, which the caller made already.
+ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, const std::function<void()>& progress,
+                   const ChildrenWalk* walked = nullptr)
 {
     ItemBounds bounds;
     const std::int64_t size = stream->Size();
     std::int64_t stated = start + length;
-    ChildrenWalk walk = WalkChildren(stream, start + TagHeaderSize, stated, size, progress);
+    ChildrenWalk walk = walked ? *walked : WalkChildren(stream, start + TagHeaderSize, stated, size, progress);
     while (walk.atItem && walk.end < stated) {
         const std::int64_t inner = walk.end, innerEnd = SoundEnd(stream, inner, size);
         if (!innerEnd || !GoesOnWithChildren(stream, innerEnd, size)) break;
@@ -687,9 +691,12 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     // at the end of the file: a length that claims what other items hold
     // costs the walk over its own children, never a read of the claim.
     constexpr std::uint32_t kReadUnchecked = 64 << 10;
+    // The walk serves the search for the item's end too: no child's
+    // length is read twice.
+    std::optional<ChildrenWalk> walked;
     const auto endsWhereStated = [&] {
-        const ChildrenWalk walk = WalkChildren(stream, start + TagHeaderSize, stated, size, progress);
-        return walk.end == stated && (walk.atFileEnd || walk.atItem);
+        walked = WalkChildren(stream, start + TagHeaderSize, stated, size, progress);
+        return walked->end == stated && (walked->atFileEnd || walked->atItem);
     };
     TPagedBuffer element;
     bool sound = false;
@@ -705,7 +712,7 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     bool cut = false;
     if (!sound) {
         // Damage: the item's bytes are found by what lies in the file.
-        ItemBounds bounds = ItemEnd(stream, start, length, progress);
+        ItemBounds bounds = ItemEnd(stream, start, length, progress, walked ? &*walked : nullptr);
         std::int64_t inside = 0;
         for (const auto& [from, to] : bounds.inside) inside += to - from;
         // No element is longer than its 32-bit length can say; one that
