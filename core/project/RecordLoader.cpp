@@ -564,21 +564,34 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
 void MendInfoLength(byte* element, std::uint32_t length)
 {
     if (length < std::uint32_t(kItemHead) || TagGetId(element + TagHeaderSize) != Tag::RECORDINFO) return;
-    std::uint32_t at = 2 * TagHeaderSize;
-    while (length - at >= std::uint32_t(TagHeaderSize)) {
-        const std::uint32_t id = TagGetId(element + at), size = TagGetLength(element + at);
-        if ((id & 0xFFFF0000u) != (Tag::RECORDINFO & ~TagContainerBit) || !TagIsKnown(id) ||
-            size < std::uint32_t(TagHeaderSize) || size > length - at)
-            break;
-        at += size;
-    }
-    // A leaf of the info's own that does not fit (the item cut inside it)
-    // is damage to the info, which its reader tells.
-    const std::uint32_t info = at - TagHeaderSize, next = length - at >= 4 ? TagGetId(element + at) : 0;
-    if (at < std::uint32_t(kItemHead) || info == TagGetLength(element + TagHeaderSize) ||
-        (length - at >= std::uint32_t(TagHeaderSize) && !TagIsKnown(next)) ||
-        (next & 0xFFFF0000u) == (Tag::RECORDINFO & ~TagContainerBit))
-        return;
+    // The info's length its leaves give, walked over every leaf of the
+    // info's family that fits; `known` stops the walk at a tag outside the
+    // vocabulary too. 0 when its own length stands.
+    const auto mended = [&](bool known) -> std::uint32_t {
+        std::uint32_t at = 2 * TagHeaderSize;
+        while (length - at >= std::uint32_t(TagHeaderSize)) {
+            const std::uint32_t id = TagGetId(element + at), size = TagGetLength(element + at);
+            if ((id & 0xFFFF0000u) != (Tag::RECORDINFO & ~TagContainerBit) || (known && !TagIsKnown(id)) ||
+                size < std::uint32_t(TagHeaderSize) || size > length - at)
+                break;
+            at += size;
+        }
+        // A leaf of the info's own that does not fit (the item cut inside
+        // it) is damage to the info, which its reader tells.
+        const std::uint32_t info = at - TagHeaderSize, next = length - at >= 4 ? TagGetId(element + at) : 0;
+        if (at < std::uint32_t(kItemHead) || info == TagGetLength(element + TagHeaderSize) ||
+            (length - at >= std::uint32_t(TagHeaderSize) && !TagIsKnown(next)) ||
+            (next & 0xFFFF0000u) == (Tag::RECORDINFO & ~TagContainerBit))
+            return 0;
+        return info;
+    };
+    // A walk stopped by a leaf outside the vocabulary mends nothing (that
+    // leaf follows it): the walk that passes such leaves mends nothing
+    // either where the one that stops there would not, and it spares the
+    // vocabulary's search for every leaf of a sound info.
+    if (!mended(false)) return;
+    const std::uint32_t info = mended(true);
+    if (!info) return;
     TagStoreU32(element + TagHeaderSize + 4, info);
     ReportMendedPart();
 }
