@@ -46,25 +46,10 @@ const std::string& Folder()
 
 constexpr int kItems = 100000;
 
-enum class ItemLengths {
-    Whole,
-    ToTheEnd,
-    // 1 MiB each, where that end lies inside the file (on another item's
-    // bytes); the rest to the end.
-    MebibyteClaims
-};
-
 // A project of `count` text items, with their lengths as given.
 std::string ManyItemsFile(ItemLengths lengths, int count = kItems)
 {
-    const std::string item = NoteItem();
-    std::string bytes = ProjectOf(item, count);
-    if (lengths != ItemLengths::Whole)
-        for (std::size_t at = bytes.size() - item.size() * std::size_t(count); at < bytes.size(); at += item.size()) {
-            const std::size_t left = bytes.size() - at;
-            TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + at + 4,
-                        std::uint32_t(lengths == ItemLengths::MebibyteClaims && left > (1u << 20) ? 1u << 20 : left));
-        }
+    const std::string bytes = ManyItemsBytes(lengths, count);
     const char* names[] = {"/whole.vpr", "/damaged.vpr", "/claims.vpr"};
     const std::string name = Folder() + names[int(lengths)];
     if (!WriteFileReplacing(name, bytes)) std::abort();

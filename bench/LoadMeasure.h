@@ -25,6 +25,7 @@
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
 #include "core/records/TextRecords.h"
+#include "core/tags/TagStream.h"
 #include "core/tags/Tags.h"
 #include "platform/base/Files.h"
 #include "platform/base/UserInterface.h"
@@ -103,6 +104,30 @@ inline std::string ProjectOf(const std::string& item, int count)
     bytes += RecordBytes(root, 0);
     bytes.reserve(bytes.size() + item.size() * std::size_t(count));
     for (int i = 0; i < count; ++i) bytes += item;
+    return bytes;
+}
+
+// How the lengths of the many-items projects' items read.
+enum class ItemLengths {
+    Whole,
+    ToTheEnd,
+    // 1 MiB each, where that end lies inside the file (on another item's
+    // bytes); the rest to the end.
+    MebibyteClaims
+};
+
+// The bytes of a project of `count` short text items, with their lengths
+// as given.
+inline std::string ManyItemsBytes(ItemLengths lengths, int count)
+{
+    const std::string item = NoteItem();
+    std::string bytes = ProjectOf(item, count);
+    if (lengths != ItemLengths::Whole)
+        for (std::size_t at = bytes.size() - item.size() * std::size_t(count); at < bytes.size(); at += item.size()) {
+            const std::size_t left = bytes.size() - at;
+            TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + at + 4,
+                        std::uint32_t(lengths == ItemLengths::MebibyteClaims && left > (1u << 20) ? 1u << 20 : left));
+        }
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/project/RecoveredThermogram.h"
@@ -401,12 +402,15 @@ struct ItemBounds {
     std::vector<std::pair<std::int64_t, std::int64_t>> inside;
 };
 
-ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, const std::function<void()>& progress)
+// `walked`, when given, is the walk over the item's children from its
+// header on, which the caller made already.
+ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, const std::function<void()>& progress,
+                   const ChildrenWalk* walked = nullptr)
 {
     ItemBounds bounds;
     const std::int64_t size = stream->Size();
     std::int64_t stated = start + length;
-    ChildrenWalk walk = WalkChildren(stream, start + TagHeaderSize, stated, size, progress);
+    ChildrenWalk walk = walked ? *walked : WalkChildren(stream, start + TagHeaderSize, stated, size, progress);
     while (walk.atItem && walk.end < stated) {
         const std::int64_t inner = walk.end, innerEnd = SoundEnd(stream, inner, size);
         if (!innerEnd || !GoesOnWithChildren(stream, innerEnd, size)) break;
@@ -649,21 +653,34 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
 void MendInfoLength(byte* element, std::uint32_t length)
 {
     if (length < std::uint32_t(kItemHead) || TagGetId(element + TagHeaderSize) != Tag::RECORDINFO) return;
-    std::uint32_t at = 2 * TagHeaderSize;
-    while (length - at >= std::uint32_t(TagHeaderSize)) {
-        const std::uint32_t id = TagGetId(element + at), size = TagGetLength(element + at);
-        if ((id & 0xFFFF0000u) != (Tag::RECORDINFO & ~TagContainerBit) || !TagIsKnown(id) ||
-            size < std::uint32_t(TagHeaderSize) || size > length - at)
-            break;
-        at += size;
-    }
-    // A leaf of the info's own that does not fit (the item cut inside it)
-    // is damage to the info, which its reader tells.
-    const std::uint32_t info = at - TagHeaderSize, next = length - at >= 4 ? TagGetId(element + at) : 0;
-    if (at < std::uint32_t(kItemHead) || info == TagGetLength(element + TagHeaderSize) ||
-        (length - at >= std::uint32_t(TagHeaderSize) && !TagIsKnown(next)) ||
-        (next & 0xFFFF0000u) == (Tag::RECORDINFO & ~TagContainerBit))
-        return;
+    // The info's length its leaves give, walked over every leaf of the
+    // info's family that fits; `known` stops the walk at a tag outside the
+    // vocabulary too. 0 when its own length stands.
+    const auto mended = [&](bool known) -> std::uint32_t {
+        std::uint32_t at = 2 * TagHeaderSize;
+        while (length - at >= std::uint32_t(TagHeaderSize)) {
+            const std::uint32_t id = TagGetId(element + at), size = TagGetLength(element + at);
+            if ((id & 0xFFFF0000u) != (Tag::RECORDINFO & ~TagContainerBit) || (known && !TagIsKnown(id)) ||
+                size < std::uint32_t(TagHeaderSize) || size > length - at)
+                break;
+            at += size;
+        }
+        // A leaf of the info's own that does not fit (the item cut inside
+        // it) is damage to the info, which its reader tells.
+        const std::uint32_t info = at - TagHeaderSize, next = length - at >= 4 ? TagGetId(element + at) : 0;
+        if (at < std::uint32_t(kItemHead) || info == TagGetLength(element + TagHeaderSize) ||
+            (length - at >= std::uint32_t(TagHeaderSize) && !TagIsKnown(next)) ||
+            (next & 0xFFFF0000u) == (Tag::RECORDINFO & ~TagContainerBit))
+            return 0;
+        return info;
+    };
+    // A walk stopped by a leaf outside the vocabulary mends nothing (that
+    // leaf follows it): the walk that passes such leaves mends nothing
+    // either where the one that stops there would not, and it spares the
+    // vocabulary's search for every leaf of a sound info.
+    if (!mended(false)) return;
+    const std::uint32_t info = mended(true);
+    if (!info) return;
     TagStoreU32(element + TagHeaderSize + 4, info);
     ReportMendedPart();
 }
@@ -776,9 +793,12 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     // at the end of the file: a length that claims what other items hold
     // costs the walk over its own children, never a read of the claim.
     constexpr std::uint32_t kReadUnchecked = 64 << 10;
+    // The walk serves the search for the item's end too: no child's
+    // length is read twice.
+    std::optional<ChildrenWalk> walked;
     const auto endsWhereStated = [&] {
-        const ChildrenWalk walk = WalkChildren(stream, start + TagHeaderSize, stated, size, progress);
-        return walk.end == stated && (walk.atFileEnd || walk.atItem);
+        walked = WalkChildren(stream, start + TagHeaderSize, stated, size, progress);
+        return walked->end == stated && (walked->atFileEnd || walked->atItem);
     };
     TPagedBuffer element;
     bool sound = false;
@@ -794,7 +814,7 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     bool cut = false;
     if (!sound) {
         // Damage: the item's bytes are found by what lies in the file.
-        ItemBounds bounds = ItemEnd(stream, start, length, progress);
+        ItemBounds bounds = ItemEnd(stream, start, length, progress, walked ? &*walked : nullptr);
         std::int64_t inside = 0;
         for (const auto& [from, to] : bounds.inside) inside += to - from;
         // No element is longer than its 32-bit length can say; one that

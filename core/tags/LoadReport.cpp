@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 
 #include "core/tags/Tags.h"
@@ -66,6 +67,8 @@ struct OwnLength {
 // table go. Complete only for an element whose children are all sound up
 // to its end (fewer than 8 bytes left), the elements of sound files, and
 // no more than the table holds; the searches of others walk it as ever.
+// An element read as it was written needs none (PlainRead): its table is
+// built at the first search that goes otherwise, which damage makes.
 constexpr std::size_t kMostChildren = 64;
 constexpr int kMissed = -1, kFoundInRemains = -2;
 struct ChildTable {
@@ -104,6 +107,17 @@ struct ChildTable {
     bool ownLengthsRead = false;
     std::uint32_t ownLengthsFor = 0;
 };
+// A sound element read without a table: its children, walked by their
+// stated lengths, fill it (fewer than 8 zero bytes left), none has its own
+// tag, and its reader has asked, so far, for the tags of its first `taken`
+// children in their order, as readers ask for the parts of what the
+// writer wrote. A search that goes otherwise (a part missed, one passed
+// over) and whatever else needs the children builds the table, with what
+// was asked so far.
+struct PlainRead {
+    const byte* element = nullptr;
+    std::uint32_t length = 0, count = 0, taken = 0;
+};
 struct ChildTables {
     // Readers nest a few containers deep (a record, its photo, the photo's
     // information) and go back and forth between them.
@@ -124,8 +138,11 @@ struct ChildTables {
     // taken again may sit where one read before lay, and no child is then
     // taken past its end.
     ChildTable* last = nullptr;
+    // Bit i: tables[i] holds an element; none in the reading of sound files.
+    std::uint32_t live = 0;
     ChildTable* Of(const byte* element)
     {
+        if (!live) return nullptr;
         const std::uint32_t length = PartLength(element);
         // A reader asks one element for one part after another.
         if (last && last->element == element && last->length == length) {
@@ -150,20 +167,52 @@ struct ChildTables {
         last = oldest;
         return *oldest;
     }
+    void Hold(ChildTable& t, const byte* element)
+    {
+        t.element = element;
+        live |= std::uint32_t(1) << (&t - tables.data());
+    }
+    void Drop(ChildTable& t)
+    {
+        t.element = nullptr;
+        live &= ~(std::uint32_t(1) << (&t - tables.data()));
+    }
+    // The elements read without a table, as many as the tables.
+    std::array<PlainRead, 16> plain;
+    std::size_t plainCount = 0;
+    PlainRead* PlainOf(const byte* element)
+    {
+        for (std::size_t i = plainCount; i-- > 0;)
+            if (plain[i].element == element) return plain[i].length == PartLength(element) ? &plain[i] : nullptr;
+        return nullptr;
+    }
+    void DropPlain(PlainRead* p)
+    {
+        *p = plain[--plainCount];
+    }
     void Forget()
     {
-        for (ChildTable& t : tables) t.element = nullptr;
+        for (; live; live &= live - 1) tables[std::size_t(std::countr_zero(live))].element = nullptr;
+        plainCount = 0;
     }
 };
 thread_local ChildTables g_children;
 
 std::uint32_t PartLength(const byte* element) { return g_children.PartLength(element); }
 
+// The table of element's children, built where none is kept: with what
+// its reader asked so far where it was read without one (its children then
+// walked by their stated lengths, as they were when its reading began).
 ChildTable& ChildrenOf(const byte* element)
 {
     if (ChildTable* kept = g_children.Of(element)) return *kept;
+    PlainRead read;
+    if (PlainRead* p = g_children.PlainOf(element)) {
+        read = *p;
+        g_children.DropPlain(p);
+    }
     ChildTable& t = g_children.Replaced();
-    t.element = element;
+    g_children.Hold(t, element);
     t.length = PartLength(element);
     t.ownLengthsRead = false;
     t.count = 0;
@@ -191,7 +240,7 @@ ChildTable& ChildrenOf(const byte* element)
     // outside it. TagFirstChild enters no element whose length reads as
     // negative.
     std::uint64_t end = TagHeaderSize;
-    const bool mended = !g_children.ownLengths.Empty();
+    const bool mended = !read.element && !g_children.ownLengths.Empty();
     while (std::int32_t(t.length) > 16 && end + TagHeaderSize <= t.length) {
         const std::uint64_t length = mended ? PartLength(element + end) : TagGetLength(element + end);
         if (length < std::uint64_t(TagHeaderSize) || end + length > t.length) break;
@@ -199,12 +248,70 @@ ChildTable& ChildrenOf(const byte* element)
         t.children[t.count++] = element + end;
         end += length;
     }
+    // The parts asked for so far, each of them found in its place.
+    for (std::uint32_t i = 0; i < read.taken && i < t.count; ++i) {
+        t.taken |= std::uint64_t(1) << i;
+        t.askedTags[t.asked] = TagGetId(t.children[i]);
+        t.askedAt[t.asked++] = int(i);
+    }
     if (t.count == t.children.size()) return t;
     // Where the walk stopped: the end, or fewer bytes than a header.
     t.complete = end + TagHeaderSize > t.length;
     t.tail = t.complete && std::any_of(element + std::min<std::uint64_t>(end, t.length), element + t.length,
                                        [](byte b) { return b != 0; });
     return t;
+}
+
+// The table kept for element, built from its reading without one; null
+// for neither.
+ChildTable* KeptTable(const byte* element)
+{
+    if (ChildTable* kept = g_children.Of(element)) return kept;
+    return g_children.PlainOf(element) ? &ChildrenOf(element) : nullptr;
+}
+
+// The sound element's search: its first child with the tag, when the
+// children before it were asked for already or it is the next in their
+// order; false, with nothing changed, where the table must search
+// (PlainRead). Begins the element's reading without a table where none
+// is kept, no child's length was mended and the element is sound.
+bool PlainSearch(const byte* element, std::uint32_t tag, const byte*& part)
+{
+    if (g_children.live && g_children.Of(element)) return false;
+    PlainRead* p = g_children.PlainOf(element);
+    if (!p) {
+        const std::uint32_t id = TagGetId(element), length = TagGetLength(element);
+        if (!g_children.ownLengths.Empty() || !TagIsContainer(id) || std::int32_t(length) <= 16 ||
+            g_children.plainCount == g_children.plain.size())
+            return false;
+        std::uint32_t end = TagHeaderSize, count = 0;
+        // A record's own children are its readers' to salvage; any other
+        // element holding a child of its own tag is damaged (CheckWhole).
+        const bool ownTagDamages = id != Tag::RECORD;
+        while (end + TagHeaderSize <= length) {
+            const std::uint32_t size = TagGetLength(element + end);
+            if (size < std::uint32_t(TagHeaderSize) || size > length - end || count + 1 == kMostChildren ||
+                (ownTagDamages && TagGetId(element + end) == id))
+                return false;
+            ++count;
+            end += size;
+        }
+        if (std::any_of(element + end, element + length, [](byte b) { return b != 0; })) return false;
+        p = &g_children.plain[g_children.plainCount++];
+        *p = {element, length, count, 0};
+    }
+    std::uint32_t at = TagHeaderSize;
+    for (std::uint32_t i = 0; i < p->count && i <= p->taken; ++i) {
+        const std::uint32_t size = TagGetLength(element + at);
+        if (size < std::uint32_t(TagHeaderSize) || size > p->length - at) return false;
+        if (TagGetId(element + at) == tag) {
+            if (i == p->taken) ++p->taken;
+            part = element + at;
+            return true;
+        }
+        at += size;
+    }
+    return false;
 }
 
 // Notes that the reader asked the table's element for the tag and found
@@ -750,6 +857,13 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told)
     // its part is checked a whole child all the same.
     bool searched = false;
     ChildTable* table = nullptr;
+    if (g_current && PlainSearch(element, tag, part)) {
+        // What the search through the table does besides: the element is
+        // checked whole once; the part found is noted.
+        if (TagGetId(element) != Tag::RECORD && !g_checked.Counted(element)) g_checked.Add(element);
+        if (TagIsContainer(tag)) g_foundIn.Add(part, element);
+        return part;
+    }
     if (g_current) {
         table = &ChildrenOf(element);
         // Children that run past the element's stated end: its length may
@@ -1058,7 +1172,7 @@ void TakeChild(const byte* element, const byte* child)
 
 void MarkDamagedChild(const byte* element, const byte* child)
 {
-    ChildTable* t = g_current && element ? g_children.Of(element) : nullptr;
+    ChildTable* t = g_current && element ? KeptTable(element) : nullptr;
     for (std::size_t i = 0; t && i < t->count; ++i)
         if (t->children[i] == child) t->damaged |= std::uint64_t(1) << i;
 }
@@ -1085,6 +1199,17 @@ bool IsItemWithin(const byte* child)
 bool TellItemsWithin(const byte* element, ChildTable& t)
 {
     int items = 0;
+    // A complete table walked by the stated lengths holds the children the
+    // walk below meets: every item's account goes through here.
+    if (t.complete && t.count < t.children.size() && g_children.ownLengths.Empty()) {
+        for (std::size_t i = 0; i < t.count; ++i)
+            if (IsItemWithin(t.children[i])) {
+                t.taken |= std::uint64_t(1) << i;
+                ++items;
+            }
+        ReportLostItems(items);
+        return false;
+    }
     std::size_t index = 0;
     bool pastTableAreItems = true;
     const byte* last = nullptr;
@@ -1110,7 +1235,19 @@ bool TellItemsWithin(const byte* element, ChildTable& t)
 void AccountForChildren(const byte* element)
 {
     if (!g_current || !element) return;
-    ChildTable* table = g_children.Of(element);
+    // Read without a table, every child taken in its place: nothing to
+    // tell, unless an item lies among them.
+    if (PlainRead* p = g_children.PlainOf(element); p && p->taken == p->count) {
+        bool item = false;
+        if (TagGetId(element) == Tag::RECORD)
+            for (std::uint32_t i = 0, at = TagHeaderSize; i < p->count && !item; ++i, at += TagGetLength(element + at))
+                item = IsItemWithin(element + at);
+        if (!item) {
+            g_children.DropPlain(p);
+            return;
+        }
+    }
+    ChildTable* table = KeptTable(element);
     if (!table) return;
     const bool itemsPastTable = TagGetId(element) == Tag::RECORD && TellItemsWithin(element, *table);
     if (itemsPastTable) table->complete = true;
@@ -1133,7 +1270,7 @@ void AccountForChildren(const byte* element)
         if (untaken || missed || !inOrder) TellChildrenNotTaken(element, *table);
         if (missed) TellSwallowed(*table);
     }
-    table->element = nullptr;
+    g_children.Drop(*table);
 }
 
 void StartElementRead()

@@ -1,0 +1,41 @@
+// One quiet load of a project file, for counting its instructions with
+// callgrind (counts stay steady on a busy machine, where times do not):
+//   bench_load_count --write whole|to-end|claims <count> <file>
+//       writes a project of <count> short text items whose lengths are
+//       whole, all run to the end of the file, or claim 1 MiB each
+//   bench_load_count <file>
+//       loads it once
+// Only the load is worth counting:
+//   valgrind --tool=callgrind --toggle-collect='VProjectDocument::Load*'
+//       bench_load_count <file>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench/LoadMeasure.h"
+#include "core/project/ProjectDocument.h"
+#include "platform/base/Files.h"
+
+int main(int argc, char** argv)
+{
+    using LoadMeasure::ItemLengths;
+    if (argc == 5 && std::strcmp(argv[1], "--write") == 0) {
+        const std::string shape = argv[2];
+        const int count = std::atoi(argv[3]);
+        if (count <= 0 || (shape != "whole" && shape != "to-end" && shape != "claims")) return 2;
+        const ItemLengths lengths = shape == "whole"    ? ItemLengths::Whole
+                                    : shape == "to-end" ? ItemLengths::ToTheEnd
+                                                        : ItemLengths::MebibyteClaims;
+        return WriteFileReplacing(argv[4], LoadMeasure::ManyItemsBytes(lengths, count)) ? 0 : 1;
+    }
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s [--write whole|to-end|claims <count>] <file>\n", argv[0]);
+        return 2;
+    }
+    LoadMeasure::QuietLoads quiet{argv[1]};
+    VProjectDocument document;
+    const VProjectLoadResult result = document.Load(argv[1], false);
+    std::printf("%s: %d items\n", result.Ok ? "loaded" : "not loaded", document.Totals().ItemCount);
+    return result.Ok ? 0 : 1;
+}
