@@ -300,6 +300,17 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
         // cascade shrinks its windows: the room is used up, and it may lie
         // over a title bar.
         const bool roomUsedUp = frame.bottomRight() == roomEnd;
+        // A room that holds no second cascade step is used up by one
+        // window: another goes to the area's place that the windows over it
+        // (tool windows first, then title bars) cover least, and may lie
+        // under them or over a title bar.
+        const int titleStep = made->widget() ? made->widget()->y() : 24;
+        const bool roomHoldsACascade = projectRoom.width() >= frame.width() + titleStep &&
+                                       projectRoom.height() >= frame.height() + titleStep;
+        const QRect roomOnScreen(viewport->mapToGlobal(projectRoom.topLeft()), projectRoom.size());
+        const bool roomFull = !roomHoldsACascade && std::any_of(all.begin(), all.end(), [&](const QMdiSubWindow* o) {
+            return o != made && o->isVisible() && !o->isMinimized() && ScreenFrame(o).intersects(roomOnScreen);
+        });
         for (std::size_t k = 0; k < m; ++k) {
             QMdiSubWindow* other = all[k];
             if (!other->isVisible() || other->isMinimized() || !cascaded_.count(other)) continue;
@@ -307,20 +318,10 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
             Expect(o.topLeft() != frame.topLeft(), name, "at the place of " + other->windowTitle().toStdString());
             // The start of its title bar: its icon and the first words.
             const QRect title(o.left(), o.top(), std::min(o.width(), 160), other->widget() ? other->widget()->y() : 24);
-            Expect(roomUsedUp || !frame.intersects(title), name,
+            Expect(roomUsedUp || roomFull || !frame.intersects(title), name,
                    Text(frame) + " over the title bar of " + other->windowTitle().toStdString() + " " + Text(o));
         }
-        // A room that holds no second cascade step is used up by one
-        // window: another goes to the area's place that the windows over it
-        // cover least, and may lie under them.
-        const int titleStep = made->widget() ? made->widget()->y() : 24;
-        const bool roomHoldsACascade = projectRoom.width() >= frame.width() + titleStep &&
-                                       projectRoom.height() >= frame.height() + titleStep;
-        const QRect roomOnScreen(viewport->mapToGlobal(projectRoom.topLeft()), projectRoom.size());
-        const bool roomTaken = std::any_of(all.begin(), all.end(), [&](const QMdiSubWindow* o) {
-            return o != made && o->isVisible() && !o->isMinimized() && ScreenFrame(o).intersects(roomOnScreen);
-        });
-        if (roomBeside && (roomHoldsACascade || !roomTaken))
+        if (roomBeside && !roomFull)
             for (const QWidget* c : covers)
                 Expect(!frame.intersects(FrameGeometry(c)), name,
                        Text(frame) + " under " + c->windowTitle().toStdString());
