@@ -159,12 +159,6 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
     return record;
 }
 
-// An item's first bytes: a RECORD whose first child is its RECORDINFO,
-// either with a length that fits the `left` bytes from its start to the
-// end of the file, or, whatever the lengths of the item and its info say,
-// with the info beginning whole as the writer begins every one (its kind,
-// one that is stored, and its level). The `n` bytes of `head` are those at
-// hand, at most kItemHead.
 // The `count` bytes at `at` in the stream; false when they are not there.
 bool ReadAt(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count)
 {
@@ -185,6 +179,12 @@ bool InfoBeginsWhole(const byte* info)
            TagGetId(level) == Tag::RI_LEVEL && TagGetLength(level) == 12;
 }
 
+// An item's first bytes: a RECORD whose first child is its RECORDINFO,
+// either with a length that fits the `left` bytes from its start to the
+// end of the file, or, whatever the lengths of the item and its info say,
+// with the info beginning whole as the writer begins every one (its kind,
+// one that is stored, and its level). The `n` bytes of `head` are those at
+// hand, at most kItemHead.
 bool IsItemHeader(const byte* head, int n, std::int64_t left)
 {
     if (n < kItemProbe || left < kItemProbe || TagGetId(head) != Tag::RECORD ||
