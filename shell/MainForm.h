@@ -309,12 +309,33 @@ private:
     TRect planArea_;
     bool planQueued_ = false;
     bool placementQueued_ = false;
-    // Where the program last put each tool window's top-left: one found
+    // Where the program put each tool window's top-left: one found
     // elsewhere was moved by the user, and stays over the main window's
     // bars when he left it there.
-    std::map<const TForm*, TPoint> programPlaces_;
+    struct ProgramPlaces {
+        // The places asked for, the latest last. The window manager answers
+        // moves late and out of their order, so a window may pass through
+        // earlier ones on its way to the latest (see StalePlace).
+        std::vector<TPoint> asked;
+        // Answers at an earlier place since the window was last at the
+        // latest: a manager that refuses a place would answer for ever.
+        int lateAnswers = 0;
+        // Back from its maximised state to where the manager keeps its
+        // normal place: no place of the user's until the program places it
+        // or the rule has seen it at its normal size. The manager tells the
+        // state before the size: until then the window is still restoring.
+        bool restored = false;
+        QSize maximisedSize;
+    };
+    std::map<const TForm*, ProgramPlaces> programPlaces_;
     void PlaceToolWindow(TForm* w, const TRect& r);
+    void NoteProgramPlace(const TForm* w, const TPoint& at);
     bool MovedByUser(const TForm* w) const;
+    std::optional<TRect> StalePlace(const TForm* w) const;
+    bool Restoring(const TForm* w) const;
+    // Notes what the window manager did to a tool window on its own
+    // account: true where the placement rule should look at it again.
+    bool FollowWindowManager(const TForm* w, const QEvent* e);
     // The tool windows, the camera window and the screens' work areas
     // report their changes to KeepWindowsPlaced from the first showing on.
     void WatchPlacement();

@@ -197,7 +197,7 @@ void TMainForm::LoadWindowLayout()
             const TRect now = window->BoundsRect();
             const TRect placed = PlacedBounds(p.Left, p.Top, now.Width(), now.Height());
             window->move(placed.left, placed.top);
-            programPlaces_[window] = TPoint(window->BoundsRect().left, window->BoundsRect().top);
+            NoteProgramPlace(window, TPoint(window->BoundsRect().left, window->BoundsRect().top));
         }
     }
     PlanToolWindows(planned, {});

@@ -7,8 +7,10 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "analysis/ToolForm.h"
@@ -397,14 +399,16 @@ void TMainForm::QueuePlan()
 bool TMainForm::eventFilter(QObject* watched, QEvent* e)
 {
     const QEvent::Type type = e->type();
+    const bool managerMoved = dynamic_cast<TForm*>(watched) && FollowWindowManager(static_cast<TForm*>(watched), e);
     // A window shown, grown or back from its icon may lie over another or
     // past the work area's edge; one the window manager moved (its own
     // placement at mapping, a late answer to an earlier move, a frame put
     // back around the main window as it leaves its maximised state) past
-    // that edge too.
+    // that edge too, or anywhere on its own account (see
+    // FollowWindowManager).
     if (auto* form = dynamic_cast<TForm*>(watched);
         form && (type == QEvent::Show || type == QEvent::Resize || type == QEvent::WindowStateChange ||
-                 (type == QEvent::Move && form->isVisible() && !InWorkArea(form->BoundsRect())))) {
+                 (type == QEvent::Move && form->isVisible() && (!InWorkArea(form->BoundsRect()) || managerMoved)))) {
         // Its exposure, once mapped, brings the rule back (see KeepWindowsPlaced).
         if (QWindow* handle = form->windowHandle(); handle && type == QEvent::Show) handle->installEventFilter(this);
         QueuePlacement();
@@ -490,12 +494,15 @@ void TMainForm::KeepWindowsPlaced()
     // manager is still mapping has no place of its own yet (it passes
     // through the screen's corner on the way), so it waits for its
     // exposure, which brings the rule back. One the user maximised keeps
-    // the manager's place, as the other windows do.
+    // the manager's place, as the other windows do, and one leaving that
+    // state waits for its normal size, which brings the rule back. One at a
+    // place the program asked for before the latest is on its way to the
+    // latest.
     std::vector<TRect> now(ToolCount + 1);
     for (int entry = 1; entry <= ToolCount; ++entry)
-        if (TForm* w = WindowRegistry.LayoutWindow(entry);
-            Seen(w) && !w->isMaximized() && !w->isFullScreen() && w->windowHandle()->isExposed())
-            now[std::size_t(entry)] = w->BoundsRect();
+        if (TForm* w = WindowRegistry.LayoutWindow(entry); Seen(w) && !w->isMaximized() && !w->isFullScreen() &&
+                                                           w->windowHandle()->isExposed() && !Restoring(w))
+            now[std::size_t(entry)] = StalePlace(w).value_or(w->BoundsRect());
     const std::vector<TRect> bars = MainBars(area);
     std::vector<bool> byUser(ToolCount + 1);
     for (int entry = 1; entry <= ToolCount; ++entry)
@@ -511,16 +518,79 @@ void TMainForm::KeepWindowsPlaced()
         layouts.push_back(arranged);
     }
     const std::vector<TRect> places = LeastCovering(layouts, bars, byUser);
-    for (int entry = 1; entry <= ToolCount; ++entry)
-        if (TForm* w = WindowRegistry.LayoutWindow(entry); w && !places[std::size_t(entry)].IsEmpty() &&
-                                                            places[std::size_t(entry)] != w->BoundsRect())
-            PlaceToolWindow(w, places[std::size_t(entry)]);
+    for (int entry = 1; entry <= ToolCount; ++entry) {
+        TForm* w = WindowRegistry.LayoutWindow(entry);
+        const TRect& r = places[std::size_t(entry)];
+        if (!w || r.IsEmpty()) continue;
+        // One still on its way elsewhere is placed again even where it seems
+        // to be: the answer in flight would take it away.
+        const auto placed = programPlaces_.find(w);
+        const bool aimedElsewhere = placed != programPlaces_.end() && !placed->second.asked.empty() &&
+                                    placed->second.asked.back() != TPoint(r.left, r.top);
+        if (r != w->BoundsRect() || aimedElsewhere) PlaceToolWindow(w, r);
+        // Kept where the manager restored it: a move from there on is the
+        // user's.
+        if (placed != programPlaces_.end() && placed->second.restored && Seen(w) &&
+            w->size() != placed->second.maximisedSize)
+            placed->second.restored = false;
+    }
 }
 
 void TMainForm::PlaceToolWindow(TForm* w, const TRect& r)
 {
     w->SetBounds(r);
-    programPlaces_[w] = TPoint(r.left, r.top);
+    NoteProgramPlace(w, TPoint(r.left, r.top));
+    programPlaces_[w].restored = false;
+}
+
+namespace {
+
+// The places the program asked for that the window manager may still
+// answer with: a few moves' worth.
+constexpr std::size_t kPlacesInFlight = 8;
+// Late answers followed before a window's place is taken as the manager's.
+constexpr int kLateAnswers = 4;
+
+bool Maximised(Qt::WindowStates s) { return s & (Qt::WindowMaximized | Qt::WindowFullScreen); }
+
+}  // namespace
+
+void TMainForm::NoteProgramPlace(const TForm* w, const TPoint& at)
+{
+    std::vector<TPoint>& asked = programPlaces_[w].asked;
+    if (!asked.empty() && asked.back() == at) return;
+    asked.push_back(at);
+    if (asked.size() > kPlacesInFlight) asked.erase(asked.begin());
+}
+
+bool TMainForm::FollowWindowManager(const TForm* w, const QEvent* e)
+{
+    const auto placed = programPlaces_.find(w);
+    if (placed == programPlaces_.end()) return false;
+    ProgramPlaces& p = placed->second;
+    const TRect now = w->BoundsRect();
+    const TPoint where(now.left, now.top);
+    if (e->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<const QWindowStateChangeEvent*>(e);
+        if (Maximised(change->oldState()) && !Maximised(w->windowState()) && !w->isMinimized()) {
+            p.restored = true;
+            NoteProgramPlace(w, where);
+        }
+    } else if (e->type() == QEvent::Resize && Maximised(w->windowState())) {
+        p.maximisedSize = w->size();
+    } else if (e->type() == QEvent::Move || e->type() == QEvent::Resize) {
+        if (p.restored && !Maximised(w->windowState())) {
+            NoteProgramPlace(w, where);
+            return w->isVisible();
+        }
+        if (!p.asked.empty() && where == p.asked.back()) {
+            p.lateAnswers = 0;
+        } else if (e->type() == QEvent::Move && StalePlace(w)) {
+            ++p.lateAnswers;
+            return StalePlace(w).has_value();
+        }
+    }
+    return false;
 }
 
 bool TMainForm::MovedByUser(const TForm* w) const
@@ -529,18 +599,43 @@ bool TMainForm::MovedByUser(const TForm* w) const
     // placed is where it first showed.
     if (!w || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed()) return false;
     const auto placed = programPlaces_.find(w);
-    if (placed == programPlaces_.end()) return false;
+    if (placed == programPlaces_.end() || placed->second.asked.empty() || placed->second.restored) return false;
+    const std::vector<TPoint>& asked = placed->second.asked;
     const TRect now = w->BoundsRect();
+    const TPoint where(now.left, now.top);
+    // A window partly off the work area was put there by the window manager
+    // as the screen shrank (or is pulled back inside anyway): its place is
+    // the program's to choose.
+    if (!InWorkArea(now)) return false;
     // Shown again on a smaller work area than the one it was placed on, the
     // window was pulled inside it from the program's place by its showing
     // (TForm's show path clamps it to the main window's screen): that is
     // still the program's place.
     const QRect work = screen()->availableGeometry();
-    const TPoint at = placed->second;
+    const TPoint at = asked.back();
     const TRect pulled = IntoArea(TRect(at.x, at.y, at.x + now.Width(), at.y + now.Height()),
                                   TRect(work.left(), work.top(), work.right() + 1, work.bottom() + 1));
-    const TPoint where(now.left, now.top);
-    return where != at && where != TPoint(pulled.left, pulled.top);
+    if (where == TPoint(pulled.left, pulled.top)) return false;
+    return std::find(asked.begin(), asked.end(), where) == asked.end();
+}
+
+bool TMainForm::Restoring(const TForm* w) const
+{
+    const auto placed = programPlaces_.find(w);
+    return placed != programPlaces_.end() && placed->second.restored && w->size() == placed->second.maximisedSize;
+}
+
+std::optional<TRect> TMainForm::StalePlace(const TForm* w) const
+{
+    const auto placed = programPlaces_.find(w);
+    if (!w || placed == programPlaces_.end() || placed->second.asked.empty()) return std::nullopt;
+    const ProgramPlaces& p = placed->second;
+    const TRect now = w->BoundsRect();
+    const TPoint where(now.left, now.top), aim = p.asked.back();
+    if (where == aim || p.lateAnswers > kLateAnswers ||
+        std::find(p.asked.begin(), p.asked.end(), where) == p.asked.end())
+        return std::nullopt;
+    return TRect(aim.x, aim.y, aim.x + now.Width(), aim.y + now.Height());
 }
 
 void TMainForm::ViewArangeWindowsItemClick()

@@ -190,6 +190,47 @@ TEST_F(ShellTest, ToolWindowMovedPastTheWorkAreaComesBackInside)
     })) << "left at " << FotoPreviewForm->BoundsRect().left << "," << FotoPreviewForm->BoundsRect().top;
 }
 
+// The window manager answers the program's moves late and out of order: a
+// tool window the program placed twice may first come back to the earlier
+// place. That is no move of the user's, and the window goes on to the later
+// place (a place the program never asked for is the user's: see
+// ToolWindowsKeepOffTheMainWindowsBarsOnEveryRoad).
+TEST_F(ShellTest, ALateAnswerToAnEarlierMoveIsNoUserMove)
+{
+    services.Screen = TPoint(1024, 768);
+    Start(12);
+    QAction* arrange = MainForm->MenuItem("ViewArangeWindowsItem");
+    arrange->trigger();
+    Pump(50);
+    std::vector<TRect> first;
+    for (int entry = 1; entry <= 7; ++entry) first.push_back(WindowRegistry.LayoutWindow(entry)->BoundsRect());
+    services.Screen = TPoint(1280, 800);
+    arrange->trigger();
+    Pump(50);
+    auto overlap = [](const TRect& a, const TRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    const TRect bars(0, 0, 1280, MainBarsBottom(MainForm));
+    // Clear of the other windows' later places and of the menus.
+    auto clear = [&](int entry, const TRect& r) {
+        for (int other = 1; other <= 7; ++other)
+            if (other != entry && overlap(r, WindowRegistry.LayoutWindow(other)->BoundsRect())) return false;
+        return !overlap(r, bars);
+    };
+    int moved = 0;
+    for (int entry = 1; entry <= 7; ++entry) {
+        TForm* tool = WindowRegistry.LayoutWindow(entry);
+        const TRect earlier = first[std::size_t(entry - 1)], later = tool->BoundsRect();
+        if (earlier == later || !clear(entry, earlier)) continue;
+        ++moved;
+        SCOPED_TRACE(tool->Caption());
+        tool->SetBounds(earlier);
+        Pump(50);
+        EXPECT_EQ(tool->BoundsRect(), later) << "left at " << tool->BoundsRect().left << "," << tool->BoundsRect().top;
+    }
+    EXPECT_GT(moved, 0);
+}
+
 // The main window minimised from outside (a task bar, the window manager's
 // key) while a tool window is active: the program goes away whole and comes
 // back with every tool window shown, a maximised one still maximised, each
@@ -436,7 +477,8 @@ TEST_F(ToolWindowLanguageTest, ToolWindowsKeepOffTheMainWindowsBarsOnEveryRoad)
 }
 
 // Back in English after the long language, every tool window has the size
-// it had before at once: the sizeable photo window too, showing a photo.
+// it had before at once: the sizeable photo window too, showing a photo,
+// also where Arrange placed the windows in the long language.
 TEST_F(ToolWindowLanguageTest, EveryToolWindowTakesItsEnglishSizeBackAtOnce)
 {
     services.Screen = TPoint(1600, 1000);
@@ -446,12 +488,20 @@ TEST_F(ToolWindowLanguageTest, EveryToolWindowTakesItsEnglishSizeBackAtOnce)
     Pump(100);
     std::vector<QSize> english;
     for (int entry = 1; entry <= 7; ++entry) english.push_back(WindowRegistry.LayoutWindow(entry)->size());
-    ChooseLanguage(LongLanguage);
-    Pump(100);
-    EXPECT_GT(FotoPreviewForm->width(), english[5].width());
-    ChooseLanguage(0);
-    Pump(100);
-    for (int entry = 1; entry <= 7; ++entry)
-        EXPECT_EQ(WindowRegistry.LayoutWindow(entry)->size(), english[std::size_t(entry - 1)])
-            << WindowRegistry.LayoutWindow(entry)->Caption();
+    // The switch alone, then with Arrange in the long language between.
+    for (const bool arrange : {false, true}) {
+        SCOPED_TRACE(arrange ? "arranged in the long language" : "switched");
+        ChooseLanguage(LongLanguage);
+        Pump(100);
+        EXPECT_GT(FotoPreviewForm->width(), english[5].width());
+        if (arrange) {
+            MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+            Pump(100);
+        }
+        ChooseLanguage(0);
+        Pump(100);
+        for (int entry = 1; entry <= 7; ++entry)
+            EXPECT_EQ(WindowRegistry.LayoutWindow(entry)->size(), english[std::size_t(entry - 1)])
+                << WindowRegistry.LayoutWindow(entry)->Caption();
+    }
 }

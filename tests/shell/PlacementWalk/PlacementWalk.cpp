@@ -21,8 +21,10 @@
 // window's title bar, and clear of the tool windows and the camera window
 // where the area has room beside them. Before the walk, in each test
 // language: the About box (closed with a click on its button), the tool
-// windows after a language switch on 1024 x 768 and six projects made with
-// Ctrl+N beside the tool windows, each kept as a picture.
+// windows after a language switch on 1024 x 768 and after Arrange there,
+// the View menu after the task bar brought back the program minimised with
+// Photo active, and six projects made with Ctrl+N beside the tool windows,
+// each kept as a picture.
 // usage: quirn_placement_walk <out folder> <user folder> <source folder> <program> [<steps> [<seed>]]
 #include <QAction>
 #include <QApplication>
@@ -78,6 +80,7 @@ const char* const kLanguages[] = {"English", "Long", "Pseudo"};
 const QSize kScreens[] = {{1024, 768}, {1280, 800}, {1600, 1000}, {1920, 1080}};
 // Layout entries of the windows whose contents no tool window may cover.
 constexpr int kImageView = 3, kMeasure = 5;
+constexpr int kPhoto = 6;
 
 bool Seen(const QWidget* w)
 {
@@ -194,6 +197,7 @@ private:
     void MinimiseFromOutside(TForm* tool, bool maximised, bool fromTool);
     void CheckCascadeTitles();
     void About(const std::string& picture);
+    void ViewMenu(const std::string& picture);
 
     std::string out_, folder_, program_;
     WorkAreaDock& dock_;
@@ -533,6 +537,23 @@ void Walk::About(const std::string& picture)
     MainForm->HelpAboutItem->trigger();
 }
 
+// The View menu opened by a click on its title in the menu bar: a picture
+// of the screen with it, every tool window's item ticked; closed with Esc.
+void Walk::ViewMenu(const std::string& picture)
+{
+    QMenu* view = MainForm->MenuItem("ViewItem")->menu();
+    const QRect title = MainForm->MainMenu->actionGeometry(MainForm->MenuItem("ViewItem"));
+    Check(Shot::ClickScreen(MainForm->MainMenu->mapToGlobal(title.center())) &&
+              WaitUntil([view] { return view->isVisible() && view->windowHandle()->isExposed(); }),
+          "the View menu opens at a click on its title");
+    Settle();
+    Check(Shot::GrabScreen(picture, MainForm->screen()->availableGeometry()), "picture saved: " + picture);
+    for (QAction* item : view->actions())
+        if (item->isCheckable()) Check(item->isChecked(), item->text().toStdString() + " ticked in the View menu");
+    QTest::keyClick(view, Qt::Key_Escape);
+    WaitUntil([view] { return !view->isVisible(); });
+}
+
 void Walk::Scenes()
 {
     for (int language : {1, 2}) {
@@ -554,6 +575,13 @@ void Walk::Scenes()
         Step("language " + name, [this, language] { ChooseLanguage(language); });
         Check(tool->isMaximized(), name + ": a maximised tool window stays maximised");
         Step(tool->Caption() + " restored", [tool] { tool->showNormal(); });
+        Step("View > Arrange tool windows", [] { MainForm->MenuItem("ViewArangeWindowsItem")->trigger(); });
+        const std::string arranged = out_ + "quirn-placement-arranged-" + name + "-1024x768.png";
+        Check(Shot::GrabScreen(arranged, QRect(0, 0, 1024, 768)), "picture saved: " + arranged);
+        TForm* photo = WindowRegistry.LayoutWindow(kPhoto);
+        Step(photo->Caption() + " active, the task bar brings it back",
+             [this, photo] { MinimiseFromOutside(photo, false, false); });
+        ViewMenu(out_ + "quirn-placement-view-menu-" + name + "-1024x768.png");
         Step("screen 1280x800", [this] { SetScreen(1); });
         Step("Ctrl+N six times", [this] { NewProjects(6, MainForm); });
         const std::string six = out_ + "quirn-placement-six-projects-" + name + "-1280x800.png";
