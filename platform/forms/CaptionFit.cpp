@@ -205,10 +205,24 @@ Fit FitChildren(QWidget& panel)
 
 }  // namespace
 
+namespace {
+
+// A window whose layout widened it past the width its last fit began with,
+// for texts of this language, to the least width it takes.
+bool GrownByLayout(const QWidget& window)
+{
+    const QVariant start = window.property(kStartWidth);
+    return window.layout() && !window.property(kFittedWidth).isValid() && start.isValid() &&
+           start.toInt() < window.width() && window.width() == window.minimumWidth();
+}
+
+}  // namespace
+
 int CaptionGrowth(const QWidget& window)
 {
     const QVariant fitted = window.property(kFittedWidth);
-    return fitted.isValid() ? std::max(0, fitted.toInt() - window.property(kPlannedWidths).toSize().height()) : 0;
+    if (fitted.isValid()) return std::max(0, fitted.toInt() - window.property(kPlannedWidths).toSize().height());
+    return GrownByLayout(window) ? window.width() - window.property(kStartWidth).toInt() : 0;
 }
 
 int CaptionShortfall(const QWidget& control)
@@ -229,8 +243,7 @@ void FitCaptions(QWidget& window)
     // window set later in that language (a photo's size), left it at the
     // least width that layout asked: the width the fit began with comes back.
     const QVariant start = window.property(kStartWidth);
-    const bool grownByLayout = window.layout() && !window.property(kFittedWidth).isValid() && start.isValid() &&
-                               start.toInt() < window.width() && window.width() == window.minimumWidth();
+    const bool grownByLayout = GrownByLayout(window);
     Unfit(window);
     UnfitMinimum(window);
     // The window's widths as planned go back, also when a layout or a
@@ -252,7 +265,9 @@ void FitCaptions(QWidget& window)
         window.resize(start.toInt(), window.height());
     }
     window.setProperty(kFittedWidth, QVariant());
-    window.setProperty(kStartWidth, window.width());
+    // Where this language's texts still hold the window wider (a fit again
+    // in the language that grew it), the width to come back to stays.
+    window.setProperty(kStartWidth, grownByLayout ? std::min(window.width(), start.toInt()) : window.width());
     const int plannedWidth = window.width();
     const bool fixed = window.minimumWidth() == window.maximumWidth();
     int width = plannedWidth + FitChildren(window).grow, layoutNeed = 0;

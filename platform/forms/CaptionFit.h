@@ -20,7 +20,8 @@ class QWidget;
 // widened it since (a text set later in that language).
 void FitCaptions(QWidget& window);
 
-// How much wider the last fit made the window; 0 when it did not grow it.
+// How much wider the last fit, or the window's layout after it for this
+// language's texts, made the window; 0 when neither grew it.
 // A width stored for the next start leaves it out, and one restored adds
 // it, so a start in either language gives the width planned for it.
 int CaptionGrowth(const QWidget& window);

@@ -22,6 +22,7 @@
 #include "platform/forms/StatusBar.h"
 #include "tests/shell/LanguagesFixture.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/CaptionCheck.h"
 #include "tests/support/EventLoop.h"
 
 TEST_F(ShellTest, VoiceMemoPanelFollowsTheActiveWindowAndTheGlobalTimer)
@@ -488,14 +489,25 @@ TEST_F(ToolWindowLanguageTest, EveryToolWindowTakesItsEnglishSizeBackAtOnce)
     Pump(100);
     std::vector<QSize> english;
     for (int entry = 1; entry <= 7; ++entry) english.push_back(WindowRegistry.LayoutWindow(entry)->size());
-    // The switch alone, then with Arrange in the long language between.
-    for (const bool arrange : {false, true}) {
-        SCOPED_TRACE(arrange ? "arranged in the long language" : "switched");
+    // The switch alone, then with Arrange in the long language between, then
+    // with a start with the places saved in it.
+    for (const std::string road : {"switched", "arranged in the long language", "started in the long language"}) {
+        SCOPED_TRACE(road);
         ChooseLanguage(LongLanguage);
         Pump(100);
-        EXPECT_GT(FotoPreviewForm->width(), english[5].width());
-        if (arrange) {
+        if (road == "switched") EXPECT_GT(FotoPreviewForm->width(), english[5].width());
+        for (int entry = 1; entry <= 7; ++entry)
+            for (const std::string& line : CaptionCheck::CutCaptions(*WindowRegistry.LayoutWindow(entry)))
+                ADD_FAILURE() << WindowRegistry.LayoutWindow(entry)->Caption() << ": " << line;
+        if (road != "switched") {
             MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+            Pump(100);
+        }
+        if (road == "started in the long language") {
+            MainForm->SaveWindowLayout();
+            for (int entry = 1; entry <= 7; ++entry) WindowRegistry.LayoutWindow(entry)->Hide();
+            MainForm->LoadWindowLayout();
+            MainForm->ApplyLanguage();
             Pump(100);
         }
         ChooseLanguage(0);
