@@ -565,29 +565,32 @@ void TMainForm::NoteProgramPlace(const TForm* w, const TPoint& at)
 
 bool TMainForm::FollowWindowManager(const TForm* w, const QEvent* e)
 {
+    // Every event of the watched windows passes here, paints too.
+    const QEvent::Type type = e->type();
+    if (type != QEvent::WindowStateChange && type != QEvent::Move && type != QEvent::Resize) return false;
     const auto placed = programPlaces_.find(w);
     if (placed == programPlaces_.end()) return false;
     ProgramPlaces& p = placed->second;
     const TRect now = w->BoundsRect();
     const TPoint where(now.left, now.top);
-    if (e->type() == QEvent::WindowStateChange) {
+    if (type == QEvent::WindowStateChange) {
         const auto* change = static_cast<const QWindowStateChangeEvent*>(e);
         if (Maximised(change->oldState()) && !Maximised(w->windowState()) && !w->isMinimized()) {
             p.restored = true;
             NoteProgramPlace(w, where);
         }
-    } else if (e->type() == QEvent::Resize && Maximised(w->windowState())) {
+    } else if (type == QEvent::Resize && Maximised(w->windowState())) {
         p.maximisedSize = w->size();
-    } else if (e->type() == QEvent::Move || e->type() == QEvent::Resize) {
+    } else {
         if (p.restored && !Maximised(w->windowState())) {
             NoteProgramPlace(w, where);
             return w->isVisible();
         }
         if (!p.asked.empty() && where == p.asked.back()) {
             p.lateAnswers = 0;
-        } else if (e->type() == QEvent::Move && StalePlace(w)) {
-            ++p.lateAnswers;
-            return StalePlace(w).has_value();
+        } else if (type == QEvent::Move && StalePlace(w)) {
+            // Looked at again while late answers are followed (StalePlace).
+            return ++p.lateAnswers <= kLateAnswers;
         }
     }
     return false;
