@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "core/project/CameraFile.h"
+#include "core/project/ItemDisposal.h"
 #include "core/project/ProjectDocument.h"
 #include "core/records/FileLinkRecord.h"
 #include "core/records/QuirnRecord.h"
@@ -790,4 +791,17 @@ TEST_F(ProjectDocumentTest, TreeOperationsKeepOneOrderAndRefuseLoops)
     EXPECT_EQ(document.Find(removed), nullptr);
     document.Clear();
     EXPECT_TRUE(document.Empty());
+
+    // Taken out whole, items are freed a given number at a time.
+    VProjectItem* p = document.Insert(nullptr, item("P", rtProject));
+    VProjectItem* g = document.Insert(p, item("G", rtFolder));
+    for (const char* name : {"1", "2", "3"}) document.Insert(g, item(name, rtPlainText));
+    document.Insert(p, item("T", rtPlainText));
+    VItemDisposal disposal;
+    disposal.Take(document.TakeItems());
+    EXPECT_TRUE(document.Empty());
+    EXPECT_EQ(disposal.Free(4), 4);
+    EXPECT_FALSE(disposal.Empty());
+    EXPECT_EQ(disposal.Free(4), 2);
+    EXPECT_TRUE(disposal.Empty());
 }
