@@ -34,9 +34,10 @@ public:
     VFileCensus Take()
     {
         std::int64_t at = census_.From;
-        int steps = 0;
+        // After every element: the callback lets events through by the
+        // work done, and a walk over a long sequence's frames moves far.
         while (size_ - at >= TagHeaderSize) {
-            if (++steps % 256 == 0 && progress_) progress_();
+            if (progress_) progress_();
             at = Step(at);
         }
         return std::move(census_);

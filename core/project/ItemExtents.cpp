@@ -23,7 +23,7 @@ struct ChildrenWalk {
     bool atZeros = false;
 };
 
-ChildrenWalk WalkChildren(TStream* stream, std::int64_t at, std::int64_t end)
+ChildrenWalk WalkChildren(TStream* stream, std::int64_t at, std::int64_t end, const std::function<void()>& progress)
 {
     byte header[TagHeaderSize];
     std::int64_t child = at + TagHeaderSize;
@@ -40,6 +40,7 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t at, std::int64_t end)
             const std::int64_t listEnd = child + length;
             std::int64_t frame = child + TagHeaderSize;
             while (listEnd - frame >= TagHeaderSize) {
+                if (progress) progress();
                 if (!ReadAt(stream, frame, header, TagHeaderSize)) return {frame, false};
                 const std::uint32_t size = TagGetLength(header);
                 if (TagGetId(header) != Tag::FRAME || size < std::uint32_t(TagHeaderSize) ||
@@ -64,9 +65,9 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t at, std::int64_t end)
 // stop at zeros and zeros lie at the stated end too (a zeroed block runs
 // from inside the item over its end and the next head).
 bool EndsWhereStated(TStream* stream, std::int64_t at, std::int64_t stated, std::int64_t size, bool frameFollows,
-                     bool inside)
+                     bool inside, const std::function<void()>& progress)
 {
-    const ChildrenWalk walk = WalkChildren(stream, at, stated);
+    const ChildrenWalk walk = WalkChildren(stream, at, stated, progress);
     if (walk.stop == stated) return frameFollows || inside || !ChildrenGoOnAt(stream, stated);
     byte zeros[TagHeaderSize];
     return walk.atZeros && size - stated >= TagHeaderSize && ReadAt(stream, stated, zeros, TagHeaderSize) &&
@@ -94,7 +95,7 @@ int ListedFrames(TStream* stream, const VByteRange& piece, std::uint32_t frameLe
 
 }  // namespace
 
-VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream)
+VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const std::function<void()>& progress)
 {
     VItemExtents result;
     auto& items = result.Items;
@@ -112,7 +113,7 @@ VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream)
         item.Believed = entry.Length >= std::uint32_t(2 * TagHeaderSize) && stated <= size &&
                         (stated == size || (landing && !landing->Frame) ||
                          EndsWhereStated(stream, entry.At, stated, size, landing && landing->Frame,
-                                         entry.At < statedReach));
+                                         entry.At < statedReach, progress));
         if (entry.Length >= std::uint32_t(2 * TagHeaderSize)) statedReach = std::max(statedReach, std::min(stated, size));
         item.End = item.Believed ? stated : size;
         items.push_back(std::move(item));

@@ -8,6 +8,7 @@
 // left out of its bytes and read as themselves, so frames stay with the
 // thermogram they were written in whatever item lies among them.
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -43,4 +44,5 @@ struct VItemExtents {
     std::vector<std::vector<std::size_t>> GapFrames;
 };
 
-VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream);
+// `progress` is called between the frames its walks pass over.
+VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const std::function<void()>& progress);

@@ -48,16 +48,18 @@ int WrittenFrames(const VFileCensus& census, const VItemExtent& item)
 // it. A container that runs past it is looked into: its own length may be
 // damaged while its children end with the file (its length told, not a
 // cut).
-bool ChildrenRunPastEnd(TStream* stream, std::int64_t at, std::int64_t size, int depth)
+bool ChildrenRunPastEnd(TStream* stream, std::int64_t at, std::int64_t size, int depth,
+                        const std::function<void()>& progress)
 {
     byte header[TagHeaderSize];
     std::int64_t child = at + TagHeaderSize;
     while (size - child >= TagHeaderSize) {
+        if (progress) progress();
         if (!ReadAt(stream, child, header, TagHeaderSize)) return false;
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
         if (id == Tag::RECORD || length < std::uint32_t(TagHeaderSize) || !TagIsKnown(id)) return false;
         if (std::int64_t(length) > size - child)
-            return !TagIsContainer(id) || depth == 0 || ChildrenRunPastEnd(stream, child, size, depth - 1);
+            return !TagIsContainer(id) || depth == 0 || ChildrenRunPastEnd(stream, child, size, depth - 1, progress);
         child += id == Tag::FRAMESLIST ? TagHeaderSize : length;
     }
     // Fewer than 8 bytes after the last part: its padding when zeros, else
@@ -70,18 +72,18 @@ bool ChildrenRunPastEnd(TStream* stream, std::int64_t at, std::int64_t size, int
 // Whether the file ends inside the element of the census entry: a frame
 // whose length runs past the file's end, or an item one of whose parts
 // does (ChildrenRunPastEnd), whatever the item's own length says.
-bool RunsPastEnd(TStream* stream, const VCensusEntry& entry, std::int64_t size)
+bool RunsPastEnd(TStream* stream, const VCensusEntry& entry, std::int64_t size, const std::function<void()>& progress)
 {
     constexpr int kDepth = 4;
     if (entry.Frame) return entry.At + std::int64_t(entry.Length) > size;
-    return ChildrenRunPastEnd(stream, entry.At, size, kDepth);
+    return ChildrenRunPastEnd(stream, entry.At, size, kDepth, progress);
 }
 
 }  // namespace
 
 VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& extents,
                              const std::vector<VKeptExtent>& items, const std::vector<VKeptExtent>& gaps,
-                             TStream* stream, int place)
+                             TStream* stream, int place, const std::function<void()>& progress)
 {
     VLoadAccount account;
     for (std::size_t i = 0; i < extents.Items.size(); ++i) {
@@ -145,7 +147,7 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
     // The last item, or a frame of none after it.
     for (std::size_t e = census.Entries.size(); e-- > 0;)
         if (!census.Entries[e].Frame || e + 1 == census.Entries.size()) {
-            account.Cut = account.Cut || RunsPastEnd(stream, census.Entries[e], census.Size);
+            account.Cut = account.Cut || RunsPastEnd(stream, census.Entries[e], census.Size, progress);
             if (!census.Entries[e].Frame) break;
         }
 

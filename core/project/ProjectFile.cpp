@@ -159,7 +159,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         // census extent gives it; what its first read told is forgotten.
         ForgetSince(beforeDamage);
         const VFileCensus census = TakeFileCensus(&reader, damagedFrom, progress);
-        const VItemExtents extents = FindItemExtents(census, &reader);
+        const VItemExtents extents = FindItemExtents(census, &reader, progress);
         std::vector<VKeptExtent> items(extents.Items.size()), gaps(extents.Gaps.size());
         // What a read put into the project; `told` the frames its readers
         // had counted lost before it.
@@ -192,7 +192,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             ++place;
             keep(ReadItemPieces(&reader, extents.Items[i].Pieces, progress), items[i], named, told);
         }
-        if (!loadStopped_) account = DrawLoadAccount(census, extents, items, gaps, &reader, firstPlace);
+        if (!loadStopped_) account = DrawLoadAccount(census, extents, items, gaps, &reader, firstPlace, progress);
     }
     if (loadStopped_) {
         // Whatever was read is dropped unseen, and nothing is told.
