@@ -17,11 +17,6 @@ const VCensusEntry* VFileCensus::At(std::int64_t at) const
 
 namespace {
 
-bool ReadAt(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count)
-{
-    return stream->Seek(at, soFromBeginning) == at && ReadStreamExactly(stream, dest, count);
-}
-
 class Census {
 public:
     Census(TStream* stream, std::int64_t from, const std::function<void()>& progress)
@@ -61,7 +56,7 @@ private:
             return at + TagHeaderSize;
         }
         byte header[TagHeaderSize];
-        if (!ReadAt(stream_, at, header, TagHeaderSize)) return size_;
+        if (!ReadStreamAt(stream_, at, header, TagHeaderSize)) return size_;
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
         const bool fits = length >= std::uint32_t(TagHeaderSize) && std::int64_t(length) <= size_ - at &&
                           (itemEnd_ == 0 || at >= itemEnd_ || std::int64_t(length) <= itemEnd_ - at);
@@ -87,7 +82,7 @@ private:
     std::uint32_t Length(std::int64_t at)
     {
         byte header[TagHeaderSize];
-        return ReadAt(stream_, at, header, TagHeaderSize) ? TagGetLength(header) : 0;
+        return ReadStreamAt(stream_, at, header, TagHeaderSize) ? TagGetLength(header) : 0;
     }
 
     // Whether a whole head (an item's, a frame's, a part's of a known tag
@@ -108,7 +103,7 @@ private:
     bool OwnPartAt(std::int64_t at)
     {
         byte header[TagHeaderSize];
-        return size_ - at >= TagHeaderSize && ReadAt(stream_, at, header, TagHeaderSize) &&
+        return size_ - at >= TagHeaderSize && ReadStreamAt(stream_, at, header, TagHeaderSize) &&
                TagGetId(header) != Tag::FRAME &&
                (TagGetId(header) & ~TagContainerBit & 0xFFFF0000u) == (Tag::FRAME & ~TagContainerBit & 0xFFFF0000u);
     }
@@ -118,7 +113,7 @@ private:
         if (at == size_) return true;
         if (ItemHeadAt(stream_, at) || FrameHeadAt(stream_, at)) return true;
         byte header[TagHeaderSize];
-        if (size_ - at < TagHeaderSize || !ReadAt(stream_, at, header, TagHeaderSize)) return false;
+        if (size_ - at < TagHeaderSize || !ReadStreamAt(stream_, at, header, TagHeaderSize)) return false;
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
         return id != Tag::RECORD && id != Tag::FRAME && TagIsKnown(id) && !(id == Tag::RECORDINFO && infoTaken) &&
                length >= std::uint32_t(TagHeaderSize) && std::int64_t(length) <= size_ - at;
@@ -133,7 +128,7 @@ private:
     {
         byte bytes[TagHeaderSize];
         const int n = int(std::min<std::int64_t>(size_ - at, TagHeaderSize));
-        if (n <= 0 || !ReadAt(stream_, at, bytes, std::uint32_t(n))) return at;
+        if (n <= 0 || !ReadStreamAt(stream_, at, bytes, std::uint32_t(n))) return at;
         int zeros = 0;
         while (zeros < n && zeros < TagHeaderSize - 1 && bytes[zeros] == 0) ++zeros;
         if (zeros == 0) return at;
@@ -150,7 +145,7 @@ private:
         for (std::int64_t at = from; size_ - at >= TagHeaderSize;) {
             const int n = int(std::min<std::int64_t>(size_ - at, kPiece + kOverlap));
             piece.resize(std::size_t(n));
-            if (!ReadAt(stream_, at, piece.data(), std::uint32_t(n))) return size_;
+            if (!ReadStreamAt(stream_, at, piece.data(), std::uint32_t(n))) return size_;
             const int last = n - kOverlap < 1 ? n - TagHeaderSize + 1 : n - kOverlap + 1;
             for (int i = 0; i < last; ++i) {
                 const byte* p = piece.data() + i;
@@ -174,7 +169,7 @@ private:
         // says; another is looked for in the item's first bytes.
         constexpr std::int64_t kInfoLimit = 16 << 10, kLook = 1 << 10;
         byte header[2 * TagHeaderSize];
-        if (size_ - at < 2 * TagHeaderSize || !ReadAt(stream_, at, header, 2 * TagHeaderSize)) return {};
+        if (size_ - at < 2 * TagHeaderSize || !ReadStreamAt(stream_, at, header, 2 * TagHeaderSize)) return {};
         const std::uint32_t infoLength = TagGetLength(header + TagHeaderSize);
         const std::int64_t want =
             TagGetId(header + TagHeaderSize) == Tag::RECORDINFO && infoLength >= 2 * TagHeaderSize
@@ -182,7 +177,7 @@ private:
                 : kLook;
         const std::int64_t n = std::min(size_ - at, want);
         if (head_.size() < std::size_t(n)) head_.resize(std::size_t(n));
-        if (!ReadAt(stream_, at, head_.data(), std::uint32_t(n))) return {};
+        if (!ReadStreamAt(stream_, at, head_.data(), std::uint32_t(n))) return {};
         const byte* end = head_.data() + n;
         const byte* info = nullptr;
         for (const byte* p = head_.data() + TagHeaderSize; end - p >= TagHeaderSize; ++p)

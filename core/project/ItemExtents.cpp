@@ -9,11 +9,6 @@
 
 namespace {
 
-bool ReadAt(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count)
-{
-    return stream->Seek(at, soFromBeginning) == at && ReadStreamExactly(stream, dest, count);
-}
-
 // Where the children of the item at `at`, walked by their own lengths (a
 // list's frames within the list's), stop short of `end`, or `end` when they
 // fill it up to fewer than 8 bytes of zeros; and whether they stopped at a
@@ -31,7 +26,7 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t at, std::int64_t end, co
         return ChildrenWalk{where, TagGetId(header) == 0 && TagGetLength(header) == 0};
     };
     while (end - child >= TagHeaderSize) {
-        if (!ReadAt(stream, child, header, TagHeaderSize)) return {child, false};
+        if (!ReadStreamAt(stream, child, header, TagHeaderSize)) return {child, false};
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
         if (id == Tag::RECORD || id == Tag::FRAME || length < std::uint32_t(TagHeaderSize) ||
             std::int64_t(length) > end - child)
@@ -41,7 +36,7 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t at, std::int64_t end, co
             std::int64_t frame = child + TagHeaderSize;
             while (listEnd - frame >= TagHeaderSize) {
                 if (progress) progress();
-                if (!ReadAt(stream, frame, header, TagHeaderSize)) return {frame, false};
+                if (!ReadStreamAt(stream, frame, header, TagHeaderSize)) return {frame, false};
                 const std::uint32_t size = TagGetLength(header);
                 if (TagGetId(header) != Tag::FRAME || size < std::uint32_t(TagHeaderSize) ||
                     std::int64_t(size) > listEnd - frame)
@@ -52,7 +47,7 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t at, std::int64_t end, co
         child += length;
     }
     byte padding[TagHeaderSize] = {};
-    const bool padded = child == end || (ReadAt(stream, child, padding, std::uint32_t(end - child)) &&
+    const bool padded = child == end || (ReadStreamAt(stream, child, padding, std::uint32_t(end - child)) &&
                                          std::all_of(padding, padding + (end - child), [](byte b) { return b == 0; }));
     return {padded ? end : child, false};
 }
@@ -70,7 +65,7 @@ bool EndsWhereStated(TStream* stream, std::int64_t at, std::int64_t stated, std:
     const ChildrenWalk walk = WalkChildren(stream, at, stated, progress);
     if (walk.stop == stated) return frameFollows || inside || !ChildrenGoOnAt(stream, stated);
     byte zeros[TagHeaderSize];
-    return walk.atZeros && size - stated >= TagHeaderSize && ReadAt(stream, stated, zeros, TagHeaderSize) &&
+    return walk.atZeros && size - stated >= TagHeaderSize && ReadStreamAt(stream, stated, zeros, TagHeaderSize) &&
            std::all_of(zeros, zeros + TagHeaderSize, [](byte b) { return b == 0; });
 }
 
@@ -83,7 +78,7 @@ int ListedFrames(TStream* stream, const VByteRange& piece, std::uint32_t frameLe
     if (frameLength == 0) return 0;
     byte header[TagHeaderSize];
     for (std::int64_t child = piece.first + TagHeaderSize; piece.second - child >= TagHeaderSize;) {
-        if (!ReadAt(stream, child, header, TagHeaderSize)) return 0;
+        if (!ReadStreamAt(stream, child, header, TagHeaderSize)) return 0;
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
         if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > piece.second - child) return 0;
         if (id == Tag::FRAMESLIST) return int((length - TagHeaderSize + frameLength / 8) / frameLength);

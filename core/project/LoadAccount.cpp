@@ -16,11 +16,6 @@ int VLoadAccount::FramesLost() const
 
 namespace {
 
-bool ReadAt(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count)
-{
-    return stream->Seek(at, soFromBeginning) == at && ReadStreamExactly(stream, dest, count);
-}
-
 // The frames written in an item: those the census found among its own
 // bytes, each stretch between two of them that holds room for more (heads
 // destroyed), and the room its list states, whichever is most.
@@ -55,7 +50,7 @@ bool ChildrenRunPastEnd(TStream* stream, std::int64_t at, std::int64_t size, int
     std::int64_t child = at + TagHeaderSize;
     while (size - child >= TagHeaderSize) {
         if (progress) progress();
-        if (!ReadAt(stream, child, header, TagHeaderSize)) return false;
+        if (!ReadStreamAt(stream, child, header, TagHeaderSize)) return false;
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
         if (id == Tag::RECORD || length < std::uint32_t(TagHeaderSize) || !TagIsKnown(id)) return false;
         if (std::int64_t(length) > size - child)
@@ -65,7 +60,7 @@ bool ChildrenRunPastEnd(TStream* stream, std::int64_t at, std::int64_t size, int
     // Fewer than 8 bytes after the last part: its padding when zeros, else
     // a header cut short.
     byte tail[TagHeaderSize] = {};
-    return child < size && ReadAt(stream, child, tail, std::uint32_t(size - child)) &&
+    return child < size && ReadStreamAt(stream, child, tail, std::uint32_t(size - child)) &&
            !std::all_of(tail, tail + (size - child), [](byte b) { return b == 0; });
 }
 
@@ -113,12 +108,12 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
         byte header[TagHeaderSize] = {};
         const VByteRange& gap = extents.Gaps[g];
         const std::int64_t left = gap.second - gap.first;
-        const bool headed = left >= TagHeaderSize && ReadAt(stream, gap.first, header, TagHeaderSize);
+        const bool headed = left >= TagHeaderSize && ReadStreamAt(stream, gap.first, header, TagHeaderSize);
         // An item's header, or the start of one that the file's end cut.
         byte itemTag[4];
         TagStoreU32(itemTag, Tag::RECORD);
         const bool itemHeader = headed ? TagGetId(header) == Tag::RECORD
-                                       : left > 0 && ReadAt(stream, gap.first, header, std::uint32_t(left)) &&
+                                       : left > 0 && ReadStreamAt(stream, gap.first, header, std::uint32_t(left)) &&
                                              std::equal(header, header + std::min<std::int64_t>(left, 4), itemTag);
         if (kept.Kept) {
             ++account.Mended;
@@ -139,7 +134,7 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
         byte tail[TagHeaderSize] = {};
         if (gap.second == census.Size &&
             ((headed && TagIsKnown(TagGetId(header)) && std::int64_t(TagGetLength(header)) > left) ||
-             (left < TagHeaderSize && ReadAt(stream, gap.first, tail, std::uint32_t(left)) &&
+             (left < TagHeaderSize && ReadStreamAt(stream, gap.first, tail, std::uint32_t(left)) &&
               !std::all_of(tail, tail + left, [](byte b) { return b == 0; }))))
             account.Cut = true;
     }

@@ -159,13 +159,6 @@ std::unique_ptr<VRecord> StreamThermogram(TStream* stream, const byte* header, c
     return record;
 }
 
-// The `count` bytes at `at` in the stream; false when they are not there.
-bool ReadAt(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count)
-{
-    return (stream->Position() == at || stream->Seek(at, soFromBeginning) == at) &&
-           ReadStreamExactly(stream, dest, count);
-}
-
 // Whether the info whose first kInfoHead bytes are at `info` begins as the
 // writer begins every one: its kind, one that is stored, and its level.
 constexpr int kInfoHead = kItemHead - TagHeaderSize;
@@ -226,7 +219,7 @@ bool ExchangedHeadAt(TStream* stream, const byte* head, int n, std::int64_t at, 
     std::int64_t child = at + TagHeaderSize;
     byte info[kInfoHead];
     for (int k = 0; k < kMostPartsBeforeInfo && end - child >= TagHeaderSize; ++k) {
-        if (!ReadAt(stream, child, info, TagHeaderSize)) return false;
+        if (!ReadStreamAt(stream, child, info, TagHeaderSize)) return false;
         const std::uint32_t id = TagGetId(info), length = TagGetLength(info);
         if (!TagIsKnown(id) || id == Tag::RECORD || id == Tag::FRAME || length < std::uint32_t(TagHeaderSize) ||
             std::int64_t(length) > end - child)
@@ -243,7 +236,7 @@ bool ItemAt(TStream* stream, std::int64_t at, std::int64_t size)
 {
     byte head[kItemHead];
     const int n = int(std::min<std::int64_t>(size - at, kItemHead));
-    return n >= kItemProbe && ReadAt(stream, at, head, std::uint32_t(n)) &&
+    return n >= kItemProbe && ReadStreamAt(stream, at, head, std::uint32_t(n)) &&
            (IsItemHeader(head, n, size - at) || ExchangedHeadAt(stream, head, n, at, size));
 }
 
@@ -320,7 +313,7 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t from, std::int64_t state
             walk.atFileEnd = true;
             return walk;
         }
-        if (size - at < TagHeaderSize || !ReadAt(stream, at, header, TagHeaderSize)) return walk;
+        if (size - at < TagHeaderSize || !ReadStreamAt(stream, at, header, TagHeaderSize)) return walk;
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
         if (id == Tag::RECORD) {
             walk.atItem = ItemAt(stream, at, size);
@@ -350,12 +343,12 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t from, std::int64_t state
 std::int64_t SoundEnd(TStream* stream, std::int64_t at, std::int64_t size)
 {
     byte header[TagHeaderSize];
-    if (size - at < TagHeaderSize || !ReadAt(stream, at, header, TagHeaderSize)) return 0;
+    if (size - at < TagHeaderSize || !ReadStreamAt(stream, at, header, TagHeaderSize)) return 0;
     const std::int64_t stated = at + TagGetLength(header);
     if (TagGetLength(header) < std::uint32_t(kItemProbe) || stated > size) return 0;
     std::int64_t child = at + TagHeaderSize;
     while (stated - child >= TagHeaderSize) {
-        if (!ReadAt(stream, child, header, TagHeaderSize) || TagGetId(header) == Tag::RECORD) return 0;
+        if (!ReadStreamAt(stream, child, header, TagHeaderSize) || TagGetId(header) == Tag::RECORD) return 0;
         if (TagGetId(header) == Tag::FRAMESLIST) {
             child += TagHeaderSize;
             continue;
@@ -365,7 +358,7 @@ std::int64_t SoundEnd(TStream* stream, std::int64_t at, std::int64_t size)
         child += length;
     }
     byte padding[TagHeaderSize] = {};
-    return child == stated || (ReadAt(stream, child, padding, std::uint32_t(stated - child)) &&
+    return child == stated || (ReadStreamAt(stream, child, padding, std::uint32_t(stated - child)) &&
                                std::all_of(padding, padding + (stated - child), [](byte b) { return b == 0; }))
                ? stated
                : 0;
@@ -377,7 +370,7 @@ std::int64_t SoundEnd(TStream* stream, std::int64_t at, std::int64_t size)
 bool GoesOnWithChildren(TStream* stream, std::int64_t at, std::int64_t size)
 {
     byte header[TagHeaderSize];
-    if (size - at < TagHeaderSize || !ReadAt(stream, at, header, TagHeaderSize)) return false;
+    if (size - at < TagHeaderSize || !ReadStreamAt(stream, at, header, TagHeaderSize)) return false;
     const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
     return id != Tag::RECORD && TagIsKnown(id) && length >= std::uint32_t(TagHeaderSize) &&
            std::int64_t(length) <= size - at;
@@ -451,7 +444,7 @@ ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, co
     byte zeros[TagHeaderSize];
     if (fits && (walk.end == stated ||
                  (walk.atZeros && walk.end < stated && size - stated >= TagHeaderSize &&
-                  ReadAt(stream, stated, zeros, TagHeaderSize) &&
+                  ReadStreamAt(stream, stated, zeros, TagHeaderSize) &&
                   std::all_of(zeros, zeros + TagHeaderSize, [](byte b) { return b == 0; })))) {
         bounds.end = stated;
         return bounds;
@@ -928,7 +921,7 @@ bool ItemHeadAt(TStream* stream, std::int64_t at)
     // A head whose own tag, or its info's, was hit: the item's kind and
     // level begin it as the writer begins every one.
     byte head[kItemHead];
-    return size - at >= kItemHead && ReadAt(stream, at, head, kItemHead) && TagGetId(head) != Tag::FRAME &&
+    return size - at >= kItemHead && ReadStreamAt(stream, at, head, kItemHead) && TagGetId(head) != Tag::FRAME &&
            KindAndLevelWhole(head + TagHeaderSize);
 }
 
@@ -943,7 +936,7 @@ bool FrameHeadAt(TStream* stream, std::int64_t at)
     constexpr int kMostFrameParts = 16;
     const std::int64_t size = stream->Size();
     byte header[2 * TagHeaderSize];
-    if (size - at < 2 * TagHeaderSize || !ReadAt(stream, at, header, 2 * TagHeaderSize) ||
+    if (size - at < 2 * TagHeaderSize || !ReadStreamAt(stream, at, header, 2 * TagHeaderSize) ||
         TagGetId(header) != Tag::FRAME || TagGetId(header + TagHeaderSize) != Tag::FRAMEINFO)
         return false;
     const std::uint32_t length = TagGetLength(header);
@@ -951,7 +944,7 @@ bool FrameHeadAt(TStream* stream, std::int64_t at)
     const std::int64_t end = at + length;
     std::int64_t part = at + TagHeaderSize;
     for (int parts = 0; end - part >= TagHeaderSize; ++parts) {
-        if (parts == kMostFrameParts || !ReadAt(stream, part, header, TagHeaderSize)) return false;
+        if (parts == kMostFrameParts || !ReadStreamAt(stream, part, header, TagHeaderSize)) return false;
         const std::uint32_t id = TagGetId(header), bytes = TagGetLength(header);
         if (id == Tag::FRAME || id == Tag::RECORD || bytes < std::uint32_t(TagHeaderSize) ||
             std::int64_t(bytes) > end - part)
@@ -959,7 +952,7 @@ bool FrameHeadAt(TStream* stream, std::int64_t at)
         part += bytes;
     }
     byte padding[TagHeaderSize] = {};
-    return part == end || (ReadAt(stream, part, padding, std::uint32_t(end - part)) &&
+    return part == end || (ReadStreamAt(stream, part, padding, std::uint32_t(end - part)) &&
                            std::all_of(padding, padding + (end - part), [](byte b) { return b == 0; }));
 }
 

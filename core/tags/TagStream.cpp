@@ -33,6 +33,12 @@ bool ReadStreamExactly(TStream* stream, byte* dest, std::uint32_t count)
     return true;
 }
 
+bool ReadStreamAt(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count)
+{
+    return (stream->Position() == at || stream->Seek(at, soFromBeginning) == at) &&
+           ReadStreamExactly(stream, dest, count);
+}
+
 bool BytesEqual(const void* a, const void* b, int n) { return n <= 0 || std::memcmp(a, b, std::size_t(n)) == 0; }
 
 int ReadProjectSignature(TStream* stream)

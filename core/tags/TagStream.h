@@ -19,6 +19,9 @@ constexpr char ProjectSignature[] = "BRAQ QM3";
 // Reads exactly count bytes, in pieces since stream counts are ints; false
 // on a short read.
 bool ReadStreamExactly(TStream* stream, byte* dest, std::uint32_t count);
+// The same for the `count` bytes at `at`; no seek where the stream is
+// there already.
+bool ReadStreamAt(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count);
 
 // One whole element from the stream's position into a new buffer that the
 // caller releases with TagFree; null for a null stream, a short read, a
