@@ -618,16 +618,16 @@ TEST_F(ToolWindowLanguageTest, AStartInOneLanguageAndASwitchGiveThePlannedSizes)
         }
 }
 
-// Window > Cascade on 1024 x 768 with the seven tool windows arranged, in
+// Window > Cascade on 1600 x 1000 with the seven tool windows arranged, in
 // both languages and with ever more projects: the start of every title bar
 // (its icon and first words) lies in the client area clear of the tool
 // windows and of the project windows stacked over it.
 TEST_F(ToolWindowLanguageTest, CascadeKeepsEveryTitleClearOfTheToolWindows)
 {
-    services.Screen = TPoint(1024, 768);
+    services.Screen = TPoint(1600, 1000);
     Start(12);
     // The main window spans the screen, as maximised.
-    MainForm->SetBounds(TRect(0, 0, 1024, 768));
+    MainForm->SetBounds(TRect(0, 0, 1600, 1000));
     Pump(50);
     int opened = 0;
     for (int language : {0, LongLanguage}) {

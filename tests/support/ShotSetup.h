@@ -17,12 +17,14 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
@@ -286,13 +288,21 @@ inline bool DragScreen(const QPoint& from, const QPoint& to)
     auto button = reinterpret_cast<Button>(dlsym(xtst, "XTestFakeButtonEvent"));
     void* display = open && close && flush && motion && button ? open(nullptr) : nullptr;
     if (!display) return false;
+    // The window manager takes a press and each step as a hand does, one
+    // after the other: events all queued at once are no drag to it.
+    const auto pause = [flush, display] {
+        flush(display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
     motion(display, -1, from.x(), from.y(), 0);
+    pause();
     button(display, 1, 1, 0);
+    pause();
     constexpr int kSteps = 16;
     for (int i = 1; i <= kSteps; ++i) {
         const QPoint at = from + (to - from) * i / kSteps;
         motion(display, -1, at.x(), at.y(), 0);
-        flush(display);
+        pause();
     }
     button(display, 1, 0, 0);
     flush(display);

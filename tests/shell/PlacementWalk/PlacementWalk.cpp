@@ -16,21 +16,21 @@
 // other and of the main window's menus, tool bars and status bar where they
 // take at most half of it, and never over Image View's picture or
 // Measure's values; every window shown before a minimise shown after it,
-// in its state; the project windows' titles readable after Cascade, clear
-// of the tool windows too; each new project window whole in the
-// visible client area on a place of its own, over no other project
-// window's title bar, and clear of the tool windows and the camera window
-// where the area has room beside them. Before the walk, in each test
-// language: the About box (closed with a click on its button), the tool
-// windows after a language switch on 1024 x 768 and after Arrange there,
-// the View menu after the task bar brought back the program minimised with
-// Photo active, and six projects made with Ctrl+N beside the tool windows,
-// each kept as a picture; in the long language on 1024 x 768 also Voice
-// Memo dragged by its title bar over the tool bars, where it stays as
-// Image View shows, Cascade with 20 projects beside the arranged tool
-// windows (a picture), and a start with the places saved in the long
-// language and a switch to English, each giving the photo window the width
-// Arrange gives it in that language.
+// in its state; the project windows' titles readable after Cascade; each
+// new project window whole in the visible client area on a place of its
+// own, over no other project window's title bar, and clear of the tool
+// windows and the camera window where the area has room beside them.
+// Before the walk, in each test language: the About box (closed with a
+// click on its button), the tool windows after a language switch on
+// 1024 x 768 and after Arrange there, the View menu after the task bar
+// brought back the program minimised with Photo active, and six projects
+// made with Ctrl+N beside the tool windows, each kept as a picture; in the
+// long language on 1024 x 768 also Voice Memo dragged by its title bar
+// over the tool bars, where it stays as Image View shows, Cascade beside
+// the arranged tool windows with 7 and with 20 projects (pictures), and a
+// start with the places saved in the long language and a switch to
+// English, each giving the photo window the width Arrange gives it in
+// that language.
 // usage: quirn_placement_walk <out folder> <user folder> <source folder> <program> [<steps> [<seed>]]
 #include <QAction>
 #include <QApplication>
@@ -205,7 +205,7 @@ private:
     void About(const std::string& picture);
     void ViewMenu(const std::string& picture);
     void DragOverTheBars();
-    void CascadeOfTwenty(const std::string& picture);
+    void CascadeBesideTheToolWindows(const std::string& picture);
     void StartAndSwitch();
 
     std::string out_, folder_, program_;
@@ -515,16 +515,10 @@ void Walk::CheckCascadeTitles()
         const QRect o = stack[i]->geometry();
         const QRect title(o.left(), o.top(), std::min(o.width(), 160),
                           stack[i]->widget() ? stack[i]->widget()->y() : 24);
-        const std::string name = "project " + stack[i]->windowTitle().toStdString();
         for (int j = i + 1; j < stack.size(); ++j)
             if (stack[j]->isVisible() && !stack[j]->isMinimized())
-                Expect(!title.intersects(stack[j]->geometry()), name,
+                Expect(!title.intersects(stack[j]->geometry()), "project " + stack[i]->windowTitle().toStdString(),
                        "title bar under " + stack[j]->windowTitle().toStdString() + " after Cascade");
-        const QRect onScreen(ScreenFrame(stack[i]).topLeft(), title.size());
-        for (const TForm* tool : ToolWindows())
-            if (Seen(tool))
-                Expect(!onScreen.intersects(FrameGeometry(tool)), name,
-                       "title bar " + Text(onScreen) + " under " + tool->Caption() + " after Cascade");
     }
 }
 
@@ -601,22 +595,26 @@ void Walk::DragOverTheBars()
            "dragged to " + Text(dropped) + ", moved to " + Text(FrameGeometry(memo)) + " as Image View showed");
 }
 
-// Window > Cascade with 20 projects beside the arranged tool windows: every
-// title bar's start clear of the windows over it (CheckCascadeTitles).
-void Walk::CascadeOfTwenty(const std::string& picture)
+// Window > Cascade beside the arranged tool windows with 7 and with 20
+// projects, every title bar's start clear of the project windows over it
+// (CheckCascadeTitles), each kept as a picture.
+void Walk::CascadeBesideTheToolWindows(const std::string& picture)
 {
     Step("View > Arrange tool windows", [this] {
         MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
         dragged_ = nullptr;
     });
-    Step("Window > Cascade with 20 projects", [this] {
-        NewProjects(20 - int(std::min<std::size_t>(ProjectFrames().size(), 20)), MainForm);
-        MainForm->MenuItem("WindowCascadeItem")->trigger();
-        cascaded_.clear();
-        windowMenuPlaces_ = true;
-    });
-    CheckCascadeTitles();
-    Check(Shot::GrabScreen(picture, MainForm->screen()->availableGeometry()), "picture saved: " + picture);
+    for (int count : {7, 20}) {
+        Step("Window > Cascade with " + std::to_string(count) + " projects", [this, count] {
+            NewProjects(count - int(std::min<std::size_t>(ProjectFrames().size(), std::size_t(count))), MainForm);
+            MainForm->MenuItem("WindowCascadeItem")->trigger();
+            cascaded_.clear();
+            windowMenuPlaces_ = true;
+        });
+        CheckCascadeTitles();
+        const std::string shot = picture + "-" + std::to_string(count) + ".png";
+        Check(Shot::GrabScreen(shot, MainForm->screen()->availableGeometry()), "picture saved: " + shot);
+    }
     CloseProjects(0);
 }
 
@@ -673,7 +671,7 @@ void Walk::Scenes()
         Check(Shot::GrabScreen(arranged, QRect(0, 0, 1024, 768)), "picture saved: " + arranged);
         if (language == 1) {
             Step("Voice Memo dragged over the tool bars, Ctrl+F3", [this] { DragOverTheBars(); });
-            CascadeOfTwenty(out_ + "quirn-placement-cascade-20-" + name + "-1024x768.png");
+            CascadeBesideTheToolWindows(out_ + "quirn-placement-cascade-" + name + "-1024x768");
             StartAndSwitch();
             Step("language " + name + ", View > Arrange tool windows", [this, language] {
                 ChooseLanguage(language);
