@@ -327,11 +327,23 @@ private:
         // state before the size: until then the window is still restoring.
         bool restored = false;
         QSize maximisedSize;
+        // The sizes the program gave the window, the latest last: the
+        // manager's answer at another size is the user's resize.
+        std::vector<QSize> sizes;
+        bool resizedByUser = false;
+        // The place the user chose, while the window stays there: one the
+        // manager pulls from it into a smaller screen is no longer his.
+        std::optional<TRect> user;
     };
     std::map<const TForm*, ProgramPlaces> programPlaces_;
     void PlaceToolWindow(TForm* w, const TRect& r);
     void NoteProgramPlace(const TForm* w, const TPoint& at);
+    void NoteProgramSize(const TForm* w);
+    void ForgetUserPlace(const TForm* w);
     bool MovedByUser(const TForm* w) const;
+    // Whether the window is where the user put it (moved or resized), kept
+    // as such for the next placement.
+    bool UserPlace(const TForm* w);
     std::optional<TRect> StalePlace(const TForm* w) const;
     bool Restoring(const TForm* w) const;
     // Notes what the window manager did to a tool window on its own

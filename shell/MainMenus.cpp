@@ -460,7 +460,10 @@ void TMainForm::ToolsDesktopItemClick(int tool)
         }
 }
 
-void TMainForm::WindowCascadeItemClick() { CascadeSubWindows(ClientArea, ProjectWindowRoom()); }
+void TMainForm::WindowCascadeItemClick()
+{
+    CascadeSubWindows(ClientArea, ProjectWindowRoom(), ProjectWindowCovers());
+}
 
 // The Window menu ends with the open project windows in opening order, the
 // active one ticked; choosing one brings it to the front, restored.

@@ -188,13 +188,18 @@ void TMainForm::LoadWindowLayout()
         } else if (i == 6) {
             // Only the photo preview keeps a size of its own (entry 7); the
             // others move at the size they have. The width is kept as
-            // planned for English: the language's captions add theirs.
-            PlaceToolWindow(window, PlacedBounds(p.Left, p.Top, p.Width + CaptionGrowth(*window), p.Height));
+            // planned for English: this language's captions widen it from
+            // there as they would at any fit, whatever width the window had
+            // when the language was applied at the start.
+            const int frame = window->BoundsRect().Width() - window->width();
+            FitCaptionsFrom(*window, p.Width - frame);
+            PlaceToolWindow(window, PlacedBounds(p.Left, p.Top, window->width() + frame, p.Height));
         } else {
             const TRect now = window->BoundsRect();
             const TRect placed = PlacedBounds(p.Left, p.Top, now.Width(), now.Height());
             window->move(placed.left, placed.top);
             NoteProgramPlace(window, TPoint(window->BoundsRect().left, window->BoundsRect().top));
+            ForgetUserPlace(window);
         }
     }
     PlanToolWindows(planned, {});

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -28,7 +29,11 @@ int TitleStep(const std::vector<QMdiSubWindow*>& frames)
 
 }  // namespace
 
-QRect ProjectRoom(const QRect& all, const std::vector<QRect>& covers)
+namespace {
+
+// The largest rectangle of all clear of covers and at least least in size;
+// empty where there is none.
+QRect LargestClear(const QRect& all, const std::vector<QRect>& covers, const QSize& least)
 {
     std::vector<int> lefts{all.left()}, rights{all.right() + 1}, tops{all.top()}, bottoms{all.bottom() + 1};
     std::vector<QRect> over;
@@ -40,14 +45,14 @@ QRect ProjectRoom(const QRect& all, const std::vector<QRect>& covers)
             tops.push_back(c.bottom() + 1);
             bottoms.push_back(c.top());
         }
-    QRect best = all;
+    QRect best;
     long long bestArea = -1;
     for (int l : lefts)
         for (int r : rights)
             for (int t : tops)
                 for (int b : bottoms) {
                     const QRect rect(l, t, r - l, b - t);
-                    if (rect.width() < kLeast.width() || rect.height() < kLeast.height() || !all.contains(rect))
+                    if (rect.width() < least.width() || rect.height() < least.height() || !all.contains(rect))
                         continue;
                     if (std::any_of(over.begin(), over.end(), [&rect](const QRect& c) { return c.intersects(rect); }))
                         continue;
@@ -58,6 +63,14 @@ QRect ProjectRoom(const QRect& all, const std::vector<QRect>& covers)
                     }
                 }
     return best;
+}
+
+}  // namespace
+
+QRect ProjectRoom(const QRect& all, const std::vector<QRect>& covers)
+{
+    const QRect room = LargestClear(all, covers, kLeast);
+    return room.isEmpty() ? all : room;
 }
 
 namespace {
@@ -198,12 +211,16 @@ struct CascadeLayout {
     int rows = 1, columns = 1, width = 0, height = 0, shift = 0;
     // Whether every window has a place with its title in sight.
     bool all = true;
+    // The step to the right down a column; a title bar's height where
+    // negative.
+    int across = -1;
 
     QRect Place(const QRect& room, int step, int i) const
     {
         const int slot = i % (rows * columns), round = i / (rows * columns);
         const int offset = std::min(round * std::max(1, step / 3), kTitleSight / 2);
-        const QPoint at(room.left() + slot / rows * shift + slot % rows * step + offset,
+        const int right = across < 0 ? step : across;
+        const QPoint at(room.left() + slot / rows * shift + slot % rows * right + offset,
                         room.top() + slot % rows * step + offset);
         return QRect(at,
                      QSize(std::min(width, room.right() + 1 - at.x()), std::min(height, room.bottom() + 1 - at.y())));
@@ -247,9 +264,35 @@ CascadeLayout LayCascade(const QRect& room, int count, int step)
     return l;
 }
 
+// The cascade whose title bars all lie in titles, the part of the area
+// the windows over it leave, with the windows reaching from there to the
+// far corner of in (titles' top left to the area's bottom right): as many
+// rows as titles and the least height allow, and steps to the right down
+// each column as long as titles holds the columns, shorter where it does
+// not, down to none (the titles one under the other). None where titles is
+// too small even so.
+std::optional<CascadeLayout> TitlesInSight(const QRect& titles, const QRect& in, int count, int step)
+{
+    const int leastWidth = std::min(in.width(), kLeast.width()),
+              leastHeight = std::min(in.height(), kLeast.height());
+    const int most = std::min(titles.height() / step, (in.height() - leastHeight) / step + 1);
+    if (most < 1) return std::nullopt;
+    CascadeLayout l;
+    l.columns = (count + most - 1) / most;
+    l.rows = (count + l.columns - 1) / l.columns;
+    l.height = in.height() - (l.rows - 1) * step;
+    for (const int across : {step, step * 2 / 3, step / 3, 0}) {
+        l.across = across;
+        l.shift = (l.rows - 1) * across + kTitleSight;
+        l.width = in.width() - (l.columns - 1) * l.shift - (l.rows - 1) * across;
+        if (l.columns * l.shift <= titles.width() && l.width >= leastWidth) return l;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-void CascadeSubWindows(QMdiArea* area, const QRect& room)
+void CascadeSubWindows(QMdiArea* area, const QRect& room, const std::vector<QRect>& covers)
 {
     std::vector<QMdiSubWindow*> shown;
     QMdiSubWindow* active = area->activeSubWindow();
@@ -262,12 +305,23 @@ void CascadeSubWindows(QMdiArea* area, const QRect& room)
     // Each window moves by its title bar's height, so every title shows
     // above the next window.
     const int step = TitleStep(shown);
-    // The room beside the tool windows, else the area's whole visible part
-    // where only that keeps every title in sight.
+    // The room beside the tool windows; else, where that keeps no title
+    // in sight or the room is not clear of the windows over the area, the
+    // title bars in the largest part of the area those leave, the windows
+    // reaching under them; else the area's whole visible part where that
+    // keeps every title in sight.
     QRect in = room;
     CascadeLayout layout = LayCascade(room, count, step);
-    if (const QRect all = area->viewport()->rect(); !layout.all && all != room) {
-        if (const CascadeLayout whole = LayCascade(all, count, step); whole.all) {
+    const QRect all = area->viewport()->rect();
+    const bool roomClear =
+        std::none_of(covers.begin(), covers.end(), [&room](const QRect& c) { return c.intersects(room); });
+    if (!layout.all || !roomClear) {
+        const QRect titles = LargestClear(all, covers, QSize(kTitleSight, step));
+        const QRect reach(titles.topLeft(), all.bottomRight());
+        if (const auto inSight = titles.isEmpty() ? std::nullopt : TitlesInSight(titles, reach, count, step)) {
+            layout = *inSight;
+            in = reach;
+        } else if (const CascadeLayout whole = LayCascade(all, count, step); whole.all && all != room) {
             layout = whole;
             in = all;
         }

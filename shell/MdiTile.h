@@ -39,7 +39,11 @@ void TileSubWindows(QMdiArea* area, const QRect& room);
 // title shows, and every window keeps at least half the room's size. More
 // windows than one diagonal holds go into columns, each right of the
 // starts of the titles before it, the windows shorter where they must (not
-// below 400 x 300); where the room holds fewer, the area's whole visible
-// part when that holds them all, else the rest start again at the top of
-// the room, offset.
-void CascadeSubWindows(QMdiArea* area, const QRect& room);
+// below 400 x 300). Where the room holds fewer, or is no room clear of the
+// covers (the windows over the area, in its coordinates), the title bars
+// go where the covers leave them in sight, with smaller steps to the right
+// down each column where that needs them, the windows reaching under the
+// covers; where not even that holds them, the area's whole visible part
+// when that holds them all, else the rest start again at the top of the
+// room, offset.
+void CascadeSubWindows(QMdiArea* area, const QRect& room, const std::vector<QRect>& covers);

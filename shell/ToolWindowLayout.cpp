@@ -128,8 +128,8 @@ const std::vector<int> kReadingLast{Palette + 1,   FilterBrowser + 1, SelectArea
 // before the window's size was known is none to keep): each inside the
 // area where it is when that is clear of those before it and of the main
 // window's bars, else at the nearest place clear of both, else where it
-// covers least. One the user moved over the bars (byUser, by layout entry)
-// may stay there.
+// covers least. One the user placed (byUser, by layout entry) is among the
+// fixed ones, over the bars too.
 std::vector<TRect> Spread(const std::vector<TRect>& start, const std::vector<int>& fixed, const std::vector<int>& order,
                           const TRect& area, const std::vector<TRect>& bars, const std::vector<bool>& byUser)
 {
@@ -346,6 +346,8 @@ void TMainForm::ArrangeToolWindows(const TRect& area)
     std::vector<int> entries;
     for (int i = 0; i < ToolCount; ++i)
         if (TForm* w = WindowRegistry.LayoutWindow(i + 1)) {
+            // The user's places give way to the layout's.
+            ForgetUserPlace(w);
             w->SetVisible(true);
             entries.push_back(i + 1);
         }
@@ -498,6 +500,9 @@ void TMainForm::KeepWindowsPlaced()
     // state waits for its normal size, which brings the rule back. One at a
     // place the program asked for before the latest is on its way to the
     // latest.
+    // A window where the user put it (moved or resized) keeps that place,
+    // over the bars too, as the windows the layout is placing keep theirs:
+    // the others are placed around it.
     std::vector<TRect> now(ToolCount + 1);
     for (int entry = 1; entry <= ToolCount; ++entry)
         if (TForm* w = WindowRegistry.LayoutWindow(entry); Seen(w) && !w->isMaximized() && !w->isFullScreen() &&
@@ -505,16 +510,22 @@ void TMainForm::KeepWindowsPlaced()
             now[std::size_t(entry)] = StalePlace(w).value_or(w->BoundsRect());
     const std::vector<TRect> bars = MainBars(area);
     std::vector<bool> byUser(ToolCount + 1);
+    std::vector<int> fixed = plannedEntries_;
     for (int entry = 1; entry <= ToolCount; ++entry)
-        byUser[std::size_t(entry)] = MovedByUser(WindowRegistry.LayoutWindow(entry));
-    std::vector<std::vector<TRect>> layouts{Spread(now, plannedEntries_, kReadingFirst, area, bars, byUser),
-                                            Spread(now, plannedEntries_, kReadingLast, area, bars, byUser)};
+        if (!now[std::size_t(entry)].IsEmpty() && UserPlace(WindowRegistry.LayoutWindow(entry)) &&
+            std::find(fixed.begin(), fixed.end(), entry) == fixed.end()) {
+            byUser[std::size_t(entry)] = true;
+            fixed.push_back(entry);
+        }
+    std::vector<std::vector<TRect>> layouts{Spread(now, fixed, kReadingFirst, area, bars, byUser),
+                                            Spread(now, fixed, kReadingLast, area, bars, byUser)};
     if (plannedEntries_.empty() && Cover(layouts.front(), bars, byUser) > 0 &&
         Cover(layouts.back(), bars, byUser) > 0) {
         std::vector<TRect> arranged = ArrangedToolWindows(area);
         arranged.insert(arranged.begin(), TRect());
         for (int entry = 1; entry <= ToolCount; ++entry)
-            if (now[std::size_t(entry)].IsEmpty()) arranged[std::size_t(entry)] = TRect();
+            if (now[std::size_t(entry)].IsEmpty() || byUser[std::size_t(entry)])
+                arranged[std::size_t(entry)] = now[std::size_t(entry)];
         layouts.push_back(arranged);
     }
     const std::vector<TRect> places = LeastCovering(layouts, bars, byUser);
@@ -527,7 +538,7 @@ void TMainForm::KeepWindowsPlaced()
         const auto placed = programPlaces_.find(w);
         const bool aimedElsewhere = placed != programPlaces_.end() && !placed->second.asked.empty() &&
                                     placed->second.asked.back() != TPoint(r.left, r.top);
-        if (r != w->BoundsRect() || aimedElsewhere) PlaceToolWindow(w, r);
+        if (r != w->BoundsRect() || (aimedElsewhere && !byUser[std::size_t(entry)])) PlaceToolWindow(w, r);
         // Kept where the manager restored it: a move from there on is the
         // user's.
         if (placed != programPlaces_.end() && placed->second.restored && Seen(w) &&
@@ -540,7 +551,17 @@ void TMainForm::PlaceToolWindow(TForm* w, const TRect& r)
 {
     w->SetBounds(r);
     NoteProgramPlace(w, TPoint(r.left, r.top));
-    programPlaces_[w].restored = false;
+    ProgramPlaces& p = programPlaces_[w];
+    p.restored = false;
+    ForgetUserPlace(w);
+}
+
+void TMainForm::ForgetUserPlace(const TForm* w)
+{
+    ProgramPlaces& p = programPlaces_[w];
+    p.resizedByUser = false;
+    p.user.reset();
+    NoteProgramSize(w);
 }
 
 namespace {
@@ -554,6 +575,14 @@ constexpr int kLateAnswers = 4;
 bool Maximised(Qt::WindowStates s) { return s & (Qt::WindowMaximized | Qt::WindowFullScreen); }
 
 }  // namespace
+
+void TMainForm::NoteProgramSize(const TForm* w)
+{
+    std::vector<QSize>& sizes = programPlaces_[w].sizes;
+    if (!sizes.empty() && sizes.back() == w->size()) return;
+    sizes.push_back(w->size());
+    if (sizes.size() > kPlacesInFlight) sizes.erase(sizes.begin());
+}
 
 void TMainForm::NoteProgramPlace(const TForm* w, const TPoint& at)
 {
@@ -581,6 +610,13 @@ bool TMainForm::FollowWindowManager(const TForm* w, const QEvent* e)
         }
     } else if (type == QEvent::Resize && Maximised(w->windowState())) {
         p.maximisedSize = w->size();
+    } else if (type == QEvent::Resize && !p.restored) {
+        // The program's own resizes reach the window at once; the manager's
+        // answer at a size the program never gave is the user's resize.
+        if (!e->spontaneous())
+            NoteProgramSize(w);
+        else if (std::find(p.sizes.begin(), p.sizes.end(), w->size()) == p.sizes.end())
+            p.resizedByUser = true;
     } else {
         if (p.restored && !Maximised(w->windowState())) {
             NoteProgramPlace(w, where);
@@ -594,6 +630,23 @@ bool TMainForm::FollowWindowManager(const TForm* w, const QEvent* e)
         }
     }
     return false;
+}
+
+bool TMainForm::UserPlace(const TForm* w)
+{
+    const auto placed = programPlaces_.find(w);
+    if (placed == programPlaces_.end()) return false;
+    ProgramPlaces& p = placed->second;
+    // The screen changed under a place the user chose, and the window
+    // manager pulled the window from it into the work area: the program
+    // places it.
+    if (!MovedByUser(w) || (p.user && !InWorkArea(*p.user) && *p.user != w->BoundsRect())) {
+        p.user.reset();
+        p.resizedByUser = false;
+        return false;
+    }
+    p.user = w->BoundsRect();
+    return true;
 }
 
 bool TMainForm::MovedByUser(const TForm* w) const
@@ -610,6 +663,7 @@ bool TMainForm::MovedByUser(const TForm* w) const
     // as the screen shrank (or is pulled back inside anyway): its place is
     // the program's to choose.
     if (!InWorkArea(now)) return false;
+    if (placed->second.resizedByUser) return true;
     // Shown again on a smaller work area than the one it was placed on, the
     // window was pulled inside it from the program's place by its showing
     // (TForm's show path clamps it to the main window's screen): that is

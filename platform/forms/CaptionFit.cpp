@@ -288,3 +288,15 @@ void FitCaptions(QWidget& window)
     window.resize(width, window.height());
     window.setProperty(kFittedWidth, window.width());
 }
+
+void FitCaptionsFrom(QWidget& window, int plannedWidth)
+{
+    if (window.property(kFittedWidth).isValid()) {
+        const QSize widths = window.property(kPlannedWidths).toSize();
+        window.setProperty(kPlannedWidths, QSize(widths.width(), plannedWidth));
+    } else {
+        window.resize(plannedWidth, window.height());
+        window.setProperty(kStartWidth, plannedWidth);
+    }
+    FitCaptions(window);
+}

@@ -20,6 +20,12 @@ class QWidget;
 // widened it since (a text set later in that language).
 void FitCaptions(QWidget& window);
 
+// The fit again from the width planned for the window (a width kept for
+// the next start, which leaves the growth out): the window as wide as this
+// language's captions make it from there, and that width given back by a
+// fit in a language that needs none.
+void FitCaptionsFrom(QWidget& window, int plannedWidth);
+
 // How much wider the last fit, or the window's layout after it for this
 // language's texts, made the window; 0 when neither grew it.
 // A width stored for the next start leaves it out, and one restored adds

@@ -517,3 +517,150 @@ TEST_F(ToolWindowLanguageTest, EveryToolWindowTakesItsEnglishSizeBackAtOnce)
                 << WindowRegistry.LayoutWindow(entry)->Caption();
     }
 }
+
+// A place the user chose is his: Voice Memo moved over the tool bars where
+// Image View's place lies stays there as Image View, then the others, show
+// with their keys, through a switch of language either way and a hide and
+// show of its own; the program places the others clear of it. Arrange
+// gives it the layout's place again.
+TEST_F(ToolWindowLanguageTest, AToolWindowTheUserMovedStaysWhereHePutIt)
+{
+    services.Screen = TPoint(1024, 768);
+    Start(12);
+    ChooseLanguage(LongLanguage);
+    QAction* arrange = MainForm->MenuItem("ViewArangeWindowsItem");
+    arrange->trigger();
+    Pump(100);
+    const TRect view = ShowParamsForm->BoundsRect();
+    for (int entry = 1; entry <= 6; ++entry) WindowRegistry.LayoutWindow(entry)->Hide();
+    Pump(50);
+    // Over the tool bars, and over Image View's place.
+    const int barsMiddle = (MainForm->MainMenu->mapToGlobal(QPoint()).y() + MainBarsBottom(MainForm)) / 2;
+    VoiceMemoForm->move(view.left, barsMiddle);
+    Pump(50);
+    const TRect moved = VoiceMemoForm->BoundsRect();
+    auto expectStays = [&moved](const std::string& when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(VoiceMemoForm->BoundsRect().left, moved.left);
+        EXPECT_EQ(VoiceMemoForm->BoundsRect().top, moved.top);
+        const TRect r = VoiceMemoForm->BoundsRect();
+        for (int entry = 1; entry <= 6; ++entry)
+            if (const TForm* other = WindowRegistry.LayoutWindow(entry); other->Visible()) {
+                const TRect o = other->BoundsRect();
+                EXPECT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+                    << other->Caption() << " placed over it";
+            }
+    };
+    MainForm->ViewShowParamsItem->trigger();
+    Pump(100);
+    expectStays("Image View shown");
+    for (int entry : {1, 5, 2, 4, 6}) {
+        QTest::keyClick(MainForm, Qt::Key(Qt::Key_F1 + entry - 1), Qt::ControlModifier);
+        Pump(50);
+    }
+    expectStays("the others shown");
+    ChooseLanguage(0);
+    Pump(100);
+    expectStays("in English");
+    ChooseLanguage(LongLanguage);
+    Pump(100);
+    expectStays("in the long language again");
+    VoiceMemoForm->Hide();
+    MainForm->ViewVoiceMemoItem->trigger();
+    Pump(100);
+    expectStays("hidden and shown again");
+
+    arrange->trigger();
+    Pump(100);
+    ExpectOffTheBars("arranged");
+}
+
+// A start in one language with places saved in either, then a switch to the
+// other: every tool window has the size it has after Arrange in that
+// language, the photo window too, which keeps a width of its own.
+TEST_F(ToolWindowLanguageTest, AStartInOneLanguageAndASwitchGiveThePlannedSizes)
+{
+    services.Screen = TPoint(1600, 1000);
+    Start(12);
+    std::vector<QSize> planned[2];
+    for (int language : {0, LongLanguage}) {
+        ChooseLanguage(language);
+        MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+        Pump(100);
+        for (int entry = 1; entry <= 7; ++entry)
+            planned[language].push_back(WindowRegistry.LayoutWindow(entry)->size());
+    }
+    for (int saved : {0, LongLanguage})
+        for (int started : {0, LongLanguage}) {
+            SCOPED_TRACE("saved in " + std::to_string(saved) + ", started in " + std::to_string(started));
+            ChooseLanguage(saved);
+            MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+            Pump(100);
+            MainForm->SaveWindowLayout();
+            Preferences.Language = started;
+            ASSERT_TRUE(Preferences.SaveToFile(SettingsFileName()));
+            // A start anew: the windows made afresh take the saved settings.
+            Application->DestroyForms();
+            CreateStartupForms();
+            ProgramFolder = program.Path();
+            Start(12);
+            ASSERT_TRUE(MainForm->FirstTickDone);
+            Pump(100);
+            auto expectPlanned = [&planned](int language) {
+                for (int entry = 1; entry <= 7; ++entry)
+                    EXPECT_EQ(WindowRegistry.LayoutWindow(entry)->size(), planned[language][std::size_t(entry - 1)])
+                        << WindowRegistry.LayoutWindow(entry)->Caption() << " in " << language;
+            };
+            expectPlanned(started);
+            ChooseLanguage(started == 0 ? LongLanguage : 0);
+            Pump(100);
+            expectPlanned(started == 0 ? LongLanguage : 0);
+        }
+}
+
+// Window > Cascade on 1600 x 1000 with the seven tool windows arranged, in
+// both languages and with ever more projects: the start of every title bar
+// (its icon and first words) lies in the client area clear of the tool
+// windows and of the project windows stacked over it.
+TEST_F(ToolWindowLanguageTest, CascadeKeepsEveryTitleClearOfTheToolWindows)
+{
+    services.Screen = TPoint(1600, 1000);
+    Start(12);
+    // The main window spans the screen, as maximised.
+    MainForm->SetBounds(TRect(0, 0, 1600, 1000));
+    Pump(50);
+    int opened = 0;
+    for (int language : {0, LongLanguage}) {
+        ChooseLanguage(language);
+        MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+        Pump(100);
+        const std::vector<QRect> covers = MainForm->ProjectWindowCovers();
+        ASSERT_EQ(covers.size(), 7u);
+        const QRect client = MainForm->ClientArea->viewport()->rect();
+        for (int count : {7, 11, 15, 20}) {
+            SCOPED_TRACE(std::to_string(count) + " projects in language " + std::to_string(language));
+            while (int(MainForm->ClientArea->subWindowList().size()) < count)
+                MainForm->OpenFile(ProjectFile("t" + std::to_string(++opened) + ".vpr"), true);
+            QApplication::processEvents();
+            MainForm->MenuItem("WindowCascadeItem")->trigger();
+            Pump(50);
+            const QList<QMdiSubWindow*> stack = MainForm->ClientArea->subWindowList(QMdiArea::StackingOrder);
+            for (int i = 0; i < stack.size(); ++i) {
+                const QRect frame = stack[i]->geometry();
+                const QRect title(frame.left(), frame.top(), std::min(frame.width(), 160), stack[i]->widget()->y());
+                SCOPED_TRACE(stack[i]->windowTitle().toStdString() + " at " + std::to_string(frame.x()) + "," +
+                             std::to_string(frame.y()) + " " + std::to_string(frame.width()) + "x" +
+                             std::to_string(frame.height()));
+                EXPECT_TRUE(client.contains(frame));
+                EXPECT_GE(frame.width(), 400);
+                EXPECT_GE(frame.height(), 300);
+                for (const QRect& c : covers) EXPECT_FALSE(title.intersects(c)) << "title under a tool window";
+                for (int j = i + 1; j < stack.size(); ++j)
+                    EXPECT_FALSE(title.intersects(stack[j]->geometry()))
+                        << "title under " << stack[j]->windowTitle().toStdString();
+            }
+        }
+        for (QMdiSubWindow* f : MainForm->ClientArea->subWindowList()) f->close();
+        Pump(100);
+    }
+}

@@ -16,15 +16,21 @@
 // other and of the main window's menus, tool bars and status bar where they
 // take at most half of it, and never over Image View's picture or
 // Measure's values; every window shown before a minimise shown after it,
-// in its state; the project windows' titles readable after Cascade; each new project window whole in the
-// visible client area on a place of its own, over no other project
-// window's title bar, and clear of the tool windows and the camera window
-// where the area has room beside them. Before the walk, in each test
-// language: the About box (closed with a click on its button), the tool
-// windows after a language switch on 1024 x 768 and after Arrange there,
-// the View menu after the task bar brought back the program minimised with
-// Photo active, and six projects made with Ctrl+N beside the tool windows,
-// each kept as a picture.
+// in its state; the project windows' titles readable after Cascade; each
+// new project window whole in the visible client area on a place of its
+// own, over no other project window's title bar, and clear of the tool
+// windows and the camera window where the area has room beside them.
+// Before the walk, in each test language: the About box (closed with a
+// click on its button), the tool windows after a language switch on
+// 1024 x 768 and after Arrange there, the View menu after the task bar
+// brought back the program minimised with Photo active, and six projects
+// made with Ctrl+N beside the tool windows, each kept as a picture; in the
+// long language on 1024 x 768 also Voice Memo dragged by its title bar
+// over the tool bars, where it stays as Image View shows, Cascade beside
+// the arranged tool windows with 7 and with 20 projects (pictures), and a
+// start with the places saved in the long language and a switch to
+// English, each giving the photo window the width Arrange gives it in
+// that language.
 // usage: quirn_placement_walk <out folder> <user folder> <source folder> <program> [<steps> [<seed>]]
 #include <QAction>
 #include <QApplication>
@@ -198,6 +204,9 @@ private:
     void CheckCascadeTitles();
     void About(const std::string& picture);
     void ViewMenu(const std::string& picture);
+    void DragOverTheBars();
+    void CascadeBesideTheToolWindows(const std::string& picture);
+    void StartAndSwitch();
 
     std::string out_, folder_, program_;
     WorkAreaDock& dock_;
@@ -212,6 +221,9 @@ private:
     // those of new windows.
     bool windowMenuPlaces_ = false;
     std::set<std::string> outOfPlace_;
+    // The tool window the user dragged, where it may stay over the bars
+    // until the next Arrange.
+    const TForm* dragged_ = nullptr;
     std::deque<std::string> recent_;
     int faults_ = 0;
     // The step of the last fault, whose windows were printed.
@@ -275,9 +287,9 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
         for (const auto& [owner, part] : ReadParts())
             if (owner != tools[i])
                 Expect(!r.intersects(part), tools[i]->Caption(), Text(r) + " over what " + owner->Caption() + " shows");
-        // The walk never drags a window: one over the main window's bars
-        // was put there by the program.
-        if (room)
+        // One over the main window's bars was put there by the program,
+        // unless the user dragged it there.
+        if (room && tools[i] != dragged_)
             for (const QRect& bar : MainBars())
                 Expect(!r.intersects(bar), tools[i]->Caption(), Text(r) + " over the main window's bars " + Text(bar));
     }
@@ -554,6 +566,85 @@ void Walk::ViewMenu(const std::string& picture)
     WaitUntil([view] { return !view->isVisible(); });
 }
 
+// Voice Memo dragged by its title bar, as a user drags it, over the main
+// window's tool bars onto the place Image View had, with Image View hidden;
+// then Image View shown with its key: Voice Memo stays where it was
+// dropped, and Image View is placed around it.
+void Walk::DragOverTheBars()
+{
+    TForm* view = WindowRegistry.LayoutWindow(kImageView);
+    TForm* memo = ToolWindows().back();
+    const QRect place = FrameGeometry(view);
+    view->Hide();
+    Settle();
+    const QRect frame = FrameGeometry(memo);
+    const QPoint grip(frame.left() + 40, (frame.top() + memo->geometry().top()) / 2);
+    const int barsMiddle = (MainForm->MainMenu->mapToGlobal(QPoint()).y() + MainBarsBottom(MainForm)) / 2;
+    Check(Shot::DragScreen(grip, grip + QPoint(place.left() - frame.left(), barsMiddle - frame.top())),
+          "Voice Memo dragged by its title bar");
+    WaitUntil([memo, frame] { return FrameGeometry(memo).topLeft() != frame.topLeft(); });
+    Settle();
+    const QRect dropped = FrameGeometry(memo);
+    dragged_ = memo;
+    Expect(MainBars().empty() || dropped.intersects(MainBars().front()), memo->Caption(),
+           Text(dropped) + " not over the tool bars after the drag");
+    Key(MainForm, Qt::Key_F3);
+    WaitUntil([view] { return Seen(view); });
+    Settle();
+    Expect(FrameGeometry(memo).topLeft() == dropped.topLeft(), memo->Caption(),
+           "dragged to " + Text(dropped) + ", moved to " + Text(FrameGeometry(memo)) + " as Image View showed");
+}
+
+// Window > Cascade beside the arranged tool windows with 7 and with 20
+// projects, every title bar's start clear of the project windows over it
+// (CheckCascadeTitles), each kept as a picture.
+void Walk::CascadeBesideTheToolWindows(const std::string& picture)
+{
+    Step("View > Arrange tool windows", [this] {
+        MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+        dragged_ = nullptr;
+    });
+    for (int count : {7, 20}) {
+        Step("Window > Cascade with " + std::to_string(count) + " projects", [this, count] {
+            NewProjects(count - int(std::min<std::size_t>(ProjectFrames().size(), std::size_t(count))), MainForm);
+            MainForm->MenuItem("WindowCascadeItem")->trigger();
+            cascaded_.clear();
+            windowMenuPlaces_ = true;
+        });
+        CheckCascadeTitles();
+        const std::string shot = picture + "-" + std::to_string(count) + ".png";
+        Check(Shot::GrabScreen(shot, MainForm->screen()->availableGeometry()), "picture saved: " + shot);
+    }
+    CloseProjects(0);
+}
+
+// The photo window's width after Arrange in English and in the long
+// language, then a start in the long language with the places saved in
+// it, and a switch to English: the width Arrange gives in each.
+void Walk::StartAndSwitch()
+{
+    TForm* photo = WindowRegistry.LayoutWindow(kPhoto);
+    int planned[2] = {};
+    for (int language : {0, 1}) {
+        Step(std::string("language ") + kLanguages[language] + ", View > Arrange tool windows", [this, language] {
+            ChooseLanguage(language);
+            MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+        });
+        planned[language] = photo->width();
+    }
+    Step("start with the places saved in the long language", [] {
+        MainForm->SaveWindowLayout();
+        for (TForm* w : ToolWindows()) w->Hide();
+        MainForm->LoadWindowLayout();
+        MainForm->ApplyLanguage();
+    });
+    Expect(photo->width() == planned[1], photo->Caption(),
+           std::to_string(photo->width()) + " wide at the start, " + std::to_string(planned[1]) + " planned");
+    Step("language English", [this] { ChooseLanguage(0); });
+    Expect(photo->width() == planned[0], photo->Caption(),
+           std::to_string(photo->width()) + " wide in English, " + std::to_string(planned[0]) + " planned");
+}
+
 void Walk::Scenes()
 {
     for (int language : {1, 2}) {
@@ -578,6 +669,15 @@ void Walk::Scenes()
         Step("View > Arrange tool windows", [] { MainForm->MenuItem("ViewArangeWindowsItem")->trigger(); });
         const std::string arranged = out_ + "quirn-placement-arranged-" + name + "-1024x768.png";
         Check(Shot::GrabScreen(arranged, QRect(0, 0, 1024, 768)), "picture saved: " + arranged);
+        if (language == 1) {
+            Step("Voice Memo dragged over the tool bars, Ctrl+F3", [this] { DragOverTheBars(); });
+            CascadeBesideTheToolWindows(out_ + "quirn-placement-cascade-" + name + "-1024x768");
+            StartAndSwitch();
+            Step("language " + name + ", View > Arrange tool windows", [this, language] {
+                ChooseLanguage(language);
+                MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+            });
+        }
         TForm* photo = WindowRegistry.LayoutWindow(kPhoto);
         Step(photo->Caption() + " active, the task bar brings it back",
              [this, photo] { MinimiseFromOutside(photo, false, false); });
