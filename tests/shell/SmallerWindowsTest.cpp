@@ -116,3 +116,32 @@ TEST_P(SmallerWindowsTest, PasswordDialogShowsEachLabelWholeBesideItsEdit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SmallerWindowsTest, testing::Values(0, LongLanguage), LanguageName);
+
+// In the long language no item of the main menu and no caption of the
+// palette window is left in English: each comes from the language file.
+TEST_F(ShellTest, MenusAndThePaletteWindowTakeTheirTextsFromTheLanguage)
+{
+    program.Write("lang/QUIRN.lang.src", LongLanguageSource());
+    Start(12);
+    MainForm->Submenu("OptionsLanguageItem")->actions().at(LongLanguage)->trigger();
+    ASSERT_EQ(Preferences.Language, LongLanguage);
+    for (const MainItemDef& def : MainMenuItems()) {
+        if (def.Place != MainPlace::Menu || !*def.Name || !def.Caption || !*def.Caption) continue;
+        QAction* action = MainForm->MenuItem(def.Name);
+        ASSERT_TRUE(action) << def.Name;
+        EXPECT_FALSE(EnglishLeft(action->text())) << def.Name << " \"" << action->text().toStdString() << "\"";
+    }
+    for (int opening = 1; opening <= 2; ++opening) {
+        MainForm->ViewPaletteParamsItem->trigger();
+        ASSERT_TRUE(PaletteForm->Visible());
+        for (QWidget* w : PaletteForm->findChildren<QWidget*>()) {
+            const QString text = w->property("text").toString();
+            const bool caption = qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w) ||
+                                 (qobject_cast<QLabel*>(w) && static_cast<QLabel*>(w)->frameShape() == QFrame::NoFrame);
+            if (caption && w->isVisibleTo(PaletteForm))
+                EXPECT_FALSE(EnglishLeft(text)) << w->objectName().toStdString() << " \"" << text.toStdString() << "\"";
+        }
+        MainForm->ViewPaletteParamsItem->trigger();
+    }
+}
+
