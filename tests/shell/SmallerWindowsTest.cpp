@@ -115,6 +115,31 @@ TEST_P(SmallerWindowsTest, PasswordDialogShowsEachLabelWholeBesideItsEdit)
     EXPECT_EQ(seen, 4);
 }
 
+// The project window's summary, in two windows of the sample project: each
+// row's name whole in its column, and the values' column still shown.
+TEST_P(SmallerWindowsTest, ProjectSummaryShowsEveryNameWhole)
+{
+    StartIn();
+    for (const char* file : {"first.vpr", "second.vpr"}) {
+        SCOPED_TRACE(file);
+        TMDIChild* window = OpenSample(file);
+        ASSERT_TRUE(window);
+        window->TreeView->setCurrentItem(window->TreeView->First());
+        QApplication::processEvents();
+        ASSERT_EQ(window->Notebook->currentWidget(), window->ProjectPage);
+        QTableWidget* grid = window->ProjectStringGrid;
+        // The cell draws its text inside these margins and the grid's line.
+        const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QString name = grid->item(row, 0)->text();
+            ASSERT_FALSE(name.isEmpty()) << row;
+            EXPECT_LE(grid->fontMetrics().horizontalAdvance(name) + margins, grid->columnWidth(0))
+                << name.toStdString();
+        }
+        EXPECT_LT(grid->columnWidth(0) + 40, grid->viewport()->width());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SmallerWindowsTest, testing::Values(0, LongLanguage), LanguageName);
 
 // In the long language no item of the main menu and no caption of the
