@@ -140,6 +140,45 @@ TEST_P(SmallerWindowsTest, ProjectSummaryShowsEveryNameWhole)
     }
 }
 
+// Devices > Camera on a screen of 1024 x 768, opened twice: the window fits
+// the work area with no scroll bar, and every control of its groups lies
+// inside it, the groups clear of each other and their captions whole.
+TEST_P(SmallerWindowsTest, CameraWindowFitsASmallScreenWithEveryCommandReachable)
+{
+    services.Screen = TPoint(1024, 768);
+    StartIn();
+    TQM2ConnectForm* camera = QM2ConnectForm;
+    QAction* item = MainForm->DeviceQM2WindowItem;
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        item->trigger();
+        ASSERT_TRUE(camera->Visible());
+        QApplication::processEvents();
+        EXPECT_LE(FrameGeometry(camera).width(), 1024);
+        auto* scroll = camera->findChild<QScrollBar*>("PanelScrollBar");
+        ASSERT_TRUE(scroll);
+        EXPECT_FALSE(scroll->isVisible()) << "the window scrolls " << scroll->maximum() << " pixels";
+        const std::vector<QGroupBox*> groups = {camera->MeasureGroupBox, camera->ParamsGroupBox,
+                                                camera->CameraGroupBox,  camera->LampsGroupBox,
+                                                camera->ExternalGroupBox, camera->ConnectionGroupBox,
+                                                camera->DeviceGroupBox,  camera->RecordingGroupBox};
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            const std::string name = groups[i]->objectName().toStdString();
+            EXPECT_TRUE(camera->rect().contains(InWindow(groups[i]))) << name << " reaches past the window's edge";
+            for (std::size_t k = i + 1; k < groups.size(); ++k)
+                EXPECT_FALSE(groups[i]->geometry().intersects(groups[k]->geometry()))
+                    << name << " over " << groups[k]->objectName().toStdString();
+            for (QWidget* control : groups[i]->findChildren<QWidget*>())
+                if (control->isVisibleTo(camera) && control->focusPolicy() != Qt::NoFocus)
+                    EXPECT_TRUE(camera->rect().contains(InWindow(control)))
+                        << control->objectName().toStdString() << " of " << name << " lies past the window's edge";
+        }
+        ExpectWhole(*camera, "the camera window");
+        item->trigger();
+        ASSERT_FALSE(camera->Visible());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SmallerWindowsTest, testing::Values(0, LongLanguage), LanguageName);
 
 // In the long language no item of the main menu and no caption of the
