@@ -27,6 +27,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/MainBars.h"
 #include "platform/forms/Services.h"
 
 namespace {
@@ -254,6 +255,23 @@ int TForm::ShowModal()
     return modalResult_;
 }
 
+namespace {
+
+// Set on a window placed under the main window's bars before its frame was
+// known.
+constexpr const char* kUnderBars = "quirnUnderBars";
+// Where the program placed a window under the main window's bars.
+constexpr const char* kBarsPlace = "quirnBarsPlace";
+
+// The main window's menus and tool bars, its frame's top edge included.
+QRect MainBarsRect(const QWidget* main)
+{
+    const QRect frame = FrameGeometry(main);
+    return QRect(frame.left(), frame.top(), frame.width(), MainBarsBottom(main) - frame.top());
+}
+
+}  // namespace
+
 void TForm::PlaceOnScreen()
 {
     QWidget* main = Application ? Application->MainForm() : nullptr;
@@ -262,6 +280,9 @@ void TForm::PlaceOnScreen()
     if (owner && !owner->isVisible()) owner = nullptr;
     if (owner && owner->windowHandle() && windowHandle()) windowHandle()->setTransientParent(owner->windowHandle());
 
+    // Whether a place was set for the window before this showing: by its
+    // own code, a saved layout, an earlier showing or the user.
+    const bool placed = testAttribute(Qt::WA_Moved);
     QScreen* screen = owner ? owner->screen() : this->screen();
     if (!screen) return;
     const QRect work = screen->availableGeometry();
@@ -275,14 +296,31 @@ void TForm::PlaceOnScreen()
     const QPoint client = FrameOf(this).isNull() ? QPoint(frame.left(), frame.top()) : QPoint();
     const QPoint stale = StaleOffset(this);
     QPoint at = pos() + stale - client;
+    bool underBars = false;
     // A frameless popup is placed by its own show handler.
     if (modalLoop_ && owner && !(windowFlags() & Qt::FramelessWindowHint)) {
         const QRect around = FrameGeometry(owner);
         at = around.topLeft() + QPoint((around.width() - outer.width()) / 2, (around.height() - outer.height()) / 2);
+    } else if ((!placed || property(kBarsPlace).toPoint() == pos()) && windowType() != Qt::Tool && main &&
+               main->isVisible() && !main->isMinimized()) {
+        // A window opening where nobody placed it (the work area's corner)
+        // would lie over the main window's menus and tool bars: it opens
+        // under them where the work area has the room. Its own frame may
+        // differ from the one guessed: once framed, it is looked at again.
+        const QRect bars = MainBarsRect(main);
+        underBars = QRect(at, outer).intersects(bars);
+        if (underBars) {
+            at.setY(bars.bottom() + 1);
+            if (!client.isNull()) setProperty(kUnderBars, true);
+        }
     }
     at.setX(std::clamp(at.x(), work.left(), std::max(work.left(), work.right() + 1 - outer.width())));
     at.setY(std::clamp(at.y(), work.top(), std::max(work.top(), work.bottom() + 1 - outer.height())));
     if (at + client != pos() + stale) move(at + client - stale);
+    // Placed now: a later showing keeps where the user leaves it, and one
+    // the program placed under the bars is placed so again.
+    setAttribute(Qt::WA_Moved);
+    if (underBars) setProperty(kBarsPlace, pos());
 }
 
 namespace {
@@ -376,6 +414,24 @@ bool TForm::event(QEvent* e)
     }
     // The window manager brings an activated window forward.
     if (e->type() == QEvent::WindowActivate) frontStamp_ = ++frontCount;
+    // Framed now (seen at its first move, activation or paint with a frame):
+    // a window placed under the main window's bars moves down by what its
+    // frame came out taller than guessed.
+    const QEvent::Type type = e->type();
+    if ((type == QEvent::Move || type == QEvent::WindowActivate || type == QEvent::Paint) &&
+        property(kUnderBars).toBool() && !FrameOf(this).isNull()) {
+        setProperty(kUnderBars, QVariant());
+        QWidget* main = Application ? Application->MainForm() : nullptr;
+        const QRect own = FrameGeometry(this);
+        if (main && main->isVisible() && screen()) {
+            const int below = MainBarsRect(main).bottom() + 1 - own.top();
+            const QRect work = screen()->availableGeometry();
+            if (below > 0 && own.bottom() + below <= work.bottom()) {
+                move(pos() + QPoint(0, below));
+                setProperty(kBarsPlace, pos());
+            }
+        }
+    }
     return QWidget::event(e);
 }
 
