@@ -263,6 +263,15 @@ constexpr const char* kUnderBars = "quirnUnderBars";
 // Where the program placed a window under the main window's bars.
 constexpr const char* kBarsPlace = "quirnBarsPlace";
 
+// Whether the window is where the program placed it under the main
+// window's bars, up to the frame's offset that the window manager may have
+// put into its position since.
+bool OurBarsPlace(const QWidget* w, const QMargins& frame)
+{
+    const QVariant at = w->property(kBarsPlace);
+    return at.isValid() && (at.toPoint() - w->pos()).manhattanLength() <= frame.left() + frame.top();
+}
+
 // The main window's menus and tool bars, its frame's top edge included.
 QRect MainBarsRect(const QWidget* main)
 {
@@ -301,8 +310,8 @@ void TForm::PlaceOnScreen()
     if (modalLoop_ && owner && !(windowFlags() & Qt::FramelessWindowHint)) {
         const QRect around = FrameGeometry(owner);
         at = around.topLeft() + QPoint((around.width() - outer.width()) / 2, (around.height() - outer.height()) / 2);
-    } else if ((!placed || property(kBarsPlace).toPoint() == pos()) && windowType() != Qt::Tool && main &&
-               main->isVisible() && !main->isMinimized()) {
+    } else if ((!placed || OurBarsPlace(this, frame)) && windowType() != Qt::Tool && main && main->isVisible() &&
+               !main->isMinimized()) {
         // A window opening where nobody placed it (the work area's corner)
         // would lie over the main window's menus and tool bars: it opens
         // under them where the work area has the room. Its own frame may
