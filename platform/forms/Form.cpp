@@ -257,10 +257,13 @@ int TForm::ShowModal()
 
 namespace {
 
-// Set on a window placed under the main window's bars before its frame was
-// known.
+// Set on a window that the program keeps clear of the main window's bars
+// until the window manager has framed and exposed it at this showing:
+// kShown until its window is exposed, kExposed until its frame is known.
 constexpr const char* kUnderBars = "quirnUnderBars";
-// Where the program placed a window under the main window's bars.
+constexpr int kShown = 1, kExposed = 2;
+// Where the program placed a window that it keeps clear of the main
+// window's bars.
 constexpr const char* kBarsPlace = "quirnBarsPlace";
 
 // Whether the window is where the program placed it under the main
@@ -305,7 +308,7 @@ void TForm::PlaceOnScreen()
     const QPoint client = FrameOf(this).isNull() ? QPoint(frame.left(), frame.top()) : QPoint();
     const QPoint stale = StaleOffset(this);
     QPoint at = pos() + stale - client;
-    bool underBars = false;
+    bool keptClear = false;
     // A frameless popup is placed by its own show handler.
     if (modalLoop_ && owner && !(windowFlags() & Qt::FramelessWindowHint)) {
         const QRect around = FrameGeometry(owner);
@@ -315,21 +318,22 @@ void TForm::PlaceOnScreen()
         // A window opening where nobody placed it (the work area's corner)
         // would lie over the main window's menus and tool bars: it opens
         // under them where the work area has the room. Its own frame may
-        // differ from the one guessed: once framed, it is looked at again.
+        // differ from the one guessed, and the window manager may map a
+        // window shown again at a place of its own: once framed and mapped,
+        // it is looked at again.
         const QRect bars = MainBarsRect(main);
-        underBars = QRect(at, outer).intersects(bars);
-        if (underBars) {
-            at.setY(bars.bottom() + 1);
-            if (!client.isNull()) setProperty(kUnderBars, true);
-        }
+        if (QRect(at, outer).intersects(bars)) at.setY(bars.bottom() + 1);
+        keptClear = true;
+        setProperty(kUnderBars, kShown);
+        if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
     }
     at.setX(std::clamp(at.x(), work.left(), std::max(work.left(), work.right() + 1 - outer.width())));
     at.setY(std::clamp(at.y(), work.top(), std::max(work.top(), work.bottom() + 1 - outer.height())));
     if (at + client != pos() + stale) move(at + client - stale);
     // Placed now: a later showing keeps where the user leaves it, and one
-    // the program placed under the bars is placed so again.
+    // the program kept clear of the bars is kept so again.
     setAttribute(Qt::WA_Moved);
-    if (underBars) setProperty(kBarsPlace, pos());
+    if (keptClear) setProperty(kBarsPlace, pos());
 }
 
 namespace {
@@ -423,25 +427,43 @@ bool TForm::event(QEvent* e)
     }
     // The window manager brings an activated window forward.
     if (e->type() == QEvent::WindowActivate) frontStamp_ = ++frontCount;
-    // Framed now (seen at its first move, activation or paint with a frame):
-    // a window placed under the main window's bars moves down by what its
-    // frame came out taller than guessed.
+    // Exposed and framed now: a window kept clear of the main window's bars
+    // is looked at again.
     const QEvent::Type type = e->type();
-    if ((type == QEvent::Move || type == QEvent::WindowActivate || type == QEvent::Paint) &&
-        property(kUnderBars).toBool() && !FrameOf(this).isNull()) {
-        setProperty(kUnderBars, QVariant());
-        QWidget* main = Application ? Application->MainForm() : nullptr;
-        const QRect own = FrameGeometry(this);
-        if (main && main->isVisible() && screen()) {
-            const int below = MainBarsRect(main).bottom() + 1 - own.top();
-            const QRect work = screen()->availableGeometry();
-            if (below > 0 && own.bottom() + below <= work.bottom()) {
-                move(pos() + QPoint(0, below));
-                setProperty(kBarsPlace, pos());
-            }
-        }
-    }
+    if ((type == QEvent::Move || type == QEvent::Paint) && property(kUnderBars).toInt() == kExposed &&
+        !FrameOf(this).isNull())
+        KeepClearOfBars();
     return QWidget::event(e);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* e)
+{
+    // Its exposure after the showing, read from its window: one exposed
+    // still from before a hide and show in one pass is no answer yet.
+    if (watched == windowHandle() && e->type() == QEvent::Expose && windowHandle()->isExposed() &&
+        property(kUnderBars).toInt() == kShown) {
+        setProperty(kUnderBars, kExposed);
+        if (!FrameOf(this).isNull()) KeepClearOfBars();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TForm::KeepClearOfBars()
+{
+    // The window manager's answer to the showing: a frame taller or wider
+    // than guessed, or the window mapped at a place of the manager's own.
+    // The frame moves under the main window's bars and inside the work area.
+    setProperty(kUnderBars, QVariant());
+    QWidget* main = Application ? Application->MainForm() : nullptr;
+    if (!main || !main->isVisible() || !screen()) return;
+    const QRect own = FrameGeometry(this), bars = MainBarsRect(main), work = screen()->availableGeometry();
+    const int below = own.intersects(bars) ? bars.bottom() + 1 - own.top() : 0;
+    const int across =
+        std::clamp(own.left(), work.left(), std::max(work.left(), work.right() + 1 - own.width())) - own.left();
+    if ((below > 0 || across != 0) && own.bottom() + below <= work.bottom()) {
+        move(pos() + QPoint(across, below));
+        setProperty(kBarsPlace, pos());
+    }
 }
 
 namespace {
