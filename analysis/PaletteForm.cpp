@@ -272,8 +272,8 @@ void TPaletteForm::ApplyLanguage()
         {LimitRB, 904016},         {TransparencyTrackBar, 903046}, {LimitHighEdit, 904026}, {LimitLowEdit, 904036},
     };
     for (const auto& [control, id] : hints) control->setToolTip(QString::fromStdString(LanguageText(id)));
-    const std::pair<QRadioButton*, int> captions[] = {
-        {InfraredRB, 903065}, {MixingRB, 903015}, {RangeRB, 903055}, {LimitRB, 904015}};
+    const std::pair<QAbstractButton*, int> captions[] = {
+        {InfraredRB, 903065}, {MixingRB, 903015}, {RangeRB, 903055}, {LimitRB, 904015}, {IsoEnabledCB, 904045}};
     for (const auto& [control, id] : captions) control->setText(QString::fromStdString(LanguageText(id)));
 }
 

@@ -4,8 +4,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
+#include "camera/AlarmsForm.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Units.h"
@@ -19,6 +21,25 @@ TAlarmMessageForm* AlarmMessageForm = nullptr;
 namespace {
 
 constexpr std::uint32_t kStepMs = 500;
+
+// The top-left corner of a frame of size outer inside work beside keep:
+// right of it, else left, below or above, centred along that side; where
+// no side has the room, the corner of work farthest from keep.
+QPoint Beside(const QRect& work, const QRect& keep, const QSize& outer)
+{
+    const int lastLeft = std::max(work.left(), work.right() + 1 - outer.width());
+    const int lastTop = std::max(work.top(), work.bottom() + 1 - outer.height());
+    const int midX = std::clamp(keep.center().x() - outer.width() / 2, work.left(), lastLeft);
+    const int midY = std::clamp(keep.center().y() - outer.height() / 2, work.top(), lastTop);
+    const QPoint sides[] = {{keep.right() + 1, midY},
+                            {keep.left() - outer.width(), midY},
+                            {midX, keep.bottom() + 1},
+                            {midX, keep.top() - outer.height()}};
+    for (const QPoint& at : sides)
+        if (work.contains(QRect(at, outer))) return at;
+    const QPoint centre = work.center();
+    return {keep.center().x() < centre.x() ? lastLeft : work.left(), keep.center().y() < centre.y() ? lastTop : work.top()};
+}
 
 }  // namespace
 
@@ -51,6 +72,9 @@ TAlarmMessageForm::TAlarmMessageForm()
     layout->addWidget(Info2Label);
     layout->addWidget(CloseBitBtn);
     resize(260, 180);
+    // It comes up over the window the user works in without taking the keys
+    // from it: a dialog that stops the alarm stays the one typed into.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     QObject::connect(CloseBitBtn, &QPushButton::clicked, [this] { RunGuarded([this] { CloseBitBtnClick(); }); });
 }
 
@@ -70,8 +94,10 @@ void TAlarmMessageForm::Raise(int kind, float value)
     if (!Visible()) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->geometry().center() - rect().center());
-        Show();
+        show();
+        raise();
     }
+    KeepClearOfLimits();
     if (AlarmOn) return;
     Info1Label->setText(QString::fromStdString(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now())));
     const std::string text = TemperatureToText(value, Preferences.GeneralPrefs.TempUnit, 1, true);
@@ -91,8 +117,18 @@ void TAlarmMessageForm::Clear()
 
 void TAlarmMessageForm::CloseBitBtnClick() { Clear(); }
 
+void TAlarmMessageForm::KeepClearOfLimits()
+{
+    if (!Visible() || !AlarmsForm || !AlarmsForm->Visible() || !screen()) return;
+    const QRect own = FrameGeometry(this), limits = FrameGeometry(AlarmsForm);
+    if (!own.intersects(limits)) return;
+    const QPoint at = Beside(AlarmsForm->screen()->availableGeometry(), limits, own.size());
+    move(pos() + at - own.topLeft());
+}
+
 void TAlarmMessageForm::TimerTick()
 {
+    KeepClearOfLimits();
     const std::uint32_t now = GetTickCount();
     if (now - LastTick < kStepMs) return;
     if (AlarmOn) {

@@ -1,7 +1,8 @@
 #pragma once
 // The alarm window: stays on top of every other window while a temperature
 // alarm of the live image is on, with "ALARM" blinking, the time of the
-// alarm and the offending temperature, until the user closes it.
+// alarm and the offending temperature, until the user closes it. It never
+// takes the focus, and it keeps clear of the alarm limits dialog.
 #include <QLabel>
 #include <QPushButton>
 
@@ -40,6 +41,9 @@ public:
     void Raise(int kind, float value);
     void Clear();
     void CloseBitBtnClick();
+    // While the alarm limits dialog shows, the window lies beside it, never
+    // over the boxes that stop the alarm.
+    void KeepClearOfLimits();
     // On every tick of the global timer, shown or not: every 500 ms, while
     // the alarm is on, the sound starts again once the last play is over and
     // the label blinks.

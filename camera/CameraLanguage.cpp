@@ -3,6 +3,8 @@
 // their design texts in every language.
 #include <QGroupBox>
 
+#include <climits>
+
 #include "camera/QM2ConnectForm.h"
 #include "core/text/LanguageList.h"
 
@@ -34,6 +36,9 @@ void SetCaptionText(QWidget* widget, const QString& text)
 
 void TQM2ConnectForm::ApplyLanguage()
 {
+    // The caption fit that follows starts from the geometry it gave; the
+    // window's refresh after it narrows it again for the new texts.
+    FitWithin(INT_MAX);
     const TextEntry entries[] = {
         {5500005, nullptr, tkTitle},
         {5501005, ConnectionGroupBox, tkCaption},

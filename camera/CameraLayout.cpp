@@ -422,15 +422,7 @@ void TQM2ConnectForm::FollowWorkArea()
 
 void TQM2ConnectForm::FitClientSize(const QSize& design)
 {
-    // The work area that holds the window's centre, else the first.
-    const std::vector<TRect> areas = Services().System().WorkAreas();
-    const QPoint centre = FrameGeometry(this).center();
-    auto area = std::find_if(areas.begin(), areas.end(),
-                             [centre](const TRect& a) { return a.Contains(TPoint(centre.x(), centre.y())); });
-    if (area == areas.end()) area = areas.begin();
-    const QMargins frame = FrameMargins();
-    const int room = area == areas.end() ? design.width() : area->Width() - frame.left() - frame.right();
-    const int width = std::max(1, std::min(design.width(), room));
+    const int width = std::max(1, std::min(design.width(), ClientRoom()));
     const int hidden = design.width() - width;
     panelScroll_->setVisible(hidden > 0);
     const int bar = hidden > 0 ? panelScroll_->sizeHint().height() : 0;
@@ -451,6 +443,7 @@ void TQM2ConnectForm::RefreshAll()
     // another; the one running covers it.
     if (refreshing_) return;
     refreshing_ = true;
+    FitWithin(ClientRoom());
     // The window ends after its right column, whose groups a longer
     // language may have grown each to its own width.
     const std::vector<const QGroupBox*> column =

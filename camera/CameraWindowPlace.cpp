@@ -1,8 +1,5 @@
 #include "camera/CameraWindowPlace.h"
 
-#include <QMdiArea>
-#include <QWidget>
-
 #include <algorithm>
 
 QPoint CameraWindowPlace(const QRect& work, const QRect& mainFrame, int barsBottom, const QSize& outer)
@@ -16,11 +13,4 @@ QPoint CameraWindowPlace(const QRect& work, const QRect& mainFrame, int barsBott
     if (below <= lastTop) return {left, below};
     if (mainFrame.left() - outer.width() >= work.left()) return {mainFrame.left() - outer.width(), top};
     return {left, lastTop};
-}
-
-int MainBarsBottom(const QWidget* main)
-{
-    const QWidget* area = main->findChild<QMdiArea*>();
-    if (!area || !area->isVisible()) area = main;
-    return area->mapToGlobal(QPoint(0, 0)).y();
 }

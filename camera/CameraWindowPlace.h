@@ -5,7 +5,7 @@
 #include <QRect>
 #include <QSize>
 
-class QWidget;
+#include "platform/forms/MainBars.h"
 
 // The top-left corner of a window frame of size outer in the work area:
 // right of the main window where it fits there, else below the main
@@ -14,7 +14,3 @@ class QWidget;
 // fits, as low as the work area allows, covering as little of the bars as
 // it can.
 QPoint CameraWindowPlace(const QRect& work, const QRect& mainFrame, int barsBottom, const QSize& outer);
-
-// The first screen row under the main window's menus and tool bars: the top
-// of the area its project windows live in, else of its client area.
-int MainBarsBottom(const QWidget* main);

@@ -366,6 +366,18 @@ public:
     // area is, with a scroll bar under the panel, scrolled to the service
     // column while that shows.
     void FitClientSize(const QSize& design);
+    // The width the window's panel has in the work area that holds the
+    // window, its frame left out.
+    int ClientRoom() const;
+    // Where the panel is wider than room (a longer language on a small
+    // screen), the groups under the live image give up width they do not
+    // need: the external sensors group narrows to its controls, then the
+    // camera group's lists narrow, and the battery ends with the image
+    // again; the right column and the service column move over to just
+    // beside the image and those groups. With room to
+    // spare, each control has the geometry its layout and caption fit gave
+    // it back.
+    void FitWithin(int room);
     void RefreshAll();
     void UpdateOutputList();
     void ApplyLanguage();
@@ -600,6 +612,12 @@ private:
     QScrollBar* panelScroll_ = nullptr;
     // The panel size the window was last sized for.
     QSize fittedDesign_;
+    // Controls FitWithin moved: the geometry they had and the one it set.
+    struct Narrowed {
+        QPointer<QWidget> Control;
+        QRect Fitted, Set;
+    };
+    std::vector<Narrowed> narrowed_;
     // The stream watch: the last frame's arrival, the gap before it, and
     // whether the status shows the stream as quiet.
     std::uint32_t lastLiveFrame_ = 0;

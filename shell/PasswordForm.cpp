@@ -5,6 +5,7 @@
 
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
+#include "platform/forms/CaptionFit.h"
 #include "platform/forms/Guard.h"
 #include "shell/MainForm.h"
 
@@ -85,6 +86,9 @@ void TPasswordForm::FormShow()
     QLabel* labels[3] = {Pass1Label, Pass2Label, Pass3Label};
     for (int i = 0; i < 3; ++i) labels[i]->setText(m.labels[i] ? Q(m.labels[i]) : QString());
     setFixedSize(kWidth, m.height);
+    // The labels change with the mode, after the language's fit: a longer
+    // label moves its edit over and widens the window now.
+    FitCaptions(*this);
     Pass1Edit->setFocus();
 }
 

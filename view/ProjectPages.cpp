@@ -92,6 +92,9 @@ void ShowFileName(QTableWidget* grid, const QString& path)
     cell->setToolTip(path);
 }
 
+// The names' column as planned for English.
+constexpr int kNamesWidth = 128;
+
 }  // namespace
 
 void TMDIChild::BuildProjectPage()
@@ -113,7 +116,7 @@ void TMDIChild::BuildProjectPage()
     ProjectStringGrid->setObjectName("ProjectStringGrid");
     ProjectStringGrid->horizontalHeader()->hide();
     ProjectStringGrid->verticalHeader()->hide();
-    ProjectStringGrid->setColumnWidth(0, 128);
+    ProjectStringGrid->setColumnWidth(0, kNamesWidth);
     // The values' column fills what the window leaves it, never more: a
     // wider one would hide the end of a long file name past the edge.
     ProjectStringGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -136,6 +139,12 @@ void TMDIChild::BuildProjectPage()
     ProjectStringGrid->viewport()->installEventFilter(this);
     Bind(ProjectStringGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
          [this](int, int, int) { FitFileNameRow(); });
+    // A name in a longer language widens the names' column, at least as
+    // planned; the file name row follows through the header's resize.
+    Bind(ProjectStringGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        const QAbstractItemView* view = ProjectStringGrid;
+        if (item->column() == 0) ProjectStringGrid->setColumnWidth(0, std::max(kNamesWidth, view->sizeHintForColumn(0)));
+    });
 }
 
 void TMDIChild::FitFileNameRow() { ShowFileName(ProjectStringGrid, ProjectStringGrid->item(0, 1)->toolTip()); }

@@ -27,6 +27,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/MainBars.h"
 #include "platform/forms/Services.h"
 
 namespace {
@@ -254,6 +255,35 @@ int TForm::ShowModal()
     return modalResult_;
 }
 
+namespace {
+
+// Set on a window that the program keeps clear of the main window's bars
+// until the window manager has framed and exposed it at this showing:
+// kShown until its window is exposed, kExposed until its frame is known.
+constexpr const char* kUnderBars = "quirnUnderBars";
+constexpr int kShown = 1, kExposed = 2;
+// Where the program placed a window that it keeps clear of the main
+// window's bars.
+constexpr const char* kBarsPlace = "quirnBarsPlace";
+
+// Whether the window is where the program placed it under the main
+// window's bars, up to the frame's offset that the window manager may have
+// put into its position since.
+bool OurBarsPlace(const QWidget* w, const QMargins& frame)
+{
+    const QVariant at = w->property(kBarsPlace);
+    return at.isValid() && (at.toPoint() - w->pos()).manhattanLength() <= frame.left() + frame.top();
+}
+
+// The main window's menus and tool bars, its frame's top edge included.
+QRect MainBarsRect(const QWidget* main)
+{
+    const QRect frame = FrameGeometry(main);
+    return QRect(frame.left(), frame.top(), frame.width(), MainBarsBottom(main) - frame.top());
+}
+
+}  // namespace
+
 void TForm::PlaceOnScreen()
 {
     QWidget* main = Application ? Application->MainForm() : nullptr;
@@ -262,6 +292,9 @@ void TForm::PlaceOnScreen()
     if (owner && !owner->isVisible()) owner = nullptr;
     if (owner && owner->windowHandle() && windowHandle()) windowHandle()->setTransientParent(owner->windowHandle());
 
+    // Whether a place was set for the window before this showing: by its
+    // own code, a saved layout, an earlier showing or the user.
+    const bool placed = testAttribute(Qt::WA_Moved);
     QScreen* screen = owner ? owner->screen() : this->screen();
     if (!screen) return;
     const QRect work = screen->availableGeometry();
@@ -275,14 +308,32 @@ void TForm::PlaceOnScreen()
     const QPoint client = FrameOf(this).isNull() ? QPoint(frame.left(), frame.top()) : QPoint();
     const QPoint stale = StaleOffset(this);
     QPoint at = pos() + stale - client;
+    bool keptClear = false;
     // A frameless popup is placed by its own show handler.
     if (modalLoop_ && owner && !(windowFlags() & Qt::FramelessWindowHint)) {
         const QRect around = FrameGeometry(owner);
         at = around.topLeft() + QPoint((around.width() - outer.width()) / 2, (around.height() - outer.height()) / 2);
+    } else if ((!placed || OurBarsPlace(this, frame)) && windowType() != Qt::Tool && main && main->isVisible() &&
+               !main->isMinimized()) {
+        // A window opening where nobody placed it (the work area's corner)
+        // would lie over the main window's menus and tool bars: it opens
+        // under them where the work area has the room. Its own frame may
+        // differ from the one guessed, and the window manager may map a
+        // window shown again at a place of its own: once framed and mapped,
+        // it is looked at again.
+        const QRect bars = MainBarsRect(main);
+        if (QRect(at, outer).intersects(bars)) at.setY(bars.bottom() + 1);
+        keptClear = true;
+        setProperty(kUnderBars, kShown);
+        if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
     }
     at.setX(std::clamp(at.x(), work.left(), std::max(work.left(), work.right() + 1 - outer.width())));
     at.setY(std::clamp(at.y(), work.top(), std::max(work.top(), work.bottom() + 1 - outer.height())));
     if (at + client != pos() + stale) move(at + client - stale);
+    // Placed now: a later showing keeps where the user leaves it, and one
+    // the program kept clear of the bars is kept so again.
+    setAttribute(Qt::WA_Moved);
+    if (keptClear) setProperty(kBarsPlace, pos());
 }
 
 namespace {
@@ -376,7 +427,43 @@ bool TForm::event(QEvent* e)
     }
     // The window manager brings an activated window forward.
     if (e->type() == QEvent::WindowActivate) frontStamp_ = ++frontCount;
+    // Exposed and framed now: a window kept clear of the main window's bars
+    // is looked at again.
+    const QEvent::Type type = e->type();
+    if ((type == QEvent::Move || type == QEvent::Paint) && property(kUnderBars).toInt() == kExposed &&
+        !FrameOf(this).isNull())
+        KeepClearOfBars();
     return QWidget::event(e);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* e)
+{
+    // Its exposure after the showing, read from its window: one exposed
+    // still from before a hide and show in one pass is no answer yet.
+    if (watched == windowHandle() && e->type() == QEvent::Expose && windowHandle()->isExposed() &&
+        property(kUnderBars).toInt() == kShown) {
+        setProperty(kUnderBars, kExposed);
+        if (!FrameOf(this).isNull()) KeepClearOfBars();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TForm::KeepClearOfBars()
+{
+    // The window manager's answer to the showing: a frame taller or wider
+    // than guessed, or the window mapped at a place of the manager's own.
+    // The frame moves under the main window's bars and inside the work area.
+    setProperty(kUnderBars, QVariant());
+    QWidget* main = Application ? Application->MainForm() : nullptr;
+    if (!main || !main->isVisible() || !screen()) return;
+    const QRect own = FrameGeometry(this), bars = MainBarsRect(main), work = screen()->availableGeometry();
+    const int below = own.intersects(bars) ? bars.bottom() + 1 - own.top() : 0;
+    const int across =
+        std::clamp(own.left(), work.left(), std::max(work.left(), work.right() + 1 - own.width())) - own.left();
+    if ((below > 0 || across != 0) && own.bottom() + below <= work.bottom()) {
+        move(pos() + QPoint(across, below));
+        setProperty(kBarsPlace, pos());
+    }
 }
 
 namespace {

@@ -127,6 +127,7 @@ protected:
     // not framed yet, what it adds around the main window.
     QMargins FrameMargins() const;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     // Escape and Enter that no control took: Escape clicks the window's
     // cancel-kind button (CancelBtn, else CloseBtn, else ExitBtn, the
     // frameless About box's) and closes a modal window without one as its
@@ -152,6 +153,9 @@ private:
     // At every showing: the window above its owner, and within the work area
     // of the owner's screen (smaller when it does not fit, moved in).
     void PlaceOnScreen();
+    // Once the window manager has framed and mapped a window that
+    // PlaceOnScreen keeps clear of the main window's bars.
+    void KeepClearOfBars();
     // Whether the window manager keeps it above the main window.
     bool KeptAboveMain() const;
     QWidget* modalOwner_ = nullptr;

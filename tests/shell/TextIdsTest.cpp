@@ -210,8 +210,8 @@ TEST(TextIds, EveryWrittenAndComputedIdIsInTheEnglishSource)
     std::map<int, std::string> used = WrittenIds();
     ASSERT_GT(used.size(), 100u);
     const std::map<int, std::string> main = MainWindowIds();
-    // 462 texts; one item's hint is its caption's text.
-    EXPECT_EQ(main.size(), 461u);
+    // 472 texts; one item's hint is its caption's text.
+    EXPECT_EQ(main.size(), 471u);
     used.insert(main.begin(), main.end());
     EXPECT_EQ(Missing(used, source), std::vector<std::string>{});
 

@@ -81,13 +81,13 @@ TEST_F(ProjectWindowTest, ApplyLanguageShowsEveryTextIdAndLeavesMissingOnesEmpty
         case TextProperty::DialogFilter: break;
         }
     }
-    EXPECT_EQ(menuItems, 116);
+    EXPECT_EQ(menuItems, 121);
     EXPECT_EQ(w->RichTextOpenDialog.Title, T(9915017));
     EXPECT_EQ(w->RichTextOpenDialog.Filter, "");
     EXPECT_EQ(w->QM2OpenDialog.Filter, T(9915107));
-    // Design texts stay.
+    // Design texts stay; the Service > Image items read as the main menu's.
     EXPECT_EQ(w->MenuItem("VServiceFunc1Item")->text().toStdString(), "Func.1 (export data to .csv)");
-    EXPECT_EQ(w->MenuItem("VServiceImageSequenceNETDItem")->text().toStdString(), "Calculate NETD from sequence");
+    EXPECT_EQ(w->MenuItem("VServiceImageSequenceNETDItem")->text().toStdString(), T(113161));
     EXPECT_EQ(w->ImageDisplayTypeRB[5]->text().toStdString(), "RAW-REF+4096");
     // The speed list: real time and the rates 15 to 0.01.
     ASSERT_EQ(w->SeqSpeedFreqCB->count(), 13);

@@ -13,15 +13,26 @@
 //    spot and is still there after those clicks; its Yes saves the project
 //    with the frames, and the program ends. A picture of the save question is
 //    saved.
+//  alarm: the program's high-limit alarm is on with its limit under the
+//    simulator's temperatures, so the alarm window comes up with the live
+//    image. The camera window's Alarms dialog is opened twice; each time
+//    the alarm window, closed and brought up again by the next frame, lies
+//    clear of the dialog and leaves it active. The second time the high
+//    limit's Application box is cleared with a click and taken with OK (a
+//    picture of the screen is saved before), and the alarm window's CLOSE
+//    ends the alarm.
 // With --long the program runs in the long test language, chosen from
 // Options > Language.
-// usage: quirn_camera_gestures_shot bias|exit <out.png> <user folder> <source folder> [--long]
+// usage: quirn_camera_gestures_shot bias|exit|alarm <out.png> <user folder> <source folder> [--long]
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QWindow>
 
@@ -33,6 +44,8 @@
 #include <string>
 #include <vector>
 
+#include "camera/AlarmMessageForm.h"
+#include "camera/AlarmsForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/project/ProjectDocument.h"
 #include "core/records/QuirnRecord.h"
@@ -42,6 +55,7 @@
 #include "device/SetFPAForm.h"
 #include "platform/base/Files.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/MainBars.h"
 #include "shell/MainForm.h"
 #include "shell/StartupForms.h"
 #include "tests/support/CamSimSettings.h"
@@ -75,6 +89,13 @@ QMessageBox* BoxSaying(const std::string& text)
 
 QPoint Centre(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 
+// The window's frame leaves the main window's menus and tool bars free.
+bool ClearOfMainBars(const QWidget* w)
+{
+    const QRect main = FrameGeometry(MainForm);
+    return !FrameGeometry(w).intersects(QRect(main.left(), main.top(), main.width(), MainBarsBottom(MainForm) - main.top()));
+}
+
 // A program folder in the user folder with the source tree's English
 // language and the firmware files that match the simulator.
 std::string EnglishProgram(const std::string& userFolder, const std::string& sourceFolder)
@@ -106,9 +127,11 @@ std::vector<Shot::Step> BiasWalk(Shot::XInput& input, const std::string& out)
     // The service column's Set FPA button.
     steps.back().Act = [] { QM2ConnectForm->SetFPABtnClick(); };
     const auto shows = [bias](const char* text) { return bias->VFidEdit->text() == text; };
-    steps.push_back({"the bias window is active with the camera's calibration, its first field focused",
+    steps.push_back({"the bias window is active with the camera's calibration, its first field focused, clear of "
+                     "the main window's menus and tool bars",
                      [bias] {
-                         return Active(bias) && bias->State == 4 && QApplication::focusWidget() == bias->VFidEdit;
+                         return Active(bias) && bias->State == 4 && QApplication::focusWidget() == bias->VFidEdit &&
+                                ClearOfMainBars(bias);
                      },
                      [&input] { input.Type("3.1"); }});
     steps.push_back({"the typed 3.1 alone is in the field", [shows] { return shows("3.1"); },
@@ -119,8 +142,72 @@ std::vector<Shot::Step> BiasWalk(Shot::XInput& input, const std::string& out)
     steps.push_back({"Enter takes 3.1 V", [bias] { return bias->Calib.VFid0 == 3.1f; },
                      [bias] {
                          bias->Hide();
+                         QM2ConnectForm->SetFPABtnClick();
+                     }});
+    steps.push_back({"the bias window opened again is active, clear of the main window's menus and tool bars",
+                     [bias] { return Active(bias) && bias->State == 4 && ClearOfMainBars(bias); },
+                     [bias] {
+                         bias->Hide();
                          MainForm->Close();
                      }});
+    return steps;
+}
+
+// The walk with the program's high-limit alarm on and its limit under the
+// simulator's temperatures.
+std::vector<Shot::Step> AlarmWalk(Shot::XInput& input, const std::string& out)
+{
+    std::vector<Shot::Step> steps = ConnectCamera(input);
+    TAlarmMessageForm* alarm = AlarmMessageForm;
+    TAlarmsForm* limits = AlarmsForm;
+    // A modal dialog opened from a step's action would hold the walk inside it.
+    const auto openLimits = [] { QTimer::singleShot(0, [] { QM2ConnectForm->DeviceAlarmsBtnClick(); }); };
+    steps.push_back({"the alarm window shows with the live image", [alarm] { return alarm->AlarmOn && Shot::Framed(alarm); },
+                     openLimits});
+    for (int opening = 1; opening <= 2; ++opening) {
+        const std::string at = opening == 1 ? " (first opening)" : " (second opening)";
+        // Closed now, the alarm window comes up again with the next frame,
+        // while the dialog is open.
+        steps.push_back({"the Alarms dialog is active" + at, [limits] { return Active(limits); },
+                         [alarm] { alarm->CloseBitBtnClick(); }});
+        steps.push_back(
+            {"the alarm window, up again, lies clear of the Alarms dialog, which stays active with its high limit's "
+             "Application box where a click reaches it" + at,
+             [alarm, limits] {
+                 return alarm->AlarmOn && Shot::Framed(alarm) && Active(limits) &&
+                        !FrameGeometry(alarm).intersects(FrameGeometry(limits)) &&
+                        Shot::ClickReaches(limits->AlarmsHighLimitApplicationCB);
+             },
+             [limits, &input, opening, out] {
+                 if (opening == 1) {
+                     input.Click(limits->CancelBtn);
+                     return;
+                 }
+                 Check(Shot::GrabScreen(out), "picture saved: " + out);
+                 // On the box itself: the caption-less check box takes
+                 // clicks on its indicator only.
+                 QCheckBox* box = limits->AlarmsHighLimitApplicationCB;
+                 QStyleOptionButton option;
+                 option.initFrom(box);
+                 const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+                 Shot::ClickScreen(box->mapToGlobal(indicator.center()));
+             }});
+        if (opening == 1)
+            steps.push_back({"Cancel closes the Alarms dialog", [limits] { return !limits->isVisible(); }, openLimits});
+    }
+    steps.push_back({"the click clears the box, OK where a click reaches it",
+                     [limits] {
+                         return !limits->AlarmsHighLimitApplicationCB->isChecked() && Shot::ClickReaches(limits->OkBtn);
+                     },
+                     [limits, &input] { input.Click(limits->OkBtn); }});
+    steps.push_back({"OK turns the program's high-limit alarm off, the alarm window's CLOSE where a click reaches it",
+                     [limits, alarm] {
+                         return !limits->isVisible() && Preferences.AlarmLimits.HighType == 0 &&
+                                Shot::ClickReaches(alarm->CloseBitBtn);
+                     },
+                     [alarm, &input] { input.Click(alarm->CloseBitBtn); }});
+    steps.push_back({"CLOSE ends the alarm", [alarm] { return !alarm->AlarmOn && !alarm->isVisible(); },
+                     [] { MainForm->Close(); }});
     return steps;
 }
 
@@ -196,11 +283,12 @@ std::vector<Shot::Step> ExitWalk(Shot::XInput& input, ExitRun& run, const std::s
 
 int main(int argc, char** argv)
 {
-    if (argc < 5 || (std::strcmp(argv[1], "bias") != 0 && std::strcmp(argv[1], "exit") != 0)) {
-        std::fprintf(stderr, "usage: %s bias|exit <out.png> <user folder> <source folder> [--long]\n", argv[0]);
+    const std::string walk = argc > 1 ? argv[1] : "";
+    if (argc < 5 || (walk != "bias" && walk != "exit" && walk != "alarm")) {
+        std::fprintf(stderr, "usage: %s bias|exit|alarm <out.png> <user folder> <source folder> [--long]\n", argv[0]);
         return 2;
     }
-    const bool bias = std::strcmp(argv[1], "bias") == 0;
+    const bool bias = walk == "bias", exiting = walk == "exit";
     const std::string out = argv[2], folder = argv[3], source = argv[4];
     const bool longLanguage = argc > 5 && std::strcmp(argv[5], "--long") == 0;
     Shot::FreshUserFolder(folder);
@@ -212,7 +300,7 @@ int main(int argc, char** argv)
     }
     ExitRun run;
     run.project = IncludeTrailingPathDelimiter(folder) + "recorded.vpr";
-    if (!bias && !Shot::WriteSampleProject(run.project)) return 1;
+    if (exiting && !Shot::WriteSampleProject(run.project)) return 1;
 
     TApplication app(argc, argv);
     QProcess wm;
@@ -234,12 +322,15 @@ int main(int argc, char** argv)
             if (run.handingOver) run.progress.push_back(percent);
             if (shown) shown(percent);
         });
-        if (!bias) MainForm->OpenFile(run.project, false);
+        if (exiting) MainForm->OpenFile(run.project, false);
+        // The alarm of the program's own high limit, which every frame of
+        // the simulator passes; the low limit is set but not watched.
+        if (!bias && !exiting) Preferences.AlarmLimits = AlarmLimits{-40.0f, -30.0f, 0, 1};
         MainForm->activateWindow();
-        Shot::Walk(Check, bias ? BiasWalk(input, out) : ExitWalk(input, run, out));
+        Shot::Walk(Check, bias ? BiasWalk(input, out) : exiting ? ExitWalk(input, run, out) : AlarmWalk(input, out));
     });
 
-    if (!bias) {
+    if (exiting) {
         // The reading shows its first step whatever its speed; later ones
         // come by elapsed time, and a quick read of many frames may show
         // its first step only, at 0 %.

@@ -1,9 +1,12 @@
 // The program in the long test language under a window manager (openbox,
 // started here on the virtual display): the sample project's thermogram
 // with a photo selected and View > Arrange tool windows, then every tool
-// window's captions checked and a picture of the screen saved. With
-// --camera also the camera window with its service column opened by ">>",
-// checked and pictured the same way. The tool windows lie inside the work
+// window's captions checked and a picture of the screen saved; then Set
+// password, opened twice from Security > Application > Level, checked and
+// pictured the same way.
+// With --camera also the camera window, all of its groups shown without a
+// scroll bar, and with its service column opened by ">>", each checked and
+// pictured the same way. The tool windows lie inside the work
 // area, and clear of each other where the screen is wide enough for the
 // layout's columns; the camera window inside the work area with its
 // service column too.
@@ -12,7 +15,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QProcess>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -29,11 +34,14 @@
 #include "platform/base/Files.h"
 #include "platform/forms/Application.h"
 #include "shell/MainForm.h"
+#include "shell/PasswordForm.h"
+#include "shell/SecurityForm.h"
 #include "shell/StartupForms.h"
 #include "tests/support/CaptionCheck.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ProgramShot.h"
 #include "tests/support/ShotSetup.h"
+#include "tests/support/WhenModal.h"
 #include "tests/support/WindowManagerSync.h"
 #include "view/WindowRegistry.h"
 
@@ -67,7 +75,32 @@ void CheckPlaces(const std::vector<TForm*>& tools)
     }
 }
 
-void ShowCamera(const std::string& picture)
+// Set password, opened twice by OK in Security > Application > Level with
+// no password set: the dialog shows its captions whole inside the work
+// area; a picture of the screen at the second opening.
+void ShowSetPassword(const std::string& picture)
+{
+    QAction* item = MainForm->MenuItem("SecurityApplicationLevelItem");
+    for (int opening = 1; opening <= 2; ++opening) {
+        WhenModal(SecurityForm, [] {
+            // The password dialog closed unanswered leaves this one open.
+            SecurityForm->OkBtn->click();
+            if (SecurityForm->Modal()) SecurityForm->Close();
+        });
+        WhenModal(PasswordForm, [opening, picture] {
+            TPasswordForm* f = PasswordForm;
+            Check(WaitUntil([f] { return Exposed(f); }), "Set password shows");
+            Shot::WaitSettled(f);
+            CheckCaptions(*f, "Set password, opening " + std::to_string(opening));
+            Check(f->screen()->availableGeometry().contains(FrameGeometry(f)), "Set password inside the work area");
+            if (opening == 2) Check(Shot::GrabScreen(picture), "picture saved: " + picture);
+            f->Close();
+        });
+        item->trigger();
+    }
+}
+
+void ShowCamera(const std::string& picture, const std::string& servicePicture)
 {
     TQM2ConnectForm* camera = QM2ConnectForm;
     MainForm->DeviceQM2WindowItem->trigger();
@@ -75,6 +108,14 @@ void ShowCamera(const std::string& picture)
     Shot::WaitSettled(camera);
     const QRect work = camera->screen()->availableGeometry();
     Check(work.contains(FrameGeometry(camera)), "the camera window opens inside the work area");
+    const auto* scroll = camera->findChild<QScrollBar*>("PanelScrollBar");
+    Check(scroll && !scroll->isVisible(), "the camera window shows all of its groups without a scroll bar");
+    for (const QGroupBox* box : {camera->ConnectionGroupBox, camera->DeviceGroupBox, camera->RecordingGroupBox}) {
+        const QRect r(box->mapToGlobal(QPoint(0, 0)), box->size());
+        Check(camera->geometry().contains(r), box->objectName().toStdString() + " shows whole in the camera window");
+    }
+    CheckCaptions(*camera, "the camera window");
+    Check(Shot::GrabScreen(picture), "picture saved: " + picture);
     const int narrow = camera->width();
     QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
     WaitUntil([camera, narrow] { return camera->width() > narrow; });
@@ -84,7 +125,7 @@ void ShowCamera(const std::string& picture)
     const QRect column(camera->ServiceStateGroupBox->mapToGlobal(QPoint(0, 0)), camera->ServiceStateGroupBox->size());
     Check(camera->geometry().contains(column), "the service column shows in the camera window");
     CheckCaptions(*camera, "the camera window with its service column");
-    Check(Shot::GrabScreen(picture), "picture saved: " + picture);
+    Check(Shot::GrabScreen(servicePicture), "picture saved: " + servicePicture);
 }
 
 }  // namespace
@@ -136,7 +177,10 @@ int main(int argc, char** argv)
         const std::string out = IncludeTrailingPathDelimiter(args.Out);
         const std::string picture = out + "quirn-long-tool-windows-" + screen + ".png";
         Check(Shot::GrabScreen(picture), "picture saved: " + picture);
-        if (camera) ShowCamera(out + "quirn-long-camera-window-" + screen + ".png");
+        ShowSetPassword(out + "quirn-long-set-password-" + screen + ".png");
+        if (camera)
+            ShowCamera(out + "quirn-long-camera-window-" + screen + ".png",
+                       out + "quirn-long-camera-service-column-" + screen + ".png");
         MainForm->Close();
     });
     return Check.End();
