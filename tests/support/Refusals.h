@@ -1,0 +1,51 @@
+#pragma once
+// What the window tests look at after a field refused its text: the balloon
+// that tells it (shown, inside the window, over neither the field nor any
+// button the window shows), and the selection a field paints.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+
+#include <string>
+
+// The window's refusal balloon while it is shown.
+inline QLabel* ShownBalloon(const QWidget* window)
+{
+    auto* b = window->findChild<QLabel*>("RefusalBalloon", Qt::FindDirectChildrenOnly);
+    return b && b->isVisible() ? b : nullptr;
+}
+
+inline QRect RectIn(const QWidget* window, const QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); }
+
+// What is wrong with the balloon beside the refused field; empty when
+// nothing is.
+inline std::string BalloonFault(const QWidget* window, const QWidget* field)
+{
+    const QLabel* balloon = ShownBalloon(window);
+    if (!balloon) return "no balloon";
+    const QRect at = balloon->geometry();
+    if (!window->rect().contains(at)) return "the balloon leaves the window";
+    if (at.intersects(RectIn(window, field))) return "the balloon covers the field";
+    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->window() == window && b->isVisible() && at.intersects(RectIn(window, b)))
+            return "the balloon covers the button " +
+                   (b->objectName().isEmpty() ? b->text() : b->objectName()).toStdString();
+    return {};
+}
+
+// Pixels of the selection colours a field would paint, active or inactive,
+// as the application's palette has them (a field's own palette may paint
+// a selection in its ground colour).
+inline int SelectionPixels(QWidget* field)
+{
+    const QImage image = field->grab().toImage();
+    const QPalette p = QApplication::palette();
+    const QRgb active = p.color(QPalette::Active, QPalette::Highlight).rgb();
+    const QRgb inactive = p.color(QPalette::Inactive, QPalette::Highlight).rgb();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == active || image.pixel(x, y) == inactive;
+    return count;
+}
