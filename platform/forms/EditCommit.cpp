@@ -278,7 +278,10 @@ void ShowValue(QLineEdit* edit, const QString& text)
     // cursor to the end. Refused text stays the user's after the leave too,
     // over refreshes of the value it replaced; a value changed since (by
     // another control) is shown, and ends the refusal.
-    const bool sameValue = edit->property(kProgramText).toString() == text;
+    // A field whose value the program shows for the first time replaced no
+    // value of the program's.
+    const QVariant shownBefore = edit->property(kProgramText);
+    const bool sameValue = !shownBefore.isValid() || shownBefore.toString() == text;
     edit->setProperty(kProgramText, text);
     if (edit->text() == text || (edit->isModified() && edit->hasFocus()) ||
         (edit->property(kRefused).toBool() && sameValue))
@@ -352,18 +355,8 @@ bool DiscardRefusedText(QWidget* window)
         Accept(w);
         if (line && line->hasFocus()) line->selectAll();
     }
-    return any;
-}
-
-void ForgetRefusals(QWidget* window)
-{
-    for (QWidget* w : window->findChildren<QWidget*>())
-        if (w->window() == window && w->property(kRefused).isValid()) {
-            w->setProperty(kRefused, QVariant());
-            w->setProperty(kRefusalWords, QVariant());
-            std::erase(RefusedFields(), w);
-        }
     HideBalloon(window);
+    return any;
 }
 
 void SetRefusalText(const QString& text) { RefusalWords() = text; }

@@ -45,7 +45,7 @@ void ShowValue(QLineEdit* edit, const QString& text);
 // what was refused and the next keys replace it. The Enter that committed
 // it clicks no default button, and the Tab that left it leaves the focus
 // there. The field stays refused until a commit takes its text, the
-// program shows a value there, or its window hides.
+// program shows a value there, or the refusal is discarded.
 void RefuseText(QWidget* edit, const QString& words = QString());
 
 // The first field of the window in tab order that holds refused text.
@@ -62,12 +62,10 @@ bool HoldRefusedText(QWidget* window);
 // shows, as a leave would, unless the command is aimed at it.
 void CommitTyping(QWidget* window, const QWidget* target);
 
-// Escape in a window that has no cancel button: the refused fields show
-// the program's values again; false when none held refused text.
+// The window hides, or Escape is pressed in one that nothing closes: its
+// refused fields show the program's values again and their refusals are
+// over; false when none held refused text.
 bool DiscardRefusedText(QWidget* window);
-
-// The window hides: its fields' refusals are over.
-void ForgetRefusals(QWidget* window);
 
 // The words that tell a refusal, in the user's language.
 void SetRefusalText(const QString& text);

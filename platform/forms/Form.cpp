@@ -465,15 +465,19 @@ public:
         // A shortcut of an action acts where the keys go.
         QWidget* target = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
         if (!target && type != QEvent::Shortcut) return false;
-        QWidget* window = CommandWindow(target ? target : QApplication::focusWidget());
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* window = CommandWindow(target ? target : focus);
         if (!window || (type == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape))
             return false;
-        if (type != QEvent::Wheel) CommitTyping(window, target);
+        // A key the field did not take, travelling on to the field's
+        // parents, is no command that leaves it.
+        const bool travels = type == QEvent::KeyPress && target && focus && target->isAncestorOf(focus);
+        if (type != QEvent::Wheel && !travels) CommitTyping(window, target);
         QWidget* refused = RefusedField(window);
         if (!refused || (target && (target == refused || refused->isAncestorOf(target)))) return false;
         // A key is given to the control it is pressed in, whichever widget
         // it travels on to.
-        QWidget* given = type == QEvent::KeyPress ? QApplication::focusWidget() : target;
+        QWidget* given = type == QEvent::KeyPress ? focus : target;
         for (QAbstractButton* cancel : CancelButtons(window))
             if (given && (given == cancel || cancel->isAncestorOf(given))) return false;
         HoldRefusedText(window);
@@ -603,7 +607,7 @@ void TForm::hideEvent(QHideEvent* e)
 {
     QWidget::hideEvent(e);
     if (e->spontaneous()) return;
-    ForgetRefusals(this);
+    DiscardRefusedText(this);
     if (modalLoop_) modalLoop_->exit();
 }
 

@@ -71,43 +71,55 @@ QRect BalloonPlace(QWidget* field, const QLabel& balloon, int naturalWidth)
     const QRect keepOff = f.adjusted(-kGap, -kGap, kGap, kGap);
     const std::vector<QRect> buttons = ButtonRects(window);
     const int widest = std::max(1, std::min(naturalWidth, room.width()));
+    const int widths[] = {widest, widest * 3 / 4, widest / 2, widest / 3};
     auto heightFor = [&balloon](int w) { return std::max(balloon.heightForWidth(w), balloon.minimumSizeHint().height()); };
+    auto fits = [&](const QRect& r) { return room.contains(r) && !r.intersects(keepOff); };
 
-    QRect best;
-    long long bestArea = LLONG_MAX;
-    // Beside the field first; then anywhere in the window, rather than over
-    // a button.
-    for (const bool beside : {true, false})
-        for (const Side side : {Side::Below, Side::Right, Side::Above, Side::Left})
-            for (const int wanted : {widest, widest * 3 / 4, widest / 2, widest / 3}) {
-                int w = wanted;
-                if (side == Side::Right) w = std::min(w, room.right() + 1 - (keepOff.right() + 1));
-                if (side == Side::Left) w = std::min(w, keepOff.left() - room.left());
-                if (w < std::min(kNarrowest, widest)) continue;
-                const int h = heightFor(w);
-                const bool vertical = side == Side::Below || side == Side::Above;
-                int fixed = 0, preferred = 0, low = 0, high = 0;
-                if (vertical) {
-                    fixed = side == Side::Below ? keepOff.bottom() + 1 : keepOff.top() - h;
-                    preferred = f.left();
-                    low = room.left(), high = room.right() + 1 - w;
-                    if (beside) low = std::max(low, f.left() - w + kNarrowest / 2), high = std::min(high, f.right() - kNarrowest / 2);
-                } else {
-                    fixed = side == Side::Right ? keepOff.right() + 1 : keepOff.left() - w;
-                    preferred = f.top() + (f.height() - h) / 2;
-                    low = room.top(), high = room.bottom() + 1 - h;
-                    if (beside) low = std::max(low, f.top() - h + kGap), high = std::min(high, f.bottom() - kGap);
-                }
-                for (const int at : Outwards(preferred, low, high)) {
-                    const QRect r = vertical ? QRect(at, fixed, w, h) : QRect(fixed, at, w, h);
-                    if (!room.contains(r) || r.intersects(keepOff)) continue;
-                    const long long area = CoveredArea(r, buttons);
-                    if (area == 0) return r;
-                    if (area < bestArea) best = r, bestArea = area;
-                }
+    // Beside the field: below it, at its right, above it, at its left.
+    for (const Side side : {Side::Below, Side::Right, Side::Above, Side::Left})
+        for (int w : widths) {
+            if (side == Side::Right) w = std::min(w, room.right() - keepOff.right());
+            if (side == Side::Left) w = std::min(w, keepOff.left() - room.left());
+            if (w < std::min(kNarrowest, widest)) continue;
+            const int h = heightFor(w);
+            const bool vertical = side == Side::Below || side == Side::Above;
+            int fixed = 0, preferred = 0, low = 0, high = 0;
+            if (vertical) {
+                fixed = side == Side::Below ? keepOff.bottom() + 1 : keepOff.top() - h;
+                preferred = f.left();
+                low = std::max(room.left(), f.left() - w + kNarrowest / 2);
+                high = std::min(room.right() + 1 - w, f.right() - kNarrowest / 2);
+            } else {
+                fixed = side == Side::Right ? keepOff.right() + 1 : keepOff.left() - w;
+                preferred = f.top() + (f.height() - h) / 2;
+                low = std::max(room.top(), f.top() - h + kGap);
+                high = std::min(room.bottom() + 1 - h, f.bottom() - kGap);
             }
+            for (const int at : Outwards(preferred, low, high)) {
+                const QRect r = vertical ? QRect(at, fixed, w, h) : QRect(fixed, at, w, h);
+                if (fits(r) && CoveredArea(r, buttons) == 0) return r;
+            }
+        }
+    // No room beside it: the clear place nearest to it, else the place
+    // that covers the least of the buttons.
+    QRect best;
+    long long bestArea = LLONG_MAX, bestDistance = LLONG_MAX;
+    for (const int w : widths) {
+        if (w < std::min(kNarrowest, widest)) continue;
+        const int h = heightFor(w);
+        for (int y = room.top(); y + h <= room.bottom() + 1; y += 4)
+            for (int x = room.left(); x + w <= room.right() + 1; x += 4) {
+                const QRect r(x, y, w, h);
+                if (!fits(r)) continue;
+                const long long area = CoveredArea(r, buttons);
+                const QPoint d = r.center() - f.center();
+                const long long distance = static_cast<long long>(d.x()) * d.x() + static_cast<long long>(d.y()) * d.y();
+                if (area < bestArea || (area == bestArea && distance < bestDistance))
+                    best = r, bestArea = area, bestDistance = distance;
+            }
+    }
     if (bestArea != LLONG_MAX) return best;
-    // A window too small for it anywhere beside the field: at the top.
+    // A window too small for it anywhere but over the field: at the top.
     return QRect(room.topLeft(), QSize(widest, heightFor(widest)));
 }
 

@@ -22,9 +22,10 @@ void ShowBalloon(QWidget* field, const QString& words);
 // Takes the window's balloon away; only the field's when one is named.
 void HideBalloon(QWidget* window, const QWidget* field = nullptr);
 
-// Where a balloon with that natural width goes beside the field (in the
-// window's coordinates): below it, else at its right, above it, at its
-// left, narrower where the room asks for it, on the field's side wherever
-// that is clear of the field and of every button shown; where nowhere is,
-// the place that covers the least of the buttons.
+// Where a balloon with that natural width goes (in the window's
+// coordinates): beside the field, below it, else at its right, above it, at
+// its left, narrower where the room asks for it, wherever that is clear of
+// the field and of every button shown; else the clear place in the window
+// nearest to the field; where none is (a window smaller than the words and
+// its buttons), the place that covers the least of the buttons.
 QRect BalloonPlace(QWidget* field, const QLabel& balloon, int naturalWidth);

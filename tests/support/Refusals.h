@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <cstdio>
 #include <string>
 
 // The window's refusal balloon while it is shown.
@@ -19,6 +20,16 @@ inline QLabel* ShownBalloon(const QWidget* window)
 
 inline QRect RectIn(const QWidget* window, const QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); }
 
+inline std::string Where(const QWidget* window, const QRect& balloon, const QWidget* field)
+{
+    const QRect f = RectIn(window, field);
+    char text[160];
+    std::snprintf(text, sizeof text, " (balloon %dx%d at %d,%d; field %dx%d at %d,%d; window %dx%d)", balloon.width(),
+                  balloon.height(), balloon.x(), balloon.y(), f.width(), f.height(), f.x(), f.y(), window->width(),
+                  window->height());
+    return text;
+}
+
 // What is wrong with the balloon beside the refused field; empty when
 // nothing is.
 inline std::string BalloonFault(const QWidget* window, const QWidget* field)
@@ -26,12 +37,13 @@ inline std::string BalloonFault(const QWidget* window, const QWidget* field)
     const QLabel* balloon = ShownBalloon(window);
     if (!balloon) return "no balloon";
     const QRect at = balloon->geometry();
-    if (!window->rect().contains(at)) return "the balloon leaves the window";
-    if (at.intersects(RectIn(window, field))) return "the balloon covers the field";
+    if (!window->rect().contains(at))
+        return "the balloon leaves the window" + Where(window, at, field);
+    if (at.intersects(RectIn(window, field))) return "the balloon covers the field" + Where(window, at, field);
     for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
         if (b->window() == window && b->isVisible() && at.intersects(RectIn(window, b)))
             return "the balloon covers the button " +
-                   (b->objectName().isEmpty() ? b->text() : b->objectName()).toStdString();
+                   (b->objectName().isEmpty() ? b->text() : b->objectName()).toStdString() + Where(window, at, field);
     return {};
 }
 

@@ -1,0 +1,258 @@
+#pragma once
+// A window's commands given while one of its number fields holds text that
+// is no value: in each number field (on every page) "abc" and Tab, then
+// Escape once a window, and each button the window shows, found in its
+// widget tree, by a click at its place, Space and Enter. Escape discards:
+// it closes the window or puts the program's value back. A command that
+// closes the window, as Escape does or without its OK result, discards (the walk goes on at the next opening, and that button
+// is tried with the first field only); any other command must leave the
+// window as the refusal left it: no button's action, no page change, no
+// popup, the field focused with its text selected and the balloon beside
+// it over neither the field nor a button. The counts per window make the
+// table the tests print.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/forms/EditCommit.h"
+#include "platform/forms/Form.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/Refusals.h"
+#include "tests/support/WhenModal.h"
+
+// The window's number fields a user can type into now: its line edits but
+// those inside a spin box or combo box and those that take any text (a
+// name, a value of free text, a folder).
+inline std::vector<QLineEdit*> NumberFields(TForm* form)
+{
+    static const std::set<QString> freeText = {"NameEdit", "ValueEdit", "DatabaseEdit"};
+    std::vector<QLineEdit*> fields;
+    for (QLineEdit* e : form->findChildren<QLineEdit*>())
+        if (e->window() == form && e->isVisible() && e->isEnabled() && !e->isReadOnly() &&
+            !qobject_cast<QAbstractSpinBox*>(e->parentWidget()) && !qobject_cast<QComboBox*>(e->parentWidget()) &&
+            !freeText.count(e->objectName()))
+            fields.push_back(e);
+    return fields;
+}
+
+class TCommandWalk {
+public:
+    struct Outcomes {
+        int fields = 0, buttons = 0;
+        int refused = 0, discarded = 0, acted = 0;
+    };
+
+    // opened: what the test does at each opening before the walk (a choice
+    // that enables fields); fields: the window's number fields shown now.
+    explicit TCommandWalk(std::function<void(TForm*)> opened = {}, std::function<std::vector<QLineEdit*>(TForm*)> fields = NumberFields)
+        : fields_(std::move(fields)), opened_(std::move(opened))
+    {
+    }
+
+    // The window opened (by open, modal or not) until a walk ends with it
+    // open, and at least twice.
+    void Openings(TForm* form, const std::string& name, const std::function<void()>& open, bool modal,
+                  const std::function<void()>& prepare = {})
+    {
+        finished_.clear();
+        discards_.clear();
+        tried_.clear();
+        escaped_ = false;
+        escButton_ = nullptr;
+        bool done = false;
+        for (int opening = 0; opening < 2 || (!done && opening < 40); ++opening) {
+            if (prepare) prepare();
+            if (modal) {
+                bool walked = false;
+                WhenModal(form, [&] {
+                    WaitUntil([form] { return QApplication::activeWindow() == form; });
+                    if (opened_) opened_(form);
+                    done = Walk(form, name) || done;
+                    if (form->Visible()) form->SetModalResult(mrCancel);
+                    walked = true;
+                });
+                // A window may open later, with an answer it waits for.
+                open();
+                EXPECT_TRUE(WaitUntil([&] { return walked && !form->Visible(); })) << name << " did not open";
+            } else {
+                open();
+                form->activateWindow();
+                WaitUntil([form] { return QApplication::activeWindow() == form; });
+                if (opened_) opened_(form);
+                done = Walk(form, name) || done;
+                form->Hide();
+            }
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(done) << name << ": the walk ends in no opening";
+    }
+
+    // Windows smaller than the refusal's words beside a field and their
+    // buttons: the balloon covers the least of the buttons there.
+    std::set<std::string> crowded;
+
+    // The table, one line a window; every window had fields and nothing
+    // acted.
+    void Print(const char* language) const
+    {
+        std::printf("[ table    ] %s: window | number fields | buttons | commands refused | discarded | acted\n",
+                    language);
+        for (const auto& [name, o] : table) {
+            std::printf("[ table    ]   %s | %d | %d | %d | %d | %d\n", name.c_str(), o.fields, o.buttons, o.refused,
+                        o.discarded, o.acted);
+            EXPECT_GT(o.fields, 0) << name;
+            EXPECT_EQ(o.acted, 0) << name;
+        }
+    }
+
+    std::map<std::string, Outcomes> table;
+
+private:
+    void CheckBalloon(TForm* form, QLineEdit* field, const std::string& name) const
+    {
+        const std::string fault = BalloonFault(form, field);
+        if (crowded.count(name) && fault.rfind("the balloon covers the button", 0) == 0) return;
+        EXPECT_EQ(fault, "");
+    }
+
+    // One opening; false when a command closed the window.
+    bool Walk(TForm* form, const std::string& name)
+    {
+        Outcomes& o = table[name];
+        std::vector<QAbstractButton*> buttons;
+        for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+            if (b->window() == form && b->isVisible() && b->isEnabled()) buttons.push_back(b);
+        o.buttons = std::max(o.buttons, int(buttons.size()));
+        // Every button's action and every page change counts as acting.
+        int acted = 0;
+        QAbstractButton* clicked = nullptr;
+        std::vector<QMetaObject::Connection> watched;
+        for (QAbstractButton* b : buttons)
+            watched.push_back(QObject::connect(b, &QAbstractButton::clicked, [&acted, &clicked, b] {
+                ++acted;
+                clicked = b;
+            }));
+        const auto unwatch = [&] {
+            for (const auto& c : watched) QObject::disconnect(c);
+        };
+        for (QTabWidget* pages : form->findChildren<QTabWidget*>())
+            watched.push_back(QObject::connect(pages, &QTabWidget::currentChanged, [&acted] { ++acted; }));
+        const auto page = [&]() -> bool {
+            for (QLineEdit* field : fields_(form)) {
+                if (finished_.count(field)) continue;
+                SCOPED_TRACE(name + ": " + field->objectName().toStdString());
+                const QString shown = field->text();
+                QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+                if (!WaitUntil([field] { return field->hasFocus(); })) {
+                    ADD_FAILURE() << "the field takes no focus";
+                    finished_.insert(field);
+                    continue;
+                }
+                QWindow* window = form->windowHandle();
+                const auto refuse = [window] {
+                    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClick(window, Qt::Key_Backspace);
+                    for (char c : {'a', 'b', 'c'}) QTest::keyClick(window, c);
+                    QTest::keyClick(window, Qt::Key_Tab);
+                    QApplication::processEvents();
+                };
+                refuse();
+                const QString typed = field->text();
+                const auto held = [&] {
+                    return field->hasFocus() && field->text() == typed && field->selectedText() == field->displayText();
+                };
+                EXPECT_TRUE(held()) << "Tab left the refused field";
+                CheckBalloon(form, field, name);
+                // Escape first: it discards, through the button it clicks
+                // or where the window has none.
+                if (!escaped_) {
+                    escaped_ = true;
+                    clicked = nullptr;
+                    QTest::keyClick(window, Qt::Key_Escape);
+                    QApplication::processEvents();
+                    ++o.discarded;
+                    if (!form->Visible()) {
+                        escButton_ = clicked;
+                        unwatch();
+                        return false;
+                    }
+                    EXPECT_EQ(field->text(), shown) << "Escape left the refused text";
+                    EXPECT_FALSE(ShownBalloon(form));
+                    refuse();
+                }
+                acted = 0;
+                const bool first = o.fields == 0;
+                for (QAbstractButton* b : buttons) {
+                    if (discards_.count(b) && !first) continue;
+                    for (const char* road : {"click", "Space", "Enter"}) {
+                        if (!tried_.insert(std::make_tuple(field, b, std::string(road))).second) continue;
+                        if (!b->isVisible() || !b->isEnabled()) continue;
+                        SCOPED_TRACE(b->objectName().toStdString() + " " + b->text().toStdString() + " by " + road);
+                        if (road[0] == 'c') {
+                            QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                        } else {
+                            b->setFocus(Qt::OtherFocusReason);
+                            QTest::keyClick(b, road[0] == 'S' ? Qt::Key_Space : Qt::Key_Return);
+                        }
+                        QApplication::processEvents();
+                        if (!form->Visible()) {
+                            // What Escape does, or a cancel.
+                            const bool discarded = b == escButton_ || form->ModalResult() != mrOk;
+                            EXPECT_TRUE(discarded) << "OK closed the window";
+                            ++(discarded ? o.discarded : o.acted);
+                            discards_.insert(b);
+                            unwatch();
+                            return false;
+                        }
+                        const bool refused = acted == 0 && held() && !QApplication::activePopupWidget();
+                        EXPECT_TRUE(refused) << "acted";
+                        CheckBalloon(form, field, name);
+                        ++(refused ? o.refused : o.acted);
+                        acted = 0;
+                    }
+                }
+                // The program's value again ends the refusal, for the next field.
+                DiscardRefusedText(form);
+                finished_.insert(field);
+                ++o.fields;
+            }
+            return true;
+        };
+        bool open = page();
+        for (QTabWidget* pages : form->findChildren<QTabWidget*>()) {
+            if (!open || pages->window() != form || !pages->isVisible()) continue;
+            for (int i = 0; open && i < pages->count(); ++i) {
+                if (!pages->isTabEnabled(i)) continue;
+                QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(i).center());
+                open = page();
+            }
+        }
+        if (open) unwatch();
+        return open;
+    }
+
+    std::function<std::vector<QLineEdit*>(TForm*)> fields_;
+    std::function<void(TForm*)> opened_;
+    std::set<QLineEdit*> finished_;
+    std::set<QAbstractButton*> discards_;
+    std::set<std::tuple<QLineEdit*, QAbstractButton*, std::string>> tried_;
+    bool escaped_ = false;
+    QAbstractButton* escButton_ = nullptr;  // the button Escape clicked
+};
