@@ -234,6 +234,8 @@ TEST_P(EveryCommandTest, NothingActsOnRefusedTextButWhatDiscardsIt)
     ScriptedPrinter printer(files.File("page.pdf"));
 
     for (const CommittingWindow& row : CommittingWindows(printer)) {
+        // The settings' only field takes a folder's name.
+        if (row.form == EnvironmentForm) continue;
         SCOPED_TRACE(row.name);
         project->Modified = false;
         if (row.prepare) row.prepare();
