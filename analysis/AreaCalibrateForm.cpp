@@ -14,9 +14,9 @@
 #include "core/text/Log.h"
 #include "core/text/NumberFormat.h"
 #include "core/text/Units.h"
-#include "platform/base/Numeric.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
+#include "view/ViewCommands.h"
 #include "view/WindowRegistry.h"
 
 TAreaCalibrateForm* AreaCalibrateForm = nullptr;
@@ -125,13 +125,7 @@ void TAreaCalibrateForm::Refresh()
 
 int TAreaCalibrateForm::ComputeRawOffset(float measured, float real) const
 {
-    if (!Record) return 0;
-    const double e = Record->MeasureParams.Emis;
-    const double tau = Record->GetAtmTransmission();
-    // Parameters without a sane value shift nothing.
-    if (!(e > 0 && e <= 1) || !(tau > 0 && tau <= 1)) return 0;
-    const double difference = double(Record->TempToRaw(real)) - double(Record->TempToRaw(measured));
-    return TruncToInt(difference * e * tau);
+    return Record ? RawOffsetBetween(*Record, measured, real) : 0;
 }
 
 void TAreaCalibrateForm::TempRealEditExit()

@@ -90,12 +90,24 @@ void TUserCorrectionForm::FormCreate()
     TempCorrection = 0;
     RawCorrection = 0;
     Mode = 0;
-    WindowRegistry.Main.UserCorrection = [this]() -> std::optional<int> {
+    WindowRegistry.Main.UserCorrection = [this]() -> std::optional<UserCorrectionChoice> {
         if (ShowModal() != mrOk) return std::nullopt;
-        // Only the raw offset has a meaning for the records: it applies
-        // whichever tab is showing.
-        return RawCorrection;
+        return Choice();
     };
+}
+
+UserCorrectionChoice TUserCorrectionForm::Choice() const
+{
+    UserCorrectionChoice choice;
+    choice.Temperature = Mode == 0;
+    if (choice.Temperature) {
+        // A difference: a Fahrenheit degree is 5/9 of a kelvin, with no zero shift.
+        const bool fahrenheit = Preferences.GeneralPrefs.TempUnit == tuFahrenheit;
+        choice.Kelvins = fahrenheit ? TempCorrection / 1.8f : TempCorrection;
+    } else {
+        choice.RawCodes = RawCorrection;
+    }
+    return choice;
 }
 
 void TUserCorrectionForm::FormDestroy() { WindowRegistry.Main.UserCorrection = nullptr; }

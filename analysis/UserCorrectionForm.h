@@ -1,11 +1,13 @@
 #pragma once
 // The user-correction dialog: a constant offset for every raw code of the
 // thermograms the raw-correction command chose, typed or set on a scroll
-// bar. Its Raw Data tab gives a code offset; its Temperature tab keeps a
-// temperature value that no command applies yet, so OK there hands back
-// nothing. The values and the tab stay from one showing to the next.
+// bar. Its Raw Data tab gives a code offset, its Temperature tab a
+// temperature offset that the command turns into each thermogram's code
+// offset; OK hands back the value of the tab shown, never the other's. The
+// values and the tab stay from one showing to the next.
 #include "platform/base/Types.h"
 #include "platform/forms/Form.h"
+#include "view/WindowRegistry.h"
 
 class QLabel;
 class QLineEdit;
@@ -26,9 +28,12 @@ public:
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
 
-    float TempCorrection = 0;  // -100..100
+    float TempCorrection = 0;  // -100..100 in the user's temperature unit
     int RawCorrection = 0;     // -20000..20000
     byte Mode = 0;             // 0 Temperature tab, 1 Raw Data tab
+
+    // What OK hands back: the shown tab's value, a temperature as kelvins.
+    UserCorrectionChoice Choice() const;
 
     void ApplyLanguage();
     void Refresh();

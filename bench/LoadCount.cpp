@@ -1,8 +1,10 @@
 // One quiet load of a project file, for counting its instructions with
 // callgrind (counts stay steady on a busy machine, where times do not):
-//   bench_load_count --write whole|to-end|claims <count> <file>
+//   bench_load_count --write whole|to-end|claims|folders <count> <file>
 //       writes a project of <count> short text items whose lengths are
-//       whole, all run to the end of the file, or claim 1 MiB each
+//       whole, all run to the end of the file, or claim 1 MiB each; or of
+//       <count> folders of 40 bytes, the smallest items (their load's peak
+//       memory per byte of the file: /usr/bin/time -v)
 //   bench_load_count <file>
 //       loads it once
 // Only the load is worth counting:
@@ -23,14 +25,17 @@ int main(int argc, char** argv)
     if (argc == 5 && std::strcmp(argv[1], "--write") == 0) {
         const std::string shape = argv[2];
         const int count = std::atoi(argv[3]);
-        if (count <= 0 || (shape != "whole" && shape != "to-end" && shape != "claims")) return 2;
+        if (count <= 0 || (shape != "whole" && shape != "to-end" && shape != "claims" && shape != "folders"))
+            return 2;
+        if (shape == "folders")
+            return WriteFileReplacing(argv[4], LoadMeasure::ProjectOf(LoadMeasure::TinyFolder(), count)) ? 0 : 1;
         const ItemLengths lengths = shape == "whole"    ? ItemLengths::Whole
                                     : shape == "to-end" ? ItemLengths::ToTheEnd
                                                         : ItemLengths::MebibyteClaims;
         return WriteFileReplacing(argv[4], LoadMeasure::ManyItemsBytes(lengths, count)) ? 0 : 1;
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s [--write whole|to-end|claims <count>] <file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--write whole|to-end|claims|folders <count>] <file>\n", argv[0]);
         return 2;
     }
     LoadMeasure::QuietLoads quiet{argv[1]};

@@ -94,6 +94,19 @@ inline std::string NoteItem()
     return RecordBytes(text, 1);
 }
 
+// The smallest item a project holds: a folder at level 1 whose info has
+// only its kind and level, 40 bytes.
+inline std::string TinyFolder()
+{
+    std::string bytes(40, '\0');
+    auto* at = reinterpret_cast<byte*>(bytes.data());
+    TagPutHeader(at, 40, Tag::RECORD, 40);
+    TagPutHeader(at + 8, 32, Tag::RECORDINFO, 32);
+    TagPutU32(at + 16, 12, Tag::RI_TYPE, rtFolder);
+    TagPutU32(at + 28, 12, Tag::RI_LEVEL, 1);
+    return bytes;
+}
+
 // A project file's bytes: the signature, the project's item, then `count`
 // copies of `item`.
 inline std::string ProjectOf(const std::string& item, int count)

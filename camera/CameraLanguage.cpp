@@ -185,4 +185,6 @@ void TQM2ConnectForm::ApplyLanguage()
     // The status line shows its text in the new language at once, not at
     // the link's next event.
     if (StatusId != 0) ShowStatusText(StatusId, StatusColour);
+    // So does the Measure group's line about raw codes.
+    RefreshMeasure();
 }

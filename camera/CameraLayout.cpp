@@ -123,7 +123,7 @@ void TQM2ConnectForm::BuildLayout()
         w->setParent(PalettePanel);
         w->setGeometry(x, 302, x == 71 ? 25 : 22, 20);
     }
-    MeasureGroupBox = Group(m, "MeasureGroupBox", "Measure", 4, 334, 100, 154);
+    MeasureGroupBox = Group(m, "MeasureGroupBox", "Measure", 4, 334, 100, 178);
     QLabel** values[] = {&MeasureTCursPanel, &MeasureTMinPanel, &MeasureTMaxPanel, &MeasureTAvgPanel};
     const char* valueNames[] = {"MeasureTCursPanel", "MeasureTMinPanel", "MeasureTMaxPanel", "MeasureTAvgPanel"};
     const char* unitNames[] = {"MeasureTCursUnitLabel", "MeasureTMinUnitLabel", "MeasureTMaxUnitLabel",
@@ -148,6 +148,9 @@ void TQM2ConnectForm::BuildLayout()
     MeasureYCursPanel->setText("000");
     MeasureCursorsBtn->setParent(MeasureGroupBox);
     MeasureCursorsBtn->setGeometry(4, 124, 92, 24);
+    MeasureNoteLabel = Label(MeasureGroupBox, "MeasureNoteLabel", "", 2, 149, 96, 27);
+    MeasureNoteLabel->setWordWrap(true);
+    MeasureNoteLabel->setAlignment(Qt::AlignCenter);
 
     // The live image with the status line and the battery under it.
     PreviewPanel->setParent(m);

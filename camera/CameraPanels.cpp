@@ -243,8 +243,13 @@ void TQM2ConnectForm::RefreshCamera()
 
 void TQM2ConnectForm::RefreshMeasure()
 {
-    for (QLabel* unit : MeasureUnitLabels) SetText(unit, TempUnitName());
     const VFrame* frame = LiveRecord.GetCurrentFrame();
+    // The raw data modes give codes: no temperature unit beside them, and
+    // a line that says so and that the alarms wait meanwhile.
+    const bool codes = frame && !AlarmsWatched(frame->DataMode);
+    for (QLabel* unit : MeasureUnitLabels) SetText(unit, codes ? QString() : TempUnitName());
+    SetText(MeasureNoteLabel, codes ? Q(LanguageText(5503115)) : QString());
+    SetFontColour(MeasureNoteLabel, clNavy);
     const bool cursor = frame && CursorX >= 0 && CursorY >= 0;
     SetText(MeasureXCursPanel, cursor ? QString::number(CursorX) : QString());
     SetText(MeasureYCursPanel, cursor ? QString::number(CursorY) : QString());

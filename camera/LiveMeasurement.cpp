@@ -108,6 +108,8 @@ std::int32_t AlarmOutputState(const VAlarmsConfig& alarms, float tmin, float tma
     return state;
 }
 
+bool AlarmsWatched(byte dataMode) { return dataMode == fdmNormal; }
+
 namespace {
 
 // Buffer modes of the frame data modes: temperatures, the one-point plane, raw samples.
@@ -164,14 +166,17 @@ bool TQM2ConnectForm::UpdateMeasurement()
 
     const byte model = byte(DeviceParams.DeviceType);
     const bool cameraAlarms = CameraHasAlarms && CameraHasAlarms(model);
+    // The raw data modes give codes, no temperatures: no limit is compared
+    // with them, and the alarms are paused (the Measure group says so).
+    const bool temperatures = AlarmsWatched(frame->DataMode);
     if (cameraAlarms) {
         VAlarmsOutput output;
-        output.State = AlarmOutputState(AlarmsConfig, Measurement.TMin, Measurement.TMax);
+        output.State = temperatures ? AlarmOutputState(AlarmsConfig, Measurement.TMin, Measurement.TMax) : 0;
         // The stored state changes only when the camera reports it, so the
         // order goes out with every frame until it does.
         if (!(output == AlarmsOutput)) SendAlarmsOutput(output);
     }
-    if (!Streaming) return true;
+    if (!Streaming || !temperatures) return true;
 
     const AlarmLimits& limits = Preferences.AlarmLimits;
     const float low = cameraAlarms ? AlarmsConfig.LowLimit : limits.Low;

@@ -40,6 +40,11 @@ float AverageAround(const VTempBuffer& buffer, int x, int y, int radius);
 // keeps it inside tmin..tmax. An end without a value takes the target at once.
 void FollowSceneRange(VViewParams& view, float tmin, float tmax, float sceneMin, float sceneMax);
 
+// Whether the live frames of a data mode are temperatures that the alarm
+// limits are compared with: the raw data modes (N1P, raw) give codes, and
+// their alarms are paused, the camera's outputs off.
+bool AlarmsWatched(byte dataMode);
+
 // The camera's alarm output bits for the frame's extremes: a low alarm of
 // type 1 (relay) sets bit 1, type 2 (sound) bit 0, type 3 both; a high alarm
 // bits 2 and 0 likewise.

@@ -99,6 +99,7 @@ public:
     QLabel *MeasureTCursPanel, *MeasureTMinPanel, *MeasureTMaxPanel, *MeasureTAvgPanel, *MeasureXCursPanel,
         *MeasureYCursPanel;
     QLabel* MeasureUnitLabels[4];  // cursor, minimum, maximum, average
+    QLabel* MeasureNoteLabel;      // in the raw data modes: codes, alarms paused
     QLabel* MeasureIcons[4];
     // Parameters.
     QLabel *ParamsEmisLabel, *ParamsDistLabel, *ParamsTAmbLabel, *ParamsTAtmLabel, *ParamsRHumLabel;

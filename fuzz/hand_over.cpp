@@ -1,6 +1,7 @@
 // The hand-over text as the receiving program reads it: the header and the
 // names within the buffer's limit and the line count, and the names made
-// into a text again and into the texts a second start sends.
+// into a text again and into the texts a second start sends, each of which
+// the receiver takes as whole.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,8 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : lines) total += line.size();
     if (total + (lines.empty() ? 0 : lines.size() - 1) > kHandOverTextLimit) std::abort();
 
-    // Either kind of text names at most 255 files within its limit.
+    // Either kind of text names at most 255 files within its limit, and
+    // the receiver answers only such a text.
     const std::optional<std::vector<std::string>> files = HandOverTextFiles(text);
+    if (IsHandOverText(text) && (!files || text.size() > kHandOverNamesTextLimit)) std::abort();
     if (!files) return 0;
     if (files->size() >= std::size_t(kHandOverLineLimit)) std::abort();
     std::size_t bytes = 0;
@@ -36,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // (a text of bare '%' signs) is left out.
     std::vector<std::string> tooLong, arrived, expected;
     for (const std::string& part : MakeHandOverTexts(names, tooLong)) {
-        if (part.size() > kHandOverNamesTextLimit) std::abort();
+        if (part.size() > kHandOverNamesTextLimit || !IsHandOverText(part)) std::abort();
         const std::optional<std::vector<std::string>> got = HandOverTextFiles(part);
         if (!got) std::abort();
         arrived.insert(arrived.end(), got->begin(), got->end());

@@ -1,4 +1,6 @@
-// Language files from anywhere: load, look up, save and load the result again.
+// Language files from anywhere: load, look up, save and load the result
+// again; and each as the language source at start, beside a good language
+// file that a refused source must leave byte for byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,8 @@
 #include <unistd.h>
 
 #include "core/text/LanguageList.h"
+#include "core/text/LanguageStart.h"
+#include "core/text/ProgramTextIds.h"
 #include "platform/base/Files.h"
 #include "platform/base/UserInterface.h"
 
@@ -23,6 +27,19 @@ public:
 
 SilentUi g_ui;
 std::string g_dir;
+std::string g_good;  // a language file that holds every text of the program
+
+std::string ReadAll(const std::string& name)
+{
+    std::string data;
+    if (!ReadFileToString(name, data)) std::abort();
+    return data;
+}
+
+void WriteAll(const std::string& name, const std::string& data)
+{
+    if (!WriteFileReplacing(name, data)) std::abort();
+}
 
 }  // namespace
 
@@ -38,6 +55,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::atexit([] { std::filesystem::remove_all(g_dir); });
     ::setenv("QUIRN_HOME", g_dir.c_str(), 1);
     SetUserInterface(&g_ui);
+    std::string body = "#English\r\n";
+    for (int id : ProgramTextIds()) body += std::to_string(id) + ":\r\ntext\r\n";
+    g_good = body + LanguageChecksum(body.data(), body.size());
+    WriteAll(g_dir + "QUIRN.lang", g_good);
     return 0;
 }
 
@@ -69,6 +90,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (int lang = 0; lang < list.GetLangCount(); ++lang)
                 if (std::string(list.GetText(list.GetEntryId(i), lang)) != again.GetText(again.GetEntryId(i), lang))
                     std::abort();
+    }
+
+    // As the source at start: a refused one leaves the good file as it was
+    // and its texts in use; one taken is a language of the program.
+    const std::string languageFile = g_dir + "QUIRN.lang";
+    const LanguageStart start = LoadStartLanguage(list, in, languageFile);
+    if (!start.Loaded || start.Damaged || !HoldsProgramTexts(list)) std::abort();
+    if (start.SourceRefused) {
+        if (ReadAll(languageFile) != g_good) std::abort();
+    } else {
+        WriteAll(languageFile, g_good);
     }
     return 0;
 }

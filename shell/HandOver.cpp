@@ -4,11 +4,13 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/text/Log.h"
 #include "platform/base/Files.h"
 
 std::string HandOverSocketName()
@@ -136,6 +138,13 @@ std::vector<std::string> MakeHandOverTexts(const std::vector<std::string>& files
 
 std::vector<std::string> SplitHandOverText(const std::string& text) { return SplitLines(text, kHandOverTextLimit); }
 
+bool IsHandOverText(const std::string& text)
+{
+    const std::size_t limit = text.starts_with(kOpenFileNamesHeader) ? kHandOverNamesTextLimit : kHandOverTextLimit;
+    return text.size() <= limit && text.find('\0') == std::string::npos &&
+           std::count(text.begin(), text.end(), '\r') < kHandOverLineLimit && HandOverTextFiles(text).has_value();
+}
+
 std::optional<std::vector<std::string>> HandOverTextFiles(const std::string& text)
 {
     const std::string namesHeader = kOpenFileNamesHeader;
@@ -205,16 +214,11 @@ bool HandOverServer::Listen()
 
 namespace {
 
-// Adds what came to a peer's text, up to the limit of the text's kind,
-// which its header tells once the text is long enough to reach the list
-// limit; true when the text is at its limit.
-bool Append(QByteArray& text, const QByteArray& chunk)
+// The limit of a text's kind, which its header tells once the text is long
+// enough to pass the list limit.
+qsizetype LimitOf(const QByteArray& text)
 {
-    text.append(chunk.left(qsizetype(kHandOverNamesTextLimit) - text.size()));
-    const qsizetype limit =
-        qsizetype(text.startsWith(kOpenFileNamesHeader) ? kHandOverNamesTextLimit : kHandOverTextLimit);
-    if (text.size() > limit) text.truncate(limit);
-    return text.size() >= limit;
+    return qsizetype(text.startsWith(kOpenFileNamesHeader) ? kHandOverNamesTextLimit : kHandOverTextLimit);
 }
 
 }  // namespace
@@ -222,9 +226,8 @@ bool Append(QByteArray& text, const QByteArray& chunk)
 struct HandOverServer::Peer {
     QLocalSocket* socket = nullptr;
     QByteArray text;
+    // Its zero came, or it was refused: what follows is not read.
     bool complete = false;
-    // A peer that hung up after its text waits for no answer.
-    bool answerable = true;
 };
 
 void HandOverServer::Open()
@@ -264,6 +267,13 @@ void HandOverServer::Take(const std::shared_ptr<Peer>& peer)
     QTimer::singleShot(0, this, [this, peer] { Deliver(peer); });
 }
 
+void HandOverServer::Refuse(const std::shared_ptr<Peer>& peer, const char* why)
+{
+    peer->complete = true;
+    WriteLog(std::string("MainForm: a hand-over was refused: ") + why);
+    if (peer->socket) peer->socket->abort();
+}
+
 void HandOverServer::Deliver(const std::shared_ptr<Peer>& peer)
 {
     // The sender learns that its text is taken only here, where the text
@@ -273,14 +283,11 @@ void HandOverServer::Deliver(const std::shared_ptr<Peer>& peer)
         if (peer->socket) peer->socket->abort();
         return;
     }
-    if (peer->socket) {
-        peer->socket->write(&kHandOverTaken, 1);
-        peer->socket->flush();
-        peer->socket->disconnectFromServer();
-    } else if (peer->answerable) {
-        // The sender stopped waiting and opens its files itself.
-        return;
-    }
+    // A sender that stopped waiting opens its files itself.
+    if (!peer->socket) return;
+    peer->socket->write(&kHandOverTaken, 1);
+    peer->socket->flush();
+    peer->socket->disconnectFromServer();
     pending_.push_back(peer->text.toStdString());
     if (delivering_) return;
     delivering_ = true;
@@ -306,32 +313,32 @@ void HandOverServer::Accept()
             if (!peer->socket) return;
             QByteArray chunk = peer->socket->readAll();
             if (peer->complete) return;
-            // The text ends at its zero or at its kind's limit, whatever
-            // follows.
+            // The text ends at its zero; only the text is read.
             const qsizetype zero = chunk.indexOf('\0');
             if (zero >= 0) chunk.truncate(zero);
-            if (Append(peer->text, chunk) || zero >= 0) Complete(peer);
+            // Never more than one byte past the longest text is kept.
+            peer->text.append(chunk.left(qsizetype(kHandOverNamesTextLimit) + 1 - peer->text.size()));
+            if (peer->text.size() > LimitOf(peer->text))
+                Refuse(peer, "longer than a hand-over text");
+            else if (zero < 0)
+                return;
+            else if (!IsHandOverText(peer->text.toStdString()))
+                Refuse(peer, "not a hand-over text");
+            else
+                Complete(peer);
         });
         connect(socket, &QLocalSocket::disconnected, this, [this, peer] {
             QLocalSocket* gone = peer->socket;
             peer->socket = nullptr;
             gone->deleteLater();
-            if (!peer->complete) {
-                QByteArray rest = gone->readAll();
-                if (const qsizetype zero = rest.indexOf('\0'); zero >= 0) rest.truncate(zero);
-                Append(peer->text, rest);
-                peer->answerable = false;
-                Complete(peer);
-                return;
-            }
+            // A text without its zero was cut short (its sender ended while
+            // it wrote): some of its names may be cut too, so none opens.
+            if (!peer->complete && !peer->text.isEmpty()) Refuse(peer, "cut short");
             // A sender that stopped waiting opens its files itself.
-            if (peer->answerable) std::erase(waiting_, peer);
+            std::erase(waiting_, peer);
         });
-        QTimer::singleShot(5000, socket, [peer] {
-            if (peer->complete || !peer->socket) return;
-            peer->complete = true;
-            peer->answerable = false;
-            peer->socket->abort();
+        QTimer::singleShot(5000, socket, [this, peer] {
+            if (!peer->complete) Refuse(peer, "not finished in time");
         });
     }
 }

@@ -49,9 +49,12 @@ std::vector<std::string> SplitHandOverText(const std::string& text);
 // The files a hand-over text names: the lines after a list header as
 // SplitHandOverText reads them, or after a names header the lines (at most
 // its limit, 256 line starts) with their escapes undone ("%00" and a '%'
-// without two hex digits stay as they are); nothing for another first line,
-// which only raises the window.
+// without two hex digits stay as they are); nothing for another first line.
 std::optional<std::vector<std::string>> HandOverTextFiles(const std::string& text);
+
+// True for a text as a second start sends it: a hand-over header, and its
+// kind's limits of bytes and lines kept.
+bool IsHandOverText(const std::string& text);
 
 // The sender ends its text with a zero; the receiver answers this byte
 // once it has taken the text to open.
@@ -69,9 +72,10 @@ bool SendToRunningInstance(const std::string& text, int timeoutMs = 2000, int an
 // onText runs (opening files lets events through) waits until it returns.
 // Until Open() the texts wait, unanswered; Stop() (the program closes)
 // refuses those and every later one, so no sender's files go to a program
-// that will not open them. A peer that sends more than the limit is cut off
-// there (the limit of the text's kind); one that does not finish within a
-// few seconds is dropped.
+// that will not open them. Only a whole hand-over text is answered and
+// delivered: one that is no hand-over text, passes the limit of its kind,
+// is cut short by its sender's hang-up or does not finish within a few
+// seconds is refused (the connection closed unanswered) and logged.
 class HandOverServer : public QObject {
 public:
     explicit HandOverServer(std::function<void(const std::string&)> onText);
@@ -93,6 +97,7 @@ private:
     void Complete(const std::shared_ptr<Peer>& peer);
     void Take(const std::shared_ptr<Peer>& peer);
     void Deliver(const std::shared_ptr<Peer>& peer);
+    void Refuse(const std::shared_ptr<Peer>& peer, const char* why);
     std::function<void(const std::string&)> onText_;
     std::deque<std::string> pending_;
     std::deque<std::shared_ptr<Peer>> waiting_;

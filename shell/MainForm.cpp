@@ -38,12 +38,6 @@ TMainForm* MainForm = nullptr;
 bool StartupFailed = false;
 int GlobalTickCount = 0;
 
-namespace {
-
-std::string Text(int id) { return LanguageText(id); }
-
-}  // namespace
-
 TMainForm::TMainForm()
 {
     resize(921, 600);
@@ -183,7 +177,9 @@ void TMainForm::HandOverText(const std::string& text)
         AfterFilesOpened();
         return;
     }
-    OpenFileList(*files);
+    // The box comes from the event loop, so the hand-overs that follow are
+    // taken meanwhile and their names join it.
+    OpenFileList(*files, TellWhen::Later);
 }
 
 void TMainForm::DropFiles(const std::vector<std::string>& names)
@@ -201,7 +197,7 @@ void TMainForm::AfterFilesOpened()
     if (UpdateOutputList) UpdateOutputList();
 }
 
-void TMainForm::OpenFileList(const std::vector<std::string>& names)
+void TMainForm::OpenFileList(const std::vector<std::string>& names, TellWhen when)
 {
     // The names that are open already and those that failed are told in
     // one message for the whole list, however long it is.
@@ -223,15 +219,10 @@ void TMainForm::OpenFileList(const std::vector<std::string>& names)
     WindowRegistry.Main.OpenFailed = std::move(previous);
     // A drop or a hand-over comes while another window may be in front.
     ShowInFront();
-    auto lines = [](const std::vector<std::string>& list) {
-        std::string text;
-        for (const auto& name : list) text += (text.empty() ? "" : "\n") + name;
-        return text;
-    };
-    std::string message;
-    if (!open.empty()) message = Text(123089) + lines(open);
-    if (!failed.empty()) message += (message.empty() ? "" : "\n\n") + Text(123099) + lines(failed);
-    if (!message.empty()) Services().Messages().MessageBox(message, "QUIRN", MB_OK | MB_ICONSTOP);
+    if (when == TellWhen::Later)
+        openFailures_.TellLater(open, failed);
+    else
+        openFailures_.Tell(open, failed);
     AfterFilesOpened();
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/forms/Form.h"
 #include "platform/sys/Process.h"
+#include "shell/OpenFailureBox.h"
 #include "view/draw/BoxIcons.h"
 #include "view/draw/MainIcons.h"
 #include "view/draw/PaletteImages.h"
@@ -354,8 +355,13 @@ private:
     void AfterFilesOpened();
     // One file by a command (New, Open, a recent file), in front afterwards.
     void OpenFileInFront(const std::string& fileName, bool isNew);
-    void OpenFileList(const std::vector<std::string>& names);
+    enum class TellWhen {
+        Now,
+        Later
+    };
+    void OpenFileList(const std::vector<std::string>& names, TellWhen when = TellWhen::Now);
     std::unique_ptr<HandOverServer> handOver_;
+    OpenFailureBox openFailures_{this};
     bool shown_ = false;
     // A close stopped the loads running below it and comes back when they
     // have ended.

@@ -12,12 +12,12 @@
 #include "core/settings/Preferences.h"
 #include "core/text/Globals.h"
 #include "core/text/LanguageList.h"
+#include "core/text/LanguageStart.h"
 #include "core/text/Log.h"
 #include "core/text/NameTables.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
-#include "platform/base/Files.h"
 #include "platform/base/Folders.h"
 #include "platform/base/WorkArea.h"
 #include "platform/forms/CaptionFit.h"
@@ -49,15 +49,12 @@ void TMainForm::FormShow()
 
     // The language file is built from its source in the program folder; it
     // is written to the user folder, so a read-only program folder is fine.
-    std::string source = ProgramFolder + "lang/QUIRN.lang.src";
-    std::string languageFile = UserDirectory() + "QUIRN.lang";
-    if (FileExists(source)) {
-        if (LanguageList.LoadFromFile(source, false)) LanguageList.SaveToFile(languageFile);
-        LanguageList.Clear();
-    }
-    if (!LanguageList.LoadFromFile(languageFile)) {
-        Services().Messages().MessageBox("Language file not found or corrupted !\rApplication could not run !", "QUIRN",
-                                         MB_OK | MB_ICONSTOP);
+    const std::string source = ProgramFolder + "lang/QUIRN.lang.src";
+    const std::string languageFile = UserDirectory() + "QUIRN.lang";
+    const LanguageStart language = LoadStartLanguage(LanguageList, source, languageFile);
+    if (const std::string told = LanguageStartText(language, source, languageFile); !told.empty())
+        Services().Messages().MessageBox(told, "QUIRN", MB_OK | (language.Loaded ? MB_ICONEXCLAMATION : MB_ICONSTOP));
+    if (!language.Loaded) {
         StartupFailed = true;
         return;
     }

@@ -15,6 +15,7 @@
 #include "platform/base/Files.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
+#include "view/ProjectDisposal.h"
 
 namespace {
 
@@ -185,10 +186,10 @@ void TMDIChild::FormDestroy()
     editedPlainNode = nullptr;
     editedRichNode = nullptr;
     RootNode = nullptr;
-    // The nodes go before the items they show.
+    // The nodes and the items they show leave together, to be freed a
+    // slice at a time.
     BulkUpdate = true;
-    TreeView->clear();
-    Document.Clear();
+    ProjectDisposal::Take(*TreeView, Document);
 }
 
 void TMDIChild::NoteSavedSettingsChange()

@@ -6,6 +6,7 @@
 // thermogram view (pipeline, playback, statistics) extends the same class.
 #include <QTreeWidget>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -65,8 +66,12 @@ public:
     // items are.
     bool operator<(const QTreeWidgetItem& other) const override;
 
+    // Nodes alive in every tree: what a pass of the event loop made or freed.
+    static std::int64_t Count() { return count_; }
+
 private:
     VProjectItem* item_;
+    static inline std::int64_t count_ = 0;
 };
 
 // The project tree. Every project window's tree carries Tag 1001, which is
@@ -82,7 +87,8 @@ public:
     TTreeNode* First() const { return static_cast<TTreeNode*>(topLevelItem(0)); }
     // The next node in pre-order (a node, its subtree, then its next sibling).
     static TTreeNode* Next(TTreeNode* node);
-    int NodeCount() const;
+    // The nodes, counted up to `most`.
+    int NodeCount(int most = INT_MAX) const;
 
 protected:
     void startDrag(Qt::DropActions actions) override;
@@ -170,9 +176,13 @@ public:
     // Nodes whose text is open in the plain-text memo or the rich-text editor.
     TTreeNode* editedPlainNode = nullptr;
     TTreeNode* editedRichNode = nullptr;
-    // True while the project file is read: a close stops the load, and the
-    // window closes once the load has ended.
+    // True while the project file is read and its nodes made: a close stops
+    // both, and the window closes once they have ended.
     bool Loading = false;
+    // The most nodes the window makes between two passes of the event loop
+    // after a load: it also gives way by elapsed time, but this bounds the
+    // work whatever the clock says.
+    static constexpr int NodesBetweenEventPasses = 4096;
     // FileName names a file this window read or wrote, so Save may write it.
     // A new project, and a file given a new name while loading, go through
     // Save as first: neither may replace an existing file unasked.
@@ -636,8 +646,10 @@ private:
     TTreeNode* InsertNode(TTreeNode* parent, std::unique_ptr<VRecord> record);
     void RemoveNode(TTreeNode* node);
     bool MoveNode(TTreeNode* node, TTreeNode* parent, TTreeNode* before);
-    // Nodes for every item of the document, into an empty widget.
-    void BuildNodes();
+    // Nodes for every item of the document, into an empty widget, with
+    // passes of the event loop between; false when a close stopped it.
+    bool BuildNodes();
+    bool nodesStopped_ = false;
     void PlaceNode(TTreeNode* parent, TTreeNode* node);
     bool shown_ = false;
     bool released_ = false;

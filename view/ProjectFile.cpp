@@ -2,6 +2,8 @@
 // showing it, saving it, and the root of a new project.
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
+#include "platform/base/EventPacer.h"
+#include "platform/base/UserInterface.h"
 #include "platform/forms/Services.h"
 #include "view/MDIChild.h"
 #include "view/PasswordGate.h"
@@ -9,9 +11,10 @@
 bool TMDIChild::LoadProject(std::string& fileName)
 {
     const std::string loadedName = fileName;
-    // Events are processed between items: the tree takes no input, and a
-    // close of the window stops the load (StopLoading) and waits for it to
-    // end, so nothing touches the document meanwhile.
+    // Events are processed between items and between slices of nodes: the
+    // tree takes no input, and a close of the window stops the load or the
+    // nodes (StopLoading) and waits for them to end, so nothing touches the
+    // document meanwhile.
     Loading = true;
     settingsRecord_ = nullptr;
     BulkUpdate = true;
@@ -24,10 +27,15 @@ bool TMDIChild::LoadProject(std::string& fileName)
     // A stopped load was asked for by a close: it failed nothing.
     if (!result.Ok && !result.Stopped && openFailed) openFailed(loadedName, result.FailReason);
     fileName = result.FileName;
-    // A failed load shows what it read until the window closes.
-    BuildNodes();
+    // A failed load shows what it read until the window closes; a close
+    // while the nodes are made ends the window as a close during the load.
+    const bool built = BuildNodes();
     TreeView->setEnabled(true);
     Loading = false;
+    if (!built) {
+        BulkUpdate = false;
+        return false;
+    }
     if (result.Ok) {
         RootNode = TreeView->First();
         FileName = fileName;
@@ -45,15 +53,33 @@ bool TMDIChild::LoadProject(std::string& fileName)
     return result.Ok;
 }
 
-void TMDIChild::BuildNodes()
+bool TMDIChild::BuildNodes()
 {
-    // Each subtree is built whole before it joins the widget.
-    auto build = [](auto& self, VProjectItem* item) -> TTreeNode* {
+    // The nodes are made in tree order outside the widget, each under the
+    // last node of the level above, with passes of the event loop between
+    // (the tree takes no input meanwhile); the widget takes the whole tree
+    // at the end, in one step per top-level item.
+    nodesStopped_ = false;
+    TEventPacer pacer(std::chrono::milliseconds(25), NodesBetweenEventPasses);
+    pacer.Due();
+    std::vector<TTreeNode*> top, open;
+    std::int64_t made = 0;
+    for (VProjectItem* item = Document.First(); item; item = VProjectDocument::Next(item)) {
         auto* node = new TTreeNode(item);
-        for (int i = 0; i < item->ChildCount(); ++i) node->addChild(self(self, item->Child(i)));
-        return node;
-    };
-    for (int i = 0; i < Document.TopCount(); ++i) TreeView->addTopLevelItem(build(build, Document.Top(i)));
+        const std::size_t level = std::size_t(item->Level());
+        open.resize(level);
+        if (level == 0)
+            top.push_back(node);
+        else
+            open.back()->addChild(node);
+        open.push_back(node);
+        if (!pacer.Due(++made)) continue;
+        ProcessMessages();
+        if (nodesStopped_) break;
+    }
+    // Those of a stopped build too: the close frees them with the items.
+    for (TTreeNode* n : top) TreeView->addTopLevelItem(n);
+    return !nodesStopped_;
 }
 
 bool TMDIChild::CreateProjectRoot()
@@ -73,6 +99,7 @@ bool TMDIChild::StopLoading()
 {
     if (!Loading) return false;
     Document.StopLoad();
+    nodesStopped_ = true;
     return true;
 }
 

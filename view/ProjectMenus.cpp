@@ -161,7 +161,8 @@ MenuSnapshot TMDIChild::TakeMenuSnapshot() const
     MenuSnapshot s;
     const TTreeNode* node = TreeView->Selected();
     s.ItemType = node && node->Record() ? node->Type() : 0xFFFF;
-    s.NodeCount = TreeView->NodeCount();
+    // The menus ask only for none, one or more.
+    s.NodeCount = TreeView->NodeCount(2);
     s.WindowState = WindowState;
     if (WindowState == wsCreatingArea) s.WorkAreaKind = WorkingArea.Kind;
     s.SortType = SortType;

@@ -133,6 +133,7 @@ QIcon TreeIcon(int index)
 
 TTreeNode::TTreeNode(VProjectItem* item) : item_(item)
 {
+    ++count_;
     setText(0, QString::fromStdString(Record()->Info.Name.Text()));
     setIcon(0, TreeIcon(Record()->Info.GetIconIndex()));
     setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
@@ -144,6 +145,7 @@ TTreeNode::TTreeNode(VProjectItem* item) : item_(item)
 // consistent tree.
 TTreeNode::~TTreeNode()
 {
+    --count_;
     auto* tree = dynamic_cast<TProjectTree*>(treeWidget());
     if (!tree) return;
     tree->Window()->ForgetNode(this);
@@ -179,6 +181,9 @@ TProjectTree::TProjectTree(TMDIChild* window) : window_(window)
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
+    // Every row is one line beside a 16-pixel picture: the view need not
+    // measure each of a large project's rows to lay them out.
+    setUniformRowHeights(true);
 }
 
 TTreeNode* TProjectTree::Next(TTreeNode* node)
@@ -187,22 +192,22 @@ TTreeNode* TProjectTree::Next(TTreeNode* node)
     if (node->childCount() > 0) return static_cast<TTreeNode*>(node->child(0));
     for (QTreeWidgetItem* n = node; n; n = n->parent()) {
         QTreeWidgetItem* parent = n->parent();
-        if (parent) {
-            int i = parent->indexOfChild(n);
-            if (i + 1 < parent->childCount()) return static_cast<TTreeNode*>(parent->child(i + 1));
-        } else {
-            QTreeWidget* tree = n->treeWidget();
-            int i = tree ? tree->indexOfTopLevelItem(n) : -1;
-            if (i >= 0 && i + 1 < tree->topLevelItemCount()) return static_cast<TTreeNode*>(tree->topLevelItem(i + 1));
-        }
+        if (!parent && n->treeWidget()) parent = n->treeWidget()->invisibleRootItem();
+        if (!parent) return nullptr;
+        // The node sits where its item sits among its siblings; the
+        // siblings are searched only between a move or sort of the document
+        // and the widget's following it.
+        int i = static_cast<TTreeNode*>(n)->Item()->Index();
+        if (parent->child(i) != n) i = parent->indexOfChild(n);
+        if (i + 1 < parent->childCount()) return static_cast<TTreeNode*>(parent->child(i + 1));
     }
     return nullptr;
 }
 
-int TProjectTree::NodeCount() const
+int TProjectTree::NodeCount(int most) const
 {
     int count = 0;
-    for (TTreeNode* n = First(); n; n = Next(n)) ++count;
+    for (TTreeNode* n = First(); n && count < most; n = Next(n)) ++count;
     return count;
 }
 

@@ -4,12 +4,18 @@
 #include <algorithm>
 #include <cfloat>
 #include <exception>
+#include <memory>
+#include <new>
 #include <set>
+#include <string>
 
 #include "core/records/Area.h"
 #include "core/records/QuirnRecord.h"
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
+#include "core/text/NumberFormat.h"
+#include "core/text/Units.h"
+#include "core/thermal/TempBuffer.h"
 #include "platform/base/Bmp.h"
 #include "platform/base/Clock.h"
 #include "platform/base/TextCodec.h"
@@ -26,6 +32,9 @@ int Box(int id, unsigned flags) { return Services().Messages().MessageBox(Langua
 bool Confirm(int id) { return Box(id, MB_OKCANCEL | MB_ICONQUESTION) == IDOK; }
 bool Warn(int id) { return Box(id, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK; }
 void Error(int id) { Box(id, MB_OK | MB_ICONSTOP); }
+
+// A number's text with "+" before it when it is above 0.
+std::string SignedText(const std::string& text, double value) { return value > 0 ? "+" + text : text; }
 
 void Progress(int percent)
 {
@@ -428,10 +437,54 @@ void TMDIChild::VImageRawCorrectionItemClick()
     if (!WindowRegistry.Main.UserCorrection) return;
     const std::optional<std::vector<VRecord*>> chosen = SelectRecords(false);
     if (!chosen) return;
-    const std::optional<int> offset = WindowRegistry.Main.UserCorrection();
-    if (!offset) return;
-    if (!Warn(9920579)) return;
-    for (VQuirnRecord* record : Thermograms(*chosen)) ShiftRawSamples(*record, *offset);
+    const std::optional<UserCorrectionChoice> choice = WindowRegistry.Main.UserCorrection();
+    if (!choice) return;
+    const std::vector<VQuirnRecord*> records = Thermograms(*chosen);
+    // Each thermogram's offset, and the question that names what changes.
+    std::vector<std::int64_t> offsets(records.size(), choice->RawCodes);
+    std::string question = LanguageText(9920579) + "\n";
+    if (!choice->Temperature) {
+        question += LanguageText(9920581) + " " + SignedText(std::to_string(choice->RawCodes), choice->RawCodes);
+    } else {
+        std::unique_ptr<VTempBuffer> buffer;
+        try {
+            buffer = std::make_unique<VTempBuffer>();
+        } catch (const std::bad_alloc&) {
+            Error(9920588);
+            return;
+        }
+        const byte unit = Preferences.GeneralPrefs.TempUnit < 3 ? Preferences.GeneralPrefs.TempUnit : byte(tuCelsius);
+        const float shown = unit == tuFahrenheit ? choice->Kelvins * 1.8f : choice->Kelvins;
+        question +=
+            SignedText(FloatToText(shown, 1), shown) + " " + TemperatureUnitNames[unit] + " " + LanguageText(9920582);
+        bool any = false;
+        constexpr std::size_t kListed = 12;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const TemperatureShift shift = TemperatureShiftOf(*records[i], choice->Kelvins, *buffer);
+            offsets[i] = shift.Valid ? shift.RawOffset : 0;
+            any = any || shift.Valid;
+            if (i >= kListed) continue;
+            question += "\n" + records[i]->Info.Name.Text() + ": ";
+            question += shift.Valid ? SignedText(std::to_string(shift.RawOffset), double(shift.RawOffset)) + " " +
+                                          LanguageText(9920583) + " " + TemperatureToText(shift.Mean, unit, 2, true)
+                                    : LanguageText(9920584);
+        }
+        if (records.size() > kListed)
+            question += "\n" + std::to_string(records.size() - kListed) + " " + LanguageText(9920585);
+        if (!any) {
+            Error(9920586);
+            return;
+        }
+    }
+    question += "\n\n" + LanguageText(9920587);
+    if (Services().Messages().MessageBox(question, "QUIRN", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
+    bool changed = false;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (offsets[i] == 0) continue;
+        ShiftRawSamples(*records[i], offsets[i]);
+        changed = true;
+    }
+    if (!changed) return;
     Modified = true;
     Refresh(rfAll);
 }

@@ -4,8 +4,12 @@
 #include <new>
 
 #include "core/records/QuirnRecord.h"
+#include "core/records/TempConversion.h"
 #include "core/settings/Preferences.h"
 #include "core/text/NumberFormat.h"
+#include "core/thermal/Statistics.h"
+#include "core/thermal/TempBuffer.h"
+#include "platform/base/Numeric.h"
 #include "platform/base/TextCodec.h"
 
 int ZoomInStep(int zoom)
@@ -169,4 +173,28 @@ void ShiftRawSamples(VQuirnRecord& record, std::int64_t offset)
     for (int i = 0; i < record.Frames.GetCount(); ++i)
         for (std::uint16_t& s : record.Frames.GetFrame(i)->Samples)
             s = std::uint16_t(std::clamp<std::int64_t>(s + offset, 0, 65535));
+}
+
+int RawOffsetBetween(const VQuirnRecord& record, float from, float to)
+{
+    const double e = record.MeasureParams.Emis;
+    const double tau = record.GetAtmTransmission();
+    // Parameters without a sane value shift nothing.
+    if (!(e > 0 && e <= 1) || !(tau > 0 && tau <= 1)) return 0;
+    const double difference = double(record.TempToRaw(to)) - double(record.TempToRaw(from));
+    return TruncToInt(difference * e * tau);
+}
+
+TemperatureShift TemperatureShiftOf(const VQuirnRecord& record, float kelvins, VTempBuffer& buffer)
+{
+    TemperatureShift shift;
+    const VFrame* frame = record.GetCurrentFrame();
+    VStatistics statistics;
+    if (!frame || !record.GetTempBuffer(&buffer, dmTemp) || !BufferStatistics(buffer, nullptr, 0, statistics))
+        return shift;
+    shift.Valid = true;
+    shift.Mean = statistics.Average;
+    const int codes = RawOffsetBetween(record, statistics.Average, statistics.Average + kelvins);
+    shift.RawOffset = frame->DataMode == fdmRaw ? RoundToInt(codes / 4.0) : codes;
+    return shift;
 }

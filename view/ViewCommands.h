@@ -14,6 +14,7 @@
 
 class TPreferences;
 class VQuirnRecord;
+class VTempBuffer;
 
 // Zoom limits, percent.
 constexpr int MinZoom = 10;
@@ -71,3 +72,23 @@ AverageResult AverageCurrentFrames(const std::vector<VQuirnRecord*>& records, co
 
 // Adds offset to every sample of every frame of record, kept in 0..65535.
 void ShiftRawSamples(VQuirnRecord& record, std::int64_t offset);
+
+// The raw-code offset that moves a surface of record from temperature from
+// to to (degrees Celsius): the calibration's codes between the two, weighted
+// by the emissivity and the atmosphere's transmission as the camera sees the
+// surface, truncated. 0 when either has no value in 0..1.
+int RawOffsetBetween(const VQuirnRecord& record, float from, float to);
+
+// A temperature offset as one thermogram's raw offset: the one that moves a
+// surface at the mean temperature of its current frame by kelvins
+// (RawOffsetBetween), in samples of that frame's data mode (a raw detector
+// sample stands for 4 calibration codes). Temperatures away from the mean
+// move a little more or less, as the calibration curve bends. Valid is false
+// when the current frame has no temperature: no frame, no calibration,
+// one-point data. buffer is room for the conversion.
+struct TemperatureShift {
+    bool Valid = false;
+    float Mean = 0;  // degrees Celsius
+    std::int64_t RawOffset = 0;
+};
+TemperatureShift TemperatureShiftOf(const VQuirnRecord& record, float kelvins, VTempBuffer& buffer);

@@ -39,6 +39,15 @@ struct AreaCalibration {
     bool MakeCopy = false;
 };
 
+// What the user-correction dialog answers: the offset of the tab shown when
+// OK was pressed, and nothing of the other tab's value. A temperature offset
+// is a difference in kelvins (degrees Celsius), whatever unit it was typed in.
+struct UserCorrectionChoice {
+    bool Temperature = false;  // the Temperature tab: Kelvins, else RawCodes
+    float Kelvins = 0;
+    int RawCodes = 0;
+};
+
 // The three option switches of the record-choice dialog: Second lets the
 // user choose several records, Third shows the project's folders and lists
 // one folder; First changes nothing in the dialog.
@@ -181,9 +190,9 @@ struct TMainWindowHooks {
     // Refreshes the tool windows and then every project window with
     // rfRefreshAll, after a change that other windows may show.
     std::function<void()> RefreshAll;
-    // The user-correction dialog: the signed offset for raw samples, or
+    // The user-correction dialog: the offset of the tab it showed, or
     // nothing when cancelled.
-    std::function<std::optional<int>()> UserCorrection;
+    std::function<std::optional<UserCorrectionChoice>()> UserCorrection;
     // The line-length dialog, opened on a length in millimetres: the length
     // the user confirmed (0.1..100000 mm), or nothing when cancelled.
     std::function<std::optional<float>(float millimetres)> LineLength;

@@ -36,7 +36,7 @@ VProjectItem* VProjectItem::Parent() const
 
 VProjectItem* VProjectItem::Child(int index) const
 {
-    return index >= 0 && index < ChildCount() ? children_[std::size_t(index)].get() : nullptr;
+    return index >= 0 && index < ChildCount() ? (*children_)[std::size_t(index)].get() : nullptr;
 }
 
 int VProjectItem::Index() const
@@ -45,9 +45,15 @@ int VProjectItem::Index() const
     return int(index_);
 }
 
+VProjectItem::Items& VProjectItem::Children()
+{
+    if (!children_) children_ = std::make_unique<Items>();
+    return *children_;
+}
+
 void VProjectItem::Renumber(std::size_t from)
 {
-    for (std::size_t i = from; i < children_.size(); ++i) children_[i]->index_ = i;
+    for (std::size_t i = from; i < std::size_t(ChildCount()); ++i) (*children_)[i]->index_ = std::uint32_t(i);
 }
 
 int VProjectItem::Level() const
@@ -65,12 +71,9 @@ VProjectDocument::~VProjectDocument() = default;
 VProjectItem* VProjectDocument::Next(const VProjectItem* item)
 {
     if (!item) return nullptr;
-    if (!item->children_.empty()) return item->children_.front().get();
-    for (const VProjectItem* n = item; n->parent_; n = n->parent_) {
-        const auto& siblings = n->parent_->children_;
-        int i = n->Index();
-        if (i + 1 < int(siblings.size())) return siblings[std::size_t(i) + 1].get();
-    }
+    if (item->ChildCount() > 0) return item->Child(0);
+    for (const VProjectItem* n = item; n->parent_; n = n->parent_)
+        if (VProjectItem* sibling = n->parent_->Child(n->Index() + 1)) return sibling;
     return nullptr;
 }
 
@@ -88,9 +91,9 @@ VProjectItem* VProjectDocument::Insert(VProjectItem* parent, std::unique_ptr<VRe
     if (!record || (before && before->parent_ != into)) return nullptr;
     auto item = std::unique_ptr<VProjectItem>(new VProjectItem(std::move(record)));
     item->parent_ = into;
-    const std::size_t at = before ? before->index_ : into->children_.size();
-    VProjectItem* inserted =
-        into->children_.insert(into->children_.begin() + std::ptrdiff_t(at), std::move(item))->get();
+    VProjectItem::Items& children = into->Children();
+    const std::size_t at = before ? before->index_ : children.size();
+    VProjectItem* inserted = children.insert(children.begin() + std::ptrdiff_t(at), std::move(item))->get();
     into->Renumber(at);
     return inserted;
 }
@@ -100,7 +103,7 @@ void VProjectDocument::Remove(VProjectItem* item)
     if (!item || !item->parent_) return;
     VProjectItem* parent = item->parent_;
     const std::size_t at = item->index_;
-    parent->children_.erase(parent->children_.begin() + std::ptrdiff_t(at));
+    parent->children_->erase(parent->children_->begin() + std::ptrdiff_t(at));
     parent->Renumber(at);
 }
 
@@ -112,12 +115,13 @@ bool VProjectDocument::Move(VProjectItem* item, VProjectItem* parent, VProjectIt
         if (p == item) return false;
     VProjectItem* from = item->parent_;
     const std::size_t at = item->index_;
-    std::unique_ptr<VProjectItem> taken = std::move(from->children_[at]);
-    from->children_.erase(from->children_.begin() + std::ptrdiff_t(at));
+    std::unique_ptr<VProjectItem> taken = std::move((*from->children_)[at]);
+    from->children_->erase(from->children_->begin() + std::ptrdiff_t(at));
     from->Renumber(at);
     taken->parent_ = into;
-    const std::size_t to = before ? before->index_ : into->children_.size();
-    into->children_.insert(into->children_.begin() + std::ptrdiff_t(to), std::move(taken));
+    VProjectItem::Items& children = into->Children();
+    const std::size_t to = before ? before->index_ : children.size();
+    children.insert(children.begin() + std::ptrdiff_t(to), std::move(taken));
     into->Renumber(to);
     return true;
 }
@@ -125,15 +129,24 @@ bool VProjectDocument::Move(VProjectItem* item, VProjectItem* parent, VProjectIt
 void VProjectDocument::Sort(const std::function<bool(const VRecord& a, const VRecord& b)>& less)
 {
     std::function<void(VProjectItem&)> sort = [&](VProjectItem& item) {
-        std::stable_sort(item.children_.begin(), item.children_.end(),
+        if (!item.children_) return;
+        std::stable_sort(item.children_->begin(), item.children_->end(),
                          [&](const auto& a, const auto& b) { return less(*a->record_, *b->record_); });
         item.Renumber(0);
-        for (auto& child : item.children_) sort(*child);
+        for (auto& child : *item.children_) sort(*child);
     };
     sort(root_);
 }
 
-void VProjectDocument::Clear() { root_.children_.clear(); }
+void VProjectDocument::Clear() { root_.children_.reset(); }
+
+std::vector<std::unique_ptr<VProjectItem>> VProjectDocument::TakeItems()
+{
+    std::vector<std::unique_ptr<VProjectItem>> items;
+    if (root_.children_) items.swap(*root_.children_);
+    root_.children_.reset();
+    return items;
+}
 
 // ---- queries ----
 

@@ -24,7 +24,7 @@ public:
     std::uint16_t Type() const { return record_->Info.Type; }
     // Null for a top-level item.
     VProjectItem* Parent() const;
-    int ChildCount() const { return int(children_.size()); }
+    int ChildCount() const { return children_ ? int(children_->size()) : 0; }
     VProjectItem* Child(int index) const;
     // Position among its siblings.
     int Index() const;
@@ -33,19 +33,26 @@ public:
 
 private:
     friend class VProjectDocument;
+    friend class VItemDisposal;
+    using Items = std::vector<std::unique_ptr<VProjectItem>>;
+
     VProjectItem() = default;
     explicit VProjectItem(std::unique_ptr<VRecord> record) : record_(std::move(record)) {}
 
+    // The children, their vector made at the first.
+    Items& Children();
     // Numbers the children from `from` on, after their vector changed.
     void Renumber(std::size_t from);
 
+    // A project may hold a million items, most without children: an item
+    // is kept to 32 bytes, its children's vector made only when it has any.
     std::unique_ptr<VRecord> record_;
     VProjectItem* parent_ = nullptr;
+    std::unique_ptr<Items> children_;
     // Position among the siblings, kept by every change of them, so that
     // Index and a walk in tree order cost no search (a project may hold
     // 100,000 items in one folder).
-    std::size_t index_ = 0;
-    std::vector<std::unique_ptr<VProjectItem>> children_;
+    std::uint32_t index_ = 0;
 };
 
 // What a load found besides the tree.
@@ -104,7 +111,7 @@ public:
     // The next item in pre-order (an item, its subtree, then its next sibling).
     static VProjectItem* Next(const VProjectItem* item);
     VProjectItem* Find(const VRecord* record) const;
-    bool Empty() const { return root_.children_.empty(); }
+    bool Empty() const { return root_.ChildCount() == 0; }
 
     // Takes the record into the tree under parent (null: top level), before
     // the child `before` (null: as the last child). Null, and nothing taken,
@@ -120,6 +127,8 @@ public:
     // compare equal keep their order.
     void Sort(const std::function<bool(const VRecord& a, const VRecord& b)>& less);
     void Clear();
+    // The top-level items with their subtrees; the document is empty after.
+    std::vector<std::unique_ptr<VProjectItem>> TakeItems();
 
     // ---- queries ----
     // "/ root / folder / item"; empty for a record outside the tree.

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/project/DamageSummary.h"
 #include "core/project/DamagedParts.h"
+#include "core/project/ExtentRead.h"
+#include "core/project/FileCensus.h"
+#include "core/project/ItemExtents.h"
+#include "core/project/LoadAccount.h"
 #include "core/project/KeptSequence.h"
 #include "core/project/NoProjectReason.h"
 #include "core/project/ProjectDocument.h"
@@ -32,66 +37,6 @@ void ShowBox(int textId, unsigned icon) { ShowMessageBox(LanguageText(textId), "
 // Progress ends with a maximum of 0.
 void EndProgress() { ShowProgress(0, 0); }
 
-// Whether an item lies at `at` in the bytes that a load passes over up to
-// `to`, whose header or info damage has hidden from the search for the
-// next item: a header followed by an info that fits and begins as the
-// writer begins one, or an item's header whose children, walked by their
-// own lengths, fill it and whose first child begins as an info does (an
-// info whose tag was flipped into an item's begins with its kind). The
-// stream is left anywhere.
-bool HiddenItemAt(TStream* stream, std::int64_t at, std::int64_t to)
-{
-    constexpr int kProbe = 2 * TagHeaderSize + 4;
-    byte head[kProbe];
-    if (to - at < kProbe || stream->Seek(at, soFromBeginning) != at || !ReadStreamExactly(stream, head, kProbe))
-        return false;
-    if (TagLoadU32(head + TagHeaderSize) == Tag::RECORDINFO && TagLoadU32(head + 2 * TagHeaderSize) == Tag::RI_TYPE) {
-        const std::uint32_t info = TagGetLength(head + TagHeaderSize);
-        return info >= std::uint32_t(kProbe - TagHeaderSize) && std::int64_t(info) <= to - at - TagHeaderSize;
-    }
-    const std::uint32_t length = TagGetLength(head);
-    if (TagLoadU32(head) != Tag::RECORD || TagLoadU32(head + 2 * TagHeaderSize) != Tag::RI_TYPE ||
-        length < std::uint32_t(kProbe) || std::int64_t(length) > to - at)
-        return false;
-    const std::int64_t end = at + length;
-    for (std::int64_t child = at + TagHeaderSize; end - child >= TagHeaderSize;) {
-        byte header[TagHeaderSize];
-        if (stream->Seek(child, soFromBeginning) != child || !ReadStreamExactly(stream, header, TagHeaderSize))
-            return false;
-        const std::uint32_t size = TagGetLength(header);
-        if (size < std::uint32_t(TagHeaderSize) || std::int64_t(size) > end - child) return false;
-        child += size;
-    }
-    return true;
-}
-
-// The items hidden in the bytes from `from` to `to` that a load passes
-// over (HiddenItemAt), each lost with the bytes. Read in pieces that
-// overlap by a probe, with `progress` told after each; the stream is left
-// anywhere.
-int HiddenItems(TStream* stream, std::int64_t from, std::int64_t to, const std::function<void()>& progress)
-{
-    constexpr int kProbe = 2 * TagHeaderSize + 4;
-    constexpr int kPiece = 1 << 20;
-    std::vector<byte> piece;
-    int items = 0;
-    for (std::int64_t at = from; to - at >= kProbe;) {
-        const int n = int(std::min<std::int64_t>(to - at, kPiece + kProbe));
-        piece.resize(std::size_t(n));
-        if (stream->Seek(at, soFromBeginning) != at || !ReadStreamExactly(stream, piece.data(), std::uint32_t(n)))
-            break;
-        for (int i = 0; i + kProbe <= n; ++i) {
-            const byte* p = piece.data() + i;
-            if ((TagLoadU32(p) == Tag::RECORD || TagLoadU32(p + TagHeaderSize) == Tag::RECORDINFO) &&
-                HiddenItemAt(stream, at + i, to))
-                ++items;
-        }
-        at += n - kProbe + 1;
-        progress();
-    }
-    return items;
-}
-
 }  // namespace
 
 VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tellFailure)
@@ -103,7 +48,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     result.FileName = fileName;
     Clear();
     loadStopped_ = false;
-    VProjectBuilder builder(*this);
+    std::optional<VProjectBuilder> builder(std::in_place, *this);
     int failText = 0;
     ShowProgress(0, 100);
 
@@ -128,8 +73,8 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             if (std::unique_ptr<VRecord> sequence = ReadKeptSequence(*stream, fileName)) {
                 failText = 0;
                 std::unique_ptr<VRecord> root = NewProjectRoot();
-                builder.Place(root);
-                builder.Place(sequence);
+                builder->Place(root);
+                builder->Place(sequence);
                 result.FileName += ".vpr";
                 result.Modified = true;
                 result.Renamed = true;
@@ -137,15 +82,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         }
     }
     const std::int64_t size = stream ? stream->Size() : 0;
-    // Each element is bounded by the file (lengths are checked against what
-    // is left before anything is allocated). A damaged one costs that
-    // element: the next item is found past it.
-    bool cut = false;  // the last element read ran past the end of the file
-    bool unreadable = false;  // it ran past the end or was shorter than a header
-    // Items that a damaged length before them swallowed up to here, read
-    // as items: put back.
-    std::int64_t swallowedTo = 0;
-    int itemsPutBack = 0, recoveredFrames = 0;
+    int recoveredFrames = 0;
     // Offered between items (after every 64 KiB of them) and after every
     // frame of a long sequence, and shown with an event pass every few
     // milliseconds of work, so the window keeps answering during a long load
@@ -153,7 +90,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     // ReadBetweenEventPasses bytes. The caller keeps the document untouched
     // while events run here.
     // The work is measured by how far the stream moved, back as well as on:
-    // a repair walks parts of an item again from its start.
+    // a damaged file's census and reads walk parts of it again.
     TEventPacer pacer(std::chrono::milliseconds(25), ReadBetweenEventPasses);
     std::int64_t moved = 0, lastPosition = 0;
     const auto progress = [&stream, &pacer, &moved, &lastPosition, size] {
@@ -169,78 +106,44 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     TStoppableStream reader(stream.get(), loadStopped_);
     constexpr std::int64_t kOfferEvery = 64 << 10;
     std::int64_t offeredAt = -1;
-    int place = 0;  // of the element read among the file's, from 1
+    int place = 0;  // of the item read among the file's, from 1
     // A record read goes into the tree; the parts its read named from
-    // `named` on belong to it.
+    // `named` on belong to it. False when the tree does not take it.
     const auto putInTree = [&](std::unique_ptr<VRecord>& record, std::size_t named) {
         // A value that no editor would give is told, not kept.
-        if (auto* thermogram = dynamic_cast<VQuirnRecord*>(record.get())) thermogram->MeasureParams.KeepInEditedRanges();
+        if (record->Info.Type == rtQuirn || record->Info.Type == rtQuirnOld)
+            static_cast<VQuirnRecord*>(record.get())->MeasureParams.KeepInEditedRanges();
         for (std::size_t i = named; i < report.Parts().size(); ++i)
             report.Parts()[i].Item = DamagedItemLabel(record->Info.Name.Text(), place);
-        if (record->Info.Type != rtProject && !builder.HasRoot()) {
+        if (record->Info.Type != rtProject && !builder->HasRoot()) {
             // Items without a project before them get a new root, and the
             // project a new file beside the one read.
             std::unique_ptr<VRecord> root = NewProjectRoot();
-            builder.Place(root);
+            builder->Place(root);
             result.FileName += ".vpr";
             result.Modified = true;
             result.Renamed = true;
         }
-        if (!builder.Place(record)) {
-            ReportDroppedPart();
-            ++result.Unplaced;
-        }
+        return builder->Place(record);
     };
+    // Sound items first, each read as fast as it reads: the first damage
+    // met sends the rest of the file, from that item on, to the census
+    // below. An item is sound when its children fill it, an item or the
+    // file's end follows it and its readers met no damage: it is whole.
+    std::int64_t damagedFrom = 0;
+    bool damaged = false;
+    TLoadReportMark beforeDamage;
     while (!failText && !loadStopped_ && stream->Position() < size) {
-        const std::int64_t start = stream->Position();
         const std::size_t named = report.Parts().size();
+        damagedFrom = stream->Position();
+        beforeDamage = MarkLoadReport();
         ++place;
-        VRecordLoad load = LoadRecordFromStream(&reader, progress);
+        VRecordLoad load = LoadRecordFromStream(&reader, progress, RecordStreamFrom, true);
         if (loadStopped_) break;
-        cut = load.Cut;
-        unreadable = load.Cut || load.BelowHeader;
-        std::unique_ptr<VRecord> record = std::move(load.Record);
-        if (record && start < swallowedTo) ++itemsPutBack;
-        swallowedTo = std::max(swallowedTo, load.Swallowed);
-        recoveredFrames += load.RecoveredFrames;
-        if (!record) {
-            if (!load.FrameLost) {
-                ReportDroppedPart();
-                ++result.Unplaced;
-            }
-            // The bytes up to the next item are lost, and so is each item
-            // whose damaged header or info hides it among them.
-            const bool found = SeekItemInStream(&reader, start + 1, progress);
-            const std::int64_t next = found ? stream->Position() : size;
-            for (int hidden = HiddenItems(&reader, start + 1, next, progress); hidden > 0; --hidden) {
-                ReportDroppedPart();
-                ++result.Unplaced;
-            }
-            if (!found) break;
-            stream->Seek(next, soFromBeginning);
-            continue;
-        }
-        putInTree(record, named);
-        // The items that damage put inside this one, read as the items they
-        // are after it: put back.
-        if (!load.Inside.empty()) {
-            const std::int64_t after = stream->Position();
-            for (const auto& [from, to] : load.Inside) {
-                const std::size_t insideNamed = report.Parts().size();
-                ++place;
-                stream->Seek(from, soFromBeginning);
-                VRecordLoad inside = LoadRecordWithin(&reader, to, progress);
-                if (loadStopped_) break;
-                recoveredFrames += inside.RecoveredFrames;
-                if (!inside.Record) {
-                    ReportDroppedPart();
-                    ++result.Unplaced;
-                    continue;
-                }
-                ++itemsPutBack;
-                putInTree(inside.Record, insideNamed);
-            }
-            stream->Seek(after, soFromBeginning);
+        if (!load.Record || report.Dropped() > beforeDamage.counts.Dropped ||
+            report.Mended() > beforeDamage.counts.Mended || !putInTree(load.Record, named)) {
+            damaged = true;
+            break;
         }
         // After the first item, again after every few: asking the clock
         // after each of many small items would cost more than reading them.
@@ -249,25 +152,76 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             progress();
         }
     }
+    std::optional<VLoadAccount> account;
+    int unplaced = 0;
+    if (damaged && !loadStopped_) {
+        // From the damaged item on, each item is read within the bytes its
+        // census extent gives it; what its first read told is forgotten.
+        ForgetSince(beforeDamage);
+        const VFileCensus census = TakeFileCensus(&reader, damagedFrom, progress);
+        const VItemExtents extents = FindItemExtents(census, &reader, progress);
+        std::vector<VKeptExtent> items(extents.Items.size()), gaps(extents.Gaps.size());
+        // What a read put into the project; `told` the frames its readers
+        // had counted lost before it.
+        const auto keep = [&](VRecordLoad load, VKeptExtent& kept, std::size_t named, int told) {
+            kept.FramesToldLost = report.Tally().FramesLost - told;
+            if (loadStopped_ || !load.Record) return;
+            recoveredFrames += load.RecoveredFrames;
+            kept.Name = load.Record->Info.Name.Text();
+            if (auto* thermogram = dynamic_cast<VQuirnRecord*>(load.Record.get())) {
+                kept.Thermogram = true;
+                kept.Frames = thermogram->Frames.GetCount();
+            }
+            kept.Kept = putInTree(load.Record, named);
+            if (!kept.Kept) ++unplaced;
+        };
+        const int firstPlace = place;
+        --place;
+        std::size_t g = 0;
+        for (std::size_t i = 0; i <= extents.Items.size() && !loadStopped_; ++i) {
+            for (; g < extents.Gaps.size() && (i == extents.Items.size() || extents.Gaps[g].first < extents.Items[i].At);
+                 ++g) {
+                const std::size_t named = report.Parts().size();
+                const int told = report.Tally().FramesLost;
+                ++place;
+                keep(ReadGap(&reader, extents.Gaps[g], progress), gaps[g], named, told);
+            }
+            if (i == extents.Items.size()) break;
+            const std::size_t named = report.Parts().size();
+            const int told = report.Tally().FramesLost;
+            ++place;
+            keep(ReadItemPieces(&reader, extents.Items[i].Pieces, progress), items[i], named, told);
+        }
+        if (!loadStopped_) account = DrawLoadAccount(census, extents, items, gaps, &reader, firstPlace, progress);
+    }
     if (loadStopped_) {
         // Whatever was read is dropped unseen, and nothing is told.
+        builder.reset();
         Clear();
         result.Stopped = true;
         EndProgress();
         return result;
     }
-    ReportItemsPutBack(itemsPutBack);
-    // Items lost inside another item's element count with those lost
-    // between the items.
-    result.Unplaced += report.Tally().ItemsLost;
+    const TLoadReport::Counts readers = report.Tally();
+    const int partsLost = std::max(0, readers.Dropped - readers.FramesLost - readers.ItemsLost);
+    if (account) {
+        result.Unplaced = int(account->LostItems.size()) + unplaced + account->LostStretches;
+        result.Dropped = partsLost + unplaced + account->FramesLost() + int(account->LostItems.size()) +
+                         account->LostStretches;
+        // The file was damaged: it is told even where nothing was lost.
+        result.Mended = std::max(1, readers.Mended + account->Mended);
+    } else {
+        result.Dropped = readers.Dropped;
+        result.Mended = readers.Mended;
+    }
     // A file with no readable item at all is not a project, or ends inside
-    // its only one (or its only element cannot be read whole).
-    if (!failText && !builder.HasRoot() && report.Dropped() > 0) failText = unreadable ? 9920049 : 9920039;
+    // its only one.
+    if (!failText && !builder->HasRoot() && result.Dropped > 0)
+        failText = account && account->Cut ? 9920049 : 9920039;
+    builder.reset();
     stream.reset();
     result.FailText = failText;
     result.Ok = failText == 0;
-    result.Dropped = report.Dropped();
-    result.Mended = report.Mended();
     if (!result.Ok) {
         EndProgress();
         if (failText == 9920039) result.FailReason = NoProjectReason(fileName);
@@ -284,8 +238,10 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             result.Modified = true;
             EndProgress();
             const std::string parts = DamagedPartLines(report.Parts());
-            ShowMessageBox(LanguageText(9920429) + fileName + "\n" + DamageSummary(report.Tally(), result.Unplaced, cut, recoveredFrames) +
-                               (parts.empty() ? "" : "\n" + parts),
+            const std::string summary =
+                account ? AccountSummary(*account, readers, unplaced, recoveredFrames)
+                        : DamageSummary(readers, 0, false, recoveredFrames);
+            ShowMessageBox(LanguageText(9920429) + fileName + "\n" + summary + (parts.empty() ? "" : "\n" + parts),
                            "QUIRN", MB_OK | MB_ICONEXCLAMATION);
         }
     }

@@ -169,15 +169,18 @@ bool ReadAt(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count)
 // Whether the info whose first kInfoHead bytes are at `info` begins as the
 // writer begins every one: its kind, one that is stored, and its level.
 constexpr int kInfoHead = kItemHead - TagHeaderSize;
-bool InfoBeginsWhole(const byte* info)
+// Whether the info whose header is at `info` holds its kind and level first,
+// as the writer begins every one, whatever its own tag says.
+bool KindAndLevelWhole(const byte* info)
 {
     const byte* type = info + TagHeaderSize;
     const byte* level = type + 12;
     const std::uint32_t code = TagLoadU32(type + TagHeaderSize);
-    return TagGetId(info) == Tag::RECORDINFO && TagGetId(type) == Tag::RI_TYPE && TagGetLength(type) == 12 &&
+    return TagGetId(type) == Tag::RI_TYPE && TagGetLength(type) == 12 &&
            (code == rtQuirnOld || (code <= 0xFFFF && IsStoredRecordType(std::uint16_t(code)))) &&
            TagGetId(level) == Tag::RI_LEVEL && TagGetLength(level) == 12;
 }
+bool InfoBeginsWhole(const byte* info) { return TagGetId(info) == Tag::RECORDINFO && KindAndLevelWhole(info); }
 
 // An item's first bytes: a RECORD whose first child is its RECORDINFO,
 // either with a length that fits the `left` bytes from its start to the
@@ -736,12 +739,17 @@ std::unique_ptr<VRecord> HeadlessThermogram(TStream* stream, std::int64_t start,
     return record;
 }
 
-VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom)
+VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom,
+                       bool soundOnly)
 {
     VRecordLoad load;
     if (!stream) return load;
     byte header[TagHeaderSize] = {};
     const std::int64_t start = stream->Position(), size = stream->Size();
+    if (size - start < TagHeaderSize && soundOnly) {
+        load.Damaged = true;
+        return load;
+    }
     if (size - start < TagHeaderSize) {
         // Fewer bytes than a header: an item cut when they begin as one.
         const int n = stream->Read(header, int(std::max<std::int64_t>(0, size - start)));
@@ -752,9 +760,15 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     }
     if (!ReadStreamExactly(stream, header, TagHeaderSize)) {
         load.Cut = true;
+        load.Damaged = soundOnly;
         return load;
     }
     const std::uint32_t length = TagGetLength(header);
+    // Anything but an item's header, and an item whose length the file
+    // does not hold, is damage; where the read stops does not matter then.
+    load.Damaged = soundOnly && (TagGetId(header) != Tag::RECORD || length < std::uint32_t(TagHeaderSize) ||
+                                 std::int64_t(length) > size - start);
+    if (load.Damaged) return load;
     // A FRAME that no thermogram before it took (it runs past the file's
     // end, or no thermogram comes before it) is a frame lost.
     if (TagGetId(header) == Tag::FRAME) {
@@ -812,6 +826,10 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     }
     std::int64_t end = stated;
     bool cut = false;
+    if (!sound && soundOnly) {
+        load.Damaged = true;
+        return load;
+    }
     if (!sound) {
         // Damage: the item's bytes are found by what lies in the file.
         ItemBounds bounds = ItemEnd(stream, start, length, progress, walked ? &*walked : nullptr);
@@ -903,10 +921,55 @@ bool SeekItemInStream(TStream* stream, std::int64_t from, const std::function<vo
     return SeekItem(stream, from, progress);
 }
 
-VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom)
+bool ItemHeadAt(TStream* stream, std::int64_t at)
+{
+    const std::int64_t size = stream->Size();
+    if (ItemAt(stream, at, size)) return true;
+    // A head whose own tag, or its info's, was hit: the item's kind and
+    // level begin it as the writer begins every one.
+    byte head[kItemHead];
+    return size - at >= kItemHead && ReadAt(stream, at, head, kItemHead) && TagGetId(head) != Tag::FRAME &&
+           KindAndLevelWhole(head + TagHeaderSize);
+}
+
+bool InfoTagHit(const byte* head, int n)
+{
+    return n >= kItemHead && TagGetId(head + TagHeaderSize) != Tag::RECORDINFO &&
+           KindAndLevelWhole(head + TagHeaderSize);
+}
+
+bool FrameHeadAt(TStream* stream, std::int64_t at)
+{
+    constexpr int kMostFrameParts = 16;
+    const std::int64_t size = stream->Size();
+    byte header[2 * TagHeaderSize];
+    if (size - at < 2 * TagHeaderSize || !ReadAt(stream, at, header, 2 * TagHeaderSize) ||
+        TagGetId(header) != Tag::FRAME || TagGetId(header + TagHeaderSize) != Tag::FRAMEINFO)
+        return false;
+    const std::uint32_t length = TagGetLength(header);
+    if (length <= std::uint32_t(2 * TagHeaderSize) || std::int64_t(length) > size - at) return false;
+    const std::int64_t end = at + length;
+    std::int64_t part = at + TagHeaderSize;
+    for (int parts = 0; end - part >= TagHeaderSize; ++parts) {
+        if (parts == kMostFrameParts || !ReadAt(stream, part, header, TagHeaderSize)) return false;
+        const std::uint32_t id = TagGetId(header), bytes = TagGetLength(header);
+        if (id == Tag::FRAME || id == Tag::RECORD || bytes < std::uint32_t(TagHeaderSize) ||
+            std::int64_t(bytes) > end - part)
+            return false;
+        part += bytes;
+    }
+    byte padding[TagHeaderSize] = {};
+    return part == end || (ReadAt(stream, part, padding, std::uint32_t(end - part)) &&
+                           std::all_of(padding, padding + (end - part), [](byte b) { return b == 0; }));
+}
+
+bool ChildrenGoOnAt(TStream* stream, std::int64_t at) { return GoesOnWithChildren(stream, at, stream->Size()); }
+
+VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress, std::uint32_t streamFrom,
+                                 bool soundOnly)
 {
     try {
-        return LoadRecord(stream, progress, streamFrom);
+        return LoadRecord(stream, progress, streamFrom, soundOnly);
     } catch (...) {
         // A stream that fails: what was read is not an item.
         VRecordLoad load;

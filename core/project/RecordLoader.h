@@ -34,6 +34,8 @@ struct VRecordLoad {
     // damage, they were left out of the record, to be read as the items
     // they are (LoadRecordWithin), from the first byte to the end given.
     std::vector<std::pair<std::int64_t, std::int64_t>> Inside;
+    // A read asked for sound items only met damage (or no item).
+    bool Damaged = false;
 };
 
 // Reads the item at the stream's position and leaves the stream behind it.
@@ -69,9 +71,12 @@ struct VRecordLoad {
 // `progress` (may be empty) is called after every frame and between the
 // pieces of a long read; it may process events but must not touch the
 // stream. Never throws.
+// With `soundOnly`, an item that is not sound (or no item at the
+// position) is not read: Damaged is set, for a load that then reads the
+// file by its census (FileCensus.h).
 constexpr std::uint32_t RecordStreamFrom = 1 << 20;
 VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& progress,
-                                 std::uint32_t streamFrom = RecordStreamFrom);
+                                 std::uint32_t streamFrom = RecordStreamFrom, bool soundOnly = false);
 
 // The item at the stream's position read as the last of the stream's
 // bytes up to `end`: one found inside another (VRecordLoad::Inside).
@@ -82,3 +87,17 @@ VRecordLoad LoadRecordWithin(TStream* stream, std::int64_t end, const std::funct
 // begins whole as the writer begins one, whatever the lengths say. False,
 // with the stream at its end, for none. `progress` as for the load.
 bool SeekItemInStream(TStream* stream, std::int64_t from, const std::function<void()>& progress);
+
+// What the file's census (core/project/FileCensus.h) asks of the bytes at
+// `at`. An item's head: one SeekItemInStream finds, or a header whose own
+// tag or whose info's tag was hit before an info that begins whole.
+bool ItemHeadAt(TStream* stream, std::int64_t at);
+// Whether the `n` bytes at `head` begin an item whose info's own tag was
+// hit: its kind and level follow the info's header as in every item.
+bool InfoTagHit(const byte* head, int n);
+// A whole frame: a FRAME whose info comes first and whose parts, walked
+// by their lengths, fill it.
+bool FrameHeadAt(TStream* stream, std::int64_t at);
+// Whether the element at `at` goes on with an item's children: a part or
+// a frame of a known tag that fits the file, and no item.
+bool ChildrenGoOnAt(TStream* stream, std::int64_t at);

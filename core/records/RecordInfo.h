@@ -58,11 +58,13 @@ public:
     bool SetParamValue(int index, const std::string& value);
     bool DeleteParam(int index);
 
-    std::uint16_t Type = rtNone;
-    std::uint32_t Level = 0;
+    // Largest first, so that the small ones share one word: every item
+    // holds this.
     TextStore<RecordNameSize> Name;
-    TDateTime DateTime = 0;
     TextStore<RecordParamsSize> Params;
+    TDateTime DateTime = 0;
+    std::uint32_t Level = 0;
+    std::uint16_t Type = rtNone;
     // Marked for the report by the project window; not stored.
     bool InReport = false;
 

@@ -6,6 +6,7 @@
 // content, for the large fields of items a project may hold many of.
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -43,24 +44,32 @@ class TextStore {
 public:
     static constexpr std::size_t Capacity = N;
 
+    TextStore() = default;
+    TextStore(const TextStore& other) { Copy(other); }
+    TextStore& operator=(const TextStore& other)
+    {
+        if (this != &other) Copy(other);
+        return *this;
+    }
+    TextStore(TextStore&&) noexcept = default;
+    TextStore& operator=(TextStore&&) noexcept = default;
+
     // As TextField::Text: the stored bytes, decoded.
-    std::string Text() const { return DecodeText(text_); }
+    std::string Text() const { return DecodeText(Data(), Length()); }
     // Keeps what a field of N bytes would: at most N - 1 bytes, never half
     // a character, up to the first zero byte.
     void Set(const std::string& text)
     {
-        std::string cut = CutUtf8(text, N - 1);
-        cut.resize(std::strlen(cut.c_str()));
-        cut.shrink_to_fit();
-        text_ = std::move(cut);
+        const std::string cut = CutUtf8(text, N - 1);
+        Keep(cut.c_str(), std::strlen(cut.c_str()));
     }
-    void Clear() { std::string().swap(text_); }
-    std::size_t Length() const { return text_.size(); }
-    bool Empty() const { return text_.empty(); }
+    void Clear() { text_.reset(); }
+    std::size_t Length() const { return text_ ? std::strlen(text_.get()) : 0; }
+    bool Empty() const { return !text_; }
     // The stored bytes, zero-terminated.
-    const char* Data() const { return text_.c_str(); }
+    const char* Data() const { return text_ ? text_.get() : ""; }
     // Bytes held for the text.
-    std::size_t HeapSize() const { return text_.capacity(); }
+    std::size_t HeapSize() const { return text_ ? Length() + 1 : 0; }
 
     // As TextField::SetFromPayload.
     void SetFromPayload(const byte* element)
@@ -70,5 +79,20 @@ public:
     }
 
 private:
-    std::string text_;
+    void Copy(const TextStore& other) { Keep(other.Data(), other.Length()); }
+    void Keep(const char* bytes, std::size_t n)
+    {
+        if (n == 0) {
+            text_.reset();
+            return;
+        }
+        std::unique_ptr<char[]> text(new char[n + 1]);
+        std::memcpy(text.get(), bytes, n);
+        text[n] = 0;
+        text_ = std::move(text);
+    }
+
+    // Only the text's own bytes, none for an empty one: a project may hold
+    // a million items whose names and parameters are mostly short or empty.
+    std::unique_ptr<char[]> text_;
 };

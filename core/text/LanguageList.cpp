@@ -12,7 +12,6 @@
 #include "platform/base/Folders.h"
 #include "platform/base/Stream.h"
 #include "platform/base/TextCodec.h"
-#include "platform/base/UserInterface.h"
 
 VLanguageList LanguageList;
 
@@ -83,6 +82,7 @@ bool VLanguageList::LoadFromFile(const AnsiString& fileName, bool verifyChecksum
     size_ = 0;
     langCount_ = 0;
     nameOffsets_.clear();
+    damaged_ = false;
 
     std::string data;
     if (!ReadFileToString(fileName, data, kMaxFileSize)) {
@@ -102,10 +102,9 @@ bool VLanguageList::LoadFromFile(const AnsiString& fileName, bool verifyChecksum
         if (!parsed) WriteLanguageLog("LoadFromFile(): Error loading checksum");
         // A file too short to hold a checksum has none that could match.
         if (data.size() < 4 || stored1 != s1 || stored2 != s2) {
-            AnsiString text = "LoadFromFile(): Bad checksum. Read: " + Hex2(stored1) + " " + Hex2(stored2) +
-                              "  Calculated: " + Hex2(s1) + " " + Hex2(s2);
-            WriteLanguageLog(text);
-            ShowMessageBox("TLanguageList::" + text, "QUIRN", MB_OK | MB_ICONSTOP);
+            WriteLanguageLog("LoadFromFile(): Bad checksum. Read: " + Hex2(stored1) + " " + Hex2(stored2) +
+                             "  Calculated: " + Hex2(s1) + " " + Hex2(s2));
+            damaged_ = true;
         }
     }
 

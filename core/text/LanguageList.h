@@ -31,11 +31,13 @@ public:
     // Deletes the entries; the buffer stays.
     void Clear();
 
-    // Reads the whole file and parses it. A bad checksum is logged and shown
-    // in an error box, and the file is still used. False when the file cannot
-    // be read or holds no entry. The language source has no checksum: load it
-    // with verifyChecksum false.
+    // Reads the whole file and parses it. A bad checksum is logged and marks
+    // the list damaged, and the file is still used. False when the file
+    // cannot be read or holds no entry. The language source has no checksum:
+    // load it with verifyChecksum false.
     bool LoadFromFile(const AnsiString& fileName, bool verifyChecksum = true);
+    // The last load's checksum did not match its bytes.
+    bool Damaged() const { return damaged_; }
     // Parses the buffer in place.
     bool ReloadList();
     // Writes the names and entries with a fresh checksum; the old file is
@@ -69,6 +71,7 @@ private:
     int size_ = 0;
     std::vector<int> lineStarts_;  // offsets of the lines in the buffer
     bool prepared_ = false;
+    bool damaged_ = false;
     int langCount_ = 0;
     std::vector<int> nameOffsets_;
     std::unique_ptr<TFileStream> log_;

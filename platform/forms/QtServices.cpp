@@ -135,6 +135,12 @@ QtMessageService::QtMessageService() { FollowFocus(); }
 
 int QtMessageService::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {
+    BoxText fixed(text);
+    return GrowingMessageBox(fixed, caption, flags);
+}
+
+int QtMessageService::GrowingMessageBox(BoxText& text, const std::string& caption, unsigned flags)
+{
     QWidget* parent = DialogParent();
     AnswerBox box(parent);
     box.setWindowTitle(Q(caption));
@@ -143,16 +149,19 @@ int QtMessageService::MessageBox(const std::string& text, const std::string& cap
     // are always there to be pressed.
     box.setTextFormat(Qt::PlainText);
     QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
+    auto show = [&box, screen](const std::string& shown) {
+        if (!screen) {
+            box.setText(Q(shown));
+            return;
+        }
         const QRect area = screen->availableGeometry();
         // Qt wraps a box's text within half the screen, at most 500 pixels,
         // beside the icon.
         const int lineWidth = std::min(area.width() / 2, 500) - MessageBoxIconRoom;
         const int maxLines = (area.height() - MessageBoxFrameRoom) / box.fontMetrics().lineSpacing();
-        box.setText(FitMessageText(Q(text), box.fontMetrics(), lineWidth, maxLines));
-    } else {
-        box.setText(Q(text));
-    }
+        box.setText(FitMessageText(Q(shown), box.fontMetrics(), lineWidth, maxLines));
+    };
+    show(text.Text());
     switch (flags & 0xF0) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -186,7 +195,10 @@ int QtMessageService::MessageBox(const std::string& text, const std::string& cap
     for (auto [button, text] : {std::pair{QMessageBox::Ok, &texts.Ok}, std::pair{QMessageBox::Cancel, &texts.Cancel},
                                 std::pair{QMessageBox::Yes, &texts.Yes}, std::pair{QMessageBox::No, &texts.No}})
         if (QAbstractButton* b = box.button(button); b && !text->empty()) b->setText(Q(*text));
-    switch (box.exec()) {
+    text.WhileShown(show);
+    const int result = box.exec();
+    text.WhileShown(nullptr);
+    switch (result) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;

@@ -21,6 +21,7 @@ class QtMessageService : public MessageService {
 public:
     QtMessageService();
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+    int GrowingMessageBox(BoxText& text, const std::string& caption, unsigned flags) override;
 };
 
 class QtDialogService : public DialogService {

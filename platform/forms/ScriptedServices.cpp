@@ -100,7 +100,20 @@ ScriptedServices::~ScriptedServices()
 
 int ScriptedServices::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {
-    Boxes.push_back({text, caption, flags});
+    BoxText fixed(text);
+    return GrowingMessageBox(fixed, caption, flags);
+}
+
+int ScriptedServices::GrowingMessageBox(BoxText& text, const std::string& caption, unsigned flags)
+{
+    const std::size_t index = Boxes.size();
+    Boxes.push_back({text.Text(), caption, flags});
+    if (WhileBoxOpen) {
+        // The record is found by its place: boxes opened meanwhile move the vector.
+        text.WhileShown([this, index](const std::string& shown) { Boxes[index].text = shown; });
+        WhileBoxOpen();
+        text.WhileShown(nullptr);
+    }
     if (!Answers.empty()) {
         int a = Answers.front();
         Answers.pop_front();

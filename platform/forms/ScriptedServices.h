@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,14 +74,19 @@ public:
     ScriptedServices& operator=(const ScriptedServices&) = delete;
 
     // Messages: each box is recorded; the answer is the next queued one, else
-    // the box's first button.
+    // the box's first button. A growing box's record follows its text while
+    // it is open.
     struct Box {
         std::string text, caption;
         unsigned flags;
     };
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+    int GrowingMessageBox(BoxText& text, const std::string& caption, unsigned flags) override;
     std::vector<Box> Boxes;
     std::deque<int> Answers;
+    // Stands for the time a person reads a box: runs while each box is open
+    // (it may let events through, as a box's own loop does).
+    std::function<void()> WhileBoxOpen;
 
     // Dialogs: queued results, cancelled when the queue is empty.
     FileDialogResult OpenFiles(const FileDialogOptions& options) override;

@@ -10,17 +10,40 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Clock.h"
 #include "platform/base/Types.h"
 #include "platform/base/UserInterface.h"
 
+// The text of a box that may change while the box is open (names that join
+// a box of failures): the box shows each text set until it closes.
+class BoxText {
+public:
+    explicit BoxText(std::string text = {}) : text_(std::move(text)) {}
+    const std::string& Text() const { return text_; }
+    void Set(std::string text)
+    {
+        text_ = std::move(text);
+        if (shown_) shown_(text_);
+    }
+    // For the service that shows the box: called with each text set while
+    // it is open; an empty function when it closes.
+    void WhileShown(std::function<void(const std::string&)> shown) { shown_ = std::move(shown); }
+
+private:
+    std::string text_;
+    std::function<void(const std::string&)> shown_;
+};
+
 // Message boxes. Flags and answers are those of platform/base/UserInterface.h.
 class MessageService {
 public:
     virtual ~MessageService() = default;
     virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+    // A box whose text follows text while it is open.
+    virtual int GrowingMessageBox(BoxText& text, const std::string& caption, unsigned flags) = 0;
 };
 
 // Options of a file dialog. Filter is in the program's own form,

@@ -7,14 +7,19 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "camera/AlarmMessageForm.h"
+#include "camera/AlarmsForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
 #include "camera/QM2ConnectForm.h"
 #include "core/device/CameraModels.h"
+#include "core/settings/Preferences.h"
+#include "core/text/LanguageList.h"
 #include "tests/camera/CamSimConnection.h"
 #include "tests/support/CaptionCheck.h"
 #include "tests/support/EventLoop.h"
@@ -409,6 +414,70 @@ TEST_F(CameraWindowTest, ScreenshotsOnTheSimulator)
     }
     EXPECT_TRUE(form->RecStartBtn->isEnabled());
     EXPECT_EQ(form->ExternalTExtAPanel->text(), "23.4");
+    form->ConnCloseBtnClick();
+    ASSERT_TRUE(LinkReaches(form, lsClosed));
+}
+
+// The user's walk on the simulator: Alarms, High limit 50, Application
+// ticked, OK; then >> and RAW, and the camera sends raw codes, thousands of
+// them. The Measure group shows them without a temperature unit and says
+// that the alarms wait; the limit in degrees is never compared with them,
+// and back in the normal mode it raises the alarm again.
+TEST_F(CameraWindowTest, RawCodesShowNoUnitAndRaiseNoTemperatureAlarm)
+{
+    Application->CreateForm(AlarmsForm);
+    VCamSim sim;
+    form->Show();
+    ASSERT_TRUE(ConnectToCamSim(form, sim, services));
+    QTimer::singleShot(0, [] {
+        AlarmsForm->AlarmsHighLimitEdit->setText("50");
+        AlarmsForm->AlarmsAnyEditExit(AlarmsForm->AlarmsHighLimitEdit);
+        if (!AlarmsForm->AlarmsHighLimitApplicationCB->isChecked()) AlarmsForm->AlarmsHighLimitApplicationCB->click();
+        AlarmsForm->OkBtn->click();
+    });
+    form->DeviceAlarmsBtn->click();
+    ASSERT_FLOAT_EQ(Preferences.AlarmLimits.High, 50.0f);
+    ASSERT_NE(Preferences.AlarmLimits.HighType, 0);
+    // The simulator's hot spot is above 90 °C: the limit holds on temperatures.
+    ASSERT_TRUE(WaitUntil([] { return AlarmMessageForm->AlarmOn; }));
+    EXPECT_EQ(AlarmMessageForm->Info2Label->text().toStdString().substr(0, 7), "Tmax = ");
+    EXPECT_EQ(form->MeasureUnitLabels[2]->text().toStdString(), "°C");
+    EXPECT_TRUE(form->MeasureNoteLabel->text().isEmpty());
+
+    form->ConnServiceBtn->click();
+    form->ModeRAWBtn->click();
+    auto mode = [this] {
+        const VFrame* frame = form->LiveRecord.GetCurrentFrame();
+        return frame ? int(frame->DataMode) : -1;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return mode() == fdmRaw; }));
+    // The alarm of the temperatures stays until CLOSE; the codes raise none.
+    EXPECT_TRUE(AlarmMessageForm->AlarmOn);
+    AlarmMessageForm->CloseBitBtn->click();
+    const std::uint32_t seen = form->ReceivedCounter;
+    ASSERT_TRUE(WaitUntil([&] { return form->ReceivedCounter > seen + 5; }));
+    ASSERT_EQ(mode(), fdmRaw);
+    ASSERT_TRUE(form->Measurement.Valid);
+    ASSERT_GT(form->Measurement.TMax, 1000.0f);
+    EXPECT_FALSE(AlarmMessageForm->AlarmOn);
+    EXPECT_FALSE(AlarmMessageForm->Visible());
+    EXPECT_TRUE(AlarmMessageForm->Info2Label->text().isEmpty());
+    EXPECT_EQ(form->MeasureTMaxPanel->text(), QString::number(std::trunc(double(form->Measurement.TMax)), 'f', 0));
+    for (const QLabel* unit : form->MeasureUnitLabels) EXPECT_TRUE(unit->text().isEmpty());
+    EXPECT_EQ(form->MeasureNoteLabel->text().toStdString(), LanguageText(5503115));
+    EXPECT_TRUE(form->MeasureNoteLabel->isVisibleTo(form));
+    std::vector<std::string> cut;
+    CaptionCheck::CheckLabel(form->MeasureNoteLabel, cut);
+    for (const std::string& line : cut) ADD_FAILURE() << line;
+    const std::string file = std::string(QuirnBuildDir()) + "/camera-raw-codes.png";
+    EXPECT_TRUE(form->grab().toImage().save(QString::fromStdString(file)));
+    std::printf("camera window in the RAW data mode: %s\n", file.c_str());
+
+    // The normal mode again: temperatures, and the same limit raises the alarm.
+    form->ModeN2PBtn->click();
+    ASSERT_TRUE(WaitUntil([&] { return mode() == fdmNormal && AlarmMessageForm->AlarmOn; }));
+    EXPECT_EQ(form->MeasureUnitLabels[2]->text().toStdString(), "°C");
+    EXPECT_TRUE(form->MeasureNoteLabel->text().isEmpty());
     form->ConnCloseBtnClick();
     ASSERT_TRUE(LinkReaches(form, lsClosed));
 }

@@ -58,6 +58,19 @@ protected:
         form->LiveRecord.Frames.Clear();
         ASSERT_GE(form->LiveRecord.Frames.Add(f), 0);
     }
+    // A live calibration under which code 256 (t + 20) of a normal frame
+    // reads t degrees (whole degrees exactly), seen with emissivity 1 at 1 m.
+    void UseDegreesCalibration()
+    {
+        VCalib& c = form->LiveRecord.Calib;
+        c.Clear();
+        c.TMin = -20;
+        c.TMax = 200;
+        for (int i = 0; i < VCalib::TableSize; ++i) c.Table[i] = float(i - 20);
+        form->LiveRecord.MeasureParams.Clear();
+        form->LiveRecord.MeasureParams.Emis = 1;
+    }
+    static std::uint16_t Code(int degrees) { return std::uint16_t(256 * (degrees + 20)); }
     void AddPoint(int x, int y, bool visible = true)
     {
         VArea a(AREA_POINT);
@@ -208,7 +221,11 @@ TEST_F(LiveViewTest, SlowHandlingCostsNoLaterFrame)
 
 TEST_F(LiveViewTest, AlarmLimitsRaiseTheAlarmWindowOnlyWhileStreaming)
 {
-    SetFrame(2, 1, fdmRaw, {10, 50});
+    UseDegreesCalibration();
+    SetFrame(2, 1, fdmNormal, {Code(10), Code(50)});
+    ASSERT_TRUE(form->UpdateMeasurement());
+    ASSERT_FLOAT_EQ(form->Measurement.TMin, 10.0f);
+    ASSERT_FLOAT_EQ(form->Measurement.TMax, 50.0f);
     AlarmLimits& limits = Preferences.AlarmLimits;
     struct Case {
         AlarmLimits limits;
@@ -247,6 +264,19 @@ TEST_F(LiveViewTest, AlarmLimitsRaiseTheAlarmWindowOnlyWhileStreaming)
     EXPECT_TRUE(AlarmMessageForm->Info2Label->text().isEmpty());
     form->UpdateMeasurement();
     EXPECT_EQ(AlarmMessageForm->Info2Label->text().toStdString(), "Tmin = 10.0 °C");
+
+    // Codes of the raw data modes are no temperatures: no limit is compared
+    // with them, however far beyond it they lie.
+    for (const byte mode : {byte(fdmRaw), byte(fdmN1P)}) {
+        SCOPED_TRACE(int(mode));
+        AlarmMessageForm->Clear();
+        SetFrame(2, 1, mode, {3, 3375});
+        ASSERT_TRUE(form->UpdateMeasurement());
+        ASSERT_TRUE(form->Measurement.Valid);
+        EXPECT_FALSE(AlarmMessageForm->AlarmOn);
+        EXPECT_FALSE(AlarmMessageForm->Visible());
+        EXPECT_TRUE(AlarmMessageForm->Info2Label->text().isEmpty());
+    }
 }
 
 TEST_F(LiveViewTest, CameraAlarmOutputsFollowTheCameraLimitsAndGoToTheCamera)
@@ -283,7 +313,8 @@ TEST_F(LiveViewTest, CameraAlarmOutputsFollowTheCameraLimitsAndGoToTheCamera)
     ASSERT_TRUE(WaitUntil([&] { return form->LinkState >= lsWaitDeviceParams; }));
     form->SetLinkState(lsSDCard);  // the conversation out of the way
     form->CameraHasAlarms = [](byte) { return true; };
-    SetFrame(2, 1, fdmRaw, {10, 50});
+    UseDegreesCalibration();
+    SetFrame(2, 1, fdmNormal, {Code(10), Code(50)});
     form->AlarmsConfig.LowLimit = 10;
     form->AlarmsConfig.HighLimit = 60;
     form->AlarmsConfig.LowType = 1;
@@ -298,6 +329,18 @@ TEST_F(LiveViewTest, CameraAlarmOutputsFollowTheCameraLimitsAndGoToTheCamera)
     form->UpdateMeasurement();
     Pump(50);
     EXPECT_EQ(sim.Orders().size(), sent);
+
+    // Raw codes 10 and 50 are no temperatures at the limits: the outputs go
+    // off, and the window stays closed.
+    AlarmMessageForm->Clear();
+    SetFrame(2, 1, fdmRaw, {10, 50});
+    const std::size_t before = sim.OrderElements(Tag::ORD_SETALARMSOUTPUT).size();
+    ASSERT_TRUE(form->UpdateMeasurement());
+    ASSERT_TRUE(WaitUntil([&] { return sim.OrderElements(Tag::ORD_SETALARMSOUTPUT).size() > before; }));
+    VAlarmsOutput off;
+    ASSERT_TRUE(off.ReadTag(sim.OrderElements(Tag::ORD_SETALARMSOUTPUT).back().data() + 8)) << "the state element";
+    EXPECT_EQ(off.State, 0);
+    EXPECT_FALSE(AlarmMessageForm->AlarmOn);
 }
 
 TEST_F(LiveViewTest, PreviewZoomMapsTheCentreAndShowsTheMiddleOfTheImage)

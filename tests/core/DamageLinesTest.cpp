@@ -116,6 +116,11 @@ protected:
     // A line of the message: a count, or a part of an item with what is
     // said of it and what the user sees.
     static std::string Count(int text, int count) { return LanguageText(text) + std::to_string(count); }
+    // Frames lost are told by the thermogram they were written in.
+    static std::string FramesLost(int count, const std::string& item)
+    {
+        return Count(9920709, count) + " (\"" + item + "\")";
+    }
     static std::string Part(const std::string& item, int part, int state, int effect)
     {
         return "\"" + item + "\": " + LanguageText(part) + " " + LanguageText(state) +
@@ -224,7 +229,8 @@ TEST_F(DamageLinesTest, ExchangedTagsInEveryContainerOfAThermogramAreBothTold)
             EXPECT_TRUE(o.modified);
             LoadAccount::Message m;
             m.lines = o.lines;
-            const bool frameLost = x.frame >= 0 && o.lines == std::vector<std::string>{Count(9920709, 1)};
+            const bool frameLost =
+                x.frame >= 0 && o.lines == std::vector<std::string>{FramesLost(1, sound.items[Still].name)};
             for (std::uint32_t tag : {x.tag, y.tag})
                 EXPECT_TRUE(frameLost || LoadAccount::Named(m, sound.items[Still].name, tag))
                     << TagName(tag) << " untold in:\n" << Lines(o.lines);
@@ -294,7 +300,7 @@ TEST_F(DamageLinesTest, EveryFrameOfARunOfDamagedHeadsIsCounted)
                     std::fill(bytes.begin() + std::ptrdiff_t(at + h.from), bytes.begin() + std::ptrdiff_t(at + h.to), '\0');
                 }
                 const Outcome o = Load(bytes);
-                EXPECT_EQ(Lines(o.lines), Lines({Count(9920709, run)}));
+                EXPECT_EQ(Lines(o.lines), Lines({FramesLost(run, sound.items[Sequence].name)}));
                 EXPECT_EQ(Thermogram(*o.document, Sequence)->Frames.GetCount(), frames - run);
                 EXPECT_EQ(LoadAccount::ReadsDiffer(bytes), "");
             }
@@ -306,12 +312,12 @@ TEST_F(DamageLinesTest, AFrameWithADamagedOrCutHeadIsOneFrameLost)
 {
     const std::size_t info = FrameAt(Sequence, 5) + 8;
     const Outcome zeroed = Load(Zeroed(info, info + 8));
-    EXPECT_EQ(Lines(zeroed.lines), Lines({Count(9920709, 1)}));
+    EXPECT_EQ(Lines(zeroed.lines), Lines({FramesLost(1, sound.items[Sequence].name)}));
     for (std::size_t into = 1; into < 8; ++into) {
         SCOPED_TRACE("cut " + std::to_string(into) + " bytes into the head");
         const std::string bytes = sound.bytes.substr(0, FrameAt(Sequence, 5) + into);
         const Outcome o = Load(bytes);
-        EXPECT_EQ(Lines(o.lines), Lines({Count(9920709, 1), LanguageText(9920749)}));
+        EXPECT_EQ(Lines(o.lines), Lines({FramesLost(1, sound.items[Sequence].name), LanguageText(9920749)}));
         EXPECT_EQ(Thermogram(*o.document, Sequence)->Frames.GetCount(), 5);
         EXPECT_EQ(LoadAccount::ReadsDiffer(bytes), "");
     }
@@ -341,17 +347,15 @@ TEST_F(DamageLinesTest, ASequenceRecoveredFromItsFramesTellsAllItLacks)
     std::vector<Case> cases = {
         {"the parts before the list", info, list, {Count(9920759, frames), Count(9920729, 5)}},
     };
-    // Its information's header alone: one damage, told once.
-    cases.push_back({"the information's header", info, info + 8, {Count(9920759, frames), Count(9920729, 1)}});
     for (std::size_t head : {4u, 8u, 16u, 24u})
         cases.push_back({"from the item before into the first frame's head by " + std::to_string(head), item - 64,
-                         first + head, {Count(9920759, frames - 1), Count(9920709, 1), Count(9920729, 4)}});
+                         first + head, {Count(9920759, frames - 1), FramesLost(1, recovered), Count(9920729, 4)}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string bytes = Zeroed(c.from, c.to);
         const Outcome o = Load(bytes);
         std::vector<std::string> expected = c.counts;
-        expected.insert(expected.end(), parts.begin(), c.to - c.from == 8 ? parts.begin() + 1 : parts.end());
+        expected.insert(expected.end(), parts.begin(), parts.end());
         EXPECT_EQ(Lines(o.lines), Lines(expected));
         const VQuirnRecord* r = Thermogram(*o.document, Sequence);
         ASSERT_TRUE(r);
@@ -365,6 +369,21 @@ TEST_F(DamageLinesTest, ASequenceRecoveredFromItsFramesTellsAllItLacks)
         ASSERT_TRUE(Thermogram(again, Sequence));
         EXPECT_EQ(Thermogram(again, Sequence)->Info.DateTime, 0.0);
     }
+}
+
+// Its information's header alone zeroed: the kind and level that begin
+// the information still tell the item, which comes back as itself, name,
+// date and frames, with nothing lost.
+TEST_F(DamageLinesTest, ASequenceWhoseInformationHeaderIsZeroedComesBackAsItself)
+{
+    const std::size_t info = At(Sequence, Path({Tag::RECORDINFO})).at;
+    const Outcome o = Load(Zeroed(info, info + 8));
+    EXPECT_EQ(Lines(o.lines), Lines({LanguageText(9920739)}));
+    const VQuirnRecord* r = Thermogram(*o.document, Sequence);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Info.Name.Text(), sound.items[Sequence].name);
+    EXPECT_EQ(r->Frames.GetCount(), int(sound.items[Sequence].frames.size()));
+    EXPECT_NE(r->Info.DateTime, 0.0);
 }
 
 // More damaged parts than the message shows: the first dozen lines, then

@@ -169,6 +169,45 @@ TEST_F(ItemIdentityTest, AnItemPutBetweenThePartsOrFramesOfAnotherComesBackBesid
     }
 }
 
+// An item put between the sequence's frames and, independently, a length
+// around it damaged: the sequence's own, or that of the frame before the
+// item. Every frame stays with the sequence it was written in, the item
+// comes back beside it, and the message tells no loss.
+TEST_F(ItemIdentityTest, AnItemAmongFramesWithALengthAroundItDamagedLeavesEveryFrameInItsThermogram)
+{
+    const ItemPlace& sequence = items[ItemNamed("IR000002")];
+    ASSERT_GE(sequence.frameBytes.size(), 19u);
+    int cases = 0;
+    for (const std::string& name : {std::string("IR000001"), std::string("Inspection notes"), std::string("Findings")})
+        for (std::size_t f : {std::size_t(1), std::size_t(18), sequence.frameBytes.size() - 1}) {
+            const std::string& copy = elements[ItemNamed(name)].second;
+            const std::size_t at = sequence.frameBytes[f].first, before = sequence.frameBytes[f - 1].first;
+            const std::uint32_t record = TagGetLength(At(sound, sequence.at)) + std::uint32_t(copy.size());
+            const std::uint32_t frame = TagGetLength(At(sound, before));
+            const std::vector<std::pair<std::string, std::pair<std::size_t, std::uint32_t>>> damages = {
+                {"sequence 0", {sequence.at, 0}},
+                {"sequence +8", {sequence.at, record + 8}},
+                {"sequence 1 past the end", {sequence.at, std::uint32_t(sound.size() + copy.size() - sequence.at + 1)}},
+                {"sequence all ones", {sequence.at, 0xFFFFFFFFu}},
+                {"frame before 0", {before, 0}},
+                {"frame before -8", {before, frame - 8}},
+                {"frame before +8", {before, frame + 8}},
+            };
+            for (const auto& [what, damage] : damages) {
+                SCOPED_TRACE(name + " put before frame " + std::to_string(f) + ", " + what);
+                std::string bytes = sound;
+                bytes.insert(at, copy);
+                SetLength(bytes, damage.first, damage.second);
+                Expected expected = elements;
+                expected.push_back({name + " put inside", copy});
+                // A frame's own length damaged is mended in its thermogram.
+                EXPECT_EQ(Faults(bytes, expected, 1), "");
+                ++cases;
+            }
+        }
+    EXPECT_EQ(cases, 63);
+}
+
 TEST_F(ItemIdentityTest, ManyItemsWhoseLengthsAllRunPastTheEndAreAllKept)
 {
     const std::string root = Root();

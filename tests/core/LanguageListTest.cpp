@@ -63,26 +63,34 @@ TEST(LanguageList, EmptyListGivesNull)
     EXPECT_EQ(list.GetLangCount(), 0);
 }
 
-TEST(LanguageList, BadChecksumIsShownOnceAndTheFileStillUsed)
+TEST(LanguageList, BadChecksumMarksTheListDamagedAndTheFileStillUsed)
 {
     TempDir dir;
     ScriptedUi ui;
     dir.Write("bad.lang", kTwoLanguages + "0000");
     VLanguageList list;
     EXPECT_TRUE(list.LoadFromFile(dir.File("bad.lang")));
+    EXPECT_TRUE(list.Damaged());
+    // The loader only logs: the start tells the user in words.
+    EXPECT_TRUE(ui.boxes.empty());
     std::string sum = LanguageChecksum(kTwoLanguages.data(), kTwoLanguages.size());
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "TLanguageList::LoadFromFile(): Bad checksum. Read: 00 00  Calculated: " +
-                                    sum.substr(0, 2) + " " + sum.substr(2, 2));
-    EXPECT_EQ(ui.boxes[0].caption, "QUIRN");
-    EXPECT_EQ(ui.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+    EXPECT_NE(LanguageLog().find("LoadFromFile(): Bad checksum. Read: 00 00  Calculated: " + sum.substr(0, 2) + " " +
+                                 sum.substr(2, 2) + "\r\n"),
+              std::string::npos);
     EXPECT_STREQ(list.GetText(10, 1), "b");
 
     // Characters that are no hexadecimal digits count as 0 and are logged.
     dir.Write("bad2.lang", kTwoLanguages + "zz" + sum.substr(2, 2));
     EXPECT_TRUE(list.LoadFromFile(dir.File("bad2.lang")));
-    EXPECT_EQ(ui.boxes.size(), 2u);
+    EXPECT_TRUE(list.Damaged());
     EXPECT_NE(LanguageLog().find("LoadFromFile(): Error loading checksum\r\n"), std::string::npos);
+
+    // Each load judges its own file; a source has no checksum to fail.
+    dir.Write("good.lang", WithChecksum(kTwoLanguages));
+    EXPECT_TRUE(list.LoadFromFile(dir.File("good.lang")));
+    EXPECT_FALSE(list.Damaged());
+    EXPECT_TRUE(list.LoadFromFile(dir.File("bad.lang"), false));
+    EXPECT_FALSE(list.Damaged());
 }
 
 TEST(LanguageList, IdLines)
@@ -215,6 +223,10 @@ TEST(LanguageList, HostileFilesStayInsideTheBuffer)
         for (bool verify : {true, false}) {
             bool loaded = list.LoadFromFile(dir.File("h.lang"), verify);
             EXPECT_EQ(loaded, c.loads);
+            // Files too short for a checksum always count as damaged.
+            if (verify && c.bytes.size() < 4) {
+                EXPECT_TRUE(list.Damaged());
+            }
             for (int i = -1; i <= list.GetLangCount(); ++i) {
                 list.GetLangName(i);
                 for (int id : {0, 1, 10, 11}) {
@@ -226,10 +238,7 @@ TEST(LanguageList, HostileFilesStayInsideTheBuffer)
             }
             EXPECT_TRUE(list.SaveToFile(dir.File("saved.lang")));
         }
-        // Files too short for a checksum always count as a bad checksum.
-        if (c.bytes.size() < 4) {
-            EXPECT_EQ(ui.boxes.size(), 1u);
-        }
+        EXPECT_TRUE(ui.boxes.empty());
     }
 }
 

@@ -3,12 +3,15 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/text/LanguageList.h"
+#include "core/text/LanguageStart.h"
 #include "core/text/NameTables.h"
+#include "core/text/ProgramTextIds.h"
 #include "tests/support/ScriptedUi.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/SourceDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -56,4 +59,23 @@ TEST(LanguageSource, HoldsTheTextsOfTheCoreHelpers)
     for (int i = 0; i < MonthCount; ++i) needed.insert(202019 + 10 * i);
     for (int i = 0; i < FilterCount; ++i) needed.insert(203019 + 10 * i);
     for (int id : needed) EXPECT_TRUE(ids.count(id)) << "missing text id " << id;
+}
+
+TEST(LanguageSource, TheProgramKnowsItsTextIdsAndItsStartWordsInEnglish)
+{
+    VLanguageList source;
+    ASSERT_TRUE(source.LoadFromFile(SourceFile(), false));
+    std::vector<int> ids;
+    for (int i = 0; i < source.GetEntryCount(); ++i) ids.push_back(source.GetEntryId(i));
+    EXPECT_EQ(std::vector<int>(ProgramTextIds().begin(), ProgramTextIds().end()), ids);
+    EXPECT_TRUE(HoldsProgramTexts(source));
+
+    // Without a language that holds them, the start's words are the source's
+    // English ones.
+    LanguageList.Clear();
+    LanguageStart start;
+    start.Loaded = start.SourceRefused = start.Damaged = true;
+    auto text = [&](int id) { return std::string(source.GetText(id, 0)); };
+    EXPECT_EQ(LanguageStartText(start, "S", "F"),
+              text(123269) + "\nS\n" + text(123279) + "\n\n" + text(123289) + "\nF\n" + text(123299));
 }

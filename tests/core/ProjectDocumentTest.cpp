@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "core/project/CameraFile.h"
+#include "core/project/ItemDisposal.h"
 #include "core/project/ProjectDocument.h"
 #include "core/records/FileLinkRecord.h"
 #include "core/records/QuirnRecord.h"
@@ -185,22 +186,25 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
         // Damage is left out, the rest kept, and the user told once (the
         // text ends with the file's name); the project differs from its file.
         {"unknown top-level tag left out", Signature() + root + unknown + text, true, 9920429, MB_ICONEXCLAMATION, 2,
-         true, 1, "Items lost: 1"},
+         true, 1, "Other damaged parts left out: 1"},
         {"items at level 0 or without a parent go under the project",
          Signature() + root + Text("Zero", 0) + Text("Deep", 3) + text, true, 9920429, MB_ICONEXCLAMATION, 4, true, 0,
          "Nothing was lost."},
         {"level 300 goes under the folder of level 254", Signature() + root + nested + Text("Deep", 300), true, 9920429,
          MB_ICONEXCLAMATION, 256, true, 0, "Nothing was lost."},
         {"record that cannot be built", Signature() + root + noInfo + text, true, 9920429, MB_ICONEXCLAMATION, 2, true,
-         1, "Items lost: 1"},
+         1, "Items lost: 1 (Item 2)"},
         {"element cut short", Signature() + root + text.substr(0, 20), true, 9920429, MB_ICONEXCLAMATION, 1, true, 1,
-         "Items lost: 1\nThe file ends in the middle of an item: all that followed the cut is lost as well."},
+         "Items lost: 1 (Item 2)\nThe file ends in the middle of an item: all that followed the cut is lost as well."},
         {"length below 8", Signature() + root + header(0x81000000u, 4) + text, true, 9920429, MB_ICONEXCLAMATION, 2,
-         true, 1, "Items lost: 1"},
-        // The element's length swallows the note: the note is read again.
+         true, 1, "Items lost: 1 (Item 2)"},
+        // A header alone, whose length claims the note: the note is read as
+        // itself.
         {"huge length", Signature() + root + header(0x81000000u, 0xFFFFFFF0u) + text, true, 9920429, MB_ICONEXCLAMATION,
-         2, true, 1, "Items put back: 1\nItems lost: 1"},
-        {"nothing readable", Signature() + header(0x81000000u, 0), false, 9920049, MB_ICONSTOP, 0, false, 1},
+         2, true, 1, "Items lost: 1 (Item 2)"},
+        // An item's header that claims nothing, and nothing after it.
+        {"nothing readable", Signature() + header(0x81000000u, 0), false, 9920039, MB_ICONSTOP, 0, false, 1, "",
+         9925059},
         {"nothing but an unknown element", Signature() + unknown, false, 9920039, MB_ICONSTOP, 0, false, 1, "",
          9925059},
         // Bytes that no item begins with: nothing is cut.
@@ -273,11 +277,11 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(ProjectDocumentTest, ItemsThatDamageHidAmongLostBytesOrInsideAnItemAreCountedLost)
+TEST_F(ProjectDocumentTest, ItemsWhoseOwnOrInfoTagIsHitComeBackWhereverTheyLie)
 {
-    // A folder's notes, each damaged alike: the first is lost where it
-    // stands, and the rest hide from the search for the next item; or the
-    // folder's length holds them all.
+    // A folder's notes, each damaged alike, one after the other or all
+    // inside the folder's length: the kind and level that begin each
+    // note's information tell it, and it comes back as itself.
     const auto notes = [](int count, const std::function<void(std::string&)>& damage) {
         std::string bytes;
         for (int i = 0; i < count; ++i) {
@@ -304,21 +308,21 @@ TEST_F(ProjectDocumentTest, ItemsThatDamageHidAmongLostBytesOrInsideAnItemAreCou
         int lost, items;
         std::string lines;
     } cases[] = {
-        {"item tags", roof + notes(999, tags), 999, 2, "Items lost: 999"},
+        {"item tags", roof + notes(999, tags), 0, 1001, "Nothing was lost."},
         // Items whose heads are whole are found by them, whatever their
         // lengths say.
         {"item lengths below a header", roof + notes(999, [&](std::string& n) { word(n, 4, 3); }), 0, 1001,
          "Nothing was lost."},
-        {"info tags", roof + notes(999, [&](std::string& n) { word(n, 8, 0x01234567u); }), 999, 2,
-         "Items lost: 999"},
-        // A sound item after them is read as ever.
+        {"info tags", roof + notes(999, [&](std::string& n) { word(n, 8, 0x01234567u); }), 0, 1001,
+         "Nothing was lost."},
         {"info tags, then a sound item",
-         roof + notes(999, [&](std::string& n) { word(n, 8, 0x01234567u); }) + Text("After", 1), 999, 3,
-         "Items lost: 999"},
-        // Inside the folder they are items lost, not parts of the folder,
-        // however many the folder's element holds.
-        {"the folder's length holds them", head + holding(notes(999, tags)), 999, 2, "Items lost: 999"},
-        {"the folder's length holds a few", head + holding(notes(5, tags)), 5, 2, "Items lost: 5"},
+         roof + notes(999, [&](std::string& n) { word(n, 8, 0x01234567u); }) + Text("After", 1), 0, 1002,
+         "Nothing was lost."},
+        // Inside the folder they are items put back, not parts of the
+        // folder, however many the folder's element holds.
+        {"the folder's length holds them", head + holding(notes(999, tags)), 0, 1001,
+         "Items put back: 999\nNothing was lost."},
+        {"the folder's length holds a few", head + holding(notes(5, tags)), 0, 7, "Items put back: 5\nNothing was lost."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,8 +401,7 @@ TEST_F(ProjectDocumentTest, DamagedListAndItemLengthsLoseNoFrameAndNoItem)
         // part, the note whole).
         {"sequence to the end of the file", items[3], std::uint32_t(sound.size() - items[3]), "Items put back: 3"},
         {"note to the end of the file", items[4], std::uint32_t(sound.size() - items[4]), "Items put back: 2"},
-        {"sequence into the middle of the note", items[3], std::uint32_t(items[4] - items[3] + 20),
-         "Items put back: 1"},
+        {"sequence into the middle of the note", items[3], std::uint32_t(items[4] - items[3] + 20), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -414,7 +417,7 @@ TEST_F(ProjectDocumentTest, DamagedListAndItemLengthsLoseNoFrameAndNoItem)
         EXPECT_GT(result.Mended, 0);
         EXPECT_EQ(result.Unplaced, 0);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920429) + dir.File("damaged.vpr") + "\n" +
-                                                       c.lines + "\nNothing was lost."});
+                                                       c.lines + (*c.lines ? "\n" : "") + "Nothing was lost."});
         EXPECT_EQ(TreeShape(document), shape);
         const VProjectItem* sequence = document.Top(0)->Child(0)->Child(1);
         ASSERT_TRUE(sequence);
@@ -463,19 +466,17 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
         {"frame list of 0 bytes", damaged(Damage::ListLength, 0), 7, 36, "Frames put back: 36\nNothing was lost.", true},
         {"frame list of 7 bytes", damaged(Damage::ListLength, 7), 7, 36, "Frames put back: 36\nNothing was lost.", true},
         {"frame list past its record", damaged(Damage::ListPastRecord, 100), 7, 36, "Nothing was lost.", true},
-        {"record one frame short", damaged(Damage::RecordShort, 1), 7, 36, "Frames put back: 1\nNothing was lost.", true},
-        {"record 36 frames short", damaged(Damage::RecordShort, 36), 7, 36, "Frames put back: 36\nNothing was lost.",
-         true},
+        {"record one frame short", damaged(Damage::RecordShort, 1), 7, 36, "Nothing was lost.", true},
+        {"record 36 frames short", damaged(Damage::RecordShort, 36), 7, 36, "Nothing was lost.", true},
         {"record and list 3 frames short", damaged(Damage::RecordAndListShort, 3), 7, 36,
          "Frames put back: 3\nNothing was lost.", true},
         {"record and list over the note", damaged(Damage::RecordAndListOverNote, 0), 7, 36,
          "Items put back: 1\nNothing was lost.", true},
-        {"record and list into the rich text", damaged(Damage::RecordAndListOverNote, 20), 7, 36,
-         "Items put back: 2\nNothing was lost.", true},
-        {"record cut inside its last frame", damaged(Damage::RecordShortInFrame, 0), 7, 36,
-         "Frames put back: 1\nNothing was lost.", true},
-        {"record cut inside a frame, two after it", damaged(Damage::RecordShortInFrame, 2), 7, 36,
-         "Frames put back: 3\nNothing was lost.", true},
+        {"record and list into the rich text", damaged(Damage::RecordAndListOverNote, 20), 7, 36, "Nothing was lost.",
+         true},
+        {"record cut inside its last frame", damaged(Damage::RecordShortInFrame, 0), 7, 36, "Nothing was lost.", true},
+        {"record cut inside a frame, two after it", damaged(Damage::RecordShortInFrame, 2), 7, 36, "Nothing was lost.",
+         true},
         {"record and list cut inside a frame", damaged(Damage::RecordAndListShortInFrame, 1), 7, 36,
          "Frames put back: 2\nNothing was lost.", true},
         // The level's word is read whole, its length mended.
@@ -484,19 +485,20 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
         {"level length below a header", damaged(Damage::LevelLengthBit, 3), 7, 36,
          "Other damaged parts left out: 1", false},
         // The note cannot be read: one count for it.
-        {"note's type length below a header", damaged(Damage::TypeLengthBit, 3), 6, 36, "Items lost: 1", false},
+        {"note's type length below a header", damaged(Damage::TypeLengthBit, 3), 6, 36,
+         "Items lost: 1 (\"Inspection notes\")", false},
         // The third frame is cut, the fourth is not in the file.
         {"long sequence cut at 1.5 MB", longSequence.substr(0, DamagedProjects::CutAt), 2, 2,
-         "Frames lost: 1\n" + cut, false},
+         "Frames lost: 1 (\"IR000001\")\n" + cut, false},
         // The items after the sequence are not in the file.
         {"file cut in a frame left outside a short record", damaged(Damage::RecordShortAndCut, 2), 4, 35,
-         "Frames put back: 1\nFrames lost: 1\n" + cut, false},
+         "Frames lost: 1 (\"IR000002\")\n" + cut, false},
         {"frame over the next", damaged(Damage::FrameOverNext, 5), 7, 36, "Frames put back: 1\nNothing was lost.",
          true},
         // The broken frame ends where its parts end, and it and the frames
         // after it go back.
         {"record cut inside a broken frame, 17 after it", damaged(Damage::RecordShortInBrokenFrame, 17), 7, 36,
-         "Frames put back: 18\nNothing was lost.", true},
+         "Nothing was lost.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -609,7 +611,8 @@ TEST_F(ProjectDocumentTest, ALoadStartedWhileAnotherGivesWayToEventsKeepsItsOwnR
         bool ok;
         int box;
     } cases[] = {{"damaged.vpr", true, 9920429}, {"nothing.vpr", false, 9920049}};
-    const std::string cut = "\nItems lost: 1\nThe file ends in the middle of an item: all that followed the cut is lost as well.";
+    const std::string cut =
+        "\nItems lost: 1 (Item 2)\nThe file ends in the middle of an item: all that followed the cut is lost as well.";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.second);
         ui.boxes.clear();
@@ -788,4 +791,17 @@ TEST_F(ProjectDocumentTest, TreeOperationsKeepOneOrderAndRefuseLoops)
     EXPECT_EQ(document.Find(removed), nullptr);
     document.Clear();
     EXPECT_TRUE(document.Empty());
+
+    // Taken out whole, items are freed a given number at a time.
+    VProjectItem* p = document.Insert(nullptr, item("P", rtProject));
+    VProjectItem* g = document.Insert(p, item("G", rtFolder));
+    for (const char* name : {"1", "2", "3"}) document.Insert(g, item(name, rtPlainText));
+    document.Insert(p, item("T", rtPlainText));
+    VItemDisposal disposal;
+    disposal.Take(document.TakeItems());
+    EXPECT_TRUE(document.Empty());
+    EXPECT_EQ(disposal.Free(4), 4);
+    EXPECT_FALSE(disposal.Empty());
+    EXPECT_EQ(disposal.Free(4), 2);
+    EXPECT_TRUE(disposal.Empty());
 }

@@ -65,7 +65,8 @@ public:
 }  // namespace
 
 // Whole items and damaged ones alike: the load reads the file a buffer at a
-// time, and a whole item's read asks its stream for no seek.
+// time (a damaged one in a few passes), and a whole item's read asks its
+// stream for no seek.
 TEST(ProjectFileReads, ManySmallItemsCostNoSystemCallOfTheirOwn)
 {
     ScriptedUi ui;
@@ -81,7 +82,10 @@ TEST(ProjectFileReads, ManySmallItemsCostNoSystemCallOfTheirOwn)
         const long reads = SystemReadCalls() - before;
         EXPECT_TRUE(result.Ok);
         EXPECT_EQ(document.Totals().ItemCount, damaged ? 1 : 1 + kItems);
-        EXPECT_LE(reads, long(bytes.size() / TFileStream::ReadAhead) + 16) << "for " << kItems << " items";
+        // A damaged file is read again from its damage on: its census,
+        // then its items within their extents.
+        const long passes = damaged ? 3 : 1;
+        EXPECT_LE(reads, passes * long(bytes.size() / TFileStream::ReadAhead) + 16) << "for " << kItems << " items";
     }
 
     dir.Write("p.vpr", Items(kItems));

@@ -7,12 +7,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <random>
 #include <thread>
 
 #include <unistd.h>
 
 #include "platform/base/Files.h"
 #include "shell/HandOver.h"
+#include "shell/OpenFailureBox.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/WaitBound.h"
 
@@ -127,6 +129,9 @@ TEST_F(ShellTest, HandOverOpensTheNamesInOrderAndReportsOneAlreadyOpen)
     std::string bAgain = files.Path() + "./b.vpr";
     MainForm->HandOverText("QUIRNQM1OpenFileList\r" + x + "\r" + bAgain + "\r" + y);
     EXPECT_EQ(OpenedFiles().size(), 5u);
+    // The box comes from the event loop, once the hand-over has returned.
+    EXPECT_TRUE(services.Boxes.empty());
+    EXPECT_TRUE(WaitUntil([&] { return !services.Boxes.empty(); }));
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LanguageText(123089) + bAgain}));
     EXPECT_EQ(refreshes, 2);
 
@@ -159,6 +164,7 @@ TEST_F(ShellTest, OneHandOverToldInOneMessageWithoutItsEmptyNames)
     MainForm->UpdateOutputList = [&] { ++refreshes; };
     // 2,000 empty names: nothing to open, nothing to tell.
     MainForm->HandOverText("QUIRNQM1OpenFileList" + std::string(2000, '\r'));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(OpenedFiles().empty());
     EXPECT_TRUE(services.Boxes.empty());
     EXPECT_EQ(refreshes, 1);
@@ -173,6 +179,7 @@ TEST_F(ShellTest, OneHandOverToldInOneMessageWithoutItsEmptyNames)
     MainForm->HandOverText("QUIRNQM1OpenFileList\r\r" + missing1 + "\r" + a + "\r\r" + bad + "\r" + good + "\r" +
                            missing2 + "\r");
     EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{a, good}));
+    EXPECT_TRUE(WaitUntil([&] { return !services.Boxes.empty(); }));
     // Each file that could not be opened is listed with the reason.
     const std::string absent = "\n" + SystemErrorText(ENOENT);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123089) + a + "\n\n" + LanguageText(123099) + missing1 +
@@ -317,67 +324,108 @@ TEST_F(ShellTest, RelativeNamesAreMeantInTheSecondProcesssWorkingFolder)
     EXPECT_TRUE(MainForm->IsFileOpen(b));
 }
 
-TEST_F(ShellTest, HandOverServerCutsOffAPeerThatSendsTooMuch)
+namespace {
+
+// How many hand-overs the program's log says it refused.
+std::size_t Refusals(const TempDir& home)
 {
-    Start(12);
-    // Each kind of text at its own limit.
-    const struct {
-        const char* header;
-        std::size_t limit;
-    } kinds[] = {{kOpenFileListHeader, kHandOverTextLimit}, {kOpenFileNamesHeader, kHandOverNamesTextLimit}};
-    for (const auto& kind : kinds) {
-        SCOPED_TRACE(kind.header);
-        services.Boxes.clear();
-        const std::string a = ProjectFile(std::string(kind.header).substr(17) + ".vpr");
-        std::string text = std::string(kind.header) + "\r" + a + "\r" + std::string(100000, 'y');
-        // The receiver hangs up at its limit, so the sender may see a failed
-        // write; it waits for the answer, so it runs beside this event loop.
-        std::thread sender([text] { SendToRunningInstance(text); });
-        QElapsedTimer clock;
-        clock.start();
-        // The second name, cut at the limit, names no file: its window
-        // closes and the hand-over's message names it.
-        while (services.Boxes.empty() && clock.elapsed() < kEventWaitMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        std::string cut(kind.limit - std::string(kind.header).size() - 1 - a.size() - 1, 'y');
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(123099) + cut + "\n" + SystemErrorText(ENAMETOOLONG)});
-        sender.join();
-        ASSERT_FALSE(OpenedFiles().empty());
-        EXPECT_EQ(OpenedFiles().back(), a);
-        std::string log = home.Read("QUIRN.log");
-        EXPECT_NE(log.find("MainForm->OpenFile(): " + cut + "\r\n"), std::string::npos);
-    }
+    std::string log;
+    ReadFileToString(home.File("QUIRN.log"), log);
+    std::size_t count = 0;
+    for (auto at = log.find("a hand-over was refused"); at != std::string::npos;
+         at = log.find("a hand-over was refused", at + 1))
+        ++count;
+    return count;
 }
 
-// A peer that hangs up before the zero that ends its text: the names it
-// sent whole open, and a last name cut short, which names no file, is told.
-TEST_F(ShellTest, APeerThatHangsUpBeforeItsZeroHasItsNamesOpened)
+}  // namespace
+
+// Only a whole hand-over text is answered and opened. One cut short by its
+// sender's end (no zero came), one past its kind's limits and one that is
+// no hand-over text are refused: the peer hears no answer and is cut off,
+// nothing opens, nothing is told, and the next whole text opens as ever.
+TEST_F(ShellTest, AHandOverThatIsNotWholeIsRefusedUnanswered)
 {
     Start(12);
-    const std::string a = ProjectFile("a.vpr"), b = ProjectFile("b.vpr"), c = ProjectFile("c.vpr");
-    const std::string d = ProjectFile("d.vpr"), cut = d.substr(0, d.size() - 2);
+    const std::string a = ProjectFile("a.vpr"), b = ProjectFile("b.vpr");
+    std::string noise;
+    std::mt19937 random(8);
+    while (noise.size() < 1000)
+        if (const char c = char(random())) noise += c;
+    const std::string list = kOpenFileListHeader, names = kOpenFileNamesHeader;
     const struct {
         const char* what;
-        std::string text;
-        std::vector<std::string> opened, told;
+        std::string bytes;
+        bool zero;  // sent whole, with its zero; else the peer hangs up
     } cases[] = {
-        {"after a whole name", MakeHandOverText({a, b}), {a, b}, {}},
-        {"inside a name", MakeHandOverText({c, cut}), {a, b, c},
-         {LanguageText(123099) + cut + "\n" + SystemErrorText(ENOENT)}},
+        {"cut after a whole name", MakeHandOverText({a, b}), false},
+        {"cut inside a name", MakeHandOverText({a, b.substr(0, b.size() - 2)}), false},
+        {"another header", "quirnqm1openfilelist\r" + a, true},
+        {"random bytes", noise, true},
+        {"a list text past its limit", list + "\r" + a + "\r" + std::string(kHandOverTextLimit, 'y'), true},
+        {"a names text past its limit", names + "\r" + a + "\r" + std::string(kHandOverNamesTextLimit, 'y'), true},
+        {"more lines than a text holds", list + std::string(kHandOverLineLimit, '\r') + a, true},
     };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.what);
-        services.Boxes.clear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t refused = Refusals(home);
         QLocalSocket peer;
         peer.connectToServer(QString::fromStdString(HandOverSocketName()));
         ASSERT_TRUE(peer.waitForConnected(kEventWaitMs));
-        ASSERT_EQ(peer.write(k.text.data(), qint64(k.text.size())), qint64(k.text.size()));
-        ASSERT_TRUE(peer.waitForBytesWritten(kEventWaitMs));
-        peer.abort();
-        EXPECT_TRUE(WaitUntil([&] { return OpenedFiles().size() == k.opened.size() && BoxTexts() == k.told; }));
-        EXPECT_EQ(OpenedFiles(), k.opened);
-        EXPECT_EQ(BoxTexts(), k.told);
+        const std::string bytes = c.zero ? c.bytes + '\0' : c.bytes;
+        peer.write(bytes.data(), qint64(bytes.size()));
+        peer.flush();
+        if (!c.zero) {
+            while (peer.bytesToWrite() > 0) ASSERT_TRUE(peer.waitForBytesWritten(kEventWaitMs));
+            peer.abort();
+        }
+        EXPECT_TRUE(WaitUntil([&] { return Refusals(home) == refused + 1; }));
+        if (c.zero) {
+            EXPECT_TRUE(WaitUntil([&] { return peer.state() == QLocalSocket::UnconnectedState; }));
+            EXPECT_FALSE(peer.readAll().contains(kHandOverTaken));
+        }
+        Pump(50);
+        EXPECT_TRUE(OpenedFiles().empty());
+        EXPECT_TRUE(services.Boxes.empty()) << BoxTexts().front();
     }
+    std::atomic<bool> taken = false;
+    std::thread sender([&] { taken = SendToRunningInstance(MakeHandOverText({a})); });
+    EXPECT_TRUE(WaitUntil([&] { return OpenedFiles().size() == 1; }));
+    sender.join();
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(OpenedFiles(), std::vector<std::string>{a});
+    EXPECT_EQ(Refusals(home), std::size(cases));
+}
+
+// Hand-overs whose names were cut (none names a file) come, one connection
+// each, while the first one's box is open: their names join it, and the one
+// box lists the first of them and counts the rest. (Each failed open builds
+// and drops a project window, so three screenfuls stand for a thousand.)
+TEST_F(ShellTest, HandOversThatFailWhileTheBoxIsOpenJoinIt)
+{
+    Start(12);
+    constexpr int kHandOvers = 3 * int(OpenFailureBox::kNamesShown);
+    std::vector<std::string> cut;
+    for (int i = 0; i < kHandOvers; ++i) cut.push_back(files.File("half" + std::to_string(i)));
+    std::atomic<int> taken = 0;
+    std::atomic<bool> done = false;
+    services.WhileBoxOpen = [&] {
+        // The person reads the first box while the others come.
+        if (services.Boxes.size() == 1) EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+    };
+    std::thread sender([&] {
+        for (const std::string& name : cut) taken += SendToRunningInstance(MakeHandOverText({name})) ? 1 : 0;
+        done = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return done && !services.Boxes.empty(); }));
+    sender.join();
+    Pump(50);
+    EXPECT_EQ(taken, kHandOvers);
+    std::string expected = LanguageText(123099);
+    for (std::size_t i = 0; i < OpenFailureBox::kNamesShown; ++i)
+        expected += (i ? "\n" : "") + cut[i] + "\n" + SystemErrorText(ENOENT);
+    expected += "\n" + LanguageText(123259) + std::to_string(kHandOvers - OpenFailureBox::kNamesShown);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{expected});
 }
 
 // A text that comes while the program starts waits unanswered; the sender

@@ -3,6 +3,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <optional>
+#include <random>
 #include <thread>
 
 #include "camera/QM2ConnectForm.h"
@@ -233,8 +235,7 @@ TEST_F(ShellTest, LanguageFileMissingOrCorruptEndsTheProgramAtTheNextTick)
         }
         EXPECT_TRUE(StartupFailed);
         EXPECT_FALSE(MainForm->Started);
-        // (A corrupt file's checksum is reported by the loader first.)
-        ASSERT_FALSE(services.Boxes.empty());
+        ASSERT_EQ(services.Boxes.size(), 1u);
         size_t boxes = services.Boxes.size();
         EXPECT_EQ(services.Boxes.back().text, "Language file not found or corrupted !\rApplication could not run !");
         EXPECT_EQ(services.Boxes.back().flags, unsigned(MB_OK | MB_ICONSTOP));
@@ -246,6 +247,56 @@ TEST_F(ShellTest, LanguageFileMissingOrCorruptEndsTheProgramAtTheNextTick)
         EXPECT_FALSE(AboutForm->ExitMode);  // no exit splash
         EXPECT_FALSE(FileExists(SettingsFileName()));
         EXPECT_EQ(services.Boxes.size(), boxes);
+    }
+}
+
+// A language source beside the program that is no language of it (random
+// bytes, one line of which reads as a text record) leaves the user's
+// language file as it was, byte for byte: the program starts in that
+// language and says which source it did not use. A damaged language file is
+// used as it is and told in words.
+TEST_F(ShellTest, ALanguageSourceThatIsNoLanguageLeavesTheLanguageFileAsItWas)
+{
+    Start(12);
+    const std::string good = home.Read("QUIRN.lang");
+    std::string damaged = good;
+    damaged[damaged.find("&File")] = 'X';
+    std::mt19937 random(137);
+    std::string noise(200000, '\0');
+    for (char& c : noise) c = char(random());
+    const std::string record = "\r\n101001:\r\n&Garbage\r\n";
+    noise.replace(noise.size() / 2, record.size(), record);
+
+    const std::string source = program.File("lang/QUIRN.lang.src"), languageFile = home.File("QUIRN.lang");
+    const std::string refused = LanguageText(123269) + "\n" + source + "\n" + LanguageText(123279);
+    const std::string damagedWords = LanguageText(123289) + "\n" + languageFile + "\n" + LanguageText(123299);
+    const struct {
+        const char* what;
+        std::optional<std::string> source;  // none: no source beside the program
+        std::string languageFile;
+        std::string told, fileTitle;
+    } cases[] = {
+        {"random bytes as the source", noise, good, refused, "&File"},
+        {"a damaged language file, no source", std::nullopt, damaged, damagedWords, "XFile"},
+        {"both", noise, damaged, refused + "\n\n" + damagedWords, "XFile"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Application->DestroyForms();
+        services.Boxes.clear();
+        LanguageList.Clear();
+        std::remove(source.c_str());
+        if (c.source) program.Write("lang/QUIRN.lang.src", *c.source);
+        home.Write("QUIRN.lang", c.languageFile);
+        CreateStartupForms();
+        ProgramFolder = program.Path();
+        Start(12);
+        EXPECT_TRUE(MainForm->Started);
+        EXPECT_EQ(home.Read("QUIRN.lang"), c.languageFile);
+        ASSERT_EQ(services.Boxes.size(), 1u);
+        EXPECT_EQ(services.Boxes[0].text, c.told);
+        EXPECT_EQ(services.Boxes[0].flags, unsigned(MB_OK | MB_ICONEXCLAMATION));
+        EXPECT_EQ(MainForm->FileItem->title().toStdString(), c.fileTitle);
     }
 }
 

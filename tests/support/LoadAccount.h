@@ -143,7 +143,8 @@ inline Message ParseMessage(const std::string& box)
         m.lines.push_back(l);
         for (auto [id, to] : {std::pair{9920709, &m.framesLost}, std::pair{9920719, &m.itemsLost}}) {
             const std::string t = LanguageText(id);
-            if (l.rfind(t, 0) == 0) *to = std::stoi(l.substr(t.size()));
+            // Frames are counted by thermogram, a line each.
+            if (l.rfind(t, 0) == 0) *to += std::stoi(l.substr(t.size()));
         }
         line = next;
     }

@@ -127,7 +127,7 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
             // A refusal names the file and, for a file that is no project, why.
             EXPECT_EQ(
                 services.Boxes[0].text,
-                LanguageText(c.box) + (c.box == 9920429   ? name + "\nItems lost: 1\nThe file ends in the middle "
+                LanguageText(c.box) + (c.box == 9920429   ? name + "\nItems lost: 1 (Item 2)\nThe file ends in the middle "
                                                                    "of an item: all that followed the cut is lost as "
                                                                    "well."
                                        : c.ok             ? ""

@@ -487,12 +487,17 @@ TEST_F(ThermogramCommands, RawCorrectionWaitsForItsDialog)
     w->VImageRawCorrectionItemClick();
     EXPECT_TRUE(choiceFlags.empty());
     EXPECT_TRUE(services.Boxes.empty());
-    WindowRegistry.Main.UserCorrection = [] { return std::optional<int>(-100); };
+    WindowRegistry.Main.UserCorrection = [] {
+        UserCorrectionChoice choice;
+        choice.RawCodes = -100;
+        return std::optional<UserCorrectionChoice>(choice);
+    };
     w->Refresh(rfMenu);
 
     services.Answers = {IDCANCEL};
     w->MenuItem("VImageRawCorrectionItem")->trigger();
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LanguageText(9920579)}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LanguageText(9920579) + "\n" + LanguageText(9920581) + " -100\n\n" +
+                                                    LanguageText(9920587)}));
     EXPECT_EQ(sequence->Frames.GetFrame(5)->Samples, before.GetFrame(5)->Samples);
     EXPECT_FALSE(w->Modified);
     w->MenuItem("VImageRawCorrectionItem")->trigger();

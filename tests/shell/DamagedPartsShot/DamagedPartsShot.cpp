@@ -8,7 +8,11 @@
 // once lost whole frames (damaged-<shape>.png); then a copy with the still's
 // info and the sequence's RECORD both claiming no length, whose two
 // thermograms must each come back as themselves, with their own frames and
-// calibration (damaged-item-lengths.png, the sequence selected). Usage:
+// calibration (damaged-item-lengths.png, the sequence selected); then a
+// copy of the still put among the sequence's frames while the sequence's
+// length claims nothing: the sequence comes back whole, the copy beside it,
+// and the message tells the copy put back and nothing lost
+// (damaged-copy-among-frames.png). Usage:
 // quirn_damaged_parts_shot <output folder> <work folder> <source folder>.
 // Fails unless each part's message names the item and the part, each
 // length's message counts as lost exactly the frames the sequence misses
@@ -167,6 +171,21 @@ int main(int argc, char** argv)
         if (!WriteFileReplacing(itemLengths, bytes)) return 1;
     }
 
+    // A copy of the still put between the sequence's frames 17 and 18, and
+    // the sequence's RECORD claiming no length.
+    const std::string copyAmongFrames = folder + "damaged-copy-among-frames.vpr";
+    {
+        std::string bytes = sound;
+        byte* sequence = Sequence(bytes);
+        byte* frames = sequence ? TagFindChild(sequence, Tag::FRAMESLIST, true) : nullptr;
+        const std::string still = ItemElement(sound, "IR000001");
+        if (!frames || still.empty()) return 1;
+        const std::size_t at = std::size_t(Frame(frames, 18) - reinterpret_cast<byte*>(bytes.data()));
+        SetLength(sequence, 0);
+        bytes.insert(at, still);
+        if (!WriteFileReplacing(copyAmongFrames, bytes)) return 1;
+    }
+
     // Small enough to load at once: the message opens from inside the first
     // show of the window the command line opens, while the main window
     // itself has only just been shown.
@@ -299,6 +318,30 @@ int main(int argc, char** argv)
             const bool saved = Shot::GrabScreen(out + "item-lengths.png");
             std::printf("  %s\n", saved ? (out + "item-lengths.png").c_str() : "PICTURE NOT SAVED");
             failed += asThemselves != 2 || lossTold || !saved;
+        }
+        {
+            bool truthful = false;
+            open(copyAmongFrames, out + "copy-among-frames-message.png", [&](const std::string& text) {
+                truthful = Count(text, 9920709) == 0 && Count(text, 9920719) == 0 && Count(text, 9920699) == 1 &&
+                        text.find(LanguageText(9920739)) != std::string::npos;
+                return truthful;
+            });
+            TMDIChild* window = MainForm->ActiveProjectWindow();
+            const VQuirnRecord* record =
+                window && Shot::SelectItem(*window, "IR000002") ? window->GetSelectedRecord() : nullptr;
+            std::string element;
+            if (record) {
+                element.resize(std::size_t(GetRecordTagSize(record)));
+                MakeRecordTag(record, reinterpret_cast<byte*>(element.data()), int(element.size()));
+            }
+            const bool same = record && element == ItemElement(sound, "IR000002");
+            std::printf("copy among frames: IR000002 %s, %d frames; the message %s\n",
+                        same ? "as itself" : "NOT AS ITSELF", record ? record->Frames.GetCount() : 0,
+                        truthful ? "true" : "UNTRUE");
+            if (window) Shot::WaitSettled(window);
+            const bool saved = Shot::GrabScreen(out + "copy-among-frames.png");
+            std::printf("  %s\n", saved ? (out + "copy-among-frames.png").c_str() : "PICTURE NOT SAVED");
+            failed += !same || !saved;
         }
         // The damaged copies are not saved: the close asks nothing.
         for (TMDIChild* window : MainForm->ProjectWindows()) window->Modified = false;

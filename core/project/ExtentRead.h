@@ -1,0 +1,18 @@
+#pragma once
+// The read of one item of a damaged file within the bytes its extent gives
+// it (ItemExtents.h): its own pieces, joined behind a header that states
+// their length, read as the item the loader reads at a file's end.
+#include <functional>
+
+#include "core/project/ItemExtents.h"
+#include "core/project/RecordLoader.h"
+
+// The item whose own bytes are `pieces` (the first begins with its head);
+// the stream's position is left anywhere. Never throws.
+VRecordLoad ReadItemPieces(TStream* stream, const std::vector<VByteRange>& pieces,
+                           const std::function<void()>& progress);
+
+// The bytes from `range.first` to `range.second`, that no item head starts,
+// read as the loader reads what follows a header that is no item's: a
+// thermogram rebuilt from the whole frames they hold, or nothing.
+VRecordLoad ReadGap(TStream* stream, const VByteRange& range, const std::function<void()>& progress);

@@ -1,0 +1,223 @@
+#include "core/project/ItemExtents.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/project/RecordLoader.h"
+#include "core/tags/TagStream.h"
+#include "core/tags/Tags.h"
+
+namespace {
+
+bool ReadAt(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count)
+{
+    return stream->Seek(at, soFromBeginning) == at && ReadStreamExactly(stream, dest, count);
+}
+
+// Where the children of the item at `at`, walked by their own lengths (a
+// list's frames within the list's), stop short of `end`, or `end` when they
+// fill it up to fewer than 8 bytes of zeros; and whether they stopped at a
+// header of zeros.
+struct ChildrenWalk {
+    std::int64_t stop = 0;
+    bool atZeros = false;
+};
+
+ChildrenWalk WalkChildren(TStream* stream, std::int64_t at, std::int64_t end, const std::function<void()>& progress)
+{
+    byte header[TagHeaderSize];
+    std::int64_t child = at + TagHeaderSize;
+    const auto stopped = [&](std::int64_t where) {
+        return ChildrenWalk{where, TagGetId(header) == 0 && TagGetLength(header) == 0};
+    };
+    while (end - child >= TagHeaderSize) {
+        if (!ReadAt(stream, child, header, TagHeaderSize)) return {child, false};
+        const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
+        if (id == Tag::RECORD || id == Tag::FRAME || length < std::uint32_t(TagHeaderSize) ||
+            std::int64_t(length) > end - child)
+            return stopped(child);
+        if (id == Tag::FRAMESLIST) {
+            const std::int64_t listEnd = child + length;
+            std::int64_t frame = child + TagHeaderSize;
+            while (listEnd - frame >= TagHeaderSize) {
+                if (progress) progress();
+                if (!ReadAt(stream, frame, header, TagHeaderSize)) return {frame, false};
+                const std::uint32_t size = TagGetLength(header);
+                if (TagGetId(header) != Tag::FRAME || size < std::uint32_t(TagHeaderSize) ||
+                    std::int64_t(size) > listEnd - frame)
+                    return stopped(frame);
+                frame += size;
+            }
+        }
+        child += length;
+    }
+    byte padding[TagHeaderSize] = {};
+    const bool padded = child == end || (ReadAt(stream, child, padding, std::uint32_t(end - child)) &&
+                                         std::all_of(padding, padding + (end - child), [](byte b) { return b == 0; }));
+    return {padded ? end : child, false};
+}
+
+// Whether the stated end of the item at `at`, where no item head nor the
+// file's end lies, is believed: its children fill it and no part of its
+// own goes on there (a frame may: the item lies among another's frames; so
+// may another item's part where the item lies inside that one's stated
+// length, `inside`; so may a head whose info is gone), or its children
+// stop at zeros and zeros lie at the stated end too (a zeroed block runs
+// from inside the item over its end and the next head).
+bool EndsWhereStated(TStream* stream, std::int64_t at, std::int64_t stated, std::int64_t size, bool frameFollows,
+                     bool inside, const std::function<void()>& progress)
+{
+    const ChildrenWalk walk = WalkChildren(stream, at, stated, progress);
+    if (walk.stop == stated) return frameFollows || inside || !ChildrenGoOnAt(stream, stated);
+    byte zeros[TagHeaderSize];
+    return walk.atZeros && size - stated >= TagHeaderSize && ReadAt(stream, stated, zeros, TagHeaderSize) &&
+           std::all_of(zeros, zeros + TagHeaderSize, [](byte b) { return b == 0; });
+}
+
+// The room for frames that the list among the item's first piece states:
+// its length over the frames' length (give or take the few bytes by which
+// frames differ), when its header is reached by the lengths of the parts
+// before it.
+int ListedFrames(TStream* stream, const VByteRange& piece, std::uint32_t frameLength)
+{
+    if (frameLength == 0) return 0;
+    byte header[TagHeaderSize];
+    for (std::int64_t child = piece.first + TagHeaderSize; piece.second - child >= TagHeaderSize;) {
+        if (!ReadAt(stream, child, header, TagHeaderSize)) return 0;
+        const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
+        if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > piece.second - child) return 0;
+        if (id == Tag::FRAMESLIST) return int((length - TagHeaderSize + frameLength / 8) / frameLength);
+        if (id == Tag::RECORD || id == Tag::FRAME) return 0;
+        child += length;
+    }
+    return 0;
+}
+
+}  // namespace
+
+VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const std::function<void()>& progress)
+{
+    VItemExtents result;
+    auto& items = result.Items;
+    const std::int64_t size = census.Size;
+    // How far the stated lengths of the items so far reach.
+    std::int64_t statedReach = 0;
+    for (std::size_t e = 0; e < census.Entries.size(); ++e) {
+        const VCensusEntry& entry = census.Entries[e];
+        if (entry.Frame) continue;
+        VItemExtent item;
+        item.Entry = e;
+        item.At = entry.At;
+        const std::int64_t stated = entry.At + entry.Length;
+        const VCensusEntry* landing = census.At(stated);
+        item.Believed = entry.Length >= std::uint32_t(2 * TagHeaderSize) && stated <= size &&
+                        (stated == size || (landing && !landing->Frame) ||
+                         EndsWhereStated(stream, entry.At, stated, size, landing && landing->Frame,
+                                         entry.At < statedReach, progress));
+        if (entry.Length >= std::uint32_t(2 * TagHeaderSize)) statedReach = std::max(statedReach, std::min(stated, size));
+        item.End = item.Believed ? stated : size;
+        items.push_back(std::move(item));
+    }
+    // Whether each item's head lies inside the believed extent of an item
+    // before it.
+    std::vector<bool> nested(items.size(), false);
+    std::int64_t believedEnd = 0;
+    for (std::size_t j = 0; j < items.size(); ++j) {
+        nested[j] = items[j].At < believedEnd;
+        if (items[j].Believed) believedEnd = std::max(believedEnd, items[j].End);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].Believed) continue;
+        for (std::size_t j = i + 1; j < items.size(); ++j) {
+            if (nested[j]) continue;
+            // An item whose believed extent the item's own parts or frames
+            // follow was put inside it.
+            const VItemExtent& next = items[j];
+            if (next.Believed && next.End < size) {
+                const VCensusEntry* after = census.At(next.End);
+                if (after ? after->Frame : ChildrenGoOnAt(stream, next.End)) continue;
+            }
+            items[i].End = next.At;
+            break;
+        }
+    }
+    // Each item lies in the innermost extent that holds its head, and no
+    // further than that extent's end.
+    std::vector<std::size_t> open;
+    for (std::size_t j = 0; j < items.size(); ++j) {
+        while (!open.empty() && items[open.back()].End <= items[j].At) open.pop_back();
+        if (!open.empty()) {
+            items[j].Parent = int(open.back());
+            items[j].End = std::min(items[j].End, items[open.back()].End);
+        }
+        open.push_back(j);
+    }
+    // Frames right after an item that lies in no other are its own: both
+    // its length and its list's fell short of them.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const VCensusEntry* after = items[i].End < size ? census.At(items[i].End) : nullptr;
+        if (items[i].Parent >= 0 || !after || !after->Frame) continue;
+        std::int64_t next = size;
+        for (std::size_t j = i + 1; j < items.size(); ++j)
+            if (items[j].At >= items[i].End) {
+                next = items[j].At;
+                break;
+            }
+        items[i].End = next;
+    }
+    // Its own bytes: its extent without those of the items whose parent
+    // it is.
+    std::vector<std::int64_t> from(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) from[i] = items[i].At;
+    for (std::size_t j = 0; j < items.size(); ++j) {
+        if (items[j].Parent < 0) continue;
+        const std::size_t i = std::size_t(items[j].Parent);
+        if (items[j].At > from[i]) items[i].Pieces.push_back({from[i], items[j].At});
+        from[i] = std::max(from[i], items[j].End);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].End > from[i]) items[i].Pieces.push_back({from[i], items[i].End});
+    // Frames go to the item whose own bytes hold them; the rest lie in the
+    // gaps between the items.
+    std::int64_t covered = census.From;
+    for (const VItemExtent& item : items) {
+        if (item.Parent >= 0) continue;
+        if (item.At > covered) result.Gaps.push_back({covered, item.At});
+        covered = std::max(covered, item.End);
+    }
+    if (size > covered) result.Gaps.push_back({covered, size});
+    result.GapFrames.resize(result.Gaps.size());
+    for (std::size_t e = 0; e < census.Entries.size(); ++e) {
+        const VCensusEntry& frame = census.Entries[e];
+        if (!frame.Frame) continue;
+        // The innermost extent that holds it is among those that hold the
+        // last item head before it.
+        auto after = std::upper_bound(items.begin(), items.end(), frame.At,
+                                      [](std::int64_t at, const VItemExtent& item) { return at < item.At; });
+        int holder = after == items.begin() ? -1 : int(after - items.begin()) - 1;
+        while (holder >= 0 && items[std::size_t(holder)].End <= frame.At) holder = items[std::size_t(holder)].Parent;
+        if (holder >= 0) {
+            items[std::size_t(holder)].Frames.push_back(e);
+            continue;
+        }
+        for (std::size_t g = 0; g < result.Gaps.size(); ++g)
+            if (result.Gaps[g].first <= frame.At && frame.At < result.Gaps[g].second) {
+                result.GapFrames[g].push_back(e);
+                break;
+            }
+    }
+    for (VItemExtent& item : items) {
+        std::map<std::uint32_t, int> lengths;
+        for (std::size_t f : item.Frames) ++lengths[census.Entries[f].Length];
+        int most = 0;
+        for (const auto& [length, count] : lengths)
+            if (count > most) {
+                most = count;
+                item.FrameLength = length;
+            }
+        // A length that one frame alone has may be that frame's damage.
+        if (most >= 2 && !item.Pieces.empty())
+            item.ListedFrames = ListedFrames(stream, item.Pieces.front(), item.FrameLength);
+    }
+    return result;
+}

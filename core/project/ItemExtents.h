@@ -1,0 +1,48 @@
+#pragma once
+// Where each item of a damaged file lies, decided from the file's census
+// (FileCensus.h) before any item is read. A stated length is believed only
+// where it ends on an item head or the file's end, or where the item's own
+// children fill it; an item whose length is not believed runs to the next
+// item head that is no item put inside it (one whose believed extent the
+// item's own parts or frames follow). Items inside another's extent are
+// left out of its bytes and read as themselves, so frames stay with the
+// thermogram they were written in whatever item lies among them.
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "core/project/FileCensus.h"
+#include "platform/base/Stream.h"
+
+using VByteRange = std::pair<std::int64_t, std::int64_t>;
+
+struct VItemExtent {
+    // Its head among the census entries.
+    std::size_t Entry = 0;
+    std::int64_t At = 0, End = 0;
+    // Its stated length ends where it does, on a whole head.
+    bool Believed = false;
+    // The extent it lies in, or -1.
+    int Parent = -1;
+    // Its own bytes: the extent without the items inside it.
+    std::vector<VByteRange> Pieces;
+    // The census frames among its own bytes, and the length most of them
+    // have (0 for none).
+    std::vector<std::size_t> Frames;
+    std::uint32_t FrameLength = 0;
+    // The frames its list's stated length holds room for, when the list's
+    // header reads whole and ends inside the extent (0 otherwise).
+    int ListedFrames = 0;
+};
+
+struct VItemExtents {
+    std::vector<VItemExtent> Items;
+    // Bytes of no item (before the first item head, or after an item's
+    // believed end up to the next head), and the census frames in them.
+    std::vector<VByteRange> Gaps;
+    std::vector<std::vector<std::size_t>> GapFrames;
+};
+
+// `progress` is called between the frames its walks pass over.
+VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const std::function<void()>& progress);

@@ -1,0 +1,191 @@
+#include "core/project/LoadAccount.h"
+
+#include <algorithm>
+
+#include "core/project/DamagedParts.h"
+#include "core/tags/TagStream.h"
+#include "core/tags/Tags.h"
+#include "core/text/LanguageList.h"
+
+int VLoadAccount::FramesLost() const
+{
+    int frames = 0;
+    for (const auto& [name, count] : LostFrames) frames += count;
+    return frames;
+}
+
+namespace {
+
+bool ReadAt(TStream* stream, std::int64_t at, byte* dest, std::uint32_t count)
+{
+    return stream->Seek(at, soFromBeginning) == at && ReadStreamExactly(stream, dest, count);
+}
+
+// The frames written in an item: those the census found among its own
+// bytes, each stretch between two of them that holds room for more (heads
+// destroyed), and the room its list states, whichever is most.
+int WrittenFrames(const VFileCensus& census, const VItemExtent& item)
+{
+    int frames = int(item.Frames.size());
+    if (item.FrameLength > 0)
+        for (std::size_t k = 1; k < item.Frames.size(); ++k) {
+            const VCensusEntry& a = census.Entries[item.Frames[k - 1]];
+            const VCensusEntry& b = census.Entries[item.Frames[k]];
+            // The item's own bytes between the two, items inside it left out.
+            std::int64_t between = 0;
+            const std::int64_t from = std::min(std::max(a.At + std::int64_t(a.Length), a.OwnTo), b.At);
+            for (const VByteRange& piece : item.Pieces)
+                between += std::max<std::int64_t>(0, std::min(piece.second, b.At) - std::max(piece.first, from));
+            // Room for a whole frame, give or take the few bytes by which
+            // frames of one thermogram differ.
+            frames += int((between + item.FrameLength / 8) / item.FrameLength);
+        }
+    return std::max(frames, item.ListedFrames);
+}
+
+// Whether the file ends inside the children of the container at `at`
+// walked up to the file's end: a leaf, or a part's header, that runs past
+// it. A container that runs past it is looked into: its own length may be
+// damaged while its children end with the file (its length told, not a
+// cut).
+bool ChildrenRunPastEnd(TStream* stream, std::int64_t at, std::int64_t size, int depth,
+                        const std::function<void()>& progress)
+{
+    byte header[TagHeaderSize];
+    std::int64_t child = at + TagHeaderSize;
+    while (size - child >= TagHeaderSize) {
+        if (progress) progress();
+        if (!ReadAt(stream, child, header, TagHeaderSize)) return false;
+        const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
+        if (id == Tag::RECORD || length < std::uint32_t(TagHeaderSize) || !TagIsKnown(id)) return false;
+        if (std::int64_t(length) > size - child)
+            return !TagIsContainer(id) || depth == 0 || ChildrenRunPastEnd(stream, child, size, depth - 1, progress);
+        child += id == Tag::FRAMESLIST ? TagHeaderSize : length;
+    }
+    // Fewer than 8 bytes after the last part: its padding when zeros, else
+    // a header cut short.
+    byte tail[TagHeaderSize] = {};
+    return child < size && ReadAt(stream, child, tail, std::uint32_t(size - child)) &&
+           !std::all_of(tail, tail + (size - child), [](byte b) { return b == 0; });
+}
+
+// Whether the file ends inside the element of the census entry: a frame
+// whose length runs past the file's end, or an item one of whose parts
+// does (ChildrenRunPastEnd), whatever the item's own length says.
+bool RunsPastEnd(TStream* stream, const VCensusEntry& entry, std::int64_t size, const std::function<void()>& progress)
+{
+    constexpr int kDepth = 4;
+    if (entry.Frame) return entry.At + std::int64_t(entry.Length) > size;
+    return ChildrenRunPastEnd(stream, entry.At, size, kDepth, progress);
+}
+
+}  // namespace
+
+VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& extents,
+                             const std::vector<VKeptExtent>& items, const std::vector<VKeptExtent>& gaps,
+                             TStream* stream, int place, const std::function<void()>& progress)
+{
+    VLoadAccount account;
+    for (std::size_t i = 0; i < extents.Items.size(); ++i) {
+        const VItemExtent& item = extents.Items[i];
+        const VKeptExtent& kept = items[i];
+        const VCensusEntry& head = census.Entries[item.Entry];
+        const std::string label = DamagedItemLabel(kept.Kept && !kept.Name.empty() ? kept.Name : head.Name,
+                                                   place + int(i));
+        if (!kept.Kept) {
+            account.LostItems.push_back(label);
+            continue;
+        }
+        if (item.Parent >= 0) ++account.ItemsPutBack;
+        if (!item.Believed || item.Pieces.size() > 1) ++account.Mended;
+        const int frames = kept.Thermogram ? kept.Frames : 0;
+        const int written = std::max(WrittenFrames(census, item), frames + kept.FramesToldLost);
+        const int lost = written - frames;
+        if (lost > 0) account.LostFrames.push_back({label, lost});
+    }
+    // Frames in no item's bytes are the frames of a thermogram rebuilt
+    // from them, when one was, else of none.
+    int framesOfNone = 0;
+    for (std::size_t g = 0; g < extents.Gaps.size(); ++g) {
+        const VKeptExtent& kept = gaps[g];
+        const int frames = kept.Thermogram ? kept.Frames : 0;
+        const int written = std::max(int(extents.GapFrames[g].size()), frames + kept.FramesToldLost);
+        byte header[TagHeaderSize] = {};
+        const VByteRange& gap = extents.Gaps[g];
+        const std::int64_t left = gap.second - gap.first;
+        const bool headed = left >= TagHeaderSize && ReadAt(stream, gap.first, header, TagHeaderSize);
+        // An item's header, or the start of one that the file's end cut.
+        byte itemTag[4];
+        TagStoreU32(itemTag, Tag::RECORD);
+        const bool itemHeader = headed ? TagGetId(header) == Tag::RECORD
+                                       : left > 0 && ReadAt(stream, gap.first, header, std::uint32_t(left)) &&
+                                             std::equal(header, header + std::min<std::int64_t>(left, 4), itemTag);
+        if (kept.Kept) {
+            ++account.Mended;
+            if (written > frames) account.LostFrames.push_back({DamagedItemLabel(kept.Name, 0), written - frames});
+        } else if (written > 0) {
+            framesOfNone += written;
+        } else if (itemHeader) {
+            // An item's header whose item cannot be read.
+            const auto before = std::lower_bound(
+                extents.Items.begin(), extents.Items.end(), gap.first,
+                [](const VItemExtent& item, std::int64_t at) { return item.At < at; });
+            account.LostItems.push_back(DamagedItemLabel({}, place + int(before - extents.Items.begin()) + int(g)));
+        } else {
+            ++account.LostStretches;
+        }
+        // The file ends inside an element that begins the last gap, or
+        // inside a header.
+        byte tail[TagHeaderSize] = {};
+        if (gap.second == census.Size &&
+            ((headed && TagIsKnown(TagGetId(header)) && std::int64_t(TagGetLength(header)) > left) ||
+             (left < TagHeaderSize && ReadAt(stream, gap.first, tail, std::uint32_t(left)) &&
+              !std::all_of(tail, tail + left, [](byte b) { return b == 0; }))))
+            account.Cut = true;
+    }
+    if (framesOfNone > 0) account.LostFrames.push_back({std::string(), framesOfNone});
+    // The last item, or a frame of none after it.
+    for (std::size_t e = census.Entries.size(); e-- > 0;)
+        if (!census.Entries[e].Frame || e + 1 == census.Entries.size()) {
+            account.Cut = account.Cut || RunsPastEnd(stream, census.Entries[e], census.Size, progress);
+            if (!census.Entries[e].Frame) break;
+        }
+
+    return account;
+}
+
+std::string AccountSummary(const VLoadAccount& account, const TLoadReport::Counts& readers, int unplaced,
+                           int recoveredFrames)
+{
+    std::string text;
+    const auto line = [&text](int id, int count, const std::string& of = {}) {
+        if (count <= 0) return;
+        if (!text.empty()) text += "\n";
+        text += LanguageText(id) + std::to_string(count);
+        if (!of.empty()) text += " (" + of + ")";
+    };
+    line(9920689, readers.FramesPutBack);
+    line(9920699, account.ItemsPutBack + readers.ItemsPutBack);
+    line(9920759, recoveredFrames);
+    for (const auto& [name, count] : account.LostFrames) line(9920709, count, name);
+    std::string lost;
+    for (std::size_t i = 0; i < account.LostItems.size(); ++i) {
+        constexpr std::size_t kNamed = 8;
+        if (i == kNamed) {
+            lost += ", ...";
+            break;
+        }
+        lost += (i ? ", " : "") + account.LostItems[i];
+    }
+    line(9920719, int(account.LostItems.size()), lost);
+    const int parts = std::max(0, readers.Dropped - readers.FramesLost - readers.ItemsLost) + unplaced +
+                      account.LostStretches;
+    line(9920729, parts);
+    const bool nothingLost = !account.Lost() && parts == 0;
+    const int last = account.Cut ? 9920749 : nothingLost ? 9920739 : 0;
+    if (last) {
+        if (!text.empty()) text += "\n";
+        text += LanguageText(last);
+    }
+    return text;
+}
