@@ -92,8 +92,10 @@ std::vector<T*> HelpersOf(QObject* edit)
 // of a refusal that is not about reading a value ride along.
 const char* const kRefused = "quirnRefusedText";
 const char* const kRefusalWords = "quirnRefusalWords";
-// The text the program last put into the field.
+// The text the program last put into the field, and the one it held when
+// it began to commit (the program may never show a value there).
 const char* const kProgramText = "quirnProgramText";
+const char* const kFirstText = "quirnFirstText";
 
 QString& RefusalWords()
 {
@@ -154,6 +156,7 @@ public:
         // apart: a spin box's arrows and a combo box's list set their inner
         // edit as the program does.
         if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+            line->setProperty(kFirstText, line->text());
             connect(line, &QLineEdit::textChanged, this, [this, line](const QString& text) {
                 if (line->isModified()) return;
                 line->setProperty(kProgramText, text);
@@ -351,7 +354,9 @@ bool DiscardRefusedText(QWidget* window)
         if (!w || w->window() != window) continue;
         any = true;
         auto* line = qobject_cast<QLineEdit*>(w);
-        if (line && line->property(kProgramText).isValid()) line->setText(line->property(kProgramText).toString());
+        const QVariant program = line ? line->property(kProgramText) : QVariant();
+        const QVariant first = line ? line->property(kFirstText) : QVariant();
+        if (program.isValid() || first.isValid()) line->setText((program.isValid() ? program : first).toString());
         Accept(w);
         if (line && line->hasFocus()) line->selectAll();
     }

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWindow>
@@ -467,8 +468,11 @@ public:
         if (!target && type != QEvent::Shortcut) return false;
         QWidget* focus = QApplication::focusWidget();
         QWidget* window = CommandWindow(target ? target : focus);
-        if (!window || (type == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape))
-            return false;
+        // Escape discards, as a key or a window's shortcut.
+        const bool escape = (type == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) ||
+                            (type == QEvent::Shortcut &&
+                             static_cast<QShortcutEvent*>(e)->key() == QKeySequence(Qt::Key_Escape));
+        if (!window || escape) return false;
         // A key the field did not take, travelling on to the field's
         // parents, is no command that leaves it.
         const bool travels = type == QEvent::KeyPress && target && focus && target->isAncestorOf(focus);

@@ -1,12 +1,17 @@
 #include "platform/forms/RefusalBalloon.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,6 +59,14 @@ std::vector<int> Outwards(int preferred, int low, int high)
 
 enum class Side { Below, Right, Above, Left };
 
+// The widths tried, widest first.
+std::array<int, 4> Widths(int widest) { return {widest, widest * 3 / 4, widest / 2, widest / 3}; }
+
+int HeightFor(const QLabel& balloon, int w)
+{
+    return std::max(balloon.heightForWidth(w), balloon.minimumSizeHint().height());
+}
+
 }  // namespace
 
 QLabel* BalloonOf(const QWidget* window)
@@ -63,7 +76,15 @@ QLabel* BalloonOf(const QWidget* window)
 
 QWidget* BalloonField(const QLabel* balloon) { return qobject_cast<QWidget*>(balloon->property("field").value<QObject*>()); }
 
-QRect BalloonPlace(QWidget* field, const QLabel& balloon, int naturalWidth)
+namespace {
+
+// A place in the window (in its coordinates) for a balloon with that
+// natural width: beside the field, below it, else at its right, above it,
+// at its left, narrower where the room asks for it, wherever that is clear
+// of the field and of every button shown; else the clear place in the
+// window nearest to the field; none in a window smaller than the words and
+// its buttons.
+std::optional<QRect> PlaceInside(QWidget* field, const QLabel& balloon, int naturalWidth)
 {
     QWidget* window = field->window();
     const QRect room = window->rect().adjusted(kGap, kGap, -kGap, -kGap);
@@ -71,17 +92,15 @@ QRect BalloonPlace(QWidget* field, const QLabel& balloon, int naturalWidth)
     const QRect keepOff = f.adjusted(-kGap, -kGap, kGap, kGap);
     const std::vector<QRect> buttons = ButtonRects(window);
     const int widest = std::max(1, std::min(naturalWidth, room.width()));
-    const int widths[] = {widest, widest * 3 / 4, widest / 2, widest / 3};
-    auto heightFor = [&balloon](int w) { return std::max(balloon.heightForWidth(w), balloon.minimumSizeHint().height()); };
     auto fits = [&](const QRect& r) { return room.contains(r) && !r.intersects(keepOff); };
 
     // Beside the field: below it, at its right, above it, at its left.
     for (const Side side : {Side::Below, Side::Right, Side::Above, Side::Left})
-        for (int w : widths) {
+        for (int w : Widths(widest)) {
             if (side == Side::Right) w = std::min(w, room.right() - keepOff.right());
             if (side == Side::Left) w = std::min(w, keepOff.left() - room.left());
             if (w < std::min(kNarrowest, widest)) continue;
-            const int h = heightFor(w);
+            const int h = HeightFor(balloon, w);
             const bool vertical = side == Side::Below || side == Side::Above;
             int fixed = 0, preferred = 0, low = 0, high = 0;
             if (vertical) {
@@ -100,28 +119,79 @@ QRect BalloonPlace(QWidget* field, const QLabel& balloon, int naturalWidth)
                 if (fits(r) && CoveredArea(r, buttons) == 0) return r;
             }
         }
-    // No room beside it: the clear place nearest to it, else the place
-    // that covers the least of the buttons.
-    QRect best;
-    long long bestArea = LLONG_MAX, bestDistance = LLONG_MAX;
-    for (const int w : widths) {
+    // No room beside it: the clear place nearest to it.
+    std::optional<QRect> best;
+    long long bestDistance = LLONG_MAX;
+    for (const int w : Widths(widest)) {
         if (w < std::min(kNarrowest, widest)) continue;
-        const int h = heightFor(w);
+        const int h = HeightFor(balloon, w);
         for (int y = room.top(); y + h <= room.bottom() + 1; y += 4)
             for (int x = room.left(); x + w <= room.right() + 1; x += 4) {
                 const QRect r(x, y, w, h);
-                if (!fits(r)) continue;
-                const long long area = CoveredArea(r, buttons);
+                if (!fits(r) || CoveredArea(r, buttons) != 0) continue;
                 const QPoint d = r.center() - f.center();
                 const long long distance = static_cast<long long>(d.x()) * d.x() + static_cast<long long>(d.y()) * d.y();
-                if (area < bestArea || (area == bestArea && distance < bestDistance))
-                    best = r, bestArea = area, bestDistance = distance;
+                if (distance < bestDistance) best = r, bestDistance = distance;
             }
     }
-    if (bestArea != LLONG_MAX) return best;
-    // A window too small for it anywhere but over the field: at the top.
-    return QRect(room.topLeft(), QSize(widest, heightFor(widest)));
+    return best;
 }
+
+// A place on the screen (in its coordinates) outside the window's frame,
+// for a window with no room for the words beside the field and its
+// buttons: on the window's side nearest to the field, else the next
+// nearest, level with the field; none where the window leaves no room on
+// the screen.
+std::optional<QRect> PlaceOutside(QWidget* field, const QLabel& balloon, int naturalWidth)
+{
+    QWidget* window = field->window();
+    if (!window->screen()) return std::nullopt;
+    const QRect screen = window->screen()->availableGeometry().adjusted(kGap, kGap, -kGap, -kGap);
+    const QRect frame = window->frameGeometry().adjusted(-kGap, -kGap, kGap, kGap);
+    const QRect f(field->mapToGlobal(QPoint(0, 0)), field->size());
+    const int widest = std::max(1, std::min(naturalWidth, screen.width()));
+    std::pair<int, Side> sides[] = {{frame.bottom() - f.bottom(), Side::Below},
+                                    {frame.right() - f.right(), Side::Right},
+                                    {f.top() - frame.top(), Side::Above},
+                                    {f.left() - frame.left(), Side::Left}};
+    std::stable_sort(std::begin(sides), std::end(sides),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [distance, side] : sides)
+        for (int w : Widths(widest)) {
+            if (side == Side::Right) w = std::min(w, screen.right() - frame.right());
+            if (side == Side::Left) w = std::min(w, frame.left() - screen.left());
+            if (w < std::min(kNarrowest, widest)) continue;
+            const int h = HeightFor(balloon, w);
+            QRect r;
+            if (side == Side::Below || side == Side::Above)
+                r = QRect(std::clamp(f.left(), screen.left(), screen.right() + 1 - w),
+                          side == Side::Below ? frame.bottom() + 1 : frame.top() - h, w, h);
+            else
+                r = QRect(side == Side::Right ? frame.right() + 1 : frame.left() - w,
+                          std::clamp(f.top() + (f.height() - h) / 2, screen.top(), screen.bottom() + 1 - h), w, h);
+            if (screen.contains(r)) return r;
+        }
+    return std::nullopt;
+}
+
+// A balloon outside its window goes along with the window's moves and
+// resizes.
+class Follower : public QObject {
+public:
+    explicit Follower(QLabel* balloon) : QObject(balloon), balloon_(balloon) {}
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && balloon_->isWindow() && balloon_->isVisible())
+            if (QWidget* field = BalloonField(balloon_)) ShowBalloon(field, balloon_->text());
+        return false;
+    }
+
+private:
+    QLabel* balloon_;
+};
+
+}  // namespace
 
 void ShowBalloon(QWidget* field, const QString& words)
 {
@@ -132,6 +202,7 @@ void ShowBalloon(QWidget* field, const QString& words)
         balloon = new QLabel(window);
         balloon->setObjectName(kBalloonName);
         balloon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        balloon->setAttribute(Qt::WA_ShowWithoutActivating);
         balloon->setFocusPolicy(Qt::NoFocus);
         balloon->setFrameShape(QFrame::Box);
         balloon->setWordWrap(true);
@@ -139,14 +210,26 @@ void ShowBalloon(QWidget* field, const QString& words)
         balloon->setAutoFillBackground(true);
         balloon->setBackgroundRole(QPalette::ToolTipBase);
         balloon->setForegroundRole(QPalette::ToolTipText);
+        window->installEventFilter(new Follower(balloon));
     }
     balloon->setProperty("field", QVariant::fromValue<QObject*>(field));
+    // A window of its own takes no font from the field's window.
+    balloon->setFont(window->font());
     balloon->setText(words);
     // Its width on one line, as the label lays it out.
     balloon->setWordWrap(false);
     const int natural = balloon->sizeHint().width();
     balloon->setWordWrap(true);
-    balloon->setGeometry(BalloonPlace(field, *balloon, natural));
+    std::optional<QRect> place = PlaceInside(field, *balloon, natural);
+    std::optional<QRect> outside;
+    if (!place) outside = PlaceOutside(field, *balloon, natural);
+    // A window of its own only while it stands outside its window.
+    const Qt::WindowFlags flags = outside ? Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                                                Qt::WindowDoesNotAcceptFocus
+                                          : Qt::Widget;
+    if (balloon->windowFlags() != flags) balloon->setWindowFlags(flags);
+    // Last, a window the screen holds no more than: its top edge.
+    balloon->setGeometry(outside ? *outside : place ? *place : QRect(QPoint(kGap, kGap), QSize(natural, HeightFor(*balloon, natural))));
     balloon->show();
     balloon->raise();
 }

@@ -3,8 +3,6 @@
 // window, shown beside the field. It exists only while shown, so that
 // nothing (the fitting of captions) takes it for a control; clicks go
 // through it to what it covers.
-#include <QRect>
-
 class QLabel;
 class QString;
 class QWidget;
@@ -15,17 +13,11 @@ QLabel* BalloonOf(const QWidget* window);
 // The field the balloon was put beside.
 QWidget* BalloonField(const QLabel* balloon);
 
-// Shows the words beside the field, inside its window, clear of the field
-// and of every button the window shows.
+// Shows the words beside the field, clear of the field and of every button
+// the window shows: inside the window where it has room, else outside it,
+// as a window of its own beside the window's side nearest to the field,
+// that goes along with the window.
 void ShowBalloon(QWidget* field, const QString& words);
 
 // Takes the window's balloon away; only the field's when one is named.
 void HideBalloon(QWidget* window, const QWidget* field = nullptr);
-
-// Where a balloon with that natural width goes (in the window's
-// coordinates): beside the field, below it, else at its right, above it, at
-// its left, narrower where the room asks for it, wherever that is clear of
-// the field and of every button shown; else the clear place in the window
-// nearest to the field; where none is (a window smaller than the words and
-// its buttons), the place that covers the least of the buttons.
-QRect BalloonPlace(QWidget* field, const QLabel& balloon, int naturalWidth);

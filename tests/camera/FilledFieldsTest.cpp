@@ -142,7 +142,9 @@ TEST_P(FilledFieldsTest, NothingActsOnRefusedTextButWhatDiscardsIt)
     TCommandWalk walk;
     walk.Openings(DeviceSettingsForm, "Camera settings, camera connected", [this] { form->DeviceSettingsBtnClick(); },
                   true);
-    walk.Print(GetParam() ? "Long" : "English");
+    const std::string language = GetParam() ? "Long" : "English";
+    walk.Print("Camera settings with a camera connected, " + language,
+               "every-command-table-camera-" + language + ".md");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FilledFieldsTest, testing::Values(0, LongLanguage),

@@ -211,12 +211,6 @@ protected:
         // A size of one's own takes numbers.
         if (form == WorkspaceSizeForm) QTest::mouseClick(WorkspaceSizeForm->WCustomRadioButton, Qt::LeftButton);
     }};
-
-    void SetUp() override
-    {
-        RefusedTextTest::SetUp();
-        walk.crowded = {"Add bad line", "Areas > Sample length", "Workspace size"};
-    }
 };
 
 }  // namespace
@@ -295,7 +289,8 @@ TEST_P(EveryCommandTest, NothingActsOnRefusedTextButWhatDiscardsIt)
             }
         }, false);
     }
-    walk.Print(GetParam() ? "Long" : "English");
+    const std::string language = GetParam() ? "Long" : "English";
+    walk.Print("Every command with refused text, " + language, "every-command-table-" + language + ".md");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RefusedTextTest, testing::Values(0, LongLanguage), LanguageName);

@@ -4,12 +4,13 @@
 // Escape once a window, and each button the window shows, found in its
 // widget tree, by a click at its place, Space and Enter. Escape discards:
 // it closes the window or puts the program's value back. A command that
-// closes the window, as Escape does or without its OK result, discards (the walk goes on at the next opening, and that button
-// is tried with the first field only); any other command must leave the
+// closes the window, as Escape does or without its OK result, discards (the
+// walk goes on at the next opening, and that button is tried with the first
+// field only); any other command must leave the
 // window as the refusal left it: no button's action, no page change, no
 // popup, the field focused with its text selected and the balloon beside
-// it over neither the field nor a button. The counts per window make the
-// table the tests print.
+// it over neither the field nor a button. The counts per window and command
+// make the table the tests print and write.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -54,9 +56,13 @@ inline std::vector<QLineEdit*> NumberFields(TForm* form)
 
 class TCommandWalk {
 public:
+    struct Counts {
+        int refused = 0, discarded = 0, acted = 0;
+    };
     struct Outcomes {
         int fields = 0, buttons = 0;
-        int refused = 0, discarded = 0, acted = 0;
+        Counts all;
+        std::map<std::string, Counts> commands;  // by button, and Escape
     };
 
     // opened: what the test does at each opening before the walk (a choice
@@ -104,32 +110,64 @@ public:
         EXPECT_TRUE(done) << name << ": the walk ends in no opening";
     }
 
-    // Windows smaller than the refusal's words beside a field and their
-    // buttons: the balloon covers the least of the buttons there.
-    std::set<std::string> crowded;
-
-    // The table, one line a window; every window had fields and nothing
-    // acted.
-    void Print(const char* language) const
+    // The table, one line a window, and one a command of each window in
+    // the file (markdown) in the working folder; every window had fields
+    // and nothing acted.
+    void Print(const std::string& title, const std::string& file) const
     {
         std::printf("[ table    ] %s: window | number fields | buttons | commands refused | discarded | acted\n",
-                    language);
+                    title.c_str());
+        std::FILE* out = std::fopen(file.c_str(), "w");
+        if (out)
+            std::fprintf(out, "# %s\n\nWindow | Command | Refused | Discarded | Acted\n--- | --- | ---: | ---: | ---:\n",
+                         title.c_str());
+        Counts total;
+        int fields = 0, buttons = 0;
         for (const auto& [name, o] : table) {
-            std::printf("[ table    ]   %s | %d | %d | %d | %d | %d\n", name.c_str(), o.fields, o.buttons, o.refused,
-                        o.discarded, o.acted);
+            std::printf("[ table    ]   %s | %d | %d | %d | %d | %d\n", name.c_str(), o.fields, o.buttons,
+                        o.all.refused, o.all.discarded, o.all.acted);
+            if (out)
+                for (const auto& [command, c] : o.commands)
+                    std::fprintf(out, "%s | %s | %d | %d | %d\n", name.c_str(), command.c_str(), c.refused,
+                                 c.discarded, c.acted);
+            fields += o.fields;
+            buttons += o.buttons;
+            total.refused += o.all.refused;
+            total.discarded += o.all.discarded;
+            total.acted += o.all.acted;
             EXPECT_GT(o.fields, 0) << name;
-            EXPECT_EQ(o.acted, 0) << name;
+            EXPECT_EQ(o.all.acted, 0) << name;
         }
+        if (!out) {
+            ADD_FAILURE() << "cannot write " << file;
+            return;
+        }
+        std::fprintf(out, "\n%zu windows, %d number fields, %d buttons: %d commands refused, %d discarded, %d acted\n",
+                     table.size(), fields, buttons, total.refused, total.discarded, total.acted);
+        std::fclose(out);
     }
 
     std::map<std::string, Outcomes> table;
 
 private:
-    void CheckBalloon(TForm* form, QLineEdit* field, const std::string& name) const
+    // A button's name in the table: its caption and object name, else its
+    // tip or its class.
+    static std::string Label(const QAbstractButton* b)
     {
-        const std::string fault = BalloonFault(form, field);
-        if (crowded.count(name) && fault.rfind("the balloon covers the button", 0) == 0) return;
-        EXPECT_EQ(fault, "");
+        QStringList parts;
+        for (QString part : {b->text(), b->objectName().isEmpty() ? QString() : "(" + b->objectName() + ")"}) {
+            part.remove('&');
+            if (!part.isEmpty()) parts << part;
+        }
+        if (parts.isEmpty()) parts << (b->toolTip().isEmpty() ? QString(b->metaObject()->className()) : b->toolTip());
+        return parts.join(' ').replace('|', '/').toStdString();
+    }
+
+    // One command's outcome: refused unless it discarded or acted.
+    static void Count(Outcomes& o, const std::string& command, bool discarded, bool acted)
+    {
+        for (Counts* c : {&o.all, &o.commands[command]})
+            ++(discarded ? c->discarded : acted ? c->acted : c->refused);
     }
 
     // One opening; false when a command closed the window.
@@ -179,7 +217,7 @@ private:
                     return field->hasFocus() && field->text() == typed && field->selectedText() == field->displayText();
                 };
                 EXPECT_TRUE(held()) << "Tab left the refused field";
-                CheckBalloon(form, field, name);
+                EXPECT_EQ(BalloonFault(form, field), "");
                 // Escape first: it discards, through the button it clicks
                 // or where the window has none.
                 if (!escaped_) {
@@ -187,7 +225,7 @@ private:
                     clicked = nullptr;
                     QTest::keyClick(window, Qt::Key_Escape);
                     QApplication::processEvents();
-                    ++o.discarded;
+                    Count(o, "Escape", true, false);
                     if (!form->Visible()) {
                         escButton_ = clicked;
                         unwatch();
@@ -216,15 +254,15 @@ private:
                             // What Escape does, or a cancel.
                             const bool discarded = b == escButton_ || form->ModalResult() != mrOk;
                             EXPECT_TRUE(discarded) << "OK closed the window";
-                            ++(discarded ? o.discarded : o.acted);
+                            Count(o, Label(b), discarded, !discarded);
                             discards_.insert(b);
                             unwatch();
                             return false;
                         }
                         const bool refused = acted == 0 && held() && !QApplication::activePopupWidget();
                         EXPECT_TRUE(refused) << "acted";
-                        CheckBalloon(form, field, name);
-                        ++(refused ? o.refused : o.acted);
+                        EXPECT_EQ(BalloonFault(form, field), "");
+                        Count(o, Label(b), false, !refused);
                         acted = 0;
                     }
                 }

@@ -1,11 +1,13 @@
 #pragma once
 // What the window tests look at after a field refused its text: the balloon
-// that tells it (shown, inside the window, over neither the field nor any
-// button the window shows), and the selection a field paints.
+// that tells it (shown, inside the window or on the screen outside it, over
+// neither the field nor any button the window shows), and the selection a
+// field paints.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QWidget>
 
 #include <cstdio>
@@ -18,30 +20,33 @@ inline QLabel* ShownBalloon(const QWidget* window)
     return b && b->isVisible() ? b : nullptr;
 }
 
-inline QRect RectIn(const QWidget* window, const QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); }
+// Where the widget is on the screen.
+inline QRect OnScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
 inline std::string Where(const QWidget* window, const QRect& balloon, const QWidget* field)
 {
-    const QRect f = RectIn(window, field);
-    char text[160];
-    std::snprintf(text, sizeof text, " (balloon %dx%d at %d,%d; field %dx%d at %d,%d; window %dx%d)", balloon.width(),
-                  balloon.height(), balloon.x(), balloon.y(), f.width(), f.height(), f.x(), f.y(), window->width(),
-                  window->height());
+    const QRect f = OnScreen(field), w = OnScreen(window);
+    char text[200];
+    std::snprintf(text, sizeof text, " (on the screen: balloon %dx%d at %d,%d; field %dx%d at %d,%d; window %dx%d at %d,%d)",
+                  balloon.width(), balloon.height(), balloon.x(), balloon.y(), f.width(), f.height(), f.x(), f.y(),
+                  w.width(), w.height(), w.x(), w.y());
     return text;
 }
 
 // What is wrong with the balloon beside the refused field; empty when
-// nothing is.
+// nothing is. It stands inside the window, or where the window has no room
+// for it, outside it on the screen.
 inline std::string BalloonFault(const QWidget* window, const QWidget* field)
 {
     const QLabel* balloon = ShownBalloon(window);
     if (!balloon) return "no balloon";
-    const QRect at = balloon->geometry();
-    if (!window->rect().contains(at))
-        return "the balloon leaves the window" + Where(window, at, field);
-    if (at.intersects(RectIn(window, field))) return "the balloon covers the field" + Where(window, at, field);
+    const QRect at = OnScreen(balloon);
+    if (balloon->isWindow() ? !window->screen()->availableGeometry().contains(at) : !OnScreen(window).contains(at))
+        return std::string(balloon->isWindow() ? "the balloon leaves the screen" : "the balloon leaves the window") +
+               Where(window, at, field);
+    if (at.intersects(OnScreen(field))) return "the balloon covers the field" + Where(window, at, field);
     for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
-        if (b->window() == window && b->isVisible() && at.intersects(RectIn(window, b)))
+        if (b->window() == window && b->isVisible() && at.intersects(OnScreen(b)))
             return "the balloon covers the button " +
                    (b->objectName().isEmpty() ? b->text() : b->objectName()).toStdString() + Where(window, at, field);
     return {};

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -507,8 +509,10 @@ TEST_F(RefusalTest, ACommandThatTakesNoFocusCommitsTheFieldFirst)
 }
 
 // The balloon goes beside the field where a window is too low to hold it
-// below the field without covering the buttons there, and a refusal about
-// something else than reading says what it is about.
+// below the field without covering the buttons there; a window with no room
+// for it beside the field and the buttons has it outside, on the screen,
+// going along when the window moves; and a refusal about something else
+// than reading says what it is about.
 TEST_F(RefusalTest, TheBalloonCoversNeitherTheFieldNorAButton)
 {
     TForm form;
@@ -535,5 +539,23 @@ TEST_F(RefusalTest, TheBalloonCoversNeitherTheFieldNorAButton)
     Key(Qt::Key_Tab);
     EXPECT_EQ(BalloonFault(&form, field), "");
     EXPECT_EQ(Balloon(&form)->text(), "Another one has it");
+    // Crowded: the field and the buttons fill the window.
+    Type(field, "5");
+    Key(Qt::Key_Return);
+    form.resize(174, 60);
+    Type(field, "abc");
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(field->hasFocus());
+    ASSERT_TRUE(Balloon(&form));
+    EXPECT_EQ(BalloonFault(&form, field), "");
+    EXPECT_TRUE(Balloon(&form)->isWindow()) << "the balloon stays in a window with no room for it";
+    form.move(form.pos() + QPoint(40, 30));
+    ASSERT_TRUE(WaitUntil([&] { return BalloonFault(&form, field).empty(); })) << BalloonFault(&form, field);
+    const QRect frame = form.frameGeometry(), at = OnScreen(Balloon(&form));
+    EXPECT_LE(std::min({std::abs(at.top() - frame.bottom()), std::abs(frame.top() - at.bottom()),
+                        std::abs(at.left() - frame.right()), std::abs(frame.left() - at.right())}),
+              4)
+        << "the balloon stayed where the window was";
     form.Hide();
+    EXPECT_FALSE(Balloon(&form));
 }
