@@ -323,8 +323,10 @@ void TEditPaletteForm::IdentEditExit()
     int value = 0;
     const bool number = TryIntegerText(IdentEdit->text().toStdString(), value);
     const auto id = std::uint16_t(std::clamp(value, int(MinIdent), int(MaxIdent)));
+    if (!number) return RefuseText(IdentEdit);
     // A second palette of the same identifier could never be found again.
-    if (!number || std::find(TakenIds.begin(), TakenIds.end(), id) != TakenIds.end()) return RefuseText(IdentEdit);
+    if (std::find(TakenIds.begin(), TakenIds.end(), id) != TakenIds.end())
+        return RefuseText(IdentEdit, QString::fromStdString(LanguageText(124051)));
     Entry.Id = id;
     Changed();
 }

@@ -88,6 +88,7 @@ TAlarmsForm::TAlarmsForm()
     OkBtn = new QPushButton("OK", this);
     OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
 
     auto* grid = new QGridLayout;
     grid->addWidget(AlarmsRelayLabel, 0, 3);

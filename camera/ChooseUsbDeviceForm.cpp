@@ -75,6 +75,7 @@ TChooseUsbDeviceForm::TChooseUsbDeviceForm()
     BottomPanel = new QWidget(this);
     OkBtn = new QPushButton("OK", BottomPanel);
     CancelBtn = new QPushButton("Cancel", BottomPanel);
+    CancelBtn->setObjectName("CancelBtn");
     auto* buttons = new QHBoxLayout(BottomPanel);
     buttons->addStretch();
     buttons->addWidget(OkBtn);

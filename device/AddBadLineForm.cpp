@@ -25,6 +25,7 @@ TAddBadLineForm::TAddBadLineForm()
     OkBtn = new QPushButton("OK", this);
     OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
 
     auto* line = new QHBoxLayout;
     line->addWidget(new QLabel("Line:", box));

@@ -55,6 +55,7 @@ TBadPixelEditForm::TBadPixelEditForm()
     OkBtn = new QPushButton("OK", this);
     OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
 
     auto fields = [](QGroupBox* box, QLineEdit* idx, QLineEdit* x, QLineEdit* y) {
         auto* g = new QGridLayout(box);

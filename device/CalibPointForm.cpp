@@ -28,6 +28,7 @@ TCalibPointForm::TCalibPointForm()
     OkBtn = new QPushButton("OK", this);
     OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel("Index:", this), 0, 0);
     grid->addWidget(IndexPanel, 0, 1);

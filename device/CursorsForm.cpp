@@ -35,6 +35,7 @@ TCursorsForm::TCursorsForm()
     ClearBtn = new QPushButton("Clear", this);
     OkBtn = new QPushButton("OK", this);
     CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
     auto* side = new QVBoxLayout;
     for (QPushButton* b : {AddBtn, EditBtn, RemoveBtn, ClearBtn}) side->addWidget(b);
     side->addStretch();

@@ -141,6 +141,7 @@ TDeviceConfigForm::TDeviceConfigForm()
     RegisterBtn = new QPushButton("Register in Database", this);
     ClearBtn = new QPushButton("Clear", this);
     CancelBtn = new QPushButton("Close", this);
+    CancelBtn->setObjectName("CancelBtn");
     PageControl = new QTabWidget(this);
     DeviceParamsSheet = new QWidget;
     RangeConfigSheet = new QWidget;

@@ -136,6 +136,7 @@ TDeviceParamsForm::TDeviceParamsForm()
     OkBtn = new QPushButton("OK", this);
     OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
 
     auto* fields = new QGridLayout;
     int row = 0;

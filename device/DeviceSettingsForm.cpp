@@ -360,6 +360,7 @@ void TDeviceSettingsForm::BuildLayout()
     OkBtn = new QPushButton("OK", this);
     OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
     add(6900005, this, tkTitle);
     add(6901013, ApplyBtn, tkCaption);
     add(6901014, ApplyBtn, tkHint);

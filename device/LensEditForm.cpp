@@ -19,6 +19,7 @@ TLensEditForm::TLensEditForm()
     LensNameEdit = new QLineEdit(this);
     OkBtn = new QPushButton("OK", this);
     CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
     // The buttons are checked from LensIndex alone, also none of them.
     for (QRadioButton* b : {Lens1RadioButton, Lens2RadioButton, Lens3RadioButton, Lens4RadioButton})
         b->setAutoExclusive(false);

@@ -44,6 +44,7 @@ TRangeParamsForm::TRangeParamsForm()
     OkBtn = new QPushButton("OK", this);
     OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel("Range:", this), 0, 0);

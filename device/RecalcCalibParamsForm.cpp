@@ -50,6 +50,7 @@ TRecalcCalibParamsForm::TRecalcCalibParamsForm()
     OkBtn = new QPushButton("OK", this);
     OkBtn->setObjectName("OkBtn");
     CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
 
     auto* grid = new QGridLayout;
     grid->addWidget(TempLabel, 0, 1);

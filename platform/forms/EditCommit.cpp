@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/forms/Guard.h"
+#include "platform/forms/RefusalBalloon.h"
 #include "platform/forms/Services.h"
 
 namespace {
@@ -87,11 +88,14 @@ std::vector<T*> HelpersOf(QObject* edit)
 }
 
 // Refusals: a field whose text was refused carries this property until its
-// text is taken, replaced by the program's, or its window hides.
+// text is taken, replaced by the program's, or its window hides; the words
+// of a refusal that is not about reading a value ride along.
 const char* const kRefused = "quirnRefusedText";
-// The text the program last put into the field.
+const char* const kRefusalWords = "quirnRefusalWords";
+// The text the program last put into the field, and the one it held when
+// it began to commit (the program may never show a value there).
 const char* const kProgramText = "quirnProgramText";
-const char* const kBalloonName = "RefusalBalloon";
+const char* const kFirstText = "quirnFirstText";
 
 QString& RefusalWords()
 {
@@ -99,66 +103,32 @@ QString& RefusalWords()
     return words;
 }
 
-// The window's balloon that tells a refusal; it exists only while shown, so
-// that nothing (the fitting of captions) takes it for a control.
-QLabel* BalloonOf(QWidget* window)
+// The fields that hold refused text now, in every window: a window's
+// commands ask at every press and key, most often of none.
+std::vector<QPointer<QWidget>>& RefusedFields()
 {
-    return window->findChild<QLabel*>(kBalloonName, Qt::FindDirectChildrenOnly);
+    static std::vector<QPointer<QWidget>> fields;
+    std::erase_if(fields, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    return fields;
 }
 
-// The balloon is the field's when it was put beside it.
-void HideBalloon(QWidget* window, const QWidget* field = nullptr)
+void TellRefusal(QWidget* field)
 {
-    QLabel* balloon = BalloonOf(window);
-    if (!balloon || (field && balloon->property("field").value<QObject*>() != field)) return;
-    balloon->hide();
-    balloon->deleteLater();
-    // Found no more while it waits for deletion.
-    balloon->setObjectName(QString());
+    const QString words = field->property(kRefusalWords).toString();
+    ShowBalloon(field, words.isEmpty() ? RefusalWords() : words);
 }
 
-// The refusal told in words under the field (over it where the window ends
-// below), inside the window, wrapped to its width. Clicks go through it to
-// what it covers.
-void ShowBalloon(QWidget* field)
-{
-    QWidget* window = field->window();
-    if (!field->isVisibleTo(window)) return;
-    QLabel* balloon = BalloonOf(window);
-    if (!balloon) {
-        balloon = new QLabel(window);
-        balloon->setObjectName(kBalloonName);
-        balloon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        balloon->setFocusPolicy(Qt::NoFocus);
-        balloon->setFrameShape(QFrame::Box);
-        balloon->setWordWrap(true);
-        balloon->setMargin(2);
-        balloon->setAutoFillBackground(true);
-        balloon->setBackgroundRole(QPalette::ToolTipBase);
-        balloon->setForegroundRole(QPalette::ToolTipText);
-    }
-    balloon->setProperty("field", QVariant::fromValue<QObject*>(field));
-    balloon->setText(RefusalWords());
-    const int chrome = 2 * (balloon->margin() + balloon->frameWidth()) + 2;
-    const int width = std::min(balloon->fontMetrics().horizontalAdvance(RefusalWords()) + chrome,
-                               std::max(40, window->width() - 4));
-    const int height = balloon->heightForWidth(width);
-    balloon->resize(width, height > 0 ? height : balloon->sizeHint().height());
-    const QRect at(field->mapTo(window, QPoint(0, 0)), field->size());
-    int y = at.bottom() + 2;
-    if (y + balloon->height() > window->height()) y = at.top() - 2 - balloon->height();
-    const int x = std::clamp(at.left(), 0, std::max(0, window->width() - balloon->width()));
-    balloon->move(x, std::clamp(y, 0, std::max(0, window->height() - balloon->height())));
-    balloon->show();
-    balloon->raise();
-}
-
-// The field's text is a value again.
+// The field's text is a value again; a field of its window that stays
+// refused is told beside it.
 void Accept(QWidget* edit)
 {
     if (!edit->property(kRefused).toBool()) return;
     edit->setProperty(kRefused, QVariant());
-    HideBalloon(edit->window(), edit);
+    edit->setProperty(kRefusalWords, QVariant());
+    std::erase(RefusedFields(), edit);
+    QWidget* window = edit->window();
+    HideBalloon(window, edit);
+    if (QWidget* other = RefusedField(window); other && !BalloonOf(window)) TellRefusal(other);
 }
 
 // Brings the page of every tab widget that holds the field to the front.
@@ -186,6 +156,7 @@ public:
         // apart: a spin box's arrows and a combo box's list set their inner
         // edit as the program does.
         if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+            line->setProperty(kFirstText, line->text());
             connect(line, &QLineEdit::textChanged, this, [this, line](const QString& text) {
                 if (line->isModified()) return;
                 line->setProperty(kProgramText, text);
@@ -199,6 +170,21 @@ public:
 
     // Set by RefuseText from inside the handler.
     void Refused() { refused_ = true; }
+
+    QWidget* Edit() const { return edit_; }
+    bool CommitsOnChange() const { return !everyLeave_; }
+
+    // The commit that leaving would make, made while the field keeps the
+    // focus; the leave then has nothing more to commit.
+    void CommitNow()
+    {
+        if (everyLeave_ || !inside_ || !shown_ || ShownText(edit_) == shown_) return;
+        const QPointer<CommitFilter> alive(this);
+        RunGuarded(handler_);
+        if (!alive || edit_->metaObject() != class_) return;
+        shown_ = ShownText(edit_);
+        Committed();
+    }
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
@@ -226,7 +212,19 @@ public:
         } else if (e->type() == QEvent::KeyPress && !everyLeave_) {
             // An unaccepted key travels on to the outer widget: act once.
             if (watched != QApplication::focusWidget()) return false;
-            int key = static_cast<QKeyEvent*>(e)->key();
+            const auto* press = static_cast<QKeyEvent*>(e);
+            const int key = press->key();
+            const bool moves = !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && moves) {
+                // The leave's commit, before the focus moves: a field whose
+                // text is refused keeps the focus, the text selected.
+                const QPointer<CommitFilter> alive(this);
+                CommitNow();
+                if (!alive || edit_->metaObject() != class_ || !edit_->property(kRefused).toBool()) return false;
+                SelectWhole(edit_);
+                TellRefusal(edit_);
+                return true;
+            }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 const QPointer<CommitFilter> alive(this);
                 RunGuarded(handler_);
@@ -283,7 +281,10 @@ void ShowValue(QLineEdit* edit, const QString& text)
     // cursor to the end. Refused text stays the user's after the leave too,
     // over refreshes of the value it replaced; a value changed since (by
     // another control) is shown, and ends the refusal.
-    const bool sameValue = edit->property(kProgramText).toString() == text;
+    // A field whose value the program shows for the first time replaced no
+    // value of the program's.
+    const QVariant shownBefore = edit->property(kProgramText);
+    const bool sameValue = !shownBefore.isValid() || shownBefore.toString() == text;
     edit->setProperty(kProgramText, text);
     if (edit->text() == text || (edit->isModified() && edit->hasFocus()) ||
         (edit->property(kRefused).toBool() && sameValue))
@@ -291,44 +292,90 @@ void ShowValue(QLineEdit* edit, const QString& text)
     edit->setText(text);
 }
 
-void RefuseText(QWidget* edit)
+void RefuseText(QWidget* edit, const QString& words)
 {
     Services().System().Beep();
     for (CommitFilter* filter : HelpersOf<CommitFilter>(edit)) filter->Refused();
     if (auto* line = qobject_cast<QLineEdit*>(edit)) line->setModified(true);
     edit->setProperty(kRefused, true);
-    // Refused as the user left it (Tab, a click elsewhere): the field the
-    // keys went on to keeps the only selection.
+    edit->setProperty(kRefusalWords, words.isEmpty() ? QVariant() : QVariant(words));
+    if (std::find(RefusedFields().begin(), RefusedFields().end(), edit) == RefusedFields().end())
+        RefusedFields().emplace_back(edit);
+    // Refused as the user left it (a click elsewhere, another window): the
+    // field the keys went on to keeps the only selection until a command
+    // of this window brings them back.
     if (TakesKeys(edit)) SelectWhole(edit);
-    ShowBalloon(edit);
+    TellRefusal(edit);
+}
+
+QWidget* RefusedField(const QWidget* window)
+{
+    const std::vector<QPointer<QWidget>>& fields = RefusedFields();
+    const auto inWindow = [window](const QPointer<QWidget>& w) { return w->window() == window && w->isEnabled(); };
+    if (std::none_of(fields.begin(), fields.end(), inWindow)) return nullptr;
+    // The first in tab order.
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (w->window() == window && w->isEnabled() && w->property(kRefused).toBool()) return w;
+    return *std::find_if(fields.begin(), fields.end(), inWindow);
 }
 
 bool HoldRefusedText(QWidget* window)
 {
-    // The first in tab order.
-    QWidget* refused = nullptr;
-    for (QWidget* w = window->nextInFocusChain(); w && w != window && !refused; w = w->nextInFocusChain()) {
-        if (w->window() != window || !w->property(kRefused).toBool()) continue;
-        // A field the user has since switched off holds no value in use.
-        if (!w->isEnabled()) {
-            Accept(w);
-            continue;
-        }
-        refused = w;
-    }
+    // A field the user has since switched off holds no value in use.
+    const std::vector<QPointer<QWidget>> fields = RefusedFields();
+    for (QWidget* w : fields)
+        if (w->window() == window && !w->isEnabled()) Accept(w);
+    QWidget* refused = RefusedField(window);
     if (!refused) return false;
     ShowPageOf(refused, window);
     refused->setFocus(Qt::OtherFocusReason);
     SelectWhole(refused);
-    ShowBalloon(refused);
+    TellRefusal(refused);
     return true;
 }
 
-void ForgetRefusals(QWidget* window)
+void CommitTyping(QWidget* window, const QWidget* target)
 {
-    for (QWidget* w : window->findChildren<QWidget*>())
-        if (w->window() == window && w->property(kRefused).isValid()) w->setProperty(kRefused, QVariant());
+    QWidget* focus = window->focusWidget();
+    for (QWidget* w = focus; w && w != window; w = w->parentWidget())
+        for (CommitFilter* filter : HelpersOf<CommitFilter>(w)) {
+            QWidget* edit = filter->Edit();
+            if (!filter->CommitsOnChange() || (target && (target == edit || edit->isAncestorOf(target)))) continue;
+            filter->CommitNow();
+            return;
+        }
+}
+
+bool DiscardRefusedText(QWidget* window)
+{
+    bool any = false;
+    const std::vector<QPointer<QWidget>> fields = RefusedFields();
+    for (QWidget* w : fields) {
+        if (!w || w->window() != window) continue;
+        any = true;
+        auto* line = qobject_cast<QLineEdit*>(w);
+        const QVariant program = line ? line->property(kProgramText) : QVariant();
+        const QVariant first = line ? line->property(kFirstText) : QVariant();
+        if (program.isValid() || first.isValid()) line->setText((program.isValid() ? program : first).toString());
+        Accept(w);
+        if (line && line->hasFocus()) line->selectAll();
+    }
     HideBalloon(window);
+    return any;
 }
 
 void SetRefusalText(const QString& text) { RefusalWords() = text; }
+
+void ShowSelectionsOnlyWhereKeysGo()
+{
+    const char* const done = "quirnSelectionsWhereKeysGo";
+    if (!qApp || qApp->property(done).toBool()) return;
+    qApp->setProperty(done, true);
+    // An inactive window's selection painted as the field's ground and text.
+    for (const char* field : {"QLineEdit", "QTextEdit", "QPlainTextEdit"}) {
+        QPalette p = QApplication::palette(field);
+        p.setBrush(QPalette::Inactive, QPalette::Highlight, p.brush(QPalette::Inactive, QPalette::Base));
+        p.setBrush(QPalette::Inactive, QPalette::HighlightedText, p.brush(QPalette::Inactive, QPalette::Text));
+        QApplication::setPalette(p, field);
+    }
+}

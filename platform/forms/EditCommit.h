@@ -39,22 +39,38 @@ void KeepWholeSelection(QLineEdit* edit);
 void ShowValue(QLineEdit* edit, const QString& text);
 
 // For a commit handler whose field holds text that does not read as a
-// value: the machine beeps, the refusal is told in words beside the field,
-// and the field keeps the typed text (whole selected while the keys go to
-// it), so the user sees what was refused and the next keys replace it. The
-// Enter that committed it clicks no default button. The field stays refused
-// until a commit takes its text, the program shows a value there, or its
-// window hides.
-void RefuseText(QWidget* edit);
+// value: the machine beeps, the refusal is told in words beside the field
+// (the words given, else those of SetRefusalText), and the field keeps the
+// typed text (whole selected while the keys go to it), so the user sees
+// what was refused and the next keys replace it. The Enter that committed
+// it clicks no default button, and the Tab that left it leaves the focus
+// there. The field stays refused until a commit takes its text, the
+// program shows a value there, or the refusal is discarded.
+void RefuseText(QWidget* edit, const QString& words = QString());
 
-// Asked on every road to a window's confirming button: false when no field
-// of the window holds refused text. Else the first such field takes the
-// focus with its text selected, the refusal is told beside it, and the
-// window must not act on its values.
+// The first field of the window in tab order that holds refused text.
+QWidget* RefusedField(const QWidget* window);
+
+// Asked of every command of a window: false when no field of the window
+// holds refused text. Else the first such field takes the focus with its
+// text selected, the refusal is told beside it, and the command must not
+// act.
 bool HoldRefusedText(QWidget* window);
 
-// The window hides: its fields' refusals are over.
-void ForgetRefusals(QWidget* window);
+// A command that takes no focus (a menu, a tab, a button that keeps the
+// keys where they are): the field the window's keys go to commits what it
+// shows, as a leave would, unless the command is aimed at it.
+void CommitTyping(QWidget* window, const QWidget* target);
+
+// The window hides, or Escape is pressed in one that nothing closes: its
+// refused fields show the program's values again and their refusals are
+// over; false when none held refused text.
+bool DiscardRefusedText(QWidget* window);
 
 // The words that tell a refusal, in the user's language.
 void SetRefusalText(const QString& text);
+
+// Only the field the keys go to shows a selection: a window that is not
+// active shows none (Qt paints an inactive window's selections in its
+// inactive colours). Once per application is enough; more are no-ops.
+void ShowSelectionsOnlyWhereKeysGo();

@@ -8,11 +8,11 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWindow>
@@ -37,6 +37,9 @@ const QEvent::Type kWindowMessageEvent = QEvent::Type(QEvent::User + 100);
 // Counts the times a window came forward (shown or activated); the window
 // thread's only.
 unsigned long long frontCount = 0;
+
+// The rules of every window's commands and fields, once per application.
+void InstallWindowRules();
 
 class WindowMessageEvent : public QEvent {
 public:
@@ -72,7 +75,10 @@ int TFormHandle::PostTo(void* target, std::uint32_t message, WPARAM wParam, LPAR
     return 1;
 }
 
-TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window), handle_(std::make_unique<TFormHandle>(this)) {}
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window), handle_(std::make_unique<TFormHandle>(this))
+{
+    InstallWindowRules();
+}
 
 TForm::~TForm()
 {
@@ -504,37 +510,80 @@ QAbstractButton* FocusedPushButton(QWidget* window)
     return b->isVisible() && b->isEnabled() ? b : nullptr;
 }
 
-// The buttons that confirm a window's values: its OK, and the Export,
-// Print and Create that stand for it.
-bool Confirms(const QAbstractButton* b)
+// The buttons Escape clicks: the window's own cancel-kind buttons, in the
+// order it tries them.
+std::vector<QAbstractButton*> CancelButtons(QWidget* window)
 {
-    static const QLatin1String names[] = {QLatin1String("OkBtn"), QLatin1String("OKBtn"), QLatin1String("ExportBtn"),
-                                          QLatin1String("PrintBtn"), QLatin1String("CreateBtn")};
-    return std::find(std::begin(names), std::end(names), b->objectName()) != std::end(names);
+    std::vector<QAbstractButton*> cancel;
+    for (const char* name : {"CancelBtn", "CloseBtn", "ExitBtn"}) {
+        const std::vector<QAbstractButton*> named = Named(window, name);
+        cancel.insert(cancel.end(), named.begin(), named.end());
+    }
+    return cancel;
 }
 
-// Holds a press of a confirming button by the mouse or Space (the click
-// comes with the release of a press the button took), and Enter on a
-// default button (which clicks itself), while a field of its window holds
-// refused text.
-class ConfirmGuard : public QObject {
+// The window whose command the widget gives: a popup's (a menu's, a
+// list's) is the window it opened from.
+QWidget* CommandWindow(QWidget* w)
+{
+    QWidget* window = w ? w->window() : nullptr;
+    while (window && window->windowType() == Qt::Popup && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
+// Every command of a window, whatever control gives it, passes here first:
+// the field being typed in commits as leaving it would, and while a field
+// of the window holds refused text no press, key, wheel turn or shortcut
+// reaches any control but that field; the field takes the focus back with
+// its text selected and the refusal told. Escape, the cancel-kind buttons
+// and the close box pass, and discard. Installed on the application once:
+// it sees every receiver a key travels to, and a press after the focus
+// went to what was pressed.
+class CommandHold : public QObject {
 public:
-    using QObject::QObject;
+    explicit CommandHold(QObject* parent) : QObject(parent) { setObjectName("CommandHold"); }
+
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button || !button->isEnabled()) return false;
-        bool press = false;
-        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
-            press = static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
-        else if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            press = key == Qt::Key_Return || key == Qt::Key_Enter ||
-                    (key == Qt::Key_Space && !static_cast<QKeyEvent*>(e)->isAutoRepeat());
-        }
-        return press && HoldRefusedText(button->window());
+        const QEvent::Type type = e->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::KeyPress &&
+            type != QEvent::Shortcut && type != QEvent::Wheel && type != QEvent::ContextMenu)
+            return false;
+        // A shortcut of an action acts where the keys go.
+        QWidget* target = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+        if (!target && type != QEvent::Shortcut) return false;
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* window = CommandWindow(target ? target : focus);
+        // Escape discards, as a key or a window's shortcut.
+        const bool escape = (type == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) ||
+                            (type == QEvent::Shortcut &&
+                             static_cast<QShortcutEvent*>(e)->key() == QKeySequence(Qt::Key_Escape));
+        if (!window || escape) return false;
+        // A key the field did not take, travelling on to the field's
+        // parents, is no command that leaves it.
+        const bool travels = type == QEvent::KeyPress && target && focus && target->isAncestorOf(focus);
+        if (type != QEvent::Wheel && !travels) CommitTyping(window, target);
+        QWidget* refused = RefusedField(window);
+        if (!refused || (target && (target == refused || refused->isAncestorOf(target)))) return false;
+        // A key is given to the control it is pressed in, whichever widget
+        // it travels on to.
+        QWidget* given = type == QEvent::KeyPress ? focus : target;
+        for (QAbstractButton* cancel : CancelButtons(window))
+            if (given && (given == cancel || cancel->isAncestorOf(given))) return false;
+        HoldRefusedText(window);
+        // Taken: it travels on to no parent.
+        e->accept();
+        return true;
     }
 };
+
+void InstallWindowRules()
+{
+    if (!qApp->findChild<QObject*>("CommandHold", Qt::FindDirectChildrenOnly))
+        qApp->installEventFilter(new CommandHold(qApp));
+    ShowSelectionsOnlyWhereKeysGo();
+}
 
 }  // namespace
 
@@ -542,11 +591,7 @@ void TForm::keyPressEvent(QKeyEvent* e)
 {
     const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && e->key() == Qt::Key_Escape) {
-        std::vector<QAbstractButton*> cancel = Named(this, "CancelBtn");
-        for (const char* name : {"CloseBtn", "ExitBtn"}) {
-            const std::vector<QAbstractButton*> close = Named(this, name);
-            cancel.insert(cancel.end(), close.begin(), close.end());
-        }
+        const std::vector<QAbstractButton*> cancel = CancelButtons(this);
         if (QAbstractButton* b = Clickable(cancel)) {
             b->click();
             return;
@@ -557,6 +602,8 @@ void TForm::keyPressEvent(QKeyEvent* e)
             SetModalResult(mrCancel);
             return;
         }
+        // A window that nothing closes: its refused text goes.
+        if (DiscardRefusedText(this)) return;
     }
     if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
         // A button with the focus is the one Enter means, as Space clicks it;
@@ -564,7 +611,7 @@ void TForm::keyPressEvent(QKeyEvent* e)
         QAbstractButton* b = FocusedPushButton(this);
         if (!b) b = Clickable(OwnButtons<QPushButton>(this, [](QPushButton* p) { return p->isDefault(); }));
         if (b) {
-            if (!Confirms(b) || !HoldRefusedText(this)) b->click();
+            b->click();
             return;
         }
     }
@@ -575,10 +622,6 @@ void TForm::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     if (e->spontaneous()) return;
-    // Every road to a confirming button asks whether a field holds refused
-    // text; the Enter key's asks in keyPressEvent.
-    if (!confirmGuard_) confirmGuard_ = new ConfirmGuard(this);
-    for (QAbstractButton* b : OwnButtons<QAbstractButton>(this, Confirms)) b->installEventFilter(confirmGuard_);
     // At every opening of a window but the main window and the tool windows
     // (which keep the focus where the user left it) the focus goes where
     // FormShow puts it, else to the first field. Qt would give a window shown
@@ -655,7 +698,7 @@ void TForm::hideEvent(QHideEvent* e)
 {
     QWidget::hideEvent(e);
     if (e->spontaneous()) return;
-    ForgetRefusals(this);
+    DiscardRefusedText(this);
     if (modalLoop_) modalLoop_->exit();
 }
 

@@ -130,12 +130,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     // Escape and Enter that no control took: Escape clicks the window's
     // cancel-kind button (CancelBtn, else CloseBtn, else ExitBtn, the
-    // frameless About box's) and closes a modal window without one as its
-    // close box does; Enter clicks the push or tool button that has the
-    // focus, else the default button. A confirming button (OkBtn, OKBtn,
-    // ExportBtn, PrintBtn, CreateBtn) is not clicked, by a key or the mouse,
-    // while a field of the window holds text it refused: that field takes
-    // the focus and tells the refusal (HoldRefusedText).
+    // frameless About box's), closes a modal window without one as its
+    // close box does, and in a window that neither closes puts the program's
+    // values back over refused text; Enter clicks the push or tool button
+    // that has the focus, else the default button. While a field of the
+    // window holds text it refused, no command of the window acts, whatever
+    // control gives it (a press, a key, a shortcut), but Escape, the
+    // cancel-kind buttons and the close box: that field takes the focus
+    // and tells the refusal (HoldRefusedText).
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     // A window manager that minimises a window's owner with it (openbox)
@@ -166,8 +168,6 @@ private:
     QEventLoop* modalLoop_ = nullptr;
     int modalResult_ = mrNone;
     bool destroyed_ = false;
-    // Holds a confirming button's press while a field holds refused text.
-    QObject* confirmGuard_ = nullptr;
 };
 
 // The window's frame on the screen: the client area and the margins the

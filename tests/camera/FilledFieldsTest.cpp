@@ -19,26 +19,15 @@
 #include "device/DeviceSettingsForm.h"
 #include "platform/forms/ScriptedServices.h"
 #include "tests/camera/CamSimConnection.h"
+#include "tests/support/CommandWalk.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/LongLanguage.h"
+#include "tests/support/Refusals.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/WhenModal.h"
 #include "tools/camsim/CamSim.h"
 
 namespace {
-
-// Pixels of the selection colours (the window's active one or not).
-int SelectionPixels(QLineEdit* field)
-{
-    const QImage image = field->grab().toImage();
-    const QPalette& p = field->palette();
-    const QRgb active = p.color(QPalette::Active, QPalette::Highlight).rgb();
-    const QRgb inactive = p.color(QPalette::Inactive, QPalette::Highlight).rgb();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == active || image.pixel(x, y) == inactive;
-    return count;
-}
 
 // The fields of the window shown now that paint a selection though the
 // keys go elsewhere, by name; the count of fields with text looked at.
@@ -140,6 +129,22 @@ TEST_P(FilledFieldsTest, OnlyTheFieldTheKeysGoToShowsASelection)
     EXPECT_GT(fields, 10);
     EXPECT_TRUE(opened.empty()) << opened.front();
     EXPECT_TRUE(echoed.empty()) << echoed.front();
+}
+
+// The settings dialog as the camera's answer opens it: text that is no
+// value in a number field holds every button of the dialog (Apply would
+// send the settings to the camera, Save... write them to a file) but those
+// that discard it.
+TEST_P(FilledFieldsTest, NothingActsOnRefusedTextButWhatDiscardsIt)
+{
+    form->Show();
+    QApplication::setActiveWindow(form);
+    TCommandWalk walk;
+    walk.Openings(DeviceSettingsForm, "Camera settings, camera connected", [this] { form->DeviceSettingsBtnClick(); },
+                  true);
+    const std::string language = GetParam() ? "Long" : "English";
+    walk.Print("Camera settings with a camera connected, " + language,
+               "every-command-table-camera-" + language + ".md");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FilledFieldsTest, testing::Values(0, LongLanguage),

@@ -15,22 +15,10 @@
 #include "tests/shell/CommittingWindows.h"
 #include "tests/shell/LanguagesFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/Refusals.h"
 #include "tests/support/WhenModal.h"
 
 namespace {
-
-// Pixels of the selection colours (the window's active one or not).
-int SelectionPixels(QLineEdit* field)
-{
-    const QImage image = field->grab().toImage();
-    const QPalette& p = field->palette();
-    const QRgb active = p.color(QPalette::Active, QPalette::Highlight).rgb();
-    const QRgb inactive = p.color(QPalette::Inactive, QPalette::Highlight).rgb();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == active || image.pixel(x, y) == inactive;
-    return count;
-}
 
 bool TakesKeys(QWidget* window, QWidget* field)
 {
@@ -83,6 +71,22 @@ TEST_P(FieldSelectionTest, OnlyTheFieldTheKeysGoToShowsASelection)
         << "the refilled focused field lost its whole selection";
     EXPECT_GT(SelectionPixels(PaletteForm->LimitLowEdit), 0);
     for (const std::string& f : SelectedUnfocused(PaletteForm, looked)) found.push_back(f);
+    // The keys go to the main window, and the thermogram changes there:
+    // the palette window fills the field they left, and shows no selection
+    // until they come back.
+    QApplication::setActiveWindow(MainForm);
+    ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == MainForm; }));
+    const QString before = PaletteForm->LimitLowEdit->text();
+    project->GetSelectedRecord()->ViewParams.LimitLow += 2.5f;
+    project->Refresh(rfAll);
+    QApplication::processEvents();
+    EXPECT_NE(PaletteForm->LimitLowEdit->text(), before) << "the field was not filled again";
+    EXPECT_EQ(PaletteForm->focusWidget(), PaletteForm->LimitLowEdit);
+    EXPECT_EQ(SelectionPixels(PaletteForm->LimitLowEdit), 0) << "a window the keys do not go to shows a selection";
+    PaletteForm->activateWindow();
+    QApplication::setActiveWindow(PaletteForm);
+    ASSERT_TRUE(WaitUntil([] { return PaletteForm->LimitLowEdit->hasFocus(); }));
+    EXPECT_GT(SelectionPixels(PaletteForm->LimitLowEdit), 0) << "back in the window, the field lost its selection";
     MainForm->ViewPaletteParamsItem->trigger();
 
     // The windows with committing fields, as the program opens them, and

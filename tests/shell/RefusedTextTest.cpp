@@ -42,24 +42,10 @@
 #include "tests/shell/CommittingWindows.h"
 #include "tests/shell/LanguagesFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/CommandWalk.h"
 #include "tests/support/WhenModal.h"
 
 namespace {
-
-// Fields that take any text: a name, a value of free text, a folder.
-const std::set<std::string> kFreeText = {"NameEdit", "ValueEdit", "DatabaseEdit"};
-
-// The window's fields that a user can type into now.
-std::vector<QLineEdit*> ShownFields(TForm* form)
-{
-    std::vector<QLineEdit*> fields;
-    for (QLineEdit* e : form->findChildren<QLineEdit*>())
-        if (e->window() == form && e->isVisible() && e->isEnabled() && !e->isReadOnly() &&
-            !qobject_cast<QAbstractSpinBox*>(e->parentWidget()) && !qobject_cast<QComboBox*>(e->parentWidget()) &&
-            !kFreeText.count(e->objectName().toStdString()))
-            fields.push_back(e);
-    return fields;
-}
 
 std::map<QLineEdit*, QString> Texts(TForm* form)
 {
@@ -75,6 +61,7 @@ protected:
     {
         done.insert(field);
         SCOPED_TRACE(field->objectName().toStdString());
+        const QString shown = field->text();
         QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
         if (!WaitUntil([field] { return field->hasFocus(); }, 5000)) {
             ADD_FAILURE() << "the field takes no focus";
@@ -104,6 +91,8 @@ protected:
         for (const auto& [edit, text] : others)
             EXPECT_EQ(after[edit].toStdString(), text.toStdString())
                 << edit->objectName().toStdString() << " was written again";
+        // The refusal holds the window until the program's value is back.
+        field->setText(shown);
         ++fields;
         return true;
     }
@@ -113,7 +102,7 @@ protected:
     {
         done.clear();
         auto page = [&] {
-            for (QLineEdit* e : ShownFields(form))
+            for (QLineEdit* e : NumberFields(form))
                 if (!done.count(e) && !TypeNoValue(form, e)) return false;
             return true;
         };
@@ -216,81 +205,21 @@ TEST_P(RefusedTextTest, TextThatIsNoValueIsRefusedWhereItIsTyped)
 
 namespace {
 
-// The window's own button that confirms its values, as the window names it.
-QPushButton* ConfirmButton(TForm* form)
-{
-    for (const char* name : {"OkBtn", "OKBtn", "ExportBtn", "PrintBtn", "CreateBtn"})
-        for (QPushButton* b : form->findChildren<QPushButton*>(name))
-            if (b->window() == form && b->isVisible()) return b;
-    return nullptr;
-}
-
-class RefusedOnOkTest : public RefusedTextTest {
+class EveryCommandTest : public RefusedTextTest {
 protected:
-    // "abc", Tab and a click on OK in the field: "refused" when the window
-    // stays open with the field focused, its text selected and the refusal
-    // told; "closed" when OK closed it; "kept" when it stays open otherwise.
-    std::string TypeNoValueAndConfirm(TForm* form, QLineEdit* field, QPushButton* ok)
-    {
-        const QString shown = field->text();
-        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
-        if (!WaitUntil([field] { return field->hasFocus(); }, 5000)) return "no focus";
-        QWindow* window = form->windowHandle();
-        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window, Qt::Key_Backspace);
-        for (char c : {'a', 'b', 'c'}) QTest::keyClick(window, c);
-        const QString typed = field->text();
-        QTest::keyClick(window, Qt::Key_Tab);
-        if (!ok->isVisible() || !ok->isEnabled()) return "OK disabled";
-        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
-        QApplication::processEvents();
-        if (!form->Visible()) return "closed";
-        const auto* balloon = form->findChild<QLabel*>("RefusalBalloon");
-        const bool refused = field->hasFocus() && field->text() == typed &&
-                             field->selectedText() == field->displayText() && balloon && balloon->isVisible() &&
-                             balloon->text().toStdString() == LanguageText(124041);
-        // The program's text again, for the next field.
-        field->setText(shown);
-        return refused ? "refused" : "kept";
-    }
-
-    // Every field of the window, page after page, until one closes it.
-    void ConfirmEverywhere(const std::string& name, TForm* form, QPushButton* ok)
-    {
-        done.clear();
-        auto page = [&] {
-            for (QLineEdit* e : ShownFields(form)) {
-                if (done.count(e)) continue;
-                done.insert(e);
-                const std::string outcome = TypeNoValueAndConfirm(form, e, ok);
-                const std::string field = e->objectName().isEmpty() ? "field " + std::to_string(done.size())
-                                                                    : e->objectName().toStdString();
-                table.push_back(name + " | " + field + " | " + outcome);
-                EXPECT_EQ(outcome, "refused") << name << ": " << field;
-                if (!form->Visible()) return false;
-            }
-            return true;
-        };
-        if (!page()) return;
-        for (QTabWidget* pages : form->findChildren<QTabWidget*>()) {
-            if (pages->window() != form || !pages->isVisible()) continue;
-            for (int i = 0; i < pages->count(); ++i) {
-                if (!pages->isTabEnabled(i)) continue;
-                QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(i).center());
-                if (!page()) return;
-            }
-        }
-    }
-
-    std::vector<std::string> table;  // window | field | outcome
+    TCommandWalk walk{[](TForm* form) {
+        // A size of one's own takes numbers.
+        if (form == WorkspaceSizeForm) QTest::mouseClick(WorkspaceSizeForm->WCustomRadioButton, Qt::LeftButton);
+    }};
 };
 
 }  // namespace
 
-// Every number field of every window with a confirming button: text that is
-// no value, Tab, a click on OK. The window stays open on the field, and
-// what the program keeps of the window's work is the same afterwards.
-TEST_P(RefusedOnOkTest, OkActsOnNoTextThatIsNoValue)
+// Every number field of every window the tests open: "abc", Tab, then every
+// button of the window by a click, Space and Enter. Only the buttons that
+// close the window act, and discard: what the program keeps of the window's
+// work is the same afterwards.
+TEST_P(EveryCommandTest, NothingActsOnRefusedTextButWhatDiscardsIt)
 {
     Start(12);
     ChooseLanguage(GetParam());
@@ -299,25 +228,19 @@ TEST_P(RefusedOnOkTest, OkActsOnNoTextThatIsNoValue)
     ScriptedPrinter printer(files.File("page.pdf"));
 
     for (const CommittingWindow& row : CommittingWindows(printer)) {
-        if (!row.ok) continue;
+        // The settings' only field takes a folder's name.
+        if (row.form == EnvironmentForm) continue;
         SCOPED_TRACE(row.name);
         project->Modified = false;
         if (row.prepare) row.prepare();
         QApplication::processEvents();
-        const std::string kept = row.kept();
-        WhenModal(row.form, [&] {
-            TForm* form = row.form;
-            WaitUntil([form] { return QApplication::activeWindow() == form; }, 5000);
-            ConfirmEverywhere(row.name, form, row.ok(form));
-            if (form->Visible()) form->SetModalResult(mrCancel);
-        });
-        row.open();
-        QApplication::processEvents();
-        const std::string after = row.kept();
-        EXPECT_TRUE(after == kept) << "what the program keeps changed: " << Difference(kept, after);
+        const std::string kept = row.inside ? "" : row.kept();
+        walk.Openings(row.form, row.name, row.open, true);
+        if (!row.inside) {
+            const std::string after = row.kept();
+            EXPECT_TRUE(after == kept) << "what the program keeps changed: " << Difference(kept, after);
+        }
     }
-    // The other windows with a confirming button, shown as the program shows
-    // them, with values that let OK act.
     const struct {
         const char* name;
         TForm* form;
@@ -328,7 +251,9 @@ TEST_P(RefusedOnOkTest, OkActsOnNoTextThatIsNoValue)
         {"Image merge", ImageMergeForm, nullptr},
         {"Workspace size", WorkspaceSizeForm, nullptr},
         {"Alarms", AlarmsForm, nullptr},
+        {"Recording", RecordingForm, nullptr},
         {"Add bad line", AddBadLineForm, nullptr},
+        {"Automatic calibration", AutoCalibForm, nullptr},
         {"Bad pixel", BadPixelEditForm,
          [] {
              BadPixelEditForm->NucData.ResetGains(640 * 480);
@@ -338,27 +263,35 @@ TEST_P(RefusedOnOkTest, OkActsOnNoTextThatIsNoValue)
          }},
         {"Calibration point", CalibPointForm, nullptr},
         {"Camera settings", DeviceSettingsForm, nullptr},
+        {"Two-point correction", NUC2PDataForm, nullptr},
         {"Recalculate calibration", RecalcCalibParamsForm,
          [] { RecalcCalibParamsForm->Values = {20.0f, 1000, 80.0f, 3000, 22.0f, 0.97f}; }},
         {"Frames range", FramesRangeForm, nullptr},
     };
     for (const auto& [name, form, prepare] : modal) {
         SCOPED_TRACE(name);
-        if (prepare) prepare();
-        WhenModal(form, [&, name = name, form = form] {
-            WaitUntil([form] { return QApplication::activeWindow() == form; }, 5000);
-            if (form == WorkspaceSizeForm) QTest::mouseClick(WorkspaceSizeForm->WCustomRadioButton, Qt::LeftButton);
-            QPushButton* ok = ConfirmButton(form);
-            EXPECT_TRUE(ok) << "no confirming button";
-            if (ok) ConfirmEverywhere(name, form, ok);
-            if (form->Visible()) form->SetModalResult(mrCancel);
-        });
-        form->ShowModal();
-        QApplication::processEvents();
+        walk.Openings(form, name, [form = form] { form->ShowModal(); }, true, prepare);
     }
-    std::printf("[ table    ] %s: window | field | \"abc\", Tab, OK click\n", GetParam() ? "Long" : "English");
-    for (const std::string& line : table) std::printf("[ table    ]   %s\n", line.c_str());
+    const struct {
+        const char* name;
+        TForm* form;
+    } shown[] = {{"Camera", QM2ConnectForm}, {"Detector", SetFPAForm}, {"Palette", PaletteForm}};
+    for (const auto& [name, form] : shown) {
+        SCOPED_TRACE(name);
+        walk.Openings(form, name, [form = form] {
+            form->Show();
+            // The camera's address and port take numbers on a network link
+            // with a port of its own.
+            if (form == QM2ConnectForm) {
+                QTest::mouseClick(QM2ConnectForm->ConnTypeNetworkRB, Qt::LeftButton);
+                if (QM2ConnectForm->ConnDefPortCB->isChecked())
+                    QTest::mouseClick(QM2ConnectForm->ConnDefPortCB, Qt::LeftButton);
+            }
+        }, false);
+    }
+    const std::string language = GetParam() ? "Long" : "English";
+    walk.Print("Every command with refused text, " + language, "every-command-table-" + language + ".md");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RefusedTextTest, testing::Values(0, LongLanguage), LanguageName);
-INSTANTIATE_TEST_SUITE_P(Languages, RefusedOnOkTest, testing::Values(0, LongLanguage), LanguageName);
+INSTANTIATE_TEST_SUITE_P(Languages, EveryCommandTest, testing::Values(0, LongLanguage), LanguageName);

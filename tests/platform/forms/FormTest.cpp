@@ -455,6 +455,8 @@ TEST_F(FormTest, TypedTextReplacesTheValueAfterRefillsAndCommits)
         EXPECT_EQ(shown(c.field), c.text);
         EXPECT_EQ(selected(c.field), c.selectedAtEnd);
         EXPECT_EQ(services.Beeps, c.beeps);
+        // Refused text holds the window until the program shows a value.
+        if (c.beeps) line->setText("0");
         other->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
     }

@@ -1,23 +1,34 @@
 // Text that reads as no value: refused where it is typed, told in words,
-// and no road to the window's OK acts on the value the field no longer
-// shows. Only the field the keys go to shows a selection.
+// and nothing in the window acts on the value the field no longer shows,
+// whatever control gives the command. Only the field the keys go to shows
+// a selection, in active and inactive windows.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/ScriptedServices.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/Refusals.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/WhenModal.h"
 
@@ -72,22 +83,7 @@ private:
     }
 };
 
-QLabel* Balloon(QWidget* window)
-{
-    auto* b = window->findChild<QLabel*>("RefusalBalloon");
-    return b && b->isVisible() ? b : nullptr;
-}
-
-// Pixels of the highlight colour that a selection paints.
-int SelectionPixels(QLineEdit* field)
-{
-    const QImage image = field->grab().toImage();
-    const QRgb highlight = field->palette().color(QPalette::Active, QPalette::Highlight).rgb();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == highlight;
-    return count;
-}
+QLabel* Balloon(QWidget* window) { return ShownBalloon(window); }
 
 class RefusalTest : public testing::Test {
 protected:
@@ -143,16 +139,17 @@ TEST_F(RefusalTest, NoRoadToOkActsOnTextThatIsNoValue)
             const int beeps = services.Beeps;
             Type(form.First, "abc");
             Key(Qt::Key_Tab);
-            // Refused as it was left, in words beside it; the field the
-            // keys went on to holds the only selection.
+            // Refused as it was left, in words beside it; the focus stays,
+            // the text selected for the next keys to replace.
             EXPECT_EQ(services.Beeps, beeps + 1);
             EXPECT_EQ(form.First->text(), "abc");
-            EXPECT_TRUE(form.Second->hasFocus());
-            EXPECT_TRUE(form.First->selectedText().isEmpty());
+            EXPECT_TRUE(form.First->hasFocus()) << "Tab left a refused field";
+            EXPECT_EQ(form.First->selectedText(), "abc");
             QLabel* balloon = Balloon(&form);
             ASSERT_TRUE(balloon) << "the refusal is not told";
             EXPECT_EQ(balloon->text(), kWords);
             EXPECT_TRUE(form.rect().contains(balloon->geometry()));
+            form.First->deselect();
 
             r.confirm();
             QApplication::processEvents();
@@ -161,9 +158,10 @@ TEST_F(RefusalTest, NoRoadToOkActsOnTextThatIsNoValue)
             EXPECT_TRUE(form.First->hasFocus());
             EXPECT_EQ(form.First->selectedText(), "abc");
             EXPECT_TRUE(Balloon(&form));
-            // Left unchanged, it keeps the refusal before the user.
+            // Left unchanged, it keeps the refusal and the focus.
             Key(Qt::Key_Tab);
             EXPECT_TRUE(Balloon(&form));
+            EXPECT_TRUE(form.First->hasFocus());
 
             Type(form.First, "12");
             Key(Qt::Key_Tab);
@@ -214,11 +212,16 @@ TEST_F(RefusalTest, RefreshesKeepRefusedTextUntilTheValueChanges)
     EXPECT_EQ(form.First->text(), "abc");
     Click(form.OkBtn);
     EXPECT_TRUE(form.taken.empty());
-    // Another control changes the value while the keys are there.
-    Key(Qt::Key_Tab);
+    // Another window takes the keys, and the value changes meanwhile.
+    TForm other;
+    other.Show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &other; }));
     ShowValue(form.First, "31");
     EXPECT_EQ(form.First->text(), "31");
     EXPECT_FALSE(Balloon(&form));
+    other.Hide();
+    QApplication::setActiveWindow(&form);
     Click(form.OkBtn);
     EXPECT_EQ(form.taken.size(), 2u);
     form.Hide();
@@ -290,9 +293,269 @@ TEST_F(RefusalTest, OnlyTheFocusedFieldShowsASelection)
     form.Second->setText("8.25");
     EXPECT_EQ(SelectionPixels(form.First), 0);
     EXPECT_EQ(form.Second->selectedText(), "8.25");
+    // Another window takes the keys: a refill of the field they left shows
+    // no selection there; back in the window, the field is selected whole
+    // for the keys that come.
+    TForm other;
+    other.Show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &other; }));
+    form.Second->setText("2.0");
+    EXPECT_EQ(SelectionPixels(form.Second), 0) << "a window the keys do not go to shows a selection";
+    EXPECT_EQ(SelectionPixels(form.First), 0);
+    other.Hide();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(WaitUntil([&] { return form.Second->hasFocus(); }));
+    EXPECT_EQ(form.Second->selectedText(), "2.0");
+    EXPECT_GT(SelectionPixels(form.Second), 0);
     // Typing waits for no refill.
     QTest::keyClick(form.Second, '4');
     ShowValue(form.Second, "9");
     EXPECT_EQ(form.Second->text(), "4");
     form.Hide();
+}
+
+namespace {
+
+// A window of many commands: number fields on two pages, buttons of every
+// kind and name (one that takes no focus), a menu with a shortcut, and a
+// cancel button; every command counts when it acts.
+class TCommandsForm : public TForm {
+public:
+    TCommandsForm()
+    {
+        auto* layout = new QVBoxLayout(this);
+        auto* menus = new QMenuBar(this);
+        Calculate = menus->addMenu("&File")->addAction("&Calculate");
+        Calculate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+        addAction(Calculate);
+        layout->setMenuBar(menus);
+        Pages = new QTabWidget(this);
+        auto* page1 = new QWidget;
+        auto* page2 = new QWidget;
+        auto* fields = new QVBoxLayout(page1);
+        First = new QLineEdit("30", page1);
+        Second = new QLineEdit("2", page1);
+        fields->addWidget(First);
+        fields->addWidget(Second);
+        new QVBoxLayout(page2);
+        page2->layout()->addWidget(new QLineEdit("7", page2));
+        Pages->addTab(page1, "One");
+        Pages->addTab(page2, "Two");
+        layout->addWidget(Pages);
+        auto* row = new QHBoxLayout;
+        auto* load = new QToolButton(this);
+        load->setText("Load...");
+        load->setFocusPolicy(Qt::NoFocus);
+        auto* apply = new QPushButton("&Apply", this);
+        apply->setObjectName("ApplyBtn");
+        auto* ok = new QPushButton("OK", this);
+        ok->setObjectName("OkBtn");
+        ok->setDefault(true);
+        auto* cancel = new QPushButton("Cancel", this);
+        cancel->setObjectName("CancelBtn");
+        for (QWidget* w : std::initializer_list<QWidget*>{new QPushButton("Save...", this), load, apply,
+                                                          new QCheckBox("Auto", this), new QRadioButton("Fast", this), ok,
+                                                          cancel})
+            row->addWidget(w);
+        layout->addLayout(row);
+        for (QLineEdit* e : findChildren<QLineEdit*>())
+            OnCommit(e, [e] {
+                bool number = false;
+                e->text().toInt(&number);
+                if (!number) RefuseText(e);
+            });
+        for (QAbstractButton* b : findChildren<QAbstractButton*>())
+            if (b != cancel) QObject::connect(b, &QAbstractButton::clicked, [this] { ++acted; });
+        QObject::connect(cancel, &QPushButton::clicked, [this] { Hide(); });
+        QObject::connect(Calculate, &QAction::triggered, [this] { ++acted; });
+        QObject::connect(Pages, &QTabWidget::currentChanged, [this] { ++acted; });
+        resize(420, 200);
+    }
+
+    QLineEdit *First, *Second;
+    QTabWidget* Pages;
+    QAction* Calculate;
+    int acted = 0;
+
+protected:
+    void FormShow() override { First->setText("30"); }
+};
+
+}  // namespace
+
+// "abc" and Tab in a field: every button of the window, found in its
+// widget tree, by a click at its place, Space and Enter; the other page's
+// tab; the menu bar and the menu's shortcut; Enter in the field; a click
+// in another field. Nothing acts, the field keeps the focus with its text
+// selected and the balloon beside it over no button; only Cancel and
+// Escape act, and they discard.
+TEST_F(RefusalTest, EveryCommandOfTheWindowWaitsForTheRefusedField)
+{
+    TCommandsForm form;
+    const auto open = [&] {
+        form.Show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &form; }));
+        Type(form.First, "abc");
+        Key(Qt::Key_Tab);
+    };
+    // The state after a command: "refused", "discarded" (the window went
+    // and the field shows the program's value at the next opening) or
+    // "acted".
+    const auto outcome = [&](const std::string& road) -> std::string {
+        QApplication::processEvents();
+        SCOPED_TRACE(road);
+        if (!form.Visible()) return "discarded";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+        if (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+        const bool held = form.acted == 0 && form.Pages->currentIndex() == 0 && form.First->hasFocus() &&
+                          form.First->selectedText() == "abc";
+        EXPECT_EQ(BalloonFault(&form, form.First), "");
+        form.acted = 0;
+        return held ? "refused" : "acted";
+    };
+    open();
+    ASSERT_TRUE(form.First->hasFocus()) << "Tab left the refused field";
+    ASSERT_EQ(form.First->text(), "abc");
+    ASSERT_EQ(form.First->selectedText(), "abc");
+    ASSERT_TRUE(Balloon(&form));
+    std::map<std::string, int> counts;
+    std::vector<QAbstractButton*> buttons;
+    for (QAbstractButton* b : form.findChildren<QAbstractButton*>())
+        if (b->isVisible()) buttons.push_back(b);
+    ASSERT_EQ(buttons.size(), 7u);
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> give;
+    } roads[] = {
+        {"click", [&](QWidget* w) { Click(w); }},
+        {"Space", [&](QWidget* w) {
+             w->setFocus(Qt::OtherFocusReason);
+             QTest::keyClick(w, Qt::Key_Space);
+         }},
+        {"Enter", [&](QWidget* w) {
+             w->setFocus(Qt::OtherFocusReason);
+             QTest::keyClick(w, Qt::Key_Return);
+         }},
+    };
+    for (QAbstractButton* b : buttons)
+        for (const auto& road : roads) {
+            road.give(b);
+            const std::string result = outcome(b->text().toStdString() + " by " + road.name);
+            ++counts[result];
+            if (result == "discarded") {
+                EXPECT_EQ(b->objectName(), "CancelBtn");
+                open();
+            } else {
+                EXPECT_EQ(result, "refused") << b->text().toStdString() << " by " << road.name;
+            }
+        }
+    EXPECT_EQ(counts["discarded"], 3);
+
+    QTabBar* tabs = form.Pages->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(outcome("the other page's tab"), "refused");
+    QTest::keyClick(form.First, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(outcome("Ctrl+Tab"), "refused");
+    auto* menus = form.findChild<QMenuBar*>();
+    QTest::mouseClick(menus, Qt::LeftButton, {}, menus->actionGeometry(menus->actions().front()).center());
+    EXPECT_EQ(outcome("the menu bar"), "refused");
+    QTest::keyClick(form.First, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(outcome("the menu's shortcut"), "refused");
+    QTest::keyClick(form.First, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(outcome("Apply's mnemonic"), "refused");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(outcome("Enter in the field"), "refused");
+    Click(form.Second);
+    EXPECT_EQ(outcome("a click in another field"), "refused");
+
+    // Escape discards: the window goes, and its next opening is clean.
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(outcome("Escape"), "discarded");
+    form.Show();
+    EXPECT_FALSE(Balloon(&form));
+    Click(buttons.front());
+    EXPECT_EQ(form.acted, 1);
+    form.Hide();
+}
+
+// A field that the command takes no focus from commits first: text typed
+// and not yet left is refused by the menu's shortcut and by a click on a
+// button that takes no focus, which then do not act.
+TEST_F(RefusalTest, ACommandThatTakesNoFocusCommitsTheFieldFirst)
+{
+    TCommandsForm form;
+    form.Show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &form; }));
+    QToolButton* load = form.findChild<QToolButton*>();
+    const struct {
+        const char* typed;
+        std::function<void()> give;
+    } commands[] = {{"x", [&] { QTest::keyClick(form.First, Qt::Key_K, Qt::ControlModifier); }},
+                    {"y", [&] { Click(load); }}};
+    for (const auto& [typed, give] : commands) {
+        const int beeps = services.Beeps;
+        Type(form.First, typed);
+        give();
+        QApplication::processEvents();
+        EXPECT_EQ(services.Beeps, beeps + 1);
+        EXPECT_EQ(form.acted, 0);
+        EXPECT_TRUE(form.First->hasFocus());
+        EXPECT_TRUE(Balloon(&form));
+    }
+    form.Hide();
+}
+
+// The balloon goes beside the field where a window is too low to hold it
+// below the field without covering the buttons there; a window with no room
+// for it beside the field and the buttons has it outside, on the screen,
+// going along when the window moves; and a refusal about something else
+// than reading says what it is about.
+TEST_F(RefusalTest, TheBalloonCoversNeitherTheFieldNorAButton)
+{
+    TForm form;
+    auto* field = new QLineEdit("5", &form);
+    field->setGeometry(8, 8, 60, 22);
+    auto* ok = new QPushButton("OK", &form);
+    ok->setGeometry(8, 34, 80, 24);
+    auto* cancel = new QPushButton("Cancel", &form);
+    cancel->setObjectName("CancelBtn");
+    cancel->setGeometry(92, 34, 80, 24);
+    form.resize(340, 64);
+    OnCommit(field, [field] {
+        if (field->text() == "in use") RefuseText(field, "Another one has it");
+        else if (field->text() != "5") RefuseText(field);
+    });
+    form.Show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &form; }));
+    Type(field, "abc");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(BalloonFault(&form, field), "");
+    EXPECT_EQ(Balloon(&form)->text(), kWords);
+    Type(field, "in use");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(BalloonFault(&form, field), "");
+    EXPECT_EQ(Balloon(&form)->text(), "Another one has it");
+    // Crowded: the field and the buttons fill the window.
+    Type(field, "5");
+    Key(Qt::Key_Return);
+    form.resize(174, 60);
+    Type(field, "abc");
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(field->hasFocus());
+    ASSERT_TRUE(Balloon(&form));
+    EXPECT_EQ(BalloonFault(&form, field), "");
+    EXPECT_TRUE(Balloon(&form)->isWindow()) << "the balloon stays in a window with no room for it";
+    form.move(form.pos() + QPoint(40, 30));
+    ASSERT_TRUE(WaitUntil([&] { return BalloonFault(&form, field).empty(); })) << BalloonFault(&form, field);
+    const QRect frame = form.frameGeometry(), at = OnScreen(Balloon(&form));
+    EXPECT_LE(std::min({std::abs(at.top() - frame.bottom()), std::abs(frame.top() - at.bottom()),
+                        std::abs(at.left() - frame.right()), std::abs(frame.left() - at.right())}),
+              4)
+        << "the balloon stayed where the window was";
+    form.Hide();
+    EXPECT_FALSE(Balloon(&form));
 }
