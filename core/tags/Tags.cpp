@@ -1,6 +1,7 @@
 #include "core/tags/Tags.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <iterator>
 
@@ -26,6 +27,26 @@ static_assert(std::adjacent_find(std::begin(kTags), std::end(kTags), [](const Ta
                   return !LessTag(a, b);
               }) == std::end(kTags));
 
+// Whether a tag is of the vocabulary is asked for every child a damaged
+// file's search passes over: an open-addressed table answers in a probe or
+// two where the binary search takes nine.
+constexpr std::size_t kKnownSlots = 1024;
+static_assert(kKnownSlots > 2 * std::size(kTags));
+// 0 marks a free slot.
+static_assert(kTags[0].tag != 0);
+
+constexpr std::size_t KnownSlot(std::uint32_t tag) { return std::uint32_t(tag * 0x9E3779B1u) >> 22; }
+
+constexpr std::array<std::uint32_t, kKnownSlots> kKnown = [] {
+    std::array<std::uint32_t, kKnownSlots> slots{};
+    for (const TagEntry& e : kTags) {
+        std::size_t s = KnownSlot(e.tag);
+        while (slots[s] != 0) s = (s + 1) % kKnownSlots;
+        slots[s] = e.tag;
+    }
+    return slots;
+}();
+
 }  // namespace
 
 const char* TagName(std::uint32_t tag)
@@ -38,7 +59,9 @@ const char* TagName(std::uint32_t tag)
 
 bool TagIsKnown(std::uint32_t tag)
 {
-    return std::binary_search(std::begin(kTags), std::end(kTags), TagEntry{tag, nullptr}, LessTag);
+    for (std::size_t s = KnownSlot(tag); kKnown[s] != 0; s = (s + 1) % kKnownSlots)
+        if (kKnown[s] == tag) return true;
+    return false;
 }
 
 int TagBitsFromKnown(std::uint32_t tag)

@@ -41,3 +41,22 @@ TEST(Tags, Lookup)
     static_assert(Tag::ACK_UDPSTART == Tag::ORD_UDPSTART + 0x10);
     static_assert(Tag::RECORDINFO == 0x81010000u && Tag::CALIBDATA == 0x01062000u);
 }
+
+// The vocabulary test agrees with the names: every tag and every tag one bit
+// away from one, whose neighbours in the table's slots lie close together.
+TEST(Tags, KnownExactlyWhenNamed)
+{
+    int known = 0;
+    const auto check = [&known](std::uint32_t tag) {
+        const bool named = std::string(TagName(tag)) != "(unknown)";
+        EXPECT_EQ(TagIsKnown(tag), named) << std::hex << tag;
+        known += named;
+    };
+#define CHECK_TAG(name, value)                                          \
+    check(Tag::name);                                                   \
+    for (int bit = 0; bit < 32; ++bit) check(Tag::name ^ (1u << bit));
+    QUIRN_TAG_LIST(CHECK_TAG)
+#undef CHECK_TAG
+    for (std::uint32_t tag : {0u, 0xFFFFFFFFu, 0x01000000u, 0x05200800u}) check(tag);
+    EXPECT_GE(known, 355);
+}
