@@ -73,16 +73,23 @@ int TFileStream::Read(void* buffer, int count)
     char* out = static_cast<char*>(buffer);
     int done = 0;
     while (done < count) {
-        if (pos_ >= aheadStart_ && pos_ < aheadStart_ + aheadLength_) {
-            const int n = int(std::min<std::int64_t>(count - done, aheadStart_ + aheadLength_ - pos_));
-            std::memcpy(out + done, ahead_.get() + (pos_ - aheadStart_), std::size_t(n));
+        bool copied = false;
+        for (int i : {recent_, 1 - recent_}) {
+            Ahead& a = ahead_[i];
+            if (pos_ < a.start || pos_ >= a.start + a.length) continue;
+            const int n = int(std::min<std::int64_t>(count - done, a.start + a.length - pos_));
+            std::memcpy(out + done, a.bytes.get() + (pos_ - a.start), std::size_t(n));
             done += n;
             pos_ += n;
-            continue;
+            recent_ = i;
+            copied = true;
+            break;
         }
+        if (copied) continue;
         const bool direct = count - done >= ReadAhead;
-        if (!direct && !ahead_) ahead_ = std::make_unique_for_overwrite<char[]>(ReadAhead);
-        char* to = direct ? out + done : ahead_.get();
+        Ahead& fill = ahead_[1 - recent_];
+        if (!direct && !fill.bytes) fill.bytes = std::make_unique_for_overwrite<char[]>(ReadAhead);
+        char* to = direct ? out + done : fill.bytes.get();
         const ssize_t n = ::pread(fd_, to, direct ? std::size_t(count - done) : std::size_t(ReadAhead), off_t(pos_));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) error_ = errno;
@@ -95,8 +102,9 @@ int TFileStream::Read(void* buffer, int count)
             done += int(n);
             pos_ += n;
         } else {
-            aheadStart_ = pos_;
-            aheadLength_ = int(n);
+            fill.start = pos_;
+            fill.length = int(n);
+            recent_ = 1 - recent_;
         }
     }
     if (done > 0) size_ = std::max(size_, pos_);
@@ -111,14 +119,14 @@ bool TFileStream::LearnSize()
         return false;
     }
     size_ = std::int64_t(end);
-    // Nothing beyond the end is read from the buffer.
-    aheadLength_ = int(std::clamp<std::int64_t>(size_ - aheadStart_, 0, aheadLength_));
+    // Nothing beyond the end is read from the buffers.
+    for (Ahead& a : ahead_) a.length = int(std::clamp<std::int64_t>(size_ - a.start, 0, a.length));
     return true;
 }
 
 int TFileStream::Write(const void* buffer, int count)
 {
-    aheadLength_ = 0;
+    for (Ahead& a : ahead_) a.length = 0;
     int done = 0;
     while (done < count) {
         ssize_t n = ::pwrite(fd_, static_cast<const char*>(buffer) + done, size_t(count - done), off_t(pos_));

@@ -46,8 +46,10 @@ enum TFileMode {
 
 // Writes are unbuffered: every Write hands its bytes to the system at once,
 // so a short write (a full disk) shows in the count it returns. Reads of
-// less than ReadAhead bytes go through a buffer of that size, so a reader of
-// many small pieces calls the system once per buffer; a Write empties it.
+// less than ReadAhead bytes go through two buffers of that size, so a reader
+// of many small pieces calls the system once per buffer, also while it
+// looks at another place of the file now and then (where a length says an
+// element ends) between its reads; a Write empties them.
 // Position and size are kept here, so that asking for them and seeking cost
 // no call of the system, except a seek from the end, which asks the file
 // for its size anew, as does a read that meets the file's end before the
@@ -95,10 +97,15 @@ private:
     int error_ = 0;
     std::string fileName_;
     std::int64_t pos_ = 0, size_ = 0;
-    // The file's bytes from aheadStart_ on, aheadLength_ of them.
-    std::unique_ptr<char[]> ahead_;
-    std::int64_t aheadStart_ = 0;
-    int aheadLength_ = 0;
+    // Bytes of the file from `start` on, `length` of them.
+    struct Ahead {
+        std::unique_ptr<char[]> bytes;
+        std::int64_t start = 0;
+        int length = 0;
+    };
+    Ahead ahead_[2];
+    // The buffer read from last; a read that neither holds fills the other.
+    int recent_ = 0;
     // Asks the file for its size; false when it cannot tell.
     bool LearnSize();
 };
