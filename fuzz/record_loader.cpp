@@ -1,7 +1,8 @@
 // The project load's item reader, differentially: every element of the input
 // read part by part (whatever its size) must give the record, the damage
-// counts and the end position that reading the whole element gives (ended
-// before the items a damaged length swallowed).
+// counts and the end position that reading the whole element gives, both
+// as a sound item is read and as an item within the bytes the census gave
+// it.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -15,8 +16,8 @@ namespace {
 
 struct Outcome {
     bool record = false, cut = false;
+    bool damaged = false;
     int recovered = 0;
-    std::int64_t swallowed = 0;
     std::vector<byte> bytes;
     TLoadReport::Counts counts;
     std::int64_t position = 0;
@@ -28,15 +29,15 @@ bool operator==(const TLoadReport::Counts& a, const TLoadReport::Counts& b)
            a.FramesPutBack == b.FramesPutBack && a.ItemsPutBack == b.ItemsPutBack;
 }
 
-Outcome Read(TMemoryStream& input, std::uint32_t streamFrom)
+Outcome Read(TMemoryStream& input, std::uint32_t streamFrom, bool soundOnly)
 {
     Outcome o;
     TLoadReport report;
-    VRecordLoad load = LoadRecordFromStream(&input, {}, streamFrom);
+    VRecordLoad load = LoadRecordFromStream(&input, {}, streamFrom, soundOnly);
     o.record = load.Record != nullptr;
     o.cut = load.Cut;
+    o.damaged = load.Damaged;
     o.recovered = load.RecoveredFrames;
-    o.swallowed = load.Swallowed;
     o.counts = report.Tally();
     o.position = input.Position();
     if (!load.Record) return o;
@@ -59,18 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t skip = size >= 8 && std::memcmp(data, "BRAQ", 4) == 0 ? 8 : 0;
     TMemoryStream input;
     if (size > skip) input.Write(data + skip, int(size - skip));
-    for (std::int64_t at = 0; at < input.Size();) {
-        // Whole elements only, then part by part whatever the size.
-        input.SetPosition(at);
-        const Outcome whole = Read(input, UINT32_MAX);
-        input.SetPosition(at);
-        const Outcome streamed = Read(input, 0);
-        fuzzfiles::Check(streamed.record == whole.record && streamed.cut == whole.cut &&
-                         streamed.counts == whole.counts && streamed.bytes == whole.bytes &&
-                         streamed.recovered == whole.recovered && streamed.swallowed == whole.swallowed);
-        if (!whole.record) break;
-        fuzzfiles::Check(streamed.position == whole.position);
-        at = whole.position;
-    }
+    for (const bool soundOnly : {true, false})
+        for (std::int64_t at = 0; at < input.Size();) {
+            // Whole elements only, then part by part whatever the size.
+            input.SetPosition(at);
+            const Outcome whole = Read(input, UINT32_MAX, soundOnly);
+            input.SetPosition(at);
+            const Outcome streamed = Read(input, 0, soundOnly);
+            fuzzfiles::Check(streamed.record == whole.record && streamed.cut == whole.cut &&
+                             streamed.damaged == whole.damaged && streamed.counts == whole.counts &&
+                             streamed.bytes == whole.bytes && streamed.recovered == whole.recovered);
+            if (!whole.record) break;
+            fuzzfiles::Check(streamed.position == whole.position);
+            at = whole.position;
+        }
     return 0;
 }

@@ -89,9 +89,38 @@ private:
     std::int64_t head_ = TagHeaderSize;
 };
 
+// The bytes of a stream up to `end`, as a stream of their own: bytes
+// between items are read up to the next item, as the last of a file.
+class TStreamUpTo : public TStream {
+public:
+    TStreamUpTo(TStream* stream, std::int64_t end) : stream_(stream), end_(end) {}
+    int Read(void* buffer, int count) override
+    {
+        return stream_->Read(buffer, int(std::clamp<std::int64_t>(end_ - stream_->Position(), 0, count)));
+    }
+    int Write(const void*, int) override { return 0; }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override
+    {
+        if (origin == soFromEnd) return stream_->Seek(std::min(end_ + offset, end_), soFromBeginning);
+        if (origin == soFromCurrent && offset == 0) return stream_->Position();
+        const std::int64_t to = origin == soFromBeginning ? offset : stream_->Position() + offset;
+        return stream_->Seek(std::min(to, end_), soFromBeginning);
+    }
+    std::int64_t Position() override { return stream_->Position(); }
+    std::int64_t Size() override { return end_; }
+    int Peek(void* buffer, int count) override
+    {
+        return stream_->Peek(buffer, int(std::clamp<std::int64_t>(end_ - stream_->Position(), 0, count)));
+    }
+
+private:
+    TStream* stream_;
+    std::int64_t end_;
+};
+
 }  // namespace
 
-VRecordLoad ReadItemPieces(TStream* stream, const std::vector<VByteRange>& pieces,
+VRecordLoad ReadItemPieces(TStream* stream, const std::vector<VByteRange>& pieces, std::uint32_t streamFrom,
                            const std::function<void()>& progress)
 {
     if (pieces.empty()) return {};
@@ -100,17 +129,19 @@ VRecordLoad ReadItemPieces(TStream* stream, const std::vector<VByteRange>& piece
         const std::int64_t at = pieces.front().first;
         const int n = stream->Seek(at, soFromBeginning) == at ? stream->Read(head, int(sizeof head)) : 0;
         TPiecesStream item(stream, pieces, InfoTagHit(head, n));
-        return LoadRecordFromStream(&item, progress);
+        return LoadRecordFromStream(&item, progress, streamFrom);
     } catch (const std::exception&) {
         return {};
     }
 }
 
-VRecordLoad ReadGap(TStream* stream, const VByteRange& range, const std::function<void()>& progress)
+VRecordLoad ReadGap(TStream* stream, const VByteRange& range, std::uint32_t streamFrom,
+                    const std::function<void()>& progress)
 {
     try {
         if (stream->Seek(range.first, soFromBeginning) != range.first) return {};
-        return LoadRecordWithin(stream, range.second, progress);
+        TStreamUpTo gap(stream, range.second);
+        return LoadRecordFromStream(&gap, progress, streamFrom);
     } catch (const std::exception&) {
         return {};
     }

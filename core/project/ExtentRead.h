@@ -8,11 +8,13 @@
 #include "core/project/RecordLoader.h"
 
 // The item whose own bytes are `pieces` (the first begins with its head);
-// the stream's position is left anywhere. Never throws.
-VRecordLoad ReadItemPieces(TStream* stream, const std::vector<VByteRange>& pieces,
+// the stream's position is left anywhere. An item of `streamFrom` bytes or
+// more is read part by part. Never throws.
+VRecordLoad ReadItemPieces(TStream* stream, const std::vector<VByteRange>& pieces, std::uint32_t streamFrom,
                            const std::function<void()>& progress);
 
 // The bytes from `range.first` to `range.second`, that no item head starts,
 // read as the loader reads what follows a header that is no item's: a
 // thermogram rebuilt from the whole frames they hold, or nothing.
-VRecordLoad ReadGap(TStream* stream, const VByteRange& range, const std::function<void()>& progress);
+VRecordLoad ReadGap(TStream* stream, const VByteRange& range, std::uint32_t streamFrom,
+                    const std::function<void()>& progress);

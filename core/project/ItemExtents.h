@@ -44,5 +44,13 @@ struct VItemExtents {
     std::vector<std::vector<std::size_t>> GapFrames;
 };
 
+// The frames written in an item's own bytes (`pieces`) from `from` to `to`,
+// where the census found no whole frame: one for each frame whose head
+// still shows its tags (a FRAME whose info follows), whatever its length
+// says, and for the bytes before the first of them the room they hold over
+// the frames' length (give or take the few bytes by which frames differ).
+int FramesWrittenIn(TStream* stream, const std::vector<VByteRange>& pieces, std::int64_t from, std::int64_t to,
+                    std::uint32_t frameLength);
+
 // `progress` is called between the frames its walks pass over.
 VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const std::function<void()>& progress);

@@ -17,33 +17,28 @@ int VLoadAccount::FramesLost() const
 namespace {
 
 // The frames written in an item: those the census found among its own
-// bytes, each stretch between two of them that holds room for more (heads
-// destroyed), and the room its list states, whichever is most.
-int WrittenFrames(const VFileCensus& census, const VItemExtent& item)
+// bytes, those written between two of them (heads destroyed), and the room
+// its list states, whichever is most.
+int WrittenFrames(TStream* stream, const VFileCensus& census, const VItemExtent& item)
 {
     int frames = int(item.Frames.size());
-    if (item.FrameLength > 0)
-        for (std::size_t k = 1; k < item.Frames.size(); ++k) {
-            const VCensusEntry& a = census.Entries[item.Frames[k - 1]];
-            const VCensusEntry& b = census.Entries[item.Frames[k]];
-            // The item's own bytes between the two, items inside it left out.
-            std::int64_t between = 0;
-            const std::int64_t from = std::min(std::max(a.At + std::int64_t(a.Length), a.OwnTo), b.At);
-            for (const VByteRange& piece : item.Pieces)
-                between += std::max<std::int64_t>(0, std::min(piece.second, b.At) - std::max(piece.first, from));
-            // Room for a whole frame, give or take the few bytes by which
-            // frames of one thermogram differ.
-            frames += int((between + item.FrameLength / 8) / item.FrameLength);
-        }
+    for (std::size_t k = 1; k < item.Frames.size(); ++k) {
+        const VCensusEntry& a = census.Entries[item.Frames[k - 1]];
+        const VCensusEntry& b = census.Entries[item.Frames[k]];
+        const std::int64_t from = std::min(std::max(a.At + std::int64_t(a.Length), a.OwnTo), b.At);
+        frames += FramesWrittenIn(stream, item.Pieces, from, b.At, item.FrameLength);
+    }
     return std::max(frames, item.ListedFrames);
 }
 
-// Whether the file ends inside the children of the container at `at`
-// walked up to the file's end: a leaf, or a part's header, that runs past
-// it. A container that runs past it is looked into: its own length may be
-// damaged while its children end with the file (its length told, not a
-// cut).
-bool ChildrenRunPastEnd(TStream* stream, std::int64_t at, std::int64_t size, int depth,
+// Whether the file ends inside the children of the container at `at`, whose
+// length says it ends at `stated`, walked up to the file's end: a leaf, or
+// a part's header, that runs past it, or a last part that the container's
+// length says ends where it does, past the file's end: two lengths that
+// agree. Another container that runs past it is looked into: its own
+// length may be damaged while its children end with the file (its length
+// told, not a cut).
+bool ChildrenRunPastEnd(TStream* stream, std::int64_t at, std::int64_t stated, std::int64_t size, int depth,
                         const std::function<void()>& progress)
 {
     byte header[TagHeaderSize];
@@ -54,7 +49,8 @@ bool ChildrenRunPastEnd(TStream* stream, std::int64_t at, std::int64_t size, int
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
         if (id == Tag::RECORD || length < std::uint32_t(TagHeaderSize) || !TagIsKnown(id)) return false;
         if (std::int64_t(length) > size - child)
-            return !TagIsContainer(id) || depth == 0 || ChildrenRunPastEnd(stream, child, size, depth - 1, progress);
+            return !TagIsContainer(id) || depth == 0 || child + std::int64_t(length) == stated ||
+                   ChildrenRunPastEnd(stream, child, child + length, size, depth - 1, progress);
         child += id == Tag::FRAMESLIST ? TagHeaderSize : length;
     }
     // Fewer than 8 bytes after the last part: its padding when zeros, else
@@ -71,7 +67,7 @@ bool RunsPastEnd(TStream* stream, const VCensusEntry& entry, std::int64_t size, 
 {
     constexpr int kDepth = 4;
     if (entry.Frame) return entry.At + std::int64_t(entry.Length) > size;
-    return ChildrenRunPastEnd(stream, entry.At, size, kDepth, progress);
+    return ChildrenRunPastEnd(stream, entry.At, entry.At + std::int64_t(entry.Length), size, kDepth, progress);
 }
 
 }  // namespace
@@ -94,7 +90,7 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
         if (item.Parent >= 0) ++account.ItemsPutBack;
         if (!item.Believed || item.Pieces.size() > 1) ++account.Mended;
         const int frames = kept.Thermogram ? kept.Frames : 0;
-        const int written = std::max(WrittenFrames(census, item), frames + kept.FramesToldLost);
+        const int written = std::max(WrittenFrames(stream, census, item), frames + kept.FramesToldLost);
         const int lost = written - frames;
         if (lost > 0) account.LostFrames.push_back({label, lost});
     }

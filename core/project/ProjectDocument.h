@@ -159,6 +159,11 @@ public:
     // the element or frame that crossed it: on a machine fast enough that
     // the pacing by time lets this much by (a few milliseconds there).
     static constexpr std::int64_t ReadBetweenEventPasses = std::int64_t(16) << 20;
+    // Items of this many bytes or more are read part by part, their frames
+    // straight from the file, so that a long sequence costs its frames'
+    // memory and no more; smaller ones are read whole. The two reads give
+    // the same project and the same message.
+    std::uint32_t ReadPartByPartFrom = std::uint32_t(1) << 20;
     // Writes the signature and every item in tree order, with RI_LEVEL set
     // to its depth; false when any item or byte did not go.
     bool Write(TStream* stream);

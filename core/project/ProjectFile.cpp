@@ -138,7 +138,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         damagedFrom = stream->Position();
         beforeDamage = MarkLoadReport();
         ++place;
-        VRecordLoad load = LoadRecordFromStream(&reader, progress, RecordStreamFrom, true);
+        VRecordLoad load = LoadRecordFromStream(&reader, progress, ReadPartByPartFrom, true);
         if (loadStopped_) break;
         if (!load.Record || report.Dropped() > beforeDamage.counts.Dropped ||
             report.Mended() > beforeDamage.counts.Mended || !putInTree(load.Record, named)) {
@@ -184,13 +184,13 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
                 const std::size_t named = report.Parts().size();
                 const int told = report.Tally().FramesLost;
                 ++place;
-                keep(ReadGap(&reader, extents.Gaps[g], progress), gaps[g], named, told);
+                keep(ReadGap(&reader, extents.Gaps[g], ReadPartByPartFrom, progress), gaps[g], named, told);
             }
             if (i == extents.Items.size()) break;
             const std::size_t named = report.Parts().size();
             const int told = report.Tally().FramesLost;
             ++place;
-            keep(ReadItemPieces(&reader, extents.Items[i].Pieces, progress), items[i], named, told);
+            keep(ReadItemPieces(&reader, extents.Items[i].Pieces, ReadPartByPartFrom, progress), items[i], named, told);
         }
         if (!loadStopped_) account = DrawLoadAccount(census, extents, items, gaps, &reader, firstPlace, progress);
     }

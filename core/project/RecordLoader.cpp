@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "core/project/RecoveredThermogram.h"
@@ -255,19 +254,6 @@ bool ItemOrEndFollows(TStream* stream, std::int64_t size)
     return item;
 }
 
-bool SeekItem(TStream* stream, std::int64_t from, const std::function<void()>& progress)
-{
-    // The search reads its pieces at places of its own: a head checked
-    // further in the stream leaves it where it reads next.
-    const std::int64_t size = stream->Size();
-    return SeekProbedElementInStream(
-        stream, from, Tag::RECORD, kItemHead,
-        [stream, size](const byte* head, int n, std::int64_t left) {
-            return IsItemHeader(head, n, left) || ExchangedHeadAt(stream, head, n, size - left, size);
-        },
-        progress);
-}
-
 // Whether the children of a RECORD element of `length` bytes, walked by
 // their own lengths and through a FRAMESLIST's frames whatever its length
 // says, fill it up to at most padding: its length is the one they give.
@@ -286,82 +272,30 @@ bool ChildrenFill(const byte* element, std::uint32_t length)
     return std::all_of(element + at, element + length, [](byte b) { return b == 0; });
 }
 
-// Where a record's children, walked in the stream as ChildrenFill walks
-// them from the child at `from` on, end; and whether an item or
-// the end of the file is there. From `stated` on it stops at an element of
-// a tag no record holds, which lies between the items, and at the next
-// item whose own tag was damaged (its first child is an item's RECORDINFO,
-// which no part of a record starts with): a record does not swallow it.
-struct ChildrenWalk {
-    std::int64_t end = 0;
-    // Whether it stopped at a header of zeros: a zeroed block.
-    bool atItem = false, atFileEnd = false, atZeros = false;
-};
-
-ChildrenWalk WalkChildren(TStream* stream, std::int64_t from, std::int64_t stated, std::int64_t size,
-                         const std::function<void()>& progress)
+// Whether the children of an element, walked in the stream by their own
+// lengths from the child at `from` on (through a FRAMESLIST's frames),
+// end at `stated`, up to at most padding.
+bool ChildrenEndAt(TStream* stream, std::int64_t from, std::int64_t stated, const std::function<void()>& progress)
 {
-    ChildrenWalk walk;
-    std::int64_t at = from;
     byte header[TagHeaderSize];
-    for (;;) {
+    for (std::int64_t at = from; at < stated;) {
         // A walk over a long sequence's frames reads a piece of the file at
         // each: events go on between them.
         if (progress && at > from) progress();
-        walk.end = at;
-        if (at == size) {
-            walk.atFileEnd = true;
-            return walk;
-        }
-        if (size - at < TagHeaderSize || !ReadStreamAt(stream, at, header, TagHeaderSize)) return walk;
+        if (stated - at < TagHeaderSize)
+            return ReadStreamAt(stream, at, header, std::uint32_t(stated - at)) &&
+                   std::all_of(header, header + (stated - at), [](byte b) { return b == 0; });
+        if (!ReadStreamAt(stream, at, header, TagHeaderSize)) return false;
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
-        if (id == Tag::RECORD) {
-            walk.atItem = ItemAt(stream, at, size);
-            return walk;
-        }
-        if (at >= stated) {
-            if (!TagIsKnown(id)) return walk;
-            byte first[4];
-            if (size - at >= kItemProbe && stream->Peek(first, 4) == 4 && TagLoadU32(first) == Tag::RECORDINFO)
-                return walk;
-        }
+        if (id == Tag::RECORD) return false;
         if (id == Tag::FRAMESLIST) {
             at += TagHeaderSize;
             continue;
         }
-        if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > size - at) {
-            walk.atZeros = id == 0 && length == 0;
-            return walk;
-        }
+        if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > stated - at) return false;
         at += length;
     }
-}
-
-// The end of the element at `at` when its children, walked by their own
-// lengths (through a FRAMESLIST's frames), end where its length says, up to
-// at most padding; 0 otherwise.
-std::int64_t SoundEnd(TStream* stream, std::int64_t at, std::int64_t size)
-{
-    byte header[TagHeaderSize];
-    if (size - at < TagHeaderSize || !ReadStreamAt(stream, at, header, TagHeaderSize)) return 0;
-    const std::int64_t stated = at + TagGetLength(header);
-    if (TagGetLength(header) < std::uint32_t(kItemProbe) || stated > size) return 0;
-    std::int64_t child = at + TagHeaderSize;
-    while (stated - child >= TagHeaderSize) {
-        if (!ReadStreamAt(stream, child, header, TagHeaderSize) || TagGetId(header) == Tag::RECORD) return 0;
-        if (TagGetId(header) == Tag::FRAMESLIST) {
-            child += TagHeaderSize;
-            continue;
-        }
-        const std::uint32_t length = TagGetLength(header);
-        if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > stated - child) return 0;
-        child += length;
-    }
-    byte padding[TagHeaderSize] = {};
-    return child == stated || (ReadStreamAt(stream, child, padding, std::uint32_t(stated - child)) &&
-                               std::all_of(padding, padding + (stated - child), [](byte b) { return b == 0; }))
-               ? stated
-               : 0;
+    return true;
 }
 
 // Whether the element at `at` goes on with the children of an item that
@@ -374,86 +308,6 @@ bool GoesOnWithChildren(TStream* stream, std::int64_t at, std::int64_t size)
     const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
     return id != Tag::RECORD && TagIsKnown(id) && length >= std::uint32_t(TagHeaderSize) &&
            std::int64_t(length) <= size - at;
-}
-
-// How the item at `start`, whose header says `length`, ends, found by what
-// lies in the file whatever one damaged length says. An item met among its
-// children that is whole by its own length, after which the item's own
-// children go on, was put inside it: it is left out of the item's bytes
-// (`inside`, to be read as the item it is) and the item goes on after it.
-// Then: where its children end
-// when an item follows there inside the stated length (the items it
-// swallowed are put back: `swallowed` is set to the stated end); else the
-// stated end when an item or the file's end is there; else where its
-// children end at an item or the file's end (its length mended; `cut` when
-// nothing but its header was left before the end, `cutTold` when its stated
-// end lies past the file's); else the stated end when its
-// children stop there, or at zeros before it when zeros lie there too
-// (what follows is damage between the items); else at the next item or the
-// file's end (`cut` when the stated length, or children past it, run past
-// that).
-struct ItemBounds {
-    std::int64_t end = 0, swallowed = 0;
-    bool cut = false, cutTold = false;
-    std::vector<std::pair<std::int64_t, std::int64_t>> inside;
-};
-
-// `walked`, when given, is the walk over the item's children from its
-// header on, which the caller made already.
-ItemBounds ItemEnd(TStream* stream, std::int64_t start, std::uint32_t length, const std::function<void()>& progress,
-                   const ChildrenWalk* walked = nullptr)
-{
-    ItemBounds bounds;
-    const std::int64_t size = stream->Size();
-    std::int64_t stated = start + length;
-    ChildrenWalk walk = walked ? *walked : WalkChildren(stream, start + TagHeaderSize, stated, size, progress);
-    while (walk.atItem && walk.end < stated) {
-        const std::int64_t inner = walk.end, innerEnd = SoundEnd(stream, inner, size);
-        if (!innerEnd || !GoesOnWithChildren(stream, innerEnd, size)) break;
-        bounds.inside.push_back({inner, innerEnd});
-        // The stated length did not count the item put inside.
-        stated += innerEnd - inner;
-        walk = WalkChildren(stream, innerEnd, stated, size, progress);
-    }
-    const std::int64_t bytesInside = stated - start - length;
-    if (walk.atItem && walk.end < stated) {
-        ReportMendedPart();
-        bounds.swallowed = stated;
-        bounds.end = walk.end;
-        return bounds;
-    }
-    const bool fits = length >= std::uint32_t(TagHeaderSize) && stated <= size;
-    if (fits && (stated == size || ItemAt(stream, stated, size))) {
-        bounds.end = stated;
-        return bounds;
-    }
-    if (walk.atItem || walk.atFileEnd) {
-        ReportMendedPart();
-        // A header alone before the end of the file is an item cut; one
-        // whose children reach the end of the file short of its stated end
-        // is told as cut too, though what it holds is kept.
-        bounds.cut = walk.atFileEnd && stated > size && walk.end == start + TagHeaderSize + bytesInside;
-        bounds.cutTold = walk.atFileEnd && stated > size;
-        bounds.end = walk.end;
-        return bounds;
-    }
-    // Children that stop at zeros short of a stated end where zeros lie
-    // too: a zeroed block runs from inside the item over its end (and the
-    // next item's head). The item keeps only its own bytes; what follows
-    // is read as what it holds.
-    byte zeros[TagHeaderSize];
-    if (fits && (walk.end == stated ||
-                 (walk.atZeros && walk.end < stated && size - stated >= TagHeaderSize &&
-                  ReadStreamAt(stream, stated, zeros, TagHeaderSize) &&
-                  std::all_of(zeros, zeros + TagHeaderSize, [](byte b) { return b == 0; })))) {
-        bounds.end = stated;
-        return bounds;
-    }
-    const std::int64_t from = bounds.inside.empty() ? start + TagHeaderSize : bounds.inside.back().second;
-    const std::int64_t next = SeekItem(stream, from, progress) ? stream->Position() : size;
-    bounds.cut = bounds.cutTold = next == size && (stated > size || walk.end > stated);
-    bounds.end = next;
-    return bounds;
 }
 
 // Where a thermogram's frames lie in a RECORD element: `head`, where the
@@ -698,16 +552,15 @@ bool ReadInPieces(TStream* stream, std::int64_t at, byte* dest, std::uint32_t co
     return true;
 }
 
-// The bytes after a header that is no item's up to the next item (or the
-// file's end), as the element of an item whose header damage wiped out: a
-// thermogram when whole frames lie there, read as ReadItem reads one.
-// Null, with the stream anywhere, for none.
+// The bytes after a header that is no item's up to the stream's end, as the
+// element of an item whose header damage wiped out: a thermogram when whole
+// frames lie there, read as ReadItem reads one. Null, with the stream
+// anywhere, for none.
 std::unique_ptr<VRecord> HeadlessThermogram(TStream* stream, std::int64_t start, std::int64_t size,
                                             const std::function<void()>& progress, int& recovered)
 {
-    const std::int64_t next = SeekItem(stream, start + 1, progress) ? stream->Position() : size;
     // The damaged header's 8 bytes are replaced by an item's.
-    const std::int64_t bytes = next - start - TagHeaderSize;
+    const std::int64_t bytes = size - start - TagHeaderSize;
     // Too short for a frame, or too long for one element.
     if (bytes < 2 * TagHeaderSize || bytes > std::int64_t(UINT32_MAX) - TagHeaderSize) return nullptr;
     TPagedBuffer element;
@@ -728,7 +581,7 @@ std::unique_ptr<VRecord> HeadlessThermogram(TStream* stream, std::int64_t start,
     }
     // Its header was mended.
     ReportMendedPart();
-    stream->Seek(next, soFromBeginning);
+    stream->Seek(size, soFromBeginning);
     return record;
 }
 
@@ -795,21 +648,18 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     }
     // Whole first, with the start of what follows it: a record whose
     // children fill it and that an item or the end of the file follows is
-    // sound. A stated length beyond what a read ahead holds is read only
-    // when its children, walked by their headers, end there at an item or
-    // at the end of the file: a length that claims what other items hold
-    // costs the walk over its own children, never a read of the claim.
+    // sound. In a read for sound items only, a stated length beyond what a
+    // read ahead holds is read only when its children, walked by their
+    // headers, end there at an item or at the end of the file: a length
+    // that claims what other items hold costs the walk over its own
+    // children, never a read of the claim.
     constexpr std::uint32_t kReadUnchecked = 64 << 10;
-    // The walk serves the search for the item's end too: no child's
-    // length is read twice.
-    std::optional<ChildrenWalk> walked;
-    const auto endsWhereStated = [&] {
-        walked = WalkChildren(stream, start + TagHeaderSize, stated, size, progress);
-        return walked->end == stated && (walked->atFileEnd || walked->atItem);
-    };
     TPagedBuffer element;
     bool sound = false;
-    if (length >= std::uint32_t(TagHeaderSize) && stated <= size && (length <= kReadUnchecked || endsWhereStated())) {
+    if (length >= std::uint32_t(TagHeaderSize) && stated <= size &&
+        (!soundOnly || length <= kReadUnchecked ||
+         (ChildrenEndAt(stream, start + TagHeaderSize, stated, progress) &&
+          (stated == size || ItemAt(stream, stated, size))))) {
         if (!element.Allocate(length)) return load;
         std::copy(header, header + TagHeaderSize, element.Data());
         if (!ReadInPieces(stream, start + TagHeaderSize, element.Data() + TagHeaderSize, length - TagHeaderSize,
@@ -817,46 +667,25 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
             return load;
         sound = ChildrenFill(element.Data(), length) && ItemOrEndFollows(stream, size);
     }
-    std::int64_t end = stated;
-    bool cut = false;
     if (!sound && soundOnly) {
         load.Damaged = true;
         return load;
     }
+    // Damage: the caller gave the item its own bytes, found by what lies in
+    // the file (ItemExtents.h); they end where its length says or at the
+    // stream's end, whichever comes first.
+    const std::int64_t end = std::min(stated, size);
+    const bool cut = stated > size;
     if (!sound) {
-        // Damage: the item's bytes are found by what lies in the file.
-        ItemBounds bounds = ItemEnd(stream, start, length, progress, walked ? &*walked : nullptr);
-        std::int64_t inside = 0;
-        for (const auto& [from, to] : bounds.inside) inside += to - from;
-        // No element is longer than its 32-bit length can say; one that
-        // would be without the items put inside it keeps them.
-        if (bounds.end - start - inside > std::int64_t(UINT32_MAX)) {
-            bounds.inside.clear();
-            inside = 0;
+        load.Cut = cut;
+        const std::int64_t bytes = end - start;
+        if (bytes < std::int64_t(TagHeaderSize)) {
+            load.BelowHeader = length < std::uint32_t(TagHeaderSize);
+            return load;
         }
-        end = std::min<std::int64_t>(bounds.end, start + UINT32_MAX);
-        cut = bounds.cut;
-        load.Cut = bounds.cutTold;
-        load.Swallowed = bounds.swallowed;
-        load.Inside = std::move(bounds.inside);
-        const std::int64_t bytes = end - start - inside;
-        if (bytes < std::int64_t(TagHeaderSize)) return load;
-        // The bytes read already serve when the item ends inside them and
-        // holds no other.
-        if (!load.Inside.empty() || element.Size() < std::size_t(bytes)) {
-            bool read = element.Allocate(std::size_t(bytes));
-            byte* dest = element.Data();
-            std::int64_t from = start;
-            for (const auto& [innerStart, innerEnd] : load.Inside) {
-                read = read && ReadInPieces(stream, from, dest, std::uint32_t(innerStart - from), progress);
-                dest += innerStart - from;
-                from = innerEnd;
-            }
-            if (!read || !ReadInPieces(stream, from, dest, std::uint32_t(end - from), progress)) {
-                load.BelowHeader = length < std::uint32_t(TagHeaderSize);
-                load.Inside.clear();
-                return load;
-            }
+        if (element.Size() < std::size_t(bytes)) {
+            if (!element.Allocate(std::size_t(bytes))) return load;
+            if (!ReadInPieces(stream, start, element.Data(), std::uint32_t(bytes), progress)) return load;
         }
         TagStoreU32(element.Data() + 4, std::uint32_t(bytes));
         MendInfoLength(element.Data(), std::uint32_t(bytes));
@@ -869,50 +698,6 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
 }
 
 }  // namespace
-
-namespace {
-
-// The bytes of a stream up to `end`, as a stream of their own: an item put
-// inside another is read up to its own end, as the last of a file.
-class TStreamUpTo : public TStream {
-public:
-    TStreamUpTo(TStream* stream, std::int64_t end) : stream_(stream), end_(end) {}
-    int Read(void* buffer, int count) override
-    {
-        return stream_->Read(buffer, int(std::clamp<std::int64_t>(end_ - stream_->Position(), 0, count)));
-    }
-    int Write(const void*, int) override { return 0; }
-    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override
-    {
-        if (origin == soFromEnd) return stream_->Seek(std::min(end_ + offset, end_), soFromBeginning);
-        if (origin == soFromCurrent && offset == 0) return stream_->Position();
-        const std::int64_t to = origin == soFromBeginning ? offset : stream_->Position() + offset;
-        return stream_->Seek(std::min(to, end_), soFromBeginning);
-    }
-    std::int64_t Position() override { return stream_->Position(); }
-    std::int64_t Size() override { return end_; }
-    int Peek(void* buffer, int count) override
-    {
-        return stream_->Peek(buffer, int(std::clamp<std::int64_t>(end_ - stream_->Position(), 0, count)));
-    }
-
-private:
-    TStream* stream_;
-    std::int64_t end_;
-};
-
-}  // namespace
-
-VRecordLoad LoadRecordWithin(TStream* stream, std::int64_t end, const std::function<void()>& progress)
-{
-    TStreamUpTo upTo(stream, end);
-    return LoadRecordFromStream(&upTo, progress);
-}
-
-bool SeekItemInStream(TStream* stream, std::int64_t from, const std::function<void()>& progress)
-{
-    return SeekItem(stream, from, progress);
-}
 
 bool ItemHeadAt(TStream* stream, std::int64_t at)
 {

@@ -432,5 +432,5 @@ TEST_F(DamageLinesTest, AnUnknownElementAfterTheFramesIsToldOnTheItemsLine)
     EXPECT_EQ(Thermogram(*o.document, Sequence)->Frames.GetCount(), int(sound.items[Sequence].frames.size()));
     EXPECT_EQ(LoadAccount::ReadsDiffer(bytes), "");
     const LoadAccount::Reads streamed = LoadAccount::ReadItems(bytes, 0);
-    EXPECT_EQ(streamed.counts.Dropped, 1);
+    EXPECT_EQ(streamed.dropped, 1);
 }

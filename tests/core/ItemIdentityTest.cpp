@@ -7,13 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <random>
 
 #include "core/project/ProjectDocument.h"
-#include "core/project/RecordLoader.h"
-#include "core/tags/LoadReport.h"
-#include "platform/base/Stream.h"
 #include "core/tags/Tags.h"
 #include "core/text/LanguageList.h"
 #include "tests/support/EnglishLanguage.h"
@@ -238,17 +236,17 @@ TEST_F(ItemIdentityTest, ManyItemsWhoseLengthsAllRunPastTheEndAreAllKept)
 
 namespace {
 
-// A stream that counts the bytes read from it.
-class CountingStream : public TMemoryStream {
-public:
-    int Read(void* buffer, int count) override
-    {
-        const int n = TMemoryStream::Read(buffer, count);
-        read += n;
-        return n;
-    }
-    std::int64_t read = 0;
-};
+// The bytes this process has read from files so far.
+std::int64_t BytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    ADD_FAILURE() << "no count of bytes read";
+    return 0;
+}
 
 }  // namespace
 
@@ -259,30 +257,22 @@ TEST_F(ItemIdentityTest, LengthsClaimingOtherItemsBytesAreNotReadBeforeTheyAreCh
     // by its children before it is read, so the load reads a few times the
     // file.
     const std::string root = Root(), note = Text("note", 1);
-    std::string file = root;
+    std::string file = Signature() + root;
     for (int i = 0; i < 6000; ++i) file += note;
     ASSERT_GT(file.size(), std::size_t(2 << 20));
-    for (std::size_t at = root.size(); at < file.size(); at += note.size())
+    for (std::size_t at = 8 + root.size(); at < file.size(); at += note.size())
         if (file.size() - at > (1u << 20)) SetLength(file, at, 1u << 20);
-    for (const std::uint32_t streamFrom : {RecordStreamFrom, std::uint32_t(UINT32_MAX)}) {
-        SCOPED_TRACE(streamFrom == RecordStreamFrom ? "part by part" : "whole");
-        CountingStream stream;
-        stream.Write(file.data(), int(file.size()));
-        stream.Seek(0, soFromBeginning);
-        TLoadReport report(TLoadReport::File);
-        int records = 0;
-        while (stream.Position() < stream.Size()) {
-            const std::int64_t start = stream.Position();
-            VRecordLoad load = LoadRecordFromStream(&stream, {}, streamFrom);
-            if (load.Record) {
-                ++records;
-                continue;
-            }
-            if (!SeekItemInStream(&stream, start + 1, {})) break;
-        }
-        EXPECT_EQ(records, 6001);
-        EXPECT_EQ(report.Tally().Dropped, 0);
-        EXPECT_LE(stream.read, 4 * std::int64_t(file.size()));
+    dir.Write("claims.vpr", file);
+    for (const std::uint32_t partByPartFrom : {VProjectDocument().ReadPartByPartFrom, std::uint32_t(UINT32_MAX)}) {
+        SCOPED_TRACE(partByPartFrom == UINT32_MAX ? "whole" : "part by part");
+        VProjectDocument document;
+        document.ReadPartByPartFrom = partByPartFrom;
+        const std::int64_t before = BytesRead();
+        ASSERT_TRUE(document.Load(dir.File("claims.vpr")).Ok);
+        const std::int64_t read = BytesRead() - before;
+        EXPECT_EQ(document.Totals().ItemCount, 6001);
+        EXPECT_EQ(LossLines(ui.boxes.back().text), "");
+        EXPECT_LE(read, 4 * std::int64_t(file.size()));
     }
 }
 

@@ -92,7 +92,7 @@ TEST(ProjectFileReads, ManySmallItemsCostNoSystemCallOfTheirOwn)
     CountingFileStream stream(dir.File("p.vpr"), fmOpenRead);
     int records = 0;
     while (stream.Position() < stream.Size() && records <= kItems) {
-        const VRecordLoad load = LoadRecordFromStream(&stream, {});
+        const VRecordLoad load = LoadRecordFromStream(&stream, {}, VProjectDocument().ReadPartByPartFrom, true);
         ASSERT_TRUE(load.Record);
         ++records;
     }

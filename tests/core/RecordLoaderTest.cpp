@@ -1,10 +1,13 @@
-// Items read from a project file's stream: a thermogram read part by part
-// must give the record, the damage count and the stream position that
-// reading its whole element gives, for sound and damaged elements alike.
+// Items read from a project file: a thermogram read part by part must give
+// the record and the message that reading its whole element gives, for sound
+// and damaged elements alike; a sound item read alone leaves the stream
+// behind it.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
+#include "core/project/ProjectDocument.h"
 #include "core/project/RecordLoader.h"
 #include "core/records/FileLinkRecord.h"
 #include "core/records/QuirnRecord.h"
@@ -12,7 +15,11 @@
 #include "core/tags/LoadReport.h"
 #include "core/tags/TagStream.h"
 #include "core/tags/Tags.h"
+#include "core/text/LanguageList.h"
+#include "tests/support/EnglishLanguage.h"
+#include "tests/support/LoadAccount.h"
 #include "tests/support/ProjectBytes.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -24,6 +31,8 @@ Bytes Thermogram(int frames, int width, int height)
 {
     VQuirnRecord record;
     record.Info.Name.Set("Sequence");
+    // Under the project's root, as a writer puts it.
+    record.Info.Level = 1;
     for (int i = 0; i < frames; ++i) {
         VFrame frame;
         EXPECT_TRUE(frame.SetGeometry(width, height, TRect(0, 0, width, height)));
@@ -57,59 +66,81 @@ void Pad(Bytes& b, std::size_t at, int n, std::initializer_list<std::size_t> own
     for (std::size_t owner : owners) AddLength(b, owner, n);
 }
 
-struct Outcome {
-    bool record = false;
-    Bytes bytes;  // the record written back
-    int dropped = 0;
-    int mended = 0;
-    bool cut = false;
-    std::int64_t position = 0;
-    int frames = -1;
+// A file of the items' elements after the signature, read as the program
+// loads a file (the load gives them a project root), with items of
+// `partByPartFrom` bytes or more read part by part.
+struct FileOutcome {
+    // Every item's element as it would be saved, but the root's.
+    std::vector<Bytes> records;
+    // The frames of each thermogram, in order.
+    std::vector<std::vector<VSamplePlane>> frames;
+    int dropped = 0, mended = 0;
+    std::string message;
+    LoadAccount::Message told;
 };
 
-Bytes Written(const VRecord* record)
+FileOutcome LoadFile(const Bytes& items, std::uint32_t partByPartFrom)
 {
-    Bytes out(std::size_t(GetRecordTagSize(record)));
-    EXPECT_EQ(MakeRecordTag(record, out.data(), int(out.size())), int(out.size()));
-    return out;
-}
-
-Outcome Summary(std::unique_ptr<VRecord> record, const TLoadReport& report, bool cut, std::int64_t position)
-{
-    Outcome o;
-    o.record = record != nullptr;
-    if (record) o.bytes = Written(record.get());
-    if (auto* t = dynamic_cast<VQuirnRecord*>(record.get())) o.frames = t->Frames.GetCount();
-    o.dropped = report.Dropped();
-    o.mended = report.Mended();
-    o.cut = cut;
-    o.position = position;
+    // One folder for every load, so that every message names one file.
+    static const TempDir dir;
+    dir.Write("items.vpr", ProjectBytes::Signature() + std::string(items.begin(), items.end()));
+    LoadAccount::LoadMessages messages;
+    VProjectDocument document;
+    document.ReadPartByPartFrom = partByPartFrom;
+    const VProjectLoadResult result = document.Load(dir.File("items.vpr"));
+    FileOutcome o;
+    for (VProjectItem* i = document.First(); i; i = VProjectDocument::Next(i)) {
+        if (i == document.First()) continue;
+        o.records.push_back(ProjectBytes::ElementBytes(*i->Record()));
+        if (auto* t = dynamic_cast<VQuirnRecord*>(i->Record())) {
+            o.frames.emplace_back();
+            for (int f = 0; f < t->Frames.GetCount(); ++f) o.frames.back().push_back(t->Frames.GetFrame(f)->Samples);
+        }
+    }
+    o.dropped = result.Dropped;
+    o.mended = result.Mended;
+    o.message = messages.Text();
+    o.told = LoadAccount::ParseMessage(o.message);
     return o;
 }
 
-// Every element read whole into memory (streamFrom beyond any length), or
-// thermograms of a MiB or more part by part.
-Outcome Read(const Bytes& file, std::uint32_t streamFrom, int* calls = nullptr)
+// What the two reads of one file disagree on; empty for nothing.
+std::string Differences(const FileOutcome& whole, const FileOutcome& parts)
 {
-    TMemoryStream stream;
-    stream.Write(file.data(), int(file.size()));
-    stream.SetPosition(0);
-    TLoadReport report;
-    VRecordLoad load = LoadRecordFromStream(
-        &stream,
-        [&] {
-            if (calls) ++*calls;
-        },
-        streamFrom);
-    return Summary(std::move(load.Record), report, load.Cut, stream.Position());
+    std::string d;
+    if (parts.records != whole.records) d += "records; ";
+    if (parts.frames != whole.frames) d += "frames; ";
+    if (parts.dropped != whole.dropped || parts.mended != whole.mended) d += "counts; ";
+    if (parts.message != whole.message) d += "messages:\n" + whole.message + "\n/\n" + parts.message;
+    return d;
 }
 
-Outcome WholeRead(const Bytes& file) { return Read(file, UINT32_MAX); }
-Outcome StreamedRead(const Bytes& file, int* calls = nullptr) { return Read(file, RecordStreamFrom, calls); }
+// The length from which the load reads an item part by part.
+std::uint32_t PartByPartFrom() { return VProjectDocument().ReadPartByPartFrom; }
+
+// A sound element read alone from `stream`, as the load reads sound items;
+// `progress` as the load's.
+VRecordLoad ReadSound(TMemoryStream& stream, const Bytes& element, std::uint32_t streamFrom,
+                      const std::function<void()>& progress = {})
+{
+    stream.Write(element.data(), int(element.size()));
+    stream.SetPosition(0);
+    return LoadRecordFromStream(&stream, progress, streamFrom, true);
+}
+
+class RecordLoaderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        LanguageList.Clear();
+        LoadEnglishLanguage();
+    }
+    void TearDown() override { LanguageList.Clear(); }
+};
 
 }  // namespace
 
-TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
+TEST_F(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
 {
     // Large enough (2.4 MB) to be read part by part.
     const Bytes sound = Thermogram(4, 640, 480);
@@ -224,42 +255,40 @@ TEST(RecordLoaderTest, StreamedThermogramsMatchTheWholeElementReadThroughDamage)
         {"element of another tag", with([&](Bytes& b) { TagStoreU32(&b[0], Tag::FRAMESLIST); }), 4, true},
         {"an item without frames", after, -1},
     };
+    const std::uint32_t partByPartFrom = VProjectDocument().ReadPartByPartFrom;
+    ASSERT_GT(sound.size(), partByPartFrom);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes file = c.element;
         if (!c.endsFile) file.insert(file.end(), after.begin(), after.end());
-        const Outcome whole = WholeRead(file), streamed = StreamedRead(file);
-        EXPECT_EQ(streamed.record, whole.record);
-        EXPECT_EQ(streamed.bytes, whole.bytes);
-        EXPECT_EQ(streamed.dropped, whole.dropped);
-        EXPECT_EQ(streamed.mended, whole.mended);
-        EXPECT_EQ(streamed.cut, whole.cut);
-        if (whole.record) {
-            EXPECT_EQ(streamed.position, whole.position);
+        const FileOutcome whole = LoadFile(file, UINT32_MAX), streamed = LoadFile(file, partByPartFrom);
+        EXPECT_EQ(Differences(whole, streamed), "");
+        ASSERT_FALSE(streamed.records.empty());
+        EXPECT_EQ(streamed.frames.empty() ? -1 : int(streamed.frames.front().size()), c.frames);
+        // The item after it comes back as it was.
+        if (!c.endsFile) {
+            EXPECT_EQ(streamed.records.back(), after);
         }
-        // The item after it, or the end of the file, comes next.
-        if (whole.record && !whole.cut) {
-            EXPECT_EQ(whole.position, std::int64_t(file.size() - (c.endsFile ? 0 : after.size())));
-        }
-        EXPECT_EQ(streamed.frames, c.frames);
         if (c.reported) {
             EXPECT_GT(streamed.dropped + streamed.mended, 0);
         }
         if (std::string(c.name) == "sound") {
-            EXPECT_EQ(streamed.bytes, sound);
-            EXPECT_EQ(streamed.dropped, 0);
+            EXPECT_EQ(streamed.records.front(), sound);
+            EXPECT_EQ(streamed.message, "");
         }
     }
 }
 
-TEST(RecordLoaderTest, LongSequencesReportProgressWhileTheirFramesAreRead)
+TEST_F(RecordLoaderTest, LongSequencesReportProgressWhileTheirFramesAreRead)
 {
     // 14 frames of 640 x 480: about 8.6 MB in one item.
     const Bytes element = Thermogram(14, 640, 480);
     int calls = 0;
-    const Outcome streamed = StreamedRead(element, &calls);
-    EXPECT_EQ(streamed.bytes, element);
-    EXPECT_EQ(streamed.frames, 14);
+    TMemoryStream stream;
+    const VRecordLoad load = ReadSound(stream, element, PartByPartFrom(), [&calls] { ++calls; });
+    ASSERT_TRUE(load.Record);
+    EXPECT_EQ(ProjectBytes::ElementBytes(*load.Record), element);
+    EXPECT_EQ(stream.Position(), std::int64_t(element.size()));
     // After every frame: the caller decides by the time worked whether to
     // let events through.
     EXPECT_EQ(calls, 14);
@@ -268,16 +297,14 @@ TEST(RecordLoaderTest, LongSequencesReportProgressWhileTheirFramesAreRead)
 // The planes of a long sequence share one arena of large pages, read part
 // by part or whole, which lives as long as a frame uses it; copies, and the
 // frames of a short sequence, are on the heap.
-TEST(RecordLoaderTest, TheFramesOfALongSequenceShareOneArena)
+TEST_F(RecordLoaderTest, TheFramesOfALongSequenceShareOneArena)
 {
     // 28 frames of 640 x 480, one with a reference plane: 17 MB.
     const Bytes element = Thermogram(28, 640, 480);
-    for (const std::uint32_t streamFrom : {RecordStreamFrom, std::uint32_t(UINT32_MAX)}) {
-        SCOPED_TRACE(streamFrom == RecordStreamFrom ? "part by part" : "whole");
+    for (const std::uint32_t streamFrom : {PartByPartFrom(), std::uint32_t(UINT32_MAX)}) {
+        SCOPED_TRACE(streamFrom == UINT32_MAX ? "whole" : "part by part");
         TMemoryStream stream;
-        stream.Write(element.data(), int(element.size()));
-        stream.SetPosition(0);
-        VRecordLoad load = LoadRecordFromStream(&stream, {}, streamFrom);
+        VRecordLoad load = ReadSound(stream, element, streamFrom);
         auto* thermogram = dynamic_cast<VQuirnRecord*>(load.Record.get());
         ASSERT_NE(thermogram, nullptr);
         ASSERT_EQ(thermogram->Frames.GetCount(), 28);
@@ -300,10 +327,7 @@ TEST(RecordLoaderTest, TheFramesOfALongSequenceShareOneArena)
     }
     // 14 frames: 8.6 MB.
     TMemoryStream stream;
-    const Bytes shorter = Thermogram(14, 640, 480);
-    stream.Write(shorter.data(), int(shorter.size()));
-    stream.SetPosition(0);
-    VRecordLoad load = LoadRecordFromStream(&stream, {});
+    VRecordLoad load = ReadSound(stream, Thermogram(14, 640, 480), PartByPartFrom());
     auto* thermogram = dynamic_cast<VQuirnRecord*>(load.Record.get());
     ASSERT_NE(thermogram, nullptr);
     EXPECT_EQ(thermogram->Frames.GetFrame(0)->Samples.get_allocator().Arena(), nullptr);
@@ -314,7 +338,7 @@ TEST(RecordLoaderTest, TheFramesOfALongSequenceShareOneArena)
 // headers (here in its file name's field after the name, where files of
 // older writers keep what the memory held) is sound, read whole or part by
 // part, and nothing is told.
-TEST(RecordLoaderTest, ListAndFrameHeadersInsideAnotherKindOfItemAreNoFrames)
+TEST_F(RecordLoaderTest, ListAndFrameHeadersInsideAnotherKindOfItemAreNoFrames)
 {
     VFileLinkRecord link;
     link.Info.Name.Set("Inspection checklist");
@@ -330,10 +354,8 @@ TEST(RecordLoaderTest, ListAndFrameHeadersInsideAnotherKindOfItemAreNoFrames)
         if (!last) file.insert(file.end(), textElement.begin(), textElement.end());
         for (std::uint32_t streamFrom : {UINT32_MAX, 0u}) {
             TMemoryStream stream;
-            stream.Write(file.data(), int(file.size()));
-            stream.SetPosition(0);
             TLoadReport report;
-            VRecordLoad load = LoadRecordFromStream(&stream, {}, streamFrom);
+            VRecordLoad load = ReadSound(stream, file, streamFrom);
             const auto* read = dynamic_cast<const VFileLinkRecord*>(load.Record.get());
             ASSERT_TRUE(read) << "read part by part: " << (streamFrom == 0);
             EXPECT_EQ(read->FileName.Text(), "checklist.txt");
@@ -344,50 +366,12 @@ TEST(RecordLoaderTest, ListAndFrameHeadersInsideAnotherKindOfItemAreNoFrames)
     }
 }
 
-namespace {
-
-// A file's items read as the project load reads them: item after item, past
-// what gives no item to the next item's head.
-struct FileOutcome {
-    std::vector<Bytes> records;
-    std::vector<VSamplePlane> frames;  // of every thermogram, in order
-    TLoadReport::Counts counts;
-    int recovered = 0;
-    bool cut = false;
-};
-
-FileOutcome ReadFile(const Bytes& file, std::uint32_t streamFrom)
-{
-    TMemoryStream stream;
-    stream.Write(file.data(), int(file.size()));
-    stream.SetPosition(0);
-    FileOutcome o;
-    TLoadReport report;
-    while (stream.Position() < stream.Size()) {
-        const std::int64_t start = stream.Position();
-        VRecordLoad load = LoadRecordFromStream(&stream, {}, streamFrom);
-        o.cut = load.Cut;
-        o.recovered += load.RecoveredFrames;
-        if (!load.Record) {
-            if (!SeekItemInStream(&stream, start + 1, {})) break;
-            continue;
-        }
-        o.records.push_back(Written(load.Record.get()));
-        if (auto* t = dynamic_cast<VQuirnRecord*>(load.Record.get()))
-            for (int f = 0; f < t->Frames.GetCount(); ++f) o.frames.push_back(t->Frames.GetFrame(f)->Samples);
-    }
-    o.counts = report.Tally();
-    return o;
-}
-
-}  // namespace
-
 // Damage of every shape to a file of a text, a sequence and a text: read
 // whole and part by part (every item then counts as long), the records and
-// the report are the same; every frame whose own bytes are whole is kept,
+// the message are the same; every frame whose own bytes are whole is kept,
 // in order, none is made up, and the frames kept and counted lost are the
 // frames the file still holds a head or bytes of.
-TEST(RecordLoaderTest, EveryFrameWholeIsKeptAndEveryOtherCountedWhicheverWayTheItemIsRead)
+TEST_F(RecordLoaderTest, EveryFrameWholeIsKeptAndEveryOtherCountedWhicheverWayTheItemIsRead)
 {
     constexpr int kFrames = 8;
     const Bytes sequence = Thermogram(kFrames, 40, 30);
@@ -426,6 +410,9 @@ TEST(RecordLoaderTest, EveryFrameWholeIsKeptAndEveryOtherCountedWhicheverWayTheI
         Bytes file;
         std::size_t from, to;  // the damaged bytes; past the end for a cut
         bool cut = false;
+        // Cut between two elements, where an item's length that runs past
+        // the file's end reads as a cut too.
+        bool between = false;
     };
     std::vector<Case> cases;
     const auto length = [&](std::size_t at, std::uint32_t value) {
@@ -439,9 +426,10 @@ TEST(RecordLoaderTest, EveryFrameWholeIsKeptAndEveryOtherCountedWhicheverWayTheI
         for (std::size_t into = 0; into < 8; ++into)
             cases.push_back({"cut " + std::to_string(into) + " into " + TagName(TagLoadU32(&sound[at])) + " at " +
                                  std::to_string(at),
-                             Bytes(sound.begin(), sound.begin() + std::ptrdiff_t(at + into)), at + into, SIZE_MAX, true});
+                             Bytes(sound.begin(), sound.begin() + std::ptrdiff_t(at + into)), at + into, SIZE_MAX, true,
+                             into == 0});
         cases.push_back({"cut at the end of the element at " + std::to_string(at),
-                         Bytes(sound.begin(), sound.begin() + std::ptrdiff_t(end)), end, SIZE_MAX, true});
+                         Bytes(sound.begin(), sound.begin() + std::ptrdiff_t(end)), end, SIZE_MAX, true, true});
     }
     // Runs of frames whose lengths are damaged.
     for (int first : {0, 3})
@@ -492,14 +480,10 @@ TEST(RecordLoaderTest, EveryFrameWholeIsKeptAndEveryOtherCountedWhicheverWayTheI
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const FileOutcome whole = ReadFile(c.file, UINT32_MAX), streamed = ReadFile(c.file, 0);
-        EXPECT_EQ(streamed.records, whole.records);
-        EXPECT_EQ(streamed.frames, whole.frames);
-        EXPECT_EQ(streamed.recovered, whole.recovered);
-        EXPECT_EQ(streamed.cut, whole.cut);
-        EXPECT_TRUE(streamed.counts.Dropped == whole.counts.Dropped &&
-                    streamed.counts.FramesLost == whole.counts.FramesLost &&
-                    streamed.counts.Mended == whole.counts.Mended);
+        const FileOutcome read = LoadFile(c.file, UINT32_MAX);
+        EXPECT_EQ(Differences(read, LoadFile(c.file, 0)), "");
+        std::vector<VSamplePlane> frames;
+        for (const auto& thermogram : read.frames) frames.insert(frames.end(), thermogram.begin(), thermogram.end());
         // Frames matched in order by their samples; a frame whose samples
         // the damage changed (its parts whole) is kept as it is.
         int kept = 0, present = 0, touched = 0;
@@ -509,13 +493,13 @@ TEST(RecordLoaderTest, EveryFrameWholeIsKeptAndEveryOtherCountedWhicheverWayTheI
             if (from < c.file.size()) ++present;
             if (!intact) ++touched;
             if (intact && to <= c.file.size()) {
-                EXPECT_NE(std::find(whole.frames.begin(), whole.frames.end(), samples[std::size_t(i)]), whole.frames.end())
+                EXPECT_NE(std::find(frames.begin(), frames.end(), samples[std::size_t(i)]), frames.end())
                     << "whole frame " << i << " lost";
             }
         }
         std::size_t f = 0;
         int changed = 0;
-        for (const auto& frame : whole.frames) {
+        for (const auto& frame : frames) {
             ++kept;
             std::size_t g = f;
             while (g < samples.size() && samples[g] != frame) ++g;
@@ -526,15 +510,19 @@ TEST(RecordLoaderTest, EveryFrameWholeIsKeptAndEveryOtherCountedWhicheverWayTheI
         }
         EXPECT_LE(changed, touched) << "a frame made up";
         // Where the damage wiped the sequence's parts out with the heads of
-        // frames after them, the frames lost are not all counted.
+        // frames after them, nothing tells how many frames its bytes held.
         const bool headWiped = c.from <= Find(sound, Tag::FRAMESLIST, Tag::FRAME) && c.to > frameBytes[0].first && !c.cut;
         if (headWiped) {
-            EXPECT_LE(kept + whole.counts.FramesLost, present);
+            EXPECT_LE(kept + read.told.framesLost, present);
         } else {
-            EXPECT_EQ(kept + whole.counts.FramesLost, present) << "kept " << kept << ", said lost " << whole.counts.FramesLost;
+            EXPECT_EQ(kept + read.told.framesLost, present) << "kept " << kept << ", said lost " << read.told.framesLost
+                                                                << "\n" << read.message;
         }
+        // A cut inside an element is told as one; a cut between two tells
+        // what it took.
         if (c.cut && c.from > item && c.from < itemEnd) {
-            EXPECT_TRUE(whole.cut);
+            EXPECT_NE(read.message.find(LanguageText(c.between ? 9920429 : 9920749)), std::string::npos) << read.message;
+            EXPECT_EQ(read.message.find(LanguageText(9920739)), std::string::npos) << read.message;
         }
     }
     std::cout << cases.size() << " cases\n";
@@ -544,7 +532,7 @@ TEST(RecordLoaderTest, EveryFrameWholeIsKeptAndEveryOtherCountedWhicheverWayTheI
 // item keeps only the frames that lie in its own bytes. The first keeps
 // its whole frames; the second's whole frames are never the first's, and
 // come back as a thermogram of their own.
-TEST(RecordLoaderTest, ZeroedBlockOverTwoSequencesLeavesEachItsOwnFrames)
+TEST_F(RecordLoaderTest, ZeroedBlockOverTwoSequencesLeavesEachItsOwnFrames)
 {
     // Frames of other sizes, so that each frame tells its sequence.
     const Bytes first = Thermogram(4, 40, 30), second = Thermogram(4, 32, 24);
@@ -569,22 +557,13 @@ TEST(RecordLoaderTest, ZeroedBlockOverTwoSequencesLeavesEachItsOwnFrames)
         SCOPED_TRACE("zeroed from " + std::to_string(b.from) + " to " + std::to_string(b.to));
         Bytes file = sound;
         std::fill(file.begin() + std::ptrdiff_t(b.from), file.begin() + std::ptrdiff_t(b.to), 0);
-        for (std::uint32_t streamFrom : {UINT32_MAX, 0u}) {
-            TMemoryStream stream;
-            stream.Write(file.data(), int(file.size()));
-            stream.SetPosition(0);
-            TLoadReport report;
+        const FileOutcome read = LoadFile(file, UINT32_MAX);
+        EXPECT_EQ(Differences(read, LoadFile(file, 0)), "");
+        {
             std::vector<std::vector<std::size_t>> items;
-            while (stream.Position() < stream.Size()) {
-                const std::int64_t start = stream.Position();
-                VRecordLoad load = LoadRecordFromStream(&stream, {}, streamFrom);
-                if (auto* t = dynamic_cast<VQuirnRecord*>(load.Record.get())) {
-                    items.emplace_back();
-                    for (int f = 0; f < t->Frames.GetCount(); ++f)
-                        items.back().push_back(t->Frames.GetFrame(f)->Samples.size());
-                } else if (!SeekItemInStream(&stream, start + 1, {})) {
-                    break;
-                }
+            for (const auto& thermogram : read.frames) {
+                items.emplace_back();
+                for (const VSamplePlane& frame : thermogram) items.back().push_back(frame.size());
             }
             EXPECT_EQ(items.size(), 2u) << (items.empty() ? 0 : items[0].size()) << " frames in the first";
             if (items.size() != 2) continue;

@@ -3,8 +3,8 @@
 // file whose own bytes the damage left whole is in the loaded project (the
 // same bytes at the same place when the project is saved) or named in the
 // load's message by its item and part, and the message's counts of lost
-// frames and items are those missing. Also whether the two reads of an
-// item, whole and part by part, give the same record and report.
+// frames and items are those missing. Also whether the two reads of a
+// file, items whole and part by part, give the same project and message.
 #include <algorithm>
 #include <cstring>
 #include <cstdint>
@@ -16,13 +16,14 @@
 
 #include "core/project/DamagedParts.h"
 #include "core/project/ProjectDocument.h"
-#include "core/project/RecordLoader.h"
 #include "core/records/RecordFactory.h"
 #include "core/tags/LoadReport.h"
 #include "core/tags/TagStream.h"
 #include "core/tags/Tags.h"
 #include "core/text/LanguageList.h"
 #include "platform/base/Stream.h"
+#include "platform/base/UserInterface.h"
+#include "tests/support/TempDir.h"
 
 namespace LoadAccount {
 
@@ -254,61 +255,67 @@ inline std::string Check(const File& sound, const std::vector<std::pair<std::siz
     return faults;
 }
 
-// One read of every item of a project file's bytes through the item
-// reader, as the project load reads them: each item's record and what its
-// read told.
+// One load of a project file's bytes, as the program loads a file, with
+// items of `readPartByPartFrom` bytes or more read part by part: every
+// item's element as it would be saved, and the message the load showed.
 struct Reads {
     std::vector<std::vector<byte>> records;
-    std::vector<std::tuple<std::size_t, std::uint32_t, int, bool>> parts;
-    TLoadReport::Counts counts;
+    std::string message;
+    int dropped = 0, mended = 0;
 };
 
-inline Reads ReadItems(const std::string& bytes, std::uint32_t streamFrom)
+// Takes the message boxes of a load and gives the user interface back to
+// whoever had it.
+class LoadMessages : public UserInterface {
+public:
+    LoadMessages() : previous_(CurrentUserInterface()) { SetUserInterface(this); }
+    ~LoadMessages() override { SetUserInterface(&previous_); }
+    int MessageBox(const std::string& text, const std::string&, unsigned) override
+    {
+        text_ += text;
+        return IDOK;
+    }
+    void ProcessMessages() override {}
+    void Progress(int, int) override {}
+    const std::string& Text() const { return text_; }
+
+private:
+    UserInterface& previous_;
+    std::string text_;
+};
+
+inline Reads ReadFile(const std::string& file, std::uint32_t readPartByPartFrom)
 {
     Reads r;
-    TMemoryStream input;
-    if (bytes.size() > 8) input.Write(bytes.data() + 8, int(bytes.size() - 8));
-    input.Seek(0, soFromBeginning);
-    TLoadReport report(TLoadReport::File);
-    std::size_t named = 0;
-    while (input.Position() < input.Size()) {
-        const std::int64_t start = input.Position();
-        VRecordLoad load = LoadRecordFromStream(&input, {}, streamFrom);
-        for (; named < report.Parts().size(); ++named) {
-            const auto& p = report.Parts()[named];
-            r.parts.emplace_back(r.records.size(), DamagedPartGroup(p.Tag), p.Effect, p.Mended);
-        }
-        if (!load.Record) {
-            if (!SeekItemInStream(&input, start + 1, {})) break;
-            continue;
-        }
-        const auto keep = [&r](const VRecord* record) {
-            std::vector<byte> element(std::size_t(GetRecordTagSize(record)));
-            if (!element.empty()) MakeRecordTag(record, element.data(), int(element.size()));
-            r.records.push_back(std::move(element));
-        };
-        keep(load.Record.get());
-        const std::int64_t after = input.Position();
-        for (const auto& [from, to] : load.Inside) {
-            input.Seek(from, soFromBeginning);
-            if (VRecordLoad inside = LoadRecordWithin(&input, to, {}); inside.Record) keep(inside.Record.get());
-        }
-        input.Seek(after, soFromBeginning);
-        for (; named < report.Parts().size(); ++named) {
-            const auto& p = report.Parts()[named];
-            r.parts.emplace_back(r.records.size(), DamagedPartGroup(p.Tag), p.Effect, p.Mended);
-        }
+    LoadMessages messages;
+    VProjectDocument document;
+    document.ReadPartByPartFrom = readPartByPartFrom;
+    const VProjectLoadResult result = document.Load(file);
+    for (VProjectItem* i = document.First(); i; i = VProjectDocument::Next(i)) {
+        std::vector<byte> element(std::size_t(GetRecordTagSize(i->Record())));
+        if (!element.empty()) MakeRecordTag(i->Record(), element.data(), int(element.size()));
+        r.records.push_back(std::move(element));
     }
-    r.counts = report.Tally();
-    std::sort(r.parts.begin(), r.parts.end());
+    r.message = messages.Text();
+    r.dropped = result.Dropped;
+    r.mended = result.Mended;
     return r;
 }
 
-// The differences between the whole read and the part-by-part read of the
-// file's items; empty for none.
+inline Reads ReadItems(const std::string& bytes, std::uint32_t readPartByPartFrom)
+{
+    TempDir dir;
+    dir.Write("read.vpr", bytes);
+    return ReadFile(dir.File("read.vpr"), readPartByPartFrom);
+}
+
+// The differences between the load that reads every item whole and the
+// load that reads every thermogram part by part; empty for none.
 inline std::string ReadsDiffer(const std::string& bytes)
 {
-    const Reads whole = ReadItems(bytes, UINT32_MAX), parts = ReadItems(bytes, 0);
+    TempDir dir;
+    dir.Write("read.vpr", bytes);
+    const Reads whole = ReadFile(dir.File("read.vpr"), UINT32_MAX), parts = ReadFile(dir.File("read.vpr"), 0);
     std::string d;
     if (whole.records != parts.records) {
         d += "records differ (" + std::to_string(whole.records.size()) + "/" + std::to_string(parts.records.size());
@@ -323,14 +330,10 @@ inline std::string ReadsDiffer(const std::string& bytes)
         }
         d += "); ";
     }
-    const auto& a = whole.counts;
-    const auto& b = parts.counts;
-    if (std::tie(a.Dropped, a.FramesLost, a.Mended, a.FramesPutBack, a.ItemsPutBack) !=
-        std::tie(b.Dropped, b.FramesLost, b.Mended, b.FramesPutBack, b.ItemsPutBack))
-        d += "counts differ (dropped " + std::to_string(a.Dropped) + "/" + std::to_string(b.Dropped) + ", frames lost " +
-             std::to_string(a.FramesLost) + "/" + std::to_string(b.FramesLost) + ", mended " +
-             std::to_string(a.Mended) + "/" + std::to_string(b.Mended) + "); ";
-    if (whole.parts != parts.parts) d += "parts told differ; ";
+    if (whole.dropped != parts.dropped || whole.mended != parts.mended)
+        d += "counts differ (dropped " + std::to_string(whole.dropped) + "/" + std::to_string(parts.dropped) +
+             ", mended " + std::to_string(whole.mended) + "/" + std::to_string(parts.mended) + "); ";
+    if (whole.message != parts.message) d += "messages differ:\n" + whole.message + "\n/\n" + parts.message + "\n";
     return d;
 }
 
