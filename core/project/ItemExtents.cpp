@@ -168,13 +168,17 @@ VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const s
         for (std::size_t j = i + 1; j < items.size(); ++j) {
             if (nested[j]) continue;
             // An item whose believed extent the item's own parts or frames
-            // follow was put inside it.
-            const VItemExtent& next = items[j];
-            if (next.Believed && next.End < size) {
-                const VCensusEntry* after = census.At(next.End);
-                if (after ? after->Frame : ChildrenGoOnAt(stream, next.End)) continue;
+            // follow was put inside it, and so was each of a run of such
+            // items that lie end to end before those parts.
+            std::size_t last = j;
+            while (items[last].Believed && last + 1 < items.size() && items[last + 1].Believed &&
+                   items[last + 1].At == items[last].End)
+                ++last;
+            if (items[last].Believed && items[last].End < size) {
+                const VCensusEntry* after = census.At(items[last].End);
+                if (after ? after->Frame : ChildrenGoOnAt(stream, items[last].End)) continue;
             }
-            items[i].End = next.At;
+            items[i].End = items[j].At;
             break;
         }
     }

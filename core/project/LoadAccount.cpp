@@ -101,14 +101,19 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
         const VKeptExtent& kept = gaps[g];
         const int frames = kept.Thermogram ? kept.Frames : 0;
         const int written = std::max(int(extents.GapFrames[g].size()), frames + kept.FramesToldLost);
-        byte header[TagHeaderSize] = {};
+        byte header[2 * TagHeaderSize] = {};
         const VByteRange& gap = extents.Gaps[g];
         const std::int64_t left = gap.second - gap.first;
         const bool headed = left >= TagHeaderSize && ReadStreamAt(stream, gap.first, header, TagHeaderSize);
-        // An item's header, or the start of one that the file's end cut.
+        // An item's header, or a header that an item's info follows (its
+        // own tag hit where its kind or level was too), or the start of
+        // one that the file's end cut.
         byte itemTag[4];
         TagStoreU32(itemTag, Tag::RECORD);
-        const bool itemHeader = headed ? TagGetId(header) == Tag::RECORD
+        const bool infoNext = left >= 2 * TagHeaderSize &&
+                              ReadStreamAt(stream, gap.first + TagHeaderSize, header + TagHeaderSize, TagHeaderSize) &&
+                              TagGetId(header + TagHeaderSize) == Tag::RECORDINFO;
+        const bool itemHeader = headed ? TagGetId(header) == Tag::RECORD || infoNext
                                        : left > 0 && ReadStreamAt(stream, gap.first, header, std::uint32_t(left)) &&
                                              std::equal(header, header + std::min<std::int64_t>(left, 4), itemTag);
         if (kept.Kept) {
