@@ -376,7 +376,7 @@ protected:
             // Items read part by part are not copied: one copy would make
             // the table twice as slow.
             const auto small = [&](std::size_t i) {
-                return i > 0 && sound.items[i].end - sound.items[i].at < RecordStreamFrom;
+                return i > 0 && sound.items[i].end - sound.items[i].at < VProjectDocument().ReadPartByPartFrom;
             };
             for (std::size_t other = 0; other < sound.items.size(); ++other) {
                 if (other == item) continue;
@@ -513,7 +513,7 @@ TEST_F(DamagePairs, PairsInALongSequenceReadPartByPartKeepTheAccount)
     ASSERT_TRUE(SampleProject::WriteLongSequence(dir.File("long.vpr"), 2000, 16, 12));
     sound = LoadAccount::Parse(FileBytes(dir.File("long.vpr")) + Text("Site note", 1));
     ASSERT_EQ(sound.items.size(), 3u);
-    ASSERT_GT(sound.items[1].end - sound.items[1].at, std::size_t(RecordStreamFrom));
+    ASSERT_GT(sound.items[1].end - sound.items[1].at, std::size_t(VProjectDocument().ReadPartByPartFrom));
     const auto cases = PairsOfKinds({1}, {0, 1, 2}, false);
     RunTable("pairs in a long sequence", cases);
 }
