@@ -93,3 +93,15 @@ QRect TitleTextRect(const QMdiSubWindow& frame)
     const QRect label = frame.style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, &frame);
     return TextPlace(label, QFontMetrics(TitleFont(frame.font())), frame.windowTitle());
 }
+
+int TitleStartWidth(const QMdiSubWindow& frame, int characters)
+{
+    const QFontMetrics metrics(TitleFont(frame.font()));
+    const QString title = frame.windowTitle();
+    // A character outside the basic plane stays whole.
+    const int cut = characters > 0 && characters < title.size() && title.at(characters - 1).isHighSurrogate()
+                        ? characters + 1
+                        : characters;
+    const QString start = title.size() > cut ? title.left(cut) + QChar(0x2026) : title;
+    return TitleTextRect(frame).left() + metrics.horizontalAdvance(start);
+}

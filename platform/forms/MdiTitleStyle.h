@@ -16,3 +16,8 @@ void DrawTitleFromTheLeft(QMdiSubWindow* frame);
 // coordinates: from where the text starts to where it ends, cut to the
 // label's room.
 QRect TitleTextRect(const QMdiSubWindow& frame);
+
+// How far from the frame's left edge its title bar shows enough of the
+// title to read it: to the end of the whole title, or of its first
+// characters and an ellipsis where it is longer.
+int TitleStartWidth(const QMdiSubWindow& frame, int characters);
