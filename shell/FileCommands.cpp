@@ -23,6 +23,7 @@
 #include "platform/forms/FramePresses.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Hourglass.h"
+#include "platform/forms/MdiTitleStyle.h"
 #include "platform/forms/Printer.h"
 #include "platform/forms/Services.h"
 #include "shell/MainForm.h"
@@ -89,6 +90,7 @@ void TMainForm::OpenFile(const std::string& fileName, bool isNew)
         QMdiSubWindow* frame = ClientArea->addSubWindow(window);
         // The close box takes the first click, wherever the pointer was.
         AimPressesAtTheirPoint(frame);
+        DrawTitleFromTheLeft(frame);
         // The area's frames draw the style's generic icon unless given one.
         frame->setWindowIcon(QApplication::windowIcon());
         // Ctrl+F4 belongs to the main menu (the filter window), not to the

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/forms/MdiTitleStyle.h"
+
 namespace {
 
 // The least room in which project windows are worth placing.
@@ -203,12 +205,28 @@ void TileSubWindows(QMdiArea* area, const QRect& room)
 
 namespace {
 
+// The characters of a title that have to show for it to read; a longer
+// title shows them and an ellipsis.
+constexpr int kTitleCharacters = 12;
+
+// How much of a title bar's start keeps every window's title readable:
+// its icon and the start of its title, and no less than kTitleSight.
+int TitleSight(const std::vector<QMdiSubWindow*>& frames)
+{
+    int sight = kTitleSight;
+    // A little room after the text, so that the next window's edge does
+    // not touch its last letter.
+    for (const QMdiSubWindow* frame : frames)
+        sight = std::max(sight, TitleStartWidth(*frame, kTitleCharacters) + 4);
+    return sight;
+}
+
 // Where the cascade puts its windows: rows a title bar's height apart down
 // each column, columns far enough apart that the start of every title in
 // one shows left of the next; rounds start again at the top, offset, once
 // the room holds no more.
 struct CascadeLayout {
-    int rows = 1, columns = 1, width = 0, height = 0, shift = 0;
+    int rows = 1, columns = 1, width = 0, height = 0, shift = 0, sight = kTitleSight;
     // Whether every window has a place with its title in sight.
     bool all = true;
     // The step to the right down a column; a title bar's height where
@@ -218,16 +236,23 @@ struct CascadeLayout {
     QRect Place(const QRect& room, int step, int i) const
     {
         const int slot = i % (rows * columns), round = i / (rows * columns);
-        const int offset = std::min(round * std::max(1, step / 3), kTitleSight / 2);
+        const int offset = std::min(round * std::max(1, step / 3), sight / 2);
         const int right = across < 0 ? step : across;
         const QPoint at(room.left() + slot / rows * shift + slot % rows * right + offset,
                         room.top() + slot % rows * step + offset);
         return QRect(at,
                      QSize(std::min(width, room.right() + 1 - at.x()), std::min(height, room.bottom() + 1 - at.y())));
     }
+
+    std::vector<QRect> Places(const QRect& room, int step, int count) const
+    {
+        std::vector<QRect> places;
+        for (int i = 0; i < count; ++i) places.push_back(Place(room, step, i));
+        return places;
+    }
 };
 
-CascadeLayout LayCascade(const QRect& room, int count, int step)
+CascadeLayout LayCascade(const QRect& room, int count, int step, int sight)
 {
     // Half the room at least, so that a window reads; never less than the
     // least room worth placing windows in.
@@ -237,14 +262,20 @@ CascadeLayout LayCascade(const QRect& room, int count, int step)
               leastHeight = std::min(room.height(), kLeast.height());
     // One diagonal where it holds them all.
     const int diagonal = std::min(room.width() - halfWidth, room.height() - halfHeight) / step + 1;
-    if (count <= diagonal)
-        return {count, 1, std::max(room.width() - (count - 1) * step, halfWidth),
-                std::max(room.height() - (count - 1) * step, halfHeight), 0};
-    auto columnsOf = [count, step, &room](int rows) {
+    if (count <= diagonal) {
         CascadeLayout l;
+        l.rows = count;
+        l.width = std::max(room.width() - (count - 1) * step, halfWidth);
+        l.height = std::max(room.height() - (count - 1) * step, halfHeight);
+        l.sight = sight;
+        return l;
+    }
+    auto columnsOf = [count, step, sight, &room](int rows) {
+        CascadeLayout l;
+        l.sight = sight;
         l.columns = (count + rows - 1) / rows;
         l.rows = (count + l.columns - 1) / l.columns;
-        l.shift = (l.rows - 1) * step + kTitleSight;
+        l.shift = (l.rows - 1) * step + sight;
         l.width = room.width() - (l.columns - 1) * l.shift - (l.rows - 1) * step;
         l.height = room.height() - (l.rows - 1) * step;
         return l;
@@ -256,8 +287,9 @@ CascadeLayout LayCascade(const QRect& room, int count, int step)
     // holds, and the rest in rounds over them.
     CascadeLayout l;
     l.all = false;
+    l.sight = sight;
     l.rows = std::max(1, (room.height() - leastHeight) / step + 1);
-    l.shift = (l.rows - 1) * step + kTitleSight;
+    l.shift = (l.rows - 1) * step + sight;
     l.columns = std::max(1, (room.width() - (l.rows - 1) * step - leastWidth) / l.shift + 1);
     l.width = std::max(leastWidth, room.width() - (l.columns - 1) * l.shift - (l.rows - 1) * step);
     l.height = std::max(leastHeight, room.height() - (l.rows - 1) * step);
@@ -271,23 +303,147 @@ CascadeLayout LayCascade(const QRect& room, int count, int step)
 // each column as long as titles holds the columns, shorter where it does
 // not, down to none (the titles one under the other). None where titles is
 // too small even so.
-std::optional<CascadeLayout> TitlesInSight(const QRect& titles, const QRect& in, int count, int step)
+std::optional<CascadeLayout> TitlesInSight(const QRect& titles, const QRect& in, int count, int step, int sight)
 {
     const int leastWidth = std::min(in.width(), kLeast.width()),
               leastHeight = std::min(in.height(), kLeast.height());
     const int most = std::min(titles.height() / step, (in.height() - leastHeight) / step + 1);
     if (most < 1) return std::nullopt;
     CascadeLayout l;
+    l.sight = sight;
     l.columns = (count + most - 1) / most;
     l.rows = (count + l.columns - 1) / l.columns;
     l.height = in.height() - (l.rows - 1) * step;
     for (const int across : {step, step * 2 / 3, step / 3, 0}) {
         l.across = across;
-        l.shift = (l.rows - 1) * across + kTitleSight;
+        l.shift = (l.rows - 1) * across + sight;
         l.width = in.width() - (l.columns - 1) * l.shift - (l.rows - 1) * across;
         if (l.columns * l.shift <= titles.width() && l.width >= leastWidth) return l;
     }
     return std::nullopt;
+}
+
+// How many of the windows at places (bottom first) show the start of
+// their title: sight wide and a title bar high, inside all, clear of the
+// covers and of every window over it.
+int TitlesShown(const std::vector<QRect>& places, const QRect& all, const std::vector<QRect>& covers, int step,
+                int sight)
+{
+    int shown = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const QRect start(places[i].topLeft(), QSize(std::min(sight, places[i].width()), step));
+        bool clear = all.contains(start);
+        for (const QRect& c : covers) clear = clear && !c.intersects(start);
+        for (std::size_t j = i + 1; j < places.size(); ++j) clear = clear && !places[j].intersects(start);
+        shown += clear;
+    }
+    return shown;
+}
+
+// The free runs of a column sight wide at x down all: the spans of the
+// area's height that no cover reaches into.
+std::vector<std::pair<int, int>> FreeRuns(const QRect& all, const std::vector<QRect>& covers, int x, int sight)
+{
+    std::vector<std::pair<int, int>> blocked;
+    for (const QRect& c : covers)
+        if (c.left() < x + sight && c.right() >= x) blocked.emplace_back(c.top(), c.bottom() + 1);
+    std::sort(blocked.begin(), blocked.end());
+    std::vector<std::pair<int, int>> runs;
+    int top = all.top();
+    for (const auto& [from, to] : blocked) {
+        if (from > top) runs.emplace_back(top, std::min(from, all.bottom() + 1));
+        top = std::max(top, to);
+    }
+    if (top <= all.bottom()) runs.emplace_back(top, all.bottom() + 1);
+    return runs;
+}
+
+// The cascade laid in the parts of all that the covers leave: columns of
+// title bars, one under the other down each free run, the columns sight
+// apart from left to right, the windows reaching under the covers towards
+// the area's far corner. The windows stack column by column, each column
+// from the top, so that each window lies only over title bars left of it
+// or above it, whose starts it leaves in sight. The columns are chosen to
+// hold the most title bars of windows no smaller than the least size,
+// else of windows ever smaller down to a title bar's height; windows
+// beyond what the columns hold go in rounds over the first, offset.
+std::vector<QRect> ColumnsBesideCovers(const QRect& all, const std::vector<QRect>& covers, int count, int step,
+                                       int sight)
+{
+    const QSize size(std::min(all.width(), std::max(all.width() / 2, kLeast.width())),
+                     std::min(all.height(), std::max(all.height() / 2, kLeast.height())));
+    // Where a column may stand: the area's left edge and the right edge of
+    // every cover, and from each of them on, sight apart.
+    std::vector<int> starts;
+    std::vector<int> seeds{all.left()};
+    for (const QRect& c : covers) seeds.push_back(c.right() + 1);
+    for (int seed : seeds)
+        for (int x = seed; x >= all.left() && x + sight <= all.right() + 1; x += sight) starts.push_back(x);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    if (starts.empty()) return {};
+    std::vector<std::vector<QPoint>> bars;
+    for (int x : starts) {
+        bars.emplace_back();
+        for (const auto& [top, bottom] : FreeRuns(all, covers, x, sight))
+            for (int y = top; y + step <= bottom; y += step) bars.back().emplace_back(x, y);
+    }
+    // The columns that hold most title bars of windows of the least size,
+    // else of three quarters of it, and so on down to any size.
+    std::vector<QPoint> chosen;
+    for (const int quarters : {4, 3, 2, 1, 0}) {
+        const auto roomy = [&](const QPoint& at) {
+            return (all.right() + 1 - at.x()) * 4 >= kLeast.width() * quarters &&
+                   (all.bottom() + 1 - at.y()) * 4 >= kLeast.height() * quarters;
+        };
+        const std::size_t n = starts.size();
+        std::vector<int> held(n), most(n + 1, 0);
+        std::vector<std::size_t> next(n);
+        std::vector<bool> taken(n, false);
+        for (std::size_t i = 0; i < n; ++i) {
+            held[i] = int(std::count_if(bars[i].begin(), bars[i].end(), roomy));
+            next[i] = std::size_t(std::lower_bound(starts.begin(), starts.end(), starts[i] + sight) - starts.begin());
+        }
+        // Most title bars from each column on, the leftmost columns where
+        // others hold as many.
+        for (std::size_t i = n; i-- > 0;) {
+            taken[i] = held[i] > 0 && held[i] + most[next[i]] >= most[i + 1];
+            most[i] = taken[i] ? held[i] + most[next[i]] : most[i + 1];
+        }
+        chosen.clear();
+        for (std::size_t i = 0; i < n; i = taken[i] ? next[i] : i + 1)
+            if (taken[i])
+                for (const QPoint& at : bars[i])
+                    if (roomy(at)) chosen.push_back(at);
+        if (int(chosen.size()) >= count) break;
+    }
+    if (chosen.empty()) return {};
+    const auto placed = [&all, &size](const QPoint& at) {
+        return QRect(at, QSize(std::max(1, std::min(size.width(), all.right() + 1 - at.x())),
+                               std::max(1, std::min(size.height(), all.bottom() + 1 - at.y()))));
+    };
+    // More title bars than windows: the places of the largest windows,
+    // still in the order of the columns.
+    if (int(chosen.size()) > count) {
+        std::vector<std::size_t> order(chosen.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const QSize sa = placed(chosen[a]).size(), sb = placed(chosen[b]).size();
+            return 1LL * sa.width() * sa.height() > 1LL * sb.width() * sb.height();
+        });
+        order.resize(std::size_t(count));
+        std::sort(order.begin(), order.end());
+        std::vector<QPoint> kept;
+        for (std::size_t i : order) kept.push_back(chosen[i]);
+        chosen = kept;
+    }
+    std::vector<QRect> places;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t bar = std::size_t(i) % chosen.size();
+        const int round = i / int(chosen.size());
+        places.push_back(placed(chosen[bar] + QPoint(1, 1) * std::min(round * std::max(1, step / 3), sight / 2)));
+    }
+    return places;
 }
 
 }  // namespace
@@ -304,32 +460,35 @@ void CascadeSubWindows(QMdiArea* area, const QRect& room, const std::vector<QRec
     const int count = int(shown.size());
     // Each window moves by its title bar's height, so every title shows
     // above the next window.
-    const int step = TitleStep(shown);
-    // The room beside the tool windows; else, where that keeps no title
-    // in sight or the room is not clear of the windows over the area, the
-    // title bars in the largest part of the area those leave, the windows
-    // reaching under them; else the area's whole visible part where that
-    // keeps every title in sight.
-    QRect in = room;
-    CascadeLayout layout = LayCascade(room, count, step);
+    const int step = TitleStep(shown), sight = TitleSight(shown);
     const QRect all = area->viewport()->rect();
-    const bool roomClear =
-        std::none_of(covers.begin(), covers.end(), [&room](const QRect& c) { return c.intersects(room); });
-    if (!layout.all || !roomClear) {
-        const QRect titles = LargestClear(all, covers, QSize(kTitleSight, step));
+    // The cascades to choose from, best first: in the room beside the tool
+    // windows; the title bars in the largest part of the area that the
+    // windows over it leave, the windows reaching under those; the area's
+    // whole visible part; columns of title bars in every part of the area
+    // those windows leave. The first that keeps every title in sight is
+    // taken, else the one that keeps most.
+    std::vector<std::vector<QRect>> choices{LayCascade(room, count, step, sight).Places(room, step, count)};
+    if (const QRect titles = LargestClear(all, covers, QSize(sight, step)); !titles.isEmpty()) {
         const QRect reach(titles.topLeft(), all.bottomRight());
-        if (const auto inSight = titles.isEmpty() ? std::nullopt : TitlesInSight(titles, reach, count, step)) {
-            layout = *inSight;
-            in = reach;
-        } else if (const CascadeLayout whole = LayCascade(all, count, step); whole.all && all != room) {
-            layout = whole;
-            in = all;
-        }
+        if (const auto inSight = TitlesInSight(titles, reach, count, step, sight))
+            choices.push_back(inSight->Places(reach, step, count));
     }
+    if (all != room) choices.push_back(LayCascade(all, count, step, sight).Places(all, step, count));
+    if (std::vector<QRect> columns = ColumnsBesideCovers(all, covers, count, step, sight); !columns.empty())
+        choices.push_back(std::move(columns));
+    const std::vector<QRect>* best = nullptr;
+    int bestShown = -1;
+    for (const std::vector<QRect>& places : choices)
+        if (const int titles = TitlesShown(places, all, covers, step, sight); titles > bestShown) {
+            best = &places;
+            bestShown = titles;
+            if (titles == count) break;
+        }
     for (int i = 0; i < count; ++i) {
         QMdiSubWindow* frame = shown[std::size_t(i)];
         if (frame->isMaximized()) frame->showNormal();
-        frame->setGeometry(layout.Place(in, step, i));
+        frame->setGeometry((*best)[std::size_t(i)]);
         frame->raise();
     }
 }

@@ -35,15 +35,19 @@ QRect NewProjectPlace(const QMdiArea* area, const QRect& room, const std::vector
 void TileSubWindows(QMdiArea* area, const QRect& room);
 
 // The area's shown, not minimised windows one over the other, each moved by
-// a title bar's height from the one below, the active one on top: every
-// title shows, and every window keeps at least half the room's size. More
-// windows than one diagonal holds go into columns, each right of the
-// starts of the titles before it, the windows shorter where they must (not
-// below 400 x 300). Where the room holds fewer, or is no room clear of the
-// covers (the windows over the area, in its coordinates), the title bars
-// go where the covers leave them in sight, with smaller steps to the right
-// down each column where that needs them, the windows reaching under the
-// covers; where not even that holds them, the area's whole visible part
-// when that holds them all, else the rest start again at the top of the
-// room, offset.
+// a title bar's height from the one below, the active one on top: the start
+// of every title shows (its icon and its first twelve characters, the whole
+// title where shorter; no less than 160 pixels), and every window keeps at
+// least half the room's size. More windows than one diagonal holds go into
+// columns, each right of the starts of the titles before it, the windows
+// shorter where they must (not below 400 x 300). Where the room holds
+// fewer, or is no room clear of the covers (the windows over the area, in
+// its coordinates), the title bars go where the covers leave them in sight,
+// with smaller steps to the right down each column where that needs them,
+// the windows reaching under the covers; else in the area's whole visible
+// part when that keeps them in sight; else in columns of title bars one
+// under the other down every part of the area the covers leave, the
+// windows smaller where those parts lie low. Where nothing keeps every
+// title in sight, the cascade that keeps most, the rest again over the
+// first, offset.
 void CascadeSubWindows(QMdiArea* area, const QRect& room, const std::vector<QRect>& covers);

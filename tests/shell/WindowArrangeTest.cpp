@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "camera/QM2ConnectForm.h"
+#include "platform/forms/MdiTitleStyle.h"
 #include "shell/MainForm.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/EventLoop.h"
@@ -187,24 +188,30 @@ TEST_F(ShellTest, CascadeKeepsEveryWindowLargeWithItsTitleInSight)
 }
 
 // Window > Cascade with more windows than one diagonal of the room holds:
-// the start of every title bar (its icon and first words) stays clear of
-// the windows stacked over it, each window lies in the room at no less
-// than 400 x 300 on a place of its own, and the active one is on top.
+// the start of every title bar (its icon and first words, and for names
+// of wide letters their first twelve and the ellipsis) stays clear of the
+// windows stacked over it, each window lies in the room at no less than
+// 400 x 300 on a place of its own, and the active one is on top.
 TEST_F(ShellTest, CascadeOfManyWindowsKeepsEveryTitleInSight)
 {
     Start(12);
     const struct {
         QSize main;
         int windows;
-    } cases[] = {{{1000, 560}, 7}, {{1000, 560}, 11}, {{1000, 560}, 12}, {{1280, 760}, 12}, {{760, 520}, 8}};
+        // New projects named in wide letters, each its own title.
+        bool wide = false;
+    } cases[] = {{{1000, 560}, 7},  {{1000, 560}, 11}, {{1000, 560}, 12},
+                 {{1280, 760}, 12}, {{760, 520}, 8},   {{1000, 560}, 11, true}};
     int opened = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.main.width()) + "x" + std::to_string(c.main.height()) + ", " +
                      std::to_string(c.windows) + " windows");
         MainForm->resize(c.main);
         QApplication::processEvents();
-        for (int i = 0; i < c.windows; ++i)
-            MainForm->OpenFile(ProjectFile("c" + std::to_string(++opened) + ".vpr"), true);
+        for (int i = 0; i < c.windows; ++i) {
+            const std::string name = std::to_string(++opened);
+            MainForm->OpenFile(c.wide ? "WWWWWWWWWWWWWW" + name : ProjectFile("c" + name + ".vpr"), true);
+        }
         QApplication::processEvents();
         MainForm->MenuItem("WindowCascadeItem")->trigger();
         Pump(100);
@@ -219,7 +226,8 @@ TEST_F(ShellTest, CascadeOfManyWindowsKeepsEveryTitleInSight)
             EXPECT_TRUE(room.contains(frame));
             EXPECT_GE(frame.width(), std::min(400, room.width()));
             EXPECT_GE(frame.height(), std::min(300, room.height()));
-            const QRect title(frame.left(), frame.top(), std::min(frame.width(), 160), stack[i]->widget()->y());
+            const int start = std::max(160, TitleStartWidth(*stack[i], 12));
+            const QRect title(frame.left(), frame.top(), std::min(frame.width(), start), stack[i]->widget()->y());
             for (int j = i + 1; j < stack.size(); ++j) {
                 EXPECT_FALSE(title.intersects(stack[j]->geometry()))
                     << "under " << stack[j]->windowTitle().toStdString();
