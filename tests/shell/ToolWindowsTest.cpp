@@ -463,12 +463,17 @@ TEST_F(ToolWindowLanguageTest, ToolWindowsKeepOffTheMainWindowsBarsOnEveryRoad)
     ASSERT_TRUE(ShowParamsForm->Visible());
     ExpectOffTheBars("Image View shown again after a place on a larger screen");
 
-    // The user's own move over the menus at the left, clear of the others,
-    // then another window shown and hidden: it stays where the user put it.
+    // Voice Memo shown from the View menu and moved by the user over the menus at
+    // the left, clear of the others, then another window shown and hidden:
+    // it stays where the user put it, over the bars.
     for (int entry = 1; entry <= 6; ++entry) WindowRegistry.LayoutWindow(entry)->Hide();
+    MainForm->ViewVoiceMemoItem->trigger();
+    Pump(50);
+    ASSERT_TRUE(VoiceMemoForm->Visible());
     VoiceMemoForm->move(0, 10);
     Pump(50);
     const TRect moved = VoiceMemoForm->BoundsRect();
+    EXPECT_LT(moved.top, MainBarsBottom(MainForm)) << "Voice Memo taken off the bars the user moved it over";
     for (int i = 0; i < 2; ++i) {
         MainForm->ViewPaletteParamsItem->trigger();
         Pump(50);
