@@ -575,6 +575,22 @@ TEST_F(ToolWindowLanguageTest, AToolWindowTheUserMovedStaysWhereHePutIt)
     Pump(100);
     expectStays("hidden and shown again");
 
+    // A dock at the screen's left edge leaves its place partly off the work
+    // area, and the window manager pulls it inside, still over the bars: the
+    // place is the program's again, and it is taken off the bars, also as
+    // Image View shows.
+    for (int entry = 1; entry <= 6; ++entry) WindowRegistry.LayoutWindow(entry)->Hide();
+    Pump(50);
+    const TRect before = VoiceMemoForm->BoundsRect();
+    const int dock = before.left + 40;
+    services.Areas = {TRect(dock, 0, 1024, 768)};
+    VoiceMemoForm->move(VoiceMemoForm->pos() + QPoint(dock - before.left, 0));
+    Pump(50);
+    MainForm->ViewShowParamsItem->trigger();
+    Pump(100);
+    ExpectOffTheBars("its place left off the work area by a dock");
+    services.Areas.clear();
+
     arrange->trigger();
     Pump(100);
     ExpectOffTheBars("arranged");
