@@ -52,7 +52,8 @@ void TQM2ConnectForm::FitWithin(int room)
     for (QWidget* w : lists) as(w);
     for (QWidget* w : buttons) as(w);
     for (QWidget* w : column) as(w);
-    for (QWidget* w : {static_cast<QWidget*>(CameraGroupBox), static_cast<QWidget*>(ExternalGroupBox), BatteryPanel})
+    for (QWidget* w : {static_cast<QWidget*>(CameraGroupBox), static_cast<QWidget*>(ExternalGroupBox),
+                       static_cast<QWidget*>(ExternalRecordCB), BatteryPanel})
         as(w);
 
     std::map<QWidget*, QRect> target = fitted;
@@ -73,13 +74,25 @@ void TQM2ConnectForm::FitWithin(int room)
         QRect& battery = target[BatteryPanel];
         battery.moveRight(std::max(PreviewPanel->geometry().right(), StatusLabel->geometry().right() + battery.width()));
         int rows = std::max(PreviewPanel->geometry().right(), battery.right()) + 1;
-        // The external sensors group narrows to its controls.
+        // The caption fit moves the second group of each row over by the
+        // most that any group left of it grew, the other row's too: each
+        // comes back to just beside the first group of its own row.
+        const std::pair<QWidget*, QWidget*> pairs[] = {{ParamsGroupBox, CameraGroupBox},
+                                                       {LampsGroupBox, ExternalGroupBox}};
+        for (auto [first, second] : pairs)
+            target[second].moveLeft(std::min(target[second].left(), first->geometry().right() + 1 + kGap));
+        // The external sensors group narrows to its controls, its check
+        // box to its caption.
         QRect& external = target[ExternalGroupBox];
+        QRect& record = target[ExternalRecordCB];
+        record.setWidth(std::min(fitted[ExternalRecordCB].width(), ExternalRecordCB->sizeHint().width() + CaptionMargin));
         int used = 0;
         for (QWidget* w : ExternalGroupBox->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w->isVisibleTo(ExternalGroupBox)) used = std::max(used, w->geometry().right() + 1);
+            if (w->isVisibleTo(ExternalGroupBox))
+                used = std::max(used, (w == ExternalRecordCB ? record : w->geometry()).right() + 1);
         const int least = std::max(used + kGroupMargin, ExternalGroupBox->minimumSizeHint().width());
         if (external.right() + 1 > end) external.setWidth(std::max(least, end - external.left()));
+        if (external.width() >= fitted[ExternalGroupBox].width()) record = fitted[ExternalRecordCB];
         rows = std::max(rows, external.right() + 1);
         // The camera group's lists give up what its row lacks, the buttons
         // beside them move over with the group's edge.

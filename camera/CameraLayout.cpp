@@ -15,6 +15,7 @@
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/CaptionFit.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Services.h"
 #include "platform/gfx/Bitmap.h"
@@ -103,6 +104,7 @@ void TQM2ConnectForm::BuildLayout()
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
+    SetCaptionMargin(*this, CaptionMargin);
     MainPanel = Place(new QWidget(this), "MainPanel", 0, 0, kDesignWidth, kDesignHeight);
     QWidget* m = MainPanel;
 

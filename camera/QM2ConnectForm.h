@@ -366,12 +366,17 @@ public:
     // area is, with a scroll bar under the panel, scrolled to the service
     // column while that shows.
     void FitClientSize(const QSize& design);
+    // The groups stand close together: a caption that fills its button or
+    // reaches its group's frame reads as cut, so each keeps this much room
+    // (SetCaptionMargin).
+    static constexpr int CaptionMargin = 2;
     // The width the window's panel has in the work area that holds the
     // window, its frame left out.
     int ClientRoom() const;
     // Where the panel is wider than room (a longer language on a small
     // screen), the groups under the live image give up width they do not
-    // need: the external sensors group narrows to its controls, then the
+    // need: the second group of each row comes back beside the first, the
+    // external sensors group narrows to its controls, then the
     // camera group's lists narrow, and the battery ends with the image
     // again; the right column and the service column move over to just
     // beside the image and those groups. With room to

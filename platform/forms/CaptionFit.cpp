@@ -34,6 +34,14 @@ constexpr const char* kFittedWidth = "quirnCaptionFitFittedWidth";
 constexpr const char* kStartWidth = "quirnCaptionFitStartWidth";
 // Controls that end this close to the next one's left edge stand left of it.
 constexpr int kTouching = 4;
+// The room a window asks between each caption and its control's edge.
+constexpr const char* kCaptionMargin = "quirnCaptionMargin";
+
+int CaptionMargin(const QWidget& control)
+{
+    const QWidget* window = control.window();
+    return window ? std::max(0, window->property(kCaptionMargin).toInt()) : 0;
+}
 
 // The text as a control draws it: a mnemonic's ampersand takes no room.
 QString Shown(QString text)
@@ -59,18 +67,21 @@ int LabelShortfall(const QLabel& label)
     int width = 0;
     const QString shown = label.buddy() ? Shown(text) : text;
     for (const QString& line : shown.split('\n')) width = std::max(width, label.fontMetrics().horizontalAdvance(line));
-    return std::max(0, width - room);
+    return std::max(0, width + CaptionMargin(label) - room);
 }
 
 int ButtonShortfall(const QAbstractButton& button)
 {
     const QString text = Shown(button.text());
     if (text.isEmpty()) return 0;
+    // A caption inside a frame keeps the margin from it on both sides, one
+    // beside a check box or radio button after it.
+    const int margin = CaptionMargin(button);
     if (auto* tool = qobject_cast<const QToolButton*>(&button)) {
         if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull()) return 0;
         // The label is drawn inside the button's frame.
         const int room = tool->width() - 2 * tool->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tool);
-        return std::max(0, tool->fontMetrics().horizontalAdvance(text) - room);
+        return std::max(0, tool->fontMetrics().horizontalAdvance(text) + 2 * margin - room);
     }
     QStyleOptionButton option;
     option.initFrom(&button);
@@ -83,6 +94,7 @@ int ButtonShortfall(const QAbstractButton& button)
     const QRect room = button.style()->subElementRect(element, &option, &button);
     int need = button.fontMetrics().horizontalAdvance(text);
     if (!button.icon().isNull()) need += button.iconSize().width() + 4;
+    need += element == QStyle::SE_PushButtonContents ? 2 * margin : margin;
     return std::max(0, need - room.width());
 }
 
@@ -97,7 +109,7 @@ int GroupShortfall(const QGroupBox& box)
     if (box.isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
     option.textAlignment = box.alignment();
     const QRect label = box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
-    return std::max(0, label.right() - box.rect().right());
+    return std::max(0, label.right() + CaptionMargin(box) - box.rect().right());
 }
 
 std::vector<QWidget*> Children(const QWidget& panel)
@@ -200,7 +212,12 @@ Fit FitChildren(QWidget& panel)
         plannedRight = std::max(plannedRight, item.planned.x() + item.planned.width());
         right = std::max(right, item.planned.x() + item.shift + item.planned.width() + item.grow);
     }
-    return {std::max(0, right - std::max(plannedRight, panel.width())), right > plannedRight ? right + kLaidOutMargin : 0};
+    // Controls grow into the room right of them; in a window that asks for
+    // margins, a grown panel keeps up to two of them after its controls
+    // (a group's frame would cut the last letters otherwise).
+    const int keep = std::clamp(panel.width() - plannedRight, 0, 2 * CaptionMargin(panel));
+    return {std::max(0, right + keep - std::max(plannedRight, panel.width())),
+            right > plannedRight ? right + kLaidOutMargin : 0};
 }
 
 }  // namespace
@@ -288,6 +305,8 @@ void FitCaptions(QWidget& window)
     window.resize(width, window.height());
     window.setProperty(kFittedWidth, window.width());
 }
+
+void SetCaptionMargin(QWidget& window, int margin) { window.setProperty(kCaptionMargin, margin); }
 
 void FitCaptionsFrom(QWidget& window, int plannedWidth)
 {

@@ -33,5 +33,13 @@ void FitCaptionsFrom(QWidget& window, int plannedWidth);
 int CaptionGrowth(const QWidget& window);
 
 // The width that the control lacks to show its caption whole; 0 when it
-// shows whole or has no caption of this kind.
+// shows whole or has no caption of this kind. In a window that asks for a
+// caption margin, whole means with that margin to the control's frame.
 int CaptionShortfall(const QWidget& control);
+
+// A window whose controls stand close together asks that each caption keep
+// margin pixels from its control's frame (on both sides in a push or tool
+// button, after it beside a label's or check box's neighbour, a group's
+// frame), and that a panel its captions grew keep up to twice that after
+// its controls. Set before the window's first fit; other windows have none.
+void SetCaptionMargin(QWidget& window, int margin);

@@ -23,6 +23,7 @@
 #include "tests/camera/CamSimConnection.h"
 #include "tests/support/CaptionCheck.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LongLanguage.h"
 #include "tests/view/ProjectWindowSupport.h"
 #include "tools/camsim/CamSim.h"
 #include "view/WindowRegistry.h"
@@ -334,6 +335,62 @@ TEST_F(CameraWindowTest, EveryCaptionShowsWhole)
         if (service) form->ConnServiceBtn->click();
         for (const std::string& line : CaptionCheck::CutCaptions(*form)) ADD_FAILURE() << line;
     }
+}
+
+// On a screen of 1024 x 768, in English and in the long language, before
+// and after a link to the simulator, with the service column hidden and
+// shown: every caption whole, disabled ones too (they are enabled as the
+// camera connects), each with room to its button's frame and no control on
+// its group's frame; the narrow view without a scroll bar, every group in
+// the window. A picture of the connected window in the long language is
+// kept in the build folder.
+TEST_F(CameraWindowTest, EveryCaptionShowsWholeAt1024x768InEitherLanguage)
+{
+    // Text that touches a frame reads as cut.
+    constexpr int kRoom = 2;
+    services.Screen = TPoint(1024, 768);
+    auto* bar = form->findChild<QScrollBar*>("PanelScrollBar");
+    ASSERT_NE(bar, nullptr);
+    LoadLongLanguage();
+    for (const int language : {0, LongLanguage}) {
+        // The language chosen as the Options menu chooses it: texts, then
+        // the captions' fit, then the window fitted to its screen.
+        Preferences.Language = language;
+        ApplyLanguageToNameTables();
+        WindowRegistry.ApplyLanguageWindows();
+        form->Show();
+        Pump(20);
+        VCamSim sim(VCamSimOptions{.Fps = 10});
+        for (const bool connected : {false, true}) {
+            if (connected) ASSERT_TRUE(ConnectToCamSim(form, sim, services));
+            for (const bool service : {false, true}) {
+                SCOPED_TRACE(std::string(language ? "long language" : "English") +
+                             (connected ? ", connected" : ", not connected") +
+                             (service ? ", service column" : ", narrow view"));
+                if (service) form->ConnServiceBtn->click();
+                Pump(20);
+                if (!service) {
+                    EXPECT_FALSE(bar->isVisible()) << "the window scrolls " << bar->maximum() << " pixels";
+                    for (const QGroupBox* g : form->MainPanel->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+                        if (g->isVisibleTo(form) && g->x() < form->ServiceStateGroupBox->x())
+                            EXPECT_TRUE(form->rect().contains(QRect(g->mapTo(form, QPoint()), g->size())))
+                                << g->objectName().toStdString() << " past the window's edge";
+                }
+                for (const std::string& line : CaptionCheck::CrampedCaptions(*form, kRoom)) ADD_FAILURE() << line;
+                if (language == LongLanguage && connected && !service) {
+                    const std::string file = std::string(QuirnBuildDir()) + "/camera-window-long-1024x768.png";
+                    EXPECT_TRUE(form->grab().toImage().save(QString::fromStdString(file)));
+                    std::printf("camera window in the long language on 1024 x 768: %s\n", file.c_str());
+                }
+                if (service) form->ConnServiceBtn->click();
+            }
+        }
+        form->ConnCloseBtnClick();
+        ASSERT_TRUE(LinkReaches(form, lsClosed));
+        form->Hide();
+    }
+    Preferences.Language = 0;
+    ApplyLanguageToNameTables();
 }
 
 TEST_F(CameraWindowTest, AnotherCameraShowsNoCursorOfTheEarlierOne)

@@ -463,12 +463,17 @@ TEST_F(ToolWindowLanguageTest, ToolWindowsKeepOffTheMainWindowsBarsOnEveryRoad)
     ASSERT_TRUE(ShowParamsForm->Visible());
     ExpectOffTheBars("Image View shown again after a place on a larger screen");
 
-    // The user's own move over the menus at the left, clear of the others,
-    // then another window shown and hidden: it stays where the user put it.
+    // Voice Memo shown from the View menu and moved by the user over the menus at
+    // the left, clear of the others, then another window shown and hidden:
+    // it stays where the user put it, over the bars.
     for (int entry = 1; entry <= 6; ++entry) WindowRegistry.LayoutWindow(entry)->Hide();
+    MainForm->ViewVoiceMemoItem->trigger();
+    Pump(50);
+    ASSERT_TRUE(VoiceMemoForm->Visible());
     VoiceMemoForm->move(0, 10);
     Pump(50);
     const TRect moved = VoiceMemoForm->BoundsRect();
+    EXPECT_LT(moved.top, MainBarsBottom(MainForm)) << "Voice Memo taken off the bars the user moved it over";
     for (int i = 0; i < 2; ++i) {
         MainForm->ViewPaletteParamsItem->trigger();
         Pump(50);
@@ -569,6 +574,22 @@ TEST_F(ToolWindowLanguageTest, AToolWindowTheUserMovedStaysWhereHePutIt)
     MainForm->ViewVoiceMemoItem->trigger();
     Pump(100);
     expectStays("hidden and shown again");
+
+    // A dock at the screen's left edge leaves its place partly off the work
+    // area, and the window manager pulls it inside, still over the bars: the
+    // place is the program's again, and it is taken off the bars, also as
+    // Image View shows.
+    for (int entry = 1; entry <= 6; ++entry) WindowRegistry.LayoutWindow(entry)->Hide();
+    Pump(50);
+    const TRect before = VoiceMemoForm->BoundsRect();
+    const int dock = before.left + 40;
+    services.Areas = {TRect(dock, 0, 1024, 768)};
+    VoiceMemoForm->move(VoiceMemoForm->pos() + QPoint(dock - before.left, 0));
+    Pump(50);
+    MainForm->ViewShowParamsItem->trigger();
+    Pump(100);
+    ExpectOffTheBars("its place left off the work area by a dock");
+    services.Areas.clear();
 
     arrange->trigger();
     Pump(100);

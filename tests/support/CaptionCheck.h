@@ -5,6 +5,10 @@
 // buttons, the titles of groups, on every page of the window's tabs, with each tab of its
 // own tab bars and on the pages it turns itself, and the window's own title
 // in a title bar as wide as the window beside the window manager's buttons.
+// Disabled controls are checked like the others: they are enabled later
+// with the captions they show now. CrampedCaptions is stricter: a caption
+// that touches its button's frame or a control on its group's frame reads
+// as cut too.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -55,7 +59,9 @@ inline QRect LabelRoom(const QLabel* label)
     return room;
 }
 
-inline void CheckLabel(const QLabel* label, std::vector<std::string>& cut)
+// margin: the room a caption keeps from its control's frame (both sides in
+// a button, after a label's or check box's text).
+inline void CheckLabel(const QLabel* label, std::vector<std::string>& cut, int margin = 0)
 {
     const QString text = label->text();
     if (text.isEmpty() || label->textFormat() == Qt::RichText ||
@@ -71,6 +77,7 @@ inline void CheckLabel(const QLabel* label, std::vector<std::string>& cut)
     int width = 0;
     const QStringList lines = shown.split('\n');
     for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+    width += margin;
     if (width > room.width())
         cut.push_back(Describe(label, text) + " is wider than its label (" + std::to_string(width) + " > " +
                       std::to_string(room.width()) + ")");
@@ -78,7 +85,7 @@ inline void CheckLabel(const QLabel* label, std::vector<std::string>& cut)
         cut.push_back(Describe(label, text) + " is taller than its label");
 }
 
-inline void CheckButton(QAbstractButton* button, std::vector<std::string>& cut)
+inline void CheckButton(QAbstractButton* button, std::vector<std::string>& cut, int margin = 0)
 {
     const QString text = Shown(button->text());
     if (text.isEmpty()) return;
@@ -93,24 +100,25 @@ inline void CheckButton(QAbstractButton* button, std::vector<std::string>& cut)
     const QRect room = button->style()->subElementRect(element, &option, button);
     int need = button->fontMetrics().horizontalAdvance(text);
     if (!button->icon().isNull()) need += button->iconSize().width() + 4;
+    need += element == QStyle::SE_PushButtonContents ? 2 * margin : margin;
     if (need > room.width())
         cut.push_back(Describe(button, button->text()) + " is wider than its button (" + std::to_string(need) + " > " +
                       std::to_string(room.width()) + ")");
 }
 
 // A tool button that shows its text draws it inside its frame.
-inline void CheckToolButton(QToolButton* button, std::vector<std::string>& cut)
+inline void CheckToolButton(QToolButton* button, std::vector<std::string>& cut, int margin = 0)
 {
     const QString text = Shown(button->text());
     if (text.isEmpty()) return;
     const int room = button->width() - 2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
-    const int need = button->fontMetrics().horizontalAdvance(text);
+    const int need = button->fontMetrics().horizontalAdvance(text) + 2 * margin;
     if (need > room)
         cut.push_back(Describe(button, button->text()) + " is wider than its button (" + std::to_string(need) + " > " +
                       std::to_string(room) + ")");
 }
 
-inline void CheckGroup(QGroupBox* box, std::vector<std::string>& cut)
+inline void CheckGroup(QGroupBox* box, std::vector<std::string>& cut, int margin = 0)
 {
     if (box->title().isEmpty()) return;
     QStyleOptionGroupBox option;
@@ -121,23 +129,48 @@ inline void CheckGroup(QGroupBox* box, std::vector<std::string>& cut)
     if (box->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
     option.textAlignment = box->alignment();
     const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
-    if (label.right() > box->rect().right()) cut.push_back(Describe(box, box->title()) + " is wider than its group");
+    if (label.right() + margin > box->rect().right())
+        cut.push_back(Describe(box, box->title()) + " is wider than its group");
 }
 
-// The captions of the window's widgets as they are shown now.
-inline void CheckShown(QWidget& window, std::vector<std::string>& cut)
+// A control that reaches onto its group's frame line, at the outer pixels
+// of the frame's rectangle, covers it with the last letters of its caption.
+inline void CheckInsideFrame(const QWidget* control, std::vector<std::string>& cut)
+{
+    auto* box = qobject_cast<const QGroupBox*>(control->parentWidget());
+    if (!box) return;
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect inside = box->style()
+                             ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box)
+                             .adjusted(option.lineWidth, 0, -option.lineWidth, 0);
+    const QRect at = control->geometry();
+    if (at.left() < inside.left() || at.right() > inside.right())
+        cut.push_back(Describe(control, control->property("text").toString()) + " reaches onto the frame of " +
+                      box->objectName().toStdString() + " (" + std::to_string(at.left()) + ".." +
+                      std::to_string(at.right()) + " outside " + std::to_string(inside.left()) + ".." +
+                      std::to_string(inside.right()) + ")");
+}
+
+// The captions of the window's widgets as they are shown now, enabled or
+// not; with cramped, also the margin and the group's frame.
+inline void CheckShown(QWidget& window, std::vector<std::string>& cut, int margin = 0, bool cramped = false)
 {
     for (QWidget* w : window.findChildren<QWidget*>()) {
         if (!w->isVisibleTo(&window) || w->isWindow()) continue;
         const std::size_t before = cut.size();
-        if (auto* label = qobject_cast<QLabel*>(w)) CheckLabel(label, cut);
-        if (auto* box = qobject_cast<QGroupBox*>(w)) CheckGroup(box, cut);
+        if (auto* label = qobject_cast<QLabel*>(w)) CheckLabel(label, cut, margin);
+        if (auto* box = qobject_cast<QGroupBox*>(w)) CheckGroup(box, cut, margin);
         const bool button = qobject_cast<QPushButton*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
-        if (button) CheckButton(static_cast<QAbstractButton*>(w), cut);
+        if (button) CheckButton(static_cast<QAbstractButton*>(w), cut, margin);
         auto* tool = qobject_cast<QToolButton*>(w);
         if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull()) tool = nullptr;
-        if (tool) CheckToolButton(tool, cut);
+        if (tool) CheckToolButton(tool, cut, margin);
         const bool captioned = button || tool || qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w);
+        if (cramped && captioned && !w->property("text").toString().isEmpty()) CheckInsideFrame(w, cut);
         // A control the parent's edge cuts shows a part of its caption.
         QWidget* parent = w->parentWidget();
         if (captioned && cut.size() == before && parent && !parent->rect().contains(w->geometry()))
@@ -150,14 +183,14 @@ inline void CheckShown(QWidget& window, std::vector<std::string>& cut)
 // each page of its stacks, is shown in turn, and they are left as they
 // were. A window that sizes itself for each page turns its pages through
 // its own control instead.
-inline std::vector<std::string> CutCaptions(QWidget& window, bool turnPages = true)
+inline std::vector<std::string> ShownCaptions(QWidget& window, bool turnPages, int margin, bool cramped)
 {
     std::vector<std::string> cut;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (window.isWindow() && !(window.windowFlags() & Qt::FramelessWindowHint) && window.width() < TitleBarWidth(window))
         cut.push_back("title \"" + window.windowTitle().toStdString() + "\" is wider than its title bar (" +
                       std::to_string(window.width()) + " < " + std::to_string(TitleBarWidth(window)) + ")");
-    CheckShown(window, cut);
+    CheckShown(window, cut, margin, cramped);
     for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
         if (!tabs->isVisibleTo(&window)) continue;
         const int current = tabs->currentIndex();
@@ -166,7 +199,7 @@ inline std::vector<std::string> CutCaptions(QWidget& window, bool turnPages = tr
             tabs->setCurrentIndex(i);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             std::vector<std::string> page;
-            CheckShown(*tabs->widget(i), page);
+            CheckShown(*tabs->widget(i), page, margin, cramped);
             for (std::string& line : page) cut.push_back(tabs->tabText(i).toStdString() + ": " + line);
         }
         tabs->setCurrentIndex(current);
@@ -181,7 +214,7 @@ inline std::vector<std::string> CutCaptions(QWidget& window, bool turnPages = tr
             bar->setCurrentIndex(i);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             std::vector<std::string> page;
-            CheckShown(window, page);
+            CheckShown(window, page, margin, cramped);
             for (std::string& line : page) cut.push_back(bar->tabText(i).toStdString() + ": " + line);
         }
         bar->setCurrentIndex(current);
@@ -195,7 +228,7 @@ inline std::vector<std::string> CutCaptions(QWidget& window, bool turnPages = tr
             stack->setCurrentIndex(i);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             std::vector<std::string> page;
-            CheckShown(*stack->widget(i), page);
+            CheckShown(*stack->widget(i), page, margin, cramped);
             for (std::string& line : page)
                 cut.push_back(Describe(stack, "page " + QString::number(i + 1)) + ": " + line);
         }
@@ -205,6 +238,20 @@ inline std::vector<std::string> CutCaptions(QWidget& window, bool turnPages = tr
     std::sort(cut.begin(), cut.end());
     cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
     return cut;
+}
+
+// Captions cut at their control's or parent's edge.
+inline std::vector<std::string> CutCaptions(QWidget& window, bool turnPages = true)
+{
+    return ShownCaptions(window, turnPages, 0, false);
+}
+
+// The same, where the window's controls stand close together: each caption
+// keeps margin pixels from its control's frame, and no captioned control
+// reaches onto its group's frame.
+inline std::vector<std::string> CrampedCaptions(QWidget& window, int margin)
+{
+    return ShownCaptions(window, true, margin, true);
 }
 
 }  // namespace CaptionCheck

@@ -26,7 +26,9 @@
 // brought back the program minimised with Photo active, and six projects
 // made with Ctrl+N beside the tool windows, each kept as a picture; in the
 // long language on 1024 x 768 also Voice Memo dragged by its title bar
-// over the tool bars, where it stays as Image View shows, Cascade beside
+// over the tool bars, where it stays as Image View shows, the photo
+// window's bottom edge dragged over the status bar, where it stays as
+// Image View shows, Cascade beside
 // the arranged tool windows with 7 and with 20 projects (pictures), and a
 // start with the places saved in the long language and a switch to
 // English, each giving the photo window the width Arrange gives it in
@@ -205,6 +207,7 @@ private:
     void About(const std::string& picture);
     void ViewMenu(const std::string& picture);
     void DragOverTheBars();
+    void ResizeOverTheStatusBar();
     void CascadeBesideTheToolWindows(const std::string& picture);
     void StartAndSwitch();
 
@@ -221,9 +224,9 @@ private:
     // those of new windows.
     bool windowMenuPlaces_ = false;
     std::set<std::string> outOfPlace_;
-    // The tool window the user dragged, where it may stay over the bars
-    // until the next Arrange.
-    const TForm* dragged_ = nullptr;
+    // The tool windows the user dragged or resized, where they may stay over
+    // the bars until the next Arrange.
+    std::set<const TForm*> userPlaced_;
     std::deque<std::string> recent_;
     int faults_ = 0;
     // The step of the last fault, whose windows were printed.
@@ -289,7 +292,7 @@ void Walk::CheckInvariant(const std::vector<QMdiSubWindow*>& before)
                 Expect(!r.intersects(part), tools[i]->Caption(), Text(r) + " over what " + owner->Caption() + " shows");
         // One over the main window's bars was put there by the program,
         // unless the user dragged it there.
-        if (room && tools[i] != dragged_)
+        if (room && !userPlaced_.count(tools[i]))
             for (const QRect& bar : MainBars())
                 Expect(!r.intersects(bar), tools[i]->Caption(), Text(r) + " over the main window's bars " + Text(bar));
     }
@@ -585,7 +588,7 @@ void Walk::DragOverTheBars()
     WaitUntil([memo, frame] { return FrameGeometry(memo).topLeft() != frame.topLeft(); });
     Settle();
     const QRect dropped = FrameGeometry(memo);
-    dragged_ = memo;
+    userPlaced_.insert(memo);
     Expect(MainBars().empty() || dropped.intersects(MainBars().front()), memo->Caption(),
            Text(dropped) + " not over the tool bars after the drag");
     Key(MainForm, Qt::Key_F3);
@@ -595,6 +598,35 @@ void Walk::DragOverTheBars()
            "dragged to " + Text(dropped) + ", moved to " + Text(FrameGeometry(memo)) + " as Image View showed");
 }
 
+// The photo window's bottom edge dragged, as a user drags it, down over the
+// main window's status bar, with Image View hidden; then Image View shown
+// with its key: the photo window keeps the place and size the user gave it.
+void Walk::ResizeOverTheStatusBar()
+{
+    TForm* view = WindowRegistry.LayoutWindow(kImageView);
+    TForm* photo = WindowRegistry.LayoutWindow(kPhoto);
+    view->Hide();
+    Settle();
+    const std::vector<QRect> bars = MainBars();
+    const QRect frame = FrameGeometry(photo);
+    if (bars.size() < 2 || frame.bottom() >= bars.back().top()) {
+        Expect(false, photo->Caption(), Text(frame) + " leaves no room to drag its edge down to the status bar");
+        return;
+    }
+    const QPoint edge(frame.center().x(), frame.bottom());
+    Check(Shot::DragScreen(edge, QPoint(edge.x(), bars.back().center().y())), "the photo window's bottom edge dragged");
+    WaitUntil([photo, frame] { return FrameGeometry(photo).height() != frame.height(); });
+    Settle();
+    const QRect resized = FrameGeometry(photo);
+    userPlaced_.insert(photo);
+    Expect(resized.intersects(bars.back()), photo->Caption(), Text(resized) + " not over the status bar after the drag");
+    Key(MainForm, Qt::Key_F3);
+    WaitUntil([view] { return Seen(view); });
+    Settle();
+    Expect(FrameGeometry(photo) == resized, photo->Caption(),
+           "resized to " + Text(resized) + ", then " + Text(FrameGeometry(photo)) + " as Image View showed");
+}
+
 // Window > Cascade beside the arranged tool windows with 7 and with 20
 // projects, every title bar's start clear of the project windows over it
 // (CheckCascadeTitles), each kept as a picture.
@@ -602,7 +634,7 @@ void Walk::CascadeBesideTheToolWindows(const std::string& picture)
 {
     Step("View > Arrange tool windows", [this] {
         MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
-        dragged_ = nullptr;
+        userPlaced_.clear();
     });
     for (int count : {7, 20}) {
         Step("Window > Cascade with " + std::to_string(count) + " projects", [this, count] {
@@ -671,6 +703,8 @@ void Walk::Scenes()
         Check(Shot::GrabScreen(arranged, QRect(0, 0, 1024, 768)), "picture saved: " + arranged);
         if (language == 1) {
             Step("Voice Memo dragged over the tool bars, Ctrl+F3", [this] { DragOverTheBars(); });
+            Step("the photo window's edge dragged over the status bar, Ctrl+F3",
+                 [this] { ResizeOverTheStatusBar(); });
             CascadeBesideTheToolWindows(out_ + "quirn-placement-cascade-" + name + "-1024x768");
             StartAndSwitch();
             Step("language " + name + ", View > Arrange tool windows", [this, language] {
