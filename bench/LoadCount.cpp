@@ -5,6 +5,9 @@
 //       whole, all run to the end of the file, or claim 1 MiB each; or of
 //       <count> folders of 40 bytes, the smallest items (their load's peak
 //       memory per byte of the file: /usr/bin/time -v)
+//   bench_load_count --write sequence|large-sequence <count> <file>
+//       writes a project of one sequence of <count> frames of 160 x 120,
+//       or of 640 x 480 (read part by part)
 //   bench_load_count <file>
 //       loads it once
 // Only the load is worth counting:
@@ -18,6 +21,7 @@
 #include "bench/LoadMeasure.h"
 #include "core/project/ProjectDocument.h"
 #include "platform/base/Files.h"
+#include "tools/SampleProject.h"
 
 int main(int argc, char** argv)
 {
@@ -25,6 +29,12 @@ int main(int argc, char** argv)
     if (argc == 5 && std::strcmp(argv[1], "--write") == 0) {
         const std::string shape = argv[2];
         const int count = std::atoi(argv[3]);
+        if (shape == "sequence" || shape == "large-sequence") {
+            const bool large = shape == "large-sequence";
+            return count > 0 && SampleProject::WriteLongSequence(argv[4], count, large ? 640 : 160, large ? 480 : 120)
+                       ? 0
+                       : 1;
+        }
         if (count <= 0 || (shape != "whole" && shape != "to-end" && shape != "claims" && shape != "folders"))
             return 2;
         if (shape == "folders")
@@ -35,7 +45,8 @@ int main(int argc, char** argv)
         return WriteFileReplacing(argv[4], LoadMeasure::ManyItemsBytes(lengths, count)) ? 0 : 1;
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s [--write whole|to-end|claims|folders <count>] <file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--write whole|to-end|claims|folders|sequence|large-sequence <count>] <file>\n",
+                     argv[0]);
         return 2;
     }
     LoadMeasure::QuietLoads quiet{argv[1]};

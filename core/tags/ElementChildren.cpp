@@ -27,6 +27,7 @@ ChildTable& ChildrenOf(const byte* element)
     g_children.Hold(t, element);
     t.length = PartLength(element);
     t.ownLengthsRead = false;
+    t.ownLengthsSettled = false;
     t.count = 0;
     t.remainsFound = false;
     t.taken = 0;

@@ -119,6 +119,18 @@ struct ChildTable {
     // (ReadOwnLengths) after a search missed, and for which part.
     bool ownLengthsRead = false;
     std::uint32_t ownLengthsFor = 0;
+    // That read went to the end and mended nothing: it goes otherwise only
+    // for a part missed with one of these tags (a sound element lacking
+    // optional parts is walked once, not once for each).
+    bool ownLengthsSettled = false;
+    std::size_t settledTagCount = 0;
+    std::array<std::uint32_t, 8> settledTags{};
+    bool SettledFor(std::uint32_t tag) const
+    {
+        return ownLengthsSettled &&
+               std::find(settledTags.begin(), settledTags.begin() + std::ptrdiff_t(settledTagCount), tag) ==
+                   settledTags.begin() + std::ptrdiff_t(settledTagCount);
+    }
 };
 // A sound element read without a table: its children, walked by their
 // stated lengths, fill it (fewer than 8 zero bytes left), none has its own

@@ -127,7 +127,11 @@ bool EndAgreesWithParent(const byte* element)
 // child's stated end goes on, only the part that its container's reader
 // missed, `wanted`, may begin inside it. Items and frames are found by
 // what they are, not here.
-std::uint64_t OwnLengthOf(const byte* element, std::uint64_t length, std::uint64_t at, std::uint32_t wanted)
+// `turns` hears every other tag for which `wanted` would have given
+// another length.
+template <typename Turns>
+std::uint64_t OwnLengthOf(const byte* element, std::uint64_t length, std::uint64_t at, std::uint32_t wanted,
+                          Turns&& turns)
 {
     const byte* c = element + at;
     const std::uint32_t tag = TagGetId(c);
@@ -161,6 +165,7 @@ std::uint64_t OwnLengthOf(const byte* element, std::uint64_t length, std::uint64
         if (!part || OwnPartTag(tag, id) || id == listed) return 0;
         // A part whose header the stated length swallowed runs on past it.
         const bool straddles = !fits || next + TagGetLength(part) > at + stated;
+        if (!straddles && !begins(id)) turns(id);
         return (straddles ? TagIsKnown(id) : begins(id)) ? own : 0;
     }
     if (walkGoesOn && !wanted) return 0;
@@ -173,8 +178,13 @@ std::uint64_t OwnLengthOf(const byte* element, std::uint64_t length, std::uint64
     // searched whatever its size: its stated length is no guide.
     if (stated <= kSearchedLeaf || !fits)
         for (std::uint64_t own = TagHeaderSize;
-             (leaf ? own < room : own + TagHeaderSize <= room) && at + own + TagHeaderSize <= length; ++own)
-            if (begins(TagGetId(c + own)) && KnownRunToEnd(element, length, at + own)) return own;
+             (leaf ? own < room : own + TagHeaderSize <= room) && at + own + TagHeaderSize <= length; ++own) {
+            // Only a known tag begins a run of known parts.
+            const std::uint32_t id = TagGetId(c + own);
+            if (!TagIsKnown(id) || !KnownRunToEnd(element, length, at + own)) continue;
+            if (begins(id)) return own;
+            turns(id);
+        }
     // The last leaf, run past the element's end, ends there when the
     // element's own length agrees with what follows it.
     return leaf && !fits && room >= std::uint64_t(TagHeaderSize) && EndAgreesWithParent(element) ? room : 0;
@@ -197,11 +207,25 @@ void TellMendedLength(std::uint32_t tag)
 // goes by its stated length. Once for a table and a part missed.
 void ReadOwnLengths(const byte* element, ChildTable& t, std::uint32_t wanted)
 {
-    if ((t.ownLengthsRead && t.ownLengthsFor == wanted) || t.length <= 16 || !TagIsContainer(TagGetId(element)) ||
-        TagGetId(element) == Tag::FRAMESLIST)
+    if ((t.ownLengthsRead && t.ownLengthsFor == wanted) || t.SettledFor(wanted) || t.length <= 16 ||
+        !TagIsContainer(TagGetId(element)) || TagGetId(element) == Tag::FRAMESLIST)
         return;
     t.ownLengthsRead = true;
     t.ownLengthsFor = wanted;
+    // A walk for no part stops short of the parts that one missed may
+    // begin: it settles nothing.
+    bool settles = wanted != 0;
+    std::size_t turnCount = 0;
+    std::array<std::uint32_t, 8> turns{};
+    const auto turn = [&](std::uint32_t id) {
+        if (std::find(turns.begin(), turns.begin() + std::ptrdiff_t(turnCount), id) !=
+            turns.begin() + std::ptrdiff_t(turnCount))
+            return;
+        if (turnCount == turns.size())
+            settles = false;
+        else
+            turns[turnCount++] = id;
+    };
     struct Mend {
         const byte* child;
         std::uint32_t own;
@@ -216,13 +240,18 @@ void ReadOwnLengths(const byte* element, ChildTable& t, std::uint32_t wanted)
         const byte* c = element + at;
         std::uint64_t size = PartLength(c);
         if (size == TagGetLength(c))
-            if (const std::uint64_t own = OwnLengthOf(element, length, at, wanted)) {
+            if (const std::uint64_t own = OwnLengthOf(element, length, at, wanted, turn)) {
                 mends[mended++] = {c, std::uint32_t(own)};
                 size = own;
             }
         if (size < std::uint64_t(TagHeaderSize) || at + size > length) return;
         children[count++] = c;
         at += size;
+    }
+    if (mended == 0 && settles) {
+        t.ownLengthsSettled = true;
+        t.settledTagCount = turnCount;
+        t.settledTags = turns;
     }
     if (mended == 0 || !ZeroBytes(element + at, element + length)) return;
     // What was asked and taken, by the children's new places.
