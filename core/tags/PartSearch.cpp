@@ -87,17 +87,25 @@ bool OwnPartTag(std::uint32_t container, std::uint32_t tag)
     return tag != container && ((tag ^ container) & ~TagContainerBit & mask) == 0;
 }
 
+// Where whole elements of known tags, one after another from `at`, stop in
+// the element's first `length` bytes: at the first that is not whole, or
+// where no header fits before the end.
+std::uint64_t KnownRunStop(const byte* element, std::uint64_t length, std::uint64_t at)
+{
+    while (at + TagHeaderSize <= length) {
+        const std::uint64_t size = TagGetLength(element + at);
+        if (size < std::uint64_t(TagHeaderSize) || at + size > length || !TagIsKnown(TagGetId(element + at))) return at;
+        at += size;
+    }
+    return at;
+}
+
 // Whether whole elements of known tags run one after another from `at` to
 // the end of the element's first `length` bytes, padding aside.
 bool KnownRunToEnd(const byte* element, std::uint64_t length, std::uint64_t at)
 {
-    while (at + TagHeaderSize <= length) {
-        const std::uint64_t size = TagGetLength(element + at);
-        if (size < std::uint64_t(TagHeaderSize) || at + size > length || !TagIsKnown(TagGetId(element + at)))
-            return false;
-        at += size;
-    }
-    return ZeroBytes(element + at, element + length);
+    const std::uint64_t stop = KnownRunStop(element, length, at);
+    return stop + TagHeaderSize > length && ZeroBytes(element + stop, element + length);
 }
 
 // Whether the element's length agrees with its parent, when a search found
@@ -174,7 +182,15 @@ std::uint64_t OwnLengthOf(const byte* element, std::uint64_t length, std::uint64
     if (stated <= kSearchedLeaf || !fits)
         for (std::uint64_t own = TagHeaderSize;
              (leaf ? own < room : own + TagHeaderSize <= room) && at + own + TagHeaderSize <= length; ++own)
-            if (begins(TagGetId(c + own)) && KnownRunToEnd(element, length, at + own)) return own;
+            if (begins(TagGetId(c + own))) {
+                if (KnownRunToEnd(element, length, at + own)) return own;
+                // Whole parts begin here, but a part of a known tag whose
+                // length is damaged too cuts their run short of the end: no
+                // length the leaf's bytes give passes over them, and the
+                // walk by tags finds them.
+                const std::uint64_t stop = KnownRunStop(element, length, at + own);
+                if (stop > at + own && stop + TagHeaderSize <= length && TagIsKnown(TagGetId(element + stop))) return 0;
+            }
     // The last leaf, run past the element's end, ends there when the
     // element's own length agrees with what follows it.
     return leaf && !fits && room >= std::uint64_t(TagHeaderSize) && EndAgreesWithParent(element) ? room : 0;

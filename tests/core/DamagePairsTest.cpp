@@ -214,14 +214,11 @@ std::string FramesOutOfPlace(const File& reference, const File& saved)
 }
 
 // Cases whose faults the load does not mend yet: printed, not failed, so
-// that a mend shows as their disappearance. A leaf run long whose following
-// sibling's length is damaged too swallows the whole leaf between them (no
-// run of whole parts reaches the container's end); an info whose kind and
-// level exchanged tags gives an item of another kind, which the account
-// matches by kind; a container whose tag and length a 13-byte overwrite
-// both hit is left out unnamed.
+// that a mend shows as their disappearance. An info whose kind and level
+// exchanged tags gives an item of another kind, which the account matches
+// by kind; a container whose tag and length a 13-byte overwrite both hit
+// is left out unnamed.
 const char* const kOpen[] = {
-    "item 1 RI_DATETIME at 688 length 0, item 1 RI_LEVEL at 412 length all ones",
     "item 1 RI_TYPE at 400 renamed RI_LEVEL, item 1 RI_LEVEL at 412 renamed RI_TYPE",
     "13 bytes at 4304 and 6 bytes at 3463",
 };
