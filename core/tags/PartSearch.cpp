@@ -11,7 +11,9 @@ namespace {
 // over its children that met damage: the first child there whose length
 // does not fit or whose tag is not of the vocabulary, or the one before
 // it when what is there has no tag of the vocabulary (the length before
-// it ended in the middle of a child). Element's own tag when the walk
+// it ended in the middle of a child). What is there is a container whose
+// own header was hit when a whole part of the vocabulary follows its
+// header: the group of that part. Element's own tag when the walk
 // reaches the end or no tag can be read there.
 std::uint32_t DamagedChildTag(const byte* element)
 {
@@ -20,8 +22,13 @@ std::uint32_t DamagedChildTag(const byte* element)
     while (std::int32_t(length) > 16 && at + TagHeaderSize <= length) {
         const std::uint64_t child = PartLength(element + at);
         const std::uint32_t tag = TagGetId(element + at);
-        if (child < std::uint64_t(TagHeaderSize) || at + child > length || !TagIsKnown(tag))
-            return TagIsKnown(tag) || before == 0 ? tag : TagGetId(element + before);
+        if (child < std::uint64_t(TagHeaderSize) || at + child > length || !TagIsKnown(tag)) {
+            if (TagIsKnown(tag)) return tag;
+            const byte* first = TagChildWithin(element, length, element + at + TagHeaderSize);
+            const std::uint32_t group = first ? DamagedPartGroup(TagGetId(first)) : 0;
+            if (first && TagIsKnown(TagGetId(first)) && TagIsContainer(group)) return group;
+            return before == 0 ? tag : TagGetId(element + before);
+        }
         before = at;
         at += child;
     }

@@ -216,11 +216,9 @@ std::string FramesOutOfPlace(const File& reference, const File& saved)
 // Cases whose faults the load does not mend yet: printed, not failed, so
 // that a mend shows as their disappearance. An info whose kind and level
 // exchanged tags gives an item of another kind, which the account matches
-// by kind; a container whose tag and length a 13-byte overwrite both hit
-// is left out unnamed.
+// by kind.
 const char* const kOpen[] = {
     "item 1 RI_TYPE at 400 renamed RI_LEVEL, item 1 RI_LEVEL at 412 renamed RI_TYPE",
-    "13 bytes at 4304 and 6 bytes at 3463",
 };
 
 // A count the message gives on a line of its own, 0 for none.
