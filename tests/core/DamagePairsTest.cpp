@@ -213,14 +213,6 @@ std::string FramesOutOfPlace(const File& reference, const File& saved)
     return faults;
 }
 
-// Cases whose faults the load does not mend yet: printed, not failed, so
-// that a mend shows as their disappearance. An info whose kind and level
-// exchanged tags gives an item of another kind, which the account matches
-// by kind.
-const char* const kOpen[] = {
-    "item 1 RI_TYPE at 400 renamed RI_LEVEL, item 1 RI_LEVEL at 412 renamed RI_TYPE",
-};
-
 // A count the message gives on a line of its own, 0 for none.
 int Told(const std::string& box, int id)
 {
@@ -397,18 +389,15 @@ protected:
     void RunTable(const char* table, const std::vector<Case>& cases)
     {
         const auto started = std::chrono::steady_clock::now();
-        int open = 0;
+        int failing = 0;
         for (const Case& c : cases) {
             const std::string faults = Faults(Apply(sound, c));
             if (faults.empty()) continue;
-            if (std::find(std::begin(kOpen), std::end(kOpen), c.name) == std::end(kOpen))
-                ADD_FAILURE() << c.name << ": " << faults;
-            else
-                std::printf("open: %s: %s\n", c.name.c_str(), faults.substr(0, faults.find("the message")).c_str());
-            open += 1;
+            ADD_FAILURE() << c.name << ": " << faults;
+            failing += 1;
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("%s: %zu cases in %.1f s (%d failing)\n", table, cases.size(), seconds, open);
+        std::printf("%s: %zu cases in %.1f s (%d failing)\n", table, cases.size(), seconds, failing);
     }
 
     // Every pair of kinds at each of `items`: both at the item, and each of
