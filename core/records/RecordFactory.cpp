@@ -52,6 +52,10 @@ std::unique_ptr<VRecord> CreateRecordFromTag(const byte* element, std::uint16_t*
     StartElementRead();
     const byte* info = FindSalvagedPart(element, Tag::RECORDINFO);
     const byte* typeElement = info ? FindSalvagedPart(info, Tag::RI_TYPE) : nullptr;
+    // The writer begins every info with its kind: a kind leaf found
+    // elsewhere (tags exchanged) stands in another part's place, and its
+    // value is that part's, no kind.
+    if (typeElement && TagLoadU32(info + TagHeaderSize) != Tag::RI_TYPE) typeElement = nullptr;
     // A type element too short for its word names no kind.
     const std::uint16_t code =
         typeElement && TagGetLength(typeElement) >= 12 ? std::uint16_t(TagGetU32(typeElement)) : std::uint16_t(rtNone);

@@ -11,7 +11,9 @@ namespace {
 // over its children that met damage: the first child there whose length
 // does not fit or whose tag is not of the vocabulary, or the one before
 // it when what is there has no tag of the vocabulary (the length before
-// it ended in the middle of a child). Element's own tag when the walk
+// it ended in the middle of a child). What is there is a container whose
+// own header was hit when a whole part of the vocabulary follows its
+// header: the group of that part. Element's own tag when the walk
 // reaches the end or no tag can be read there.
 std::uint32_t DamagedChildTag(const byte* element)
 {
@@ -20,8 +22,13 @@ std::uint32_t DamagedChildTag(const byte* element)
     while (std::int32_t(length) > 16 && at + TagHeaderSize <= length) {
         const std::uint64_t child = PartLength(element + at);
         const std::uint32_t tag = TagGetId(element + at);
-        if (child < std::uint64_t(TagHeaderSize) || at + child > length || !TagIsKnown(tag))
-            return TagIsKnown(tag) || before == 0 ? tag : TagGetId(element + before);
+        if (child < std::uint64_t(TagHeaderSize) || at + child > length || !TagIsKnown(tag)) {
+            if (TagIsKnown(tag)) return tag;
+            const byte* first = TagChildWithin(element, length, element + at + TagHeaderSize);
+            const std::uint32_t group = first ? DamagedPartGroup(TagGetId(first)) : 0;
+            if (first && TagIsKnown(TagGetId(first)) && TagIsContainer(group)) return group;
+            return before == 0 ? tag : TagGetId(element + before);
+        }
         before = at;
         at += child;
     }
@@ -87,17 +94,25 @@ bool OwnPartTag(std::uint32_t container, std::uint32_t tag)
     return tag != container && ((tag ^ container) & ~TagContainerBit & mask) == 0;
 }
 
+// Where whole elements of known tags, one after another from `at`, stop in
+// the element's first `length` bytes: at the first that is not whole, or
+// where no header fits before the end.
+std::uint64_t KnownRunStop(const byte* element, std::uint64_t length, std::uint64_t at)
+{
+    while (at + TagHeaderSize <= length) {
+        const std::uint64_t size = TagGetLength(element + at);
+        if (size < std::uint64_t(TagHeaderSize) || at + size > length || !TagIsKnown(TagGetId(element + at))) return at;
+        at += size;
+    }
+    return at;
+}
+
 // Whether whole elements of known tags run one after another from `at` to
 // the end of the element's first `length` bytes, padding aside.
 bool KnownRunToEnd(const byte* element, std::uint64_t length, std::uint64_t at)
 {
-    while (at + TagHeaderSize <= length) {
-        const std::uint64_t size = TagGetLength(element + at);
-        if (size < std::uint64_t(TagHeaderSize) || at + size > length || !TagIsKnown(TagGetId(element + at)))
-            return false;
-        at += size;
-    }
-    return ZeroBytes(element + at, element + length);
+    const std::uint64_t stop = KnownRunStop(element, length, at);
+    return stop + TagHeaderSize > length && ZeroBytes(element + stop, element + length);
 }
 
 // Whether the element's length agrees with its parent, when a search found
@@ -181,8 +196,17 @@ std::uint64_t OwnLengthOf(const byte* element, std::uint64_t length, std::uint64
              (leaf ? own < room : own + TagHeaderSize <= room) && at + own + TagHeaderSize <= length; ++own) {
             // Only a known tag begins a run of known parts.
             const std::uint32_t id = TagGetId(c + own);
-            if (!TagIsKnown(id) || !KnownRunToEnd(element, length, at + own)) continue;
-            if (begins(id)) return own;
+            if (!TagIsKnown(id)) continue;
+            const std::uint64_t stop = KnownRunStop(element, length, at + own);
+            const bool whole = stop + TagHeaderSize > length && ZeroBytes(element + stop, element + length);
+            // Whole parts begin here, but a part of a known tag whose length
+            // is damaged too cuts their run short of the end: no length the
+            // leaf's bytes give passes over them, and the walk by tags finds
+            // them.
+            const bool cut = !whole && stop > at + own && stop + TagHeaderSize <= length &&
+                             TagIsKnown(TagGetId(element + stop));
+            if (!whole && !cut) continue;
+            if (begins(id)) return whole ? own : 0;
             turns(id);
         }
     // The last leaf, run past the element's end, ends there when the

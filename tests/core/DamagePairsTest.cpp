@@ -7,7 +7,9 @@
 // counted lost under that one's name, the message's counts are those
 // missing, "Nothing was lost" only where nothing was, and the whole read and
 // the part-by-part read of the items agree. Also random pairs of overwrites,
-// and pairs in a 2,000-frame sequence that the load reads part by part.
+// set damages to the areas and frames of a thermogram rebuilt from its
+// frames, and pairs in a 2,000-frame sequence that the load reads part by
+// part.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -213,19 +215,6 @@ std::string FramesOutOfPlace(const File& reference, const File& saved)
     return faults;
 }
 
-// Cases whose faults the load does not mend yet: printed, not failed, so
-// that a mend shows as their disappearance. A leaf run long whose following
-// sibling's length is damaged too swallows the whole leaf between them (no
-// run of whole parts reaches the container's end); an info whose kind and
-// level exchanged tags gives an item of another kind, which the account
-// matches by kind; a container whose tag and length a 13-byte overwrite
-// both hit is left out unnamed.
-const char* const kOpen[] = {
-    "item 1 RI_DATETIME at 688 length 0, item 1 RI_LEVEL at 412 length all ones",
-    "item 1 RI_TYPE at 400 renamed RI_LEVEL, item 1 RI_LEVEL at 412 renamed RI_TYPE",
-    "13 bytes at 4304 and 6 bytes at 3463",
-};
-
 // A count the message gives on a line of its own, 0 for none.
 int Told(const std::string& box, int id)
 {
@@ -402,18 +391,15 @@ protected:
     void RunTable(const char* table, const std::vector<Case>& cases)
     {
         const auto started = std::chrono::steady_clock::now();
-        int open = 0;
+        int failing = 0;
         for (const Case& c : cases) {
             const std::string faults = Faults(Apply(sound, c));
             if (faults.empty()) continue;
-            if (std::find(std::begin(kOpen), std::end(kOpen), c.name) == std::end(kOpen))
-                ADD_FAILURE() << c.name << ": " << faults;
-            else
-                std::printf("open: %s: %s\n", c.name.c_str(), faults.substr(0, faults.find("the message")).c_str());
-            open += 1;
+            ADD_FAILURE() << c.name << ": " << faults;
+            failing += 1;
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("%s: %zu cases in %.1f s (%d failing)\n", table, cases.size(), seconds, open);
+        std::printf("%s: %zu cases in %.1f s (%d failing)\n", table, cases.size(), seconds, failing);
     }
 
     // Every pair of kinds at each of `items`: both at the item, and each of
@@ -502,6 +488,52 @@ TEST_F(DamagePairs, RandomPairsOfOverwritesKeepTheAccount)
         cases.push_back(d);
     }
     RunTable("random pairs of overwrites", cases);
+}
+
+// A thermogram whose kind is overwritten is rebuilt from its frames, and
+// damage to its areas list is told by that part: its first area's head
+// hit, and bytes from inside its last area's head over the head of the
+// first frame, which is lost too; the two together. The thermogram comes
+// back each time, and the account holds.
+TEST_F(DamagePairs, DamagedAreasOfARebuiltThermogramAreToldAndItsFrameLostCounted)
+{
+    UseCroppedSample();
+    std::vector<Case> cases;
+    for (const LoadAccount::Element& areas : sound.elements) {
+        // A thermogram with a frame left whole to be rebuilt from.
+        if (areas.tag != Tag::AREASLIST || sound.items[areas.item].frames.size() < 2) continue;
+        const auto at = [&](const std::string& path) {
+            const auto found = sound.byPath.find({areas.item, path});
+            return found == sound.byPath.end() ? nullptr : &sound.elements[found->second];
+        };
+        const std::string areaPath = areas.path + "/" + LoadAccount::Hex(Tag::AREA);
+        const LoadAccount::Element* type =
+            at("/" + LoadAccount::Hex(Tag::RECORDINFO) + "[0]/" + LoadAccount::Hex(Tag::RI_TYPE) + "[0]");
+        const LoadAccount::Element* list = at("/" + LoadAccount::Hex(Tag::FRAMESLIST) + "[0]");
+        const LoadAccount::Element* first = at(areaPath + "[0]");
+        ASSERT_TRUE(type && list && first);
+        const LoadAccount::Element* last = first;
+        for (int n = 1; at(areaPath + "[" + std::to_string(n) + "]"); ++n)
+            last = at(areaPath + "[" + std::to_string(n) + "]");
+        ASSERT_EQ(last->at + last->length, list->at);
+        const std::size_t firstFrameHeadEnd = list->at + 2 * TagHeaderSize;
+        const std::pair<std::size_t, std::string> kind{type->at + TagHeaderSize, std::string(4, '\x7F')};
+        const std::pair<std::size_t, std::string> firstHit{first->at, std::string(TagHeaderSize, '\x33')};
+        const std::pair<std::size_t, std::string> overFrames{last->at + 4,
+                                                              std::string(firstFrameHeadEnd - last->at - 4, '\x55')};
+        const std::string of = "item " + std::to_string(areas.item) + " kind and ";
+        cases.push_back({of + "first area's head", {}, {kind, firstHit}});
+        cases.push_back({of + "bytes from the last area's length over the first frame's head", {}, {kind, overFrames}});
+        cases.push_back({of + "both", {}, {kind, firstHit, overFrames}});
+    }
+    ASSERT_FALSE(cases.empty());
+    for (const Case& c : cases) {
+        const Damaged d = Apply(sound, c);
+        std::string saved;
+        bool newRoot = false;
+        EXPECT_EQ(Told(Load(d.bytes, saved, newRoot), 9920719), 0) << c.name << ": the thermogram is not back";
+        EXPECT_EQ(Faults(d), "") << c.name;
+    }
 }
 
 // A sequence of 2,000 small frames, over the size the load reads part by
