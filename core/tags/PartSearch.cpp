@@ -107,14 +107,6 @@ std::uint64_t KnownRunStop(const byte* element, std::uint64_t length, std::uint6
     return at;
 }
 
-// Whether whole elements of known tags run one after another from `at` to
-// the end of the element's first `length` bytes, padding aside.
-bool KnownRunToEnd(const byte* element, std::uint64_t length, std::uint64_t at)
-{
-    const std::uint64_t stop = KnownRunStop(element, length, at);
-    return stop + TagHeaderSize > length && ZeroBytes(element + stop, element + length);
-}
-
 // Whether the element's length agrees with its parent, when a search found
 // it in one: the parent ends there (padding aside) or a whole element of a
 // known tag begins there. An element read on its own (an item, a frame)
@@ -197,6 +189,7 @@ std::uint64_t OwnLengthOf(const byte* element, std::uint64_t length, std::uint64
             // Only a known tag begins a run of known parts.
             const std::uint32_t id = TagGetId(c + own);
             if (!TagIsKnown(id)) continue;
+            // They run to the element's end, padding aside.
             const std::uint64_t stop = KnownRunStop(element, length, at + own);
             const bool whole = stop + TagHeaderSize > length && ZeroBytes(element + stop, element + length);
             // Whole parts begin here, but a part of a known tag whose length
