@@ -631,8 +631,9 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
     const std::int64_t stated = start + length;
     if (length >= streamFrom && stated <= size) {
         {
-            // What the part-by-part read meets counts only when its record
-            // is kept; otherwise the whole read below reports it again.
+            // The part-by-part read is kept only where it met no damage;
+            // otherwise the whole read below salvages the item and reports
+            // what it meets.
             TLoadReport attempt;
             try {
                 load.Record = StreamThermogram(stream, header, progress);
@@ -641,7 +642,8 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
                 load.Record.reset();
             }
             // An item or the end of the file follows a sound record.
-            if (load.Record && !ItemOrEndFollows(stream, size)) load.Record.reset();
+            if (load.Record && (!ItemOrEndFollows(stream, size) || attempt.Dropped() > 0 || attempt.Mended() > 0))
+                load.Record.reset();
             if (!load.Record) attempt.Forget();
         }
         if (load.Record) return load;
@@ -747,7 +749,17 @@ VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& p
                                  bool soundOnly)
 {
     try {
-        return LoadRecord(stream, progress, streamFrom, soundOnly);
+        if (!soundOnly) return LoadRecord(stream, progress, streamFrom, false);
+        // Damage its readers met makes an item no sound one, whichever way
+        // it was read.
+        TLoadReport readers;
+        VRecordLoad load = LoadRecord(stream, progress, streamFrom, true);
+        if (load.Record && (readers.Dropped() > 0 || readers.Mended() > 0)) {
+            readers.Forget();
+            load.Record.reset();
+            load.Damaged = true;
+        }
+        return load;
     } catch (...) {
         // A stream that fails: what was read is not an item.
         VRecordLoad load;

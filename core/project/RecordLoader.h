@@ -30,8 +30,8 @@ struct VRecordLoad {
 
 // Reads the item at the stream's position and leaves the stream behind it.
 // With `soundOnly`, only a sound item is read: one whose children fill its
-// length and that an item or the end of the file follows; for anything
-// else Damaged is set, and the load reads the rest of the file by its
+// length, that an item or the end of the file follows and whose readers
+// meet no damage; for anything else Damaged is set, and the load reads the rest of the file by its
 // census (FileCensus.h, ItemExtents.h).
 // A stated length beyond a read-ahead's is read only once its children,
 // walked by their headers, end where it says.
