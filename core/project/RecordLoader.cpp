@@ -751,15 +751,20 @@ VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& p
     try {
         if (!soundOnly) return LoadRecord(stream, progress, streamFrom, false);
         // Damage its readers met makes an item no sound one, whichever way
-        // it was read.
+        // it was read; they tell it to the open report, or to one of its own.
+        const auto sound = [&] {
+            const TLoadReportMark before = MarkLoadReport();
+            VRecordLoad load = LoadRecord(stream, progress, streamFrom, true);
+            if (load.Record && ToldSince(before)) {
+                ForgetSince(before);
+                load.Record.reset();
+                load.Damaged = true;
+            }
+            return load;
+        };
+        if (LoadReportOpen()) return sound();
         TLoadReport readers;
-        VRecordLoad load = LoadRecord(stream, progress, streamFrom, true);
-        if (load.Record && (readers.Dropped() > 0 || readers.Mended() > 0)) {
-            readers.Forget();
-            load.Record.reset();
-            load.Damaged = true;
-        }
-        return load;
+        return sound();
     } catch (...) {
         // A stream that fails: what was read is not an item.
         VRecordLoad load;

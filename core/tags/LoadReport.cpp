@@ -99,6 +99,14 @@ void ForgetSince(const TLoadReportMark& mark)
     if (parts.size() > mark.parts) parts.resize(mark.parts);
 }
 
+bool ToldSince(const TLoadReportMark& mark)
+{
+    const TLoadReport::Counts* c = OpenCounts();
+    return c && (c->Dropped > mark.counts.Dropped || c->Mended > mark.counts.Mended);
+}
+
+bool LoadReportOpen() { return OpenCounts() != nullptr; }
+
 void ReportDamagedPart(std::uint32_t part, int effect)
 {
     if (!ToldPart(part)) ReportDroppedPart();

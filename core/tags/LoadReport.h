@@ -85,6 +85,11 @@ struct TLoadReportMark {
 };
 TLoadReportMark MarkLoadReport();
 void ForgetSince(const TLoadReportMark& mark);
+// Whether the innermost open report counted a part left out or mended
+// since the mark.
+bool ToldSince(const TLoadReportMark& mark);
+// Whether a report is open on this thread.
+bool LoadReportOpen();
 
 // Counts in the innermost open report: one damaged part left out; frames
 // left out; one damaged length mended without loss; frames that damage had

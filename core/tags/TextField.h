@@ -4,9 +4,10 @@
 // splitting a character. TextField holds the whole field in place (small
 // fields written whole); TextStore holds the same text sized by its
 // content, for the large fields of items a project may hold many of.
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -45,14 +46,23 @@ public:
     static constexpr std::size_t Capacity = N;
 
     TextStore() = default;
-    TextStore(const TextStore& other) { Copy(other); }
+    ~TextStore() { Clear(); }
+    TextStore(const TextStore& other) { Keep(other.Data(), other.Length()); }
     TextStore& operator=(const TextStore& other)
     {
-        if (this != &other) Copy(other);
+        if (this != &other) Keep(other.Data(), other.Length());
         return *this;
     }
-    TextStore(TextStore&&) noexcept = default;
-    TextStore& operator=(TextStore&&) noexcept = default;
+    TextStore(TextStore&& other) noexcept : word_(other.word_) { other.word_ = 0; }
+    TextStore& operator=(TextStore&& other) noexcept
+    {
+        if (this != &other) {
+            Clear();
+            word_ = other.word_;
+            other.word_ = 0;
+        }
+        return *this;
+    }
 
     // As TextField::Text: the stored bytes, decoded.
     std::string Text() const { return DecodeText(Data(), Length()); }
@@ -60,39 +70,73 @@ public:
     // a character, up to the first zero byte.
     void Set(const std::string& text)
     {
+        if (text.size() < N) {
+            Keep(text.c_str(), std::strlen(text.c_str()));
+            return;
+        }
         const std::string cut = CutUtf8(text, N - 1);
         Keep(cut.c_str(), std::strlen(cut.c_str()));
     }
-    void Clear() { text_.reset(); }
-    std::size_t Length() const { return text_ ? std::strlen(text_.get()) : 0; }
-    bool Empty() const { return !text_; }
+    void Clear()
+    {
+        if (OnHeap()) delete[] reinterpret_cast<std::uint64_t*>(word_);
+        word_ = 0;
+    }
+    std::size_t Length() const { return Inline() ? std::size_t(word_ & 0xFF) >> 1 : std::strlen(Data()); }
+    bool Empty() const { return word_ == 0; }
     // The stored bytes, zero-terminated.
-    const char* Data() const { return text_ ? text_.get() : ""; }
+    const char* Data() const
+    {
+        if (Inline()) return reinterpret_cast<const char*>(&word_) + 1;
+        return word_ ? reinterpret_cast<const char*>(word_) : "";
+    }
     // Bytes held for the text.
-    std::size_t HeapSize() const { return text_ ? Length() + 1 : 0; }
+    std::size_t HeapSize() const { return OnHeap() ? Words(Length()) * sizeof(std::uint64_t) : 0; }
 
-    // As TextField::SetFromPayload.
+    // As TextField::SetFromPayload. A text as it will be kept (UTF-8 that
+    // fits) is kept straight from the element.
     void SetFromPayload(const byte* element)
     {
-        Set(ReadTextField(reinterpret_cast<const char*>(TagGetPayload(element)),
-                          std::size_t(TagGetPayloadLength(element))));
+        const char* text = reinterpret_cast<const char*>(TagGetPayload(element));
+        const std::size_t length = std::size_t(TagGetPayloadLength(element));
+        const void* zero = std::memchr(text, 0, length);
+        const std::size_t n = zero ? std::size_t(static_cast<const char*>(zero) - text) : length;
+        if (n < N && IsValidUtf8(text, n))
+            Keep(text, n);
+        else
+            Set(ReadTextField(text, length));
     }
 
 private:
-    void Copy(const TextStore& other) { Keep(other.Data(), other.Length()); }
+    // A text of up to kInline bytes lies in the word itself, after a first
+    // byte that holds its length and a set low bit, which the address of a
+    // block of 64-bit words never has; a longer one in such a block.
+    static_assert(std::endian::native == std::endian::little && sizeof(std::uintptr_t) == 8);
+    static constexpr std::size_t kInline = sizeof(std::uintptr_t) - 2;
+    bool Inline() const { return word_ & 1; }
+    bool OnHeap() const { return word_ != 0 && !Inline(); }
+    static std::size_t Words(std::size_t n) { return n / sizeof(std::uint64_t) + 1; }
     void Keep(const char* bytes, std::size_t n)
     {
-        if (n == 0) {
-            text_.reset();
-            return;
+        std::uintptr_t word = 0;
+        if (n > kInline) {
+            auto* block = new std::uint64_t[Words(n)];
+            char* text = reinterpret_cast<char*>(block);
+            std::memcpy(text, bytes, n);
+            text[n] = 0;
+            word = reinterpret_cast<std::uintptr_t>(block);
+        } else if (n > 0) {
+            word = n << 1 | 1;
+            for (std::size_t i = 0; i < n; ++i)
+                word |= std::uintptr_t(static_cast<unsigned char>(bytes[i])) << (8 * (i + 1));
         }
-        std::unique_ptr<char[]> text(new char[n + 1]);
-        std::memcpy(text.get(), bytes, n);
-        text[n] = 0;
-        text_ = std::move(text);
+        // `bytes` may be this store's own.
+        Clear();
+        word_ = word;
     }
 
-    // Only the text's own bytes, none for an empty one: a project may hold
-    // a million items whose names and parameters are mostly short or empty.
-    std::unique_ptr<char[]> text_;
+    // Only the text's own bytes, none for a short or empty one: a project
+    // may hold a million items whose names and parameters are mostly short
+    // or empty.
+    std::uintptr_t word_ = 0;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,47 @@ TEST(RecordInfo, LongNamesAreCutWithoutSplittingACharacter)
     VRecordInfo info;
     info.Name.Set(twoPlusZs);
     EXPECT_EQ(info.Name.Text(), expectedCut);
+}
+
+// Short names are kept in the store itself and longer ones on the heap:
+// names on both sides of that bound read, copy, move and write alike.
+TEST(RecordInfo, NamesOfEveryLengthSurviveCopiesAndMoves)
+{
+    std::vector<Bytes> payloads;
+    for (std::size_t n = 0; n <= 9; ++n) payloads.push_back(Text(std::string(n, 'n')));
+    payloads.push_back(Text("abcd\xC5\xBE"));   // 6 bytes, a character at the bound
+    payloads.push_back(Text("abcde\xC5\xBE"));  // 7 bytes
+    payloads.push_back(Bytes{'a', 'b', 'c', 'd', 'e', 0x9E});  // Windows-1250: 7 bytes in UTF-8
+    for (const Bytes& payload : payloads) {
+        const std::string what(payload.begin(), payload.end());
+        const Bytes element = InfoWithName(payload);
+        VRecordInfo info;
+        ASSERT_TRUE(info.ReadTag(element.data())) << what;
+        const std::string name = info.Name.Text();
+        EXPECT_EQ(info.Name.Length(), name.size()) << what;
+        EXPECT_EQ(info.Name.Empty(), name.empty()) << what;
+        // On its own in the heap, where a text without its end would be read
+        // past the store.
+        const auto alone = std::make_unique<TextStore<RecordNameSize>>(info.Name);
+        EXPECT_EQ(std::strlen(alone->Data()), name.size()) << what;
+
+        VRecordInfo copy = info;
+        EXPECT_EQ(copy.Name.Text(), name) << what;
+        VRecordInfo moved = std::move(copy);
+        EXPECT_EQ(moved.Name.Text(), name) << what;
+        EXPECT_TRUE(copy.Name.Empty()) << what;  // NOLINT(bugprone-use-after-move)
+        moved.Name.Set(moved.Name.Data());
+        EXPECT_EQ(moved.Name.Text(), name) << what;
+        copy = moved;
+        moved = std::move(info);
+        EXPECT_EQ(Make(copy), Make(moved)) << what;
+
+        VRecordInfo back;
+        back.Name.Set("a name held before");
+        const Bytes made = Make(moved);
+        ASSERT_TRUE(back.ReadTag(made.data())) << what;
+        EXPECT_EQ(back.Name.Text(), name) << what;
+    }
 }
 
 TEST(RecordInfo, IconIndex)
