@@ -1,7 +1,6 @@
 #include "core/project/DamagedParts.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "core/tags/Tags.h"
 #include "core/text/LanguageList.h"
@@ -51,13 +50,6 @@ PartText TextOf(std::uint32_t tag)
     }
 }
 
-// Whether the part is a thermogram's frames or a part of a frame.
-bool OfFrames(std::uint32_t tag)
-{
-    const std::uint32_t group = DamagedPartGroup(tag);
-    return group == FRAMESLIST || group == FRAMEINFO || group == FRI_DATETIME;
-}
-
 // What is said of a part: left out, mended, or, where what the user sees
 // is the part as far as it could be read (a name cut short, an area or a
 // calibration short of a value), damaged.
@@ -84,10 +76,6 @@ std::string DamagedPartLines(const std::vector<TLoadReport::DamagedPart>& parts)
         std::string item;
         int name, effect;
         bool mended;
-        // The item's place among those told; whether the part is of its
-        // frames.
-        std::size_t order;
-        bool frames;
     };
     std::vector<Line> lines;
     for (const TLoadReport::DamagedPart& p : parts) {
@@ -104,18 +92,8 @@ std::string DamagedPartLines(const std::vector<TLoadReport::DamagedPart>& parts)
             if (effect && (!l->effect || p.Effect)) l->effect = effect;
             continue;
         }
-        const auto ofItem = [&](const Line& l) { return l.item == p.Item; };
-        const auto first = std::find_if(lines.begin(), lines.end(), ofItem);
-        lines.push_back(
-            {p.Item, text.name, effect, p.Mended, first != lines.end() ? first->order : lines.size(),
-             OfFrames(p.Tag)});
+        lines.push_back({p.Item, text.name, effect, p.Mended});
     }
-    // An item's lines in one order however it was read: its frames after
-    // its other parts (a long thermogram read part by part reads its frames
-    // first).
-    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-        return std::tie(a.order, a.frames) < std::tie(b.order, b.frames);
-    });
     // The box stays within the screen: the lines past the first few are
     // counted.
     constexpr std::size_t kShown = 12;
