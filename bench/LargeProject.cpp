@@ -20,6 +20,7 @@
 
 #include "bench/LoadMeasure.h"
 #include "platform/base/Files.h"
+#include "tests/support/EveryPass.h"
 #include "view/MDIChild.h"
 #include "view/ProjectDisposal.h"
 
@@ -37,37 +38,23 @@ int BenchItems()
 // while it runs.
 class PassGaps {
 public:
-    PassGaps()
-    {
-        last_ = Clock::now();
-        lastCpu_ = PumpTimer::ThreadCpuSeconds();
-        Post();
-    }
-    ~PassGaps() { *alive_ = false; }
     double Longest() const { return longest_; }
     double LongestWorked() const { return longestCpu_; }
 
 private:
-    void Post()
+    void Pass()
     {
-        QMetaObject::invokeMethod(
-            qApp,
-            [this, alive = alive_] {
-                if (!*alive) return;
-                const auto now = Clock::now();
-                longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
-                last_ = now;
-                const double cpu = PumpTimer::ThreadCpuSeconds();
-                longestCpu_ = std::max(longestCpu_, cpu - lastCpu_);
-                lastCpu_ = cpu;
-                Post();
-            },
-            Qt::QueuedConnection);
+        const auto now = Clock::now();
+        longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
+        last_ = now;
+        const double cpu = PumpTimer::ThreadCpuSeconds();
+        longestCpu_ = std::max(longestCpu_, cpu - lastCpu_);
+        lastCpu_ = cpu;
     }
 
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    Clock::time_point last_;
-    double longest_ = 0, lastCpu_ = 0, longestCpu_ = 0;
+    Clock::time_point last_ = Clock::now();
+    double longest_ = 0, lastCpu_ = PumpTimer::ThreadCpuSeconds(), longestCpu_ = 0;
+    EveryPass watch_{[this] { Pass(); }};
 };
 
 // Runs events until `done` holds and the loop has passed a few more times.

@@ -11,18 +11,16 @@
 
 #include "platform/base/Files.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/EveryPass.h"
 #include "tests/view/ProjectWindowSupport.h"
 #include "view/ProjectDisposal.h"
 
 namespace {
 
 // The most tree nodes made and freed between two passes of the event loop
-// while watched: a call that posts itself again each time it runs comes
-// once every pass.
+// while watched.
 class PassWatch {
 public:
-    PassWatch() { Post(); }
-    ~PassWatch() { *alive_ = false; }
     // The pass that follows when the work watched returns to the loop.
     void Pass()
     {
@@ -37,20 +35,8 @@ public:
     int passes = 0;
 
 private:
-    void Post()
-    {
-        QMetaObject::invokeMethod(
-            qApp,
-            [this, alive = alive_] {
-                if (!*alive) return;
-                Pass();
-                Post();
-            },
-            Qt::QueuedConnection);
-    }
-
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::int64_t last_ = TTreeNode::Count();
+    EveryPass watch_{[this] { Pass(); }};
 };
 
 }  // namespace
