@@ -140,8 +140,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         ++place;
         VRecordLoad load = LoadRecordFromStream(&reader, progress, ReadPartByPartFrom, true);
         if (loadStopped_) break;
-        if (!load.Record || report.Dropped() > beforeDamage.counts.Dropped ||
-            report.Mended() > beforeDamage.counts.Mended || !putInTree(load.Record, named)) {
+        if (!load.Record || !putInTree(load.Record, named)) {
             damaged = true;
             break;
         }
