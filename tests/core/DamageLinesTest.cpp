@@ -17,40 +17,12 @@
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempDir.h"
 
-namespace {
-
-void Crop(VFrame& frame)
-{
-    const TRect window(SampleProject::ObjectCentreX - 4, SampleProject::ObjectCentreY - 3,
-                       SampleProject::ObjectCentreX + 4, SampleProject::ObjectCentreY + 3);
-    VSamplePlane samples;
-    for (int y = window.top; y < window.bottom; ++y)
-        for (int x = window.left; x < window.right; ++x)
-            samples.push_back(frame.Samples[std::size_t(y * frame.Width + x)]);
-    frame.Left = window.left;
-    frame.Top = window.top;
-    frame.Right = window.right;
-    frame.Bottom = window.bottom;
-    frame.Samples = samples;
-}
-
-void Crop(VFoto& foto)
-{
-    if (foto.Data.empty()) return;
-    const std::size_t pixel = foto.Data.size() / std::size_t(foto.Width * foto.Height);
-    foto.Data.resize(4 * 3 * pixel);
-    foto.Width = 4;
-    foto.Height = 3;
-}
-
-}  // namespace
-
 class DamageLinesTest : public testing::Test, public ProjectBytes {
 protected:
     void SetUp() override
     {
         VProjectDocument made;
-        MakeCroppedSample(made, Crop, Crop);
+        MakeCroppedSample(made, CropFrame, CropFoto);
         TMemoryStream out;
         ASSERT_TRUE(made.Write(&out));
         sound = LoadAccount::Parse(std::string(out.Bytes().begin(), out.Bytes().end()));

@@ -37,30 +37,6 @@ using LoadAccount::Element;
 using LoadAccount::File;
 using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
 
-void Crop(VFrame& frame)
-{
-    const TRect window(SampleProject::ObjectCentreX - 4, SampleProject::ObjectCentreY - 3,
-                       SampleProject::ObjectCentreX + 4, SampleProject::ObjectCentreY + 3);
-    VSamplePlane samples;
-    for (int y = window.top; y < window.bottom; ++y)
-        for (int x = window.left; x < window.right; ++x)
-            samples.push_back(frame.Samples[std::size_t(y * frame.Width + x)]);
-    frame.Left = window.left;
-    frame.Top = window.top;
-    frame.Right = window.right;
-    frame.Bottom = window.bottom;
-    frame.Samples = samples;
-}
-
-void Crop(VFoto& foto)
-{
-    if (foto.Data.empty()) return;
-    const std::size_t pixel = foto.Data.size() / std::size_t(foto.Width * foto.Height);
-    foto.Data.resize(4 * 3 * pixel);
-    foto.Width = 4;
-    foto.Height = 3;
-}
-
 enum class Kind { Copied, Length, RecordTag, Renamed };
 constexpr Kind kKinds[] = {Kind::Copied, Kind::Length, Kind::RecordTag, Kind::Renamed};
 
@@ -244,7 +220,7 @@ protected:
     void UseCroppedSample()
     {
         VProjectDocument made;
-        MakeCroppedSample(made, Crop, Crop, [](VQuirnRecord& q) {
+        MakeCroppedSample(made, CropFrame, CropFoto, [](VQuirnRecord& q) {
             q.Audio.Samples.resize(std::min<std::size_t>(q.Audio.Samples.size(), 16));
         });
         TMemoryStream out;

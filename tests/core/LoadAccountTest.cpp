@@ -23,32 +23,6 @@
 
 namespace {
 
-// Frames and the photo cut to a small window, so that the table's many
-// loads stay quick; the elements are the sample's.
-void Crop(VFrame& frame)
-{
-    const TRect window(SampleProject::ObjectCentreX - 4, SampleProject::ObjectCentreY - 3,
-                       SampleProject::ObjectCentreX + 4, SampleProject::ObjectCentreY + 3);
-    VSamplePlane samples;
-    for (int y = window.top; y < window.bottom; ++y)
-        for (int x = window.left; x < window.right; ++x)
-            samples.push_back(frame.Samples[std::size_t(y * frame.Width + x)]);
-    frame.Left = window.left;
-    frame.Top = window.top;
-    frame.Right = window.right;
-    frame.Bottom = window.bottom;
-    frame.Samples = samples;
-}
-
-void Crop(VFoto& foto)
-{
-    if (foto.Data.empty()) return;
-    const std::size_t pixel = foto.Data.size() / std::size_t(foto.Width * foto.Height);
-    foto.Data.resize(4 * 3 * pixel);
-    foto.Width = 4;
-    foto.Height = 3;
-}
-
 struct Patch {
     std::size_t at;  // a header's tag or length field
     std::uint32_t word;
@@ -99,7 +73,7 @@ protected:
         SetClockSource(&clock);
         VProjectDocument made;
         // The audio shortened too: its samples are one element.
-        MakeCroppedSample(made, Crop, Crop, [](VQuirnRecord& q) {
+        MakeCroppedSample(made, CropFrame, CropFoto, [](VQuirnRecord& q) {
             q.Audio.Samples.resize(std::min<std::size_t>(q.Audio.Samples.size(), 16));
         });
         TMemoryStream out;

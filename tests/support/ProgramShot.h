@@ -1,8 +1,7 @@
 #pragma once
 // What the programs that run the whole program under a window manager
-// share: the run from its start to the close of the main window, the long
-// test language chosen from the Options menu, the tool windows and how a
-// place is printed.
+// share: the run from its start to the close of the main window, a language
+// chosen from the Options menu, the tool windows and how a place is printed.
 #include <QAction>
 #include <QMenu>
 #include <QProcess>
@@ -49,6 +48,14 @@ inline void ChooseLongLanguage(Checks& check)
     check(languages.size() == 2, "two languages to choose from");
     if (languages.size() == 2) languages[1]->trigger();
     check(Preferences.Language == 1, "the long language chosen");
+}
+
+// Options > Language > the language at index, where the program folder
+// offers one there.
+inline void ChooseLanguage(int index)
+{
+    const QList<QAction*> languages = MainForm->Submenu("OptionsLanguageItem")->actions();
+    if (index < languages.size()) languages[index]->trigger();
 }
 
 // The tool windows in the layout's order.

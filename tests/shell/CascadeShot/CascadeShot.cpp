@@ -10,15 +10,11 @@
 // language on 1024 x 768 is kept as a picture.
 // usage: quirn_cascade_shot <out folder> <user folder> <source folder>
 #include <QAction>
-#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
-#include <QTest>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,14 +30,18 @@
 #include "shell/StartupForms.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ProgramShot.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/ShotSetup.h"
 #include "tests/support/WindowManagerSync.h"
 #include "tests/support/WorkAreaDock.h"
-#include "view/WindowRegistry.h"
 
 namespace {
 
 Shot::Checks Check;
+using Shot::GlobalRect;
+using Shot::ProjectFrames;
+using Shot::Seen;
+using Shot::Settle;
 using Shot::Text;
 using Shot::ToolWindows;
 
@@ -52,77 +52,20 @@ const char* const kLanguages[] = {"English", "Long"};
 // ellipsis.
 constexpr int kFirstCharacters = 12;
 
-std::vector<QMdiSubWindow*> ProjectFrames()
-{
-    std::vector<QMdiSubWindow*> frames;
-    for (QMdiSubWindow* f : MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder)) frames.push_back(f);
-    return frames;
-}
-
-bool Seen(const QWidget* w)
-{
-    return w && w->isVisible() && !w->isMinimized() && w->windowHandle() && w->windowHandle()->isExposed();
-}
-
-// Every window the program shows, with its place.
-std::vector<QRect> Geometries()
-{
-    std::vector<QRect> all;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) all.push_back(FrameGeometry(w));
-    for (QMdiSubWindow* f : ProjectFrames()) all.push_back(f->geometry());
-    return all;
-}
-
-// Runs the event loop until neither two of the program's ticks (which
-// place windows too) nor a round trip through the window manager after
-// them move any window; a bounded number of rounds.
-void Settle()
-{
-    std::vector<QRect> last = Geometries();
-    for (int rounds = 0; rounds < 20; ++rounds) {
-        const int tick = GlobalTickCount;
-        WaitUntil([tick] { return GlobalTickCount >= tick + 2; });
-        if (!Shot::WindowManagerDone()) return;
-        const std::vector<QRect> now = Geometries();
-        if (now == last) return;
-        last = now;
-    }
-}
-
-void Key(QWidget* window, Qt::Key key)
-{
-    window->activateWindow();
-    WaitUntil([window] { return QApplication::activeWindow() == window; });
-    QTest::keyClick(window, key, Qt::ControlModifier);
-}
-
 // Ctrl+N until count projects are open; project windows beyond count closed.
 void Projects(int count)
 {
-    while (int(ProjectFrames().size()) > count) {
-        const std::size_t before = ProjectFrames().size();
-        ProjectFrames().back()->close();
-        WaitUntil([before] { return ProjectFrames().size() < before; });
-    }
-    while (int(ProjectFrames().size()) < count) {
-        const std::size_t before = ProjectFrames().size();
-        Key(MainForm, Qt::Key_N);
-        if (!WaitUntil([before] { return ProjectFrames().size() > before && ProjectFrames().back()->isVisible(); }))
-            return;
-    }
+    while (int(ProjectFrames().size()) > count) Shot::CloseLastProject();
+    while (int(ProjectFrames().size()) < count)
+        if (!Shot::NewProject(MainForm)) return;
 }
 
 // Window > Cascade as a user chooses it: a click on the menu's title in
 // the menu bar, then one on the item.
 bool ClickCascade()
 {
-    QAction* window = MainForm->MenuItem("WindowItem");
-    QMenu* menu = window->menu();
-    const QRect title = MainForm->MainMenu->actionGeometry(window);
-    if (!Shot::ClickScreen(MainForm->MainMenu->mapToGlobal(title.center())) ||
-        !WaitUntil([menu] { return menu->isVisible() && menu->windowHandle()->isExposed(); }))
-        return false;
+    QMenu* menu = MainForm->MenuItem("WindowItem")->menu();
+    if (!Shot::OpenMenu("WindowItem")) return false;
     Shot::WindowManagerDone();
     const QRect item = menu->actionGeometry(MainForm->MenuItem("WindowCascadeItem"));
     return Shot::ClickScreen(menu->mapToGlobal(item.center())) && WaitUntil([menu] { return !menu->isVisible(); });
@@ -162,21 +105,18 @@ void CheckTitles(const std::string& when, int count, const QImage& screen)
     for (const TForm* t : ToolWindows())
         if (Seen(t)) tools.push_back(FrameGeometry(t));
     Check(tools.size() == 7, when + ": the seven tool windows shown");
-    const QRect client(MainForm->ClientArea->viewport()->mapToGlobal(QPoint()),
-                       MainForm->ClientArea->viewport()->size());
+    const QRect client = GlobalRect(MainForm->ClientArea->viewport());
     const QList<QMdiSubWindow*> stack = MainForm->ClientArea->subWindowList(QMdiArea::StackingOrder);
     Check(stack.size() == count, when + ": " + std::to_string(stack.size()) + " project windows");
     int readable = 0;
     for (int i = 0; i < stack.size(); ++i) {
         QMdiSubWindow* frame = stack[i];
         const QRect start = TitleStart(frame);
-        const std::string name = when + ", " + frame->windowTitle().toStdString() + " at " +
-                                 Text(QRect(frame->mapToGlobal(QPoint()), frame->size())) + ": title start " +
-                                 Text(start);
+        const std::string name = when + ", " + frame->windowTitle().toStdString() + " at " + Text(GlobalRect(frame)) +
+                                 ": title start " + Text(start);
         bool clear = client.contains(start) && start.width() > 0;
         for (const QRect& t : tools) clear = clear && !t.intersects(start);
-        for (int j = i + 1; j < stack.size(); ++j)
-            clear = clear && !QRect(stack[j]->mapToGlobal(QPoint()), stack[j]->size()).intersects(start);
+        for (int j = i + 1; j < stack.size(); ++j) clear = clear && !GlobalRect(stack[j]).intersects(start);
         Check(clear, name + " clear of the windows over it");
         // On the screen as the frame draws it, with the text's own pixels:
         // those of another colour than the most of the strip's, the bar's.
@@ -226,15 +166,12 @@ int main(int argc, char** argv)
     Shot::RunStarted(app, wm, [&] {
         Shot::WaitSettled(MainForm);
         for (const QSize& size : kScreens) {
-            dock.SetWorkArea(size.width(), size.height());
-            QScreen* screen = MainForm->screen();
-            Check(WaitUntil([screen, size] { return screen->availableGeometry().size() == size; }),
+            Check(Shot::SetWorkArea(dock, size),
                   "work area " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            QScreen* screen = MainForm->screen();
             for (int language : {0, 1}) {
-                MainForm->Submenu("OptionsLanguageItem")->actions()[language]->trigger();
-                for (int entry = 1; entry <= 7; ++entry)
-                    if (TForm* w = WindowRegistry.LayoutWindow(entry); w && !Seen(w))
-                        Key(MainForm, Qt::Key(Qt::Key_F1 + entry - 1));
+                Shot::ChooseLanguage(language);
+                Shot::ShowToolWindows();
                 MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
                 Settle();
                 for (int count : kCounts) {

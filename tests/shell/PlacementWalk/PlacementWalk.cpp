@@ -71,6 +71,7 @@
 #include "shell/StartupForms.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ProgramShot.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/ShotSetup.h"
 #include "tests/support/TaskBar.h"
 #include "tests/support/WhenModal.h"
@@ -81,6 +82,12 @@
 namespace {
 
 Shot::Checks Check;
+using Shot::AllFramed;
+using Shot::GlobalRect;
+using Shot::Key;
+using Shot::ProjectFrames;
+using Shot::Seen;
+using Shot::Settle;
 using Shot::Text;
 using Shot::ToolWindows;
 
@@ -90,24 +97,10 @@ const QSize kScreens[] = {{1024, 768}, {1280, 800}, {1600, 1000}, {1920, 1080}};
 constexpr int kImageView = 3, kMeasure = 5;
 constexpr int kPhoto = 6;
 
-bool Seen(const QWidget* w)
-{
-    return w && w->isVisible() && !w->isMinimized() && w->windowHandle() && w->windowHandle()->isExposed();
-}
-
-std::vector<QMdiSubWindow*> ProjectFrames()
-{
-    std::vector<QMdiSubWindow*> frames;
-    for (QMdiSubWindow* f : MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder)) frames.push_back(f);
-    return frames;
-}
-
 QRect ScreenFrame(const QMdiSubWindow* project)
 {
     return QRect(project->parentWidget()->mapToGlobal(project->pos()), project->size());
 }
-
-QRect GlobalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
 // The main window's menus and tool bars (with its title bar), and its
 // status bar, on the screen.
@@ -136,45 +129,6 @@ std::vector<std::pair<const TForm*, QRect>> ReadParts()
     return parts;
 }
 
-// The geometry of every window a step may move, to tell when it has settled.
-std::vector<QRect> Geometries()
-{
-    std::vector<QRect> all;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) all.push_back(FrameGeometry(w));
-    for (QMdiSubWindow* f : ProjectFrames()) all.push_back(f->geometry());
-    return all;
-}
-
-// Every shown window framed by the window manager and mapped.
-bool AllFramed()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* form = dynamic_cast<TForm*>(w); form && form->isVisible() && !form->isMinimized() &&
-                                                  !(form->windowFlags() & Qt::FramelessWindowHint) &&
-                                                  (!Seen(form) || !Shot::Framed(form)))
-            return false;
-    return true;
-}
-
-// Runs the event loop until every shown window is framed and neither two
-// of the program's ticks (which place windows too) nor a round trip through
-// the window manager after them move any of them; a bounded number of
-// rounds.
-void Settle()
-{
-    WaitUntil(AllFramed);
-    std::vector<QRect> last = Geometries();
-    for (int rounds = 0; rounds < 20; ++rounds) {
-        const int tick = GlobalTickCount;
-        WaitUntil([tick] { return GlobalTickCount >= tick + 2; });
-        if (!Shot::WindowManagerDone()) return;
-        const std::vector<QRect> now = Geometries();
-        if (now == last && AllFramed()) return;
-        last = now;
-    }
-}
-
 class Walk {
 public:
     Walk(const std::string& out, const std::string& folder, const std::string& program, WorkAreaDock& dock)
@@ -195,7 +149,6 @@ private:
 
     void SetScreen(int index);
     void ChooseLanguage(int index);
-    void Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier);
     void NewProjects(int count, QWidget* from);
     std::vector<std::string> ProjectCopies(int count);
     void SecondStart(int count);
@@ -359,40 +312,25 @@ void Walk::Step(const std::string& gesture, const std::function<void()>& act)
                std::to_string(kScreens[screen_].height())];
     const std::vector<QMdiSubWindow*> before = ProjectFrames();
     act();
-    Settle();
+    Settle(AllFramed);
     CheckInvariant(before);
 }
 
 void Walk::SetScreen(int index)
 {
     screen_ = index;
-    const QSize size = kScreens[index];
-    dock_.SetWorkArea(size.width(), size.height());
-    QScreen* screen = MainForm->screen();
-    WaitUntil([screen, size] { return screen->availableGeometry().size() == size; });
+    Shot::SetWorkArea(dock_, kScreens[index]);
 }
 
 void Walk::ChooseLanguage(int index)
 {
     language_ = index;
-    const QList<QAction*> items = MainForm->Submenu("OptionsLanguageItem")->actions();
-    if (index < items.size()) items[index]->trigger();
-}
-
-void Walk::Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    window->activateWindow();
-    WaitUntil([window] { return QApplication::activeWindow() == window; });
-    QTest::keyClick(window, key, modifiers);
+    Shot::ChooseLanguage(index);
 }
 
 void Walk::NewProjects(int count, QWidget* from)
 {
-    for (int i = 0; i < count; ++i) {
-        const std::size_t before = ProjectFrames().size();
-        Key(from, Qt::Key_N);
-        WaitUntil([before] { return ProjectFrames().size() > before && ProjectFrames().back()->isVisible(); });
-    }
+    for (int i = 0; i < count; ++i) Shot::NewProject(from);
 }
 
 // Copies of the sample project under names not opened yet.
@@ -423,9 +361,7 @@ void Walk::SecondStart(int count)
 
 void Walk::ShowAllToolWindows()
 {
-    for (int entry = 1; entry <= 7; ++entry)
-        if (TForm* w = WindowRegistry.LayoutWindow(entry); w && !Seen(w))
-            Key(MainForm, Qt::Key(Qt::Key_F1 + entry - 1));
+    Shot::ShowToolWindows();
     WaitUntil([] {
         const std::vector<TForm*> tools = ToolWindows();
         return std::all_of(tools.begin(), tools.end(), [](const TForm* w) { return Seen(w); });
@@ -435,10 +371,8 @@ void Walk::ShowAllToolWindows()
 void Walk::CloseProjects(std::size_t keep)
 {
     while (ProjectFrames().size() > keep) {
-        const std::size_t before = ProjectFrames().size();
         cascaded_.erase(ProjectFrames().back());
-        ProjectFrames().back()->close();
-        if (!WaitUntil([before] { return ProjectFrames().size() < before; })) {
+        if (!Shot::CloseLastProject()) {
             std::printf("  a project window did not close\n");
             break;
         }
@@ -450,7 +384,7 @@ void Walk::CameraWithService()
     TQM2ConnectForm* camera = QM2ConnectForm;
     if (!Seen(camera)) MainForm->DeviceQM2WindowItem->trigger();
     WaitUntil([camera] { return Seen(camera) && Shot::Framed(camera); });
-    Settle();
+    Settle(AllFramed);
     if (!camera->ServiceView) QTest::mouseClick(camera->ConnServiceBtn, Qt::LeftButton);
 }
 
@@ -466,7 +400,7 @@ void Walk::MinimiseFromOutside(TForm* tool, bool maximised, bool fromTool)
 {
     if (maximised) {
         tool->showMaximized();
-        Settle();
+        Settle(AllFramed);
     }
     tool->activateWindow();
     WaitUntil([tool] { return QApplication::activeWindow() == tool; });
@@ -532,7 +466,7 @@ void Walk::About(const std::string& picture)
 {
     bool closed = false;
     WhenModal(AboutForm, [&] {
-        Settle();
+        Settle(AllFramed);
         const QRect frame = FrameGeometry(AboutForm);
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
                                                                           frame.height()).toImage();
@@ -557,11 +491,8 @@ void Walk::About(const std::string& picture)
 void Walk::ViewMenu(const std::string& picture)
 {
     QMenu* view = MainForm->MenuItem("ViewItem")->menu();
-    const QRect title = MainForm->MainMenu->actionGeometry(MainForm->MenuItem("ViewItem"));
-    Check(Shot::ClickScreen(MainForm->MainMenu->mapToGlobal(title.center())) &&
-              WaitUntil([view] { return view->isVisible() && view->windowHandle()->isExposed(); }),
-          "the View menu opens at a click on its title");
-    Settle();
+    Check(Shot::OpenMenu("ViewItem"), "the View menu opens at a click on its title");
+    Settle(AllFramed);
     Check(Shot::GrabScreen(picture, MainForm->screen()->availableGeometry()), "picture saved: " + picture);
     for (QAction* item : view->actions())
         if (item->isCheckable()) Check(item->isChecked(), item->text().toStdString() + " ticked in the View menu");
@@ -579,21 +510,21 @@ void Walk::DragOverTheBars()
     TForm* memo = ToolWindows().back();
     const QRect place = FrameGeometry(view);
     view->Hide();
-    Settle();
+    Settle(AllFramed);
     const QRect frame = FrameGeometry(memo);
     const QPoint grip(frame.left() + 40, (frame.top() + memo->geometry().top()) / 2);
     const int barsMiddle = (MainForm->MainMenu->mapToGlobal(QPoint()).y() + MainBarsBottom(MainForm)) / 2;
     Check(Shot::DragScreen(grip, grip + QPoint(place.left() - frame.left(), barsMiddle - frame.top())),
           "Voice Memo dragged by its title bar");
     WaitUntil([memo, frame] { return FrameGeometry(memo).topLeft() != frame.topLeft(); });
-    Settle();
+    Settle(AllFramed);
     const QRect dropped = FrameGeometry(memo);
     userPlaced_.insert(memo);
     Expect(MainBars().empty() || dropped.intersects(MainBars().front()), memo->Caption(),
            Text(dropped) + " not over the tool bars after the drag");
     Key(MainForm, Qt::Key_F3);
     WaitUntil([view] { return Seen(view); });
-    Settle();
+    Settle(AllFramed);
     Expect(FrameGeometry(memo).topLeft() == dropped.topLeft(), memo->Caption(),
            "dragged to " + Text(dropped) + ", moved to " + Text(FrameGeometry(memo)) + " as Image View showed");
 }
@@ -606,7 +537,7 @@ void Walk::ResizeOverTheStatusBar()
     TForm* view = WindowRegistry.LayoutWindow(kImageView);
     TForm* photo = WindowRegistry.LayoutWindow(kPhoto);
     view->Hide();
-    Settle();
+    Settle(AllFramed);
     const std::vector<QRect> bars = MainBars();
     const QRect frame = FrameGeometry(photo);
     if (bars.size() < 2 || frame.bottom() >= bars.back().top()) {
@@ -616,13 +547,13 @@ void Walk::ResizeOverTheStatusBar()
     const QPoint edge(frame.center().x(), frame.bottom());
     Check(Shot::DragScreen(edge, QPoint(edge.x(), bars.back().center().y())), "the photo window's bottom edge dragged");
     WaitUntil([photo, frame] { return FrameGeometry(photo).height() != frame.height(); });
-    Settle();
+    Settle(AllFramed);
     const QRect resized = FrameGeometry(photo);
     userPlaced_.insert(photo);
     Expect(resized.intersects(bars.back()), photo->Caption(), Text(resized) + " not over the status bar after the drag");
     Key(MainForm, Qt::Key_F3);
     WaitUntil([view] { return Seen(view); });
-    Settle();
+    Settle(AllFramed);
     Expect(FrameGeometry(photo) == resized, photo->Caption(),
            "resized to " + Text(resized) + ", then " + Text(FrameGeometry(photo)) + " as Image View showed");
 }
@@ -780,7 +711,7 @@ void Walk::Run(int steps, unsigned seed)
         case 5:
         case 6: {
             const int entry = 1 + pick(7);
-            Step("Ctrl+F" + std::to_string(entry), [this, entry] { Key(MainForm, Qt::Key(Qt::Key_F1 + entry - 1)); });
+            Step("Ctrl+F" + std::to_string(entry), [entry] { Key(MainForm, Qt::Key(Qt::Key_F1 + entry - 1)); });
             break;
         }
         case 7: {
@@ -811,7 +742,7 @@ void Walk::Run(int steps, unsigned seed)
             else
                 Step("Ctrl+N in the camera window", [this] {
                     CameraWithService();
-                    Settle();
+                    Settle(AllFramed);
                     NewProjects(1, QM2ConnectForm);
                 });
             break;
@@ -904,7 +835,7 @@ int main(int argc, char** argv)
     std::printf("seed %u, %d steps\n", seed, steps);
     Shot::RunStarted(app, wm, [&] {
         boxes.start();
-        Settle();
+        Settle(AllFramed);
         walk.Scenes();
         walk.Run(steps, seed);
         walk.Report();
