@@ -21,6 +21,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/ProgramShot.h"
 #include "tests/support/ShotSetup.h"
+#include "tests/support/XInput.h"
 #include "tests/support/WindowManagerSync.h"
 #include "tests/support/WorkAreaDock.h"
 #include "view/WindowRegistry.h"

@@ -15,16 +15,13 @@
 #include <QWindow>
 #include <QWidget>
 
-#include <dlfcn.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <string>
-#include <thread>
 
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
@@ -236,78 +233,6 @@ inline std::string PseudoLanguageProgram(const std::string& userFolder, const st
 {
     return LanguageProgram(userFolder, sourceFolder,
                            [](const std::string& s) { return AddPseudoLanguage(AddLongLanguage(s)); });
-}
-
-// A click of the left mouse button at that place of the screen, made by the
-// X server's test extension as a user's click is, so the window manager
-// answers it (focus and raise) before the window under it gets it; false
-// when the display or the extension cannot be reached.
-inline bool ClickScreen(const QPoint& at)
-{
-    using OpenDisplay = void* (*)(const char*);
-    using CloseDisplay = int (*)(void*);
-    using Flush = int (*)(void*);
-    using Motion = int (*)(void*, int, int, int, unsigned long);
-    using Button = int (*)(void*, unsigned, int, unsigned long);
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
-    if (!x11 || !xtst) return false;
-    auto open = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
-    auto close = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
-    auto flush = reinterpret_cast<Flush>(dlsym(x11, "XFlush"));
-    auto motion = reinterpret_cast<Motion>(dlsym(xtst, "XTestFakeMotionEvent"));
-    auto button = reinterpret_cast<Button>(dlsym(xtst, "XTestFakeButtonEvent"));
-    void* display = open && close && flush && motion && button ? open(nullptr) : nullptr;
-    if (!display) return false;
-    motion(display, -1, at.x(), at.y(), 0);
-    button(display, 1, 1, 0);
-    button(display, 1, 0, 0);
-    flush(display);
-    close(display);
-    return true;
-}
-
-// A drag with the left mouse button from one place of the screen to
-// another, made by the X server's test extension as a user's is, in steps
-// the window manager follows (a title bar dragged moves its window); false
-// when the display or the extension cannot be reached.
-inline bool DragScreen(const QPoint& from, const QPoint& to)
-{
-    using OpenDisplay = void* (*)(const char*);
-    using CloseDisplay = int (*)(void*);
-    using Flush = int (*)(void*);
-    using Motion = int (*)(void*, int, int, int, unsigned long);
-    using Button = int (*)(void*, unsigned, int, unsigned long);
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
-    if (!x11 || !xtst) return false;
-    auto open = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
-    auto close = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
-    auto flush = reinterpret_cast<Flush>(dlsym(x11, "XFlush"));
-    auto motion = reinterpret_cast<Motion>(dlsym(xtst, "XTestFakeMotionEvent"));
-    auto button = reinterpret_cast<Button>(dlsym(xtst, "XTestFakeButtonEvent"));
-    void* display = open && close && flush && motion && button ? open(nullptr) : nullptr;
-    if (!display) return false;
-    // The window manager takes a press and each step as a hand does, one
-    // after the other: events all queued at once are no drag to it.
-    const auto pause = [flush, display] {
-        flush(display);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    };
-    motion(display, -1, from.x(), from.y(), 0);
-    pause();
-    button(display, 1, 1, 0);
-    pause();
-    constexpr int kSteps = 16;
-    for (int i = 1; i <= kSteps; ++i) {
-        const QPoint at = from + (to - from) * i / kSteps;
-        motion(display, -1, at.x(), at.y(), 0);
-        pause();
-    }
-    button(display, 1, 0, 0);
-    flush(display);
-    close(display);
-    return true;
 }
 
 // The checks of a screenshot program, each printed as it is made; End

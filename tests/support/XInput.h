@@ -12,11 +12,13 @@
 
 #include <sys/uio.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -77,12 +79,39 @@ public:
         return true;
     }
 
-    // Moves the pointer to the widget's centre and clicks the left button.
-    void Click(const QWidget* widget)
+    // Moves the pointer to the place of the screen and clicks the left
+    // button; the window manager answers it (focus and raise) before the
+    // window under it gets it.
+    void Click(const QPoint& at)
     {
-        const QPoint at = widget->mapToGlobal(widget->rect().center());
         Fake(XCB_MOTION_NOTIFY, 0, at.x(), at.y());
         Fake(XCB_BUTTON_PRESS, 1, 0, 0);
+        Fake(XCB_BUTTON_RELEASE, 1, 0, 0);
+        Settle();
+    }
+    // The same at the widget's centre.
+    void Click(const QWidget* widget) { Click(widget->mapToGlobal(widget->rect().center())); }
+
+    // A drag with the left button from one place of the screen to another,
+    // in steps the window manager follows (a title bar dragged moves its
+    // window): it takes a press and each step as a hand gives them, one
+    // after the other, and events all queued at once are no drag to it.
+    void Drag(const QPoint& from, const QPoint& to)
+    {
+        const auto pause = [this] {
+            Settle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        };
+        Fake(XCB_MOTION_NOTIFY, 0, from.x(), from.y());
+        pause();
+        Fake(XCB_BUTTON_PRESS, 1, 0, 0);
+        pause();
+        constexpr int kSteps = 16;
+        for (int i = 1; i <= kSteps; ++i) {
+            const QPoint at = from + (to - from) * i / kSteps;
+            Fake(XCB_MOTION_NOTIFY, 0, at.x(), at.y());
+            pause();
+        }
         Fake(XCB_BUTTON_RELEASE, 1, 0, 0);
         Settle();
     }
@@ -126,5 +155,25 @@ private:
     std::vector<std::pair<xcb_keysym_t, std::uint8_t>> keysyms_;
     bool usable_ = false;
 };
+
+// A click of the left button at that place of the screen, as a user's;
+// false when the server takes no fake input.
+inline bool ClickScreen(const QPoint& at)
+{
+    XInput input;
+    if (!input.Usable()) return false;
+    input.Click(at);
+    return true;
+}
+
+// A drag with the left button, as XInput::Drag; false when the server
+// takes no fake input.
+inline bool DragScreen(const QPoint& from, const QPoint& to)
+{
+    XInput input;
+    if (!input.Usable()) return false;
+    input.Drag(from, to);
+    return true;
+}
 
 }  // namespace Shot

@@ -53,11 +53,13 @@ const char* const kLanguages[] = {"English", "Long"};
 constexpr int kFirstCharacters = 12;
 
 // Ctrl+N until count projects are open; project windows beyond count closed.
-void Projects(int count)
+bool Projects(int count)
 {
-    while (int(ProjectFrames().size()) > count) Shot::CloseLastProject();
+    while (int(ProjectFrames().size()) > count)
+        if (!Shot::CloseLastProject()) return false;
     while (int(ProjectFrames().size()) < count)
-        if (!Shot::NewProject(MainForm)) return;
+        if (!Shot::NewProject(MainForm)) return false;
+    return true;
 }
 
 // Window > Cascade as a user chooses it: a click on the menu's title in
@@ -178,7 +180,7 @@ int main(int argc, char** argv)
                     const std::string when = std::string(kLanguages[language]) + " " +
                                              std::to_string(size.width()) + "x" + std::to_string(size.height()) +
                                              ", Cascade of " + std::to_string(count);
-                    Projects(count);
+                    Check(Projects(count), when + " made with Ctrl+N");
                     Settle();
                     Check(ClickCascade(), when + " chosen from the Window menu");
                     Settle();
@@ -191,7 +193,7 @@ int main(int argc, char** argv)
                               "picture saved: " + picture);
                     }
                 }
-                Projects(0);
+                Check(Projects(0), "every project window closed");
             }
         }
         MainForm->Close();
