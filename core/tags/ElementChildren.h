@@ -73,6 +73,25 @@ struct OwnLength {
     std::uint32_t stated, own;
 };
 
+// A few tags, each once.
+struct FewTags {
+    bool Has(std::uint32_t tag) const
+    {
+        return std::find(tags.begin(), tags.begin() + std::ptrdiff_t(count), tag) !=
+               tags.begin() + std::ptrdiff_t(count);
+    }
+    // False when the tag is not held and there is no room for it.
+    bool Add(std::uint32_t tag)
+    {
+        if (Has(tag)) return true;
+        if (count == tags.size()) return false;
+        tags[count++] = tag;
+        return true;
+    }
+    std::array<std::uint32_t, 8> tags{};
+    std::size_t count = 0;
+};
+
 // The children of the elements being read, kept while a reader asks them
 // for one part after another: each search then looks through a table
 // instead of walking the element again, and the table keeps what was
@@ -123,14 +142,8 @@ struct ChildTable {
     // for a part missed with one of these tags (a sound element lacking
     // optional parts is walked once, not once for each).
     bool ownLengthsSettled = false;
-    std::size_t settledTagCount = 0;
-    std::array<std::uint32_t, 8> settledTags{};
-    bool SettledFor(std::uint32_t tag) const
-    {
-        return ownLengthsSettled &&
-               std::find(settledTags.begin(), settledTags.begin() + std::ptrdiff_t(settledTagCount), tag) ==
-                   settledTags.begin() + std::ptrdiff_t(settledTagCount);
-    }
+    FewTags settledTags;
+    bool SettledFor(std::uint32_t tag) const { return ownLengthsSettled && !settledTags.Has(tag); }
 };
 // A sound element read without a table: its children, walked by their
 // stated lengths, fill it (fewer than 8 zero bytes left), none has its own

@@ -232,16 +232,9 @@ void ReadOwnLengths(const byte* element, ChildTable& t, std::uint32_t wanted)
     // A walk for no part stops short of the parts that one missed may
     // begin: it settles nothing.
     bool settles = wanted != 0;
-    std::size_t turnCount = 0;
-    std::array<std::uint32_t, 8> turns{};
+    FewTags turns;
     const auto turn = [&](std::uint32_t id) {
-        if (std::find(turns.begin(), turns.begin() + std::ptrdiff_t(turnCount), id) !=
-            turns.begin() + std::ptrdiff_t(turnCount))
-            return;
-        if (turnCount == turns.size())
-            settles = false;
-        else
-            turns[turnCount++] = id;
+        if (!turns.Add(id)) settles = false;
     };
     struct Mend {
         const byte* child;
@@ -267,7 +260,6 @@ void ReadOwnLengths(const byte* element, ChildTable& t, std::uint32_t wanted)
     }
     if (mended == 0 && settles) {
         t.ownLengthsSettled = true;
-        t.settledTagCount = turnCount;
         t.settledTags = turns;
     }
     if (mended == 0 || !ZeroBytes(element + at, element + length)) return;
