@@ -8,6 +8,9 @@
 //   bench_load_count --write sequence|large-sequence <count> <file>
 //       writes a project of one sequence of <count> frames of 160 x 120,
 //       or of 640 x 480 (read part by part)
+//   bench_load_count --write info-into-next|small-claims|length-zero|info-into-text[-whole] <count> <file>
+//       writes one of the damaged many-items projects (tools/ManyItems.h),
+//       or with -whole the same items whole
 //   bench_load_count <file>
 //       loads it once
 // Only the load is worth counting:
@@ -35,6 +38,16 @@ int main(int argc, char** argv)
                        ? 0
                        : 1;
         }
+        const struct {
+            const char* name;
+            ManyItems::Damage damage;
+        } damages[] = {{"info-into-next", ManyItems::Damage::InfoIntoNextItem},
+                       {"small-claims", ManyItems::Damage::SmallItemsClaimingAMebibyte},
+                       {"length-zero", ManyItems::Damage::LengthZeroBeforeWholeItems},
+                       {"info-into-text", ManyItems::Damage::InfoIntoOwnText}};
+        for (const auto& d : damages)
+            if (count > 0 && (shape == d.name || shape == std::string(d.name) + "-whole"))
+                return WriteFileReplacing(argv[4], ManyItems::DamagedBytes(d.damage, count, shape != d.name)) ? 0 : 1;
         if (count <= 0 || (shape != "whole" && shape != "to-end" && shape != "claims" && shape != "folders"))
             return 2;
         if (shape == "folders")
@@ -45,8 +58,7 @@ int main(int argc, char** argv)
         return WriteFileReplacing(argv[4], LoadMeasure::ManyItemsBytes(lengths, count)) ? 0 : 1;
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s [--write whole|to-end|claims|folders|sequence|large-sequence <count>] <file>\n",
-                     argv[0]);
+        std::fprintf(stderr, "usage: %s [--write <shape> <count>] <file>\n", argv[0]);
         return 2;
     }
     LoadMeasure::QuietLoads quiet{argv[1]};

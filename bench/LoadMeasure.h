@@ -21,14 +21,13 @@
 #include <string>
 
 #include "core/project/ProjectDocument.h"
-#include "core/records/ProjectRecord.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
-#include "core/records/TextRecords.h"
 #include "core/tags/TagStream.h"
 #include "core/tags/Tags.h"
 #include "platform/base/Files.h"
 #include "platform/base/UserInterface.h"
+#include "tools/ManyItems.h"
 
 namespace LoadMeasure {
 
@@ -67,16 +66,6 @@ inline double FreshReadSeconds(const std::string& file, long* faults = nullptr)
     return seconds;
 }
 
-// The bytes of one stored item at the level.
-inline std::string RecordBytes(VRecord& record, std::uint32_t level)
-{
-    record.Info.Level = level;
-    std::string bytes(std::size_t(GetRecordTagSize(&record)), '\0');
-    if (MakeRecordTag(&record, reinterpret_cast<byte*>(bytes.data()), int(bytes.size())) != int(bytes.size()))
-        std::abort();
-    return bytes;
-}
-
 // The frames of the long sequences, from QUIRN_BENCH_FRAMES (default 300;
 // 2000 make a file of 1.23 GB).
 inline int BenchFrames()
@@ -85,64 +74,12 @@ inline int BenchFrames()
     return env && std::atoi(env) > 0 ? std::atoi(env) : 300;
 }
 
-// A short text item at level 1, the item of the many-items projects.
-inline std::string NoteItem()
-{
-    VPlainTextRecord text;
-    text.Info.Name.Set("Note");
-    text.Text.Set("A short note of an inspection.");
-    return RecordBytes(text, 1);
-}
-
-// The smallest item a project holds: a folder at level 1 whose info has
-// only its kind and level, 40 bytes.
-inline std::string TinyFolder()
-{
-    std::string bytes(40, '\0');
-    auto* at = reinterpret_cast<byte*>(bytes.data());
-    TagPutHeader(at, 40, Tag::RECORD, 40);
-    TagPutHeader(at + 8, 32, Tag::RECORDINFO, 32);
-    TagPutU32(at + 16, 12, Tag::RI_TYPE, rtFolder);
-    TagPutU32(at + 28, 12, Tag::RI_LEVEL, 1);
-    return bytes;
-}
-
-// A project file's bytes: the signature, the project's item, then `count`
-// copies of `item`.
-inline std::string ProjectOf(const std::string& item, int count)
-{
-    VProjectRecord root;
-    root.Info.Name.Set("Items");
-    std::string bytes(ProjectSignature, 8);
-    bytes += RecordBytes(root, 0);
-    bytes.reserve(bytes.size() + item.size() * std::size_t(count));
-    for (int i = 0; i < count; ++i) bytes += item;
-    return bytes;
-}
-
-// How the lengths of the many-items projects' items read.
-enum class ItemLengths {
-    Whole,
-    ToTheEnd,
-    // 1 MiB each, where that end lies inside the file (on another item's
-    // bytes); the rest to the end.
-    MebibyteClaims
-};
-
-// The bytes of a project of `count` short text items, with their lengths
-// as given.
-inline std::string ManyItemsBytes(ItemLengths lengths, int count)
-{
-    const std::string item = NoteItem();
-    std::string bytes = ProjectOf(item, count);
-    if (lengths != ItemLengths::Whole)
-        for (std::size_t at = bytes.size() - item.size() * std::size_t(count); at < bytes.size(); at += item.size()) {
-            const std::size_t left = bytes.size() - at;
-            TagStoreU32(reinterpret_cast<byte*>(bytes.data()) + at + 4,
-                        std::uint32_t(lengths == ItemLengths::MebibyteClaims && left > (1u << 20) ? 1u << 20 : left));
-        }
-    return bytes;
-}
+using ManyItems::ItemLengths;
+using ManyItems::ManyItemsBytes;
+using ManyItems::NoteItem;
+using ManyItems::ProjectOf;
+using ManyItems::RecordBytes;
+using ManyItems::TinyFolder;
 
 // For its life, loads answer every box at once and leave out events and
 // progress, so that a load costs only its own work; the files are read once

@@ -1,6 +1,9 @@
 #include "core/project/DamagedParts.h"
 
 #include <algorithm>
+#include <map>
+#include <string_view>
+#include <utility>
 
 #include "core/tags/Tags.h"
 #include "core/text/LanguageList.h"
@@ -70,7 +73,7 @@ std::string DamagedItemLabel(const std::string& name, int place)
     return name.empty() ? LanguageText(9924009) + std::to_string(place) : "\"" + name + "\"";
 }
 
-std::string DamagedPartLines(const std::vector<TLoadReport::DamagedPart>& parts)
+std::string DamagedPartLines(const std::vector<TLoadReport::DamagedPart>& parts, std::int64_t* compared)
 {
     struct Line {
         std::string item;
@@ -78,6 +81,15 @@ std::string DamagedPartLines(const std::vector<TLoadReport::DamagedPart>& parts)
         bool mended;
     };
     std::vector<Line> lines;
+    // Each line by its item and part, so that a damaged file of many items
+    // finds a part's line without looking at every line before it.
+    std::int64_t comparisons = 0;
+    const auto before = [&comparisons](const std::pair<std::string_view, int>& a,
+                                       const std::pair<std::string_view, int>& b) {
+        ++comparisons;
+        return a < b;
+    };
+    std::map<std::pair<std::string_view, int>, std::size_t, decltype(before)> lineOf(before);
     for (const TLoadReport::DamagedPart& p : parts) {
         // The parts of an item that was lost whole go with it.
         if (p.Item.empty()) continue;
@@ -85,15 +97,17 @@ std::string DamagedPartLines(const std::vector<TLoadReport::DamagedPart>& parts)
         int effect = p.Effect ? p.Effect : text.effect;
         // A value read in another's place: what it changes.
         if (effect == 9924479 && text.effect == 9924379) effect = 9924469;
-        const auto same = [&](const Line& l) { return l.item == p.Item && l.name == text.name; };
-        if (auto l = std::find_if(lines.begin(), lines.end(), same); l != lines.end()) {
+        const auto [known, added] = lineOf.try_emplace({p.Item, text.name}, lines.size());
+        if (!added) {
+            Line& l = lines[known->second];
             // A part left out on any count is left out.
-            l->mended = l->mended && p.Mended;
-            if (effect && (!l->effect || p.Effect)) l->effect = effect;
+            l.mended = l.mended && p.Mended;
+            if (effect && (!l.effect || p.Effect)) l.effect = effect;
             continue;
         }
         lines.push_back({p.Item, text.name, effect, p.Mended});
     }
+    if (compared) *compared += comparisons;
     // The box stays within the screen: the lines past the first few are
     // counted.
     constexpr std::size_t kShown = 12;

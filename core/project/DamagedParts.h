@@ -19,5 +19,6 @@ std::string DamagedItemLabel(const std::string& name, int place);
 // parts the report named several times (by the search inside a part and by
 // the part's reader) on one line; parts of no item (one lost whole) are
 // left to the count of lost items. The first dozen lines are shown, the
-// rest counted. Empty for none.
-std::string DamagedPartLines(const std::vector<TLoadReport::DamagedPart>& parts);
+// rest counted. Empty for none. The comparisons of lines it took are
+// added to `compared` where given.
+std::string DamagedPartLines(const std::vector<TLoadReport::DamagedPart>& parts, std::int64_t* compared = nullptr);

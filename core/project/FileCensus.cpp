@@ -137,18 +137,23 @@ private:
     }
 
     // The next item head or whole frame from `from` on, by content; the
-    // file's end for none.
+    // file's end for none. The walk only goes on, so the bytes read for one
+    // search serve the next ones that begin among them: each byte is read
+    // about once however many damaged elements lie close together.
     std::int64_t Search(std::int64_t from)
     {
-        constexpr int kPiece = 64 << 10, kOverlap = 2 * TagHeaderSize + 4;
-        std::vector<byte> piece;
+        // A head needs its own and its info's header: positions in the
+        // last bytes of a piece are looked at again in the next piece,
+        // which begins there.
+        constexpr int kOverlap = 2 * TagHeaderSize + 4;
         for (std::int64_t at = from; size_ - at >= TagHeaderSize;) {
-            const int n = int(std::min<std::int64_t>(size_ - at, kPiece + kOverlap));
-            piece.resize(std::size_t(n));
-            if (!ReadStreamAt(stream_, at, piece.data(), std::uint32_t(n))) return size_;
-            const int last = n - kOverlap < 1 ? n - TagHeaderSize + 1 : n - kOverlap + 1;
+            const byte* piece = Bytes(at, kOverlap);
+            if (!piece) return size_;
+            const int n = int(windowAt_ + std::int64_t(window_.size()) - at);
+            const bool toEnd = at + n == size_;
+            const int last = toEnd ? n - TagHeaderSize + 1 : n - kOverlap + 1;
             for (int i = 0; i < last; ++i) {
-                const byte* p = piece.data() + i;
+                const byte* p = piece + i;
                 const std::uint32_t id = TagLoadU32(p);
                 const bool infoNext = n - i >= 2 * TagHeaderSize && TagLoadU32(p + TagHeaderSize) == Tag::RECORDINFO;
                 if ((id == Tag::RECORD || infoNext) && ItemHeadAt(stream_, at + i)) return at + i;
@@ -160,6 +165,27 @@ private:
         return size_;
     }
 
+    // The file's bytes from `at`, at least `want` of them or up to the
+    // file's end, read in pieces of kPiece into one buffer that the walk's
+    // later looks reuse; null when the stream fails.
+    const byte* Bytes(std::int64_t at, int want)
+    {
+        constexpr int kPiece = 64 << 10;
+        const std::int64_t windowEnd = windowAt_ + std::int64_t(window_.size());
+        if (at >= windowAt_ && (windowEnd - at >= want || (windowEnd == size_ && at < windowEnd)))
+            return window_.data() + (at - windowAt_);
+        const std::int64_t n = std::min<std::int64_t>(size_ - at, std::max(kPiece, want));
+        if (n <= 0) return nullptr;
+        if (window_.capacity() < std::size_t(n)) window_.reserve(std::size_t(std::max(kPiece, want)));
+        window_.resize(std::size_t(n));
+        windowAt_ = at;
+        if (!ReadStreamAt(stream_, at, window_.data(), std::uint32_t(n))) {
+            window_.clear();
+            return nullptr;
+        }
+        return window_.data();
+    }
+
     // The name of the item whose head is at `at`, from the name leaf of
     // the info that follows its header (or comes first among its first
     // parts) wherever that leaf reads whole.
@@ -168,19 +194,19 @@ private:
         // The info whose header follows the item's is read as long as it
         // says; another is looked for in the item's first bytes.
         constexpr std::int64_t kInfoLimit = 16 << 10, kLook = 1 << 10;
-        byte header[2 * TagHeaderSize];
-        if (size_ - at < 2 * TagHeaderSize || !ReadStreamAt(stream_, at, header, 2 * TagHeaderSize)) return {};
+        const byte* header = size_ - at >= 2 * TagHeaderSize ? Bytes(at, 2 * TagHeaderSize) : nullptr;
+        if (!header) return {};
         const std::uint32_t infoLength = TagGetLength(header + TagHeaderSize);
         const std::int64_t want =
             TagGetId(header + TagHeaderSize) == Tag::RECORDINFO && infoLength >= 2 * TagHeaderSize
                 ? std::min<std::int64_t>(std::int64_t(infoLength) + TagHeaderSize, kInfoLimit)
                 : kLook;
         const std::int64_t n = std::min(size_ - at, want);
-        if (head_.size() < std::size_t(n)) head_.resize(std::size_t(n));
-        if (!ReadStreamAt(stream_, at, head_.data(), std::uint32_t(n))) return {};
-        const byte* end = head_.data() + n;
+        const byte* head = Bytes(at, int(n));
+        if (!head) return {};
+        const byte* end = head + n;
         const byte* info = nullptr;
-        for (const byte* p = head_.data() + TagHeaderSize; end - p >= TagHeaderSize; ++p)
+        for (const byte* p = head + TagHeaderSize; end - p >= TagHeaderSize; ++p)
             if (TagGetId(p) == Tag::RECORDINFO) {
                 info = p;
                 break;
@@ -198,7 +224,12 @@ private:
             if (TagGetId(leaf) == Tag::RI_NAME) return Name(leaf);
             leaf += length;
         }
+        // No further than the next item's head: a name past it is that
+        // item's.
         for (const byte* leaf = info + TagHeaderSize; infoEnd - leaf >= TagHeaderSize; ++leaf) {
+            if (TagGetId(leaf) == Tag::RECORD && infoEnd - leaf >= 2 * TagHeaderSize &&
+                TagGetId(leaf + TagHeaderSize) == Tag::RECORDINFO)
+                break;
             const std::uint32_t length = TagGetLength(leaf);
             if (TagGetId(leaf) == Tag::RI_NAME && length > std::uint32_t(TagHeaderSize) &&
                 length <= std::uint64_t(infoEnd - leaf) &&
@@ -223,8 +254,9 @@ private:
     // length lands on a whole head (0 where it does not).
     bool infoTaken_ = false;
     std::int64_t itemEnd_ = 0;
-    // The first bytes of the item whose name is read.
-    std::vector<byte> head_;
+    // The bytes last read for a search or a name, and where they lie.
+    std::vector<byte> window_;
+    std::int64_t windowAt_ = 0;
 };
 
 }  // namespace

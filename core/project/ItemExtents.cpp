@@ -111,14 +111,20 @@ int FramesWrittenIn(TStream* stream, const std::vector<VByteRange>& pieces, std:
     int heads = 0;
     // The item's own bytes before the first head that shows.
     std::int64_t before = 0;
-    for (const VByteRange& piece : pieces) {
-        const std::int64_t first = std::max(piece.first, from), last = std::min(piece.second, to);
+    // The pieces lie in file order, none over another: only those from
+    // the one that holds `from` up to `to` are looked at.
+    auto piece = std::upper_bound(pieces.begin(), pieces.end(), from,
+                                  [](std::int64_t at, const VByteRange& range) { return at < range.first; });
+    if (piece != pieces.begin()) --piece;
+    for (; piece != pieces.end() && piece->first < to; ++piece) {
+        const std::int64_t first = std::max(piece->first, from), last = std::min(piece->second, to);
         for (std::int64_t at = first; at < last;) {
-            const int n = int(std::min<std::int64_t>(piece.second - at, kPiece + kHead - 1));
+            // A head that begins before `last` is read whole.
+            const int span = int(std::min<std::int64_t>(last - at, kPiece));
+            const int n = int(std::min<std::int64_t>(piece->second - at, span + kHead - 1));
             bytes.resize(std::size_t(n));
             if (!ReadStreamAt(stream, at, bytes.data(), std::uint32_t(n))) break;
             const int heads0 = heads;
-            const int span = int(std::min<std::int64_t>(last - at, kPiece));
             for (int i = 0; i < span && i + kHead <= n; ++i)
                 if (TagLoadU32(&bytes[std::size_t(i)]) == Tag::FRAME &&
                     TagLoadU32(&bytes[std::size_t(i) + TagHeaderSize]) == Tag::FRAMEINFO) {
@@ -134,6 +140,9 @@ int FramesWrittenIn(TStream* stream, const std::vector<VByteRange>& pieces, std:
 
 VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const std::function<void()>& progress)
 {
+    // Events are offered after every few items: asking the clock after
+    // each of many small ones would cost more than looking at them.
+    constexpr std::size_t kOfferEvery = 256;
     VItemExtents result;
     auto& items = result.Items;
     const std::int64_t size = census.Size;
@@ -141,6 +150,7 @@ VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const s
     std::int64_t statedReach = 0;
     for (std::size_t e = 0; e < census.Entries.size(); ++e) {
         const VCensusEntry& entry = census.Entries[e];
+        if (progress && e % kOfferEvery == 0) progress();
         if (entry.Frame) continue;
         VItemExtent item;
         item.Entry = e;
@@ -163,24 +173,35 @@ VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const s
         nested[j] = items[j].At < believedEnd;
         if (items[j].Believed) believedEnd = std::max(believedEnd, items[j].End);
     }
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i].Believed) continue;
-        for (std::size_t j = i + 1; j < items.size(); ++j) {
-            if (nested[j]) continue;
-            // An item whose believed extent the item's own parts or frames
-            // follow was put inside it, and so was each of a run of such
-            // items that lie end to end before those parts.
-            std::size_t last = j;
-            while (items[last].Believed && last + 1 < items.size() && items[last + 1].Believed &&
-                   items[last + 1].At == items[last].End)
-                ++last;
-            if (items[last].Believed && items[last].End < size) {
-                const VCensusEntry* after = census.At(items[last].End);
-                if (after ? after->Frame : ChildrenGoOnAt(stream, items[last].End)) continue;
-            }
-            items[i].End = items[j].At;
-            break;
+    // The last of the run of believed items that lie end to end from each
+    // item on (itself where none follows it so).
+    std::vector<std::size_t> runLast(items.size());
+    for (std::size_t j = items.size(); j-- > 0;)
+        runLast[j] =
+            items[j].Believed && j + 1 < items.size() && items[j + 1].Believed && items[j + 1].At == items[j].End
+                ? runLast[j + 1]
+                : j;
+    // Whether an item whose length is not believed ends at the head of the
+    // item `j` after it: no item put inside another (one whose believed
+    // extent the other's own parts or frames follow, or each of a run of
+    // such items that lie end to end before those parts). That does not
+    // depend on the item before, so one walk over the items finds every
+    // such end.
+    const auto endsAt = [&](std::size_t j) {
+        ++result.Visited;
+        if (nested[j]) return false;
+        const VItemExtent& last = items[runLast[j]];
+        if (last.Believed && last.End < size) {
+            const VCensusEntry* after = census.At(last.End);
+            if (after ? after->Frame : ChildrenGoOnAt(stream, last.End)) return false;
         }
+        return true;
+    };
+    for (std::size_t i = 0, j = 0; i < items.size(); ++i) {
+        if (progress && i % kOfferEvery == 0) progress();
+        if (items[i].Believed) continue;
+        for (j = std::max(j, i + 1); j < items.size() && !endsAt(j);) ++j;
+        if (j < items.size()) items[i].End = items[j].At;
     }
     // Each item lies in the innermost extent that holds its head, and no
     // further than that extent's end.
@@ -198,13 +219,9 @@ VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const s
     for (std::size_t i = 0; i < items.size(); ++i) {
         const VCensusEntry* after = items[i].End < size ? census.At(items[i].End) : nullptr;
         if (items[i].Parent >= 0 || !after || !after->Frame) continue;
-        std::int64_t next = size;
-        for (std::size_t j = i + 1; j < items.size(); ++j)
-            if (items[j].At >= items[i].End) {
-                next = items[j].At;
-                break;
-            }
-        items[i].End = next;
+        const auto next = std::lower_bound(items.begin() + std::ptrdiff_t(i) + 1, items.end(), items[i].End,
+                                           [](const VItemExtent& item, std::int64_t at) { return item.At < at; });
+        items[i].End = next == items.end() ? size : next->At;
     }
     // Its own bytes: its extent without those of the items whose parent
     // it is.
@@ -228,24 +245,30 @@ VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const s
     }
     if (size > covered) result.Gaps.push_back({covered, size});
     result.GapFrames.resize(result.Gaps.size());
-    for (std::size_t e = 0; e < census.Entries.size(); ++e) {
-        const VCensusEntry& frame = census.Entries[e];
-        if (!frame.Frame) continue;
-        // The innermost extent that holds it is among those that hold the
-        // last item head before it.
-        auto after = std::upper_bound(items.begin(), items.end(), frame.At,
-                                      [](std::int64_t at, const VItemExtent& item) { return at < item.At; });
-        int holder = after == items.begin() ? -1 : int(after - items.begin()) - 1;
-        while (holder >= 0 && items[std::size_t(holder)].End <= frame.At) holder = items[std::size_t(holder)].Parent;
-        if (holder >= 0) {
-            items[std::size_t(holder)].Frames.push_back(e);
+    // The innermost extent that holds a frame is among those that hold the
+    // last item head before it: one walk in file order keeps those that
+    // are still open, as the walk for the parents did.
+    open.clear();
+    for (std::size_t e = 0, next = 0; e < census.Entries.size(); ++e) {
+        const VCensusEntry& entry = census.Entries[e];
+        while (!open.empty() && items[open.back()].End <= entry.At) {
+            ++result.Visited;
+            open.pop_back();
+        }
+        if (!entry.Frame) {
+            open.push_back(next++);
             continue;
         }
-        for (std::size_t g = 0; g < result.Gaps.size(); ++g)
-            if (result.Gaps[g].first <= frame.At && frame.At < result.Gaps[g].second) {
-                result.GapFrames[g].push_back(e);
-                break;
-            }
+        ++result.Visited;
+        if (!open.empty()) {
+            items[open.back()].Frames.push_back(e);
+            continue;
+        }
+        // The gaps lie in file order, none over another.
+        const auto gap = std::upper_bound(result.Gaps.begin(), result.Gaps.end(), entry.At,
+                                          [](std::int64_t at, const VByteRange& range) { return at < range.first; });
+        if (gap != result.Gaps.begin() && entry.At < std::prev(gap)->second)
+            result.GapFrames[std::size_t(std::prev(gap) - result.Gaps.begin())].push_back(e);
     }
     for (VItemExtent& item : items) {
         std::map<std::uint32_t, int> lengths;

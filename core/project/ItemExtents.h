@@ -42,6 +42,9 @@ struct VItemExtents {
     // believed end up to the next head), and the census frames in them.
     std::vector<VByteRange> Gaps;
     std::vector<std::vector<std::size_t>> GapFrames;
+    // The items and frames the search for ends and holders looked at: a
+    // bound on its work that does not grow faster than the census.
+    std::int64_t Visited = 0;
 };
 
 // The frames written in an item's own bytes (`pieces`) from `from` to `to`,

@@ -77,7 +77,10 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
                              TStream* stream, int place, const std::function<void()>& progress)
 {
     VLoadAccount account;
+    constexpr std::size_t kOfferEvery = 256;
     for (std::size_t i = 0; i < extents.Items.size(); ++i) {
+        // After every few items, as between them when they were read.
+        if (progress && i % kOfferEvery == 0) progress();
         const VItemExtent& item = extents.Items[i];
         const VKeptExtent& kept = items[i];
         const VCensusEntry& head = census.Entries[item.Entry];
@@ -98,6 +101,7 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
     // from them, when one was, else of none.
     int framesOfNone = 0;
     for (std::size_t g = 0; g < extents.Gaps.size(); ++g) {
+        if (progress && g % kOfferEvery == 0) progress();
         const VKeptExtent& kept = gaps[g];
         const int frames = kept.Thermogram ? kept.Frames : 0;
         const int written = std::max(int(extents.GapFrames[g].size()), frames + kept.FramesToldLost);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 #include "core/records/FileLinkRecord.h"
 #include "core/records/ProjectRecord.h"
@@ -105,6 +106,30 @@ void VProjectDocument::Remove(VProjectItem* item)
     const std::size_t at = item->index_;
     parent->children_->erase(parent->children_->begin() + std::ptrdiff_t(at));
     parent->Renumber(at);
+}
+
+std::vector<std::unique_ptr<VProjectItem>> VProjectDocument::Take(const std::vector<VProjectItem*>& items)
+{
+    const std::unordered_set<const VProjectItem*> going(items.begin(), items.end());
+    std::unordered_set<VProjectItem*> parents;
+    for (VProjectItem* item : items)
+        if (item && item->parent_) parents.insert(item->parent_);
+    std::vector<std::unique_ptr<VProjectItem>> taken;
+    for (VProjectItem* parent : parents) {
+        VProjectItem::Items& children = *parent->children_;
+        std::size_t kept = 0, first = children.size();
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (going.count(children[i].get())) {
+                first = std::min(first, i);
+                taken.push_back(std::move(children[i]));
+            } else {
+                children[kept++] = std::move(children[i]);
+            }
+        }
+        children.resize(kept);
+        parent->Renumber(first);
+    }
+    return taken;
 }
 
 bool VProjectDocument::Move(VProjectItem* item, VProjectItem* parent, VProjectItem* before)

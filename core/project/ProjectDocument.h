@@ -84,6 +84,18 @@ struct VProjectLoadResult {
     std::string FailReason;
     // StopLoad ended the load: the document is empty and nothing was told.
     bool Stopped = false;
+    // The work the load of a damaged file did from its first damage on,
+    // counted where it was done: the bytes its reads took from the file,
+    // the census entries the steps after the census looked at, and the
+    // comparisons that put the damage lines together.
+    // A damaged file's load stays within a small multiple of its file's
+    // size and element count however its damage lies.
+    struct LoadWork {
+        std::int64_t BytesRead = 0;
+        std::int64_t EntriesVisited = 0;
+        std::int64_t LinesCompared = 0;
+    };
+    LoadWork Work;
 };
 
 // The stream a save writes into, given the temporary file's name.
@@ -119,6 +131,11 @@ public:
     VProjectItem* Insert(VProjectItem* parent, std::unique_ptr<VRecord> record, VProjectItem* before = nullptr);
     // Removes the item with its subtree; their records are destroyed.
     void Remove(VProjectItem* item);
+    // Takes the items with their subtrees out of the tree, to be freed by
+    // the caller: each parent's children are gone through once however many
+    // of them go. Null items, items listed twice and the hidden root are
+    // passed over.
+    std::vector<std::unique_ptr<VProjectItem>> Take(const std::vector<VProjectItem*>& items);
     // Moves the item with its subtree under parent, before `before` (null:
     // last). False, and nothing moved, when parent lies in the item's own
     // subtree or `before` is not a child of parent.

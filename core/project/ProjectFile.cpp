@@ -1,18 +1,20 @@
 // The project file: reading it into the document, writing the document
 // into it.
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "core/project/CountedStream.h"
 #include "core/project/DamageSummary.h"
 #include "core/project/DamagedParts.h"
 #include "core/project/ExtentRead.h"
 #include "core/project/FileCensus.h"
 #include "core/project/ItemExtents.h"
-#include "core/project/LoadAccount.h"
 #include "core/project/KeptSequence.h"
+#include "core/project/LoadAccount.h"
 #include "core/project/NoProjectReason.h"
 #include "core/project/ProjectDocument.h"
 #include "core/project/RecordLoader.h"
@@ -157,8 +159,11 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         // From the damaged item on, each item is read within the bytes its
         // census extent gives it; what its first read told is forgotten.
         ForgetSince(beforeDamage);
-        const VFileCensus census = TakeFileCensus(&reader, damagedFrom, progress);
-        const VItemExtents extents = FindItemExtents(census, &reader, progress);
+        // What this part of the load reads is counted: it reads parts of
+        // the file again, the sound items before it each once.
+        TCountedStream counted(&reader);
+        const VFileCensus census = TakeFileCensus(&counted, damagedFrom, progress);
+        const VItemExtents extents = FindItemExtents(census, &counted, progress);
         std::vector<VKeptExtent> items(extents.Items.size()), gaps(extents.Gaps.size());
         // What a read put into the project; `told` the frames its readers
         // had counted lost before it.
@@ -176,22 +181,30 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         };
         const int firstPlace = place;
         --place;
+        result.Work.EntriesVisited += extents.Visited;
         std::size_t g = 0;
         for (std::size_t i = 0; i <= extents.Items.size() && !loadStopped_; ++i) {
+            // As between sound items: after every few of them.
+            if (i < extents.Items.size() && std::abs(extents.Items[i].At - offeredAt) >= kOfferEvery) {
+                offeredAt = extents.Items[i].At;
+                progress();
+            }
             for (; g < extents.Gaps.size() && (i == extents.Items.size() || extents.Gaps[g].first < extents.Items[i].At);
                  ++g) {
                 const std::size_t named = report.Parts().size();
                 const int told = report.Tally().FramesLost;
                 ++place;
-                keep(ReadGap(&reader, extents.Gaps[g], ReadPartByPartFrom, progress), gaps[g], named, told);
+                keep(ReadGap(&counted, extents.Gaps[g], ReadPartByPartFrom, progress), gaps[g], named, told);
             }
             if (i == extents.Items.size()) break;
             const std::size_t named = report.Parts().size();
             const int told = report.Tally().FramesLost;
             ++place;
-            keep(ReadItemPieces(&reader, extents.Items[i].Pieces, ReadPartByPartFrom, progress), items[i], named, told);
+            keep(ReadItemPieces(&counted, extents.Items[i].Pieces, ReadPartByPartFrom, progress), items[i], named,
+                 told);
         }
-        if (!loadStopped_) account = DrawLoadAccount(census, extents, items, gaps, &reader, firstPlace, progress);
+        if (!loadStopped_) account = DrawLoadAccount(census, extents, items, gaps, &counted, firstPlace, progress);
+        result.Work.BytesRead = counted.BytesRead();
     }
     if (loadStopped_) {
         // Whatever was read is dropped unseen, and nothing is told.
@@ -236,7 +249,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             // could be read.
             result.Modified = true;
             EndProgress();
-            const std::string parts = DamagedPartLines(report.Parts());
+            const std::string parts = DamagedPartLines(report.Parts(), &result.Work.LinesCompared);
             const std::string summary =
                 account ? AccountSummary(*account, readers, unplaced, recoveredFrames)
                         : DamageSummary(readers, 0, false, recoveredFrames);
