@@ -644,7 +644,10 @@ private:
     // first, then the widget puts the node where the document put its item.
     // parent null: the top level; before null: the last place.
     TTreeNode* InsertNode(TTreeNode* parent, std::unique_ptr<VRecord> record);
-    void RemoveNode(TTreeNode* node);
+    // Removes the nodes with their subtrees and items (the root stays): the
+    // view is told once per parent, however many of its children go, and
+    // what went is freed a slice at a time between passes of the event loop.
+    void RemoveNodes(const std::vector<TTreeNode*>& nodes);
     bool MoveNode(TTreeNode* node, TTreeNode* parent, TTreeNode* before);
     // Nodes for every item of the document, into an empty widget, with
     // passes of the event loop between; false when a close stopped it.

@@ -72,15 +72,21 @@ void FreeSlice()
 
 void Take(QTreeWidget& tree, VProjectDocument& document)
 {
-    Pile& pile = Left();
+    QList<QTreeWidgetItem*> top;
     {
         // The nodes leave whole (their widget lets go of them at once); the
         // window is going, so no change of the current node is told.
         const QSignalBlocker quiet(&tree);
-        const QList<QTreeWidgetItem*> top = tree.invisibleRootItem()->takeChildren();
-        pile.nodes.insert(pile.nodes.end(), top.begin(), top.end());
+        top = tree.invisibleRootItem()->takeChildren();
     }
-    pile.items.Take(document.TakeItems());
+    Take(top, document.TakeItems());
+}
+
+void Take(const QList<QTreeWidgetItem*>& nodes, std::vector<std::unique_ptr<VProjectItem>> items)
+{
+    Pile& pile = Left();
+    pile.nodes.insert(pile.nodes.end(), nodes.begin(), nodes.end());
+    pile.items.Take(std::move(items));
     if (!pile.posted) FreeSlice();
 }
 

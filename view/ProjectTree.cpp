@@ -12,6 +12,8 @@
 #include <QPalette>
 
 #include <array>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/records/FileLinkRecord.h"
 #include "core/records/ProjectRecord.h"
@@ -24,6 +26,7 @@
 #include "platform/forms/Services.h"
 #include "view/DesktopOpen.h"
 #include "view/MDIChild.h"
+#include "view/ProjectDisposal.h"
 
 namespace {
 
@@ -282,13 +285,105 @@ TTreeNode* TMDIChild::InsertNode(TTreeNode* parent, std::unique_ptr<VRecord> rec
     return node;
 }
 
-void TMDIChild::RemoveNode(TTreeNode* node)
+namespace {
+
+// The nodes below `from` (itself too) that the view shows open.
+void CollectExpanded(QTreeWidgetItem* from, std::vector<QTreeWidgetItem*>& expanded)
 {
-    VProjectItem* item = node->Item();
-    // The widget lets go first: the records stay valid while it moves the
-    // selection away from the subtree.
-    delete node;
-    Document.Remove(item);
+    std::vector<QTreeWidgetItem*> open{from};
+    while (!open.empty()) {
+        QTreeWidgetItem* n = open.back();
+        open.pop_back();
+        if (n->childCount() == 0) continue;
+        if (n->isExpanded()) expanded.push_back(n);
+        for (int i = 0; i < n->childCount(); ++i) open.push_back(n->child(i));
+    }
+}
+
+}  // namespace
+
+void TMDIChild::RemoveNodes(const std::vector<TTreeNode*>& nodes)
+{
+    // What goes: each node once, none inside another that goes.
+    std::unordered_set<TTreeNode*> marked;
+    for (TTreeNode* node : nodes)
+        if (node && node != RootNode) marked.insert(node);
+    const auto below = [&marked](TTreeNode* n) {
+        for (; n; n = n->ParentNode())
+            if (marked.count(n)) return true;
+        return false;
+    };
+    // By parent, parents in the order first met (the widget's invisible root
+    // for the top level).
+    std::vector<std::pair<QTreeWidgetItem*, std::vector<TTreeNode*>>> byParent;
+    std::unordered_map<QTreeWidgetItem*, std::size_t> parentAt;
+    std::unordered_set<TTreeNode*> going;
+    std::vector<VProjectItem*> items;
+    for (TTreeNode* node : nodes) {
+        if (!marked.count(node) || going.count(node) || below(node->ParentNode())) continue;
+        going.insert(node);
+        items.push_back(node->Item());
+        QTreeWidgetItem* parent = node->parent() ? node->parent() : TreeView->invisibleRootItem();
+        const auto at = parentAt.emplace(parent, byParent.size());
+        if (at.second) byParent.emplace_back(parent, std::vector<TTreeNode*>());
+        byParent[at.first->second].second.push_back(node);
+    }
+    if (going.empty()) return;
+
+    // The selection leaves what goes first, by the usual road, so the pages
+    // let go of their items: to the next sibling that stays, else the one
+    // before, else the parent.
+    TTreeNode* keep = TreeView->Selected();
+    TTreeNode* top = nullptr;
+    for (TTreeNode* n = keep; n; n = n->ParentNode())
+        if (going.count(n)) top = n;
+    if (top) {
+        QTreeWidgetItem* parent = top->parent() ? top->parent() : TreeView->invisibleRootItem();
+        const int at = parent->indexOfChild(top);
+        keep = nullptr;
+        for (int i = at + 1; i < parent->childCount() && !keep; ++i)
+            if (!going.count(TreeView->Node(parent->child(i)))) keep = TreeView->Node(parent->child(i));
+        for (int i = at - 1; i >= 0 && !keep; --i)
+            if (!going.count(TreeView->Node(parent->child(i)))) keep = TreeView->Node(parent->child(i));
+        if (!keep) keep = top->ParentNode();
+        const bool bulk = BulkUpdate;
+        BulkUpdate = true;
+        TreeView->setCurrentItem(keep);
+        BulkUpdate = bulk;
+    }
+    for (TTreeNode* node : going) ForgetNode(node);
+
+    QList<QTreeWidgetItem*> taken;
+    std::vector<QTreeWidgetItem*> expanded;
+    {
+        // The current node stays; nothing the window hears of changes.
+        const QSignalBlocker quiet(TreeView);
+        for (auto& [parent, children] : byParent) {
+            if (children.size() == 1) {
+                taken.append(parent->takeChild(parent->indexOfChild(children.front())));
+            } else if (int(children.size()) == parent->childCount()) {
+                taken.append(parent->takeChildren());
+            } else {
+                // Several of the children go: all leave in one range and
+                // those that stay come back in one; the view forgets which
+                // of them were open, so they are noted first.
+                QList<QTreeWidgetItem*> stay;
+                if (parent->isExpanded()) expanded.push_back(parent);
+                for (int i = 0; i < parent->childCount(); ++i) {
+                    QTreeWidgetItem* child = parent->child(i);
+                    if (going.count(TreeView->Node(child)) == 0) CollectExpanded(child, expanded);
+                }
+                for (QTreeWidgetItem* child : parent->takeChildren())
+                    (going.count(TreeView->Node(child)) ? taken : stay).append(child);
+                parent->insertChildren(0, stay);
+            }
+        }
+        // The layout the removals asked for is still to come, so these only
+        // mark the nodes open again.
+        for (QTreeWidgetItem* n : expanded) n->setExpanded(true);
+        if (TreeView->currentItem() != keep) TreeView->setCurrentItem(keep);
+    }
+    ProjectDisposal::Take(taken, Document.Take(items));
 }
 
 bool TMDIChild::MoveNode(TTreeNode* node, TTreeNode* parent, TTreeNode* before)
@@ -536,7 +631,7 @@ void TMDIChild::PRemoveItemClick()
     TTreeNode* node = TreeView->Selected();
     if (!node || node == RootNode || Loading) return;
     if (Services().Messages().MessageBox(LanguageText(9920149), "QUIRN", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-    RemoveNode(node);
+    RemoveNodes({node});
     Modified = true;
     Refresh(rfAll);
 }
@@ -564,7 +659,7 @@ void TMDIChild::PCutItemClick()
         ShowError(9920349);
         return;
     }
-    RemoveNode(node);
+    RemoveNodes({node});
     Modified = true;
     Refresh(rfAll);
 }

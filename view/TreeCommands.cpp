@@ -3,6 +3,7 @@
 // expanding and collapsing, and the record choice they share.
 #include <exception>
 #include <memory>
+#include <unordered_map>
 
 #include "core/project/CameraFile.h"
 #include "core/project/CameraFileSearch.h"
@@ -100,9 +101,10 @@ void TMDIChild::PRemoveAllItemClick()
 {
     if (!RootNode || Loading) return;
     if (Ask(9920159, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-    BulkUpdate = true;
-    while (RootNode->childCount() > 0) RemoveNode(TreeView->Node(RootNode->child(RootNode->childCount() - 1)));
-    BulkUpdate = false;
+    std::vector<TTreeNode*> children;
+    children.reserve(std::size_t(RootNode->childCount()));
+    for (int i = 0; i < RootNode->childCount(); ++i) children.push_back(TreeView->Node(RootNode->child(i)));
+    RemoveNodes(children);
     Modified = true;
     Refresh(rfAll);
 }
@@ -113,17 +115,24 @@ void TMDIChild::PRemoveSelectedItemClick()
     const std::optional<std::vector<VRecord*>> records = SelectRecords(true);
     if (!records) return;
     if (Ask(9923019, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+        // The chosen records' nodes, found in one walk of the tree: a
+        // record chosen twice, or not in this tree, has one node or none.
+        std::unordered_map<const VRecord*, TTreeNode*> nodeOf;
+        for (const VRecord* record : *records) nodeOf.emplace(record, nullptr);
+        for (TTreeNode* n = TreeView->First(); n; n = TProjectTree::Next(n)) {
+            const auto at = nodeOf.find(n->Record());
+            if (at != nodeOf.end() && !at->second) at->second = n;
+        }
         // The deletions refresh once, at the end.
         BulkUpdate = true;
         Progress(0);
         const int m = int(records->size());
+        std::vector<TTreeNode*> nodes;
         for (int j = 0; j < m; ++j) {
-            // A record chosen twice, or gone with a folder chosen before it,
-            // has no node any more; the root stays.
-            TTreeNode* node = FindNode((*records)[std::size_t(j)]);
-            if (node && node != RootNode) RemoveNode(node);
+            if (TTreeNode* node = nodeOf[(*records)[std::size_t(j)]]) nodes.push_back(node);
             Progress(int(std::int64_t(j + 1) * 100 / m));
         }
+        RemoveNodes(nodes);
         Progress(-1);
         BulkUpdate = false;
         Modified = true;

@@ -1,13 +1,17 @@
-// A project of many items opened and closed in a project window: between
-// two passes of the event loop the window makes or frees a bounded number of
-// tree nodes, however many items the project holds.
+// A project of many items opened, cut down and closed in a project window:
+// between two passes of the event loop the window makes or frees a bounded
+// number of tree nodes, however many items the project holds, and a command
+// over many items tells the view once per parent.
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/Files.h"
 #include "tests/support/EventLoop.h"
@@ -78,4 +82,87 @@ TEST_F(ProjectWindowTest, WindowAnswersThroughoutTheOpenAndCloseOfManyItems)
     EXPECT_EQ(TTreeNode::Count(), before);
     EXPECT_LE(close.mostFreed, ProjectDisposal::FreedBetweenEventPasses) << "in " << close.passes << " passes";
     EXPECT_GT(close.passes, 2 * kItems / ProjectDisposal::FreedBetweenEventPasses);
+}
+
+namespace {
+
+// What the tree's model tells its views of rows going, coming and moving.
+struct ModelTells {
+    explicit ModelTells(QAbstractItemModel* model)
+    {
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, &listening, [this] { ++Removed; });
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, &listening, [this] { ++Inserted; });
+        QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, &listening, [this] { ++Layouts; });
+        QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, &listening, [this] { ++Layouts; });
+    }
+    int Removed = 0, Inserted = 0, Layouts = 0;
+    // The connections end with the count.
+    QObject listening;
+};
+
+}  // namespace
+
+TEST_F(ProjectWindowTest, RemovingManyItemsTellsTheViewOncePerParentAndFreesThemBetweenEventPasses)
+{
+    // A folder of 1,000 and 20,000 items beside it.
+    constexpr int kInFolder = 1000, kItems = 20000;
+    std::string bytes = Signature() + Root() + Folder("F", 1);
+    const std::string inner = Text("f", 2), note = Text("Note", 1);
+    for (int i = 0; i < kInFolder; ++i) bytes += inner;
+    for (int i = 0; i < kItems; ++i) bytes += note;
+    const std::string name = dir.File("many.vpr");
+    ASSERT_TRUE(WriteFileReplacing(name, bytes));
+    const std::int64_t before = TTreeNode::Count();
+    TMDIChild* w = Open(name);
+    ASSERT_EQ(w->RootNode->childCount(), kItems + 1);
+    TTreeNode* folder = w->TreeView->Node(w->RootNode->child(0));
+    folder->setExpanded(true);
+    const auto item = [&](int i) { return w->TreeView->Node(w->RootNode->child(1 + i)); };
+
+    // Every other item of both parents, one twice, and a record of no tree;
+    // the selected item goes, so the selection moves to the next that stays.
+    std::vector<VRecord*> chosen;
+    for (int i = 0; i < kInFolder; i += 2) chosen.push_back(w->TreeView->Node(folder->child(i))->Record());
+    for (int i = 0; i < kItems; i += 2) chosen.push_back(item(i)->Record());
+    VPlainTextRecord foreign;
+    chosen.push_back(&foreign);
+    chosen.push_back(chosen.front());
+    w->TreeView->setCurrentItem(item(1000));
+    TTreeNode* next = item(1001);
+    WindowRegistry.Main.SelectRecords = [&](TMDIChild&, RecordChoiceFlags) {
+        return std::optional<std::vector<VRecord*>>(chosen);
+    };
+    int refreshes = 0;
+    WindowRegistry.Main.RefreshMenu = [&] { ++refreshes; };
+    {
+        ModelTells tells(w->TreeView->model());
+        w->PRemoveSelectedItemClick();
+        EXPECT_LE(tells.Removed, 2);
+        EXPECT_LE(tells.Inserted, 2);
+        EXPECT_EQ(tells.Layouts, 0);
+    }
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(w->RootNode->childCount(), 1 + kItems / 2);
+    EXPECT_EQ(folder->childCount(), kInFolder / 2);
+    EXPECT_TRUE(folder->isExpanded()) << "an open folder whose items went stays open";
+    EXPECT_EQ(w->TreeView->Selected(), next);
+    EXPECT_EQ(TreeShape(w).size(), std::size_t(2 + kInFolder / 2 + kItems / 2));
+
+    // Remove All with an item selected: the root's items go in one range,
+    // and their nodes and items a slice at a time after it.
+    w->TreeView->setCurrentItem(item(kItems / 4));
+    PassWatch freeing;
+    {
+        ModelTells tells(w->TreeView->model());
+        w->PRemoveAllItemClick();
+        EXPECT_EQ(tells.Removed, 1);
+        EXPECT_EQ(tells.Inserted + tells.Layouts, 0);
+    }
+    EXPECT_EQ(w->TreeView->Selected(), w->RootNode);
+    EXPECT_EQ(TreeShape(w).size(), 1u);
+    ASSERT_TRUE(WaitUntil([] { return ProjectDisposal::Done(); })) << "the removed nodes and items are not all freed";
+    freeing.Pass();
+    EXPECT_EQ(TTreeNode::Count(), before + 1);
+    EXPECT_LE(freeing.mostFreed, ProjectDisposal::FreedBetweenEventPasses) << "in " << freeing.passes << " passes";
+    EXPECT_GT(freeing.passes, 2 * kItems / 2 / ProjectDisposal::FreedBetweenEventPasses);
 }
