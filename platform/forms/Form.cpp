@@ -25,6 +25,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/CaretStyle.h"
 #include "platform/forms/EditCommit.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/MainBars.h"
@@ -582,6 +583,8 @@ void InstallWindowRules()
 {
     if (!qApp->findChild<QObject*>("CommandHold", Qt::FindDirectChildrenOnly))
         qApp->installEventFilter(new CommandHold(qApp));
+    // The style first: a new one drops the selections' colours.
+    ShowCaretOnlyWhereKeysGo();
     ShowSelectionsOnlyWhereKeysGo();
 }
 

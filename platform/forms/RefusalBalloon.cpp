@@ -1,9 +1,14 @@
 #include "platform/forms/RefusalBalloon.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextEdit>
 #include <QVariant>
 #include <QWidget>
 
@@ -28,6 +33,25 @@ std::vector<QRect> ButtonRects(QWidget* window)
     std::vector<QRect> rects;
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
         if (b->window() == window && b->isVisible()) rects.emplace_back(b->mapTo(window, QPoint(0, 0)), b->size());
+    return rects;
+}
+
+// The window's other shown fields: the user reads their values while he
+// corrects the refused one.
+std::vector<QRect> OtherFields(QWidget* window, const QWidget* field)
+{
+    std::vector<QRect> rects;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const bool isField = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QTextEdit*>(w) ||
+                             qobject_cast<QPlainTextEdit*>(w);
+        // A spin box's or combo box's own line edit is that field.
+        if (!isField || w->window() != window || !w->isVisible() || w == field || field->isAncestorOf(w) ||
+            w->isAncestorOf(field) || qobject_cast<QAbstractSpinBox*>(w->parentWidget()) ||
+            qobject_cast<QComboBox*>(w->parentWidget()))
+            continue;
+        rects.emplace_back(w->mapTo(window, QPoint(0, 0)), w->size());
+    }
     return rects;
 }
 
@@ -79,20 +103,21 @@ QWidget* BalloonField(const QLabel* balloon) { return qobject_cast<QWidget*>(bal
 namespace {
 
 // A place in the window (in its coordinates) for a balloon with that
-// natural width: beside the field, below it, else at its right, above it,
-// at its left, narrower where the room asks for it, wherever that is clear
-// of the field and of every button shown; else the clear place in the
-// window nearest to the field; none in a window smaller than the words and
-// its buttons.
-std::optional<QRect> PlaceInside(QWidget* field, const QLabel& balloon, int naturalWidth)
+// natural width, clear of the field and of every one of the keep-offs:
+// beside the field, below it, else at its right, above it, at its left,
+// narrower where the room asks for it; else the clear place in the window
+// nearest to the field; none where the window has no such place.
+std::optional<QRect> PlaceClear(QWidget* field, const QLabel& balloon, int naturalWidth,
+                                const std::vector<QRect>& keepOffs)
 {
     QWidget* window = field->window();
     const QRect room = window->rect().adjusted(kGap, kGap, -kGap, -kGap);
     const QRect f(field->mapTo(window, QPoint(0, 0)), field->size());
     const QRect keepOff = f.adjusted(-kGap, -kGap, kGap, kGap);
-    const std::vector<QRect> buttons = ButtonRects(window);
     const int widest = std::max(1, std::min(naturalWidth, room.width()));
-    auto fits = [&](const QRect& r) { return room.contains(r) && !r.intersects(keepOff); };
+    auto fits = [&](const QRect& r) {
+        return room.contains(r) && !r.intersects(keepOff) && CoveredArea(r, keepOffs) == 0;
+    };
 
     // Beside the field: below it, at its right, above it, at its left.
     for (const Side side : {Side::Below, Side::Right, Side::Above, Side::Left})
@@ -116,7 +141,7 @@ std::optional<QRect> PlaceInside(QWidget* field, const QLabel& balloon, int natu
             }
             for (const int at : Outwards(preferred, low, high)) {
                 const QRect r = vertical ? QRect(at, fixed, w, h) : QRect(fixed, at, w, h);
-                if (fits(r) && CoveredArea(r, buttons) == 0) return r;
+                if (fits(r)) return r;
             }
         }
     // No room beside it: the clear place nearest to it.
@@ -128,13 +153,26 @@ std::optional<QRect> PlaceInside(QWidget* field, const QLabel& balloon, int natu
         for (int y = room.top(); y + h <= room.bottom() + 1; y += 4)
             for (int x = room.left(); x + w <= room.right() + 1; x += 4) {
                 const QRect r(x, y, w, h);
-                if (!fits(r) || CoveredArea(r, buttons) != 0) continue;
+                if (!fits(r)) continue;
                 const QPoint d = r.center() - f.center();
                 const long long distance = static_cast<long long>(d.x()) * d.x() + static_cast<long long>(d.y()) * d.y();
                 if (distance < bestDistance) best = r, bestDistance = distance;
             }
     }
     return best;
+}
+
+// A place in the window clear of the field and of every button shown, and
+// where the window has room, of its other fields too; none in a window
+// smaller than the words and its buttons.
+std::optional<QRect> PlaceInside(QWidget* field, const QLabel& balloon, int naturalWidth)
+{
+    std::vector<QRect> keepOffs = ButtonRects(field->window());
+    const std::vector<QRect> fields = OtherFields(field->window(), field);
+    std::vector<QRect> all = keepOffs;
+    all.insert(all.end(), fields.begin(), fields.end());
+    if (std::optional<QRect> clear = PlaceClear(field, balloon, naturalWidth, all)) return clear;
+    return PlaceClear(field, balloon, naturalWidth, keepOffs);
 }
 
 // A place on the screen (in its coordinates) outside the window's frame,

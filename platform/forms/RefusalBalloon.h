@@ -14,7 +14,8 @@ QLabel* BalloonOf(const QWidget* window);
 QWidget* BalloonField(const QLabel* balloon);
 
 // Shows the words beside the field, clear of the field and of every button
-// the window shows: inside the window where it has room, else outside it,
+// the window shows, and of its other fields where the window has room for
+// that: inside the window where it has room, else outside it,
 // as a window of its own beside the window's side nearest to the field,
 // that goes along with the window.
 void ShowBalloon(QWidget* field, const QString& words);

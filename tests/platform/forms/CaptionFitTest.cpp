@@ -70,3 +70,57 @@ TEST(CaptionFit, AWindowResizedAfterItsFitGetsItsPlannedWidthBack)
     EXPECT_EQ(window.width(), 300);
     EXPECT_EQ(CaptionGrowth(window), 0);
 }
+
+// A window that asks for caption margins: a label whose text fills it
+// lacks the margin, a fit gives it that much more, and a panel its captions
+// grew keeps twice the margin after its controls where it had that room.
+TEST(CaptionFit, AWindowsCaptionMarginsAreKept)
+{
+    TestApplication();
+    constexpr int margin = 5;
+    QWidget window;
+    window.resize(300, 120);
+    SetCaptionMargin(window, margin);
+    QWidget panel(&window);
+    panel.setGeometry(0, 0, 220, 60);
+    QLabel label("Level", &panel);
+    const int text = label.fontMetrics().horizontalAdvance("Level");
+    label.setGeometry(10, 10, text, 20);
+    EXPECT_EQ(CaptionShortfall(label), margin);
+
+    FitCaptions(window);
+    EXPECT_EQ(label.width(), text + margin);
+    EXPECT_EQ(CaptionShortfall(label), 0);
+
+    // A caption that grows the label past the panel's right edge: the
+    // panel ends two margins after it (its room after the label was more).
+    label.setText("Level of the measured object's surface temperature");
+    FitCaptions(window);
+    ASSERT_GT(label.geometry().right(), 220);
+    EXPECT_EQ(panel.width(), label.x() + label.width() + 2 * margin);
+    EXPECT_GE(window.width(), panel.width());
+}
+
+// A window fitted to a longer language whose planned width is set anew
+// (the width kept for the next start, or one placed since): the next fit
+// in English gives it that width, not the one planned before.
+TEST(CaptionFit, AFittedWindowTakesItsNewPlannedWidth)
+{
+    TestApplication();
+    QWidget window;
+    window.resize(300, 120);
+    QLabel label("Size", &window);
+    label.setGeometry(10, 10, label.sizeHint().width(), 20);
+    label.setText("Size of the picture in pixels, width by height, as the camera took it");
+    FitCaptions(window);
+    const int grown = window.width() - 300;
+    ASSERT_GT(grown, 0);
+
+    // The label still reaches past both widths.
+    FitCaptionsFrom(window, 340);
+    EXPECT_EQ(window.width(), 300 + grown);
+    EXPECT_EQ(CaptionGrowth(window), 300 + grown - 340);
+    label.setText("Size");
+    FitCaptions(window);
+    EXPECT_EQ(window.width(), 340);
+}

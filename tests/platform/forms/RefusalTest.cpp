@@ -315,6 +315,56 @@ TEST_F(RefusalTest, OnlyTheFocusedFieldShowsASelection)
     form.Hide();
 }
 
+// Columns of the field that hold a caret: a run of the text colour as tall
+// as a line of its font (a digit's stroke is no taller than its ascent).
+int CaretColumns(QLineEdit* field)
+{
+    const QImage image = field->grab().toImage();
+    const QPalette p = field->palette();
+    const QRgb colours[] = {p.color(QPalette::Active, QPalette::Text).rgb(),
+                            p.color(QPalette::Inactive, QPalette::Text).rgb()};
+    const int tall = field->fontMetrics().ascent() + 1;
+    int columns = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        int run = 0, longest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb c = image.pixel(x, y);
+            run = c == colours[0] || c == colours[1] ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        columns += longest >= tall;
+    }
+    return columns;
+}
+
+// The field the keys go to draws a caret; the one they left when another
+// window took them draws none, also after the program refilled it there.
+TEST_F(RefusalTest, OnlyTheFieldTheKeysGoToShowsACaret)
+{
+    TNumbersForm form;
+    form.Show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &form; }, 5000));
+    Click(form.First);
+    form.First->deselect();
+    EXPECT_GT(CaretColumns(form.First), 0) << "the check sees no caret at all";
+    EXPECT_EQ(CaretColumns(form.Second), 0);
+    // Selected whole, as the user left it for his next keys.
+    form.First->selectAll();
+
+    TForm other;
+    other.Show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &other; }));
+    // A refill, as a newly selected thermogram's values: the field keeps
+    // its whole selection for the keys that come back.
+    ShowValue(form.First, "41");
+    ASSERT_EQ(form.First->selectedText(), "41");
+    EXPECT_EQ(CaretColumns(form.First), 0) << "a window the keys do not go to shows a caret";
+    other.Hide();
+    form.Hide();
+}
+
 namespace {
 
 // A window of many commands: number fields on two pages, buttons of every
@@ -558,4 +608,38 @@ TEST_F(RefusalTest, TheBalloonCoversNeitherTheFieldNorAButton)
         << "the balloon stayed where the window was";
     form.Hide();
     EXPECT_FALSE(Balloon(&form));
+}
+
+// Fields one under the other with room at their right: the balloon of the
+// upper one's refusal leaves the lower one's value in sight, and with no
+// such room it still covers no button.
+TEST_F(RefusalTest, TheBalloonLeavesTheOtherFieldsInSight)
+{
+    TForm form;
+    auto* first = new QLineEdit("5", &form);
+    first->setGeometry(8, 8, 60, 22);
+    auto* second = new QLineEdit("7", &form);
+    second->setGeometry(8, 34, 60, 22);
+    auto* ok = new QPushButton("OK", &form);
+    ok->setGeometry(8, 60, 80, 24);
+    form.resize(320, 90);
+    OnCommit(first, [first] {
+        if (first->text() != "5") RefuseText(first);
+    });
+    form.Show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &form; }));
+    Type(first, "abc");
+    Key(Qt::Key_Return);
+    ASSERT_EQ(BalloonFault(&form, first), "");
+    EXPECT_FALSE(OnScreen(Balloon(&form)).intersects(OnScreen(second))) << "the balloon covers the next field";
+    // Too narrow for the words beside the fields: over the other field,
+    // never over the refused one or the button.
+    Type(first, "5");
+    Key(Qt::Key_Return);
+    form.resize(90, 90);
+    Type(first, "abc");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(BalloonFault(&form, first), "");
+    form.Hide();
 }
