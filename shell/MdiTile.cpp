@@ -84,13 +84,11 @@ namespace {
 // diagonal and from the top left it lies.
 struct CascadePlace {
     QRect rect;
-    // titleUnder: the start of its title bar lies under a window over the
-    // area, where nobody reads it.
-    bool taken = false, corner = false, titleUnder = false;
+    bool taken = false, corner = false;
     int covered = 0, round = 0, cost = 0;
     long long under = 0;
 
-    bool Clean() const { return !taken && covered == 0 && !titleUnder; }
+    bool Clean() const { return !taken && covered == 0; }
 };
 
 // The places of one round of the cascade in room, each offset by offset
@@ -113,11 +111,9 @@ void AddCascadePlaces(std::vector<CascadePlace>& places, const std::vector<QMdiS
                 place.taken = place.taken || f->pos() == at;
                 place.covered += place.rect.intersects(QRect(f->pos(), QSize(std::min(f->width(), kTitleSight), step)));
             }
-            const QRect title(at, QSize(std::min(place.rect.width(), kTitleSight), step));
             for (const QRect& c : covers) {
                 const QRect over = place.rect.intersected(c);
                 place.under += 1LL * over.width() * over.height();
-                place.titleUnder = place.titleUnder || title.intersects(c);
             }
             places.push_back(place);
         }
@@ -150,11 +146,16 @@ const CascadePlace* CleanPlace(const std::vector<CascadePlace>& places, bool cle
     return best && fits(*best) ? best : nullptr;
 }
 
-// A step of the cascade for a new project window whose title the windows
-// over the area leave readable, or none.
-std::optional<QRect> FreeCascadeStep(const QMdiArea* area, const QRect& room, const std::vector<QRect>& covers,
-                                     const QSize& size, const std::vector<QMdiSubWindow*>& shown, int step)
+}  // namespace
+
+QRect NewProjectPlace(const QMdiArea* area, const QRect& room, const std::vector<QRect>& covers, const QSize& size)
 {
+    std::vector<QMdiSubWindow*> shown;
+    // Not hidden, rather than visible: windows opened one after another
+    // while the main window is still hidden or minimised count as well.
+    for (QMdiSubWindow* frame : area->subWindowList())
+        if (!frame->isHidden() && !frame->isMinimized()) shown.push_back(frame);
+    const int step = TitleStep(shown);
     // In the room beside the other windows, else anywhere in the area clear
     // of the windows over it.
     std::vector<CascadePlace> inRoom = CascadePlaces(shown, step, room, size, covers);
@@ -168,21 +169,19 @@ std::optional<QRect> FreeCascadeStep(const QMdiArea* area, const QRect& room, co
     for (int round = 1; round * std::max(1, step / 3) < step; ++round)
         AddCascadePlaces(inRoom, shown, step, room, size, covers, round, round * std::max(1, step / 3));
     const CascadePlace* used = Least(inRoom, [](const CascadePlace& a, const CascadePlace& b) {
-        return std::make_tuple(a.taken, a.titleUnder, !a.corner, a.covered, a.cost, a.round) <
-               std::make_tuple(b.taken, b.titleUnder, !b.corner, b.covered, b.cost, b.round);
+        return std::make_tuple(a.taken, !a.corner, a.covered, a.cost, a.round) <
+               std::make_tuple(b.taken, !b.corner, b.covered, b.cost, b.round);
     });
-    if (used && !used->taken && !used->titleUnder) return used->rect;
+    if (used && !used->taken) return used->rect;
     // Every place in the room taken: the area's free place that the windows
     // over it cover least.
     const CascadePlace* least = Least(anywhere, [](const CascadePlace& a, const CascadePlace& b) {
-        return std::make_tuple(a.taken, a.titleUnder, a.under, a.covered, a.cost) <
-               std::make_tuple(b.taken, b.titleUnder, b.under, b.covered, b.cost);
+        return std::make_tuple(a.taken, a.under, a.covered, a.cost) <
+               std::make_tuple(b.taken, b.under, b.covered, b.cost);
     });
-    if (least && !least->taken && !least->titleUnder) return least->rect;
-    return std::nullopt;
+    if (least && !least->taken) return least->rect;
+    return used ? used->rect : QRect(room.topLeft(), size.boundedTo(room.size()));
 }
-
-}  // namespace
 
 void TileSubWindows(QMdiArea* area, const QRect& room)
 {
@@ -447,11 +446,21 @@ std::vector<QRect> ColumnsBesideCovers(const QRect& all, const std::vector<QRect
     return places;
 }
 
-// The places of a cascade of count windows, bottom first, whose title bars
-// are step high and show sight of their start.
-std::vector<QRect> Cascade(const QMdiArea* area, const QRect& room, const std::vector<QRect>& covers, int count,
-                           int step, int sight)
+}  // namespace
+
+void CascadeSubWindows(QMdiArea* area, const QRect& room, const std::vector<QRect>& covers)
 {
+    std::vector<QMdiSubWindow*> shown;
+    QMdiSubWindow* active = area->activeSubWindow();
+    for (QMdiSubWindow* frame : area->subWindowList(QMdiArea::CreationOrder))
+        if (frame->isVisible() && !frame->isMinimized() && frame != active) shown.push_back(frame);
+    // The active window ends on top, where it was before.
+    if (active && active->isVisible() && !active->isMinimized()) shown.push_back(active);
+    if (shown.empty()) return;
+    const int count = int(shown.size());
+    // Each window moves by its title bar's height, so every title shows
+    // above the next window.
+    const int step = TitleStep(shown), sight = TitleSight(shown);
     const QRect all = area->viewport()->rect();
     // The cascades to choose from, best first: in the room beside the tool
     // windows; the title bars in the largest part of the area that the
@@ -476,44 +485,10 @@ std::vector<QRect> Cascade(const QMdiArea* area, const QRect& room, const std::v
             bestShown = titles;
             if (titles == count) break;
         }
-    return *best;
-}
-
-}  // namespace
-
-void CascadeSubWindows(QMdiArea* area, const QRect& room, const std::vector<QRect>& covers)
-{
-    std::vector<QMdiSubWindow*> shown;
-    QMdiSubWindow* active = area->activeSubWindow();
-    for (QMdiSubWindow* frame : area->subWindowList(QMdiArea::CreationOrder))
-        if (frame->isVisible() && !frame->isMinimized() && frame != active) shown.push_back(frame);
-    // The active window ends on top, where it was before.
-    if (active && active->isVisible() && !active->isMinimized()) shown.push_back(active);
-    if (shown.empty()) return;
-    const int count = int(shown.size());
-    // Each window moves by its title bar's height, so every title shows
-    // above the next window.
-    const std::vector<QRect> places = Cascade(area, room, covers, count, TitleStep(shown), TitleSight(shown));
     for (int i = 0; i < count; ++i) {
         QMdiSubWindow* frame = shown[std::size_t(i)];
         if (frame->isMaximized()) frame->showNormal();
-        frame->setGeometry(places[std::size_t(i)]);
+        frame->setGeometry((*best)[std::size_t(i)]);
         frame->raise();
     }
-}
-
-QRect NewProjectPlace(const QMdiArea* area, const QRect& room, const std::vector<QRect>& covers, const QSize& size)
-{
-    std::vector<QMdiSubWindow*> shown;
-    // Not hidden, rather than visible: windows opened one after another
-    // while the main window is still hidden or minimised count as well.
-    for (QMdiSubWindow* frame : area->subWindowList())
-        if (!frame->isHidden() && !frame->isMinimized()) shown.push_back(frame);
-    const int step = TitleStep(shown);
-    if (const std::optional<QRect> free = FreeCascadeStep(area, room, covers, size, shown, step)) return *free;
-    // No step leaves the new window's title readable: where a cascade of
-    // them all puts the top window, which keeps every title clear of the
-    // windows over the area where anything does.
-    const QRect top = Cascade(area, room, covers, int(shown.size()) + 1, step, TitleSight(shown)).back();
-    return QRect(top.topLeft(), top.size().boundedTo(size));
 }

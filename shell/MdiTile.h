@@ -24,9 +24,7 @@ QRect ProjectRoom(const QRect& all, const std::vector<QRect>& covers);
 // room's far corner where the cascade shrinks its windows, over the fewest
 // title bars, also on further rounds a fraction of a step off the first;
 // where every step in the room is taken, the area's free step that the
-// covers cover least. Each of those keeps the start of the new window's
-// title clear of the covers; where none does, the window goes where a
-// cascade of all the windows puts the top one.
+// covers cover least.
 QRect NewProjectPlace(const QMdiArea* area, const QRect& room, const std::vector<QRect>& covers, const QSize& size);
 
 // The area's shown, not minimised windows side by side in a grid of

@@ -686,48 +686,6 @@ TEST_F(ToolWindowLanguageTest, CascadeKeepsEveryTitleClearOfTheToolWindows)
     }
 }
 
-// On 1024 x 768 the arranged tool windows leave the project windows no room
-// of their own: a project opened after Cascade, and each one opened after
-// it, shows the start of its title clear of every tool window, in both
-// languages.
-TEST_F(ToolWindowLanguageTest, AProjectOpenedAfterCascadeShowsItsTitleBesideTheToolWindows)
-{
-    services.Screen = TPoint(1024, 768);
-    Start(12);
-    MainForm->SetBounds(TRect(0, 0, 1024, 768));
-    Pump(50);
-    int opened = 0;
-    for (int language : {0, LongLanguage}) {
-        ChooseLanguage(language);
-        MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
-        Pump(100);
-        const std::vector<QRect> covers = MainForm->ProjectWindowCovers();
-        ASSERT_EQ(covers.size(), 7u);
-        const QRect client = MainForm->ClientArea->viewport()->rect();
-        for (int count : {7, 20}) {
-            while (int(MainForm->ClientArea->subWindowList().size()) < count)
-                MainForm->OpenFile(ProjectFile("n" + std::to_string(++opened) + ".vpr"), true);
-            QApplication::processEvents();
-            MainForm->MenuItem("WindowCascadeItem")->trigger();
-            Pump(50);
-            for (int more = 1; more <= 3; ++more) {
-                MainForm->OpenFile(ProjectFile("n" + std::to_string(++opened) + ".vpr"), true);
-                Pump(20);
-                QMdiSubWindow* newest = MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder).back();
-                const QRect frame = newest->geometry();
-                const QRect title(frame.left(), frame.top(), std::min(frame.width(), 160), newest->widget()->y());
-                SCOPED_TRACE(std::to_string(count) + " cascaded and " + std::to_string(more) +
-                             " opened after, in language " + std::to_string(language) + ": at " +
-                             std::to_string(frame.x()) + "," + std::to_string(frame.y()));
-                EXPECT_TRUE(client.contains(title));
-                for (const QRect& c : covers) EXPECT_FALSE(title.intersects(c)) << "title under a tool window";
-            }
-        }
-        for (QMdiSubWindow* f : MainForm->ClientArea->subWindowList()) f->close();
-        Pump(100);
-    }
-}
-
 // Arrange takes the user's places back for the layout, also from a window
 // the layout leaves where it stands: the photo window resized by the user
 // and back to its planned size keeps its place through Arrange, and a
