@@ -27,9 +27,13 @@ void AddLine(std::string& text, std::initializer_list<std::string> cells)
     text += "\r\n";
 }
 
-byte Unit(int unit) { return unit >= 0 && unit < 3 ? byte(unit) : byte(0); }
+byte Unit(int unit) { return unit >= 0 && unit <= tuCodes ? byte(unit) : byte(tuCelsius); }
 
-std::string Bracketed(int unit) { return std::string("[") + TemperatureUnitNames[Unit(unit)] + "]"; }
+// Codes have no unit to bracket.
+std::string Bracketed(int unit)
+{
+    return Unit(unit) == tuCodes ? std::string() : std::string("[") + ShownUnitSymbol(Unit(unit)) + "]";
+}
 
 // The description, an empty line, the column titles and the units.
 std::string Head(const std::string& description)

@@ -144,7 +144,7 @@ void TMeasureForm::RefreshRecord()
         SetBackground(p, record ? clSilver : clBtnFace);
     const byte tu = TempUnit();
     const QString temperature = QString::fromUtf8(TemperatureUnitNames[tu]);
-    TempUnitLabel->setText(child && child->DisplayType == 0 ? temperature : QString());
+    TempUnitLabel->setText(child ? QString::fromUtf8(ShownUnitSymbol(child->ValueUnit())) : QString());
     DistUnitLabel->setText(QString::fromUtf8(LengthUnitNames[DistanceUnit()]));
     TAmbUnitLabel->setText(temperature);
     TAtmUnitLabel->setText(temperature);
@@ -170,7 +170,7 @@ void TMeasureForm::RefreshCursor()
     TMDIChild* child = ActiveProjectWindow();
     const VQuirnRecord* record = child ? child->GetSelectedRecord() : nullptr;
     SetFontColour(TempPanel, clWindowText);
-    if (record && child->DisplayType == 0 && !record->Calib.HasTemperatures()) {
+    if (record && child->ValueUnit() != tuCodes && !record->Calib.HasTemperatures()) {
         // The pixels hold no temperature at all: say why instead of an
         // empty value wherever the cursor goes.
         for (QLabel* p : {CursXPanel, CursYPanel}) p->clear();
@@ -187,12 +187,12 @@ void TMeasureForm::RefreshCursor()
     CursYPanel->setText(QString::number(cursor.Pos.y));
     if (cursor.Value == FLT_MAX) {
         TempPanel->clear();
-    } else if (child->DisplayType == 0) {
+    } else if (const byte unit = child->ValueUnit(); unit != tuCodes) {
         const VCalib& calib = record->Calib;
         const bool atLimit = (calib.TMin != FLT_MAX && cursor.Value <= calib.TMin) ||
                              (calib.TMax != FLT_MAX && cursor.Value >= calib.TMax);
         SetFontColour(TempPanel, atLimit ? kLimitColour : clWindowText);
-        TempPanel->setText(Q(TemperatureToText(cursor.Value, TempUnit(), -1, false)));
+        TempPanel->setText(Q(TemperatureToText(cursor.Value, unit, -1, false)));
     } else {
         SetFontColour(TempPanel, kRawColour);
         TempPanel->setText(QString::number(RoundToInt(cursor.Value)));

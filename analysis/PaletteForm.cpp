@@ -315,8 +315,10 @@ void TPaletteForm::RefreshPalette()
     if (p) {
         const int index = Preferences.FindPalette(std::uint16_t(view->PaletteId));
         PaletteLabel->setText(QString::number(index + 1));
+        const VFrame* frame = record->GetCurrentFrame();
+        const bool codes = child->ValueUnit() == tuCodes && frame;
         DrawPaletteScale(ScaleBitmap.Canvas(), Preferences.Palettes[std::size_t(index)].Colours, &record->Calib, view,
-                         MousePart);
+                         MousePart, codes ? std::optional<byte>(frame->DataMode) : std::nullopt);
     } else {
         SetCaption(LanguageText(900005));
         PaletteLabel->setText(QString());

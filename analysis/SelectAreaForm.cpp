@@ -227,9 +227,7 @@ void TSelectAreaForm::RefreshRecord()
     WriteTrace("SelectAreaForm->RefreshRecord()");
     TMDIChild* child = ActiveProjectWindow();
     const GeneralPrefs& general = Preferences.GeneralPrefs;
-    const QString temperature = child && child->DisplayType == 0
-                                    ? QString::fromUtf8(TemperatureUnitNames[Unit(general.TempUnit, 3)])
-                                    : QString();
+    const QString temperature = child ? QString::fromUtf8(ShownUnitSymbol(child->ValueUnit())) : QString();
     for (QLabel* l : {TMinUnitLabel, TMaxUnitLabel, TAvgUnitLabel}) l->setText(temperature);
     const QString length = QString::fromUtf8(LengthUnitNames[Unit(general.DistUnit, 6)]);
     PerimUnitLabel->setText(length);
@@ -269,7 +267,6 @@ void TSelectAreaForm::RefreshAreas()
 void TSelectAreaForm::RefreshDetails()
 {
     WriteTrace("SelectAreaForm->RefreshDetails()");
-    const byte tu = Unit(Preferences.GeneralPrefs.TempUnit, 3);
     const byte lu = Unit(Preferences.GeneralPrefs.DistUnit, 6);
     TMDIChild* child = nullptr;
     VQuirnRecord* record = Record(&child);
@@ -297,7 +294,7 @@ void TSelectAreaForm::RefreshDetails()
     const bool values = inRange && statistics.Valid;
     auto value = [&](float v) -> QString {
         if (!values) return {};
-        if (child->DisplayType == 0) return Q(TemperatureToText(v, tu, -1, false));
+        if (const byte unit = child->ValueUnit(); unit != tuCodes) return Q(TemperatureToText(v, unit, -1, false));
         return QString::number(TruncToInt(v));
     };
     TMinPanel->setText(value(statistics.Min));

@@ -180,7 +180,7 @@ void TTrendGraphForm::ApplyLanguage()
 
 void TTrendGraphForm::LoadData()
 {
-    StartTrendSettings(Data, Preferences.GeneralPrefs.TempUnit, Settings);
+    StartTrendSettings(Data, Settings);
     TimeScaleCB->setEnabled(TrendTimeScalePossible(Data.Entries));
 }
 

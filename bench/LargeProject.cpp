@@ -1,5 +1,11 @@
 // A project of 300,000 short text items (QUIRN_BENCH_ITEMS) opened in a
-// project window shown offscreen and closed again. A call that posts itself
+// project window shown offscreen and closed again, and the tree commands
+// over it one after another: Sort by Name, Full Expand and Collapse, Save
+// As, Remove Selected (every other item), Remove All with an item selected
+// and the close. Last, the memory a project of 1,000,000 tiny folders
+// (QUIRN_BENCH_FOLDERS) takes at its peak with its window open and after
+// the window has closed, beside the program's before the open; run it
+// alone (--benchmark_filter=ManyFolders), as the peak is the process's. A call that posts itself
 // again each time it runs comes once every pass of the window's event loop;
 // the longest time between two of its runs is the longest the window kept
 // its user waiting: over the open (from the open command until the tree
@@ -15,11 +21,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "bench/LoadMeasure.h"
 #include "platform/base/Files.h"
+#include "platform/base/UserInterface.h"
+#include "platform/forms/Services.h"
 #include "tests/support/EveryPass.h"
 #include "view/MDIChild.h"
 #include "view/ProjectDisposal.h"
@@ -80,7 +89,7 @@ void OpenAndCloseLargeProject(benchmark::State& state)
             w->Create();
             w->resize(1200, 800);
             w->Show();
-            RunEventsUntil([&] { return w->RootNode && w->RootNode->childCount() == items && !w->Loading; });
+            RunEventsUntil([&] { return w->RootNode && w->RootNode->ChildCount() == items && !w->Loading; });
             open += Seconds(t0);
             openGap = std::max(openGap, gaps.Longest());
             openWork = std::max(openWork, gaps.LongestWorked());
@@ -106,6 +115,104 @@ void OpenAndCloseLargeProject(benchmark::State& state)
     std::remove(file.c_str());
 }
 
+// Answers every question as a user going on would: OK, and No to saving.
+class Agreeing : public MessageService {
+public:
+    int MessageBox(const std::string&, const std::string&, unsigned flags) override { return Answer(flags); }
+    int GrowingMessageBox(BoxText&, const std::string&, unsigned flags) override { return Answer(flags); }
+
+private:
+    static int Answer(unsigned flags) { return (flags & 0x0F) == MB_YESNOCANCEL ? IDNO : IDOK; }
+};
+
+void TreeCommandsOnLargeProject(benchmark::State& state)
+{
+    const int items = BenchItems();
+    const std::string home = getenv("QUIRN_HOME");
+    const std::string file = home + "/large.vpr", copy = home + "/large-copy.vpr";
+    if (!WriteFileReplacing(file, ProjectOf(NoteItem(), items))) std::abort();
+    Agreeing agreeing;
+    Services().SetMessages(&agreeing);
+    // The time of each command and the longest wait between event passes
+    // over it, added over the iterations.
+    const auto measure = [&state](const char* name, const std::function<void()>& command,
+                                  const std::function<bool()>& done) {
+        PassGaps gaps;
+        const auto t0 = Clock::now();
+        command();
+        RunEventsUntil(done);
+        state.counters[std::string(name) + "_ms"] += 1000 * Seconds(t0);
+        auto& wait = state.counters[std::string(name) + "_longest_wait_ms"];
+        wait = std::max(double(wait), 1000 * gaps.Longest());
+    };
+    const auto always = [] { return true; };
+    for (auto _ : state) {
+        QPointer<TMDIChild> w = new TMDIChild(false, file);
+        w->Create();
+        w->resize(1200, 800);
+        w->Show();
+        RunEventsUntil([&] { return w->RootNode && w->RootNode->ChildCount() == items && !w->Loading; });
+        measure("sort_by_name", [&] { w->PSortTypeItemClick(1); }, always);
+        measure("full_expand", [&] { w->PFullExpandItemClick(); }, always);
+        measure("full_collapse", [&] { w->PFullCollapseItemClick(); }, always);
+        measure("save_as", [&] { w->SaveProject(copy); }, always);
+        std::vector<VRecord*> chosen;
+        for (int i = 0; i < w->RootNode->ChildCount(); i += 2) chosen.push_back(w->RootNode->Child(i)->Record());
+        WindowRegistry.Main.SelectRecords = [&chosen](TMDIChild&, RecordChoiceFlags) {
+            return std::optional<std::vector<VRecord*>>(chosen);
+        };
+        w->TreeView->setCurrentItem(w->RootNode->Child(0));
+        measure("remove_selected", [&] { w->PRemoveSelectedItemClick(); }, [] { return ProjectDisposal::Done(); });
+        WindowRegistry.Main.SelectRecords = nullptr;
+        w->TreeView->setCurrentItem(w->RootNode->Child(w->RootNode->ChildCount() / 2));
+        measure("remove_all", [&] { w->PRemoveAllItemClick(); }, [] { return ProjectDisposal::Done(); });
+        measure("close", [&] { w->Close(); }, [&] { return w.isNull() && ProjectDisposal::Done(); });
+    }
+    for (auto& [name, counter] : state.counters)
+        if (name.find("longest") == std::string::npos) counter = counter / double(state.iterations());
+    state.counters["items"] = items;
+    Services().SetMessages(nullptr);
+    std::remove(file.c_str());
+    std::remove(copy.c_str());
+}
+
+// A line of /proc/self/status ("VmRSS", "VmHWM") in MB.
+double StatusMb(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0) return std::atof(line.c_str() + key.size() + 1) / 1024;
+    return 0;
+}
+
+void ManyFoldersMemory(benchmark::State& state)
+{
+    const char* env = std::getenv("QUIRN_BENCH_FOLDERS");
+    const int folders = env && std::atoi(env) > 0 ? std::atoi(env) : 1000000;
+    const std::string file = std::string(getenv("QUIRN_HOME")) + "/folders.vpr";
+    {
+        const std::string bytes = ProjectOf(TinyFolder(), folders);
+        if (!WriteFileReplacing(file, bytes)) std::abort();
+        state.counters["file_mb"] = double(bytes.size()) / (1024 * 1024);
+    }
+    for (auto _ : state) {
+        state.counters["before_open_mb"] = StatusMb("VmRSS");
+        QPointer<TMDIChild> w = new TMDIChild(false, file);
+        w->Create();
+        w->resize(1200, 800);
+        w->Show();
+        RunEventsUntil([&] { return w->RootNode && w->RootNode->ChildCount() == folders && !w->Loading; });
+        state.counters["open_rss_mb"] = StatusMb("VmRSS");
+        state.counters["open_peak_mb"] = StatusMb("VmHWM");
+        w->Close();
+        RunEventsUntil([&] { return w.isNull() && ProjectDisposal::Done(); });
+        state.counters["closed_rss_mb"] = StatusMb("VmRSS");
+    }
+    std::remove(file.c_str());
+}
+
 }  // namespace
 
+BENCHMARK(ManyFoldersMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenAndCloseLargeProject)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(TreeCommandsOnLargeProject)->Iterations(1)->Unit(benchmark::kMillisecond);

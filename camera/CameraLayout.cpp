@@ -134,7 +134,9 @@ void TQM2ConnectForm::BuildLayout()
     TImageList icons(MainIconSize, MainIconSize);
     AddMainIcons(icons);
     for (int i = 0; i < 4; ++i) {
-        const int y = 18 + 20 * i;
+        // Rows a little closer than elsewhere leave the note below room for
+        // three lines in longer languages.
+        const int y = 18 + 19 * i;
         MeasureIcons[i] = Label(MeasureGroupBox, iconNames[i], "", 4, y + 1, 16, 16);
         // The main window's icons 0 to 3: cursor, minimum, maximum, average.
         const TImageList* list = WindowRegistry.Main.Icons ? WindowRegistry.Main.Icons : &icons;
@@ -144,13 +146,13 @@ void TQM2ConnectForm::BuildLayout()
         (*values[i])->setText("999,9");
         MeasureUnitLabels[i] = Label(MeasureGroupBox, unitNames[i], "", 75, y, 22, 18);
     }
-    MeasureXCursPanel = Panel(MeasureGroupBox, "MeasureXCursPanel", 4, 100, 44, 18);
-    MeasureYCursPanel = Panel(MeasureGroupBox, "MeasureYCursPanel", 52, 100, 44, 18);
+    MeasureXCursPanel = Panel(MeasureGroupBox, "MeasureXCursPanel", 4, 94, 44, 18);
+    MeasureYCursPanel = Panel(MeasureGroupBox, "MeasureYCursPanel", 52, 94, 44, 18);
     MeasureXCursPanel->setText("000");
     MeasureYCursPanel->setText("000");
     MeasureCursorsBtn->setParent(MeasureGroupBox);
-    MeasureCursorsBtn->setGeometry(4, 124, 92, 24);
-    MeasureNoteLabel = Label(MeasureGroupBox, "MeasureNoteLabel", "", 2, 149, 96, 27);
+    MeasureCursorsBtn->setGeometry(4, 115, 92, 22);
+    MeasureNoteLabel = Label(MeasureGroupBox, "MeasureNoteLabel", "", 2, 138, 96, 39);
     MeasureNoteLabel->setWordWrap(true);
     MeasureNoteLabel->setAlignment(Qt::AlignCenter);
 

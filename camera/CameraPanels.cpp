@@ -171,7 +171,7 @@ void TQM2ConnectForm::RefreshRecording()
     if ((single && p.RecordAtInterval) || p.TriggerLowOn || p.TriggerHighOn) {
         SetText(RecInfo3DLabel, Q(LanguageText(5513059)));
         // The seconds to the next image are written by the sequencer's tick.
-        if (LinkState == lsRecWaitTrigger) SetText(RecInfo3VLabel, Q(LanguageText(5513069)));
+        if (LinkState == lsRecWaitTrigger) RefreshTriggerWait();
         else if (LinkState != lsRecRunning) RecInfo3VLabel->clear();
     } else {
         RecInfo3DLabel->clear();
@@ -241,12 +241,20 @@ void TQM2ConnectForm::RefreshCamera()
     CameraLaserBtn->setEnabled(ready && HasLaser(byte(DeviceParams.DeviceType)));
 }
 
+// A trigger waits paused while the frames hold codes, and says so.
+void TQM2ConnectForm::RefreshTriggerWait()
+{
+    if (LinkState != lsRecWaitTrigger) return;
+    SetText(RecInfo3VLabel, Q(LanguageText(LiveValueUnit() == tuCodes ? 5513079 : 5513069)));
+}
+
 void TQM2ConnectForm::RefreshMeasure()
 {
     const VFrame* frame = LiveRecord.GetCurrentFrame();
     // The raw data modes give codes: no temperature unit beside them, and
     // a line that says so and that the alarms wait meanwhile.
-    const bool codes = frame && !AlarmsWatched(frame->DataMode);
+    const bool codes = LiveValueUnit() == tuCodes;
+    RefreshTriggerWait();
     for (QLabel* unit : MeasureUnitLabels) SetText(unit, codes ? QString() : TempUnitName());
     SetText(MeasureNoteLabel, codes ? Q(LanguageText(5503115)) : QString());
     SetFontColour(MeasureNoteLabel, clNavy);

@@ -14,6 +14,7 @@
 #include "core/device/CameraModels.h"
 #include "core/records/Area.h"
 #include "core/settings/Preferences.h"
+#include "core/text/Units.h"
 #include "core/tags/Tags.h"
 #include "core/text/Globals.h"
 #include "core/text/LanguageList.h"
@@ -69,6 +70,9 @@ bool TQM2ConnectForm::IsTriggerMet() const
     if (!LiveRecord.GetCurrentFrame()) return false;
     const ConnectionPrefs& p = Preferences.ConnectionPrefs;
     if (!TriggerOn(p)) return true;
+    // The limits are temperatures: codes meet none, and the trigger waits
+    // until temperatures come back.
+    if (LiveValueUnit() == tuCodes) return false;
     return (p.TriggerLowOn && Measurement.TMin < p.TriggerLow) || (p.TriggerHighOn && Measurement.TMax > p.TriggerHigh);
 }
 

@@ -13,6 +13,7 @@
 #include "core/records/TempConversion.h"
 #include "core/records/ViewParams.h"
 #include "core/settings/Preferences.h"
+#include "core/text/Units.h"
 #include "core/thermal/MinMaxSum.h"
 #include "core/thermal/Statistics.h"
 #include "core/thermal/TempBuffer.h"
@@ -109,6 +110,12 @@ std::int32_t AlarmOutputState(const VAlarmsConfig& alarms, float tmin, float tma
 }
 
 bool AlarmsWatched(byte dataMode) { return dataMode == fdmNormal; }
+
+byte TQM2ConnectForm::LiveValueUnit() const
+{
+    const VFrame* frame = LiveRecord.GetCurrentFrame();
+    return ShownUnit(frame && !AlarmsWatched(frame->DataMode), Preferences.GeneralPrefs.TempUnit);
+}
 
 namespace {
 

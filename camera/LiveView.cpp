@@ -217,7 +217,7 @@ void TQM2ConnectForm::PreviewPaintBoxPaint()
         }
         if (shownMeasurement_.Valid) {
             const VStatistics shown = shownMeasurement_.Statistics();
-            DrawMinMaxMarkers(canvas, &screen, &source, &shown, 3, icons);
+            DrawMinMaxMarkers(canvas, &screen, &source, &shown, 3, icons, LiveValueUnit());
         }
     }
     const byte unit = TemperatureUnitCode();
@@ -228,7 +228,7 @@ void TQM2ConnectForm::PreviewPaintBoxPaint()
     for (int i = 1; i < AreasInUse(LiveRecord.Areas); ++i) {
         const VArea& area = LiveRecord.Areas.Areas[i];
         if (area.Kind != AREA_POINT || !area.Visible || area.Count < 2) continue;
-        DrawArea(canvas, &screen, &source, &area, std::to_string(i), false, -1);
+        DrawArea(canvas, &screen, &source, &area, std::to_string(i), false, -1, LiveValueUnit());
         const TPoint p = ImageToPreview(area.Values[0], area.Values[1]);
         DrawLabelBox(canvas, kPointLabel, p.x + 4, p.y + 4, TemperatureToText(PointValues[i], unit, 1, false));
     }
@@ -249,9 +249,9 @@ void TQM2ConnectForm::RefreshPaletteBar()
         c->Brush.SetColor(clBtnHighlight);
         c->Brush.Style = bsSolid;
         c->FillRect(TRect(0, 0, ScaleBitmap->Width(), ScaleBitmap->Height()));
-        if (LiveRecord.GetCurrentFrame())
+        if (const VFrame* frame = LiveRecord.GetCurrentFrame())
             DrawPaletteScale(c, ThermogramPalette(LiveRecord.ViewParams), &LiveRecord.Calib, &LiveRecord.ViewParams,
-                             PaletteMarker);
+                             PaletteMarker, LiveValueUnit() == tuCodes ? std::optional<byte>(frame->DataMode) : std::nullopt);
     }
     PalettePaintBoxPaint();
     const bool ready = LinkState == lsReady;

@@ -324,6 +324,10 @@ public:
     void StartRecording(bool single);
     void RecordStep(std::uint32_t tick);
     bool IsTriggerMet() const;
+    // The unit of the live values: codes in the raw data modes, else the
+    // settings' temperature unit. Whatever shows or compares a live value
+    // asks here.
+    byte LiveValueUnit() const;
     bool IsRecording() const { return LinkState >= lsRecWaitTrigger && LinkState <= lsRecStopping; }
     bool TakeReferenceFrame();
     bool StoreImage();
@@ -391,6 +395,7 @@ public:
     void RefreshParams();
     void RefreshCamera();
     void RefreshMeasure();
+    void RefreshTriggerWait();
     void PaintBattery();
     void RefreshLamps();
     void RefreshExternal();

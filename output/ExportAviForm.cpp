@@ -13,6 +13,7 @@
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "core/text/Log.h"
+#include "core/text/Units.h"
 #include "core/thermal/Statistics.h"
 #include "core/thermal/TempBuffer.h"
 #include "output/AviSchedule.h"
@@ -407,8 +408,9 @@ int TExportAviForm::Export(TMDIChild* child, VQuirnRecord* record)
             } else {
                 ClearBitmap(&picture, TColor(NoValuePixel));
             }
-            DrawAreas(picture.Canvas(), &whole, &whole, &record->Areas);
-            DrawMinMaxMarkers(picture.Canvas(), &whole, &whole, &statistics, 3, WindowRegistry.Main.TempIcons);
+            const byte unit = ShownUnit(false, Preferences.GeneralPrefs.TempUnit);
+            DrawAreas(picture.Canvas(), &whole, &whole, &record->Areas, unit);
+            DrawMinMaxMarkers(picture.Canvas(), &whole, &whole, &statistics, 3, WindowRegistry.Main.TempIcons, unit);
             frame.Assign(picture);
             rendered = k;
             previewStale = true;

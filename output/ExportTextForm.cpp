@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cfloat>
 #include <initializer_list>
 #include <utility>
@@ -36,10 +37,23 @@ TExportTextForm* ExportTextForm = nullptr;
 namespace {
 
 constexpr float kLowestLimit = -20.0f, kHighestLimit = 1500.0f;
+// Codes are filtered over the whole sample range.
+constexpr float kLowestCode = 0.0f, kHighestCode = 65535.0f;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-byte TempUnit() { return Preferences.GeneralPrefs.TempUnit < 3 ? Preferences.GeneralPrefs.TempUnit : byte(tuCelsius); }
+TMDIChild* ExportedWindow()
+{
+    return WindowRegistry.Main.ActiveProjectWindow ? WindowRegistry.Main.ActiveProjectWindow() : nullptr;
+}
+
+// The limits are compared with the values the window exports, so they are
+// typed and shown in those values' unit.
+byte TempUnit()
+{
+    const TMDIChild* window = ExportedWindow();
+    return window ? window->ValueUnit() : ShownUnit(false, Preferences.GeneralPrefs.TempUnit);
+}
 
 
 }  // namespace
@@ -166,10 +180,19 @@ void TExportTextForm::ApplyLanguage()
     const std::pair<QAbstractButton*, int> buttons[] = {
         {SourceSelectedRB, 4302025}, {SourceListRB, 4302035},     {SourceAllRB, 4302045},
         {RangeFullRB, 4303025},      {RangeAreaRB, 4303035},      {ContentsPointsRB, 4304025},
-        {ContentsStatRB, 4304035},   {LoLimitValidCB, 4305025},   {HiLimitValidCB, 4305035},
-        {GetFromPaletteBtn, 4305045}, {ExportBtn, 4301013},       {CancelBtn, 4301023}};
+        {ContentsStatRB, 4304035},   {GetFromPaletteBtn, 4305045}, {ExportBtn, 4301013},
+        {CancelBtn, 4301023}};
     for (const auto& [button, id] : buttons) button->setText(Q(LanguageText(id)));
     ExportBtn->setToolTip(Q(LanguageText(4301014)));
+    ApplyLimitCaptions(TempUnit());
+}
+
+void TExportTextForm::ApplyLimitCaptions(byte unit)
+{
+    captionUnit_ = unit;
+    const bool codes = unit == tuCodes;
+    LoLimitValidCB->setText(Q(LanguageText(codes ? 4305026 : 4305025)));
+    HiLimitValidCB->setText(Q(LanguageText(codes ? 4305036 : 4305035)));
 }
 
 void TExportTextForm::RefreshControls()
@@ -188,9 +211,12 @@ void TExportTextForm::RefreshControls()
     for (QWidget* w : std::initializer_list<QWidget*>{FilterGB, LoLimitValidCB, HiLimitValidCB, FilterLoLimitEdit,
                                                       FilterHiLimitEdit, GetFromPaletteBtn})
         w->setEnabled(points);
+    const byte unit = TempUnit();
+    if ((unit == tuCodes) != (captionUnit_ == tuCodes)) ApplyLimitCaptions(unit);
+    // The palette's limits are temperatures, no limits for codes.
+    GetFromPaletteBtn->setEnabled(points && unit != tuCodes);
     LoLimitValidCB->setChecked(Options.LoLimitValid);
     HiLimitValidCB->setChecked(Options.HiLimitValid);
-    const byte unit = TempUnit();
     FilterLoLimitEdit->setText(Q(TemperatureToText(Options.LoLimit, unit, -1, false)));
     FilterHiLimitEdit->setText(Q(TemperatureToText(Options.HiLimit, unit, -1, false)));
     FilterLoLimitEdit->setModified(false);
@@ -198,7 +224,7 @@ void TExportTextForm::RefreshControls()
     // Window text with the filter in use, grey text without.
     const QColor colour = points ? palette().color(QPalette::WindowText) : QColor(0x80, 0x80, 0x80);
     for (QLabel* label : {FilterLoUnitLabel, FilterHiUnitLabel}) {
-        label->setText(QString::fromUtf8(TemperatureUnitNames[unit]));
+        label->setText(QString::fromUtf8(ShownUnitSymbol(unit)));
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, colour);
         label->setPalette(p);
@@ -245,16 +271,17 @@ void TExportTextForm::FilterAnyEditExit(QLineEdit* edit)
 {
     float typed = 0;
     if (!TryTextToFloat(edit->text().toStdString(), typed)) return RefuseText(edit);
-    float celsius = ConvertTemperature(typed, TempUnit(), tuCelsius);
-    if (celsius < kLowestLimit) celsius = kLowestLimit;
-    if (celsius > kHighestLimit) celsius = kHighestLimit;
-    (edit == FilterLoLimitEdit ? Options.LoLimit : Options.HiLimit) = celsius;
+    const byte unit = TempUnit();
+    const bool codes = unit == tuCodes;
+    const float value = std::clamp(ConvertTemperature(typed, unit, tuCelsius), codes ? kLowestCode : kLowestLimit,
+                                   codes ? kHighestCode : kHighestLimit);
+    (edit == FilterLoLimitEdit ? Options.LoLimit : Options.HiLimit) = value;
     RefreshControls();
 }
 
 void TExportTextForm::GetFromPaletteBtnClick()
 {
-    TMDIChild* window = WindowRegistry.Main.ActiveProjectWindow ? WindowRegistry.Main.ActiveProjectWindow() : nullptr;
+    TMDIChild* window = ExportedWindow();
     const VQuirnRecord* record = window ? window->GetSelectedRecord() : nullptr;
     if (!record) return;
     // A limit without value would cut every point: the old one stays.
@@ -265,7 +292,7 @@ void TExportTextForm::GetFromPaletteBtnClick()
 
 void TExportTextForm::FileExportTextItemClick()
 {
-    TMDIChild* window = WindowRegistry.Main.ActiveProjectWindow ? WindowRegistry.Main.ActiveProjectWindow() : nullptr;
+    TMDIChild* window = ExportedWindow();
     if (!window || !window->GetSelectedRecord()) return;
     if (!PassPasswordGate(GuardedAction::ExportText)) return;
     AreaAvailable = window->GetSelectedArea() != nullptr;

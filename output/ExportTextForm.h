@@ -57,6 +57,11 @@ protected:
     void FormShow() override;
 
 private:
+    // The limits' captions name what they are compared with: codes or
+    // temperatures, in the unit last captioned.
+    void ApplyLimitCaptions(byte unit);
+
+    byte captionUnit_ = 0;
     bool updating_ = false;
 };
 

@@ -167,7 +167,7 @@ void TPrintPreviewForm::RebuildGraph()
         for (VRecord* record : *chosen)
             if (auto* thermogram = dynamic_cast<VQuirnRecord*>(record)) TrendRecords.push_back(thermogram);
         if (window->ShowTrend(wholeImage, &TrendRecords) && WindowRegistry.Trend) {
-            StartTrendSettings(*WindowRegistry.Trend, Preferences.GeneralPrefs.TempUnit, TrendSettings);
+            StartTrendSettings(*WindowRegistry.Trend, TrendSettings);
         } else {
             TrendSettings.LowerLimit = 0.0f;
             TrendSettings.UpperLimit = 100.0f;

@@ -29,6 +29,7 @@
 #include "view/draw/LineGraph.h"
 #include "view/draw/Overlays.h"
 #include "view/draw/PaletteScale.h"
+#include "view/draw/Thermogram.h"
 #include "view/draw/TrendChart.h"
 
 PrintGraphs PageGraphs;
@@ -83,7 +84,7 @@ PageContent GatherContent(TMDIChild* window, VQuirnRecord* record, const PrintPr
     c.InfoLabel = LanguageText(3207019);
     for (int i = 0; i < PrintPrefs::InfoLineCount; ++i)
         c.InfoLines[std::size_t(i)] = FieldText(prefs.InfoLines[i], PrintPrefs::InfoLineSize);
-    const std::string unitName = std::string(" [") + TemperatureUnitNames[unit] + "]";
+    const std::string unitName = unit == tuCodes ? std::string() : std::string(" [") + ShownUnitSymbol(unit) + "]";
     c.TableHeader = {LanguageText(3208019), LanguageText(3208029), LanguageText(3208039) + unitName,
                      LanguageText(3208049) + unitName, LanguageText(3208059) + unitName};
     if (record && prefs.AreasTable) {
@@ -180,13 +181,13 @@ void DrawPicture(TCanvas* canvas, const PageLayout& page, TMDIChild* window, VQu
     if (prefs.AreasOutlines)
         DrawAtScreenScale(canvas, dest, [&](TCanvas* c, const TRect& d, double s) {
             UseFont(c, int(H / 48 / s), clBlack);
-            DrawAreas(c, &d, &src, &record->Areas);
+            DrawAreas(c, &d, &src, &record->Areas, window->ValueUnit());
         });
     if (prefs.ExtremeMarkers) {
         VStatistics st;
         if (window->CalcStatistics(nullptr, window->GetSelectedArea(), st))
             DrawAtScreenScale(canvas, dest, [&](TCanvas* c, const TRect& d, double) {
-                DrawMinMaxMarkers(c, &d, &src, &st, 3, window->TempIcons);
+                DrawMinMaxMarkers(c, &d, &src, &st, 3, window->TempIcons, window->ValueUnit());
             });
     }
 }
@@ -210,10 +211,9 @@ bool DrawPage(TCanvas* canvas, const TRect& rect)
     TMDIChild* window = ActiveWindow();
     if (!canvas || !window) return false;
     const PrintPrefs& prefs = Preferences.PrintPrefs;
-    const byte unit = Preferences.GeneralPrefs.TempUnit < 3 ? Preferences.GeneralPrefs.TempUnit : 0;
+    const byte unit = window->ValueUnit();
     VQuirnRecord* record = window->GetSelectedRecord();
-    const VViewParams defaults;
-    const VViewParams& view = record ? record->ViewParams : defaults;
+    const VViewParams view = record ? ShownScaleView(*record, window->DisplayType) : VViewParams();
 
     TBitmap logo;
     PageContent content = GatherContent(window, record, prefs, unit);
@@ -236,7 +236,7 @@ bool DrawPage(TCanvas* canvas, const TRect& rect)
         const PaletteEntry* palette = Preferences.GetPalette(std::uint16_t(view.PaletteId));
         DrawAtScreenScale(canvas, *page->Palette, [&](TCanvas* c, const TRect& box, double s) {
             UseFont(c, int(H / 48 / s), clBlack);
-            DrawTemperatureLegend(c, &box, palette ? palette->Colours : nullptr, &view);
+            DrawTemperatureLegend(c, &box, palette ? palette->Colours : nullptr, &view, unit);
         });
     }
     if (page->PictureBox) DrawPicture(canvas, *page, window, record, prefs, content.Source);

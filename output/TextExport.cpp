@@ -213,12 +213,7 @@ std::string RecordLine(const VQuirnRecord& record)
            DateTimeToText(record.Info.DateTime, 3);
 }
 
-byte FileUnit(const TMDIChild& window)
-{
-    // Raw views hold detector codes: written as they are.
-    if (window.DisplayType != 0) return tuCelsius;
-    return Preferences.GeneralPrefs.TempUnit < 3 ? Preferences.GeneralPrefs.TempUnit : byte(tuCelsius);
-}
+byte FileUnit(const TMDIChild& window) { return window.ValueUnit(); }
 
 bool WriteStatistics(TMDIChild& window, TStream& stream, VQuirnRecord& record, const VArea* area)
 {

@@ -39,7 +39,7 @@ namespace {
 
 bool NeedsNamesText(const std::string& name)
 {
-    return name.find('\r') != std::string::npos ||
+    return name.find_first_of("\r\n") != std::string::npos ||
            std::char_traits<char>::length(kOpenFileListHeader) + 1 + name.size() > kHandOverTextLimit;
 }
 
@@ -51,6 +51,8 @@ std::string EscapeName(const std::string& name)
             escaped += "%25";
         else if (c == '\r')
             escaped += "%0D";
+        else if (c == '\n')
+            escaped += "%0A";
         else
             escaped += c;
     }
@@ -102,6 +104,15 @@ std::vector<std::string> SplitLines(const std::string& fullText, std::size_t lim
     return lines;
 }
 
+// A line's name without the line ends around it: a sender that ends its
+// lines with CR LF, or puts an LF before a name, means the name between.
+std::string Trimmed(const std::string& line)
+{
+    const std::size_t first = line.find_first_not_of("\r\n");
+    if (first == std::string::npos) return {};
+    return line.substr(first, line.find_last_not_of("\r\n") + 1 - first);
+}
+
 }  // namespace
 
 std::vector<std::string> MakeHandOverTexts(const std::vector<std::string>& files, std::vector<std::string>& tooLong)
@@ -151,12 +162,14 @@ std::optional<std::vector<std::string>> HandOverTextFiles(const std::string& tex
     if (text.compare(0, namesHeader.size() + 1, namesHeader + '\r') == 0 || text == namesHeader) {
         const std::vector<std::string> lines = SplitLines(text, kHandOverNamesTextLimit);
         std::vector<std::string> files;
-        for (std::size_t i = 1; i < lines.size(); ++i) files.push_back(UnescapeName(lines[i]));
+        for (std::size_t i = 1; i < lines.size(); ++i) files.push_back(UnescapeName(Trimmed(lines[i])));
         return files;
     }
     const std::vector<std::string> lines = SplitHandOverText(text);
     if (lines.empty() || lines[0] != kOpenFileListHeader) return std::nullopt;
-    return std::vector<std::string>(lines.begin() + 1, lines.end());
+    std::vector<std::string> files;
+    for (std::size_t i = 1; i < lines.size(); ++i) files.push_back(Trimmed(lines[i]));
+    return files;
 }
 
 bool SendToRunningInstance(const std::string& text, int timeoutMs, int answerMs)

@@ -3,10 +3,10 @@
 // connects to the first one's per-user local socket, sends the list in the
 // clipboard hand-over's text form and ends. The text is the header
 // "QUIRNQM1OpenFileList" followed, for each file, by a CR and its full name.
-// Names that form cannot carry (one holding a CR, or longer than its text
-// limit) go in a names text: the header "QUIRNQM1OpenFileNames", then for
-// each file a CR and its name with every '%' and CR written as "%25" and
-// "%0D", within a larger limit.
+// Names that form cannot carry (one holding a CR or LF, or longer than its
+// text limit) go in a names text: the header "QUIRNQM1OpenFileNames", then
+// for each file a CR and its name with every '%', CR and LF written as
+// "%25", "%0D" and "%0A", within a larger limit.
 #include <QObject>
 
 #include <deque>
@@ -50,6 +50,8 @@ std::vector<std::string> SplitHandOverText(const std::string& text);
 // SplitHandOverText reads them, or after a names header the lines (at most
 // its limit, 256 line starts) with their escapes undone ("%00" and a '%'
 // without two hex digits stay as they are); nothing for another first line.
+// The line ends (LF, CR) a line begins or ends with are no part of its name:
+// a name that holds one goes escaped in a names text.
 std::optional<std::vector<std::string>> HandOverTextFiles(const std::string& text);
 
 // True for a text as a second start sends it: a hand-over header, and its

@@ -300,7 +300,12 @@ void TMainForm::FormClose(TCloseAction&)
 
 void TMainForm::SetProgress(int percent)
 {
-    Progress = percent < 0 ? -1 : percent > 100 ? 100 : percent;
+    const int shown = percent < 0 ? -1 : percent > 100 ? 100 : percent;
+    // Long work reports for every item it takes, mostly with the percentage
+    // shown already, and each paint waits for the display: the bar is
+    // painted only when what it shows changes.
+    if (shown == Progress) return;
+    Progress = shown;
     StatusBar->Repaint();
 }
 

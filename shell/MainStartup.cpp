@@ -1,6 +1,8 @@
 // The main window's first showing, the global timer and the window layout.
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
@@ -152,6 +154,39 @@ int TMainForm::AskPassword()
 
 namespace {
 
+// Gives the saved layout again once the window manager has framed the main
+// window: before, no frame is known to take out of the stored outer sizes,
+// and a place given to a shown window is taken as its client area's.
+class LayoutOnceFramed : public QObject {
+public:
+    static constexpr const char* kName = "quirnLayoutOnceFramed";
+
+    explicit LayoutOnceFramed(TMainForm* main) : QObject(main), main_(main)
+    {
+        setObjectName(kName);
+        main->installEventFilter(this);
+        main->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        const QEvent::Type type = e->type();
+        if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose) &&
+            FrameGeometry(main_) != main_->geometry()) {
+            main_->removeEventFilter(this);
+            if (QWindow* handle = main_->windowHandle()) handle->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                main_, [main = main_] { RunGuarded([main] { main->LoadWindowLayout(); }); }, Qt::QueuedConnection);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    TMainForm* main_;
+};
+
 // A stored placement as an outer rectangle on the screens of this run.
 TRect PlacedBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height)
 {
@@ -164,6 +199,9 @@ TRect PlacedBounds(std::int32_t left, std::int32_t top, std::int32_t width, std:
 // an exit and a start give the same place.
 void TMainForm::LoadWindowLayout()
 {
+    if (isVisible() && windowHandle() && FrameGeometry(this) == geometry() &&
+        !findChild<QObject*>(LayoutOnceFramed::kName, Qt::FindDirectChildrenOnly))
+        new LayoutOnceFramed(this);
     const WindowPlacement& main = Preferences.WindowLayoutPrefs[0];
     const TRect bounds = PlacedBounds(main.Left, main.Top, main.Width, main.Height);
     // A window maximised already keeps its size until it leaves the state: a
@@ -197,7 +235,7 @@ void TMainForm::LoadWindowLayout()
         } else {
             const TRect now = window->BoundsRect();
             const TRect placed = PlacedBounds(p.Left, p.Top, now.Width(), now.Height());
-            window->move(placed.left, placed.top);
+            window->SetBounds(placed);
             NoteProgramPlace(window, TPoint(window->BoundsRect().left, window->BoundsRect().top));
             ForgetUserPlace(window);
         }

@@ -306,8 +306,8 @@ void TSelectRecordForm::TreeViewChange(QTreeWidgetItem* node)
         const auto* record = reinterpret_cast<const VRecord*>(node->data(0, Qt::UserRole).value<quintptr>());
         for (TTreeNode* n = SourceTree->First(); n; n = TProjectTree::Next(n)) {
             if (n->Record() != record) continue;
-            for (int i = 0; i < n->childCount(); ++i) {
-                TTreeNode* child = SourceTree->Node(n->child(i));
+            for (int i = 0; i < n->ChildCount(); ++i) {
+                TTreeNode* child = n->Child(i);
                 if (child->Record() && child->Type() == rtQuirn) Records->push_back(child->Record());
             }
             break;

@@ -22,6 +22,7 @@
 #include "platform/gfx/ImageList.h"
 
 class TProjectTree;
+class VProjectItem;
 class VRecord;
 
 class TSelectRecordForm : public TForm {
@@ -58,7 +59,7 @@ public:
     TBitmap SmallBitmap;
     std::vector<std::uint32_t*> LargeRows;
     std::vector<std::uint32_t*> SmallRows;
-    QTreeWidgetItem* SourceNode = nullptr;
+    const VProjectItem* SourceNode = nullptr;
     bool VeryLarge = false;
     bool UpdatingButtons = false;
     int NextThumbnail = 0;

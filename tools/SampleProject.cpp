@@ -496,4 +496,27 @@ std::unique_ptr<VQuirnRecord> TiledStillThermogram(int width, int height)
     return record;
 }
 
+void CropFrame(VFrame& frame)
+{
+    const TRect window(ObjectCentreX - 4, ObjectCentreY - 3, ObjectCentreX + 4, ObjectCentreY + 3);
+    VSamplePlane samples;
+    for (int y = window.top; y < window.bottom; ++y)
+        for (int x = window.left; x < window.right; ++x)
+            samples.push_back(frame.Samples[std::size_t(y * frame.Width + x)]);
+    frame.Left = window.left;
+    frame.Top = window.top;
+    frame.Right = window.right;
+    frame.Bottom = window.bottom;
+    frame.Samples = samples;
+}
+
+void CropFoto(VFoto& foto)
+{
+    if (foto.Data.empty()) return;
+    const std::size_t pixel = foto.Data.size() / std::size_t(foto.Width * foto.Height);
+    foto.Data.resize(4 * 3 * pixel);
+    foto.Width = 4;
+    foto.Height = 3;
+}
+
 }  // namespace SampleProject

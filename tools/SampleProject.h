@@ -10,6 +10,8 @@
 
 #include "core/records/Record.h"
 
+class VFoto;
+class VFrame;
 class VProjectDocument;
 class VQuirnRecord;
 
@@ -58,6 +60,12 @@ enum class SequenceDamage { InfoLengthZero, CalibLengthLong, ZeroedAcrossFrames,
 // Puts the damage into a file that WriteLongSequence wrote; false when the
 // file is not laid out as one or `frame` has no next frame.
 bool DamageLongSequence(const std::string& fileName, SequenceDamage damage, int frame);
+
+// A frame cut to the 8 x 6 window around the sample's object, and a photo
+// cut to 4 x 3 pixels: a sample of these loads thousands of times a second,
+// and its elements are the sample's.
+void CropFrame(VFrame& frame);
+void CropFoto(VFoto& foto);
 
 // The name of the text file that the link item points to, beside the project.
 std::string LinkedFileName(const std::string& projectFileName);

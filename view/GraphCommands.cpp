@@ -10,6 +10,7 @@
 #include "core/records/Area.h"
 #include "core/records/QuirnRecord.h"
 #include "core/settings/Preferences.h"
+#include "core/text/Units.h"
 #include "core/text/LanguageList.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/base/UserInterface.h"
@@ -87,7 +88,7 @@ bool TMDIChild::ShowHistogram(bool wholeImage)
     histogram->Values = std::move(values);
     VHistogramSettings& s = histogram->Settings;
     s.PaletteId = record->ViewParams.PaletteId;
-    s.TempUnit = Preferences.GeneralPrefs.TempUnit;
+    s.TempUnit = ValueUnit();
     if (DisplayType == 0) {
         s.ColorRangeLow = s.RangeLow = record->Calib.TMin;
         s.ColorRangeHigh = s.RangeHigh = record->Calib.TMax;
@@ -184,6 +185,7 @@ bool TMDIChild::ShowTrend(bool wholeImage, const std::vector<VQuirnRecord*>* rec
         holder.RangeLow = 0.0f;
         holder.RangeHigh = selected ? SampleRangeHigh(*selected) : 65535.0f;
     }
+    holder.Unit = ValueUnit();
     holder.View = VViewParams();
     holder.View.PaletteId = selected ? selected->ViewParams.PaletteId : 1;
     holder.View.SubRangeMin = low;
@@ -224,14 +226,14 @@ bool TMDIChild::ShowLine()
     }
     s.FirstIndex = 0;
     s.LastIndex = profile->Count - 1;
-    s.TempUnit = Preferences.GeneralPrefs.TempUnit;
+    s.TempUnit = ValueUnit();
     // The profile held before goes with the hand-over.
     WindowRegistry.LineProfile->Profile = std::move(profile);
     WindowRegistry.LineProfile->Title = AreaTitle(*area, *record);
     return true;
 }
 
-void StartTrendSettings(const VTrendHolder& trend, byte unit, VTrendSettings& settings)
+void StartTrendSettings(const VTrendHolder& trend, VTrendSettings& settings)
 {
     settings.FullLowerLimit = trend.RangeLow;
     settings.FullUpperLimit = trend.RangeHigh;
@@ -241,7 +243,7 @@ void StartTrendSettings(const VTrendHolder& trend, byte unit, VTrendSettings& se
     settings.FullEnd = settings.End = trend.LastTime;
     settings.First = 0;
     settings.Last = int(trend.Entries.size()) - 1;
-    settings.Unit = unit;
+    settings.Unit = trend.Unit;
     if (!TrendTimeScalePossible(trend.Entries)) settings.TimeScale = 0;
 }
 

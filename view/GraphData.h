@@ -28,6 +28,8 @@ struct VTrendHolder {
     // The value range the graph may show: the calibration's measuring range,
     // or the sample range of a raw display.
     float RangeLow = 0, RangeHigh = 0;
+    // The unit of the entries' values, as the view they came from shows them.
+    byte Unit = 0;
     TDateTime FirstTime = 0, LastTime = 0;
     // Palette and the sub-range the values lie in.
     VViewParams View;
@@ -43,7 +45,7 @@ struct VLineHolder {
 // full limits from its range, the shown ones from its view's sub-range, the
 // time span from its first to its last stamp, every entry shown, the unit
 // given. The time scale stays as it was unless the stamps forbid it.
-void StartTrendSettings(const VTrendHolder& trend, byte unit, VTrendSettings& settings);
+void StartTrendSettings(const VTrendHolder& trend, VTrendSettings& settings);
 // The entries with statistics can be placed by time: each one's stamp is
 // later than the one before.
 bool TrendTimeScalePossible(const std::vector<TrendSample>& entries);

@@ -90,13 +90,13 @@ void TMDIChild::BuildForm()
 
     BuildPopupMenus();
 
-    Bind(TreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
-        TreeViewChanging();
-        TreeViewChange(TreeView->Node(current));
-    });
-    Bind(TreeView, &QTreeWidget::itemChanged, this,
-         [this](QTreeWidgetItem* item, int) { TreeViewEdited(TreeView->Node(item), item->text(0).toStdString()); });
-    Bind(TreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { TreeViewDblClick(); });
+    Bind(TreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+         [this](const QModelIndex& current, const QModelIndex&) {
+             TreeViewChanging();
+             TreeViewChange(TreeView->Node(current));
+         });
+    TreeView->Model()->Renamed = [this](TTreeNode* node, const std::string& text) { TreeViewEdited(node, text); };
+    Bind(TreeView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { TreeViewDblClick(); });
     TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     Bind(TreeView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         Refresh(rfMenu);
@@ -186,10 +186,9 @@ void TMDIChild::FormDestroy()
     editedPlainNode = nullptr;
     editedRichNode = nullptr;
     RootNode = nullptr;
-    // The nodes and the items they show leave together, to be freed a
-    // slice at a time.
+    // The items leave the view in one reset, to be freed a slice at a time.
     BulkUpdate = true;
-    ProjectDisposal::Take(*TreeView, Document);
+    ProjectDisposal::Take(TreeView->Model()->TakeAll());
 }
 
 void TMDIChild::NoteSavedSettingsChange()

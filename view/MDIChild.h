@@ -4,7 +4,7 @@
 // document's items; the right half is a notebook with one page per kind of
 // item. This header holds the window's frame, tree and file half; the
 // thermogram view (pipeline, playback, statistics) extends the same class.
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <climits>
 #include <cstdint>
@@ -24,6 +24,7 @@
 #include "platform/gfx/Bitmap.h"
 #include "view/PictureOptions.h"
 #include "view/ProjectMenus.h"
+#include "view/ProjectModel.h"
 #include "view/RefreshPipeline.h"
 #include "view/SequencePlayback.h"
 #include "view/ThermogramView.h"
@@ -47,48 +48,41 @@ class TImageList;
 class TMDIChild;
 class VQuirnRecord;
 
-// A node of the project tree: it shows one item of the window's project
-// document, which owns the record. Nodes come and go only with their items
-// (TMDIChild's node operations), in the document's order.
-class TTreeNode : public QTreeWidgetItem {
-public:
-    explicit TTreeNode(VProjectItem* item);
-    ~TTreeNode() override;
+// A node of the project tree is the document's item itself: the tree
+// reads the document through its model and keeps no node of its own.
+using TTreeNode = VProjectItem;
 
-    VProjectItem* Item() const { return item_; }
-    VRecord* Record() const { return item_->Record(); }
-    std::uint16_t Type() const { return item_->Type(); }
-    // Depth below the top level (0 for a top-level node).
-    int Level() const;
-    TTreeNode* ParentNode() const { return static_cast<TTreeNode*>(parent()); }
-
-    // The document's order: sorting the widget puts its nodes where their
-    // items are.
-    bool operator<(const QTreeWidgetItem& other) const override;
-
-    // Nodes alive in every tree: what a pass of the event loop made or freed.
-    static std::int64_t Count() { return count_; }
-
-private:
-    VProjectItem* item_;
-    static inline std::int64_t count_ = 0;
-};
+// The item's name as the tree shows it.
+QString NodeText(const TTreeNode* node);
 
 // The project tree. Every project window's tree carries Tag 1001, which is
 // how a drop recognises a drag from a project tree.
-class TProjectTree : public QTreeWidget {
+class TProjectTree : public QTreeView {
 public:
     explicit TProjectTree(TMDIChild* window);
     TMDIChild* Window() const { return window_; }
+    TProjectModel* Model() const { return model_; }
     int Tag = 1001;
 
-    TTreeNode* Node(QTreeWidgetItem* item) const { return static_cast<TTreeNode*>(item); }
-    TTreeNode* Selected() const { return static_cast<TTreeNode*>(currentItem()); }
-    TTreeNode* First() const { return static_cast<TTreeNode*>(topLevelItem(0)); }
+    TTreeNode* Node(const QModelIndex& index) const { return TProjectModel::ItemAt(index); }
+    TTreeNode* Selected() const { return Node(currentIndex()); }
+    TTreeNode* currentItem() const { return Selected(); }
+    TTreeNode* First() const;
     // The next node in pre-order (a node, its subtree, then its next sibling).
-    static TTreeNode* Next(TTreeNode* node);
+    static TTreeNode* Next(const TTreeNode* node) { return VProjectDocument::Next(node); }
     // The nodes, counted up to `most`.
     int NodeCount(int most = INT_MAX) const;
+
+    // The item view's calls by node.
+    void setCurrentItem(const TTreeNode* node);
+    TTreeNode* itemAt(const QPoint& at) const { return Node(indexAt(at)); }
+    QRect visualItemRect(const TTreeNode* node) const { return visualRect(model_->IndexOf(node)); }
+    void scrollToItem(const TTreeNode* node) { scrollTo(model_->IndexOf(node)); }
+    void editItem(const TTreeNode* node) { edit(model_->IndexOf(node)); }
+    using QTreeView::isExpanded;
+    using QTreeView::setExpanded;
+    bool isExpanded(const TTreeNode* node) const { return isExpanded(model_->IndexOf(node)); }
+    void setExpanded(const TTreeNode* node, bool expanded) { setExpanded(model_->IndexOf(node), expanded); }
 
 protected:
     void startDrag(Qt::DropActions actions) override;
@@ -100,11 +94,8 @@ protected:
 private:
     TProjectTree* DragSource(const QDropEvent* e) const;
     TMDIChild* window_;
+    TProjectModel* model_;
 };
-
-// The tree's pictures by VRecordInfo::GetIconIndex; 11 and 12 are the
-// report wizard's histogram and line graph.
-QIcon TreeIcon(int index);
 
 // WindowState values.
 enum : std::uint16_t {
@@ -179,10 +170,6 @@ public:
     // True while the project file is read and its nodes made: a close stops
     // both, and the window closes once they have ended.
     bool Loading = false;
-    // The most nodes the window makes between two passes of the event loop
-    // after a load: it also gives way by elapsed time, but this bounds the
-    // work whatever the clock says.
-    static constexpr int NodesBetweenEventPasses = 4096;
     // FileName names a file this window read or wrote, so Save may write it.
     // A new project, and a file given a new name while loading, go through
     // Save as first: neither may replace an existing file unasked.
@@ -640,20 +627,15 @@ private:
     // Reads the camera files into new thermograms at the selection, the
     // last one selected, with progress; unreadable files are named after.
     void AddCameraFiles(const std::vector<std::string>& names);
-    // Every change of the tree goes through these: the document changes
-    // first, then the widget puts the node where the document put its item.
-    // parent null: the top level; before null: the last place.
+    // Every change of the tree goes through these and the tree's model,
+    // which tells the view. parent null: the top level; before null: the
+    // last place.
     TTreeNode* InsertNode(TTreeNode* parent, std::unique_ptr<VRecord> record);
     // Removes the nodes with their subtrees and items (the root stays): the
     // view is told once per parent, however many of its children go, and
     // what went is freed a slice at a time between passes of the event loop.
     void RemoveNodes(const std::vector<TTreeNode*>& nodes);
     bool MoveNode(TTreeNode* node, TTreeNode* parent, TTreeNode* before);
-    // Nodes for every item of the document, into an empty widget, with
-    // passes of the event loop between; false when a close stopped it.
-    bool BuildNodes();
-    bool nodesStopped_ = false;
-    void PlaceNode(TTreeNode* parent, TTreeNode* node);
     bool shown_ = false;
     bool released_ = false;
     // The view and measurement settings that the selected thermogram saves,

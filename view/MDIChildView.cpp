@@ -178,7 +178,7 @@ void TMDIChild::RefreshOverlays()
     if (hovered && record->GetCurrentFrame()) {
         const ViewGeometry g = Geometry(record);
         DrawArea(ScanPaintBox->Canvas(), &g.Dest, &g.Source, hovered, std::to_string(HoverArea + 1),
-                 HoverArea == record->Areas.Selected, HoverHandle);
+                 HoverArea == record->Areas.Selected, HoverHandle, ValueUnit());
     }
 }
 

@@ -49,7 +49,7 @@ void DrawAreaTable(TMDIChild& window, TCanvas* canvas, const VQuirnRecord& recor
     const int rows = options.AllAreasInfo ? AreaCount(record.Areas) : 1;
     const int y0 = top + L / 2, th = (rows + 1) * L;
     UseAreaTableFont(canvas);
-    const byte unit = std::min<byte>(Preferences.GeneralPrefs.TempUnit, 2);
+    const byte unit = window.ValueUnit();
     const std::vector<std::string> headers = AreaTableHeaders(unit);
     const std::vector<int> edges = AreaTableEdges(canvas, headers, options.Width);
     canvas->Pen.Color = clBlack;
@@ -167,18 +167,19 @@ bool TMDIChild::ExportPicture(VQuirnRecord* record, const std::string& fileName,
         // Pictures of an area show no outlines.
         if (wholeImage && options.AreaOutlines) {
             UseFont(canvas, "Small Fonts", 7, 0);
-            DrawAreas(canvas, &dest, &source, &rec->Areas);
+            DrawAreas(canvas, &dest, &source, &rec->Areas, ValueUnit());
         }
         if (options.ExtremeMarkers) {
             // With a selected area the markers are its extremes, also on a
             // picture of the whole image.
             VStatistics statistics;
             CalcStatistics(nullptr, area, statistics);
-            DrawMinMaxMarkers(canvas, &dest, &source, &statistics, 3, TempIcons);
+            DrawMinMaxMarkers(canvas, &dest, &source, &statistics, 3, TempIcons, ValueUnit());
         }
         if (options.Palette) {
             UseFont(canvas, "MS Sans Serif", 10, 0);
-            DrawTemperatureLegend(canvas, &legend, ThermogramPalette(rec->ViewParams), &rec->ViewParams);
+            const VViewParams shown = ShownScaleView(*rec, DisplayType);
+            DrawTemperatureLegend(canvas, &legend, ThermogramPalette(rec->ViewParams), &shown, ValueUnit());
         }
 
         canvas->Brush.SetColor(clWhite);

@@ -1,11 +1,10 @@
 #include "view/ProjectDisposal.h"
 
 #include <QCoreApplication>
-#include <QSignalBlocker>
-#include <QTreeWidget>
+
+#include <malloc.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "core/project/ItemDisposal.h"
 #include "core/project/ProjectDocument.h"
@@ -15,9 +14,6 @@ namespace ProjectDisposal {
 namespace {
 
 struct Pile {
-    // Nodes whose subtrees are still to go, each above the children taken
-    // out of it (as VItemDisposal keeps items).
-    std::vector<QTreeWidgetItem*> nodes;
     VItemDisposal items;
     bool posted = false;
 };
@@ -28,23 +24,6 @@ Pile& Left()
 {
     static Pile* pile = new Pile;
     return *pile;
-}
-
-// Frees up to `count` nodes; the number freed.
-int FreeNodes(std::vector<QTreeWidgetItem*>& nodes, int count)
-{
-    int freed = 0;
-    while (freed < count && !nodes.empty()) {
-        QTreeWidgetItem* node = nodes.back();
-        if (node->childCount() == 0) {
-            nodes.pop_back();
-            delete node;
-            ++freed;
-        } else {
-            nodes.push_back(node->takeChild(node->childCount() - 1));
-        }
-    }
-    return freed;
 }
 
 void FreeSlice()
@@ -58,11 +37,12 @@ void FreeSlice()
     constexpr int kStep = 256;
     int freed = 0;
     while (!Done()) {
-        const int room = std::min(kStep, FreedBetweenEventPasses - freed);
-        const int nodes = FreeNodes(pile.nodes, room);
-        freed += nodes + pile.items.Free(room - nodes);
+        freed += pile.items.Free(std::min(kStep, FreedBetweenEventPasses - freed));
         if (pacer.Due(freed)) break;
     }
+    // The heap keeps what a project of many small items freed unless asked
+    // to give it back; a closed project's memory goes back to the system.
+    if (Done()) malloc_trim(0);
     if (Done() || !QCoreApplication::instance()) return;
     pile.posted = true;
     QMetaObject::invokeMethod(QCoreApplication::instance(), &FreeSlice, Qt::QueuedConnection);
@@ -70,30 +50,16 @@ void FreeSlice()
 
 }  // namespace
 
-void Take(QTreeWidget& tree, VProjectDocument& document)
-{
-    QList<QTreeWidgetItem*> top;
-    {
-        // The nodes leave whole (their widget lets go of them at once); the
-        // window is going, so no change of the current node is told.
-        const QSignalBlocker quiet(&tree);
-        top = tree.invisibleRootItem()->takeChildren();
-    }
-    Take(top, document.TakeItems());
-}
-
-void Take(const QList<QTreeWidgetItem*>& nodes, std::vector<std::unique_ptr<VProjectItem>> items)
+void Take(std::vector<std::unique_ptr<VProjectItem>> items)
 {
     Pile& pile = Left();
-    pile.nodes.insert(pile.nodes.end(), nodes.begin(), nodes.end());
     pile.items.Take(std::move(items));
     if (!pile.posted) FreeSlice();
 }
 
 bool Done()
 {
-    const Pile& pile = Left();
-    return pile.nodes.empty() && pile.items.Empty();
+    return Left().items.Empty();
 }
 
 }  // namespace ProjectDisposal

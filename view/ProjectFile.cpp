@@ -2,7 +2,6 @@
 // showing it, saving it, and the root of a new project.
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
-#include "platform/base/EventPacer.h"
 #include "platform/base/UserInterface.h"
 #include "platform/forms/Services.h"
 #include "view/MDIChild.h"
@@ -11,14 +10,15 @@
 bool TMDIChild::LoadProject(std::string& fileName)
 {
     const std::string loadedName = fileName;
-    // Events are processed between items and between slices of nodes: the
-    // tree takes no input, and a close of the window stops the load or the
-    // nodes (StopLoading) and waits for them to end, so nothing touches the
-    // document meanwhile.
+    // Events are processed between items: the tree shows nothing and takes
+    // no input, and a close of the window stops the load (StopLoading) and
+    // waits for it to end, so nothing touches the document meanwhile. The
+    // tree then shows the whole document at once, with no node per item.
     Loading = true;
     settingsRecord_ = nullptr;
     BulkUpdate = true;
     TreeView->setEnabled(false);
+    TreeView->Model()->Hold();
     // The main window may gather the failures of several files into one
     // message: the gatherer of the open that started this load, even when
     // another open comes and goes while this one waits for events.
@@ -27,12 +27,11 @@ bool TMDIChild::LoadProject(std::string& fileName)
     // A stopped load was asked for by a close: it failed nothing.
     if (!result.Ok && !result.Stopped && openFailed) openFailed(loadedName, result.FailReason);
     fileName = result.FileName;
-    // A failed load shows what it read until the window closes; a close
-    // while the nodes are made ends the window as a close during the load.
-    const bool built = BuildNodes();
+    // A failed load shows what it read until the window closes.
+    TreeView->Model()->Release();
     TreeView->setEnabled(true);
     Loading = false;
-    if (!built) {
+    if (result.Stopped) {
         BulkUpdate = false;
         return false;
     }
@@ -43,7 +42,7 @@ bool TMDIChild::LoadProject(std::string& fileName)
         ImageCounter = result.ImageCounter;
         if (RootNode) {
             TreeView->setCurrentItem(RootNode);
-            RootNode->setExpanded(true);
+            TreeView->setExpanded(RootNode, true);
         }
         Preferences.AddRecentFile(loadedName);
         if (WindowRegistry.Main.RefreshOpenedFile) WindowRegistry.Main.RefreshOpenedFile();
@@ -51,35 +50,6 @@ bool TMDIChild::LoadProject(std::string& fileName)
     BulkUpdate = false;
     Modified = result.Modified;
     return result.Ok;
-}
-
-bool TMDIChild::BuildNodes()
-{
-    // The nodes are made in tree order outside the widget, each under the
-    // last node of the level above, with passes of the event loop between
-    // (the tree takes no input meanwhile); the widget takes the whole tree
-    // at the end, in one step per top-level item.
-    nodesStopped_ = false;
-    TEventPacer pacer(std::chrono::milliseconds(25), NodesBetweenEventPasses);
-    pacer.Due();
-    std::vector<TTreeNode*> top, open;
-    std::int64_t made = 0;
-    for (VProjectItem* item = Document.First(); item; item = VProjectDocument::Next(item)) {
-        auto* node = new TTreeNode(item);
-        const std::size_t level = std::size_t(item->Level());
-        open.resize(level);
-        if (level == 0)
-            top.push_back(node);
-        else
-            open.back()->addChild(node);
-        open.push_back(node);
-        if (!pacer.Due(++made)) continue;
-        ProcessMessages();
-        if (nodesStopped_) break;
-    }
-    // Those of a stopped build too: the close frees them with the items.
-    for (TTreeNode* n : top) TreeView->addTopLevelItem(n);
-    return !nodesStopped_;
 }
 
 bool TMDIChild::CreateProjectRoot()
@@ -99,7 +69,6 @@ bool TMDIChild::StopLoading()
 {
     if (!Loading) return false;
     Document.StopLoad();
-    nodesStopped_ = true;
     return true;
 }
 

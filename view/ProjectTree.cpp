@@ -1,5 +1,5 @@
-// The project tree: its nodes, which show the document's items, the
-// operations that change both in step, the hand-over of records into it,
+// The project tree: its view of the document's items, the operations that
+// change them through the tree's model, the hand-over of records into it,
 // the queries on it, and its events (selection, sort, rename,
 // double click, drag and drop) and pop-up commands.
 #include <QApplication>
@@ -132,48 +132,17 @@ QIcon TreeIcon(int index)
     return index >= 0 && index < int(icons.size()) ? icons[std::size_t(index)] : QIcon();
 }
 
-// ---- nodes and the tree widget ----
+// ---- the tree view ----
 
-TTreeNode::TTreeNode(VProjectItem* item) : item_(item)
+QString NodeText(const TTreeNode* node)
 {
-    ++count_;
-    setText(0, QString::fromStdString(Record()->Info.Name.Text()));
-    setIcon(0, TreeIcon(Record()->Info.GetIconIndex()));
-    setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
-             Qt::ItemIsDropEnabled);
+    return node && node->Record() ? QString::fromStdString(node->Record()->Info.Name.Text()) : QString();
 }
 
-// The window's pages forget the node first. The node leaves the tree while
-// it is still whole, so the selection change that this may cause meets a
-// consistent tree.
-TTreeNode::~TTreeNode()
-{
-    --count_;
-    auto* tree = dynamic_cast<TProjectTree*>(treeWidget());
-    if (!tree) return;
-    tree->Window()->ForgetNode(this);
-    if (QTreeWidgetItem* p = parent())
-        p->removeChild(this);
-    else
-        tree->takeTopLevelItem(tree->indexOfTopLevelItem(this));
-}
-
-int TTreeNode::Level() const
-{
-    int level = 0;
-    for (const QTreeWidgetItem* p = parent(); p; p = p->parent()) ++level;
-    return level;
-}
-
-bool TTreeNode::operator<(const QTreeWidgetItem& other) const
-{
-    return item_->Index() < static_cast<const TTreeNode&>(other).item_->Index();
-}
-
-TProjectTree::TProjectTree(TMDIChild* window) : window_(window)
+TProjectTree::TProjectTree(TMDIChild* window) : window_(window), model_(new TProjectModel(window->Document, this))
 {
     setObjectName("TreeView");
-    setColumnCount(1);
+    setModel(model_);
     setHeaderHidden(true);
     setIndentation(19);
     setIconSize(QSize(16, 16));
@@ -189,23 +158,7 @@ TProjectTree::TProjectTree(TMDIChild* window) : window_(window)
     setUniformRowHeights(true);
 }
 
-TTreeNode* TProjectTree::Next(TTreeNode* node)
-{
-    if (!node) return nullptr;
-    if (node->childCount() > 0) return static_cast<TTreeNode*>(node->child(0));
-    for (QTreeWidgetItem* n = node; n; n = n->parent()) {
-        QTreeWidgetItem* parent = n->parent();
-        if (!parent && n->treeWidget()) parent = n->treeWidget()->invisibleRootItem();
-        if (!parent) return nullptr;
-        // The node sits where its item sits among its siblings; the
-        // siblings are searched only between a move or sort of the document
-        // and the widget's following it.
-        int i = static_cast<TTreeNode*>(n)->Item()->Index();
-        if (parent->child(i) != n) i = parent->indexOfChild(n);
-        if (i + 1 < parent->childCount()) return static_cast<TTreeNode*>(parent->child(i + 1));
-    }
-    return nullptr;
-}
+TTreeNode* TProjectTree::First() const { return window_->Document.First(); }
 
 int TProjectTree::NodeCount(int most) const
 {
@@ -214,9 +167,18 @@ int TProjectTree::NodeCount(int most) const
     return count;
 }
 
+void TProjectTree::setCurrentItem(const TTreeNode* node)
+{
+    const QModelIndex index = model_->IndexOf(node);
+    if (index.isValid())
+        setCurrentIndex(index);
+    else
+        selectionModel()->clear();
+}
+
 void TProjectTree::startDrag(Qt::DropActions)
 {
-    if (!currentItem()) return;
+    if (!Selected()) return;
     auto* drag = new QDrag(this);
     auto* data = new QMimeData;
     data->setData(kTreeNodeMimeType, QByteArray());
@@ -243,14 +205,14 @@ void TProjectTree::dragEnterEvent(QDragEnterEvent* e)
 void TProjectTree::dragMoveEvent(QDragMoveEvent* e)
 {
     TProjectTree* source = DragSource(e);
-    TTreeNode* over = Node(itemAt(e->position().toPoint()));
+    TTreeNode* over = itemAt(e->position().toPoint());
     if (window_->TreeViewDragOver(source, over))
         e->acceptProposedAction();
     else
         e->ignore();
 }
 
-void TProjectTree::dragLeaveEvent(QDragLeaveEvent* e) { QTreeWidget::dragLeaveEvent(e); }
+void TProjectTree::dragLeaveEvent(QDragLeaveEvent* e) { QTreeView::dragLeaveEvent(e); }
 
 void TProjectTree::dropEvent(QDropEvent* e)
 {
@@ -261,46 +223,16 @@ void TProjectTree::dropEvent(QDropEvent* e)
     }
     e->setDropAction(Qt::MoveAction);
     e->accept();
-    TTreeNode* target = Node(itemAt(e->position().toPoint()));
+    TTreeNode* target = itemAt(e->position().toPoint());
     source->Window()->TreeViewEndDrag(this, target);
 }
 
 // ---- node operations ----
 
-void TMDIChild::PlaceNode(TTreeNode* parent, TTreeNode* node)
-{
-    const int index = node->Item()->Index();
-    if (parent)
-        parent->insertChild(index, node);
-    else
-        TreeView->insertTopLevelItem(index, node);
-}
-
 TTreeNode* TMDIChild::InsertNode(TTreeNode* parent, std::unique_ptr<VRecord> record)
 {
-    VProjectItem* item = Document.Insert(parent ? parent->Item() : nullptr, std::move(record));
-    if (!item) return nullptr;
-    auto* node = new TTreeNode(item);
-    PlaceNode(parent, node);
-    return node;
+    return TreeView->Model()->Insert(parent, std::move(record));
 }
-
-namespace {
-
-// The nodes below `from` (itself too) that the view shows open.
-void CollectExpanded(QTreeWidgetItem* from, std::vector<QTreeWidgetItem*>& expanded)
-{
-    std::vector<QTreeWidgetItem*> open{from};
-    while (!open.empty()) {
-        QTreeWidgetItem* n = open.back();
-        open.pop_back();
-        if (n->childCount() == 0) continue;
-        if (n->isExpanded()) expanded.push_back(n);
-        for (int i = 0; i < n->childCount(); ++i) open.push_back(n->child(i));
-    }
-}
-
-}  // namespace
 
 void TMDIChild::RemoveNodes(const std::vector<TTreeNode*>& nodes)
 {
@@ -309,24 +241,16 @@ void TMDIChild::RemoveNodes(const std::vector<TTreeNode*>& nodes)
     for (TTreeNode* node : nodes)
         if (node && node != RootNode) marked.insert(node);
     const auto below = [&marked](TTreeNode* n) {
-        for (; n; n = n->ParentNode())
+        for (; n; n = n->Parent())
             if (marked.count(n)) return true;
         return false;
     };
-    // By parent, parents in the order first met (the widget's invisible root
-    // for the top level).
-    std::vector<std::pair<QTreeWidgetItem*, std::vector<TTreeNode*>>> byParent;
-    std::unordered_map<QTreeWidgetItem*, std::size_t> parentAt;
     std::unordered_set<TTreeNode*> going;
-    std::vector<VProjectItem*> items;
+    std::vector<TTreeNode*> items;
     for (TTreeNode* node : nodes) {
-        if (!marked.count(node) || going.count(node) || below(node->ParentNode())) continue;
+        if (!marked.count(node) || going.count(node) || below(node->Parent())) continue;
         going.insert(node);
-        items.push_back(node->Item());
-        QTreeWidgetItem* parent = node->parent() ? node->parent() : TreeView->invisibleRootItem();
-        const auto at = parentAt.emplace(parent, byParent.size());
-        if (at.second) byParent.emplace_back(parent, std::vector<TTreeNode*>());
-        byParent[at.first->second].second.push_back(node);
+        items.push_back(node);
     }
     if (going.empty()) return;
 
@@ -335,67 +259,31 @@ void TMDIChild::RemoveNodes(const std::vector<TTreeNode*>& nodes)
     // before, else the parent.
     TTreeNode* keep = TreeView->Selected();
     TTreeNode* top = nullptr;
-    for (TTreeNode* n = keep; n; n = n->ParentNode())
+    for (TTreeNode* n = keep; n; n = n->Parent())
         if (going.count(n)) top = n;
     if (top) {
-        QTreeWidgetItem* parent = top->parent() ? top->parent() : TreeView->invisibleRootItem();
-        const int at = parent->indexOfChild(top);
+        TTreeNode* parent = top->Parent();
+        const auto child = [&](int i) { return parent ? parent->Child(i) : Document.Top(i); };
+        const int count = parent ? parent->ChildCount() : Document.TopCount();
+        const int at = top->Index();
         keep = nullptr;
-        for (int i = at + 1; i < parent->childCount() && !keep; ++i)
-            if (!going.count(TreeView->Node(parent->child(i)))) keep = TreeView->Node(parent->child(i));
+        for (int i = at + 1; i < count && !keep; ++i)
+            if (!going.count(child(i))) keep = child(i);
         for (int i = at - 1; i >= 0 && !keep; --i)
-            if (!going.count(TreeView->Node(parent->child(i)))) keep = TreeView->Node(parent->child(i));
-        if (!keep) keep = top->ParentNode();
+            if (!going.count(child(i))) keep = child(i);
+        if (!keep) keep = parent;
         const bool bulk = BulkUpdate;
         BulkUpdate = true;
         TreeView->setCurrentItem(keep);
         BulkUpdate = bulk;
     }
     for (TTreeNode* node : going) ForgetNode(node);
-
-    QList<QTreeWidgetItem*> taken;
-    std::vector<QTreeWidgetItem*> expanded;
-    {
-        // The current node stays; nothing the window hears of changes.
-        const QSignalBlocker quiet(TreeView);
-        for (auto& [parent, children] : byParent) {
-            if (children.size() == 1) {
-                taken.append(parent->takeChild(parent->indexOfChild(children.front())));
-            } else if (int(children.size()) == parent->childCount()) {
-                taken.append(parent->takeChildren());
-            } else {
-                // Several of the children go: all leave in one range and
-                // those that stay come back in one; the view forgets which
-                // of them were open, so they are noted first.
-                QList<QTreeWidgetItem*> stay;
-                if (parent->isExpanded()) expanded.push_back(parent);
-                for (int i = 0; i < parent->childCount(); ++i) {
-                    QTreeWidgetItem* child = parent->child(i);
-                    if (going.count(TreeView->Node(child)) == 0) CollectExpanded(child, expanded);
-                }
-                for (QTreeWidgetItem* child : parent->takeChildren())
-                    (going.count(TreeView->Node(child)) ? taken : stay).append(child);
-                parent->insertChildren(0, stay);
-            }
-        }
-        // The layout the removals asked for is still to come, so these only
-        // mark the nodes open again.
-        for (QTreeWidgetItem* n : expanded) n->setExpanded(true);
-        if (TreeView->currentItem() != keep) TreeView->setCurrentItem(keep);
-    }
-    ProjectDisposal::Take(taken, Document.Take(items));
+    ProjectDisposal::Take(TreeView->Model()->Take(items));
 }
 
 bool TMDIChild::MoveNode(TTreeNode* node, TTreeNode* parent, TTreeNode* before)
 {
-    if (!Document.Move(node->Item(), parent ? parent->Item() : nullptr, before ? before->Item() : nullptr))
-        return false;
-    if (QTreeWidgetItem* from = node->parent())
-        from->takeChild(from->indexOfChild(node));
-    else
-        TreeView->takeTopLevelItem(TreeView->indexOfTopLevelItem(node));
-    PlaceNode(parent, node);
-    return true;
+    return TreeView->Model()->Move(node, parent, before);
 }
 
 // ---- hand-over and creation ----
@@ -411,9 +299,9 @@ bool TMDIChild::AddItem(std::unique_ptr<VRecord>& record, bool select)
     else if (selected->Type() == rtFolder || selected->Type() == rtProject)
         parent = selected;
     else
-        parent = selected->ParentNode();
+        parent = selected->Parent();
     TTreeNode* node = InsertNode(parent, std::move(record));
-    if (parent) parent->setExpanded(true);
+    if (parent) TreeView->setExpanded(parent, true);
     // A sorted tree places new items in order.
     if (SortType != 0 && !sortDeferred_) ApplySort();
     // Modified before the selection, whose refresh writes the caption's "*".
@@ -489,10 +377,7 @@ VArea* TMDIChild::GetSelectedArea() const
 
 TTreeNode* TMDIChild::FindNode(const VRecord* record) const
 {
-    if (!record) return nullptr;
-    for (TTreeNode* n = TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->Record() == record) return n;
-    return nullptr;
+    return record ? Document.Find(record) : nullptr;
 }
 
 std::string TMDIChild::GetItemPath(const VRecord* record) const { return Document.ItemPath(record); }
@@ -563,10 +448,8 @@ void TMDIChild::TreeViewEdited(TTreeNode* node, const std::string& text)
     // Icon and text changes made by the program arrive here too.
     if (text == info.Name.Text()) return;
     info.Name.Set(text);
-    if (info.Name.Text() != text) {
-        QSignalBlocker quiet(TreeView);
-        node->setText(0, QString::fromStdString(info.Name.Text()));
-    }
+    // The view shows the name as kept, which may differ from the one typed.
+    if (info.Name.Text() != text) TreeView->Model()->Changed(node);
     if (SortType != 0) ApplySort();
     Modified = true;
     Refresh(rfAll);
@@ -574,7 +457,7 @@ void TMDIChild::TreeViewEdited(TTreeNode* node, const std::string& text)
 
 bool TMDIChild::TreeViewDragOver(const TProjectTree* source, TTreeNode* over)
 {
-    RDateTimePanel->setText(over ? QString::fromStdString(LanguageText(9909249) + " ") + over->text(0) : QString());
+    RDateTimePanel->setText(over ? QString::fromStdString(LanguageText(9909249) + " ") + NodeText(over) : QString());
     return source && source->Tag == TreeView->Tag;
 }
 
@@ -584,7 +467,7 @@ void TMDIChild::TreeViewEndDrag(TProjectTree* target, TTreeNode* targetNode)
     if (!target || Loading || target->Window()->Loading) return;
     if (!targetNode) {
         // Below the last node: the drop counts for the top visible node.
-        targetNode = target->Node(target->itemAt(QPoint(target->viewport()->width() / 2, 1)));
+        targetNode = target->itemAt(QPoint(target->viewport()->width() / 2, 1));
         if (!targetNode) targetNode = target->First();
     }
     if (!dragged || !targetNode || !dragged->Record() || !targetNode->Record() || dragged == targetNode) return;
@@ -596,16 +479,16 @@ void TMDIChild::TreeViewEndDrag(TProjectTree* target, TTreeNode* targetNode)
         ShowError(9920209);
         return;
     }
-    for (TTreeNode* n = targetNode; n; n = n->ParentNode())
+    for (TTreeNode* n = targetNode; n; n = n->Parent())
         if (n == dragged) return;
 
     BulkUpdate = true;
     // Onto a folder or root: its last child; onto another item: before it.
     if (targetNode->Type() == rtFolder || targetNode->Type() == rtProject) {
         MoveNode(dragged, targetNode, nullptr);
-        targetNode->setExpanded(true);
+        TreeView->setExpanded(targetNode, true);
     } else {
-        MoveNode(dragged, targetNode->ParentNode(), targetNode);
+        MoveNode(dragged, targetNode->Parent(), targetNode);
     }
     if (SortType != 0) ApplySort();
     TreeView->setCurrentItem(dragged);
@@ -623,7 +506,7 @@ void TMDIChild::PRenameItemClick()
     // The key may come from a tool window: the editor takes the keyboard.
     TreeView->window()->activateWindow();
     TreeView->setFocus();
-    TreeView->editItem(node, 0);
+    TreeView->editItem(node);
 }
 
 void TMDIChild::PRemoveItemClick()
@@ -687,10 +570,8 @@ void TMDIChild::ApplySort()
 {
     // None keeps the order it finds.
     if (SortType == 0) return;
-    Document.Sort([this](const VRecord& a, const VRecord& b) { return TreeViewCompare(a, b) < 0; });
-    // The widget follows the document's new order (TTreeNode::operator<),
-    // keeping what is expanded and selected.
-    TreeView->sortItems(0, Qt::AscendingOrder);
+    // One change of the view's layout, keeping what is expanded and selected.
+    TreeView->Model()->Sort([this](const VRecord& a, const VRecord& b) { return TreeViewCompare(a, b) < 0; });
 }
 
 void TMDIChild::PSortTypeItemClick(std::uint8_t sortType)

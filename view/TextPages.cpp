@@ -549,7 +549,7 @@ void TMDIChild::WritePendingEdits()
 void TMDIChild::ForgetNode(TTreeNode* node)
 {
     auto within = [node](TTreeNode* n) {
-        for (; n; n = n->ParentNode())
+        for (; n; n = n->Parent())
             if (n == node) return true;
         return false;
     };

@@ -15,6 +15,7 @@
 #include "core/records/QuirnRecord.h"
 #include "core/records/TempConversion.h"
 #include "core/settings/Preferences.h"
+#include "core/text/Units.h"
 #include "core/text/Log.h"
 #include "core/thermal/MinMaxSum.h"
 #include "core/thermal/TempBuffer.h"
@@ -114,6 +115,8 @@ void TThermogramView::AllocateView()
     ViewBitmap.bitmap_ = std::make_unique<TBitmap>(0, 0);
     deferredState_ = Deferred::None;
 }
+
+byte TThermogramView::ValueUnit() const { return ShownUnit(DisplayType != 0, Preferences.GeneralPrefs.TempUnit); }
 
 void TThermogramView::RefreshTempBuffer(VQuirnRecord* record)
 {
@@ -401,11 +404,11 @@ void TThermogramView::RefreshOverlays(VQuirnRecord* record, TCanvas* screen)
     const ViewGeometry g = Geometry(record);
     UseViewFont(screen);
     screen->Font.Color = 0xFFFFFF;
-    DrawAreas(screen, &g.Dest, &g.Source, &record->Areas);
+    DrawAreas(screen, &g.Dest, &g.Source, &record->Areas, ValueUnit());
     const VArea* selected = record->Areas.GetSelected();
     if (Statistics.Valid && (!selected || selected->Kind != AREA_POINT))
-        DrawMinMaxMarkers(screen, &g.Dest, &g.Source, &Statistics, ZoomState.MinMaxMarkers, TempIcons);
-    if (record->ViewParams.IsoEnabled) DrawCursorMarker(screen, &g.Dest, &g.Source, &record->ViewParams);
+        DrawMinMaxMarkers(screen, &g.Dest, &g.Source, &Statistics, ZoomState.MinMaxMarkers, TempIcons, ValueUnit());
+    if (record->ViewParams.IsoEnabled) DrawCursorMarker(screen, &g.Dest, &g.Source, &record->ViewParams, ValueUnit());
 }
 
 TPoint TThermogramView::GetImageOrigin(const VQuirnRecord* record) const

@@ -88,6 +88,10 @@ public:
     TViewBitmap ViewBitmap;    // the view, paint-box size
 
     byte DisplayType = 0;
+    // The unit of the values DisplayType gives: the preferred temperature
+    // unit, or tuCodes for every type but temperatures. Whatever shows,
+    // prints, exports or compares this view's values asks here.
+    byte ValueUnit() const;
     VZoomState ZoomState;
     VFilterSettings FilterSettings;
     VCursorPoint Cursor;

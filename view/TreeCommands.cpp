@@ -102,8 +102,8 @@ void TMDIChild::PRemoveAllItemClick()
     if (!RootNode || Loading) return;
     if (Ask(9920159, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
     std::vector<TTreeNode*> children;
-    children.reserve(std::size_t(RootNode->childCount()));
-    for (int i = 0; i < RootNode->childCount(); ++i) children.push_back(TreeView->Node(RootNode->child(i)));
+    children.reserve(std::size_t(RootNode->ChildCount()));
+    for (int i = 0; i < RootNode->ChildCount(); ++i) children.push_back(RootNode->Child(i));
     RemoveNodes(children);
     Modified = true;
     Refresh(rfAll);
@@ -155,12 +155,7 @@ void TMDIChild::PAddToReportItemClick()
     if (!node) return;
     VRecordInfo& info = node->Record()->Info;
     info.InReport = !info.InReport;
-    {
-        // An icon change is no rename.
-        QSignalBlocker quiet(TreeView);
-        node->setIcon(0, TreeIcon(info.GetIconIndex()));
-    }
-    TreeView->viewport()->update();
+    TreeView->Model()->Changed(node);
     Refresh(rfAll);
 }
 

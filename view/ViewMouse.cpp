@@ -176,7 +176,7 @@ void TMDIChild::ScanPaintBoxMouseMove(int x, int y)
                                    TRect(0, 0, size.x, size.y));
             Refresh(rfView);
             const ViewGeometry g = Geometry(record);
-            DrawArea(c, &g.Dest, &g.Source, &WorkingArea, std::to_string(HoverArea + 1), true, HoverHandle);
+            DrawArea(c, &g.Dest, &g.Source, &WorkingArea, std::to_string(HoverArea + 1), true, HoverHandle, ValueUnit());
         }
     } else if (WindowState == wsDragging) {
         // The position is a share of the free space beside the image, so a
@@ -204,7 +204,7 @@ void TMDIChild::ScanPaintBoxMouseMove(int x, int y)
         Refresh(rfView | rfOverlays);
         if (Cursor.Valid)
             DrawLabelBox(c, clYellow, x + 4, y + 4,
-                         TemperatureToText(Cursor.Value, Preferences.GeneralPrefs.TempUnit, -1, false));
+                         TemperatureToText(Cursor.Value, ValueUnit(), -1, false));
     }
     c->Pen.Mode = pmCopy;
     c->Brush.Style = bsSolid;

@@ -52,18 +52,30 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t at, std::int64_t end, co
     return {padded ? end : child, false};
 }
 
+// A frame's head whose tags still show (a FRAME whose info follows),
+// whatever its length says: the frames of a list go on there, though the
+// census found no whole frame.
+bool FrameTagsAt(TStream* stream, std::int64_t at)
+{
+    byte head[2 * TagHeaderSize];
+    return stream->Size() - at >= 2 * TagHeaderSize && ReadStreamAt(stream, at, head, 2 * TagHeaderSize) &&
+           TagGetId(head) == Tag::FRAME && TagGetId(head + TagHeaderSize) == Tag::FRAMEINFO;
+}
+
 // Whether the stated end of the item at `at`, where no item head nor the
 // file's end lies, is believed: its children fill it and no part of its
-// own goes on there (a frame may: the item lies among another's frames; so
-// may another item's part where the item lies inside that one's stated
-// length, `inside`; so may a head whose info is gone), or its children
+// own goes on there (a frame may, whole or with its length hit: the item
+// lies among another's frames; so may another item's part where the item
+// lies inside that one's stated length, `inside`; so may a head whose info
+// is gone), or its children
 // stop at zeros and zeros lie at the stated end too (a zeroed block runs
 // from inside the item over its end and the next head).
 bool EndsWhereStated(TStream* stream, std::int64_t at, std::int64_t stated, std::int64_t size, bool frameFollows,
                      bool inside, const std::function<void()>& progress)
 {
     const ChildrenWalk walk = WalkChildren(stream, at, stated, progress);
-    if (walk.stop == stated) return frameFollows || inside || !ChildrenGoOnAt(stream, stated);
+    if (walk.stop == stated)
+        return frameFollows || inside || !ChildrenGoOnAt(stream, stated) || FrameTagsAt(stream, stated);
     byte zeros[TagHeaderSize];
     return walk.atZeros && size - stated >= TagHeaderSize && ReadStreamAt(stream, stated, zeros, TagHeaderSize) &&
            std::all_of(zeros, zeros + TagHeaderSize, [](byte b) { return b == 0; });

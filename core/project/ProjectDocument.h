@@ -31,13 +31,20 @@ public:
     // Depth below the top level (0 for a top-level item).
     int Level() const;
 
+    // Items alive in every document, their hidden roots too: what a pass of
+    // the event loop made or freed.
+    static std::int64_t Count() { return count_; }
+    ~VProjectItem() { --count_; }
+    VProjectItem(const VProjectItem&) = delete;
+    VProjectItem& operator=(const VProjectItem&) = delete;
+
 private:
     friend class VProjectDocument;
     friend class VItemDisposal;
     using Items = std::vector<std::unique_ptr<VProjectItem>>;
 
-    VProjectItem() = default;
-    explicit VProjectItem(std::unique_ptr<VRecord> record) : record_(std::move(record)) {}
+    VProjectItem() { ++count_; }
+    explicit VProjectItem(std::unique_ptr<VRecord> record) : record_(std::move(record)) { ++count_; }
 
     // The children, their vector made at the first.
     Items& Children();
@@ -53,6 +60,7 @@ private:
     // Index and a walk in tree order cost no search (a project may hold
     // 100,000 items in one folder).
     std::uint32_t index_ = 0;
+    static inline std::int64_t count_ = 0;
 };
 
 // What a load found besides the tree.

@@ -83,10 +83,12 @@ bool VLanguageList::LoadFromFile(const AnsiString& fileName, bool verifyChecksum
     langCount_ = 0;
     nameOffsets_.clear();
     damaged_ = false;
+    unread_ = false;
 
     std::string data;
     if (!ReadFileToString(fileName, data, kMaxFileSize)) {
         WriteLanguageLog("LoadFromFile(): File reading error");
+        unread_ = true;
         return false;
     }
 
@@ -218,7 +220,19 @@ bool VLanguageList::ReloadList()
         for (int k = 1; k < langCount_; ++k) text = NextLine(text);
         p = NextLine(text);
     }
+    // The look-up halves the range by id: one id out of place would hide
+    // the texts around it.
+    std::stable_sort(records_.begin(), records_.end(),
+                     [](const VLanguageRecord& a, const VLanguageRecord& b) { return a.Id < b.Id; });
     return true;
+}
+
+const char* VLanguageList::GetEntryText(int index, int language) const
+{
+    if (language < 0 || language >= langCount_) language = 0;
+    int offset = records_.at(size_t(index)).Offset;
+    for (int k = 0; k < language; ++k) offset = NextLine(offset);
+    return buffer_.data() + offset;
 }
 
 const char* VLanguageList::GetText(int id, int language)

@@ -4,7 +4,8 @@
 //
 // File grammar (8-bit text, CR LF line ends, UTF-8 or else Windows-1250):
 //   "#" names separated by ","               the names line
-//   digits (blanks allowed) ":"              an id line, ids increasing
+//   digits (blanks allowed) ":"              an id line, ids increasing (the
+//                                            list sorts ids out of order)
 //   one text line per language               "\r" in a text is a line break
 //   4 hex digits S1 S2, no line end          checksum over all bytes before
 // Lines that are neither are skipped.
@@ -38,6 +39,8 @@ public:
     bool LoadFromFile(const AnsiString& fileName, bool verifyChecksum = true);
     // The last load's checksum did not match its bytes.
     bool Damaged() const { return damaged_; }
+    // The last load could not read the file (as against reading no texts).
+    bool Unread() const { return unread_; }
     // Parses the buffer in place.
     bool ReloadList();
     // Writes the names and entries with a fresh checksum; the old file is
@@ -52,9 +55,13 @@ public:
     const char* GetLangName(int index);
     int GetLangCount() const { return langCount_; }
 
-    // Entries in file order, for checks over the whole list.
+    // Entries in the order of their ids (the file's order among equal ids),
+    // for checks over the whole list.
     int GetEntryCount() const { return int(records_.size()); }
     int GetEntryId(int index) const { return records_.at(size_t(index)).Id; }
+    // The entry's text in a language within the names (language 0 without
+    // names), zero-terminated; another index gives language 0.
+    const char* GetEntryText(int index, int language) const;
 
     // Appends a line to "QUIRN.lang.log" in the user folder, created (an old
     // log emptied) on first use. Never throws.
@@ -72,6 +79,7 @@ private:
     std::vector<int> lineStarts_;  // offsets of the lines in the buffer
     bool prepared_ = false;
     bool damaged_ = false;
+    bool unread_ = false;
     int langCount_ = 0;
     std::vector<int> nameOffsets_;
     std::unique_ptr<TFileStream> log_;

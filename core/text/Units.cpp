@@ -59,8 +59,20 @@ AnsiString TemperatureToText(float celsius, byte unit, int digits, bool withUnit
         digits = a < 100 ? 2 : a < 1000 ? 1 : 0;
     }
     AnsiString s = FloatToText(v, digits);
-    if (withUnit) s += AnsiString(" ") + (unit < 3 ? TemperatureUnitNames[unit] : "");
+    if (withUnit && unit != tuCodes) s += AnsiString(" ") + ShownUnitSymbol(unit);
     return s;
+}
+
+byte ShownUnit(bool codes, byte preferred)
+{
+    if (codes) return tuCodes;
+    return preferred <= tuFahrenheit ? preferred : byte(tuCelsius);
+}
+
+const char* ShownUnitSymbol(byte unit)
+{
+    if (unit == tuCodes) return "";
+    return TemperatureUnitNames[unit <= tuFahrenheit ? unit : tuCelsius];
 }
 
 AnsiString LengthToText(float millimetres, byte unit, int digits, bool withUnit)

@@ -6,7 +6,9 @@
 enum : byte {
     tuCelsius = 0,
     tuKelvin = 1,
-    tuFahrenheit = 2
+    tuFahrenheit = 2,
+    // Not a temperature: detector codes, shown as they are and without a symbol.
+    tuCodes = 3
 };
 enum : byte {
     luMillimetre = 0,
@@ -30,9 +32,17 @@ float ConvertTemperature(float v, byte from, byte to);
 // unknown codes are left as they are.
 float ConvertLength(float v, byte from, byte to);
 
+// The unit values are shown in: codes in tuCodes whatever the preferred
+// temperature unit, temperatures in the preferred one (an unknown one as
+// Celsius). Every output of a value takes its unit from here.
+byte ShownUnit(bool codes, byte preferred);
+// The symbol of a shown unit: empty for codes.
+const char* ShownUnitSymbol(byte unit);
+
 // Converted from Celsius, with `digits` decimals (digits < 0: 2, 1 or 0 by
-// the size of the value) and optionally " " and the unit's symbol. Empty for
-// the no-value marker FLT_MAX.
+// the size of the value) and optionally " " and the unit's symbol; codes
+// (tuCodes) are written as they are, with no symbol. Empty for the no-value
+// marker FLT_MAX.
 AnsiString TemperatureToText(float celsius, byte unit, int digits, bool withUnit);
 // Converted from millimetres; digits < 0 chooses 5..0 decimals by the signed value.
 AnsiString LengthToText(float millimetres, byte unit, int digits, bool withUnit);

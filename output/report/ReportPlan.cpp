@@ -48,9 +48,15 @@ Segment Text(const std::string& text) { return {Segment::Kind::Text, text}; }
 Segment Mark(Segment::Kind kind) { return {kind, std::string()}; }
 Segment Picture(const std::string& file) { return {Segment::Kind::Picture, file}; }
 
+// A value of the thermogram in unit (a shown unit: codes bare), or a
+// temperature of the measuring parameters in the settings' unit.
+std::string Temperature(float celsius, int digits, byte unit)
+{
+    return TemperatureToText(celsius, unit, digits, true);
+}
 std::string Temperature(float celsius, int digits)
 {
-    return TemperatureToText(celsius, Preferences.GeneralPrefs.TempUnit, digits, true);
+    return Temperature(celsius, digits, ShownUnit(false, Preferences.GeneralPrefs.TempUnit));
 }
 
 // The distance to the object in the settings' length unit, as the
@@ -290,21 +296,24 @@ void VReportPlan::FillRecord(int index)
         ReplaceText(std::string("#") + name + "_" + num, Parameter(record, name), false);
 
     // The thermogram with its areas, the extremes of the selected area (of
-    // the whole image without one) and the temperature cursor.
+    // the whole image without one) and the temperature cursor; picture,
+    // statistics and legend in the values the window shows, in their unit.
+    const byte displayType = window_ ? window_->DisplayType : byte(0);
+    const byte unit = window_ ? window_->ValueUnit() : ShownUnit(false, Preferences.GeneralPrefs.TempUnit);
     VStatistics statistics;
     std::string picture;
-    if (record.GetTempBuffer(&buffer_, 0)) {
+    if (record.GetTempBuffer(&buffer_, displayType)) {
         const VFrame* frame = record.GetCurrentFrame();
         if (window_) window_->CalcStatistics(&record, selectedArea, statistics);
         bitmap_.SetSize(frame->Width, frame->Height);
         PrepareCanvas(bitmap_);
-        DrawThermogram(&bitmap_, &record, &buffer_, 0);
+        DrawThermogram(&bitmap_, &record, &buffer_, displayType);
         const TRect whole(0, 0, frame->Width, frame->Height);
         TCanvas* canvas = bitmap_.Canvas();
-        DrawAreas(canvas, &whole, &whole, &record.Areas);
+        DrawAreas(canvas, &whole, &whole, &record.Areas, unit);
         if (window_ && statistics.Valid)
-            DrawMinMaxMarkers(canvas, &whole, &whole, &statistics, window_->ZoomState.MinMaxMarkers, TempIcons);
-        if (record.ViewParams.IsoEnabled) DrawCursorMarker(canvas, &whole, &whole, &record.ViewParams);
+            DrawMinMaxMarkers(canvas, &whole, &whole, &statistics, window_->ZoomState.MinMaxMarkers, TempIcons, unit);
+        if (record.ViewParams.IsoEnabled) DrawCursorMarker(canvas, &whole, &whole, &record.ViewParams, unit);
         picture = WritePicture(bitmap_, "image_" + num + ".png");
         if (selectedArea && window_) window_->CalcStatistics(&record, nullptr, statistics);
     }
@@ -350,7 +359,8 @@ void VReportPlan::FillRecord(int index)
         const PaletteEntry* palette =
             Preferences.PaletteCount() > 0 ? Preferences.GetPalette(std::uint16_t(record.ViewParams.PaletteId)) : nullptr;
         const TRect rect(0, 0, LegendWidth, LegendHeight);
-        DrawTemperatureLegend(legend.Canvas(), &rect, palette ? palette->Colours : nullptr, &record.ViewParams);
+        const VViewParams shown = ShownScaleView(record, displayType);
+        DrawTemperatureLegend(legend.Canvas(), &rect, palette ? palette->Colours : nullptr, &shown, unit);
         const std::string file = WritePicture(legend, "palette_" + num + ".png");
         if (!file.empty()) Replace("#Palette_" + num, {Picture(file)});
     }
@@ -372,9 +382,9 @@ void VReportPlan::FillRecord(int index)
     ReplaceText("#Tamb_" + num, Temperature(m.TAmb, 1));
     ReplaceText("#Tatm_" + num, Temperature(m.TAtm, 1));
     ReplaceText("#Rhum_" + num, m.RHum == FLT_MAX ? std::string() : FloatToText(m.RHum * 100.0f, 0) + " %RH");
-    ReplaceText("#Tmin_" + num, statistics.Valid ? Temperature(statistics.Min, 2) : std::string());
-    ReplaceText("#Tmax_" + num, statistics.Valid ? Temperature(statistics.Max, 2) : std::string());
-    ReplaceText("#Tavg_" + num, statistics.Valid ? Temperature(statistics.Average, 2) : std::string());
+    ReplaceText("#Tmin_" + num, statistics.Valid ? Temperature(statistics.Min, 2, unit) : std::string());
+    ReplaceText("#Tmax_" + num, statistics.Valid ? Temperature(statistics.Max, 2, unit) : std::string());
+    ReplaceText("#Tavg_" + num, statistics.Valid ? Temperature(statistics.Average, 2, unit) : std::string());
 
     // The areas table: a header and one row per area with statistics.
     Segments table;
@@ -390,7 +400,7 @@ void VReportPlan::FillRecord(int index)
             const int kind = std::clamp(int(area->Kind), 0, AreaKindCount - 1);
             table.push_back(Mark(Segment::Kind::LineBreak));
             for (const std::string& cell : {std::to_string(k + 1), std::string(AreaKindNames[kind], strnlen(AreaKindNames[kind], sizeof AreaKindNames[kind])),
-                                            Temperature(s.Min, 2), Temperature(s.Max, 2), Temperature(s.Average, 2)}) {
+                                            Temperature(s.Min, 2, unit), Temperature(s.Max, 2, unit), Temperature(s.Average, 2, unit)}) {
                 table.push_back(Mark(Segment::Kind::Tab));
                 table.push_back(Text(cell));
             }

@@ -96,6 +96,9 @@ const char* const kRefusalWords = "quirnRefusalWords";
 // it began to commit (the program may never show a value there).
 const char* const kProgramText = "quirnProgramText";
 const char* const kFirstText = "quirnFirstText";
+// Set while the field's commit handler runs: the value the program shows
+// there then is what it stored of the text just typed.
+const char* const kCommitting = "quirnCommitting";
 
 QString& RefusalWords()
 {
@@ -180,7 +183,7 @@ public:
     {
         if (everyLeave_ || !inside_ || !shown_ || ShownText(edit_) == shown_) return;
         const QPointer<CommitFilter> alive(this);
-        RunGuarded(handler_);
+        RunHandler();
         if (!alive || edit_->metaObject() != class_) return;
         shown_ = ShownText(edit_);
         Committed();
@@ -206,7 +209,7 @@ public:
             inside_ = false;
             if (everyLeave_ || !shown_ || ShownText(edit_) != shown_) {
                 const QPointer<CommitFilter> alive(this);
-                RunGuarded(handler_);
+                RunHandler();
                 if (alive && !everyLeave_ && edit_->metaObject() == class_) Committed();
             }
         } else if (e->type() == QEvent::KeyPress && !everyLeave_) {
@@ -227,7 +230,7 @@ public:
             }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 const QPointer<CommitFilter> alive(this);
-                RunGuarded(handler_);
+                RunHandler();
                 if (!alive || edit_->metaObject() != class_) return false;
                 // What the handler leaves in the field is the committed text,
                 // selected, so that the next value typed replaces it.
@@ -244,6 +247,17 @@ public:
     }
 
 private:
+    // The handler, with the field marked as committing so that the value
+    // the program shows for the text shows at once, whichever window
+    // refreshes it: the user reads the clamped value, not what was typed.
+    void RunHandler()
+    {
+        const QPointer<QWidget> edit(edit_);
+        edit_->setProperty(kCommitting, true);
+        RunGuarded(handler_);
+        if (edit && edit->metaObject() == class_) edit->setProperty(kCommitting, QVariant());
+    }
+
     // After a commit the field holds no typing of the user's any more (the
     // program may show its value there again), unless the handler refused
     // the text: then it stays the user's.
@@ -286,9 +300,12 @@ void ShowValue(QLineEdit* edit, const QString& text)
     const QVariant shownBefore = edit->property(kProgramText);
     const bool sameValue = !shownBefore.isValid() || shownBefore.toString() == text;
     edit->setProperty(kProgramText, text);
-    if (edit->text() == text || (edit->isModified() && edit->hasFocus()) ||
-        (edit->property(kRefused).toBool() && sameValue))
-        return;
+    const bool committing = edit->property(kCommitting).toBool();
+    const bool typing = edit->isModified() && edit->hasFocus() && !committing;
+    // Text the commit running now refused stays before the user, whatever
+    // the refresh that follows shows in the other fields.
+    const bool refused = edit->property(kRefused).toBool();
+    if (edit->text() == text || typing || (refused && (sameValue || committing))) return;
     edit->setText(text);
 }
 

@@ -35,7 +35,9 @@ void KeepWholeSelection(QLineEdit* edit);
 // The program's value shown in a line edit that has OnCommit, unless the
 // user is typing there: a refresh never overwrites typed text that is not
 // committed yet, nor refused text with the value it replaced, and the text
-// it already shows is left as it stands.
+// it already shows is left as it stands. While the field's own commit
+// runs, the value shown is what was stored of the typed text (clamped,
+// rounded) and replaces it at once.
 void ShowValue(QLineEdit* edit, const QString& text);
 
 // For a commit handler whose field holds text that does not read as a

@@ -187,8 +187,13 @@ QMargins TForm::FrameMargins() const
     QMargins own = FrameOf(this);
     const TForm* main = Application ? Application->MainForm() : nullptr;
     if (!own.isNull() || !main || main == this || !main->isVisible()) return own;
-    // Not shown yet: it will get the decorations the main window has.
-    return FrameOf(main);
+    // Not shown yet: it will get the decorations the main window has, but
+    // for the grip along the bottom that a window manager gives only a
+    // window the user can resize: a window of one size has a bottom edge
+    // like its sides.
+    QMargins guess = FrameOf(main);
+    if (minimumSize() == maximumSize() && main->minimumSize() != main->maximumSize()) guess.setBottom(guess.left());
+    return guess;
 }
 
 TRect TForm::BoundsRect() const
@@ -272,6 +277,10 @@ constexpr int kShown = 1, kExposed = 2;
 // Where the program placed a window that it keeps clear of the main
 // window's bars.
 constexpr const char* kBarsPlace = "quirnBarsPlace";
+// Set while the place a window holds is its frame's: Qt puts the frame at
+// a place set before the window exists, and the client area at one set
+// after, until the window manager has framed the window.
+constexpr const char* kFramePlace = "quirnFramePlace";
 
 // Whether the window is where the program placed it under the main
 // window's bars, up to the frame's offset that the window manager may have
@@ -312,9 +321,11 @@ void TForm::PlaceOnScreen()
     const QSize outer(width() + frameWidth, height() + frameHeight);
     // Until the window manager has framed the window once, a move places its
     // client area and the frame goes around it; afterwards it places the frame.
+    // A place set before the window existed is its frame's already.
     const QPoint client = FrameOf(this).isNull() ? QPoint(frame.left(), frame.top()) : QPoint();
     const QPoint stale = StaleOffset(this);
-    QPoint at = pos() + stale - client;
+    const QPoint was = pos() + stale - (property(kFramePlace).toBool() ? QPoint() : client);
+    QPoint at = was;
     bool keptClear = false;
     // A frameless popup is placed by its own show handler.
     if (modalLoop_ && owner && !(windowFlags() & Qt::FramelessWindowHint)) {
@@ -336,7 +347,9 @@ void TForm::PlaceOnScreen()
     }
     at.setX(std::clamp(at.x(), work.left(), std::max(work.left(), work.right() + 1 - outer.width())));
     at.setY(std::clamp(at.y(), work.top(), std::max(work.top(), work.bottom() + 1 - outer.height())));
-    if (at + client != pos() + stale) move(at + client - stale);
+    if (at != was) move(at + client - stale);
+    // Whatever the window holds from here is its client area's place.
+    setProperty(kFramePlace, QVariant());
     // Placed now: a later showing keeps where the user leaves it, and one
     // the program kept clear of the bars is kept so again.
     setAttribute(Qt::WA_Moved);
@@ -434,9 +447,12 @@ bool TForm::event(QEvent* e)
     }
     // The window manager brings an activated window forward.
     if (e->type() == QEvent::WindowActivate) frontStamp_ = ++frontCount;
+    const QEvent::Type type = e->type();
+    // The window comes into being: a place set before is its frame's.
+    if (type == QEvent::WinIdChange && isWindow())
+        setProperty(kFramePlace, internalWinId() && testAttribute(Qt::WA_Moved) ? QVariant(true) : QVariant());
     // Exposed and framed now: a window kept clear of the main window's bars
     // is looked at again.
-    const QEvent::Type type = e->type();
     if ((type == QEvent::Move || type == QEvent::Paint) && property(kUnderBars).toInt() == kExposed &&
         !FrameOf(this).isNull())
         KeepClearOfBars();

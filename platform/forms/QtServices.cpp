@@ -160,6 +160,14 @@ int QtMessageService::GrowingMessageBox(BoxText& text, const std::string& captio
         const int lineWidth = std::min(area.width() / 2, 500) - MessageBoxIconRoom;
         const int maxLines = (area.height() - MessageBoxFrameRoom) / box.fontMetrics().lineSpacing();
         box.setText(FitMessageText(Q(shown), box.fontMetrics(), lineWidth, maxLines));
+        // A box that grows while it is open (names joining it) moves up as
+        // far as it has to: its last lines and its buttons stay on the
+        // screen. The text is cut to the work area's height, so it fits.
+        if (!box.isVisible()) return;
+        box.adjustSize();
+        const QRect frame = FrameGeometry(&box);
+        const int over = frame.bottom() - area.bottom();
+        if (over > 0) box.move(box.pos() - QPoint(0, std::min(over, frame.top() - area.top())));
     };
     show(text.Text());
     switch (flags & 0xF0) {

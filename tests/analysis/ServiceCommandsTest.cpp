@@ -141,7 +141,7 @@ TEST_F(ServiceCommandsTest, ChangeCalibGivesEveryThermogramTheEditedCalibrationA
         copyParams = true;
         return true;
     };
-    auto* text = dynamic_cast<VPlainTextRecord*>(window->TreeView->Node(window->TreeView->First()->child(2))->Record());
+    auto* text = dynamic_cast<VPlainTextRecord*>(window->TreeView->First()->Child(2)->Record());
     ASSERT_TRUE(text);
     ASSERT_TRUE(MenuCommandPresent(*FindMenuItem("VServiceImageChangeCalibItem")));
 

@@ -6,7 +6,11 @@
 
 #include <sys/stat.h>
 
+#include <QLabel>
+#include <QToolButton>
+
 #include <cfloat>
+#include <cstdio>
 #include <cstring>
 
 #include "camera/QM2ConnectForm.h"
@@ -17,7 +21,10 @@
 #include "platform/base/Stream.h"
 #include "tests/camera/CamSimConnection.h"
 #include "tests/camera/CaptureFixture.h"
+#include "tests/support/CaptionCheck.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LongLanguage.h"
+#include "tests/support/SourceDir.h"
 #include "tools/camsim/CamSim.h"
 #include "view/WindowRegistry.h"
 
@@ -426,6 +433,67 @@ TEST_F(CaptureTest, StepsOfTheStateTables)
     EXPECT_FALSE(form->IsTriggerMet());
     form->Measurement.TMin = 9.9f;
     EXPECT_TRUE(form->IsTriggerMet());
+}
+
+// The RAW data mode on the simulator with the trigger "T > 100": the codes,
+// thousands of them, are no temperatures, so the trigger waits paused and
+// says so beside the Measure group's note; nothing is recorded before Stop.
+// Both notes fit in the long language on a screen of 1024 x 768; a picture
+// of the waiting window is kept in the build folder.
+TEST_F(CaptureTest, RawCodesPauseTheTriggerAndSaySo)
+{
+    services.Screen = TPoint(1024, 768);
+    VCamSim sim(VCamSimOptions{.Fps = 10, .Width = 64, .Height = 48});
+    form->Show();
+    Connect(sim);
+    form->ConnServiceBtn->click();
+    form->ModeRAWBtn->click();
+    ASSERT_TRUE(WaitUntil([&] {
+        const VFrame* frame = form->LiveRecord.GetCurrentFrame();
+        return frame && frame->DataMode == fdmRaw && form->Measurement.Valid;
+    }));
+    ConnectionPrefs& p = Preferences.ConnectionPrefs;
+    p.RecordMode = 0;
+    p.TriggerHighOn = 1;
+    p.TriggerHigh = 100.0f;
+    form->StartRecording(false);
+    ASSERT_EQ(form->LinkState, lsRecWaitTrigger);
+    const std::string file = form->SequenceFileName;
+
+    auto frames = [&](std::uint32_t count) {
+        const std::uint32_t seen = form->ReceivedCounter;
+        return WaitUntil([&] { return form->ReceivedCounter > seen + count; });
+    };
+    for (const int language : {0, LongLanguage}) {
+        SCOPED_TRACE(language ? "long language" : "English");
+        if (language) LoadLongLanguage();
+        Preferences.Language = language;
+        ApplyLanguageToNameTables();
+        form->ApplyLanguage();
+        ASSERT_TRUE(frames(5));
+        ASSERT_GT(form->Measurement.TMax, 100.0f) << "codes above the limit's number";
+        EXPECT_EQ(form->LinkState, lsRecWaitTrigger);
+        EXPECT_EQ(int(form->RecImageCount), 0);
+        EXPECT_EQ(form->RecInfo3VLabel->text().toStdString(), LanguageText(5513079));
+        EXPECT_EQ(form->MeasureNoteLabel->text().toStdString(), LanguageText(5503115));
+        std::vector<std::string> cut;
+        for (const QLabel* note : {form->RecInfo3VLabel, form->MeasureNoteLabel}) {
+            EXPECT_TRUE(note->isVisibleTo(form));
+            CaptionCheck::CheckLabel(note, cut);
+        }
+        for (const std::string& line : cut) ADD_FAILURE() << line;
+    }
+    const std::string shot = std::string(QuirnBuildDir()) + "/camera-raw-trigger-paused-long.png";
+    EXPECT_TRUE(form->grab().toImage().save(QString::fromStdString(shot)));
+    std::printf("trigger paused by RAW codes, long language: %s\n", shot.c_str());
+    Preferences.Language = 0;
+    ApplyLanguageToNameTables();
+    form->ApplyLanguage();
+
+    form->StopRecording();
+    ASSERT_TRUE(LinkReaches(form, lsReady));
+    EXPECT_TRUE(Records().empty());
+    EXPECT_FALSE(FileExists(file));
 }
 
 }  // namespace

@@ -199,9 +199,9 @@ TEST_F(SDFilesBrowserTest, FetchedFilesShowTheirSceneInThePicture)
     int shown = 0;
     for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n)) {
         if (!dynamic_cast<VQuirnRecord*>(n->Record())) continue;
-        SCOPED_TRACE(n->text(0).toStdString());
+        SCOPED_TRACE(NodeText(n).toStdString());
         ++shown;
-        QTreeWidget* tree = window->TreeView;
+        TProjectTree* tree = window->TreeView;
         tree->scrollToItem(n);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(n).center());
         ASSERT_TRUE(WaitUntil([&] { return window->GetSelectedRecord() == n->Record(); }));

@@ -135,17 +135,19 @@ TEST(LanguageList, SearchFindsEveryEntry)
     }
 }
 
-TEST(LanguageList, BlankAndStrayLinesAreSkippedAndDisorderLogged)
+// Ids out of order are logged and sorted: the look-up finds every text.
+TEST(LanguageList, BlankAndStrayLinesAreSkippedAndDisorderLoggedAndSorted)
 {
     TempDir dir;
     dir.Write("s.lang", "#E,F\r\n\r\n   \r\nstray line\r\n20:\r\ne20\r\nf20\r\n\r\n10:\r\ne10\r\nf10\r\n");
     VLanguageList list;
     ASSERT_TRUE(list.LoadFromFile(dir.File("s.lang"), false));
     ASSERT_EQ(list.GetEntryCount(), 2);
-    EXPECT_EQ(list.GetEntryId(0), 20);
-    EXPECT_EQ(list.GetEntryId(1), 10);
+    EXPECT_EQ(list.GetEntryId(0), 10);
+    EXPECT_EQ(list.GetEntryId(1), 20);
     EXPECT_STREQ(list.GetText(20, 1), "f20");
-    EXPECT_STREQ(list.GetText(10, 1), "f10");  // two entries: both ends are looked at
+    EXPECT_STREQ(list.GetText(10, 1), "f10");
+    EXPECT_STREQ(list.GetEntryText(0, 1), "f10");
     EXPECT_NE(LanguageLog().find("ReloadList(): Invalid index: 10 after index: 20\r\n"), std::string::npos);
 }
 

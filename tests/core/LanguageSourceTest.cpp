@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/text/LanguageList.h"
@@ -76,6 +77,21 @@ TEST(LanguageSource, TheProgramKnowsItsTextIdsAndItsStartWordsInEnglish)
     LanguageStart start;
     start.Loaded = start.SourceRefused = start.Damaged = true;
     auto text = [&](int id) { return std::string(source.GetText(id, 0)); };
-    EXPECT_EQ(LanguageStartText(start, "S", "F"),
-              text(123269) + "\nS\n" + text(123279) + "\n\n" + text(123289) + "\nF\n" + text(123299));
+    const std::pair<SourceFault, std::string> reasons[] = {{SourceFault::Folder, text(123329)},
+                                                           {SourceFault::Unreadable, text(123339)}};
+    for (const auto& [fault, reason] : reasons) {
+        start.Fault = fault;
+        EXPECT_EQ(LanguageStartText(start, "S", "F"), text(123269) + "\nS\n" + reason + "\n" + text(123279) +
+                                                          "\n\n" + text(123289) + "\nF\n" + text(123299));
+    }
+    start.Fault = SourceFault::Incomplete;
+    start.MissingTexts = 2;
+    start.RepeatedIds = {101001};
+    std::string lacks = text(123309), repeated = text(123319);
+    lacks.replace(lacks.find("%1"), 2, "2");
+    lacks.replace(lacks.find("%2"), 2, std::to_string(ProgramTextIds().size()));
+    repeated.replace(repeated.find("%1"), 2, "101001");
+    EXPECT_EQ(LanguageStartText(start, "S", "F"), text(123269) + "\nS\n" + lacks + "\n" + repeated + "\n" +
+                                                      text(123279) + "\n\n" + text(123289) + "\nF\n" +
+                                                      text(123299));
 }

@@ -160,6 +160,6 @@ TEST_F(CamFilesSelectTest, TheFolderSearchAddsTheChosenFilesToTheProject)
     ASSERT_EQ(listed.size(), 4u);
     EXPECT_NE(std::find(listed.begin(), listed.end(), "+./sub/x.qm3 (SYNC=1234)"), listed.end());
     std::vector<std::string> names;
-    for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n)) names.push_back(n->text(0).toStdString());
+    for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n)) names.push_back(NodeText(n).toStdString());
     EXPECT_EQ(names, (std::vector<std::string>{"p.vpr", "x.qm3"}));
 }

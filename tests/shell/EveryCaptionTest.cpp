@@ -103,7 +103,7 @@ TEST_P(EveryCaptionTest, EveryWindowShowsEveryCaptionWhole)
         QApplication::processEvents();
         if (!pages.insert(window->Notebook->currentWidget()).second) continue;
         for (const std::string& line : CaptionCheck::CutCaptions(*window))
-            ADD_FAILURE() << "project window, item \"" << n->text(0).toStdString() << "\": " << line;
+            ADD_FAILURE() << "project window, item \"" << NodeText(n).toStdString() << "\": " << line;
     }
     EXPECT_EQ(pages.size(), 6u);
     seen += int(pages.size());

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -26,6 +27,17 @@ TEST(HandOverText, SplitsAsTheReceiverReadsIt)
     // An LF after a CR stays part of the next name.
     EXPECT_EQ(SplitHandOverText("H\r\n/a\r"), (V{"H", "\n/a", ""}));
     EXPECT_EQ(MakeHandOverText({"/a", "/b c"}), "QUIRNQM1OpenFileList\r/a\r/b c");
+
+    // The line ends around a name are no part of it; one that a name holds
+    // goes escaped and comes back.
+    using Files = std::optional<V>;
+    EXPECT_EQ(HandOverTextFiles("QUIRNQM1OpenFileList\r\n/a\r\n\n/b\n\n\r/c d"), (Files{{"/a", "/b", "/c d"}}));
+    EXPECT_EQ(HandOverTextFiles("QUIRNQM1OpenFileNames\r\n/a%0A\n"), (Files{{"/a\n"}}));
+    V tooLong;
+    const V lineEnds = {"\n/a", "/b\n", "/c\nd"};
+    const V texts = MakeHandOverTexts(lineEnds, tooLong);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(HandOverTextFiles(texts[0]), Files{lineEnds});
 
     // 300 short names: 256 line starts, the last one holding the rest.
     std::string text = "QUIRNQM1OpenFileList";
@@ -186,6 +198,15 @@ TEST_F(ShellTest, OneHandOverToldInOneMessageWithoutItsEmptyNames)
                                                    absent + "\n" + bad + "\n" + LanguageText(9925039) + "\n" +
                                                    missing2 + absent});
     EXPECT_EQ(refreshes, 3);
+
+    // A sender that puts an LF before a name, or ends lines with CR LF,
+    // names the file between: it opens, and nothing is told.
+    services.Boxes.clear();
+    const std::string other = ProjectFile("other.vpr");
+    MainForm->HandOverText("QUIRNQM1OpenFileList\r\n" + other + "\r\n");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{a, good, other}));
+    EXPECT_TRUE(services.Boxes.empty());
 }
 
 TEST_F(ShellTest, DroppedFilesAskForThePasswordOnceAndRefreshInEveryCase)

@@ -53,7 +53,7 @@ protected:
         MainForm->ClientArea->setActiveSubWindow(frame);
         MainForm->activateWindow();
         for (TTreeNode* n = sample->TreeView->First(); n; n = TProjectTree::Next(n))
-            if (n->text(0) == "IR000001") sample->TreeView->setCurrentItem(n);
+            if (NodeText(n) == "IR000001") sample->TreeView->setCurrentItem(n);
         sample->TreeView->setFocus();
         ASSERT_TRUE(WaitUntil([this] { return QApplication::focusWidget() == sample->TreeView; }));
         MainForm->RefreshMenu();

@@ -273,7 +273,7 @@ protected:
     VQuirnRecord* Select(TMDIChild* w, const std::string& name)
     {
         for (TTreeNode* n = w->TreeView->First(); n; n = TProjectTree::Next(n))
-            if (n->text(0).toStdString() == name) w->TreeView->setCurrentItem(n);
+            if (NodeText(n).toStdString() == name) w->TreeView->setCurrentItem(n);
         MainForm->RefreshMenu();
         return w->GetSelectedRecord();
     }

@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(window);
         VQuirnRecord* still = nullptr;
         for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
-            if (n->text(0).toStdString() == "IR000001") {
+            if (NodeText(n).toStdString() == "IR000001") {
                 window->TreeView->setCurrentItem(n);
                 still = window->GetSelectedRecord();
             }

@@ -162,7 +162,7 @@ TEST_F(SelectRecordTest, DetailsColumnsShowTheirHeadersAndTextsWhole)
 TEST_F(SelectRecordTest, WithTheTreeOnlyTheChosenFolderIsListedAtAnyDepth)
 {
     // A chain of folders deeper than sixteen levels under the sample folder.
-    TTreeNode* folder = window->FindNode(Named("IR000001"))->ParentNode();
+    TTreeNode* folder = window->FindNode(Named("IR000001"))->Parent();
     window->TreeView->setCurrentItem(folder);
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(window->AddFolderItem());
     TTreeNode* deepest = window->TreeView->Selected();
@@ -186,7 +186,7 @@ TEST_F(SelectRecordTest, WithTheTreeOnlyTheChosenFolderIsListedAtAnyDepth)
     f->Hide();
     window->TreeView->setCurrentItem(window->FindNode(Named("Deep")));
     ShowDialog(true);
-    EXPECT_EQ(f->TreeView->currentItem()->text(0).toStdString(), deepest->text(0).toStdString());
+    EXPECT_EQ(f->TreeView->currentItem()->text(0).toStdString(), NodeText(deepest).toStdString());
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Deep"}));
 
     // The sample folder lists its own two; the tree off lists all six.

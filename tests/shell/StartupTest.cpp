@@ -9,6 +9,7 @@
 
 #include "camera/QM2ConnectForm.h"
 #include "core/settings/BuiltinPalettes.h"
+#include "core/text/ProgramTextIds.h"
 #include "platform/forms/QtServices.h"
 #include "platform/forms/StatusBar.h"
 #include "shell/HandOver.h"
@@ -268,7 +269,11 @@ TEST_F(ShellTest, ALanguageSourceThatIsNoLanguageLeavesTheLanguageFileAsItWas)
     noise.replace(noise.size() / 2, record.size(), record);
 
     const std::string source = program.File("lang/QUIRN.lang.src"), languageFile = home.File("QUIRN.lang");
-    const std::string refused = LanguageText(123269) + "\n" + source + "\n" + LanguageText(123279);
+    // One record of the program's texts: the rest are missing.
+    std::string lacks = LanguageText(123309);
+    lacks.replace(lacks.find("%1"), 2, std::to_string(ProgramTextIds().size() - 1));
+    lacks.replace(lacks.find("%2"), 2, std::to_string(ProgramTextIds().size()));
+    const std::string refused = LanguageText(123269) + "\n" + source + "\n" + lacks + "\n" + LanguageText(123279);
     const std::string damagedWords = LanguageText(123289) + "\n" + languageFile + "\n" + LanguageText(123299);
     const struct {
         const char* what;

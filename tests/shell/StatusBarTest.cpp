@@ -1,6 +1,10 @@
 #include "tests/shell/ShellFixture.h"
 
+#include <QEvent>
+
 #include "platform/forms/StatusBar.h"
+#include "tests/support/EventLoop.h"
+#include "tools/ManyItems.h"
 
 namespace {
 
@@ -10,6 +14,20 @@ unsigned PanelPixel(int dx, int dy)
     TRect r = MainForm->StatusBar->PanelRect(1);
     return MainForm->StatusBar->Surface().pixel(r.left + dx, r.top + dy) & 0xFFFFFF;
 }
+
+// Counts the paints a widget takes while it lives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++Count;
+        return QObject::eventFilter(watched, e);
+    }
+};
 
 }  // namespace
 
@@ -46,4 +64,34 @@ TEST_F(ShellTest, CoreProgressReachesTheStatusBar)
     EXPECT_EQ(MainForm->Progress, 50);
     ShowProgress(0, 0);
     EXPECT_EQ(MainForm->Progress, -1);
+}
+
+// A save of many items reports its progress at every item; the bar is
+// painted once for each percentage it shows, and once more as it ends.
+TEST_F(ShellTest, ProgressIsPaintedOnlyWhenItsPercentageChanges)
+{
+    Start(12);
+    constexpr int kItems = 5000;
+    files.Write("many.vpr", ManyItems::ProjectOf(ManyItems::TinyFolder(), kItems));
+    MainForm->OpenFile(files.File("many.vpr"), false);
+    TMDIChild* window = MainForm->ActiveProjectWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitUntil([window] { return window->WindowState == wsIdle; }));
+    ASSERT_EQ(MainForm->Progress, -1);
+
+    PaintCount paints(MainForm->StatusBar);
+    services.FileAnswers.push_back({{files.File("copy.vpr")}, 1});
+    MainForm->FileSaveAsItemClick();
+    EXPECT_TRUE(services.Boxes.empty());
+    EXPECT_EQ(window->FileName, files.File("copy.vpr"));
+    EXPECT_EQ(MainForm->Progress, -1);
+    EXPECT_GE(paints.Count, 2);
+    EXPECT_LE(paints.Count, 101 + 1);
+
+    // Reported straight to the bar as well: the same percentage twice is
+    // one paint.
+    paints.Count = 0;
+    for (int position = 0; position < kItems; ++position) ShowProgress(position, kItems);
+    ShowProgress(0, 0);
+    EXPECT_EQ(paints.Count, 100 + 1);
 }

@@ -100,7 +100,7 @@ TEST_F(ShellTest, RenameFromAToolWindowTakesTheKeyboard)
         QTest::keyClicks(editor, QString::fromStdString(typed));
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
-        EXPECT_EQ(item->text(0).toStdString(), typed);
+        EXPECT_EQ(NodeText(item).toStdString(), typed);
         tool->Hide();
     }
 }

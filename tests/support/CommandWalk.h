@@ -6,7 +6,8 @@
 // it closes the window or puts the program's value back. A command that
 // closes the window, as Escape does or without its OK result, discards (the
 // walk goes on at the next opening, and that button is tried with the first
-// field only); any other command must leave the
+// field only), and a Cancel, Close or Exit button must close it; any other
+// command must leave the
 // window as the refusal left it: no button's action, no page change, no
 // popup, the field focused with its text selected and the balloon beside
 // it over neither the field nor a button. The counts per window and command
@@ -150,6 +151,12 @@ public:
     std::map<std::string, Outcomes> table;
 
 private:
+    static bool IsCloser(const QAbstractButton* b)
+    {
+        static const std::set<QString> names = {"CancelBtn", "CloseBtn", "ExitBtn"};
+        return names.count(b->objectName()) > 0;
+    }
+
     // A button's name in the table: its caption and object name, else its
     // tip or its class.
     static std::string Label(const QAbstractButton* b)
@@ -261,6 +268,8 @@ private:
                         }
                         const bool refused = acted == 0 && held() && !QApplication::activePopupWidget();
                         EXPECT_TRUE(refused) << "acted";
+                        // Cancel, Close and Exit leave the window, refused text or not.
+                        EXPECT_FALSE(IsCloser(b)) << "a button that closes the window was held";
                         EXPECT_EQ(BalloonFault(form, field), "");
                         Count(o, Label(b), false, !refused);
                         acted = 0;

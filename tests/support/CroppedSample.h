@@ -8,31 +8,8 @@
 #include "tests/support/EnglishLanguage.h"
 #include "tools/SampleProject.h"
 
-// A frame cut to the 8 x 6 window around the sample's object.
-inline void CropFrame(VFrame& frame)
-{
-    const TRect window(SampleProject::ObjectCentreX - 4, SampleProject::ObjectCentreY - 3,
-                       SampleProject::ObjectCentreX + 4, SampleProject::ObjectCentreY + 3);
-    VSamplePlane samples;
-    for (int y = window.top; y < window.bottom; ++y)
-        for (int x = window.left; x < window.right; ++x)
-            samples.push_back(frame.Samples[std::size_t(y * frame.Width + x)]);
-    frame.Left = window.left;
-    frame.Top = window.top;
-    frame.Right = window.right;
-    frame.Bottom = window.bottom;
-    frame.Samples = samples;
-}
-
-// A photo cut to 4 x 3 pixels: the bytes of its first twelve.
-inline void CropFoto(VFoto& foto)
-{
-    if (foto.Data.empty()) return;
-    const std::size_t pixel = foto.Data.size() / std::size_t(foto.Width * foto.Height);
-    foto.Data.resize(4 * 3 * pixel);
-    foto.Width = 4;
-    foto.Height = 3;
-}
+using SampleProject::CropFoto;
+using SampleProject::CropFrame;
 
 // `rest`, when given, cuts down the rest of each thermogram too.
 inline void MakeCroppedSample(VProjectDocument& made, void (*frame)(VFrame&), void (*foto)(VFoto&),

@@ -109,7 +109,7 @@ protected:
     TTreeNode* Node(const std::string& name) const
     {
         for (TTreeNode* n = w->TreeView->First(); n; n = TProjectTree::Next(n))
-            if (n->text(0).toStdString() == name) return n;
+            if (NodeText(n).toStdString() == name) return n;
         return nullptr;
     }
     VQuirnRecord* Select(const std::string& name)

@@ -35,7 +35,7 @@ protected:
     VQuirnRecord* Select(const std::string& name)
     {
         for (TTreeNode* n = w->TreeView->First(); n; n = TProjectTree::Next(n))
-            if (n->text(0).toStdString() == name) w->TreeView->setCurrentItem(n);
+            if (NodeText(n).toStdString() == name) w->TreeView->setCurrentItem(n);
         return w->GetSelectedRecord();
     }
     void SelectArea(VQuirnRecord* record, int index)

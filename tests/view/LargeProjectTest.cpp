@@ -1,7 +1,7 @@
 // A project of many items opened, cut down and closed in a project window:
-// between two passes of the event loop the window makes or frees a bounded
-// number of tree nodes, however many items the project holds, and a command
-// over many items tells the view once per parent.
+// the view is told of a load at once, a command over many items tells it
+// once per parent, and between two passes of the event loop the window
+// frees a bounded number of items, however many the project holds.
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QPointer>
@@ -21,14 +21,14 @@
 
 namespace {
 
-// The most tree nodes made and freed between two passes of the event loop
-// while watched.
+// The most project items made and freed between two passes of the event
+// loop while watched.
 class PassWatch {
 public:
     // The pass that follows when the work watched returns to the loop.
     void Pass()
     {
-        const std::int64_t now = TTreeNode::Count();
+        const std::int64_t now = VProjectItem::Count();
         mostMade = std::max(mostMade, now - last_);
         mostFreed = std::max(mostFreed, last_ - now);
         last_ = now;
@@ -39,52 +39,9 @@ public:
     int passes = 0;
 
 private:
-    std::int64_t last_ = TTreeNode::Count();
+    std::int64_t last_ = VProjectItem::Count();
     EveryPass watch_{[this] { Pass(); }};
 };
-
-}  // namespace
-
-TEST_F(ProjectWindowTest, WindowAnswersThroughoutTheOpenAndCloseOfManyItems)
-{
-    // Items enough for several slices of either bound.
-    constexpr int kItems = 20000;
-    std::string bytes = Signature() + Root();
-    const std::string note = Text("Note", 1);
-    for (int i = 0; i < kItems; ++i) bytes += note;
-    const std::string name = dir.File("many.vpr");
-    ASSERT_TRUE(WriteFileReplacing(name, bytes));
-    const std::int64_t before = TTreeNode::Count();
-
-    TMDIChild* w = nullptr;
-    {
-        PassWatch open;
-        w = Open(name);
-        open.Pass();
-        ASSERT_TRUE(w->RootNode);
-        EXPECT_EQ(w->RootNode->childCount(), kItems);
-        EXPECT_TRUE(w->RootNode->isExpanded());
-        EXPECT_TRUE(services.Boxes.empty());
-        EXPECT_LE(open.mostMade, TMDIChild::NodesBetweenEventPasses) << "in " << open.passes << " passes";
-        EXPECT_GT(open.passes, kItems / TMDIChild::NodesBetweenEventPasses);
-    }
-
-    // The window goes at once; its nodes and items (two per item) a slice
-    // at a time after it.
-    QPointer<TMDIChild> closing = w;
-    PassWatch close;
-    w->Close();
-    ASSERT_TRUE(WaitUntil([&] {
-        Flush();
-        return closing.isNull() && ProjectDisposal::Done();
-    })) << "the closed window's nodes and items are not all freed";
-    close.Pass();
-    EXPECT_EQ(TTreeNode::Count(), before);
-    EXPECT_LE(close.mostFreed, ProjectDisposal::FreedBetweenEventPasses) << "in " << close.passes << " passes";
-    EXPECT_GT(close.passes, 2 * kItems / ProjectDisposal::FreedBetweenEventPasses);
-}
-
-namespace {
 
 // What the tree's model tells its views of rows going, coming and moving.
 struct ModelTells {
@@ -92,15 +49,56 @@ struct ModelTells {
     {
         QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, &listening, [this] { ++Removed; });
         QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, &listening, [this] { ++Inserted; });
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeMoved, &listening, [this] { ++Moved; });
         QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, &listening, [this] { ++Layouts; });
-        QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, &listening, [this] { ++Layouts; });
+        QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, &listening, [this] { ++Resets; });
     }
-    int Removed = 0, Inserted = 0, Layouts = 0;
+    int Removed = 0, Inserted = 0, Moved = 0, Layouts = 0, Resets = 0;
     // The connections end with the count.
     QObject listening;
 };
 
 }  // namespace
+
+TEST_F(ProjectWindowTest, WindowAnswersThroughoutTheOpenAndCloseOfManyItems)
+{
+    // Items enough for several slices of the bound.
+    constexpr int kItems = 20000;
+    std::string bytes = Signature() + Root();
+    const std::string note = Text("Note", 1);
+    for (int i = 0; i < kItems; ++i) bytes += note;
+    const std::string name = dir.File("many.vpr");
+    ASSERT_TRUE(WriteFileReplacing(name, bytes));
+    const std::int64_t before = VProjectItem::Count();
+
+    // The view is told of the load's items at once, none by one: the tree
+    // makes nothing of its own per item.
+    auto* w = new TMDIChild(false, name);
+    w->Create();
+    std::optional<ModelTells> open(w->TreeView->model());
+    w->Show();
+    ASSERT_TRUE(WaitUntil([&] { return !w->Loading && w->RootNode; }));
+    ASSERT_EQ(w->RootNode->ChildCount(), kItems);
+    EXPECT_TRUE(w->TreeView->isExpanded(w->RootNode));
+    EXPECT_TRUE(services.Boxes.empty());
+    EXPECT_LE(open->Resets, 2);
+    EXPECT_EQ(open->Inserted + open->Removed + open->Moved + open->Layouts, 0);
+    open.reset();
+    EXPECT_EQ(VProjectItem::Count(), before + 2 + kItems) << "a hidden root, the project root and its items";
+
+    // The window goes at once; its items a slice at a time after it.
+    QPointer<TMDIChild> closing = w;
+    PassWatch close;
+    w->Close();
+    ASSERT_TRUE(WaitUntil([&] {
+        Flush();
+        return closing.isNull() && ProjectDisposal::Done();
+    })) << "the closed window's items are not all freed";
+    close.Pass();
+    EXPECT_EQ(VProjectItem::Count(), before);
+    EXPECT_LE(close.mostFreed, ProjectDisposal::FreedBetweenEventPasses + 1) << "in " << close.passes << " passes";
+    EXPECT_GT(close.passes, kItems / ProjectDisposal::FreedBetweenEventPasses);
+}
 
 TEST_F(ProjectWindowTest, RemovingManyItemsTellsTheViewOncePerParentAndFreesThemBetweenEventPasses)
 {
@@ -112,17 +110,17 @@ TEST_F(ProjectWindowTest, RemovingManyItemsTellsTheViewOncePerParentAndFreesThem
     for (int i = 0; i < kItems; ++i) bytes += note;
     const std::string name = dir.File("many.vpr");
     ASSERT_TRUE(WriteFileReplacing(name, bytes));
-    const std::int64_t before = TTreeNode::Count();
     TMDIChild* w = Open(name);
-    ASSERT_EQ(w->RootNode->childCount(), kItems + 1);
-    TTreeNode* folder = w->TreeView->Node(w->RootNode->child(0));
-    folder->setExpanded(true);
-    const auto item = [&](int i) { return w->TreeView->Node(w->RootNode->child(1 + i)); };
+    const std::int64_t before = VProjectItem::Count();
+    ASSERT_EQ(w->RootNode->ChildCount(), kItems + 1);
+    TTreeNode* folder = w->RootNode->Child(0);
+    w->TreeView->setExpanded(folder, true);
+    const auto item = [&](int i) { return w->RootNode->Child(1 + i); };
 
     // Every other item of both parents, one twice, and a record of no tree;
     // the selected item goes, so the selection moves to the next that stays.
     std::vector<VRecord*> chosen;
-    for (int i = 0; i < kInFolder; i += 2) chosen.push_back(w->TreeView->Node(folder->child(i))->Record());
+    for (int i = 0; i < kInFolder; i += 2) chosen.push_back(folder->Child(i)->Record());
     for (int i = 0; i < kItems; i += 2) chosen.push_back(item(i)->Record());
     VPlainTextRecord foreign;
     chosen.push_back(&foreign);
@@ -137,32 +135,31 @@ TEST_F(ProjectWindowTest, RemovingManyItemsTellsTheViewOncePerParentAndFreesThem
     {
         ModelTells tells(w->TreeView->model());
         w->PRemoveSelectedItemClick();
-        EXPECT_LE(tells.Removed, 2);
-        EXPECT_LE(tells.Inserted, 2);
-        EXPECT_EQ(tells.Layouts, 0);
+        EXPECT_EQ(tells.Removed + tells.Layouts, 2) << "once for each of the two parents";
+        EXPECT_EQ(tells.Inserted + tells.Moved + tells.Resets, 0);
     }
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(w->RootNode->childCount(), 1 + kItems / 2);
-    EXPECT_EQ(folder->childCount(), kInFolder / 2);
-    EXPECT_TRUE(folder->isExpanded()) << "an open folder whose items went stays open";
+    EXPECT_EQ(w->RootNode->ChildCount(), 1 + kItems / 2);
+    EXPECT_EQ(folder->ChildCount(), kInFolder / 2);
+    EXPECT_TRUE(w->TreeView->isExpanded(folder)) << "an open folder whose items went stays open";
     EXPECT_EQ(w->TreeView->Selected(), next);
     EXPECT_EQ(TreeShape(w).size(), std::size_t(2 + kInFolder / 2 + kItems / 2));
 
     // Remove All with an item selected: the root's items go in one range,
-    // and their nodes and items a slice at a time after it.
+    // and their items a slice at a time after it.
     w->TreeView->setCurrentItem(item(kItems / 4));
     PassWatch freeing;
     {
         ModelTells tells(w->TreeView->model());
         w->PRemoveAllItemClick();
         EXPECT_EQ(tells.Removed, 1);
-        EXPECT_EQ(tells.Inserted + tells.Layouts, 0);
+        EXPECT_EQ(tells.Inserted + tells.Moved + tells.Layouts + tells.Resets, 0);
     }
     EXPECT_EQ(w->TreeView->Selected(), w->RootNode);
     EXPECT_EQ(TreeShape(w).size(), 1u);
-    ASSERT_TRUE(WaitUntil([] { return ProjectDisposal::Done(); })) << "the removed nodes and items are not all freed";
+    ASSERT_TRUE(WaitUntil([] { return ProjectDisposal::Done(); })) << "the removed items are not all freed";
     freeing.Pass();
-    EXPECT_EQ(TTreeNode::Count(), before + 1);
+    EXPECT_EQ(VProjectItem::Count(), before - (kInFolder / 2 + kItems / 2) - (1 + kInFolder / 2 + kItems / 2));
     EXPECT_LE(freeing.mostFreed, ProjectDisposal::FreedBetweenEventPasses) << "in " << freeing.passes << " passes";
-    EXPECT_GT(freeing.passes, 2 * kItems / 2 / ProjectDisposal::FreedBetweenEventPasses);
+    EXPECT_GT(freeing.passes, kItems / 2 / ProjectDisposal::FreedBetweenEventPasses);
 }

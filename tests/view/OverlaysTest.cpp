@@ -6,7 +6,6 @@
 #include "core/records/Area.h"
 #include "core/records/AreasList.h"
 #include "core/records/ViewParams.h"
-#include "core/settings/Preferences.h"
 #include "core/text/Units.h"
 #include "core/thermal/Statistics.h"
 #include "platform/gfx/ImageList.h"
@@ -81,20 +80,20 @@ TEST(DrawAreas, HiddenAreaKeepsTheNumberingOfTheOthers)
     list.Selected = -1;
 
     TBitmap withHidden = Canvas();
-    EXPECT_TRUE(DrawAreas(withHidden.Canvas(), &S, &I, &list));
+    EXPECT_TRUE(DrawAreas(withHidden.Canvas(), &S, &I, &list, tuCelsius));
     // The third area drawn alone with label "3" gives the same pixels.
     TBitmap alone = Canvas();
-    DrawArea(alone.Canvas(), &S, &I, &list.Areas[0], "1", false, -1);
-    DrawArea(alone.Canvas(), &S, &I, &list.Areas[2], "3", false, -1);
+    DrawArea(alone.Canvas(), &S, &I, &list.Areas[0], "1", false, -1, tuCelsius);
+    DrawArea(alone.Canvas(), &S, &I, &list.Areas[2], "3", false, -1, tuCelsius);
     EXPECT_TRUE(withHidden.Image() == alone.Image());
     TBitmap asTwo = Canvas();
-    DrawArea(asTwo.Canvas(), &S, &I, &list.Areas[0], "1", false, -1);
-    DrawArea(asTwo.Canvas(), &S, &I, &list.Areas[2], "2", false, -1);
+    DrawArea(asTwo.Canvas(), &S, &I, &list.Areas[0], "1", false, -1, tuCelsius);
+    DrawArea(asTwo.Canvas(), &S, &I, &list.Areas[2], "2", false, -1, tuCelsius);
     EXPECT_FALSE(withHidden.Image() == asTwo.Image()) << "the label differs from a renumbered one";
     EXPECT_EQ(InkBox(withHidden, clBlue, TRect(70, 10, 100, 60)), TRect()) << "hidden area not drawn";
 
-    EXPECT_FALSE(DrawAreas(nullptr, &S, &I, &list));
-    EXPECT_FALSE(DrawAreas(withHidden.Canvas(), &S, &I, nullptr));
+    EXPECT_FALSE(DrawAreas(nullptr, &S, &I, &list, tuCelsius));
+    EXPECT_FALSE(DrawAreas(withHidden.Canvas(), &S, &I, nullptr, tuCelsius));
 }
 
 TEST(DrawArea, LabelAndValueOnlyWhenTheLabelPointIsInside)
@@ -114,9 +113,9 @@ TEST(DrawArea, LabelAndValueOnlyWhenTheLabelPointIsInside)
         c.area.Value = 23.5f;
         TBitmap plain = Canvas(), labelled = Canvas();
         c.area.Value = FLT_MAX;
-        DrawArea(plain.Canvas(), &S, &I, &c.area, "", false, -1);
+        DrawArea(plain.Canvas(), &S, &I, &c.area, "", false, -1, tuCelsius);
         c.area.Value = 23.5f;
-        EXPECT_TRUE(DrawArea(labelled.Canvas(), &S, &I, &c.area, "7", false, -1));
+        EXPECT_TRUE(DrawArea(labelled.Canvas(), &S, &I, &c.area, "7", false, -1, tuCelsius));
         const int green = CountColour(labelled, clLime, TRect(0, 0, 240, 180));
         EXPECT_EQ(green > 20, c.labelled) << c.what << ": value box";
         EXPECT_EQ(plain.Image() == labelled.Image(), !c.labelled) << c.what << ": label";
@@ -134,7 +133,7 @@ TEST(DrawArea, HandleKindsFollowSelectionAndDragging)
     const ImageScreenMapping m(S, I);
     auto colourAt = [&](bool selected, int active, TPoint imagePoint) {
         TBitmap b = Canvas();
-        DrawArea(b.Canvas(), &S, &I, &a, "", selected, active);
+        DrawArea(b.Canvas(), &S, &I, &a, "", selected, active, tuCelsius);
         const TPoint p = m.Map(imagePoint);
         // One pixel right of the centre lies inside every marker's fill.
         return b.Canvas()->Pixel(p.x + 1, p.y + 1);
@@ -152,7 +151,7 @@ TEST(DrawArea, HandleKindsFollowSelectionAndDragging)
     c->Pen.Color = clMaroon;
     c->Pen.Style = psDash;
     c->Brush.SetColor(clOlive);
-    DrawArea(c, &S, &I, &a, "12", true, -1);
+    DrawArea(c, &S, &I, &a, "12", true, -1, tuCelsius);
     EXPECT_EQ(c->Pen.Color, clMaroon);
     EXPECT_EQ(c->Pen.Style, psDash);
     EXPECT_EQ(c->Brush.Color(), clOlive);
@@ -172,7 +171,7 @@ TEST(DrawMinMaxMarkers, IconInsideOnlyValueBoxAlways)
     const TRect all(0, 0, 240, 180);
 
     TBitmap both = Canvas();
-    EXPECT_TRUE(DrawMinMaxMarkers(both.Canvas(), &S, &I, &s, 3, &icons));
+    EXPECT_TRUE(DrawMinMaxMarkers(both.Canvas(), &S, &I, &s, 3, &icons, tuCelsius));
     EXPECT_EQ(CountColour(both, clAqua, all), 9 * 16);
     EXPECT_EQ(CountColour(both, clFuchsia, all), 9 * 16);
     EXPECT_EQ(both.Canvas()->Pixel(110 - 4, 90 - 16), clAqua) << "icon's top-left at (P.x - 4, P.y - 16)";
@@ -183,17 +182,17 @@ TEST(DrawMinMaxMarkers, IconInsideOnlyValueBoxAlways)
     // still drawn beside that point.
     const TRect zoomed(55, 0, 155, 75);
     TBitmap outside = Canvas();
-    EXPECT_TRUE(DrawMinMaxMarkers(outside.Canvas(), &S, &zoomed, &s, 1, &icons));
+    EXPECT_TRUE(DrawMinMaxMarkers(outside.Canvas(), &S, &zoomed, &s, 1, &icons, tuCelsius));
     EXPECT_EQ(CountColour(outside, clAqua, all), 0);
     EXPECT_GT(CountColour(outside, 0xFF9844, all), 20);
 
     TBitmap none = Canvas();
-    EXPECT_TRUE(DrawMinMaxMarkers(none.Canvas(), &S, &I, &s, 0, &icons));
+    EXPECT_TRUE(DrawMinMaxMarkers(none.Canvas(), &S, &I, &s, 0, &icons, tuCelsius));
     s.Valid = false;
-    EXPECT_TRUE(DrawMinMaxMarkers(none.Canvas(), &S, &I, &s, 3, &icons));
+    EXPECT_TRUE(DrawMinMaxMarkers(none.Canvas(), &S, &I, &s, 3, &icons, tuCelsius));
     EXPECT_EQ(InkBox(none, clBlue), TRect());
-    EXPECT_FALSE(DrawMinMaxMarkers(none.Canvas(), &S, &I, &s, 3, nullptr));
-    EXPECT_FALSE(DrawMinMaxMarkers(nullptr, &S, &I, &s, 3, &icons));
+    EXPECT_FALSE(DrawMinMaxMarkers(none.Canvas(), &S, &I, &s, 3, nullptr, tuCelsius));
+    EXPECT_FALSE(DrawMinMaxMarkers(nullptr, &S, &I, &s, 3, &icons, tuCelsius));
 }
 
 TEST(DrawCursorMarker, OnlyWithIsothermOnItsCentreSetAndThePointInside)
@@ -217,26 +216,27 @@ TEST(DrawCursorMarker, OnlyWithIsothermOnItsCentreSetAndThePointInside)
         v.IsoValue = c.value;
         v.IsoPoint = c.point;
         TBitmap b = Canvas();
-        EXPECT_TRUE(DrawCursorMarker(b.Canvas(), &S, &I, &v)) << c.what;
+        EXPECT_TRUE(DrawCursorMarker(b.Canvas(), &S, &I, &v, tuCelsius)) << c.what;
         EXPECT_EQ(InkBox(b, clBlue) != TRect(), c.drawn) << c.what;
     }
-    EXPECT_FALSE(DrawCursorMarker(nullptr, &S, &I, nullptr));
+    EXPECT_FALSE(DrawCursorMarker(nullptr, &S, &I, nullptr, tuCelsius));
 }
 
-TEST(OverlayLabels, FollowTheTemperatureUnit)
+TEST(OverlayLabels, FollowTheUnitGiven)
 {
-    Preferences.GeneralPrefs.TempUnit = tuFahrenheit;
     VViewParams v;
     v.IsoEnabled = true;
     v.IsoValue = 20.0f;
     v.IsoPoint = TPoint(50, 40);
     TBitmap fahrenheit = Canvas();
-    DrawCursorMarker(fahrenheit.Canvas(), &S, &I, &v);
-    Preferences.GeneralPrefs.TempUnit = tuCelsius;
+    DrawCursorMarker(fahrenheit.Canvas(), &S, &I, &v, tuFahrenheit);
     v.IsoValue = 68.0f;
     TBitmap celsius = Canvas();
-    DrawCursorMarker(celsius.Canvas(), &S, &I, &v);
+    DrawCursorMarker(celsius.Canvas(), &S, &I, &v, tuCelsius);
     EXPECT_TRUE(fahrenheit.Image() == celsius.Image()) << "20 degC shown as 68.0";
+    TBitmap codes = Canvas();
+    DrawCursorMarker(codes.Canvas(), &S, &I, &v, tuCodes);
+    EXPECT_TRUE(codes.Image() == celsius.Image()) << "code 68 shown as it is";
 }
 
 TEST(DrawNewAreaShape, ShapesOfADrag)

@@ -149,7 +149,7 @@ TEST(DrawTemperatureLegend, FitsLabelsAndUnits)
     TBitmap b(200, 400);
     auto draw = [&](const TRect& r, const VViewParams& v) {
         ClearBitmap(&b, clWhite);
-        return DrawTemperatureLegend(b.Canvas(), &r, pal.data(), &v);
+        return DrawTemperatureLegend(b.Canvas(), &r, pal.data(), &v, tuCelsius);
     };
     const VViewParams v = View(20, 30);
     EXPECT_TRUE(draw(TRect(10, 10, 90, 300), v));
@@ -176,7 +176,7 @@ TEST(DrawTemperatureLegend, EndLabelsRoundAsTheScreenDoes)
         TBitmap b(200, 300);
         ClearBitmap(&b, clWhite);
         const VViewParams v = View(low, 30);
-        EXPECT_TRUE(DrawTemperatureLegend(b.Canvas(), &r, pal.data(), &v));
+        EXPECT_TRUE(DrawTemperatureLegend(b.Canvas(), &r, pal.data(), &v, tuCelsius));
         std::vector<bool> red;
         for (int y = 0; y < 300; ++y)
             for (int x = 0; x < 200; ++x) red.push_back(b.Canvas()->Pixel(x, y) == clRed);
@@ -200,15 +200,13 @@ TEST(DrawTemperatureLegend, FahrenheitLabels)
     TBitmap f(200, 300), text(200, 300);
     ClearBitmap(&f, clWhite);
     ClearBitmap(&text, clWhite);
-    Preferences.GeneralPrefs.TempUnit = tuFahrenheit;
     const VViewParams v = View(20, 30);
     const TRect r(10, 10, 90, 290);
-    ASSERT_TRUE(DrawTemperatureLegend(f.Canvas(), &r, pal.data(), &v));
-    Preferences.GeneralPrefs.TempUnit = tuCelsius;
+    ASSERT_TRUE(DrawTemperatureLegend(f.Canvas(), &r, pal.data(), &v, tuFahrenheit));
     // The red end labels read 68.0 and 86.0: the same as a Celsius legend
     // of 68..86 degrees apart from the caption.
     const VViewParams c = View(68, 86);
-    ASSERT_TRUE(DrawTemperatureLegend(text.Canvas(), &r, pal.data(), &c));
+    ASSERT_TRUE(DrawTemperatureLegend(text.Canvas(), &r, pal.data(), &c, tuCelsius));
     const TRect ends(50, 20, 200, 290);
     EXPECT_EQ(CountColour(f, clRed, ends), CountColour(text, clRed, ends));
     EXPECT_FALSE(CountColour(f, clBlack, TRect(0, 0, 200, 22)) == 0) << "caption";

@@ -56,7 +56,7 @@ protected:
         w = Open(dir.File("sample.vpr"));
         QApplication::processEvents();
         for (TTreeNode* n = w->TreeView->First(); n; n = TProjectTree::Next(n))
-            if (n->text(0).toStdString() == "IR000001") still = dynamic_cast<VQuirnRecord*>(n->Record());
+            if (NodeText(n).toStdString() == "IR000001") still = dynamic_cast<VQuirnRecord*>(n->Record());
         ASSERT_TRUE(still);
         ASSERT_TRUE(AddTemperatureIcons(icons));
         w->TempIcons = &icons;

@@ -30,7 +30,7 @@ TEST_F(ProjectWindowTest, SampleProjectLoadsIntoItsTree)
                                    "1:32:Inspection notes", "1:33:Findings", "1:64:Inspection checklist"}));
     EXPECT_EQ(w->RootNode, w->TreeView->First());
     EXPECT_EQ(w->TreeView->Selected(), w->RootNode);
-    EXPECT_TRUE(w->RootNode->isExpanded());
+    EXPECT_TRUE(w->TreeView->isExpanded(w->RootNode));
     EXPECT_EQ(w->Notebook->currentWidget(), w->ProjectPage);
     EXPECT_EQ(w->FileName, name);
     EXPECT_FALSE(w->Modified);
@@ -70,10 +70,10 @@ TEST_F(ProjectWindowTest, SaveAndLoadGiveTheSameTreeOrderAndBytes)
     // A moved item is written at its new place and level.
     TTreeNode* notes = nullptr;
     for (TTreeNode* n = w->TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->text(0) == "Inspection notes") notes = n;
+        if (NodeText(n) == "Inspection notes") notes = n;
     ASSERT_TRUE(notes);
     w->TreeView->setCurrentItem(notes);
-    TTreeNode* folder = static_cast<TTreeNode*>(w->RootNode->child(0));
+    TTreeNode* folder = w->RootNode->Child(0);
     w->TreeViewEndDrag(w->TreeView, folder);
     ASSERT_TRUE(w->SaveProject(dir.File("moved.vpr")));
     TMDIChild* again = Open(dir.File("moved.vpr"));
@@ -146,8 +146,8 @@ TEST_F(ProjectWindowTest, MalformedProjectFilesGiveTheirResultsWithoutHarm)
             EXPECT_EQ(w->TreeView->Selected(), w->RootNode);
         }
         if (std::string(c.name).rfind("second root", 0) == 0) {
-            ASSERT_EQ(w->TreeView->topLevelItemCount(), 2);
-            EXPECT_EQ(w->TreeView->topLevelItem(1)->child(0)->text(0), "B");
+            ASSERT_EQ(w->Document.TopCount(), 2);
+            EXPECT_EQ(NodeText(w->Document.Top(1)->Child(0)), "B");
         }
         Flush();
         EXPECT_EQ(alive.isNull(), !c.ok);
@@ -227,7 +227,7 @@ TEST_F(ProjectWindowTest, DamagedFramesAndLevelsCostOnlyWhatIsDamaged)
         TMDIChild* w = Open(dir.File("damaged.vpr"));
         ASSERT_EQ(w->WindowState, wsIdle);
         EXPECT_EQ(TreeShape(w), shape);
-        auto* sequence = static_cast<TTreeNode*>(w->TreeView->First()->child(0)->child(1));
+        auto* sequence = w->TreeView->First()->Child(0)->Child(1);
         EXPECT_EQ(static_cast<VQuirnRecord*>(sequence->Record())->Frames.GetCount(), c.sequenceFrames);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{LanguageText(9920429) + dir.File("damaged.vpr") + "\n" + c.lines});
         EXPECT_TRUE(w->Modified);

@@ -281,7 +281,7 @@ TEST_F(ProjectWindowTest, MenusFollowTheSelectionCommandsAndPalettes)
 
     TTreeNode* still = nullptr;
     for (TTreeNode* n = w->TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->text(0) == "IR000001") still = n;
+        if (NodeText(n) == "IR000001") still = n;
     ASSERT_TRUE(still);
     w->TreeView->setCurrentItem(still);
     EXPECT_TRUE(w->Notebook->isVisibleTo(w));

@@ -25,10 +25,16 @@ std::unique_ptr<VRecord> Item(const std::string& name, std::uint16_t type, TDate
     return record;
 }
 
+// A rename typed in the tree's editor.
+void Rename(TMDIChild* w, const TTreeNode* node, const QString& text)
+{
+    w->TreeView->model()->setData(w->TreeView->Model()->IndexOf(node), text);
+}
+
 TTreeNode* NodeNamed(TMDIChild* w, const std::string& name)
 {
     for (TTreeNode* n = w->TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->text(0).toStdString() == name) return n;
+        if (NodeText(n).toStdString() == name) return n;
     return nullptr;
 }
 
@@ -67,7 +73,7 @@ TEST_F(ProjectTreeTest, AddItemPlacesByTheSelectionAndTakesOwnership)
     // A thermogram inside F selected: the new item goes to the end of F.
     w->TreeView->setCurrentItem(NodeNamed(w, "T"));
     Add(w, "T2", rtQuirn);
-    EXPECT_EQ(NodeNamed(w, "T2")->ParentNode(), NodeNamed(w, "F"));
+    EXPECT_EQ(NodeNamed(w, "T2")->Parent(), NodeNamed(w, "F"));
     EXPECT_EQ(w->TreeView->Selected(), NodeNamed(w, "T2"));
     EXPECT_TRUE(w->Modified);
     EXPECT_EQ(w->Notebook->currentWidget(), w->ScanPage);
@@ -75,7 +81,7 @@ TEST_F(ProjectTreeTest, AddItemPlacesByTheSelectionAndTakesOwnership)
     w->TreeView->setCurrentItem(nullptr);
     auto record = Item("Loose", rtPlainText);
     ASSERT_TRUE(w->AddItem(record, false));
-    EXPECT_EQ(w->RootNode->child(w->RootNode->childCount() - 1)->text(0), "Loose");
+    EXPECT_EQ(NodeText(w->RootNode->Child(w->RootNode->ChildCount() - 1)), "Loose");
     EXPECT_EQ(w->TreeView->Selected(), nullptr);
     EXPECT_FALSE(w->Notebook->isVisibleTo(w));
     std::unique_ptr<VRecord> none;
@@ -136,8 +142,8 @@ TEST_F(ProjectTreeTest, SortByNameAndDateWithTheirTieBreaksAndReverse)
     Add(w, "c", rtPlainText, 45001.0);
     auto order = [&] {
         std::vector<std::string> names;
-        for (int i = 0; i < w->RootNode->childCount(); ++i)
-            names.push_back(w->RootNode->child(i)->text(0).toStdString());
+        for (int i = 0; i < w->RootNode->ChildCount(); ++i)
+            names.push_back(NodeText(w->RootNode->Child(i)).toStdString());
         return names;
     };
     w->Modified = false;
@@ -164,7 +170,7 @@ TEST_F(ProjectTreeTest, SortByNameAndDateWithTheirTieBreaksAndReverse)
     // While sorted, a renamed item moves to its new place, and so does its
     // item in the document.
     w->PSortTypeItemClick(1);
-    NodeNamed(w, "a")->setText(0, "z");
+    Rename(w, NodeNamed(w, "a"), "z");
     EXPECT_EQ(order(), (Shape{"A", "b", "B", "c", "z"}));
     TreeShape(w);
 }
@@ -173,14 +179,14 @@ TEST_F(ProjectTreeTest, RenameRemoveAndCut)
 {
     TMDIChild* w = MakeProject();
     TTreeNode* n = NodeNamed(w, "N");
-    n->setText(0, "Notes of today");
+    Rename(w, n, "Notes of today");
     EXPECT_EQ(n->Record()->Info.Name.Text(), "Notes of today");
     EXPECT_TRUE(w->Modified);
     EXPECT_EQ(w->Caption(), "Project1 *");
     // A name longer than the field is cut, and the node shows what was kept.
-    n->setText(0, QString(300, 'x'));
+    Rename(w, n, QString(300, 'x'));
     EXPECT_EQ(n->Record()->Info.Name.Text(), std::string(255, 'x'));
-    EXPECT_EQ(n->text(0).size(), 255);
+    EXPECT_EQ(w->TreeView->model()->data(w->TreeView->Model()->IndexOf(n)).toString().size(), 255);
 
     // Remove asks first; Cancel keeps the item.
     w->TreeView->setCurrentItem(NodeNamed(w, "F"));
@@ -264,10 +270,10 @@ TEST_F(ProjectTreeTest, CopyAndPasteBetweenTwoProjectWindows)
     target->PPasteItemClick();
     EXPECT_TRUE(services.Boxes.empty());
     TTreeNode* folder = NodeNamed(target, "F");
-    ASSERT_EQ(folder->childCount(), 3);
+    ASSERT_EQ(folder->ChildCount(), 3);
     for (int i : {1, 2}) {
-        auto* pasted = static_cast<TTreeNode*>(folder->child(i));
-        EXPECT_EQ(pasted->text(0), "IR000002");
+        auto* pasted = folder->Child(i);
+        EXPECT_EQ(NodeText(pasted), "IR000002");
         EXPECT_NE(pasted->Record(), sequence->Record());
         EXPECT_EQ(ElementBytes(*pasted->Record()), ElementBytes(*sequence->Record()));
     }

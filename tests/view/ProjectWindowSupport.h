@@ -68,14 +68,23 @@ protected:
         return texts;
     }
 
-    // The tree as "level:type:name" lines in pre-order; the window's
-    // document holds the same items in the same order.
+    // The tree as its view reads it from the model, "level:type:name" lines
+    // in pre-order; the window's document holds the same items in the same
+    // order.
     static std::vector<std::string> TreeShape(TMDIChild* window)
     {
         std::vector<std::string> shape, items;
-        for (TTreeNode* n = window->TreeView->First(); n; n = TProjectTree::Next(n))
-            shape.push_back(std::to_string(n->Level()) + ":" + std::to_string(n->Type()) + ":" +
-                            n->text(0).toStdString());
+        const QAbstractItemModel* model = window->TreeView->model();
+        std::vector<std::pair<QModelIndex, int>> open{{QModelIndex(), -1}};
+        while (!open.empty()) {
+            const auto [parent, level] = open.back();
+            open.pop_back();
+            if (level >= 0)
+                shape.push_back(std::to_string(level) + ":" + std::to_string(TProjectModel::ItemAt(parent)->Type()) +
+                                ":" + model->data(parent).toString().toStdString());
+            for (int row = model->rowCount(parent) - 1; row >= 0; --row)
+                open.emplace_back(model->index(row, 0, parent), level + 1);
+        }
         for (VProjectItem* i = window->Document.First(); i; i = VProjectDocument::Next(i))
             items.push_back(std::to_string(i->Level()) + ":" + std::to_string(i->Type()) + ":" +
                             i->Record()->Info.Name.Text());

@@ -70,7 +70,7 @@ protected:
     TTreeNode* Node(const std::string& name) const
     {
         for (TTreeNode* n = w->TreeView->First(); n; n = TProjectTree::Next(n))
-            if (n->text(0).toStdString() == name) return n;
+            if (NodeText(n).toStdString() == name) return n;
         return nullptr;
     }
     int Nodes() const
@@ -95,7 +95,7 @@ TEST_F(SequenceBarLayout, NoVisibleButtonsOverlapOnAnyPage)
             QApplication::processEvents();
             QWidget* page = w->Notebook->currentWidget();
             EXPECT_EQ(OverlappingButtons(page), std::vector<std::string>{})
-                << n->text(0).toStdString() << " at width " << width;
+                << NodeText(n).toStdString() << " at width " << width;
         }
     }
     w->TreeView->setCurrentItem(Node("IR000002"));

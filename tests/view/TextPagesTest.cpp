@@ -67,7 +67,7 @@ TColor BoxPixel(TPaintBox* box, int x, int y)
 TTreeNode* NodeNamed(TMDIChild* w, const std::string& name)
 {
     for (TTreeNode* n = w->TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->text(0).toStdString() == name) return n;
+        if (NodeText(n).toStdString() == name) return n;
     return nullptr;
 }
 

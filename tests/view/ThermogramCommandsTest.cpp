@@ -42,7 +42,7 @@ protected:
     TTreeNode* Node(const std::string& name) const
     {
         for (TTreeNode* n = w->TreeView->First(); n; n = TProjectTree::Next(n))
-            if (n->text(0).toStdString() == name) return n;
+            if (NodeText(n).toStdString() == name) return n;
         return nullptr;
     }
     VQuirnRecord* Select(const std::string& name)
@@ -245,7 +245,7 @@ TEST_F(ThermogramCommands, FramesStepCopyAndGo)
     w->SeqCopyBtn->click();
     TTreeNode* copy = Node("IR000002 (0012)");
     ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->ParentNode(), Node("IR000002")->ParentNode());
+    EXPECT_EQ(copy->Parent(), Node("IR000002")->Parent());
     EXPECT_EQ(w->GetSelectedRecord(), sequence);
     auto* copied = static_cast<VQuirnRecord*>(copy->Record());
     EXPECT_EQ(copied->Frames.GetCount(), 1);
@@ -527,7 +527,7 @@ TEST_F(ThermogramCommands, ZoomedFlippedAndNewPhotoSurviveSaveAndReopen)
     TMDIChild* again = Open(file);
     VQuirnRecord* reopened = nullptr;
     for (TTreeNode* n = again->TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->text(0) == "IR000001") reopened = static_cast<VQuirnRecord*>(n->Record());
+        if (NodeText(n) == "IR000001") reopened = static_cast<VQuirnRecord*>(n->Record());
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->GetCurrentFrame()->Samples, flipped);
     EXPECT_EQ(reopened->Foto.Width, 6);

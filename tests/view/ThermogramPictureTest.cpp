@@ -12,6 +12,7 @@
 #include "core/records/QuirnRecord.h"
 #include "core/settings/BuiltinPalettes.h"
 #include "core/settings/Preferences.h"
+#include "core/text/Units.h"
 #include "core/thermal/Statistics.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/gfx/ImageList.h"
@@ -92,12 +93,12 @@ TEST(ThermogramPicture, SampleStillWithAreasScaleAndLegend)
     DrawImageOutline(c, &S, &I, 1, 0, 0);
     c->Font.Color = clWhite;
     record->Areas.Selected = 2;
-    EXPECT_TRUE(DrawAreas(c, &S, &I, &record->Areas));
+    EXPECT_TRUE(DrawAreas(c, &S, &I, &record->Areas, tuCelsius));
     TImageList icons(TemperatureIconWidth, TemperatureIconHeight);
     ASSERT_TRUE(AddTemperatureIcons(icons));
-    EXPECT_TRUE(DrawMinMaxMarkers(c, &S, &I, &stats, 3, &icons));
+    EXPECT_TRUE(DrawMinMaxMarkers(c, &S, &I, &stats, 3, &icons, tuCelsius));
     record->ViewParams.IsoPoint = TPoint(SampleProject::ObjectCentreX + 40, SampleProject::ObjectCentreY + 50);
-    EXPECT_TRUE(DrawCursorMarker(c, &S, &I, &record->ViewParams));
+    EXPECT_TRUE(DrawCursorMarker(c, &S, &I, &record->ViewParams, tuCelsius));
 
     // The palette window's scale in a bitmap of its own, beside the image.
     TBitmap scale(110, 272);
@@ -108,7 +109,7 @@ TEST(ThermogramPicture, SampleStillWithAreasScaleAndLegend)
     c->Draw(660, 40, &scale);
 
     const TRect legend(790, 40, 880, 472);
-    EXPECT_TRUE(DrawTemperatureLegend(c, &legend, palette, &record->ViewParams));
+    EXPECT_TRUE(DrawTemperatureLegend(c, &legend, palette, &record->ViewParams, tuCelsius));
 
     const std::string file = std::string(QuirnBuildDir()) + "/thermogram-sample.png";
     view.SaveToFile(file);

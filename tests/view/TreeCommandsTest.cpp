@@ -12,15 +12,21 @@ namespace {
 TTreeNode* NodeNamed(TMDIChild* w, const std::string& name)
 {
     for (TTreeNode* n = w->TreeView->First(); n; n = TProjectTree::Next(n))
-        if (n->text(0).toStdString() == name) return n;
+        if (NodeText(n).toStdString() == name) return n;
     return nullptr;
 }
 
 std::vector<std::string> ChildNames(TTreeNode* node)
 {
     std::vector<std::string> names;
-    for (int i = 0; i < node->childCount(); ++i) names.push_back(node->child(i)->text(0).toStdString());
+    for (int i = 0; i < node->ChildCount(); ++i) names.push_back(NodeText(node->Child(i)).toStdString());
     return names;
+}
+
+// The picture the tree shows for a node.
+QIcon Icon(TMDIChild* w, const TTreeNode* node)
+{
+    return qvariant_cast<QIcon>(w->TreeView->model()->data(w->TreeView->Model()->IndexOf(node), Qt::DecorationRole));
 }
 
 // Counts the sorts of a tree widget: each one rearranges the model's layout.
@@ -93,7 +99,7 @@ TEST_F(TreeCommandsTest, AddingCameraFilesSelectsTheLastSortsOnceAndNamesTheUnre
     // Cancelled: nothing happens.
     services.Boxes.clear();
     w->PAddQM2FilesItemClick();
-    EXPECT_EQ(w->RootNode->childCount(), 2);
+    EXPECT_EQ(w->RootNode->ChildCount(), 2);
     EXPECT_TRUE(services.Boxes.empty());
 }
 
@@ -134,7 +140,7 @@ TEST_F(TreeCommandsTest, SearchForCameraFilesHandsTheFindsToTheChoice)
     w->PFindQM2FilesItemClick();
     w->PFindQM2FilesItemClick();
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LanguageText(9922039)}));
-    EXPECT_EQ(w->RootNode->childCount(), 1);
+    EXPECT_EQ(w->RootNode->ChildCount(), 1);
 }
 
 TEST_F(TreeCommandsTest, RemoveSelectedDeletesEachChosenNodeOnceAndRefreshesOnce)
@@ -236,7 +242,7 @@ TEST_F(TreeCommandsTest, CutThermogramLeavesBlockAndPictureAndPastesAtTheSelecti
     target->PPasteItem->trigger();
     TTreeNode* pasted = NodeNamed(target, "IR000001");
     ASSERT_TRUE(pasted);
-    EXPECT_EQ(pasted->ParentNode(), NodeNamed(target, "F"));
+    EXPECT_EQ(pasted->Parent(), NodeNamed(target, "F"));
     EXPECT_EQ(target->TreeView->Selected(), pasted);
     EXPECT_EQ(ElementBytes(*pasted->Record()), bytes);
 
@@ -258,17 +264,17 @@ TEST_F(TreeCommandsTest, AddToReportExpandCollapseAndTheSortInUse)
     w->Modified = false;
     w->MenuItem("PAddToReportItem")->trigger();
     EXPECT_TRUE(node->Record()->Info.InReport);
-    EXPECT_EQ(node->icon(0).cacheKey(), TreeIcon(10).cacheKey());
+    EXPECT_EQ(Icon(w, node).cacheKey(), TreeIcon(10).cacheKey());
     EXPECT_TRUE(w->MenuItem("PAddToReportItem")->isChecked());
     w->PAddToReportItemClick();
     EXPECT_FALSE(node->Record()->Info.InReport);
-    EXPECT_EQ(node->icon(0).cacheKey(), TreeIcon(1).cacheKey());
+    EXPECT_EQ(Icon(w, node).cacheKey(), TreeIcon(1).cacheKey());
     EXPECT_FALSE(w->Modified);
 
     w->PFullCollapseItemClick();
-    EXPECT_FALSE(w->RootNode->isExpanded());
+    EXPECT_FALSE(w->TreeView->isExpanded(w->RootNode));
     w->PFullExpandItemClick();
-    EXPECT_TRUE(w->RootNode->isExpanded() && NodeNamed(w, "F")->isExpanded());
+    EXPECT_TRUE(w->TreeView->isExpanded(w->RootNode) && w->TreeView->isExpanded(NodeNamed(w, "F")));
 
     w->PSortTypeItemClick(1);
     EXPECT_EQ(ChildNames(NodeNamed(w, "F")), (std::vector<std::string>{"a", "b"}));

@@ -26,7 +26,8 @@ void UseAreaTableFont(TCanvas* canvas)
 
 std::vector<std::string> AreaTableHeaders(int temperatureUnit)
 {
-    const std::string symbol = std::string(" [") + TemperatureUnitNames[std::clamp(temperatureUnit, 0, 2)] + "]";
+    const byte unit = byte(std::clamp(temperatureUnit, 0, int(tuCodes)));
+    const std::string symbol = unit == tuCodes ? std::string() : std::string(" [") + ShownUnitSymbol(unit) + "]";
     return {LanguageText(2210019), LanguageText(2210029), LanguageText(2210039) + symbol,
             LanguageText(2210049) + symbol, LanguageText(2210059) + symbol};
 }

@@ -35,7 +35,10 @@ ChartLayout MakeChartLayout(const TCanvas* canvas, const TRect& rect, const Ansi
     return L;
 }
 
-const char* TemperatureUnitName(int unit) { return TemperatureUnitNames[unit >= 0 && unit < 3 ? unit : 0]; }
+const char* TemperatureUnitName(int unit)
+{
+    return ShownUnitSymbol(unit >= 0 && unit <= tuCodes ? byte(unit) : byte(tuCelsius));
+}
 
 void UsePlainPen(TCanvas* canvas)
 {

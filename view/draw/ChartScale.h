@@ -55,7 +55,7 @@ struct ChartLayout {
 int ChartLineHeight(const TCanvas* canvas);
 ChartLayout MakeChartLayout(const TCanvas* canvas, const TRect& rect, const AnsiString& labelTemplate);
 
-// "°C", "K" or "°F"; Celsius for an unknown code.
+// "°C", "K" or "°F", nothing for codes (tuCodes); Celsius for an unknown code.
 const char* TemperatureUnitName(int unit);
 
 // A plain solid pen of width 1 in copy mode, whatever the caller left.

@@ -9,7 +9,6 @@
 #include "core/records/Area.h"
 #include "core/records/AreasList.h"
 #include "core/records/ViewParams.h"
-#include "core/settings/Preferences.h"
 #include "core/text/Units.h"
 #include "core/thermal/Statistics.h"
 #include "platform/base/Numeric.h"
@@ -24,12 +23,6 @@ constexpr TColor LabelGrey = 0xC0C0C0;
 constexpr TColor ValueGreen = 0x00FF00;
 constexpr TColor MinimumBlue = 0xFF9844;
 constexpr TColor MaximumRed = 0x7777FF;
-
-byte TemperatureUnit()
-{
-    const byte unit = Preferences.GeneralPrefs.TempUnit;
-    return unit > tuFahrenheit ? byte(tuCelsius) : unit;
-}
 
 // The pen, brush and font of a canvas, handed back as they were.
 class SavedCanvas {
@@ -157,19 +150,19 @@ int ImageScreenMapping::LengthX(float a) const { return TruncToInt(a * sx_); }
 
 int ImageScreenMapping::LengthY(float a) const { return TruncToInt(a * sy_); }
 
-bool DrawAreas(TCanvas* canvas, const TRect* S, const TRect* I, const VAreasList* areas)
+bool DrawAreas(TCanvas* canvas, const TRect* S, const TRect* I, const VAreasList* areas, byte unit)
 {
     if (!canvas || !S || !I || !areas) return false;
     const int count = areas->Count < 0 ? 0 : std::min(areas->Count, int(VAreasList::MaxAreas));
     for (int i = 0; i < count; ++i) {
         const VArea* area = areas->GetArea(i);
-        if (area && area->Visible) DrawArea(canvas, S, I, area, std::to_string(i + 1), i == areas->Selected, -1);
+        if (area && area->Visible) DrawArea(canvas, S, I, area, std::to_string(i + 1), i == areas->Selected, -1, unit);
     }
     return true;
 }
 
 bool DrawArea(TCanvas* canvas, const TRect* S, const TRect* I, const VArea* area, const AnsiString& label,
-              bool selected, int activeHandle)
+              bool selected, int activeHandle, byte unit)
 {
     if (!canvas || !S || !I || !area) return false;
     const ImageScreenMapping m(*S, *I);
@@ -198,7 +191,7 @@ bool DrawArea(TCanvas* canvas, const TRect* S, const TRect* I, const VArea* area
             if (area->Value != FLT_MAX) {
                 const TPoint p(TruncToInt(float(area->Values[0]) * m.ScaleX() + float(m.OffsetX()) + 4),
                                TruncToInt(float(area->Values[1]) * m.ScaleY() + float(m.OffsetY()) + 4));
-                DrawLabelBox(c, ValueGreen, p.x, p.y, TemperatureToText(area->Value, TemperatureUnit(), 1, false));
+                DrawLabelBox(c, ValueGreen, p.x, p.y, TemperatureToText(area->Value, unit, 1, false));
                 c->Brush.Style = bsClear;
             }
             c->Font = font;
@@ -223,13 +216,12 @@ bool DrawArea(TCanvas* canvas, const TRect* S, const TRect* I, const VArea* area
 }
 
 bool DrawMinMaxMarkers(TCanvas* canvas, const TRect* S, const TRect* I, const VStatistics* statistics, byte which,
-                       const TImageList* icons)
+                       const TImageList* icons, byte unit)
 {
     if (!canvas || !icons) return false;
     if (!S || !I || !statistics || !statistics->Valid || which == 0) return true;
     const ImageScreenMapping m(*S, *I);
     if (!m.Valid()) return true;
-    const byte unit = TemperatureUnit();
     const SavedCanvas saved(canvas);
     auto marker = [&](TPoint at, float value, int icon, TColor fill) {
         const TPoint p = m.Map(at);
@@ -241,7 +233,7 @@ bool DrawMinMaxMarkers(TCanvas* canvas, const TRect* S, const TRect* I, const VS
     return true;
 }
 
-bool DrawCursorMarker(TCanvas* canvas, const TRect* S, const TRect* I, const VViewParams* view)
+bool DrawCursorMarker(TCanvas* canvas, const TRect* S, const TRect* I, const VViewParams* view, byte unit)
 {
     if (!canvas) return false;
     if (!S || !I || !view || !view->IsoEnabled || view->IsoValue == FLT_MAX) return true;
@@ -261,7 +253,7 @@ bool DrawCursorMarker(TCanvas* canvas, const TRect* S, const TRect* I, const VVi
     c->MoveTo(p.x, p.y - d);
     ClippedLineTo(c, S, p.x, p.y + d + 1);
     c->Pen.Style = psSolid;
-    DrawLabelBox(c, LabelGrey, p.x + 5, p.y + 5, TemperatureToText(view->IsoValue, TemperatureUnit(), 1, false));
+    DrawLabelBox(c, LabelGrey, p.x + 5, p.y + 5, TemperatureToText(view->IsoValue, unit, 1, false));
     return true;
 }
 

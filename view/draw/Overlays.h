@@ -41,30 +41,31 @@ private:
 };
 
 // Every visible area of the list, labelled with its number in the list
-// (hidden areas keep their numbers), the list's selected area highlighted.
-// False when the canvas, a rectangle or the list is missing.
-bool DrawAreas(TCanvas* canvas, const TRect* S, const TRect* I, const VAreasList* areas);
+// (hidden areas keep their numbers), the list's selected area highlighted,
+// values in unit. False when the canvas, a rectangle or the list is missing.
+bool DrawAreas(TCanvas* canvas, const TRect* S, const TRect* I, const VAreasList* areas, byte unit);
 
 // One area: dotted outline clipped to S, its label (right and bottom edge at
 // the label point, only when that point lies in S), the green box of its own
-// temperature, and its handle markers (activeHandle: the one being dragged,
-// -1 none). The caller chooses the label font; the canvas is handed back
-// with its pen, brush and font as they were. False when the canvas, a
-// rectangle or the area is missing.
+// value in unit (a shown unit: codes as they are), and its handle markers
+// (activeHandle: the one being dragged, -1 none). The caller chooses the
+// label font; the canvas is handed back with its pen, brush and font as
+// they were. False when the canvas, a rectangle or the area is missing.
 bool DrawArea(TCanvas* canvas, const TRect* S, const TRect* I, const VArea* area, const AnsiString& label,
-              bool selected, int activeHandle);
+              bool selected, int activeHandle, byte unit);
 
 // which: 1 the minimum, 2 the maximum, 3 both. Icons 0 (minimum) and 1
 // (maximum) of icons at a point inside S, each with its value box beside
 // the point even when the point lies outside. Nothing for statistics that
-// are missing or not valid. False when the canvas or the icons are missing.
+// are missing or not valid; the values in unit (a shown unit: codes as they
+// are). False when the canvas or the icons are missing.
 bool DrawMinMaxMarkers(TCanvas* canvas, const TRect* S, const TRect* I, const VStatistics* statistics, byte which,
-                       const TImageList* icons);
+                       const TImageList* icons, byte unit);
 
-// The point where the isotherm temperature was picked, with that
-// temperature, when the isotherm is on and has a centre and the point lies
-// in S. False only when the canvas is missing.
-bool DrawCursorMarker(TCanvas* canvas, const TRect* S, const TRect* I, const VViewParams* view);
+// The point where the isotherm value was picked, with that value in unit (a
+// shown unit: codes as they are), when the isotherm is on and has a centre
+// and the point lies in S. False only when the canvas is missing.
+bool DrawCursorMarker(TCanvas* canvas, const TRect* S, const TRect* I, const VViewParams* view, byte unit);
 
 // The outline of an area of kind 1-6 being dragged from (x0, y0) to
 // (x1, y1), screen pixels, with the canvas's pen; squares and circles are

@@ -5,14 +5,15 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "core/records/ViewParams.h"
-#include "core/settings/Preferences.h"
 #include "core/text/NumberFormat.h"
 #include "core/text/Units.h"
 #include "core/thermal/Calib.h"
 #include "platform/base/Numeric.h"
 #include "view/draw/CanvasHelpers.h"
+#include "view/draw/Thermogram.h"
 
 namespace {
 
@@ -72,11 +73,15 @@ AnsiString EndText(float celsius, long long tenths)
 }  // namespace
 
 bool DrawPaletteScale(TCanvas* canvas, const TColor* palette, const VCalib* calibration, const VViewParams* view,
-                      byte selectedPart)
+                      byte selectedPart, std::optional<byte> codes)
 {
     if (!canvas || !calibration || !view) return true;
     TCanvas* c = canvas;
     const float tmin = calibration->TMin, tmax = calibration->TMax;
+    auto label = [&](float t) {
+        if (!codes) return ValueText(t);
+        return AnsiString(std::to_string(CountsOfRange(t, t, tmin, tmax, *codes).Low));
+    };
     const float low = view->SubRangeMin, high = view->SubRangeMax;
     int pLow = 0, pHigh = 1;
     if (tmax > tmin) {
@@ -136,24 +141,24 @@ bool DrawPaletteScale(TCanvas* canvas, const TColor* palette, const VCalib* cali
 
     c->Font.Name = "MS Sans Serif";
     c->Font.Height = -8;
-    Label(c, 24, 262, ValueText(low), selectedPart == psLowText ? clWhite : clRed, 4);
-    Label(c, 24, 6, ValueText(high), selectedPart == psHighText ? clWhite : clRed, 4);
+    Label(c, 24, 262, label(low), selectedPart == psLowText ? clWhite : clRed, 4);
+    Label(c, 24, 6, label(high), selectedPart == psHighText ? clWhite : clRed, 4);
     const int h = std::abs(c->Font.Height) * 3 / 2;
     if (h < pLow) {
-        Label(c, 70, 262, ValueText(tmin), clBlack, 3);
-        Label(c, 70, 262 - pLow, ValueText(low), selectedPart == psLowLabel ? clWhite : clRed, 3);
+        Label(c, 70, 262, label(tmin), clBlack, 3);
+        Label(c, 70, 262 - pLow, label(low), selectedPart == psLowLabel ? clWhite : clRed, 3);
     } else {
-        Label(c, 70, 262, ValueText(tmin), selectedPart == psLowLabel ? clWhite : clBlack, 3);
+        Label(c, 70, 262, label(tmin), selectedPart == psLowLabel ? clWhite : clBlack, 3);
     }
     if (256 - h > pHigh) {
-        Label(c, 70, 6, ValueText(tmax), clBlack, 3);
-        Label(c, 70, 262 - pHigh, ValueText(high), selectedPart == psHighLabel ? clWhite : clRed, 3);
+        Label(c, 70, 6, label(tmax), clBlack, 3);
+        Label(c, 70, 262 - pHigh, label(high), selectedPart == psHighLabel ? clWhite : clRed, 3);
     } else {
-        Label(c, 70, 6, ValueText(tmax), selectedPart == psHighLabel ? clWhite : clBlack, 3);
+        Label(c, 70, 6, label(tmax), selectedPart == psHighLabel ? clWhite : clBlack, 3);
     }
 
     const float span = high - low;
-    if (!(span >= 0.1f) || span == HUGE_VALF) return true;
+    if (codes || !(span >= 0.1f) || span == HUGE_VALF) return true;
     float step = span / 16;
     static const float steps[] = {0.1f, 0.2f, 0.5f, 1, 2, 5, 10, 20, 50, 100};
     for (float s : steps)
@@ -195,12 +200,12 @@ byte HitTestPaletteScale(const VViewParams* view, float tmin, float tmax, int x,
     return psNothing;
 }
 
-bool DrawTemperatureLegend(TCanvas* canvas, const TRect* rect, const TColor* palette, const VViewParams* view)
+bool DrawTemperatureLegend(TCanvas* canvas, const TRect* rect, const TColor* palette, const VViewParams* view,
+                           byte unit)
 {
     if (!canvas || !rect || !palette || !view) return false;
     TCanvas* c = canvas;
-    byte unit = Preferences.GeneralPrefs.TempUnit;
-    if (unit > tuFahrenheit) unit = tuCelsius;
+    if (unit > tuCodes) unit = tuCelsius;
     // Tenths as 64-bit values: an unset end (FLT_MAX) saturates instead of
     // overflowing the differences below.
     const long long lo10 = Tenths(view->SubRangeMin, unit);
@@ -235,8 +240,9 @@ bool DrawTemperatureLegend(TCanvas* canvas, const TRect* rect, const TColor* pal
 
     c->Brush.Style = bsClear;
     c->Font.Color = clBlack;
-    DrawAlignedText(c, (rect->left + rect->right) / 2, rect->top + h / 5,
-                    AnsiString("[") + TemperatureUnitNames[unit] + "]", 5, 1);
+    if (unit != tuCodes)
+        DrawAlignedText(c, (rect->left + rect->right) / 2, rect->top + h / 5,
+                        AnsiString("[") + ShownUnitSymbol(unit) + "]", 5, 1);
 
     c->Pen.Color = clRed;
     c->Font.Color = clRed;

@@ -348,16 +348,9 @@ struct Extent {
 
 void DrawCounts(const Rows& rows, const ThermogramSource& s, const PlainMapping& m, const float* values, Extent e)
 {
-    const double full = s.DataMode == 2 ? 16383 : 65535;
     const VViewParams& v = *s.View;
-    // Without a measuring range the sub-range names no counts: the whole
-    // count range is shown.
-    int lowCount = 0, highCount = int(full);
-    if (s.TMax > s.TMin) {
-        const double span = double(s.TMax) - s.TMin;
-        lowCount = TruncToInt(full * (double(v.SubRangeMin) - s.TMin) / span);
-        highCount = TruncToInt(full * (double(v.SubRangeMax) - s.TMin) / span);
-    }
+    const SampleCountRange counts = CountsOfRange(v.SubRangeMin, v.SubRangeMax, s.TMin, s.TMax, s.DataMode);
+    const int lowCount = counts.Low, highCount = counts.High;
     const double d = double(highCount) - lowCount;
     const Word low = m.pal[0], high = m.pal[255];
     RowBands::ForRows(e.height, std::int64_t(e.width) * e.height, [&](int y0, int y1) {
@@ -386,6 +379,29 @@ void DrawCounts(const Rows& rows, const ThermogramSource& s, const PlainMapping&
 }
 
 }  // namespace
+
+SampleCountRange CountsOfRange(float low, float high, float tmin, float tmax, byte dataMode)
+{
+    const double full = dataMode == 2 ? 16383 : 65535;
+    // Without a measuring range the sub-range names no counts: the whole
+    // count range is shown.
+    if (!(tmax > tmin)) return {0, int(full)};
+    const double span = double(tmax) - tmin;
+    return {TruncToInt(full * (double(low) - tmin) / span), TruncToInt(full * (double(high) - tmin) / span)};
+}
+
+VViewParams ShownScaleView(const VQuirnRecord& record, byte displayType)
+{
+    VViewParams view = record.ViewParams;
+    const VFrame* frame = record.GetCurrentFrame();
+    if (displayType == 0 || !frame) return view;
+    const SampleCountRange counts =
+        CountsOfRange(view.SubRangeMin, view.SubRangeMax, record.Calib.TMin, record.Calib.TMax, frame->DataMode);
+    // An unset end stays unset: it has no count.
+    if (view.SubRangeMin != FLT_MAX) view.SubRangeMin = float(counts.Low);
+    if (view.SubRangeMax != FLT_MAX) view.SubRangeMax = float(counts.High);
+    return view;
+}
 
 const TColor* ThermogramPalette(const VViewParams& view)
 {

@@ -4,6 +4,7 @@
 // the isotherm band and the photo display modes of the view parameters.
 #include <cstddef>
 
+#include "core/records/ViewParams.h"
 #include "platform/base/Types.h"
 #include "platform/gfx/Bitmap.h"
 
@@ -23,6 +24,19 @@ struct ThermogramSource {
     const VFoto* Foto = nullptr;      // null or empty: no photo
     const TColor* Palette = nullptr;  // 256 colours, 0x00BBGGRR
 };
+
+// The sample counts a picture of codes maps to the palette's ends: those
+// that low and high of the measuring range tmin..tmax stand for in the count
+// range of dataMode (2: 14-bit, else 16-bit); the whole count range without
+// a measuring range. The scale every legend of codes shows.
+struct SampleCountRange {
+    int Low = 0, High = 0;
+};
+SampleCountRange CountsOfRange(float low, float high, float tmin, float tmax, byte dataMode);
+// The record's view parameters with the sub-range in the scale of the values
+// displayType gives: as they are for temperatures (0), in sample counts of
+// the current frame's data mode for any other.
+VViewParams ShownScaleView(const VQuirnRecord& record, byte displayType);
 
 // The word written for a pixel without value.
 constexpr std::uint32_t NoValuePixel = 0xA0A0A0;

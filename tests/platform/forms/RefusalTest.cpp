@@ -643,3 +643,73 @@ TEST_F(RefusalTest, TheBalloonLeavesTheOtherFieldsInSight)
     EXPECT_EQ(BalloonFault(&form, first), "");
     form.Hide();
 }
+
+namespace {
+
+// A tool window's two limit fields: a commit stores the typed number
+// clamped to 0..100 and refreshes the window at once, as the palette
+// window does, through ShowValue.
+class TLimitsForm : public TForm {
+public:
+    TLimitsForm()
+    {
+        auto* layout = new QVBoxLayout(this);
+        for (QLineEdit*& e : fields) {
+            e = new QLineEdit(this);
+            layout->addWidget(e);
+            OnCommit(e, [this, e] {
+                bool number = false;
+                const int v = e->text().toInt(&number);
+                if (!number) return RefuseText(e);
+                stored[e == fields[0] ? 0 : 1] = std::clamp(v, 0, 100);
+                Refresh();
+            });
+        }
+        resize(200, 100);
+    }
+
+    void Refresh()
+    {
+        for (int i = 0; i < 2; ++i) ShowValue(fields[i], QString::number(stored[i]));
+    }
+
+    QLineEdit* fields[2] = {};
+    int stored[2] = {50, 60};
+};
+
+}  // namespace
+
+// After Tab, Enter or a click in another field, the field shows the value
+// stored of what was typed, at once, though the window refreshes while the
+// commit runs; the next keys replace it as they replace any value.
+TEST_F(RefusalTest, ALeftFieldShowsTheClampedValueAtOnce)
+{
+    TLimitsForm form;
+    form.Refresh();
+    form.Show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &form; }, 5000));
+    const struct {
+        const char* road;
+        const char* typed;
+        const char* shown;
+    } roads[] = {{"Tab", "250", "100"}, {"Enter", "-7", "0"}, {"a click elsewhere", "1000", "100"}};
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        Type(form.fields[0], r.typed);
+        if (r.road[0] == 'T')
+            Key(Qt::Key_Tab);
+        else if (r.road[0] == 'E')
+            Key(Qt::Key_Return);
+        else
+            Click(form.fields[1]);
+        QApplication::processEvents();
+        EXPECT_EQ(form.fields[0]->text().toStdString(), r.shown);
+        EXPECT_EQ(form.fields[1]->text().toStdString(), "60");
+        // Shown, the value is the program's again: a later refresh keeps it.
+        form.stored[0] = 42;
+        form.Refresh();
+        EXPECT_EQ(form.fields[0]->text().toStdString(), "42");
+    }
+    form.Hide();
+}

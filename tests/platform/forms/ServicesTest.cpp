@@ -11,7 +11,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/base/Exception.h"
 #include "platform/base/Files.h"
@@ -269,4 +271,47 @@ TEST(Services, AMessageBoxStaysInsideTheWorkAreaWhateverItsText)
             EXPECT_TRUE(shown.text.contains(QString::fromStdString(part))) << part << "\nin\n"
                                                                            << shown.text.left(400).toStdString();
     }
+}
+
+// A box whose list grows while it is open, as names join a failure box, a
+// screenful at last: after every step its frame stays inside the work area
+// with its last line and its OK button there, and the last name shown.
+TEST(Services, AGrowingBoxStaysInsideTheWorkArea)
+{
+    TestApplication();
+    QtMessageService messages;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    BoxText text("These files could not be opened:\n/home/user/file0.vpr");
+    std::vector<std::string> faults;
+    int steps = 0;
+    QTimer grow;
+    grow.setInterval(10);
+    QObject::connect(&grow, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        const QRect frame = box->frameGeometry(), button(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        if (!area.contains(frame) || !area.contains(button))
+            faults.push_back("step " + std::to_string(steps) + ": frame " + std::to_string(frame.top()) + ".." +
+                             std::to_string(frame.bottom()) + " in " + std::to_string(area.top()) + ".." +
+                             std::to_string(area.bottom()));
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        const std::string last = "/home/user/file" + std::to_string(steps * 5) + ".vpr";
+        if (!label || !label->text().remove(QChar(0x200B)).endsWith(QString::fromStdString(last)))
+            faults.push_back("step " + std::to_string(steps) + ": the last name is not shown");
+        if (steps == 12) {
+            grow.stop();
+            ok->click();
+            return;
+        }
+        ++steps;
+        std::string grown = text.Text();
+        for (int i = 1; i <= 5; ++i) grown += "\n/home/user/file" + std::to_string((steps - 1) * 5 + i) + ".vpr";
+        text.Set(grown);
+    });
+    grow.start();
+    EXPECT_EQ(messages.GrowingMessageBox(text, "QUIRN", MB_OK | MB_ICONSTOP), IDOK);
+    EXPECT_EQ(steps, 12);
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    std::printf("[ screen   ] work area %dx%d\n", area.width(), area.height());
 }

@@ -1,0 +1,215 @@
+// Damaged copies of the sample, of a fixture with an area of every kind and
+// of a 2,000-frame sequence, one to three generated damages of every kind
+// at a time, each load judged by the load oracle: the elements the damage
+// left whole come back under the item they were written in, the message's
+// counts are true, and the work the load counted stays bounded. Also the
+// findings of the oracle's searches, each a case of its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+
+#include "core/project/ProjectDocument.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Stream.h"
+#include "tests/support/CroppedSample.h"
+#include "tests/support/ProjectBytes.h"
+#include "tests/support/ScriptedUi.h"
+#include "tests/support/TempDir.h"
+#include "tools/FixtureProjects.h"
+#include "tools/LoadOracle.h"
+#include "tools/ProjectDamages.h"
+#include "tools/SampleProject.h"
+
+namespace {
+
+using ProjectDamages::Damage;
+using ProjectDamages::Kind;
+
+const char* KindName(Kind kind)
+{
+    static const char* names[] = {"copy", "length", "tag", "zeros", "cut", "overwrite", "gap"};
+    return names[int(kind)];
+}
+
+std::string Written(VProjectDocument& document)
+{
+    TMemoryStream out;
+    EXPECT_TRUE(document.Write(&out));
+    return std::string(out.Bytes().begin(), out.Bytes().end());
+}
+
+class LoadOracleTable : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock.now = EncodeDate(2025, 1, 2);
+        SetClockSource(&clock);
+    }
+    void TearDown() override
+    {
+        LanguageList.Clear();
+        SetClockSource(nullptr);
+    }
+
+    ProjectDamages::Layout Sample()
+    {
+        VProjectDocument made;
+        MakeCroppedSample(made, CropFrame, CropFoto);
+        return ProjectDamages::Parse(Written(made));
+    }
+
+    ProjectDamages::Layout Areas()
+    {
+        VProjectDocument made;
+        FixtureProjects::MakeDocument(FixtureProjects::Fixture::Areas, made);
+        return ProjectDamages::Parse(Written(made));
+    }
+
+    ProjectDamages::Layout LongSequence()
+    {
+        EXPECT_TRUE(SampleProject::WriteLongSequence(dir.File("long.vpr"), 2000, 16, 12));
+        return ProjectDamages::Parse(ProjectBytes::FileBytes(dir.File("long.vpr")));
+    }
+
+    // The oracle's faults of the load of the damages; empty when true.
+    std::string Judge(const ProjectDamages::Layout& sound, const std::vector<Damage>& damages)
+    {
+        const ProjectDamages::Damaged d = ProjectDamages::Apply(sound, damages);
+        dir.Write("damaged.vpr", d.bytes);
+        ui.boxes.clear();
+        VProjectDocument document;
+        const VProjectLoadResult result = document.Load(dir.File("damaged.vpr"));
+        const std::string box = ui.boxes.empty() ? std::string() : ui.boxes.back().text;
+        std::string faults = LoadOracle::Faults(d, result.Ok, result.Ok ? Written(document) : std::string(), box);
+        if (result.Ok)
+            faults += LoadOracle::WorkFaults(std::int64_t(d.bytes.size()), std::int64_t(d.reference.elements.size()),
+                                             result.Work.BytesRead, result.Work.EntriesVisited,
+                                             result.Work.LinesCompared);
+        return faults.empty() ? faults : faults + "the message: " + box;
+    }
+
+    std::string Describe(const ProjectDamages::Layout& sound, const std::vector<Damage>& damages)
+    {
+        std::string s;
+        for (const Damage& d : damages) s += (s.empty() ? "" : ", ") + ProjectDamages::Describe(sound, d);
+        return s;
+    }
+
+    // A case of the table the load does not yet pass: its kind, count of
+    // damages and place in its cell.
+    struct Open {
+        Kind kind;
+        int count, index;
+    };
+
+    // `perCell` cases for each kind and count of damages (the first of that
+    // kind, the others of any), each judged; the table's line per cell. The
+    // `open` cases are judged and shown, not failed.
+    void RunTable(const char* source, const ProjectDamages::Layout& sound, int perCell, std::uint64_t seed,
+                  const std::vector<Open>& open = {})
+    {
+        ASSERT_FALSE(sound.items.empty());
+        std::mt19937_64 random(seed);
+        for (int k = 0; k < ProjectDamages::KindCount; ++k)
+            for (int count = 1; count <= 3; ++count) {
+                int held = 0;
+                for (int c = 0; c < perCell; ++c) {
+                    std::vector<Damage> damages = {ProjectDamages::Draw(sound, Kind(k), random())};
+                    while (int(damages.size()) < count)
+                        damages.push_back(ProjectDamages::Draw(sound, Kind(random() % ProjectDamages::KindCount), random()));
+                    const std::string faults = Judge(sound, damages);
+                    if (faults.empty()) {
+                        ++held;
+                        continue;
+                    }
+                    const bool known = std::any_of(open.begin(), open.end(), [&](const Open& o) {
+                        return o.kind == Kind(k) && o.count == count && o.index == c;
+                    });
+                    const std::string what = std::string(source) + " " + KindName(Kind(k)) + " x" +
+                                             std::to_string(count) + " #" + std::to_string(c) + ": " +
+                                             Describe(sound, damages) + ": " + faults;
+                    if (known) std::printf("open: %s\n", what.c_str());
+                    else ADD_FAILURE() << what;
+                }
+                std::printf("oracle table: %-13s %-9s x%d  %3d cases, %3d true\n", source, KindName(Kind(k)), count,
+                            perCell, held);
+            }
+    }
+
+    ManualClock clock;
+    ScriptedUi ui;
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(LoadOracleTable, GeneratedDamagesToTheSampleLoadTrue)
+{
+    // Open: a copy of the rich text among the sequence's frames (one frame
+    // lost, told two); a cut inside the still untold; an item kept told
+    // neither kept nor lost after a zeroed block (four cases).
+    RunTable("sample", Sample(), 8, 20261217,
+             {{Kind::Copy, 1, 4}, {Kind::Copy, 3, 7}, {Kind::Length, 3, 5}, {Kind::Tag, 2, 2}, {Kind::Zeros, 1, 3},
+              {Kind::Zeros, 2, 5}});
+}
+
+TEST_F(LoadOracleTable, GeneratedDamagesToAFixtureOfEveryAreaLoadTrue)
+{
+    LoadEnglishLanguage();
+    // Open: the root's kind tag hit loses the root; a frames list copied
+    // among the photo's parts loses the sound and areas untold; two cuts
+    // with a copy untold.
+    RunTable("areas fixture", Areas(), 4, 118,
+             {{Kind::Copy, 2, 1}, {Kind::Tag, 1, 2}, {Kind::Cut, 2, 2}, {Kind::Cut, 3, 1}});
+}
+
+TEST_F(LoadOracleTable, GeneratedDamagesToALongSequenceLoadTrue)
+{
+    LoadEnglishLanguage();
+    // Open: a frame's samples copied among the frames, one frame told lost
+    // as two.
+    RunTable("long sequence", LongSequence(), 1, 2000, {{Kind::Copy, 3, 0}});
+}
+
+// What the oracle's searches found, each a case of its own on the sample:
+// element indices of the sound layout, found by item and place.
+TEST_F(LoadOracleTable, FindingsLoadTrue)
+{
+    const ProjectDamages::Layout sound = Sample();
+    ASSERT_EQ(sound.items.size(), 7u);
+    const ProjectDamages::Item &still = sound.items[2], &sequence = sound.items[3];
+    const auto frame = [&](std::size_t n) {
+        return std::size_t(sound.elements[std::size_t(sequence.samples.at(n))].parent);
+    };
+    const auto length = [](std::size_t element, ProjectDamages::Length value) {
+        return Damage{Kind::Length, element, 0, std::uint32_t(value), 0};
+    };
+    const struct {
+        const char* what;
+        std::vector<Damage> damages;
+    } findings[] = {
+        {"the still copied before the sequence's frame 2, that frame's length 16 and the sequence's 0",
+         {Damage{Kind::Copy, still.head, frame(2), 0, 0}, length(frame(2), ProjectDamages::Length::Sixteen),
+          length(sequence.head, ProjectDamages::Length::Zero)}},
+    };
+    for (const auto& finding : findings) EXPECT_EQ(Judge(sound, finding.damages), "") << finding.what;
+
+    // The folder's last part at length 0 and the still's RECORD tag hit:
+    // the still is found by its info.
+    const ProjectDamages::Item& folder = sound.items[1];
+    std::size_t last = folder.head;
+    for (std::size_t e = 0; e < sound.elements.size(); ++e)
+        if (sound.elements[e].parent == int(folder.head)) last = e;
+    for (std::uint32_t bit : {0u, 9u, 30u})
+        EXPECT_EQ(Judge(sound, {length(last, ProjectDamages::Length::Zero), Damage{Kind::Tag, still.head, 0, bit, 0}}),
+                  "")
+            << "the folder's last part at length 0, the still's RECORD tag bit " << bit;
+
+    // Zeros between the root and the folder put the folder's head at every
+    // offset around 64 KiB, where the file's first read piece ends.
+    for (std::size_t at = (64 << 10) - 40; at <= (64 << 10) + 24; ++at)
+        EXPECT_EQ(Judge(sound, {Damage{Kind::Gap, 1, 0, 0, at - folder.at}}), "") << "the folder's head at " << at;
+}

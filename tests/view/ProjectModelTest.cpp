@@ -1,0 +1,196 @@
+// The project tree's model over a document: each change is told to the
+// views once per range of rows (once per parent for a scattered removal),
+// never once per item, and what the views keep (current, expanded rows)
+// follows its items through every change.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/records/ProjectRecord.h"
+#include "core/records/TextRecords.h"
+#include "view/ProjectModel.h"
+
+namespace {
+
+std::unique_ptr<VRecord> Folder(const std::string& name)
+{
+    auto record = std::make_unique<VFolderRecord>();
+    record->Info.Name.Set(name);
+    return record;
+}
+
+std::unique_ptr<VRecord> Note(const std::string& name)
+{
+    auto record = std::make_unique<VPlainTextRecord>();
+    record->Info.Name.Set(name);
+    return record;
+}
+
+std::string Name(const VProjectItem* item) { return item->Record()->Info.Name.Text(); }
+
+// What the model tells its views.
+struct Tells {
+    explicit Tells(QAbstractItemModel* model)
+    {
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, &listening, [this] { ++Removed; });
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, &listening, [this] { ++Inserted; });
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeMoved, &listening, [this] { ++Moved; });
+        QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, &listening, [this] { ++Layouts; });
+        QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, &listening, [this] { ++Resets; });
+    }
+    int All() const { return Removed + Inserted + Moved + Layouts + Resets; }
+    int Removed = 0, Inserted = 0, Moved = 0, Layouts = 0, Resets = 0;
+    QObject listening;
+};
+
+// Qt's model checker over the model, its complaints counted.
+class Checked {
+public:
+    explicit Checked(QAbstractItemModel* model)
+        : previous_(qInstallMessageHandler(&Checked::Hear)), checker_(model, QAbstractItemModelTester::FailureReportingMode::Warning)
+    {
+        complaints_ = 0;
+    }
+    ~Checked() { qInstallMessageHandler(previous_); }
+    int Complaints() const { return complaints_; }
+
+private:
+    static void Hear(QtMsgType type, const QMessageLogContext& context, const QString&)
+    {
+        if (type != QtDebugMsg && context.category && std::string(context.category) == "qt.modeltest") ++complaints_;
+    }
+    static inline int complaints_ = 0;
+    QtMessageHandler previous_;
+    QAbstractItemModelTester checker_;
+};
+
+// A root holding a folder of kInFolder notes and kLoose notes beside it.
+class ProjectModelTest : public testing::Test {
+protected:
+    static constexpr int kInFolder = 300, kLoose = 500;
+
+    void SetUp() override
+    {
+        root = model.Insert(nullptr, VProjectDocument::NewProjectRoot());
+        folder = model.Insert(root, Folder("F"));
+        for (int i = 0; i < kInFolder; ++i) model.Insert(folder, Note("f" + std::to_string(i)));
+        for (int i = 0; i < kLoose; ++i) model.Insert(root, Note("n" + std::to_string(i)));
+    }
+
+    VProjectItem* Loose(int i) const { return root->Child(1 + i); }
+    QPersistentModelIndex Keep(const VProjectItem* item) const { return QPersistentModelIndex(model.IndexOf(item)); }
+
+    VProjectDocument document;
+    TProjectModel model{document};
+    VProjectItem* root = nullptr;
+    VProjectItem* folder = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ProjectModelTest, RemovalTellsOncePerParentAndKeptIndexesFollowTheirItems)
+{
+    struct Case {
+        const char* name;
+        // Rows of the folder and of the loose notes that go.
+        std::vector<int> inFolder, loose;
+        int removed, layouts;
+    };
+    const auto every = [](int count, int step, int from = 0) {
+        std::vector<int> rows;
+        for (int i = from; i < count; i += step) rows.push_back(i);
+        return rows;
+    };
+    const std::vector<Case> cases = {
+        {"one item", {}, {7}, 1, 0},
+        {"a run in each parent", every(100, 1, 20), every(400, 1, 50), 2, 0},
+        {"every other in each parent", every(kInFolder, 2), every(kLoose, 2), 0, 2},
+        {"all loose notes", {}, every(kLoose, 1), 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.TakeAll();
+        SetUp();
+        Checked checked(&model);
+        std::vector<VProjectItem*> going;
+        for (int row : c.inFolder) going.push_back(folder->Child(row));
+        for (int row : c.loose) going.push_back(Loose(row));
+        // A kept item after the first that goes, and one that goes.
+        VProjectItem* kept = Loose(kLoose - 1);
+        const bool keptGoes = !c.loose.empty() && c.loose.back() == kLoose - 1;
+        const QPersistentModelIndex keptIndex = Keep(keptGoes ? folder : kept);
+        const QPersistentModelIndex goneIndex = Keep(going.front());
+        const std::string keptName = Name(keptGoes ? folder : kept);
+
+        Tells tells(&model);
+        const auto taken = model.Take(going);
+        EXPECT_EQ(taken.size(), going.size());
+        EXPECT_EQ(tells.Removed, c.removed);
+        EXPECT_EQ(tells.Layouts, c.layouts);
+        EXPECT_EQ(tells.All(), c.removed + c.layouts);
+        EXPECT_EQ(folder->ChildCount(), kInFolder - int(c.inFolder.size()));
+        EXPECT_EQ(model.rowCount(model.IndexOf(root)), 1 + kLoose - int(c.loose.size()));
+        ASSERT_TRUE(keptIndex.isValid());
+        EXPECT_EQ(keptIndex.data().toString().toStdString(), keptName);
+        EXPECT_EQ(keptIndex.row(), TProjectModel::ItemAt(keptIndex)->Index());
+        EXPECT_FALSE(goneIndex.isValid());
+        EXPECT_EQ(checked.Complaints(), 0);
+    }
+}
+
+TEST_F(ProjectModelTest, SortMoveAndInsertTellOnceAndTheHeldDocumentShowsNothing)
+{
+    Checked checked(&model);
+    VProjectItem* last = Loose(kLoose - 1);
+    const QPersistentModelIndex lastIndex = Keep(last);
+    {
+        // Reversed by name: the folder's and the root's children in one change.
+        Tells tells(&model);
+        model.Sort([](const VRecord& a, const VRecord& b) { return a.Info.Name.Text() > b.Info.Name.Text(); });
+        EXPECT_EQ(tells.Layouts, 1);
+        EXPECT_EQ(tells.All(), 1);
+        EXPECT_EQ(Name(folder->Child(0)), "f99");
+        EXPECT_EQ(lastIndex.row(), last->Index());
+        EXPECT_EQ(lastIndex.data().toString().toStdString(), "n499");
+    }
+    {
+        // A folder of 300, sorted last, into the first place of the root.
+        Tells tells(&model);
+        ASSERT_EQ(root->Child(root->ChildCount() - 1), folder);
+        ASSERT_TRUE(model.Move(folder, root, root->Child(0)));
+        EXPECT_EQ(tells.Moved, 1);
+        EXPECT_EQ(tells.All(), 1);
+        EXPECT_EQ(root->Child(0), folder);
+        EXPECT_EQ(lastIndex.row(), last->Index());
+        // Into itself: refused, nothing told.
+        EXPECT_FALSE(model.Move(root, folder, nullptr));
+        EXPECT_EQ(tells.All(), 1);
+    }
+    {
+        Tells tells(&model);
+        ASSERT_TRUE(model.Insert(folder, Note("new"), folder->Child(0)));
+        EXPECT_EQ(tells.Inserted, 1);
+        EXPECT_EQ(tells.All(), 1);
+        EXPECT_EQ(Name(folder->Child(0)), "new");
+    }
+    {
+        Tells tells(&model);
+        model.Hold();
+        EXPECT_EQ(model.rowCount(), 0);
+        EXPECT_FALSE(model.IndexOf(root).isValid());
+        model.Release();
+        EXPECT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(tells.Resets, 2);
+        EXPECT_EQ(tells.All(), 2);
+        const auto all = model.TakeAll();
+        EXPECT_EQ(tells.Resets, 3);
+        EXPECT_EQ(all.size(), 1u);
+        EXPECT_EQ(model.rowCount(), 0);
+    }
+    EXPECT_EQ(checked.Complaints(), 0);
+}
