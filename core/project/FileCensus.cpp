@@ -42,9 +42,12 @@ private:
     // Where the walk goes on after the element at `at`.
     std::int64_t Step(std::int64_t at)
     {
+        if (at == remnant_) return Remnant(at);
         if (ItemHeadAt(stream_, at)) {
             const std::uint32_t length = Length(at);
             census_.Entries.push_back({false, at, length, NameOf(at), 0});
+            statedEnd_ = length >= std::uint32_t(2 * TagHeaderSize) ? at + length : 0;
+            headSeen_ = false;
             infoTaken_ = false;
             // The item's stated end, where it ends on the next item's head
             // or the file's end: no part of it runs past that.
@@ -76,7 +79,42 @@ private:
             infoTaken_ = infoTaken_ || info;
             return Advance(at + length);
         }
+        HeadTag(at, id);
         return Search(at + 1);
+    }
+
+    // An item's or an info's tag past the last item's stated end: the head
+    // of an item whose lengths are damaged, not gone.
+    void HeadTag(std::int64_t at, std::uint32_t id)
+    {
+        if (statedEnd_ > 0 && at >= statedEnd_ && (id == Tag::RECORD || id == Tag::RECORDINFO)) headSeen_ = true;
+    }
+
+    // The rest of an item whose head is gone (RemnantAt): an item of its
+    // own, whose info's leaves the walk goes on over.
+    std::int64_t Remnant(std::int64_t at)
+    {
+        byte header[TagHeaderSize];
+        if (!ReadStreamAt(stream_, at, header, TagHeaderSize)) return size_;
+        const byte* leaf = TagGetId(header) == Tag::RI_NAME ? Bytes(at, int(TagGetLength(header))) : nullptr;
+        census_.Entries.push_back({false, at, 0, leaf ? Name(leaf) : std::string(), 0, true});
+        infoTaken_ = true;
+        itemEnd_ = statedEnd_ = 0;
+        headSeen_ = false;
+        return Advance(at + TagGetLength(header));
+    }
+
+    // Whether the leaf at `at` is the first whole leaf of an info whose
+    // item's head is gone: a leaf of an item's info that fits and on whose
+    // end a whole head follows, found where no item's stated length
+    // reaches (the info of an item whose head is whole lies inside it) and
+    // no item's or info's tag lies between.
+    bool RemnantAt(std::int64_t at, const byte* p)
+    {
+        const std::uint32_t id = TagLoadU32(p), length = TagGetLength(p);
+        return statedEnd_ > 0 && at >= statedEnd_ && !headSeen_ && TagIsKnown(id) && !TagIsContainer(id) &&
+               (id & 0xFFFF0000u) == (Tag::RI_TYPE & 0xFFFF0000u) && length >= std::uint32_t(TagHeaderSize) &&
+               std::int64_t(length) <= size_ - at && WholeHeadAt(at + length, true) && at + length < size_;
     }
 
     std::uint32_t Length(std::int64_t at)
@@ -158,6 +196,8 @@ private:
                 const bool infoNext = n - i >= 2 * TagHeaderSize && TagLoadU32(p + TagHeaderSize) == Tag::RECORDINFO;
                 if ((id == Tag::RECORD || infoNext) && ItemHeadAt(stream_, at + i)) return at + i;
                 if (id == Tag::FRAME && FrameHeadAt(stream_, at + i)) return at + i;
+                if (RemnantAt(at + i, p)) return remnant_ = at + i;
+                HeadTag(at + i, id);
             }
             if (progress_) progress_();
             at += last;
@@ -254,6 +294,10 @@ private:
     // length lands on a whole head (0 where it does not).
     bool infoTaken_ = false;
     std::int64_t itemEnd_ = 0;
+    // Where the last item's stated length ends (0 for none believable),
+    // and the remnant the last search found.
+    std::int64_t statedEnd_ = 0, remnant_ = -1;
+    bool headSeen_ = false;
     // The bytes last read for a search or a name, and where they lie.
     std::vector<byte> window_;
     std::int64_t windowAt_ = 0;

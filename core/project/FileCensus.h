@@ -21,6 +21,10 @@ struct VCensusEntry {
     // A frame whose length ends among its own parts: the census went on
     // at the next head, and the bytes up to there are its own.
     std::int64_t OwnTo = 0;
+    // An item whose head and the start of its info are gone: the entry
+    // begins at the first of its info's leaves that reads whole, past the
+    // stated end of the item before it. Its length is unknown (0).
+    bool Headless = false;
 };
 
 struct VFileCensus {

@@ -67,7 +67,10 @@ bool RunsPastEnd(TStream* stream, const VCensusEntry& entry, std::int64_t size, 
 {
     constexpr int kDepth = 4;
     if (entry.Frame) return entry.At + std::int64_t(entry.Length) > size;
-    return ChildrenRunPastEnd(stream, entry.At, entry.At + std::int64_t(entry.Length), size, kDepth, progress);
+    // A headless item's parts begin where its entry does.
+    const std::int64_t at = entry.Headless ? entry.At - TagHeaderSize : entry.At;
+    return ChildrenRunPastEnd(stream, at, entry.Headless ? size : at + std::int64_t(entry.Length), size, kDepth,
+                              progress);
 }
 
 }  // namespace

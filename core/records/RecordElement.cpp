@@ -1,5 +1,6 @@
 #include "core/records/RecordElement.h"
 
+#include "core/records/RecordFactory.h"
 #include "core/tags/LoadReport.h"
 
 bool ReadRecordPart(VTagObject& reader, const byte* element, const byte* part, std::uint32_t tag)
@@ -21,7 +22,11 @@ bool ReadRecordInfoOf(const byte* element, VRecordInfo& info, std::uint16_t type
     const byte* e = element && TagGetId(element) == Tag::RECORD ? FindSalvagedPart(element, Tag::RECORDINFO) : nullptr;
     // The kinds read through here have no record-level salvage of their own.
     if (e) AccountForChildren(element);
-    const bool ok = e && info.ReadTag(e) && info.Type == type;
+    // An info that names no stored kind was given its kind by the parts
+    // its item holds (CreateRecordFromTag); one that names another is
+    // another make's.
+    const bool ok = e && info.ReadTag(e) &&
+                    (info.Type == type || (info.Type != rtQuirnOld && !IsStoredRecordType(info.Type)));
     // A refused record still names its own class.
     info.Type = type;
     return ok;

@@ -25,6 +25,26 @@ std::unique_ptr<VRecord> ReadRecordOfType(std::uint16_t type, const byte* elemen
     }
 }
 
+// The kind of an item whose kind leaf is gone or names no stored kind,
+// from the parts it holds: a text part makes a note, rich text a rich text
+// note, a link part a link; an item of nothing but its info is the project
+// at level 0 and a folder below it. An item with frames is left to the
+// thermogram's own recovery, and one whose level is gone too to none.
+std::uint16_t KindFromParts(const byte* element, const byte* info)
+{
+    if (FindSalvagedPart(element, Tag::FRAMESLIST)) return rtNone;
+    if (FindSalvagedPart(element, Tag::PLAINTEXT)) return rtPlainText;
+    if (FindSalvagedPart(element, Tag::RICHTEXT)) return rtRichText;
+    if (FindSalvagedPart(element, Tag::LINK)) return rtFileLink;
+    // Nothing after the info but its padding: anything else may be the
+    // rest of a thermogram whose list was hit.
+    const std::uint32_t after = std::uint32_t(info - element) + TagGetLength(info);
+    if (after < TagGetLength(element) && TagGetLength(element) - after >= std::uint32_t(TagHeaderSize)) return rtNone;
+    const byte* level = FindSalvagedPart(info, Tag::RI_LEVEL);
+    if (!level || TagGetLength(level) < 12) return rtNone;
+    return TagGetU32(level) == 0 ? rtProject : rtFolder;
+}
+
 const VTagObject* ElementSide(const VRecord* record)
 {
     if (!record || !IsStoredRecordType(record->Info.Type)) return nullptr;
@@ -57,8 +77,12 @@ std::unique_ptr<VRecord> CreateRecordFromTag(const byte* element, std::uint16_t*
     // value is that part's, no kind.
     if (typeElement && TagLoadU32(info + TagHeaderSize) != Tag::RI_TYPE) typeElement = nullptr;
     // A type element too short for its word names no kind.
-    const std::uint16_t code =
+    std::uint16_t code =
         typeElement && TagGetLength(typeElement) >= 12 ? std::uint16_t(TagGetU32(typeElement)) : std::uint16_t(rtNone);
+    if (info && code != rtQuirnOld && !IsStoredRecordType(code)) {
+        code = KindFromParts(element, info);
+        if (code != rtNone) MendDamagedPart(Tag::RI_TYPE, 9920789);
+    }
     if (code == rtNone) return nullptr;
     std::unique_ptr<VRecord> record;
     try {

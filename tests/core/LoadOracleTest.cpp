@@ -12,6 +12,7 @@
 #include <random>
 
 #include "core/project/ProjectDocument.h"
+#include "core/tags/Tags.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Stream.h"
 #include "tests/support/CroppedSample.h"
@@ -149,21 +150,16 @@ protected:
 TEST_F(LoadOracleTable, GeneratedDamagesToTheSampleLoadTrue)
 {
     // Open: a copy of the rich text among the sequence's frames (one frame
-    // lost, told two); a cut inside the still untold; an item kept told
-    // neither kept nor lost after a zeroed block (four cases).
-    RunTable("sample", Sample(), 8, 20261217,
-             {{Kind::Copy, 1, 4}, {Kind::Copy, 3, 7}, {Kind::Length, 3, 5}, {Kind::Tag, 2, 2}, {Kind::Zeros, 1, 3},
-              {Kind::Zeros, 2, 5}});
+    // lost, told two); a cut inside the still untold.
+    RunTable("sample", Sample(), 8, 20261217, {{Kind::Copy, 1, 4}, {Kind::Copy, 3, 7}});
 }
 
 TEST_F(LoadOracleTable, GeneratedDamagesToAFixtureOfEveryAreaLoadTrue)
 {
     LoadEnglishLanguage();
-    // Open: the root's kind tag hit loses the root; a frames list copied
-    // among the photo's parts loses the sound and areas untold; two cuts
-    // with a copy untold.
-    RunTable("areas fixture", Areas(), 4, 118,
-             {{Kind::Copy, 2, 1}, {Kind::Tag, 1, 2}, {Kind::Cut, 2, 2}, {Kind::Cut, 3, 1}});
+    // Open: a frames list copied among the photo's parts loses the sound
+    // and areas untold; two cuts with a copy untold.
+    RunTable("areas fixture", Areas(), 4, 118, {{Kind::Copy, 2, 1}, {Kind::Cut, 2, 2}, {Kind::Cut, 3, 1}});
 }
 
 TEST_F(LoadOracleTable, GeneratedDamagesToALongSequenceLoadTrue)
@@ -196,6 +192,34 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
           length(sequence.head, ProjectDamages::Length::Zero)}},
     };
     for (const auto& finding : findings) EXPECT_EQ(Judge(sound, finding.damages), "") << finding.what;
+
+    // Random bytes over a note's head and the start of its info, up to its
+    // name: the note is told lost by that name, and the sequence before it
+    // keeps its frames.
+    const ProjectDamages::Item& note = sound.items[4];
+    const std::size_t name = sound.elements[note.head + 4].at;
+    ASSERT_EQ(sound.elements[note.head + 4].tag, Tag::RI_NAME);
+    std::vector<Damage> overHead;
+    for (std::size_t at = note.at; at < name; at += 16)
+        overHead.push_back(Damage{Kind::Overwrite, 0, at, std::uint32_t(at), std::min<std::size_t>(16, name - at)});
+    EXPECT_EQ(Judge(sound, overHead), "") << "random bytes over the note's head";
+
+    // An item's kind leaf hit, its tag or its value: the item takes its
+    // kind from what it holds (the project, a folder, a note, rich text, a
+    // link) and keeps the rest.
+    LoadEnglishLanguage();
+    const auto kept = [this](const std::string& faults) {
+        return faults + (ui.boxes.back().text.find(LanguageText(9920719)) == std::string::npos ? "" : "item lost");
+    };
+    for (std::size_t i = 0; i < sound.items.size(); ++i) {
+        const std::size_t kind = sound.items[i].head + 2;
+        ASSERT_EQ(sound.elements[kind].tag, Tag::RI_TYPE);
+        const std::string name = sound.items[i].name;
+        for (std::uint32_t hit : {0u, 32u})
+            EXPECT_EQ(kept(Judge(sound, {Damage{Kind::Tag, kind, 0, hit, 0}})), "") << name << "'s kind tag hit: " << hit;
+        EXPECT_EQ(kept(Judge(sound, {Damage{Kind::Overwrite, 0, sound.elements[kind].at + 8, 7, 4}})), "")
+            << name << "'s kind value hit";
+    }
 
     // The folder's last part at length 0 and the still's RECORD tag hit:
     // the still is found by its info.

@@ -21,8 +21,8 @@ namespace {
 
 constexpr int kItems = 2000;
 
-// A text item; damaged, of a kind no item has, so that the load searches
-// past it for the next.
+// A text item; damaged, of a kind no item has, so that the load takes its
+// kind from its text part in the census's read.
 std::string Item(bool damaged)
 {
     VPlainTextRecord text;
@@ -81,7 +81,7 @@ TEST(ProjectFileReads, ManySmallItemsCostNoSystemCallOfTheirOwn)
         const VProjectLoadResult result = document.Load(dir.File("p.vpr"), false);
         const long reads = SystemReadCalls() - before;
         EXPECT_TRUE(result.Ok);
-        EXPECT_EQ(document.Totals().ItemCount, damaged ? 1 : 1 + kItems);
+        EXPECT_EQ(document.Totals().ItemCount, 1 + kItems);
         // A damaged file is read again from its damage on: its census,
         // then its items within their extents.
         const long passes = damaged ? 3 : 1;

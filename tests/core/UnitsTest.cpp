@@ -73,7 +73,8 @@ TEST(Units, TemperatureAndLengthTexts)
         {TemperatureToText(1000.0f, tuCelsius, -1, false), "1000"},
         {TemperatureToText(-1500.0f, tuCelsius, -1, false), "-1500"},
         {TemperatureToText(0.0f, tuKelvin, 1, true), "273.1 K"},  // 273.15 in single precision is 273.149994
-        {TemperatureToText(25.0f, 3, 0, true), "25 "},
+        // Codes are written as they are, with no unit.
+        {TemperatureToText(25.0f, tuCodes, 0, true), "25"},
         {LengthToText(-5.0f, luMillimetre, -1, false), "-5.00000"},
         {LengthToText(0.05f, luMillimetre, -1, false), "0.05000"},
         {LengthToText(0.5f, luMillimetre, -1, false), "0.5000"},
