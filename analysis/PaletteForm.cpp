@@ -309,14 +309,16 @@ void TPaletteForm::RefreshPalette()
                    Preferences.FindPalette(std::uint16_t(view->PaletteId)) >= 0;
     const bool a = record && child->DisplayType == 0;
     const bool f = a && record->Foto.HasData();
-    const byte unit = Preferences.GeneralPrefs.TempUnit;
+    // The limits and the isotherm are compared with the picture's values:
+    // codes in a raw view, so without a temperature unit.
+    const byte unit = child ? child->ValueUnit() : ShownUnit(false, Preferences.GeneralPrefs.TempUnit);
 
     ClearBitmap(&ScaleBitmap, clBtnFace);
     if (p) {
         const int index = Preferences.FindPalette(std::uint16_t(view->PaletteId));
         PaletteLabel->setText(QString::number(index + 1));
         const VFrame* frame = record->GetCurrentFrame();
-        const bool codes = child->ValueUnit() == tuCodes && frame;
+        const bool codes = unit == tuCodes && frame;
         DrawPaletteScale(ScaleBitmap.Canvas(), Preferences.Palettes[std::size_t(index)].Colours, &record->Calib, view,
                          MousePart, codes ? std::optional<byte>(frame->DataMode) : std::nullopt);
     } else {
@@ -341,7 +343,7 @@ void TPaletteForm::RefreshPalette()
         TransparencyTrackBar->setValue(RoundToInt((1.0f - view->Transparency) * kTransparencySteps));
     }
 
-    const QString unitName = QString::fromUtf8(TemperatureUnitNames[unit < 3 ? unit : 0]);
+    const QString unitName = QString::fromUtf8(ShownUnitSymbol(unit));
     const std::pair<QLineEdit*, float> limits[] = {{LimitHighEdit, f ? view->LimitHigh : FLT_MAX},
                                                    {LimitLowEdit, f ? view->LimitLow : FLT_MAX}};
     for (const auto& [edit, value] : limits) {
@@ -440,8 +442,7 @@ void TPaletteForm::AnyEditExit(QLineEdit* edit)
     const PaletteEdit which = edit == LimitHighEdit  ? PaletteEdit::LimitHigh
                               : edit == LimitLowEdit ? PaletteEdit::LimitLow
                                                      : PaletteEdit::IsoRange;
-    if (!ApplyPaletteEdit(which, edit->text().toStdString(), Preferences.GeneralPrefs.TempUnit, record->Calib,
-                          record->ViewParams))
+    if (!ApplyPaletteEdit(which, edit->text().toStdString(), child->ValueUnit(), record->Calib, record->ViewParams))
         return RefuseText(edit);
     child->Modified = true;
     RefreshChild();

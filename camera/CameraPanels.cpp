@@ -273,7 +273,7 @@ void TQM2ConnectForm::RefreshMeasure()
         if (v == FLT_MAX) {
             SetText(panel, QString());
             SetFontColour(panel, clGrayText);
-        } else if (frame->DataMode == fdmNormal) {
+        } else if (!codes) {
             SetText(panel, Temp(v, v < 999.9f ? 1 : 0));
             SetFontColour(panel, v >= LiveRecord.Calib.TMax   ? clRed
                                  : v <= LiveRecord.Calib.TMin ? clNavy

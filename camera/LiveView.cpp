@@ -71,8 +71,6 @@ bool DisplayTypeOf(byte dataMode, byte& type)
     }
 }
 
-byte TemperatureUnitCode() { return Preferences.GeneralPrefs.TempUnit; }
-
 }  // namespace
 
 void TQM2ConnectForm::BuildLiveView()
@@ -210,6 +208,7 @@ void TQM2ConnectForm::PreviewPaintBoxPaint()
     canvas->CopyRect(screen, PreviewBitmap->Canvas(), source);
 
     const TImageList* icons = WindowRegistry.Main.TempIcons ? WindowRegistry.Main.TempIcons : &tempIcons_;
+    const byte unit = LiveValueUnit();
     if (Measurement.Valid) {
         if (now - shownMeasurementTime_ >= kMarkerPeriodMs) {
             shownMeasurement_ = Measurement;
@@ -217,10 +216,9 @@ void TQM2ConnectForm::PreviewPaintBoxPaint()
         }
         if (shownMeasurement_.Valid) {
             const VStatistics shown = shownMeasurement_.Statistics();
-            DrawMinMaxMarkers(canvas, &screen, &source, &shown, 3, icons, LiveValueUnit());
+            DrawMinMaxMarkers(canvas, &screen, &source, &shown, 3, icons, unit);
         }
     }
-    const byte unit = TemperatureUnitCode();
     if (CursorValue != FLT_MAX) {
         const TPoint p = ImageToPreview(CursorX, CursorY);
         DrawLabelBox(canvas, kCursorLabel, p.x + 4, p.y + 4, TemperatureToText(CursorValue, unit, 1, false));
@@ -228,7 +226,7 @@ void TQM2ConnectForm::PreviewPaintBoxPaint()
     for (int i = 1; i < AreasInUse(LiveRecord.Areas); ++i) {
         const VArea& area = LiveRecord.Areas.Areas[i];
         if (area.Kind != AREA_POINT || !area.Visible || area.Count < 2) continue;
-        DrawArea(canvas, &screen, &source, &area, std::to_string(i), false, -1, LiveValueUnit());
+        DrawArea(canvas, &screen, &source, &area, std::to_string(i), false, -1, unit);
         const TPoint p = ImageToPreview(area.Values[0], area.Values[1]);
         DrawLabelBox(canvas, kPointLabel, p.x + 4, p.y + 4, TemperatureToText(PointValues[i], unit, 1, false));
     }

@@ -191,6 +191,7 @@ void TExportTextForm::ApplyLimitCaptions(byte unit)
 {
     captionUnit_ = unit;
     const bool codes = unit == tuCodes;
+    FilterGB->setToolTip(Q(LanguageText(codes ? 4305017 : 4305016)));
     LoLimitValidCB->setText(Q(LanguageText(codes ? 4305026 : 4305025)));
     HiLimitValidCB->setText(Q(LanguageText(codes ? 4305036 : 4305035)));
 }

@@ -57,8 +57,8 @@ protected:
     void FormShow() override;
 
 private:
-    // The limits' captions name what they are compared with: codes or
-    // temperatures, in the unit last captioned.
+    // The limits' captions and the filter's hint name what they are
+    // compared with: codes or temperatures, in the unit last captioned.
     void ApplyLimitCaptions(byte unit);
 
     byte captionUnit_ = 0;

@@ -10,14 +10,19 @@
 #include <QToolButton>
 
 #include <cfloat>
+#include <optional>
 
 #include "analysis/GetTempForm.h"
 #include "analysis/PaletteForm.h"
+#include "core/records/Frame.h"
 #include "core/text/Units.h"
 #include "platform/base/Numeric.h"
+#include "platform/gfx/Bitmap.h"
 #include "tests/analysis/ToolWindowSupport.h"
 #include "tests/view/LogLines.h"
+#include "view/draw/CanvasHelpers.h"
 #include "view/draw/PaletteScale.h"
+#include "view/draw/Thermogram.h"
 
 namespace {
 
@@ -303,6 +308,39 @@ TEST_F(PaletteFormTest, TheGlobalTimerRunsOnInsideThePopupAndLeavesItAlone)
     Application->DestroyForms();
     WindowRegistry.RunTickOperations();
     EXPECT_EQ(alarmTicks, 6);
+}
+
+// The window's scale and unit labels follow the values of the picture, not
+// the preferred unit alone: a thermogram's temperatures in Kelvin, the codes
+// of a RAW one as the picture maps them and without a unit.
+TEST_F(PaletteFormTest, AScaleOfCodesHasNoTemperatureUnit)
+{
+    VQuirnRecord* record = Select("IR000001");
+    Preferences.GeneralPrefs.TempUnit = tuKelvin;
+    auto scale = [&](std::optional<byte> codes) {
+        TBitmap b(form->ScaleBitmap.Width(), form->ScaleBitmap.Height());
+        ClearBitmap(&b, clBtnFace);
+        DrawPaletteScale(b.Canvas(), ThermogramPalette(record->ViewParams), &record->Calib, &record->ViewParams,
+                         psNothing, codes);
+        return b.Image().copy();
+    };
+    for (const bool raw : {false, true}) {
+        SCOPED_TRACE(raw ? "RAW thermogram" : "thermogram of temperatures");
+        if (raw) {
+            // Codes without a reference plane: the window can show nothing else.
+            for (int i = 0; i < record->Frames.GetCount(); ++i) record->Frames.GetFrame(i)->DataMode = fdmRaw;
+            window->Refresh(rfAll);
+            QApplication::processEvents();
+        }
+        form->RefreshRecord();
+        ASSERT_EQ(window->DisplayType != 0, raw);
+        for (const QLabel* unit : {form->LimitHighUnitLabel, form->LimitLowUnitLabel, form->IsoRangeUnitLabel})
+            EXPECT_EQ(unit->text().toStdString(), raw ? "" : "K") << unit->objectName().toStdString();
+        const QImage shown = form->ScaleBitmap.Image();
+        const QImage codes = scale(fdmRaw), temperatures = scale(std::nullopt);
+        ASSERT_FALSE(codes == temperatures);
+        EXPECT_TRUE(shown == (raw ? codes : temperatures));
+    }
 }
 
 TEST_F(PaletteFormTest, EmptyStates)

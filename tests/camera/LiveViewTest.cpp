@@ -3,9 +3,12 @@
 // record and on the camera simulator's stream. Time is the scripted clock.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPushButton>
 
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "camera/AlarmMessageForm.h"
 #include "camera/ChooseUsbDeviceForm.h"
@@ -15,14 +18,18 @@
 #include "core/settings/Preferences.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
+#include "core/text/Units.h"
 #include "core/thermal/TempBuffer.h"
 #include "platform/forms/ScriptedServices.h"
+#include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Graphics.h"
 #include "tests/camera/CamSimConnection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestApplication.h"
 #include "tools/camsim/CamSim.h"
 #include "view/draw/CanvasHelpers.h"
+#include "view/draw/PaletteScale.h"
+#include "view/draw/Thermogram.h"
 #include "tests/support/SourceDir.h"
 
 namespace {
@@ -535,6 +542,81 @@ TEST_F(LiveViewTest, LiveStreamFromTheSimulatorShowsTheImageWithMarkersAndPalett
     const std::string file = std::string(QuirnBuildDir()) + "/camera-live.png";
     EXPECT_TRUE(shot.save(QString::fromStdString(file)));
     std::printf("camera window live on the simulator: %s\n", file.c_str());
+    form->ConnCloseBtnClick();
+    ASSERT_TRUE(LinkReaches(form, lsClosed));
+}
+
+// Each data mode of the simulator's stream, seen under Kelvin and under
+// Celsius with nothing received between: the raw modes' codes keep their
+// digits and get no unit (the measure column's unit labels are empty, the
+// cursor's and the points' labels on the picture stay as they were, the
+// palette bar labels codes), while temperatures follow the unit.
+TEST_F(LiveViewTest, RawModesShowCodesWithoutATemperatureUnit)
+{
+    VCamSim sim(VCamSimOptions{.Fps = 10, .Width = 64, .Height = 48});
+    form->show();
+    ASSERT_TRUE(ConnectToCamSim(form, sim, services));
+    form->ConnServiceBtn->click();
+    AddPoint(0, 0);
+    AddPoint(40, 30);
+    form->CursorX = 20;
+    form->CursorY = 10;
+
+    struct Shown {
+        QImage preview, bar;
+        std::string units, values;
+    };
+    auto shown = [&](byte unit) {
+        Preferences.GeneralPrefs.TempUnit = unit;
+        form->RefreshMeasure();
+        form->RefreshPaletteBar();
+        form->PreviewPaintBoxPaint();
+        Shown s{form->PreviewPaintBox->Buffer().Image().copy(), form->ScaleBitmap->Image().copy(), {}, {}};
+        for (const QLabel* label : form->MeasureUnitLabels) s.units += "[" + label->text().toStdString() + "]";
+        for (const QLabel* panel : {form->MeasureTCursPanel, form->MeasureTMinPanel, form->MeasureTMaxPanel})
+            s.values += panel->text().toStdString() + " ";
+        return s;
+    };
+    // The palette bar as the scale draws values of the mode, or temperatures.
+    auto bar = [&](std::optional<byte> codes) {
+        TBitmap b(form->ScaleBitmap->Width(), form->ScaleBitmap->Height());
+        ClearBitmap(&b, clBtnHighlight);
+        const VViewParams& view = form->LiveRecord.ViewParams;
+        DrawPaletteScale(b.Canvas(), ThermogramPalette(view), &form->LiveRecord.Calib, &view, form->PaletteMarker,
+                         codes);
+        return b.Image().copy();
+    };
+
+    struct Mode {
+        const char* name;
+        QPushButton* button;
+        byte dataMode;
+        bool codes;
+    };
+    const Mode modes[] = {{"N2P (temperatures)", form->ModeN2PBtn, fdmNormal, false},
+                          {"RAW", form->ModeRAWBtn, fdmRaw, true},
+                          {"N1P", form->ModeN1PBtn, fdmN1P, true}};
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        mode.button->click();
+        ASSERT_TRUE(WaitUntil([&] {
+            const VFrame* frame = form->LiveRecord.GetCurrentFrame();
+            return frame && frame->DataMode == mode.dataMode && form->Measurement.Valid;
+        }));
+        const std::uint32_t seen = form->ReceivedCounter;
+        ASSERT_TRUE(WaitUntil([&] { return form->ReceivedCounter > seen + 2; }));
+        ASSERT_NE(form->CursorValue, FLT_MAX);
+        ASSERT_NE(form->PointValues[1], FLT_MAX);
+
+        const Shown kelvin = shown(tuKelvin), celsius = shown(tuCelsius);
+        EXPECT_EQ(kelvin.units, mode.codes ? "[][][][]" : "[K][K][K][K]");
+        EXPECT_EQ(celsius.units, mode.codes ? "[][][][]" : "[°C][°C][°C][°C]");
+        EXPECT_EQ(kelvin.values == celsius.values, mode.codes) << kelvin.values << "| " << celsius.values;
+        EXPECT_EQ(kelvin.preview == celsius.preview, mode.codes) << "labels on the live picture";
+        EXPECT_TRUE(kelvin.bar == bar(mode.codes ? std::optional<byte>(mode.dataMode) : std::nullopt));
+        EXPECT_FALSE(kelvin.bar == bar(mode.codes ? std::nullopt : std::optional<byte>(mode.dataMode)));
+    }
+    Preferences.GeneralPrefs.TempUnit = tuCelsius;
     form->ConnCloseBtnClick();
     ASSERT_TRUE(LinkReaches(form, lsClosed));
 }

@@ -33,6 +33,7 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
 #include "tests/output/ReportSupport.h"
+#include "tests/support/CaptionCheck.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/LongLanguage.h"
 #include "tests/support/SourceDir.h"
@@ -251,19 +252,27 @@ TEST_F(RawUnitsTest, NoOutputOfARawThermogramGivesItsCodesATemperatureUnit)
              ExportTextForm->FilterAnyEditExit(ExportTextForm->FilterLoLimitEdit);
              // A code limit is kept as typed, not clamped as a temperature.
              EXPECT_FLOAT_EQ(ExportTextForm->Options.LoLimit, 2000.0f);
-             // The captions say codes, whole also in the long test language.
+             // The captions and the filter's hint say codes, whole also in
+             // the long test language on a screen of 1024 x 768.
+             services.Screen = TPoint(1024, 768);
              const std::pair<QCheckBox*, int> captions[] = {{ExportTextForm->LoLimitValidCB, 4305026},
                                                             {ExportTextForm->HiLimitValidCB, 4305036}};
-             for (const auto& [check, id] : captions) EXPECT_EQ(check->text().toStdString(), LanguageText(id));
+             auto sayCodes = [&] {
+                 for (const auto& [check, id] : captions) EXPECT_EQ(check->text().toStdString(), LanguageText(id));
+                 EXPECT_EQ(ExportTextForm->FilterGB->toolTip().toStdString(), LanguageText(4305017));
+             };
+             sayCodes();
              for (void (*load)() : {&LoadLongLanguage, &LoadEnglishLanguage}) {
                  load();
                  ExportTextForm->ApplyLanguage();
                  ExportTextForm->Show();
                  QApplication::processEvents();
-                 for (const auto& [check, id] : captions) {
-                     EXPECT_EQ(check->text().toStdString(), LanguageText(id));
+                 sayCodes();
+                 for (const auto& [check, id] : captions)
                      EXPECT_GE(check->width(), check->sizeHint().width()) << check->text().toStdString();
-                 }
+                 for (const std::string& line : CaptionCheck::CutCaptions(*ExportTextForm)) ADD_FAILURE() << line;
+                 EXPECT_LE(ExportTextForm->width(), 1024);
+                 EXPECT_LE(ExportTextForm->height(), 768);
                  ExportTextForm->Hide();
              }
              return "2000 " + ExportTextForm->FilterLoUnitLabel->text().toStdString();
