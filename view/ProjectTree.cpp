@@ -158,6 +158,14 @@ TProjectTree::TProjectTree(TMDIChild* window) : window_(window), model_(new TPro
     setUniformRowHeights(true);
 }
 
+void TProjectTree::Expand(const std::vector<const TTreeNode*>& nodes)
+{
+    // While a layout waits, an expansion is only noted: one layout then
+    // takes them all, instead of one per node.
+    scheduleDelayedItemsLayout();
+    for (const TTreeNode* node : nodes) expand(model_->IndexOf(node));
+}
+
 TTreeNode* TProjectTree::First() const { return window_->Document.First(); }
 
 int TProjectTree::NodeCount(int most) const
@@ -291,7 +299,7 @@ bool TMDIChild::MoveNode(TTreeNode* node, TTreeNode* parent, TTreeNode* before)
 bool TMDIChild::AddItem(std::unique_ptr<VRecord>& record, bool select)
 {
     // While a load runs the document belongs to the loader.
-    if (!record || Loading) return false;
+    if (!record || Busy()) return false;
     TTreeNode* selected = TreeView->Selected();
     TTreeNode* parent = nullptr;
     if (!selected)
@@ -408,22 +416,81 @@ void TMDIChild::TreeViewChange(TTreeNode*)
         Refresh(rfAll);
 }
 
-int TMDIChild::TreeViewCompare(const VRecord& a, const VRecord& b) const
+namespace {
+
+const QCollator& TreeCollator()
 {
-    static QCollator collator = [] {
+    static const QCollator collator = [] {
         QCollator c;
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();
-    const double da = a.Info.DateTime, db = b.Info.DateTime;
-    int text = collator.compare(QString::fromStdString(a.Info.Name.Text()), QString::fromStdString(b.Info.Name.Text()));
+    return collator;
+}
+
+// The order of two items by their names' order (-1, 0, 1) and dates.
+int SortOrder(std::uint8_t sortType, bool reverse, int text, double da, double db)
+{
     text = text < 0 ? -1 : text > 0 ? 1 : 0;
     int result = 0;
-    if (SortType == 2)
+    if (sortType == 2)
         result = da > db ? 1 : da < db ? -1 : text;
-    else if (SortType == 1)
+    else if (sortType == 1)
         result = text != 0 ? text : da < db ? 1 : da > db ? -1 : 0;
-    return SortReverse ? -result : result;
+    return reverse ? -result : result;
+}
+
+}  // namespace
+
+int TMDIChild::TreeViewCompare(const VRecord& a, const VRecord& b) const
+{
+    const int text =
+        TreeCollator().compare(QString::fromStdString(a.Info.Name.Text()), QString::fromStdString(b.Info.Name.Text()));
+    return SortOrder(SortType, SortReverse, text, a.Info.DateTime, b.Info.DateTime);
+}
+
+std::vector<std::uint32_t> TMDIChild::SortRanks(LongWork* work) const
+{
+    // Each name's collation key is made once; a sort of many items then
+    // compares keys, not names. The items are sorted in runs, which are
+    // merged, so that the work has event passes between its pieces.
+    struct Entry {
+        QCollatorSortKey key;
+        double date;
+        std::uint32_t at;
+    };
+    std::vector<Entry> entries;
+    std::int64_t steps = 0;
+    const auto pass = [&](std::int64_t more) {
+        steps += more;
+        if (work) work->Pass(steps);
+    };
+    for (const TTreeNode* n = TreeView->First(); n; n = TProjectTree::Next(n)) {
+        const VRecordInfo& info = n->Record()->Info;
+        entries.push_back(
+            {TreeCollator().sortKey(QString::fromStdString(info.Name.Text())), info.DateTime, std::uint32_t(entries.size())});
+        pass(1);
+    }
+    const auto less = [this](const Entry& a, const Entry& b) {
+        return SortOrder(SortType, SortReverse, a.key.compare(b.key), a.date, b.date) < 0;
+    };
+    constexpr std::size_t kRun = 1024;
+    const std::size_t count = entries.size();
+    for (std::size_t i = 0; i < count; i += kRun) {
+        const std::size_t end = std::min(count, i + kRun);
+        std::stable_sort(entries.begin() + std::ptrdiff_t(i), entries.begin() + std::ptrdiff_t(end), less);
+        pass(std::int64_t(end - i) * 10);
+    }
+    for (std::size_t width = kRun; width < count; width *= 2)
+        for (std::size_t i = 0; i + width < count; i += 2 * width) {
+            const std::size_t end = std::min(count, i + 2 * width);
+            std::inplace_merge(entries.begin() + std::ptrdiff_t(i), entries.begin() + std::ptrdiff_t(i + width),
+                               entries.begin() + std::ptrdiff_t(end), less);
+            pass(std::int64_t(end - i));
+        }
+    std::vector<std::uint32_t> ranks(count);
+    for (std::size_t i = 0; i < count; ++i) ranks[entries[i].at] = std::uint32_t(i);
+    return ranks;
 }
 
 void TMDIChild::TreeViewDblClick()
@@ -464,7 +531,7 @@ bool TMDIChild::TreeViewDragOver(const TProjectTree* source, TTreeNode* over)
 void TMDIChild::TreeViewEndDrag(TProjectTree* target, TTreeNode* targetNode)
 {
     TTreeNode* dragged = TreeView->Selected();
-    if (!target || Loading || target->Window()->Loading) return;
+    if (!target || Busy() || target->Window()->Busy()) return;
     if (!targetNode) {
         // Below the last node: the drop counts for the top visible node.
         targetNode = target->itemAt(QPoint(target->viewport()->width() / 2, 1));
@@ -512,7 +579,7 @@ void TMDIChild::PRenameItemClick()
 void TMDIChild::PRemoveItemClick()
 {
     TTreeNode* node = TreeView->Selected();
-    if (!node || node == RootNode || Loading) return;
+    if (!node || node == RootNode || Busy()) return;
     if (Services().Messages().MessageBox(LanguageText(9920149), "QUIRN", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
     RemoveNodes({node});
     Modified = true;
@@ -536,7 +603,7 @@ void TMDIChild::PAddFileLinkItemClick()
 void TMDIChild::PCutItemClick()
 {
     TTreeNode* node = TreeView->Selected();
-    if (!node || node == RootNode || Loading) return;
+    if (!node || node == RootNode || Busy()) return;
     WritePendingEdits();
     if (!CopyRecordToClipboard(node->Record())) {
         ShowError(9920349);
@@ -566,27 +633,35 @@ void TMDIChild::PPasteItemClick()
     Refresh(rfAll);
 }
 
-void TMDIChild::ApplySort()
+void TMDIChild::ApplySort(LongWork* work)
 {
     // None keeps the order it finds.
     if (SortType == 0) return;
     // One change of the view's layout, keeping what is expanded and selected.
-    TreeView->Model()->Sort([this](const VRecord& a, const VRecord& b) { return TreeViewCompare(a, b) < 0; });
+    TreeView->Model()->Arrange(SortRanks(work));
 }
 
 void TMDIChild::PSortTypeItemClick(std::uint8_t sortType)
 {
+    if (Busy()) return;
     // The sort in use is kept as it is: the tree is in its order already.
     const bool sorted = sortType != 0 && sortType == SortType;
     SortType = sortType <= 2 ? sortType : 0;
-    if (!sorted) ApplySort();
+    if (!sorted && SortType != 0) {
+        LongWork work(*this);
+        ApplySort(&work);
+    }
     Modified = true;
     Refresh(rfAll);
 }
 
 void TMDIChild::PSortReverseItemClick()
 {
+    if (Busy()) return;
     SortReverse = !SortReverse;
-    ApplySort();
+    if (SortType != 0) {
+        LongWork work(*this);
+        ApplySort(&work);
+    }
     Refresh(rfAll);
 }
