@@ -269,11 +269,17 @@ bool VProjectDocument::Write(TStream* stream)
     // A write of the system per item would cost a project of many small
     // items more than its load: they go gathered. A thermogram writes its
     // frames itself, as they may be many.
+    // A file's pieces start on their way to the disk as they go, so that
+    // the sync that ends the save (TSaveTempFile::Commit) has little left.
     TMemoryStream piece;
+    auto* file = dynamic_cast<TFileStream*>(stream);
     std::int64_t written = 0;
     const auto flush = [&] {
         const int n = int(piece.Size());
-        if (n > 0 && stream->Write(piece.Memory(), n) != n) return false;
+        if (n == 0) return true;
+        const std::int64_t at = stream->Position();
+        if (stream->Write(piece.Memory(), n) != n) return false;
+        if (file) file->StartWriteBack(at, n);
         written += n;
         piece.Clear();
         return true;
