@@ -660,6 +660,12 @@ private:
     // The rank of each item in tree order by SortType and SortReverse, keys
     // made and compared between the event passes of work (when given).
     std::vector<std::uint32_t> SortRanks(LongWork* work) const;
+    // In a sorted tree: the sibling a node goes before among parent's
+    // children (null: last), and the node moved there. The siblings are in
+    // order already, so a node added, renamed or dropped is placed by a
+    // binary search, not by a sort of the whole tree.
+    TTreeNode* SortedPlace(const TTreeNode* parent, const TTreeNode* node) const;
+    void KeepInOrder(TTreeNode* node);
     // Set while several items go in at once: one sort follows at the end.
     bool sortDeferred_ = false;
     // Reads the camera files into new thermograms at the selection, the

@@ -294,6 +294,32 @@ bool TMDIChild::MoveNode(TTreeNode* node, TTreeNode* parent, TTreeNode* before)
     return TreeView->Model()->Move(node, parent, before);
 }
 
+TTreeNode* TMDIChild::SortedPlace(const TTreeNode* parent, const TTreeNode* node) const
+{
+    // A binary search over the siblings, node passed over where it is one:
+    // the place after the last that does not come after it.
+    const int count = parent ? parent->ChildCount() : Document.TopCount();
+    const auto child = [&](int i) { return parent ? parent->Child(i) : Document.Top(i); };
+    const int skip = node->Parent() == parent ? node->Index() : count;
+    const auto sibling = [&](int i) { return child(i < skip ? i : i + 1); };
+    int low = 0, high = count - (skip < count ? 1 : 0);
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (TreeViewCompare(*node->Record(), *sibling(middle)->Record()) < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low < count - (skip < count ? 1 : 0) ? sibling(low) : nullptr;
+}
+
+void TMDIChild::KeepInOrder(TTreeNode* node)
+{
+    if (SortType == 0 || !node) return;
+    TTreeNode* parent = node->Parent();
+    MoveNode(node, parent, SortedPlace(parent, node));
+}
+
 // ---- hand-over and creation ----
 
 bool TMDIChild::AddItem(std::unique_ptr<VRecord>& record, bool select)
@@ -310,8 +336,8 @@ bool TMDIChild::AddItem(std::unique_ptr<VRecord>& record, bool select)
         parent = selected->Parent();
     TTreeNode* node = InsertNode(parent, std::move(record));
     if (parent) TreeView->setExpanded(parent, true);
-    // A sorted tree places new items in order.
-    if (SortType != 0 && !sortDeferred_) ApplySort();
+    // A sorted tree places new items in order, among siblings that are.
+    if (!sortDeferred_) KeepInOrder(node);
     // Modified before the selection, whose refresh writes the caption's "*".
     Modified = true;
     if (select)
@@ -428,6 +454,10 @@ const QCollator& TreeCollator()
     return collator;
 }
 
+// Names are collated with their case folded: not every collator's keys
+// heed its case sensitivity, and the sort compares keys.
+QString SortName(const VRecord& record) { return QString::fromStdString(record.Info.Name.Text()).toCaseFolded(); }
+
 // The order of two items by their names' order (-1, 0, 1) and dates.
 int SortOrder(std::uint8_t sortType, bool reverse, int text, double da, double db)
 {
@@ -444,8 +474,7 @@ int SortOrder(std::uint8_t sortType, bool reverse, int text, double da, double d
 
 int TMDIChild::TreeViewCompare(const VRecord& a, const VRecord& b) const
 {
-    const int text =
-        TreeCollator().compare(QString::fromStdString(a.Info.Name.Text()), QString::fromStdString(b.Info.Name.Text()));
+    const int text = TreeCollator().compare(SortName(a), SortName(b));
     return SortOrder(SortType, SortReverse, text, a.Info.DateTime, b.Info.DateTime);
 }
 
@@ -466,9 +495,8 @@ std::vector<std::uint32_t> TMDIChild::SortRanks(LongWork* work) const
         if (work) work->Pass(steps);
     };
     for (const TTreeNode* n = TreeView->First(); n; n = TProjectTree::Next(n)) {
-        const VRecordInfo& info = n->Record()->Info;
-        entries.push_back(
-            {TreeCollator().sortKey(QString::fromStdString(info.Name.Text())), info.DateTime, std::uint32_t(entries.size())});
+        const VRecord& record = *n->Record();
+        entries.push_back({TreeCollator().sortKey(SortName(record)), record.Info.DateTime, std::uint32_t(entries.size())});
         pass(1);
     }
     const auto less = [this](const Entry& a, const Entry& b) {
@@ -517,7 +545,7 @@ void TMDIChild::TreeViewEdited(TTreeNode* node, const std::string& text)
     info.Name.Set(text);
     // The view shows the name as kept, which may differ from the one typed.
     if (info.Name.Text() != text) TreeView->Model()->Changed(node);
-    if (SortType != 0) ApplySort();
+    KeepInOrder(node);
     Modified = true;
     Refresh(rfAll);
 }
@@ -557,7 +585,7 @@ void TMDIChild::TreeViewEndDrag(TProjectTree* target, TTreeNode* targetNode)
     } else {
         MoveNode(dragged, targetNode->Parent(), targetNode);
     }
-    if (SortType != 0) ApplySort();
+    KeepInOrder(dragged);
     TreeView->setCurrentItem(dragged);
     BulkUpdate = false;
     Modified = true;
