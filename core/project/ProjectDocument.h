@@ -197,8 +197,8 @@ public:
     // Writes the signature and every item in tree order, with RI_LEVEL set
     // to its depth; false when any item or byte did not go. Small items go
     // to the stream gathered into pieces of WritePiece bytes. Events are let
-    // through every few milliseconds of work, as in a load: the caller
-    // keeps the document untouched meanwhile.
+    // through every few milliseconds of work and after at most WritePiece
+    // bytes, as in a load: the caller keeps the document untouched meanwhile.
     bool Write(TStream* stream);
     static constexpr int WritePiece = 1 << 20;
     // Writes a temporary file beside fileName and puts it in the file's

@@ -284,9 +284,9 @@ bool VProjectDocument::Write(TStream* stream)
         piece.Clear();
         return true;
     };
-    // Progress is told when its percentage changes, events are let through
-    // as in a load.
-    TEventPacer pacer(std::chrono::milliseconds(25), ReadBetweenEventPasses);
+    // Progress is told when its percentage changes; events are let through
+    // every few milliseconds, and at the latest after each piece.
+    TEventPacer pacer(std::chrono::milliseconds(25), WritePiece);
     pacer.Due();
     int shown = -1;
     for (VProjectItem* n = First(); n; n = Next(n)) {
