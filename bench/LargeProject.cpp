@@ -1,8 +1,9 @@
 // A project of 300,000 short text items (QUIRN_BENCH_ITEMS) opened in a
 // project window shown offscreen and closed again, and the tree commands
 // over it one after another: Sort by Name, Full Expand and Collapse, Save
-// As, Remove Selected (every other item), Remove All with an item selected
-// and the close. Last, the memory a project of 1,000,000 tiny folders
+// As, 10,000 notes copied and pasted one by one into a folder and that
+// folder dragged into another, Remove Selected (every other item), Remove
+// All with an item selected and the close. Last, the memory a project of 1,000,000 tiny folders
 // (QUIRN_BENCH_FOLDERS) takes at its peak with its window open and after
 // the window has closed, beside the program's before the open; run it
 // alone (--benchmark_filter=ManyFolders), as the peak is the process's. A call that posts itself
@@ -26,6 +27,7 @@
 #include <string>
 
 #include "bench/LoadMeasure.h"
+#include "core/records/Record.h"
 #include "platform/base/Files.h"
 #include "platform/base/UserInterface.h"
 #include "platform/forms/Services.h"
@@ -127,6 +129,7 @@ private:
 
 void TreeCommandsOnLargeProject(benchmark::State& state)
 {
+    constexpr int kCopied = 10000;
     const int items = BenchItems();
     const std::string home = getenv("QUIRN_HOME");
     const std::string file = home + "/large.vpr", copy = home + "/large-copy.vpr";
@@ -156,6 +159,33 @@ void TreeCommandsOnLargeProject(benchmark::State& state)
         measure("full_expand", [&] { w->PFullExpandItemClick(); }, always);
         measure("full_collapse", [&] { w->PFullCollapseItemClick(); }, always);
         measure("save_as", [&] { w->SaveProject(copy); }, always);
+        // 10,000 notes copied one by one into a new folder, an event pass
+        // after each copy and paste as after a user's command; then that
+        // folder dragged into another.
+        w->TreeView->setCurrentItem(w->RootNode);
+        w->AddFolderItem();
+        TTreeNode* into = w->TreeView->Selected();
+        std::vector<TTreeNode*> notes;
+        for (int i = 0; int(notes.size()) < kCopied && i < w->RootNode->ChildCount(); ++i)
+            if (w->RootNode->Child(i)->Type() != rtFolder) notes.push_back(w->RootNode->Child(i));
+        measure("copy_paste_10000", [&] {
+            for (TTreeNode* note : notes) {
+                w->TreeView->setCurrentItem(note);
+                w->PCopyItemClick();
+                QApplication::processEvents();
+                w->TreeView->setCurrentItem(into);
+                w->PPasteItemClick();
+                QApplication::processEvents();
+            }
+        }, always);
+        w->TreeView->setCurrentItem(w->RootNode);
+        w->AddFolderItem();
+        TTreeNode* onto = w->TreeView->Selected();
+        measure("drag_folder_10000", [&] {
+            w->TreeView->setCurrentItem(into);
+            w->TreeViewEndDrag(w->TreeView, onto);
+        }, always);
+        if (into->Parent() != onto || into->ChildCount() != kCopied) std::abort();
         std::vector<VRecord*> chosen;
         for (int i = 0; i < w->RootNode->ChildCount(); i += 2) chosen.push_back(w->RootNode->Child(i)->Record());
         WindowRegistry.Main.SelectRecords = [&chosen](TMDIChild&, RecordChoiceFlags) {

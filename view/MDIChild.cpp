@@ -2,6 +2,7 @@
 // entry and the File menu's saving for one window.
 #include "view/MDIChild.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -141,6 +142,8 @@ void TMDIChild::FormShow()
 bool TMDIChild::CloseQuery()
 {
     if (released_) return true;
+    // The program's end waits for no command: it is refused.
+    if (LongCommand) return false;
     bool canClose = true;
     FormCloseQuery(canClose);
     return canClose;
@@ -152,6 +155,12 @@ void TMDIChild::FormCloseQuery(bool& canClose)
     // the tree under the loader. The load stops instead, and the window
     // closes when it has ended (FormShow).
     if (StopLoading()) {
+        canClose = false;
+        return;
+    }
+    // A long command runs below this close: the close comes back at its end.
+    if (LongCommand) {
+        closeAfterCommand_ = true;
         canClose = false;
         return;
     }
@@ -181,6 +190,32 @@ void TMDIChild::FormClose(TCloseAction& action)
         deleteLater();
 }
 
+TMDIChild::LongWork::LongWork(TMDIChild& window)
+    : window_(window), pacer_(std::chrono::milliseconds(25), StepsBetweenEventPasses),
+      treeHadFocus_(window.TreeView->hasFocus())
+{
+    pacer_.Due();
+    window_.LongCommand = true;
+    window_.TreeView->setEnabled(false);
+}
+
+TMDIChild::LongWork::~LongWork()
+{
+    window_.TreeView->setEnabled(true);
+    if (treeHadFocus_) window_.TreeView->setFocus();
+    window_.LongCommand = false;
+    if (window_.closeAfterCommand_) {
+        window_.closeAfterCommand_ = false;
+        // After the command's own end, which may still refresh the window.
+        QMetaObject::invokeMethod(&window_, [w = &window_] { w->Close(); }, Qt::QueuedConnection);
+    }
+}
+
+void TMDIChild::LongWork::Pass(std::int64_t done)
+{
+    if (pacer_.Due(done)) QCoreApplication::processEvents();
+}
+
 void TMDIChild::FormDestroy()
 {
     editedPlainNode = nullptr;
@@ -193,7 +228,7 @@ void TMDIChild::FormDestroy()
 
 void TMDIChild::NoteSavedSettingsChange()
 {
-    if (Loading) return;
+    if (Busy()) return;
     const VQuirnRecord* record = GetSelectedRecord();
     std::string bytes;
     if (record) {

@@ -18,6 +18,7 @@
 #include "core/project/ProjectDocument.h"
 #include "core/records/Area.h"
 #include "core/records/Record.h"
+#include "platform/base/EventPacer.h"
 #include "platform/base/StringList.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Services.h"
@@ -83,6 +84,8 @@ public:
     using QTreeView::setExpanded;
     bool isExpanded(const TTreeNode* node) const { return isExpanded(model_->IndexOf(node)); }
     void setExpanded(const TTreeNode* node, bool expanded) { setExpanded(model_->IndexOf(node), expanded); }
+    // Opens the nodes, the tree laid out once after, at the next event pass.
+    void Expand(const std::vector<const TTreeNode*>& nodes);
 
 protected:
     void startDrag(Qt::DropActions actions) override;
@@ -174,6 +177,17 @@ public:
     // A new project, and a file given a new name while loading, go through
     // Save as first: neither may replace an existing file unasked.
     bool HasFile = false;
+    // True while a long tree command (a sort, a full expand or collapse, a
+    // removal of chosen items, a save) lets events through between its
+    // slices: the tree takes no input and the commands that change the
+    // project are refused, as during a load; a close of the window waits
+    // for the command's end.
+    bool LongCommand = false;
+    // A load or a long command runs below: nothing may change the project.
+    bool Busy() const { return Loading || LongCommand; }
+    // The most steps (an item looked at, two compared) a long command takes
+    // between two event passes, however fast the clock says it goes.
+    static constexpr int StepsBetweenEventPasses = 16384;
 
     // Refresh steps selected by the flag bits (rf... values), in the fixed
     // order of RefreshOrder.
@@ -199,7 +213,8 @@ public:
     // Asks the load running below the caller to stop; the window then closes
     // without a word, its file untouched. False when no load runs.
     bool StopLoading();
-    // During a load: says that the project is still loading, and true.
+    // During a load or a long command: says that the project is still
+    // loading or busy, and true.
     bool TellStillLoading() const;
     bool SaveProject(const std::string& fileName);
     bool NewProject() { return CreateProjectRoot(); }
@@ -621,7 +636,36 @@ private:
     bool plainTextFullTold_ = false;
     // The ruler marker being dragged, or null.
     QLabel* draggedMarker_ = nullptr;
-    void ApplySort();
+    // The span of a long command: LongCommand set and the tree without
+    // input; Pass lets events through every few milliseconds of work and at
+    // the latest after StepsBetweenEventPasses steps. A close that came
+    // meanwhile follows the end.
+    class LongWork {
+    public:
+        explicit LongWork(TMDIChild& window);
+        ~LongWork();
+        LongWork(const LongWork&) = delete;
+        LongWork& operator=(const LongWork&) = delete;
+        // `done` counts the command's steps so far.
+        void Pass(std::int64_t done);
+
+    private:
+        TMDIChild& window_;
+        TEventPacer pacer_;
+        bool treeHadFocus_;
+    };
+    bool closeAfterCommand_ = false;
+    // Sorts the tree by SortType, with the event passes of work when given.
+    void ApplySort(LongWork* work = nullptr);
+    // The rank of each item in tree order by SortType and SortReverse, keys
+    // made and compared between the event passes of work (when given).
+    std::vector<std::uint32_t> SortRanks(LongWork* work) const;
+    // In a sorted tree: the sibling a node goes before among parent's
+    // children (null: last), and the node moved there. The siblings are in
+    // order already, so a node added, renamed or dropped is placed by a
+    // binary search, not by a sort of the whole tree.
+    TTreeNode* SortedPlace(const TTreeNode* parent, const TTreeNode* node) const;
+    void KeepInOrder(TTreeNode* node);
     // Set while several items go in at once: one sort follows at the end.
     bool sortDeferred_ = false;
     // Reads the camera files into new thermograms at the selection, the

@@ -60,8 +60,8 @@ bool TMDIChild::CreateProjectRoot()
 
 bool TMDIChild::TellStillLoading() const
 {
-    if (!Loading) return false;
-    Services().Messages().MessageBox(LanguageText(9920899), "QUIRN", MB_OK | MB_ICONINFORMATION);
+    if (!Busy()) return false;
+    Services().Messages().MessageBox(LanguageText(Loading ? 9920899 : 9920909), "QUIRN", MB_OK | MB_ICONINFORMATION);
     return true;
 }
 
@@ -76,7 +76,12 @@ bool TMDIChild::SaveProject(const std::string& fileName)
 {
     if (TellStillLoading()) return false;
     if (!PassPasswordGate(GuardedAction::Save)) return false;
-    bool saved = Document.Save(fileName);
+    bool saved = false;
+    {
+        // The save lets events through as the load does.
+        LongWork work(*this);
+        saved = Document.Save(fileName);
+    }
     if (saved) {
         FileName = fileName;
         Modified = false;

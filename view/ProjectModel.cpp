@@ -126,12 +126,12 @@ bool TProjectModel::Move(VProjectItem* item, VProjectItem* parent, VProjectItem*
     return moved;
 }
 
-void TProjectModel::Sort(const std::function<bool(const VRecord& a, const VRecord& b)>& less)
+void TProjectModel::Arrange(const std::vector<std::uint32_t>& ranks)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList from = persistentIndexList();
     const std::vector<VProjectItem*> shown = Shown(from, {});
-    document_.Sort(less);
+    document_.Arrange(ranks);
     QModelIndexList to;
     to.reserve(from.size());
     for (VProjectItem* item : shown) to.append(IndexOf(item));

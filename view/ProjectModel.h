@@ -6,6 +6,7 @@
 // removal, once for a sort, a load or a close), never once per item.
 #include <QAbstractItemModel>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,7 +31,8 @@ public:
     // in one change of the parent's layout.
     std::vector<std::unique_ptr<VProjectItem>> Take(const std::vector<VProjectItem*>& items);
     bool Move(VProjectItem* item, VProjectItem* parent, VProjectItem* before);
-    void Sort(const std::function<bool(const VRecord& a, const VRecord& b)>& less);
+    // The document's Arrange by ranks in tree order, told as one change of the layout.
+    void Arrange(const std::vector<std::uint32_t>& ranks);
     // The item's name or picture changed.
     void Changed(const VProjectItem* item);
 

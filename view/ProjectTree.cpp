@@ -158,6 +158,14 @@ TProjectTree::TProjectTree(TMDIChild* window) : window_(window), model_(new TPro
     setUniformRowHeights(true);
 }
 
+void TProjectTree::Expand(const std::vector<const TTreeNode*>& nodes)
+{
+    // While a layout waits, an expansion is only noted: one layout then
+    // takes them all, instead of one per node.
+    scheduleDelayedItemsLayout();
+    for (const TTreeNode* node : nodes) expand(model_->IndexOf(node));
+}
+
 TTreeNode* TProjectTree::First() const { return window_->Document.First(); }
 
 int TProjectTree::NodeCount(int most) const
@@ -286,12 +294,38 @@ bool TMDIChild::MoveNode(TTreeNode* node, TTreeNode* parent, TTreeNode* before)
     return TreeView->Model()->Move(node, parent, before);
 }
 
+TTreeNode* TMDIChild::SortedPlace(const TTreeNode* parent, const TTreeNode* node) const
+{
+    // A binary search over the siblings, node passed over where it is one:
+    // the place after the last that does not come after it.
+    const int count = parent ? parent->ChildCount() : Document.TopCount();
+    const auto child = [&](int i) { return parent ? parent->Child(i) : Document.Top(i); };
+    const int skip = node->Parent() == parent ? node->Index() : count;
+    const auto sibling = [&](int i) { return child(i < skip ? i : i + 1); };
+    int low = 0, high = count - (skip < count ? 1 : 0);
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (TreeViewCompare(*node->Record(), *sibling(middle)->Record()) < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low < count - (skip < count ? 1 : 0) ? sibling(low) : nullptr;
+}
+
+void TMDIChild::KeepInOrder(TTreeNode* node)
+{
+    if (SortType == 0 || !node) return;
+    TTreeNode* parent = node->Parent();
+    MoveNode(node, parent, SortedPlace(parent, node));
+}
+
 // ---- hand-over and creation ----
 
 bool TMDIChild::AddItem(std::unique_ptr<VRecord>& record, bool select)
 {
     // While a load runs the document belongs to the loader.
-    if (!record || Loading) return false;
+    if (!record || Busy()) return false;
     TTreeNode* selected = TreeView->Selected();
     TTreeNode* parent = nullptr;
     if (!selected)
@@ -302,8 +336,8 @@ bool TMDIChild::AddItem(std::unique_ptr<VRecord>& record, bool select)
         parent = selected->Parent();
     TTreeNode* node = InsertNode(parent, std::move(record));
     if (parent) TreeView->setExpanded(parent, true);
-    // A sorted tree places new items in order.
-    if (SortType != 0 && !sortDeferred_) ApplySort();
+    // A sorted tree places new items in order, among siblings that are.
+    if (!sortDeferred_) KeepInOrder(node);
     // Modified before the selection, whose refresh writes the caption's "*".
     Modified = true;
     if (select)
@@ -408,22 +442,83 @@ void TMDIChild::TreeViewChange(TTreeNode*)
         Refresh(rfAll);
 }
 
-int TMDIChild::TreeViewCompare(const VRecord& a, const VRecord& b) const
+namespace {
+
+const QCollator& TreeCollator()
 {
-    static QCollator collator = [] {
+    static const QCollator collator = [] {
         QCollator c;
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();
-    const double da = a.Info.DateTime, db = b.Info.DateTime;
-    int text = collator.compare(QString::fromStdString(a.Info.Name.Text()), QString::fromStdString(b.Info.Name.Text()));
+    return collator;
+}
+
+// Names are collated with their case folded: not every collator's keys
+// heed its case sensitivity, and the sort compares keys.
+QString SortName(const VRecord& record) { return QString::fromStdString(record.Info.Name.Text()).toCaseFolded(); }
+
+// The order of two items by their names' order (-1, 0, 1) and dates.
+int SortOrder(std::uint8_t sortType, bool reverse, int text, double da, double db)
+{
     text = text < 0 ? -1 : text > 0 ? 1 : 0;
     int result = 0;
-    if (SortType == 2)
+    if (sortType == 2)
         result = da > db ? 1 : da < db ? -1 : text;
-    else if (SortType == 1)
+    else if (sortType == 1)
         result = text != 0 ? text : da < db ? 1 : da > db ? -1 : 0;
-    return SortReverse ? -result : result;
+    return reverse ? -result : result;
+}
+
+}  // namespace
+
+int TMDIChild::TreeViewCompare(const VRecord& a, const VRecord& b) const
+{
+    const int text = TreeCollator().compare(SortName(a), SortName(b));
+    return SortOrder(SortType, SortReverse, text, a.Info.DateTime, b.Info.DateTime);
+}
+
+std::vector<std::uint32_t> TMDIChild::SortRanks(LongWork* work) const
+{
+    // Each name's collation key is made once; a sort of many items then
+    // compares keys, not names. The items are sorted in runs, which are
+    // merged, so that the work has event passes between its pieces.
+    struct Entry {
+        QCollatorSortKey key;
+        double date;
+        std::uint32_t at;
+    };
+    std::vector<Entry> entries;
+    std::int64_t steps = 0;
+    const auto pass = [&](std::int64_t more) {
+        steps += more;
+        if (work) work->Pass(steps);
+    };
+    for (const TTreeNode* n = TreeView->First(); n; n = TProjectTree::Next(n)) {
+        const VRecord& record = *n->Record();
+        entries.push_back({TreeCollator().sortKey(SortName(record)), record.Info.DateTime, std::uint32_t(entries.size())});
+        pass(1);
+    }
+    const auto less = [this](const Entry& a, const Entry& b) {
+        return SortOrder(SortType, SortReverse, a.key.compare(b.key), a.date, b.date) < 0;
+    };
+    constexpr std::size_t kRun = 1024;
+    const std::size_t count = entries.size();
+    for (std::size_t i = 0; i < count; i += kRun) {
+        const std::size_t end = std::min(count, i + kRun);
+        std::stable_sort(entries.begin() + std::ptrdiff_t(i), entries.begin() + std::ptrdiff_t(end), less);
+        pass(std::int64_t(end - i) * 10);
+    }
+    for (std::size_t width = kRun; width < count; width *= 2)
+        for (std::size_t i = 0; i + width < count; i += 2 * width) {
+            const std::size_t end = std::min(count, i + 2 * width);
+            std::inplace_merge(entries.begin() + std::ptrdiff_t(i), entries.begin() + std::ptrdiff_t(i + width),
+                               entries.begin() + std::ptrdiff_t(end), less);
+            pass(std::int64_t(end - i));
+        }
+    std::vector<std::uint32_t> ranks(count);
+    for (std::size_t i = 0; i < count; ++i) ranks[entries[i].at] = std::uint32_t(i);
+    return ranks;
 }
 
 void TMDIChild::TreeViewDblClick()
@@ -450,7 +545,7 @@ void TMDIChild::TreeViewEdited(TTreeNode* node, const std::string& text)
     info.Name.Set(text);
     // The view shows the name as kept, which may differ from the one typed.
     if (info.Name.Text() != text) TreeView->Model()->Changed(node);
-    if (SortType != 0) ApplySort();
+    KeepInOrder(node);
     Modified = true;
     Refresh(rfAll);
 }
@@ -464,7 +559,7 @@ bool TMDIChild::TreeViewDragOver(const TProjectTree* source, TTreeNode* over)
 void TMDIChild::TreeViewEndDrag(TProjectTree* target, TTreeNode* targetNode)
 {
     TTreeNode* dragged = TreeView->Selected();
-    if (!target || Loading || target->Window()->Loading) return;
+    if (!target || Busy() || target->Window()->Busy()) return;
     if (!targetNode) {
         // Below the last node: the drop counts for the top visible node.
         targetNode = target->itemAt(QPoint(target->viewport()->width() / 2, 1));
@@ -490,7 +585,7 @@ void TMDIChild::TreeViewEndDrag(TProjectTree* target, TTreeNode* targetNode)
     } else {
         MoveNode(dragged, targetNode->Parent(), targetNode);
     }
-    if (SortType != 0) ApplySort();
+    KeepInOrder(dragged);
     TreeView->setCurrentItem(dragged);
     BulkUpdate = false;
     Modified = true;
@@ -512,7 +607,7 @@ void TMDIChild::PRenameItemClick()
 void TMDIChild::PRemoveItemClick()
 {
     TTreeNode* node = TreeView->Selected();
-    if (!node || node == RootNode || Loading) return;
+    if (!node || node == RootNode || Busy()) return;
     if (Services().Messages().MessageBox(LanguageText(9920149), "QUIRN", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
     RemoveNodes({node});
     Modified = true;
@@ -536,7 +631,7 @@ void TMDIChild::PAddFileLinkItemClick()
 void TMDIChild::PCutItemClick()
 {
     TTreeNode* node = TreeView->Selected();
-    if (!node || node == RootNode || Loading) return;
+    if (!node || node == RootNode || Busy()) return;
     WritePendingEdits();
     if (!CopyRecordToClipboard(node->Record())) {
         ShowError(9920349);
@@ -566,27 +661,35 @@ void TMDIChild::PPasteItemClick()
     Refresh(rfAll);
 }
 
-void TMDIChild::ApplySort()
+void TMDIChild::ApplySort(LongWork* work)
 {
     // None keeps the order it finds.
     if (SortType == 0) return;
     // One change of the view's layout, keeping what is expanded and selected.
-    TreeView->Model()->Sort([this](const VRecord& a, const VRecord& b) { return TreeViewCompare(a, b) < 0; });
+    TreeView->Model()->Arrange(SortRanks(work));
 }
 
 void TMDIChild::PSortTypeItemClick(std::uint8_t sortType)
 {
+    if (Busy()) return;
     // The sort in use is kept as it is: the tree is in its order already.
     const bool sorted = sortType != 0 && sortType == SortType;
     SortType = sortType <= 2 ? sortType : 0;
-    if (!sorted) ApplySort();
+    if (!sorted && SortType != 0) {
+        LongWork work(*this);
+        ApplySort(&work);
+    }
     Modified = true;
     Refresh(rfAll);
 }
 
 void TMDIChild::PSortReverseItemClick()
 {
+    if (Busy()) return;
     SortReverse = !SortReverse;
-    ApplySort();
+    if (SortType != 0) {
+        LongWork work(*this);
+        ApplySort(&work);
+    }
     Refresh(rfAll);
 }

@@ -1,6 +1,7 @@
 // The project tree's commands over many items: camera files added or
 // searched, Remove All and Remove Selected, Show All Images, Add to Report,
 // expanding and collapsing, and the record choice they share.
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <unordered_map>
@@ -46,7 +47,7 @@ int TMDIChild::SearchCameraFiles(TStringList& list, const std::string& folder, i
 
 void TMDIChild::AddCameraFiles(const std::vector<std::string>& names)
 {
-    if (Loading) return;
+    if (Busy()) return;
     const int n = int(names.size());
     std::string unreadable;
     Progress(0);
@@ -99,7 +100,7 @@ void TMDIChild::PFindQM2FilesItemClick()
 
 void TMDIChild::PRemoveAllItemClick()
 {
-    if (!RootNode || Loading) return;
+    if (!RootNode || Busy()) return;
     if (Ask(9920159, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
     std::vector<TTreeNode*> children;
     children.reserve(std::size_t(RootNode->ChildCount()));
@@ -111,27 +112,32 @@ void TMDIChild::PRemoveAllItemClick()
 
 void TMDIChild::PRemoveSelectedItemClick()
 {
-    if (Loading) return;
+    if (Busy()) return;
     const std::optional<std::vector<VRecord*>> records = SelectRecords(true);
     if (!records) return;
     if (Ask(9923019, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+        LongWork work(*this);
         // The chosen records' nodes, found in one walk of the tree: a
         // record chosen twice, or not in this tree, has one node or none.
+        // Progress goes with the walk, told when its percentage changes.
         std::unordered_map<const VRecord*, TTreeNode*> nodeOf;
         for (const VRecord* record : *records) nodeOf.emplace(record, nullptr);
-        for (TTreeNode* n = TreeView->First(); n; n = TProjectTree::Next(n)) {
-            const auto at = nodeOf.find(n->Record());
-            if (at != nodeOf.end() && !at->second) at->second = n;
-        }
+        const std::int64_t m = std::max<std::int64_t>(1, std::int64_t(TreeView->NodeCount()));
+        std::int64_t walked = 0;
+        int shown = 0;
         // The deletions refresh once, at the end.
         BulkUpdate = true;
         Progress(0);
-        const int m = int(records->size());
-        std::vector<TTreeNode*> nodes;
-        for (int j = 0; j < m; ++j) {
-            if (TTreeNode* node = nodeOf[(*records)[std::size_t(j)]]) nodes.push_back(node);
-            Progress(int(std::int64_t(j + 1) * 100 / m));
+        for (TTreeNode* n = TreeView->First(); n; n = TProjectTree::Next(n)) {
+            const auto at = nodeOf.find(n->Record());
+            if (at != nodeOf.end() && !at->second) at->second = n;
+            const int percent = int(++walked * 100 / m);
+            if (percent != shown) Progress(shown = percent);
+            work.Pass(walked);
         }
+        std::vector<TTreeNode*> nodes;
+        for (const VRecord* record : *records)
+            if (TTreeNode* node = nodeOf[record]) nodes.push_back(node);
         RemoveNodes(nodes);
         Progress(-1);
         BulkUpdate = false;
@@ -159,8 +165,26 @@ void TMDIChild::PAddToReportItemClick()
     Refresh(rfAll);
 }
 
-void TMDIChild::PFullExpandItemClick() { TreeView->expandAll(); }
-void TMDIChild::PFullCollapseItemClick() { TreeView->collapseAll(); }
+void TMDIChild::PFullExpandItemClick()
+{
+    if (Busy()) return;
+    LongWork work(*this);
+    // Only items with children open; the walk that finds them gives way to
+    // events, the view lays the tree out once after.
+    std::vector<const TTreeNode*> folders;
+    std::int64_t walked = 0;
+    for (const TTreeNode* n = TreeView->First(); n; n = TProjectTree::Next(n)) {
+        if (n->ChildCount() > 0) folders.push_back(n);
+        work.Pass(++walked);
+    }
+    TreeView->Expand(folders);
+}
+
+void TMDIChild::PFullCollapseItemClick()
+{
+    if (Busy()) return;
+    TreeView->collapseAll();
+}
 
 void TMDIChild::PEditParamsItemClick()
 {

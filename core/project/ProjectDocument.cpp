@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <unordered_set>
+#include <utility>
 
 #include "core/records/FileLinkRecord.h"
 #include "core/records/ProjectRecord.h"
@@ -161,6 +162,29 @@ void VProjectDocument::Sort(const std::function<bool(const VRecord& a, const VRe
         for (auto& child : *item.children_) sort(*child);
     };
     sort(root_);
+}
+
+void VProjectDocument::Arrange(const std::vector<std::uint32_t>& ranks)
+{
+    std::size_t count = 0;
+    for (const VProjectItem* n = First(); n; n = Next(n)) ++count;
+    if (count != ranks.size()) return;
+    // An item's rank comes before its subtree's, its next sibling's after.
+    std::size_t at = 0;
+    std::function<void(VProjectItem&)> arrange = [&](VProjectItem& item) {
+        if (!item.children_) return;
+        std::vector<std::pair<std::uint32_t, std::unique_ptr<VProjectItem>>> ranked;
+        ranked.reserve(item.children_->size());
+        for (auto& child : *item.children_) {
+            ranked.emplace_back(ranks[at++], std::move(child));
+            arrange(*ranked.back().second);
+        }
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < ranked.size(); ++i) (*item.children_)[i] = std::move(ranked[i].second);
+        item.Renumber(0);
+    };
+    arrange(root_);
 }
 
 void VProjectDocument::Clear() { root_.children_.reset(); }

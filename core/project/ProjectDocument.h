@@ -151,6 +151,11 @@ public:
     // Orders every item's children, and the top level, by less; items that
     // compare equal keep their order.
     void Sort(const std::function<bool(const VRecord& a, const VRecord& b)>& less);
+    // Orders every item's children, and the top level, by rank: ranks[i] is
+    // the rank of the i-th item in tree order (First, then Next); items of
+    // equal rank keep their order. Nothing changes unless there is one rank
+    // for each item.
+    void Arrange(const std::vector<std::uint32_t>& ranks);
     void Clear();
     // The top-level items with their subtrees; the document is empty after.
     std::vector<std::unique_ptr<VProjectItem>> TakeItems();
@@ -190,8 +195,12 @@ public:
     // the same project and the same message.
     std::uint32_t ReadPartByPartFrom = std::uint32_t(1) << 20;
     // Writes the signature and every item in tree order, with RI_LEVEL set
-    // to its depth; false when any item or byte did not go.
+    // to its depth; false when any item or byte did not go. Small items go
+    // to the stream gathered into pieces of WritePiece bytes. Events are let
+    // through every few milliseconds of work and after at most WritePiece
+    // bytes, as in a load: the caller keeps the document untouched meanwhile.
     bool Write(TStream* stream);
+    static constexpr int WritePiece = 1 << 20;
     // Writes a temporary file beside fileName and puts it in the file's
     // place only when every byte went; the old file stays otherwise, and a
     // read-only file is never replaced. Progress and a failure go to the

@@ -266,16 +266,49 @@ bool VProjectDocument::Write(TStream* stream)
     if (!stream) return false;
     if (stream->Write(ProjectSignature, 8) != 8) return false;
     const std::int64_t total = Totals().StoredSize;
+    // A write of the system per item would cost a project of many small
+    // items more than its load: they go gathered. A thermogram writes its
+    // frames itself, as they may be many.
+    // A file's pieces start on their way to the disk as they go, so that
+    // the sync that ends the save (TSaveTempFile::Commit) has little left.
+    TMemoryStream piece;
+    auto* file = dynamic_cast<TFileStream*>(stream);
+    std::int64_t written = 0;
+    const auto flush = [&] {
+        const int n = int(piece.Size());
+        if (n == 0) return true;
+        const std::int64_t at = stream->Position();
+        if (stream->Write(piece.Memory(), n) != n) return false;
+        if (file) file->StartWriteBack(at, n);
+        written += n;
+        piece.Clear();
+        return true;
+    };
+    // Progress is told when its percentage changes; events are let through
+    // every few milliseconds, and at the latest after each piece.
+    TEventPacer pacer(std::chrono::milliseconds(25), WritePiece);
+    pacer.Due();
+    int shown = -1;
     for (VProjectItem* n = First(); n; n = Next(n)) {
         VRecord* record = n->Record();
         if (!IsStoredRecordType(record->Info.Type)) continue;
         record->Info.Level = std::uint32_t(n->Level());
         // One item that does not go would leave a file without it: the save
         // fails as a whole.
-        if (!WriteRecordToStream(stream, record)) return false;
-        if (total > 0) ShowProgress(int(std::min<std::int64_t>(100, stream->Position() * 100 / total)), 100);
+        if (record->Info.Type == rtQuirn) {
+            if (!flush()) return false;
+            const std::int64_t before = stream->Position();
+            if (!WriteRecordToStream(stream, record)) return false;
+            written += stream->Position() - before;
+        } else if (!WriteRecordToStream(&piece, record) || (piece.Size() >= WritePiece && !flush())) {
+            return false;
+        }
+        const std::int64_t done = written + piece.Size();
+        const int percent = total > 0 ? int(std::min<std::int64_t>(100, done * 100 / total)) : 0;
+        if (percent != shown) ShowProgress(shown = percent, 100);
+        if (pacer.Due(done)) ProcessMessages();
     }
-    return true;
+    return flush();
 }
 
 bool VProjectDocument::Save(const std::string& fileName, const VSaveStreamFactory& open)

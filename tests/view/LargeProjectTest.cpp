@@ -1,13 +1,16 @@
 // A project of many items opened, cut down and closed in a project window:
 // the view is told of a load at once, a command over many items tells it
 // once per parent, and between two passes of the event loop the window
-// frees a bounded number of items, however many the project holds.
+// frees a bounded number of items, however many the project holds. The
+// long tree commands work in slices with event passes between them, and
+// what comes during one is refused or waits for its end.
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,4 +165,109 @@ TEST_F(ProjectWindowTest, RemovingManyItemsTellsTheViewOncePerParentAndFreesThem
     EXPECT_EQ(VProjectItem::Count(), before - (kInFolder / 2 + kItems / 2) - (1 + kInFolder / 2 + kItems / 2));
     EXPECT_LE(freeing.mostFreed, ProjectDisposal::FreedBetweenEventPasses) << "in " << freeing.passes << " passes";
     EXPECT_GT(freeing.passes, kItems / 2 / ProjectDisposal::FreedBetweenEventPasses);
+}
+
+namespace {
+
+// A project of a folder of kInFolder notes and kLoose notes beside it,
+// named so that a sort by name reverses them.
+constexpr int kInFolder = 2000, kLoose = 50000;
+
+std::string ManyNotes()
+{
+    std::string bytes = ProjectBytes::Signature() + ProjectBytes::Root() + ProjectBytes::Folder("F", 1);
+    for (int i = 0; i < kInFolder; ++i) bytes += ProjectBytes::Text("f" + std::to_string(kInFolder - i), 2);
+    for (int i = 0; i < kLoose; ++i) bytes += ProjectBytes::Text("n" + std::to_string(kLoose - i), 1);
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(ProjectWindowTest, LongTreeCommandsTellTheViewOnceAndLetEventsThroughBetweenSlices)
+{
+    const std::string bytes = ManyNotes();
+    const std::string name = dir.File("many.vpr");
+    ASSERT_TRUE(WriteFileReplacing(name, bytes));
+    TMDIChild* w = Open(name);
+    const int items = 2 + kInFolder + kLoose;
+    std::vector<VRecord*> everyOther;
+    for (int i = 1; i < w->RootNode->ChildCount(); i += 2) everyOther.push_back(w->RootNode->Child(i)->Record());
+    WindowRegistry.Main.SelectRecords = [&](TMDIChild&, RecordChoiceFlags) {
+        return std::optional<std::vector<VRecord*>>(everyOther);
+    };
+    // Each command: what the view is told (layout changes, removed ranges;
+    // nothing else), and the fewest event passes its bound of work
+    // between two passes leaves it.
+    struct Case {
+        const char* command;
+        std::function<void()> run;
+        int layouts, removed;
+        int fewestPasses;
+    };
+    const int walk = items / TMDIChild::StepsBetweenEventPasses;
+    const Case cases[] = {
+        {"sort by name", [&] { w->PSortTypeItemClick(1); }, 1, 0, walk},
+        {"reverse", [&] { w->PSortReverseItemClick(); }, 1, 0, walk},
+        {"full expand", [&] { w->PFullExpandItemClick(); }, 0, 0, walk},
+        {"full collapse", [&] { w->PFullCollapseItemClick(); }, 0, 0, 0},
+        {"save as", [&] { ASSERT_TRUE(w->SaveProject(dir.File("copy.vpr"))); },
+         0, 0, int(bytes.size() / VProjectDocument::WritePiece)},
+        {"remove selected", [&] { w->PRemoveSelectedItemClick(); }, 1, 0, walk},
+    };
+    ASSERT_GE(walk, 3) << "items enough for several slices";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        PassWatch watch;
+        ModelTells tells(w->TreeView->model());
+        c.run();
+        EXPECT_EQ(tells.Layouts, c.layouts);
+        EXPECT_EQ(tells.Removed, c.removed);
+        EXPECT_EQ(tells.Inserted + tells.Moved + tells.Resets, 0);
+        EXPECT_GE(watch.passes, c.fewestPasses);
+        EXPECT_FALSE(w->LongCommand);
+        EXPECT_TRUE(w->TreeView->isEnabled());
+    }
+    // What the commands did.
+    EXPECT_FALSE(w->TreeView->isExpanded(w->RootNode));
+    ASSERT_EQ(w->RootNode->ChildCount(), 1 + kLoose / 2);
+    TTreeNode* folder = w->RootNode->Child(w->RootNode->ChildCount() - 1);
+    EXPECT_EQ(NodeText(folder).toStdString(), "F") << "reversed: the folder last";
+    EXPECT_EQ(NodeText(folder->Child(0)).toStdString(), "f999");
+    EXPECT_EQ(NodeText(w->RootNode->Child(0)).toStdString(), "n9999");
+    WindowRegistry.Main.SelectRecords = nullptr;
+}
+
+TEST_F(ProjectWindowTest, CommandsDuringALongCommandAreRefusedAndACloseWaitsForItsEnd)
+{
+    ASSERT_TRUE(WriteFileReplacing(dir.File("many.vpr"), ManyNotes()));
+    QPointer<TMDIChild> w = Open(dir.File("many.vpr"));
+    const int children = w->RootNode->ChildCount();
+    // At the sort's first event pass: another sort, Remove All, a save, a
+    // drop and the window's close.
+    bool tried = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            tried = true;
+            EXPECT_TRUE(w->LongCommand);
+            EXPECT_FALSE(w->TreeView->isEnabled());
+            w->PSortTypeItemClick(2);
+            w->PRemoveAllItemClick();
+            w->Save();
+            w->TreeView->setCurrentItem(w->RootNode->Child(1));
+            w->TreeViewEndDrag(w->TreeView, w->RootNode->Child(0));
+            w->Close();
+        },
+        Qt::QueuedConnection);
+    services.Boxes.clear();
+    w->PSortTypeItemClick(1);
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(w->SortType, 1);
+    EXPECT_EQ(w->RootNode->ChildCount(), children);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LanguageText(9920909)})) << "the save is told it waits";
+    EXPECT_EQ(NodeText(w->RootNode->Child(0)).toStdString(), "F");
+    EXPECT_EQ(NodeText(w->RootNode->Child(1)).toStdString(), "n1");
+    EXPECT_FALSE(w.isNull()) << "the close waits for the command's end";
+    services.Answers.push_back(IDNO);
+    ASSERT_TRUE(WaitUntil([&] { return w.isNull(); })) << "the close follows the command";
 }

@@ -7,7 +7,10 @@
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,19 @@ std::unique_ptr<VRecord> Note(const std::string& name)
 }
 
 std::string Name(const VProjectItem* item) { return item->Record()->Info.Name.Text(); }
+
+// Ranks in tree order that reverse the order of the names.
+std::vector<std::uint32_t> ReversedByName(const VProjectDocument& document)
+{
+    std::vector<const VProjectItem*> items;
+    for (const VProjectItem* n = document.First(); n; n = VProjectDocument::Next(n)) items.push_back(n);
+    std::vector<std::uint32_t> order(items.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return Name(items[a]) > Name(items[b]); });
+    std::vector<std::uint32_t> ranks(items.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) ranks[order[i]] = i;
+    return ranks;
+}
 
 // What the model tells its views.
 struct Tells {
@@ -151,7 +167,7 @@ TEST_F(ProjectModelTest, SortMoveAndInsertTellOnceAndTheHeldDocumentShowsNothing
     {
         // Reversed by name: the folder's and the root's children in one change.
         Tells tells(&model);
-        model.Sort([](const VRecord& a, const VRecord& b) { return a.Info.Name.Text() > b.Info.Name.Text(); });
+        model.Arrange(ReversedByName(document));
         EXPECT_EQ(tells.Layouts, 1);
         EXPECT_EQ(tells.All(), 1);
         EXPECT_EQ(Name(folder->Child(0)), "f99");

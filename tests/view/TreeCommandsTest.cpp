@@ -175,7 +175,7 @@ TEST_F(TreeCommandsTest, RemoveSelectedDeletesEachChosenNodeOnceAndRefreshesOnce
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LanguageText(9923019)}));
     EXPECT_EQ(TreeShape(w), (std::vector<std::string>{"0:0:" + LanguageText(9909079), "1:128:F", "1:2:U"}));
     EXPECT_EQ(menuRefreshes, 1);
-    EXPECT_EQ(services.ProgressSeen, (std::vector<int>{0, 33, 66, 100, -1}));
+    EXPECT_EQ(services.ProgressSeen, (std::vector<int>{0, 25, 50, 75, 100, -1})) << "once a percentage over the tree's walk";
     EXPECT_TRUE(w->Modified);
 
     // The root is never among what goes; a cancelled confirmation removes
