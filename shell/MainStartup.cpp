@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "camera/QM2ConnectForm.h"
 #include "core/records/QuirnRecord.h"
@@ -154,43 +156,65 @@ int TMainForm::AskPassword()
 
 namespace {
 
-// Gives the saved layout again once the window manager has framed the main
-// window: before, no frame is known to take out of the stored outer sizes,
-// and a place given to a shown window is taken as its client area's.
-class LayoutOnceFramed : public QObject {
+// Calls back once the window manager has framed the window, shown now or
+// later: before, no frame is known to take out of a stored outer size, and
+// a place given to a shown window is taken as its client area's.
+class OnceFramed : public QObject {
 public:
-    static constexpr const char* kName = "quirnLayoutOnceFramed";
-
-    explicit LayoutOnceFramed(TMainForm* main) : QObject(main), main_(main)
+    OnceFramed(QWidget* window, const char* name, std::function<void()> framed)
+        : QObject(window), window_(window), framed_(std::move(framed))
     {
-        setObjectName(kName);
-        main->installEventFilter(this);
-        main->windowHandle()->installEventFilter(this);
+        setObjectName(name);
+        window->installEventFilter(this);
+        WatchExposure();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         const QEvent::Type type = e->type();
+        // A window shown for the first time has only now a window of its own.
+        if (type == QEvent::Show && watched == window_) WatchExposure();
         if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose) &&
-            FrameGeometry(main_) != main_->geometry()) {
-            main_->removeEventFilter(this);
-            if (QWindow* handle = main_->windowHandle()) handle->removeEventFilter(this);
+            FrameGeometry(window_) != window_->geometry()) {
+            window_->removeEventFilter(this);
+            if (QWindow* handle = window_->windowHandle()) handle->removeEventFilter(this);
             QMetaObject::invokeMethod(
-                main_, [main = main_] { RunGuarded([main] { main->LoadWindowLayout(); }); }, Qt::QueuedConnection);
+                window_, [framed = framed_] { RunGuarded(framed); }, Qt::QueuedConnection);
             deleteLater();
         }
         return QObject::eventFilter(watched, e);
     }
 
 private:
-    TMainForm* main_;
+    void WatchExposure()
+    {
+        if (QWindow* handle = window_->windowHandle()) handle->installEventFilter(this);
+    }
+
+    QWidget* window_;
+    std::function<void()> framed_;
 };
+
+constexpr const char* kLayoutOnceFramed = "quirnLayoutOnceFramed";
+constexpr const char* kSizeOnceFramed = "quirnSizeOnceFramed";
 
 // A stored placement as an outer rectangle on the screens of this run.
 TRect PlacedBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height)
 {
     return PlaceStoredBounds(left, top, width, height, Services().System().WorkAreas());
+}
+
+// The photo preview's saved size, frame included, with the frame it has
+// now taken out: the outer size it is to have. The width is kept as
+// planned for English: this language's captions widen it from there as
+// they would at any fit, whatever width the window had when the language
+// was applied at the start.
+QSize FitSavedSize(TForm& window, const WindowPlacement& saved)
+{
+    const int frame = window.BoundsRect().Width() - window.width();
+    FitCaptionsFrom(window, saved.Width - frame);
+    return QSize(window.width() + frame, saved.Height);
 }
 
 }  // namespace
@@ -200,8 +224,8 @@ TRect PlacedBounds(std::int32_t left, std::int32_t top, std::int32_t width, std:
 void TMainForm::LoadWindowLayout()
 {
     if (isVisible() && windowHandle() && FrameGeometry(this) == geometry() &&
-        !findChild<QObject*>(LayoutOnceFramed::kName, Qt::FindDirectChildrenOnly))
-        new LayoutOnceFramed(this);
+        !findChild<QObject*>(kLayoutOnceFramed, Qt::FindDirectChildrenOnly))
+        new OnceFramed(this, kLayoutOnceFramed, [this] { LoadWindowLayout(); });
     const WindowPlacement& main = Preferences.WindowLayoutPrefs[0];
     const TRect bounds = PlacedBounds(main.Left, main.Top, main.Width, main.Height);
     // A window maximised already keeps its size until it leaves the state: a
@@ -225,13 +249,24 @@ void TMainForm::LoadWindowLayout()
             planned.push_back(i);
         } else if (i == 6) {
             // Only the photo preview keeps a size of its own (entry 7); the
-            // others move at the size they have. The width is kept as
-            // planned for English: this language's captions widen it from
-            // there as they would at any fit, whatever width the window had
-            // when the language was applied at the start.
-            const int frame = window->BoundsRect().Width() - window->width();
-            FitCaptionsFrom(*window, p.Width - frame);
-            PlaceToolWindow(window, PlacedBounds(p.Left, p.Top, window->width() + frame, p.Height));
+            // others move at the size they have.
+            const QSize outer = FitSavedSize(*window, p);
+            PlaceToolWindow(window, PlacedBounds(p.Left, p.Top, outer.width(), outer.height()));
+            // The frame taken out is a guess until the window manager has
+            // framed the window: the main window's, none before that is
+            // framed, and a maximised one's has neither the sides nor the
+            // grip of a tool window's. The saved size is given again with
+            // the window's own frame, unless the window was resized since.
+            delete window->findChild<QObject*>(kSizeOnceFramed, Qt::FindDirectChildrenOnly);
+            if (FrameGeometry(window) == window->geometry())
+                new OnceFramed(window, kSizeOnceFramed, [window, saved = p, size = window->size()] {
+                    if (window->size() != size) return;
+                    const QSize outer = FitSavedSize(*window, saved);
+                    const TRect now = window->BoundsRect();
+                    const TRect fit = PlacedBounds(now.left, now.top, outer.width(), outer.height());
+                    window->resize(fit.Width() - (now.Width() - window->width()),
+                                   fit.Height() - (now.Height() - window->height()));
+                });
         } else {
             const TRect now = window->BoundsRect();
             const TRect placed = PlacedBounds(p.Left, p.Top, now.Width(), now.Height());
