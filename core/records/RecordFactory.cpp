@@ -80,8 +80,11 @@ std::unique_ptr<VRecord> CreateRecordFromTag(const byte* element, std::uint16_t*
     std::uint16_t code =
         typeElement && TagGetLength(typeElement) >= 12 ? std::uint16_t(TagGetU32(typeElement)) : std::uint16_t(rtNone);
     if (info && code != rtQuirnOld && !IsStoredRecordType(code)) {
-        code = KindFromParts(element, info);
-        if (code != rtNone) MendDamagedPart(Tag::RI_TYPE, 9920789);
+        const std::uint16_t inferred = KindFromParts(element, info);
+        if (inferred != rtNone) {
+            MendDamagedPart(Tag::RI_TYPE, 9920789);
+            code = inferred;
+        }
     }
     if (code == rtNone) return nullptr;
     std::unique_ptr<VRecord> record;

@@ -484,9 +484,8 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
         // The level is lost.
         {"level length below a header", damaged(Damage::LevelLengthBit, 3), 7, 36,
          "Other damaged parts left out: 1", false},
-        // The note cannot be read: one count for it.
-        {"note's type length below a header", damaged(Damage::TypeLengthBit, 3), 6, 36,
-         "Items lost: 1 (\"Inspection notes\")", false},
+        // The note takes its kind from its text part, and keeps the rest.
+        {"note's type length below a header", damaged(Damage::TypeLengthBit, 3), 7, 36, "Nothing was lost.", false},
         // The third frame is cut, the fourth is not in the file.
         {"long sequence cut at 1.5 MB", longSequence.substr(0, DamagedProjects::CutAt), 2, 2,
          "Frames lost: 1 (\"IR000001\")\n" + cut, false},
