@@ -27,12 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& name : *files) bytes += name.size();
     if (bytes > kHandOverNamesTextLimit) std::abort();
 
-    // Names without line breaks go and come back as a list text as they are.
+    // Names without line breaks go and come back as a list text as they are
+    // (its lines without the line ends around each name).
     std::vector<std::string> names = *files;
     bool plain = lines[0] == kOpenFileListHeader;
     for (const std::string& name : names) plain = plain && name.find('\r') == std::string::npos;
+    std::vector<std::string> named = {lines[0]};
+    named.insert(named.end(), names.begin(), names.end());
     const std::string again = MakeHandOverText(names);
-    if (plain && again.size() <= kHandOverTextLimit && SplitHandOverText(again) != lines) std::abort();
+    if (plain && again.size() <= kHandOverTextLimit && SplitHandOverText(again) != named) std::abort();
 
     // Sent as the second start sends them, any names (a CR in them too)
     // arrive whole and in order; only a name whose escapes pass the limit
