@@ -72,6 +72,12 @@ TEST_F(ProjectWindowTest, WindowAnswersThroughoutTheOpenAndCloseOfManyItems)
     for (int i = 0; i < kItems; ++i) bytes += note;
     const std::string name = dir.File("many.vpr");
     ASSERT_TRUE(WriteFileReplacing(name, bytes));
+    // Items of a project closed before are freed a slice at a time: the
+    // count starts once they are gone.
+    ASSERT_TRUE(WaitUntil([] {
+        Flush();
+        return ProjectDisposal::Done();
+    }));
     const std::int64_t before = VProjectItem::Count();
 
     // The view is told of the load's items at once, none by one: the tree
