@@ -120,6 +120,11 @@ TEST_F(ProjectWindowTest, RemovingManyItemsTellsTheViewOncePerParentAndFreesThem
     const std::string name = dir.File("many.vpr");
     ASSERT_TRUE(WriteFileReplacing(name, bytes));
     TMDIChild* w = Open(name);
+    // The count starts once the items of a project closed before are freed.
+    ASSERT_TRUE(WaitUntil([] {
+        Flush();
+        return ProjectDisposal::Done();
+    }));
     const std::int64_t before = VProjectItem::Count();
     ASSERT_EQ(w->RootNode->ChildCount(), kItems + 1);
     TTreeNode* folder = w->RootNode->Child(0);
