@@ -96,12 +96,15 @@ private:
     {
         byte header[TagHeaderSize];
         if (!ReadStreamAt(stream_, at, header, TagHeaderSize)) return size_;
-        const byte* leaf = TagGetId(header) == Tag::RI_NAME ? Bytes(at, int(TagGetLength(header))) : nullptr;
+        // A name leaf longer than a name field holds is not read for it.
+        constexpr std::uint32_t kNameLeafMost = RecordNameSize + 2 * TagHeaderSize;
+        const std::uint32_t length = TagGetLength(header);
+        const byte* leaf = TagGetId(header) == Tag::RI_NAME && length <= kNameLeafMost ? Bytes(at, int(length)) : nullptr;
         census_.Entries.push_back({false, at, 0, leaf ? Name(leaf) : std::string(), 0, true});
         infoTaken_ = true;
         itemEnd_ = statedEnd_ = 0;
         headSeen_ = false;
-        return Advance(at + TagGetLength(header));
+        return Advance(at + length);
     }
 
     // Whether the leaf at `at` is the first whole leaf of an info whose
