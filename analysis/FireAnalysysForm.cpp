@@ -689,6 +689,7 @@ void TFireAnalysysForm::PalettePaintBoxDblClick()
         const QPoint at = PalettePaintBox->mapToGlobal(QPoint(MousePos.x, MousePos.y));
         GetTempForm->RequestedLeft = at.x();
         GetTempForm->RequestedTop = at.y();
+        GetTempForm->SetScale(Record->Calib, std::nullopt);
         GetTempForm->Value = low ? View.SubRangeMin : View.SubRangeMax;
         if (GetTempForm->ShowModal() == mrOk && Record) {
             if (low)

@@ -4,14 +4,17 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <string>
 
 #include "core/settings/Preferences.h"
 #include "core/text/LanguageList.h"
 #include "core/text/NumberFormat.h"
 #include "core/text/NumericHelpers.h"
 #include "core/text/Units.h"
+#include "core/thermal/Calib.h"
 #include "platform/forms/Guard.h"
 #include "view/WindowRegistry.h"
+#include "view/draw/Thermogram.h"
 
 TGetTempForm* GetTempForm = nullptr;
 
@@ -42,6 +45,13 @@ TGetTempForm::TGetTempForm()
     setFixedSize(VPanel->size());
 }
 
+void TGetTempForm::SetScale(const VCalib& calibration, std::optional<byte> codes)
+{
+    Codes = codes;
+    RangeMin = calibration.TMin;
+    RangeMax = calibration.TMax;
+}
+
 void TGetTempForm::FormCreate()
 {
     WindowRegistry.SetTickOperation(TickWindow::GetTemp, this, [this] { TimerTick(); });
@@ -56,7 +66,9 @@ void TGetTempForm::FormShow()
     const TPoint screen = Services().System().ScreenSize();
     const TPoint at = PopupPosition({RequestedLeft, RequestedTop}, screen, width(), height());
     move(at.x, at.y);
-    VEdit->setText(QString::fromStdString(TemperatureToText(Value, Preferences.GeneralPrefs.TempUnit, 2, false)));
+    const AnsiString text = Codes ? std::to_string(CountsOfRange(Value, Value, RangeMin, RangeMax, *Codes).Low)
+                                  : TemperatureToText(Value, Preferences.GeneralPrefs.TempUnit, 2, false);
+    VEdit->setText(QString::fromStdString(text));
     VEdit->selectAll();
     VEdit->setFocus();
 }
@@ -73,8 +85,12 @@ void TGetTempForm::VEditKeyPress(int key)
         SetModalResult(mrAbort);
         return;
     }
-    const byte unit = Preferences.GeneralPrefs.TempUnit;
-    Value = ClampFloat(ConvertTemperature(typed, unit, tuCelsius), kLowest, kHighest);
+    if (Codes) {
+        Value = ValueOfCount(RoundToInt(typed), RangeMin, RangeMax, *Codes);
+    } else {
+        const byte unit = Preferences.GeneralPrefs.TempUnit;
+        Value = ClampFloat(ConvertTemperature(typed, unit, tuCelsius), kLowest, kHighest);
+    }
     SetModalResult(mrOk);
 }
 

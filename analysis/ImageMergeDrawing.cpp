@@ -357,6 +357,7 @@ void TImageMergeForm::PaletteDblClick()
         const QPoint at = PalettePaintBox->mapToGlobal(QPoint(PaletteMousePos.x + 8, PaletteMousePos.y + 8));
         GetTempForm->RequestedLeft = at.x();
         GetTempForm->RequestedTop = at.y();
+        GetTempForm->SetScale(Calib, std::nullopt);
         GetTempForm->Value = low ? View.SubRangeMin : View.SubRangeMax;
         if (GetTempForm->ShowModal() == mrOk) {
             if (low)

@@ -318,9 +318,8 @@ void TPaletteForm::RefreshPalette()
         const int index = Preferences.FindPalette(std::uint16_t(view->PaletteId));
         PaletteLabel->setText(QString::number(index + 1));
         const VFrame* frame = record->GetCurrentFrame();
-        const bool codes = unit == tuCodes && frame;
         DrawPaletteScale(ScaleBitmap.Canvas(), Preferences.Palettes[std::size_t(index)].Colours, &record->Calib, view,
-                         MousePart, codes ? std::optional<byte>(frame->DataMode) : std::nullopt);
+                         MousePart, ScaleCodes(unit, frame));
     } else {
         SetCaption(LanguageText(900005));
         PaletteLabel->setText(QString());
@@ -497,12 +496,14 @@ void TPaletteForm::PalettePaintBoxMouseUp()
 
 void TPaletteForm::PalettePaintBoxDblClick()
 {
-    VQuirnRecord* record = Record();
+    TMDIChild* child = nullptr;
+    VQuirnRecord* record = Record(&child);
     if (record && GetTempForm && MousePart != psNothing && MousePart != psRangeBar) {
         const bool low = MousePart == psLowMarker || MousePart == psLowText || MousePart == psLowLabel;
         const QPoint at = PalettePaintBox->mapToGlobal(QPoint(MousePos.x, MousePos.y));
         GetTempForm->RequestedLeft = at.x();
         GetTempForm->RequestedTop = at.y();
+        GetTempForm->SetScale(record->Calib, ScaleCodes(child->ValueUnit(), record->GetCurrentFrame()));
         GetTempForm->Value = low ? record->ViewParams.SubRangeMin : record->ViewParams.SubRangeMax;
         const int result = GetTempForm->ShowModal();
         // The popup may have outlived the project window or its selection.

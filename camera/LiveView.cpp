@@ -249,7 +249,7 @@ void TQM2ConnectForm::RefreshPaletteBar()
         c->FillRect(TRect(0, 0, ScaleBitmap->Width(), ScaleBitmap->Height()));
         if (const VFrame* frame = LiveRecord.GetCurrentFrame())
             DrawPaletteScale(c, ThermogramPalette(LiveRecord.ViewParams), &LiveRecord.Calib, &LiveRecord.ViewParams,
-                             PaletteMarker, LiveValueUnit() == tuCodes ? std::optional<byte>(frame->DataMode) : std::nullopt);
+                             PaletteMarker, ScaleCodes(LiveValueUnit(), frame));
     }
     PalettePaintBoxPaint();
     const bool ready = LinkState == lsReady;

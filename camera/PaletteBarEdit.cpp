@@ -159,6 +159,7 @@ void TQM2ConnectForm::PalettePaintBoxDblClick()
     const QPoint at = PalettePaintBox->mapToGlobal(QPoint(BarMouse.x + 8, BarMouse.y + 8));
     GetTempForm->RequestedLeft = at.x();
     GetTempForm->RequestedTop = at.y();
+    GetTempForm->SetScale(LiveRecord.Calib, ScaleCodes(LiveValueUnit(), LiveRecord.GetCurrentFrame()));
     GetTempForm->Value = low ? view.SubRangeMin : view.SubRangeMax;
     if (GetTempForm->ShowModal() == mrOk) {
         // A typed end stays, as a dragged one does: the scene no longer moves it.

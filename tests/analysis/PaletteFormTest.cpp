@@ -261,6 +261,53 @@ TEST_F(PaletteFormTest, TheTemperaturePopupSetsAnEndOfTheRange)
     EXPECT_FLOAT_EQ(record->ViewParams.SubRangeMin, 15.0f);
 }
 
+// On a RAW thermogram the scale shows codes, and so does the popup on it,
+// whatever the preferred unit: a typed code is the end the scale then shows
+// (ShownScaleView: the codes exports and prints give), kept inside the
+// measuring range. Back on temperatures the popup takes Fahrenheit again.
+TEST_F(PaletteFormTest, ThePopupTakesTheValuesTheScaleShows)
+{
+    VQuirnRecord* record = Select("IR000001");
+    Preferences.GeneralPrefs.TempUnit = tuFahrenheit;
+    VViewParams& view = record->ViewParams;
+    auto dataMode = [&](byte mode) {
+        for (int i = 0; i < record->Frames.GetCount(); ++i) record->Frames.GetFrame(i)->DataMode = mode;
+        window->Refresh(rfAll);
+        QApplication::processEvents();
+        form->RefreshRecord();
+    };
+    auto enter = [&](byte part, const char* typed) {
+        std::string shown;
+        QTimer::singleShot(0, [&] {
+            shown = GetTempForm->VEdit->text().toStdString();
+            GetTempForm->VEdit->setText(typed);
+            GetTempForm->VEditKeyPress(Qt::Key_Return);
+        });
+        form->MousePart = part;
+        form->PalettePaintBoxDblClick();
+        return shown;
+    };
+    view.SubRangeMin = 15.0f;
+    view.SubRangeMax = 70.0f;
+    dataMode(fdmRaw);
+    ASSERT_NE(window->DisplayType, 0);
+    // 14-bit codes over -20..150 degrees.
+    EXPECT_EQ(enter(psHighLabel, "12000"), "8673");
+    EXPECT_EQ(ShownScaleView(*record, window->DisplayType).SubRangeMax, 12000.0f);
+    EXPECT_EQ(enter(psLowText, "3375"), "3372");
+    EXPECT_EQ(ShownScaleView(*record, window->DisplayType).SubRangeMin, 3375.0f);
+    EXPECT_EQ(enter(psHighMarker, "20000"), "12000");
+    EXPECT_FLOAT_EQ(view.SubRangeMax, 150.0f) << "the measuring range's top";
+    EXPECT_EQ(ShownScaleView(*record, window->DisplayType).SubRangeMax, 16383.0f);
+
+    dataMode(fdmNormal);
+    ASSERT_EQ(window->DisplayType, 0);
+    view.SubRangeMin = 15.0f;
+    view.SubRangeMax = 70.0f;
+    EXPECT_EQ(enter(psHighLabel, "212"), "158.00");
+    EXPECT_FLOAT_EQ(view.SubRangeMax, 100.0f);
+}
+
 TEST_F(PaletteFormTest, PopupResults)
 {
     Preferences.GeneralPrefs.TempUnit = tuFahrenheit;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -25,6 +26,7 @@
 #include "tools/camsim/CamSim.h"
 #include "view/WindowRegistry.h"
 #include "view/draw/PaletteScale.h"
+#include "view/draw/Thermogram.h"
 
 namespace {
 
@@ -473,6 +475,44 @@ TEST_F(CameraCommandsTest, PaletteBarDragsClicksAndTypedEnds)
     EXPECT_TRUE(opened);
     EXPECT_FLOAT_EQ(v.SubRangeMin, 150 - 2.55f);
     EXPECT_EQ(form->PaletteMarker, 0);
+}
+
+// In a raw mode the bar labels codes and the entry on it takes them as they
+// are, whatever the preferred unit; on temperatures it takes that unit.
+TEST_F(CameraCommandsTest, TheEntryOnThePaletteBarTakesTheValuesTheBarShows)
+{
+    VCamSim sim;
+    OpenQuietLink(sim, false);
+    SetFrame(0, 255);
+    Preferences.GeneralPrefs.TempUnit = tuFahrenheit;
+    VViewParams& v = form->LiveRecord.ViewParams;
+    v.SubRangeMin = 100;
+    v.SubRangeMax = 150;
+    auto enter = [&](byte part, const char* typed) {
+        form->RefreshAll();
+        std::string shown;
+        QTimer::singleShot(0, [&] {
+            shown = GetTempForm->VEdit->text().toStdString();
+            GetTempForm->VEdit->setText(typed);
+            GetTempForm->VEditKeyPress(Qt::Key_Return);
+        });
+        const TPoint p = BarPoint(part);
+        form->PalettePaintBoxMouseDown(p.x, p.y);
+        return shown;
+    };
+    auto codes = [&] { return CountsOfRange(v.SubRangeMin, v.SubRangeMax, 0, 255, fdmRaw); };
+
+    form->LiveRecord.GetCurrentFrame()->DataMode = fdmRaw;
+    EXPECT_EQ(enter(psHighText, "12000"), "9637");
+    EXPECT_EQ(codes().High, 12000);
+    EXPECT_EQ(enter(psLowText, "3375"), "6424");
+    EXPECT_EQ(codes().Low, 3375);
+
+    form->LiveRecord.GetCurrentFrame()->DataMode = fdmNormal;
+    v.SubRangeMin = 50;
+    v.SubRangeMax = 150;
+    EXPECT_EQ(enter(psHighText, "212"), "302.00");
+    EXPECT_FLOAT_EQ(v.SubRangeMax, 100);
 }
 
 TEST_F(CameraCommandsTest, APaletteEndTypedWhileTheRangeFollowsTheSceneStays)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/records/Frame.h"
 #include "core/records/ViewParams.h"
 #include "core/text/NumberFormat.h"
 #include "core/text/Units.h"
@@ -71,6 +72,12 @@ AnsiString EndText(float celsius, long long tenths)
 }
 
 }  // namespace
+
+std::optional<byte> ScaleCodes(byte unit, const VFrame* frame)
+{
+    if (unit != tuCodes || !frame) return std::nullopt;
+    return frame->DataMode;
+}
 
 bool DrawPaletteScale(TCanvas* canvas, const TColor* palette, const VCalib* calibration, const VViewParams* view,
                       byte selectedPart, std::optional<byte> codes)

@@ -6,6 +6,7 @@
 #include "platform/gfx/Canvas.h"
 
 class VCalib;
+class VFrame;
 class VViewParams;
 
 // Parts of the scale, as DrawPaletteScale highlights them and
@@ -33,6 +34,11 @@ enum : byte {
 // no tick scale; none for a picture of temperatures.
 bool DrawPaletteScale(TCanvas* canvas, const TColor* palette, const VCalib* calibration, const VViewParams* view,
                       byte selectedPart, std::optional<byte> codes = std::nullopt);
+
+// The codes argument of a scale whose values are shown in unit (a shown
+// unit): the frame's data mode for codes, none for temperatures or without
+// a frame. The entry popup on a scale takes the same.
+std::optional<byte> ScaleCodes(byte unit, const VFrame* frame);
 
 // The part of the scale at (x, y), for a measuring range tmin..tmax; with
 // tmax <= tmin the markers sit where DrawPaletteScale puts them then.

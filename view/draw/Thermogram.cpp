@@ -390,6 +390,14 @@ SampleCountRange CountsOfRange(float low, float high, float tmin, float tmax, by
     return {TruncToInt(full * (double(low) - tmin) / span), TruncToInt(full * (double(high) - tmin) / span)};
 }
 
+float ValueOfCount(int count, float tmin, float tmax, byte dataMode)
+{
+    if (!(tmax > tmin)) return tmin;
+    const double full = dataMode == 2 ? 16383 : 65535;
+    const double v = tmin + (double(count) + 0.5) * (double(tmax) - tmin) / full;
+    return float(std::clamp(v, double(tmin), double(tmax)));
+}
+
 VViewParams ShownScaleView(const VQuirnRecord& record, byte displayType)
 {
     VViewParams view = record.ViewParams;

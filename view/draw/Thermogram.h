@@ -33,6 +33,11 @@ struct SampleCountRange {
     int Low = 0, High = 0;
 };
 SampleCountRange CountsOfRange(float low, float high, float tmin, float tmax, byte dataMode);
+// A value of the measuring range that CountsOfRange maps to count: the
+// middle of the values that truncate to it, so the float's rounding cannot
+// step to a neighbour; an end of the range for a count past it, and tmin
+// without a measuring range, where no value names a count.
+float ValueOfCount(int count, float tmin, float tmax, byte dataMode);
 // The record's view parameters with the sub-range in the scale of the values
 // displayType gives: as they are for temperatures (0), in sample counts of
 // the current frame's data mode for any other.
