@@ -148,41 +148,6 @@ const CascadePlace* CleanPlace(const std::vector<CascadePlace>& places, bool cle
 
 }  // namespace
 
-QRect NewProjectPlace(const QMdiArea* area, const QRect& room, const std::vector<QRect>& covers, const QSize& size)
-{
-    std::vector<QMdiSubWindow*> shown;
-    // Not hidden, rather than visible: windows opened one after another
-    // while the main window is still hidden or minimised count as well.
-    for (QMdiSubWindow* frame : area->subWindowList())
-        if (!frame->isHidden() && !frame->isMinimized()) shown.push_back(frame);
-    const int step = TitleStep(shown);
-    // In the room beside the other windows, else anywhere in the area clear
-    // of the windows over it.
-    std::vector<CascadePlace> inRoom = CascadePlaces(shown, step, room, size, covers);
-    if (const CascadePlace* p = CleanPlace(inRoom, false)) return p->rect;
-    const std::vector<CascadePlace> anywhere = CascadePlaces(shown, step, area->viewport()->rect(), size, covers);
-    if (const CascadePlace* p = CleanPlace(anywhere, true)) return p->rect;
-    // The room is used up: a place of its own where the cascade shrinks its
-    // windows into the room's far corner, also on the further rounds that
-    // start a fraction of a step off the first; over as few title bars as
-    // may be.
-    for (int round = 1; round * std::max(1, step / 3) < step; ++round)
-        AddCascadePlaces(inRoom, shown, step, room, size, covers, round, round * std::max(1, step / 3));
-    const CascadePlace* used = Least(inRoom, [](const CascadePlace& a, const CascadePlace& b) {
-        return std::make_tuple(a.taken, !a.corner, a.covered, a.cost, a.round) <
-               std::make_tuple(b.taken, !b.corner, b.covered, b.cost, b.round);
-    });
-    if (used && !used->taken) return used->rect;
-    // Every place in the room taken: the area's free place that the windows
-    // over it cover least.
-    const CascadePlace* least = Least(anywhere, [](const CascadePlace& a, const CascadePlace& b) {
-        return std::make_tuple(a.taken, a.under, a.covered, a.cost) <
-               std::make_tuple(b.taken, b.under, b.covered, b.cost);
-    });
-    if (least && !least->taken) return least->rect;
-    return used ? used->rect : QRect(room.topLeft(), size.boundedTo(room.size()));
-}
-
 void TileSubWindows(QMdiArea* area, const QRect& room)
 {
     std::vector<QMdiSubWindow*> shown;
@@ -446,28 +411,16 @@ std::vector<QRect> ColumnsBesideCovers(const QRect& all, const std::vector<QRect
     return places;
 }
 
-}  // namespace
-
-void CascadeSubWindows(QMdiArea* area, const QRect& room, const std::vector<QRect>& covers)
+// The places of count cascaded windows in all, bottom first. The cascades
+// to choose from, best first: in the room beside the tool windows; the
+// title bars in the largest part of the area that the windows over it
+// (covers) leave, the windows reaching under those; the area's whole
+// visible part; columns of title bars in every part of the area those
+// windows leave. The first that keeps every title in sight is taken, else
+// the one that keeps most.
+std::vector<QRect> Cascade(const QRect& all, const QRect& room, const std::vector<QRect>& covers, int count, int step,
+                           int sight)
 {
-    std::vector<QMdiSubWindow*> shown;
-    QMdiSubWindow* active = area->activeSubWindow();
-    for (QMdiSubWindow* frame : area->subWindowList(QMdiArea::CreationOrder))
-        if (frame->isVisible() && !frame->isMinimized() && frame != active) shown.push_back(frame);
-    // The active window ends on top, where it was before.
-    if (active && active->isVisible() && !active->isMinimized()) shown.push_back(active);
-    if (shown.empty()) return;
-    const int count = int(shown.size());
-    // Each window moves by its title bar's height, so every title shows
-    // above the next window.
-    const int step = TitleStep(shown), sight = TitleSight(shown);
-    const QRect all = area->viewport()->rect();
-    // The cascades to choose from, best first: in the room beside the tool
-    // windows; the title bars in the largest part of the area that the
-    // windows over it leave, the windows reaching under those; the area's
-    // whole visible part; columns of title bars in every part of the area
-    // those windows leave. The first that keeps every title in sight is
-    // taken, else the one that keeps most.
     std::vector<std::vector<QRect>> choices{LayCascade(room, count, step, sight).Places(room, step, count)};
     if (const QRect titles = LargestClear(all, covers, QSize(sight, step)); !titles.isEmpty()) {
         const QRect reach(titles.topLeft(), all.bottomRight());
@@ -485,10 +438,99 @@ void CascadeSubWindows(QMdiArea* area, const QRect& room, const std::vector<QRec
             bestShown = titles;
             if (titles == count) break;
         }
+    return *best;
+}
+
+// Where Cascade would put one window more than shown, the new one on top:
+// its own place in the cascade of them all, else another of that
+// cascade's places, where the start of its title is in sight (in all,
+// clear of the covers), no shown window starts and no shown window's title
+// start lies under it. None where the cascade has no such place.
+std::optional<QRect> NextCascadePlace(const QMdiArea* area, const std::vector<QMdiSubWindow*>& shown, const QRect& room,
+                                      const std::vector<QRect>& covers, int step)
+{
+    const QRect all = area->viewport()->rect();
+    // The new window, not shown yet, counts in how much of a title shows.
+    std::vector<QMdiSubWindow*> titled;
+    for (QMdiSubWindow* frame : area->subWindowList())
+        if (!frame->isMinimized()) titled.push_back(frame);
+    const int sight = TitleSight(titled), count = int(shown.size()) + 1;
+    const std::vector<QRect> places = Cascade(all, room, covers, count, step, sight);
+    std::vector<std::size_t> order{std::size_t(count - 1)};
+    for (std::size_t i = 0; i + 1 < places.size(); ++i) order.push_back(i);
+    for (std::size_t i : order) {
+        const QRect& place = places[i];
+        const QRect start(place.topLeft(), QSize(std::min(sight, place.width()), step));
+        bool free = all.contains(start);
+        for (const QRect& c : covers) free = free && !c.intersects(start);
+        for (const QMdiSubWindow* f : shown)
+            free = free && f->pos() != place.topLeft() &&
+                   !place.intersects(QRect(f->pos(), QSize(std::min(f->width(), sight), step)));
+        if (free) return place;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QRect NewProjectPlace(const QMdiArea* area, const QRect& room, const std::vector<QRect>& covers, const QSize& size)
+{
+    std::vector<QMdiSubWindow*> shown;
+    // Not hidden, rather than visible: windows opened one after another
+    // while the main window is still hidden or minimised count as well.
+    for (QMdiSubWindow* frame : area->subWindowList())
+        if (!frame->isHidden() && !frame->isMinimized()) shown.push_back(frame);
+    const int step = TitleStep(shown);
+    // In the room beside the other windows; where the windows over the area
+    // leave no room, where Cascade would put one window more; else anywhere
+    // in the area clear of the windows over it.
+    std::vector<CascadePlace> inRoom = CascadePlaces(shown, step, room, size, covers);
+    if (std::none_of(covers.begin(), covers.end(), [&room](const QRect& c) { return c.intersects(room); })) {
+        if (const CascadePlace* p = CleanPlace(inRoom, false)) return p->rect;
+    } else if (const std::optional<QRect> next = NextCascadePlace(area, shown, room, covers, step)) {
+        return QRect(next->topLeft(), next->size().boundedTo(size));
+    }
+    const std::vector<CascadePlace> anywhere = CascadePlaces(shown, step, area->viewport()->rect(), size, covers);
+    if (const CascadePlace* p = CleanPlace(anywhere, true)) return p->rect;
+    // The room is used up: a place of its own where the cascade shrinks its
+    // windows into the room's far corner, also on the further rounds that
+    // start a fraction of a step off the first; over as few title bars as
+    // may be.
+    for (int round = 1; round * std::max(1, step / 3) < step; ++round)
+        AddCascadePlaces(inRoom, shown, step, room, size, covers, round, round * std::max(1, step / 3));
+    const CascadePlace* used = Least(inRoom, [](const CascadePlace& a, const CascadePlace& b) {
+        return std::make_tuple(a.taken, !a.corner, a.covered, a.cost, a.round) <
+               std::make_tuple(b.taken, !b.corner, b.covered, b.cost, b.round);
+    });
+    if (used && !used->taken) return used->rect;
+    // Every place in the room taken: the area's free place that the windows
+    // over it cover least.
+    const CascadePlace* least = Least(anywhere, [](const CascadePlace& a, const CascadePlace& b) {
+        return std::make_tuple(a.taken, a.under, a.covered, a.cost) <
+               std::make_tuple(b.taken, b.under, b.covered, b.cost);
+    });
+    if (least && !least->taken) return least->rect;
+    return used ? used->rect : QRect(room.topLeft(), size.boundedTo(room.size()));
+}
+
+void CascadeSubWindows(QMdiArea* area, const QRect& room, const std::vector<QRect>& covers)
+{
+    std::vector<QMdiSubWindow*> shown;
+    QMdiSubWindow* active = area->activeSubWindow();
+    for (QMdiSubWindow* frame : area->subWindowList(QMdiArea::CreationOrder))
+        if (frame->isVisible() && !frame->isMinimized() && frame != active) shown.push_back(frame);
+    // The active window ends on top, where it was before.
+    if (active && active->isVisible() && !active->isMinimized()) shown.push_back(active);
+    if (shown.empty()) return;
+    const int count = int(shown.size());
+    // Each window moves by its title bar's height, so every title shows
+    // above the next window.
+    const int step = TitleStep(shown);
+    const std::vector<QRect> places = Cascade(area->viewport()->rect(), room, covers, count, step, TitleSight(shown));
     for (int i = 0; i < count; ++i) {
         QMdiSubWindow* frame = shown[std::size_t(i)];
         if (frame->isMaximized()) frame->showNormal();
-        frame->setGeometry((*best)[std::size_t(i)]);
+        frame->setGeometry(places[std::size_t(i)]);
         frame->raise();
     }
 }

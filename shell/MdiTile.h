@@ -17,14 +17,17 @@ QRect ProjectRoom(const QRect& all, const std::vector<QRect>& covers);
 // cascade (a title bar's height down and right) where no shown window
 // starts and over the start of no shown window's title bar (its icon and
 // the first 160 pixels), the steps along the diagonal first, made smaller
-// down to 400 x 300 near the room's far corner; where the room has no such
-// place, such a place anywhere in the area's visible part that the covers
-// (the windows over the area, in its coordinates) leave free. Where neither
-// has one, the room is used up: a step taken by no other window, in the
-// room's far corner where the cascade shrinks its windows, over the fewest
-// title bars, also on further rounds a fraction of a step off the first;
-// where every step in the room is taken, the area's free step that the
-// covers cover least.
+// down to 400 x 300 near the room's far corner. Where the covers (the
+// windows over the area, in its coordinates) reach into the room, none
+// being clear of them, the place CascadeSubWindows would give it as one
+// window more, on top, else another place of that cascade, on the same
+// terms and with the start of its title clear of the covers. Where the
+// room has no such place, a step anywhere in the area's visible part that
+// the covers leave free. Where neither has one, the room is used up: a
+// step taken by no other window, in the room's far corner where the
+// cascade shrinks its windows, over the fewest title bars, also on further
+// rounds a fraction of a step off the first; where every step in the room
+// is taken, the area's free step that the covers cover least.
 QRect NewProjectPlace(const QMdiArea* area, const QRect& room, const std::vector<QRect>& covers, const QSize& size);
 
 // The area's shown, not minimised windows side by side in a grid of

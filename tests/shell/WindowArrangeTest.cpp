@@ -239,6 +239,56 @@ TEST_F(ShellTest, CascadeOfManyWindowsKeepsEveryTitleInSight)
     }
 }
 
+// On 1024 x 768 the arranged tool windows leave the project windows no room
+// of their own: a project made by File > New after Cascade of four and of
+// nine, and with none open, opens where the start of its title reads, on
+// the screen and under no tool window, over the start of no other title.
+TEST_F(ShellTest, NewProjectBesideArrangedToolWindowsOnASmallScreenShowsItsTitle)
+{
+    services.Screen = TPoint(1024, 768);
+    Start(12);
+    MainForm->SetBounds(TRect(0, 0, 1024, 768));
+    Pump(50);
+    MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
+    Pump(100);
+    QWidget* viewport = MainForm->ClientArea->viewport();
+    ASSERT_EQ(MainForm->ProjectWindowRoom(), viewport->rect()) << "the tool windows leave a room";
+    int opened = 0;
+    for (int before : {4, 9, 0}) {
+        SCOPED_TRACE(std::to_string(before) + " projects before");
+        for (int i = 0; i < before; ++i) MainForm->OpenFile(ProjectFile("s" + std::to_string(++opened) + ".vpr"), true);
+        QApplication::processEvents();
+        MainForm->MenuItem("WindowCascadeItem")->trigger();
+        Pump(50);
+        MainForm->MenuItem("FileNewItem")->trigger();
+        Pump(50);
+        const auto frames = MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder);
+        ASSERT_EQ(frames.size(), before + 1);
+        const QMdiSubWindow* made = frames.back();
+        ASSERT_TRUE(made->isVisible());
+        const int start = std::max(160, TitleStartWidth(*made, 12));
+        const QRect title(viewport->mapToGlobal(made->pos()),
+                          QSize(std::min(made->width(), start), made->widget()->y()));
+        SCOPED_TRACE("title start at " + std::to_string(title.x()) + "," + std::to_string(title.y()));
+        EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(title));
+        int tools = 0;
+        for (int entry = 1; entry <= 7; ++entry)
+            if (const TForm* tool = WindowRegistry.LayoutWindow(entry); tool && tool->isVisible()) {
+                ++tools;
+                EXPECT_FALSE(title.intersects(FrameGeometry(tool))) << "under " << tool->Caption();
+            }
+        EXPECT_EQ(tools, 7);
+        for (const QMdiSubWindow* other : frames)
+            if (other != made) {
+                const int sight = std::max(160, TitleStartWidth(*other, 12));
+                const QRect otherTitle(other->pos(), QSize(std::min(other->width(), sight), other->widget()->y()));
+                EXPECT_FALSE(made->geometry().intersects(otherTitle)) << "over " << other->windowTitle().toStdString();
+            }
+        for (QMdiSubWindow* f : MainForm->ClientArea->subWindowList()) f->close();
+        Pump(100);
+    }
+}
+
 // The Window menu, opened with a click on the menu bar, lists the project
 // windows in opening order with the active one ticked; a click on one
 // brings that window to the front, also from minimised.

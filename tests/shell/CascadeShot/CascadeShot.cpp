@@ -6,8 +6,12 @@
 // start: the first characters of its text (the whole title, or its first
 // twelve and an ellipsis) lie clear of every project window stacked over it
 // and of every tool window, and the screen shows them there as the window
-// draws them, text on the title bar's colour. Cascade of 20 in the long
-// language on 1024 x 768 is kept as a picture.
+// draws them, text on the title bar's colour. So too after a Ctrl+N with
+// no project open and one more following each Cascade of fewer than 20
+// (with 20 on 1024 x 768 the area is used up): the new window's title reads
+// and it hides no other. Cascade of 20 in the long
+// language on 1024 x 768 is kept as a picture, and so is the project made
+// after Cascade of 7 in English there.
 // usage: quirn_cascade_shot <out folder> <user folder> <source folder>
 #include <QAction>
 #include <QMdiArea>
@@ -176,6 +180,11 @@ int main(int argc, char** argv)
                 Shot::ShowToolWindows();
                 MainForm->MenuItem("ViewArangeWindowsItem")->trigger();
                 Settle();
+                const std::string first = std::string(kLanguages[language]) + " " + std::to_string(size.width()) + "x" +
+                                          std::to_string(size.height()) + ", Ctrl+N with no project open";
+                Check(Shot::NewProject(MainForm), first);
+                Settle();
+                CheckTitles(first, 1, screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32));
                 for (int count : kCounts) {
                     const std::string when = std::string(kLanguages[language]) + " " +
                                              std::to_string(size.width()) + "x" + std::to_string(size.height()) +
@@ -190,6 +199,19 @@ int main(int argc, char** argv)
                         const std::string picture = IncludeTrailingPathDelimiter(args.Out) +
                                                     "quirn-cascade-20-Long-1024x768.png";
                         Check(shot.copy(QRect(QPoint(), size)).save(QString::fromStdString(picture)),
+                              "picture saved: " + picture);
+                    }
+                    if (count == kCounts[std::size(kCounts) - 1]) continue;
+                    // One more made after the Cascade.
+                    const std::string more = when + ", then Ctrl+N";
+                    Check(Shot::NewProject(MainForm), more);
+                    Settle();
+                    const QImage after = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+                    CheckTitles(more, count + 1, after);
+                    if (language == 0 && count == kCounts[0] && size == kScreens[0]) {
+                        const std::string picture =
+                            IncludeTrailingPathDelimiter(args.Out) + "quirn-cascade-7-then-new-English-1024x768.png";
+                        Check(after.copy(QRect(QPoint(), size)).save(QString::fromStdString(picture)),
                               "picture saved: " + picture);
                     }
                 }
