@@ -14,6 +14,7 @@
 #include "core/text/LanguageList.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
+#include "platform/base/SlabPool.h"
 
 namespace {
 
@@ -28,6 +29,25 @@ std::string BaseName(const std::string& path)
 }  // namespace
 
 // ---- items ----
+
+namespace {
+
+// Never destroyed: items freed after the program's statics still return
+// their places.
+TSlabPool& ItemPool()
+{
+    static TSlabPool* pool = new TSlabPool(sizeof(VProjectItem));
+    return *pool;
+}
+
+}  // namespace
+
+static_assert(sizeof(VProjectItem) == 32);
+
+// The class is final: every item is of its size.
+void* VProjectItem::operator new(std::size_t) { return ItemPool().Allocate(); }
+
+void VProjectItem::operator delete(void* item) { ItemPool().Free(item); }
 
 VProjectItem* VProjectItem::Parent() const
 {

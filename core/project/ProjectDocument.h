@@ -6,6 +6,7 @@
 //
 // File: the 8-byte signature, then one RECORD element per item in pre-order
 // of the tree, each carrying its depth in RI_LEVEL; nothing else.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,7 +20,7 @@
 class VProjectDocument;
 
 // One item of the tree: a record and its children.
-class VProjectItem {
+class VProjectItem final {
 public:
     VRecord* Record() const { return record_.get(); }
     std::uint16_t Type() const { return record_->Info.Type; }
@@ -38,6 +39,11 @@ public:
     ~VProjectItem() { --count_; }
     VProjectItem(const VProjectItem&) = delete;
     VProjectItem& operator=(const VProjectItem&) = delete;
+
+    // Items come from a pool of their own (TSlabPool), 32 bytes each where
+    // the heap would take 48.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* item);
 
 private:
     friend class VProjectDocument;
