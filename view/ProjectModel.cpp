@@ -3,8 +3,7 @@
 #include <QIcon>
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <iterator>
 
 #include "core/records/Record.h"
 
@@ -32,15 +31,13 @@ int ChildrenOf(const VProjectDocument& document, const VProjectItem* parent)
 }
 
 // What each persistent index shows, null where it lies in what goes.
-std::vector<VProjectItem*> Shown(const QModelIndexList& indexes, const std::unordered_set<const VProjectItem*>& going)
+std::vector<VProjectItem*> Shown(const QModelIndexList& indexes, const VChosenItems* going)
 {
     std::vector<VProjectItem*> shown;
     shown.reserve(std::size_t(indexes.size()));
     for (const QModelIndex& index : indexes) {
         VProjectItem* item = TProjectModel::ItemAt(index);
-        for (const VProjectItem* p = item; p && item; p = p->Parent())
-            if (going.count(p)) item = nullptr;
-        shown.push_back(item);
+        shown.push_back(going && going->Within(item) ? nullptr : item);
     }
     return shown;
 }
@@ -59,54 +56,39 @@ VProjectItem* TProjectModel::Insert(VProjectItem* parent, std::unique_ptr<VRecor
 
 std::vector<std::unique_ptr<VProjectItem>> TProjectModel::Take(const std::vector<VProjectItem*>& items)
 {
-    // Each item once, none inside another that goes, by parent in the order
-    // first met.
-    const std::unordered_set<const VProjectItem*> marked(items.begin(), items.end());
-    const auto below = [&marked](const VProjectItem* item) {
-        for (const VProjectItem* p = item->Parent(); p; p = p->Parent())
-            if (marked.count(p)) return true;
-        return false;
-    };
-    std::vector<std::pair<VProjectItem*, std::vector<VProjectItem*>>> byParent;
-    std::unordered_map<const VProjectItem*, std::size_t> parentAt;
-    std::unordered_set<const VProjectItem*> seen;
-    for (VProjectItem* item : items) {
-        if (!item || !seen.insert(item).second || below(item)) continue;
-        const auto at = parentAt.emplace(item->Parent(), byParent.size());
-        if (at.second) byParent.emplace_back(item->Parent(), std::vector<VProjectItem*>());
-        byParent[at.first->second].second.push_back(item);
-    }
+    return Take(VChosenItems(items));
+}
 
+std::vector<std::unique_ptr<VProjectItem>> TProjectModel::Take(const VChosenItems& going)
+{
     std::vector<std::unique_ptr<VProjectItem>> taken;
-    for (auto& [parent, children] : byParent) {
-        int first = children.front()->Index(), last = first;
-        for (const VProjectItem* child : children) {
-            first = std::min(first, child->Index());
-            last = std::max(last, child->Index());
-        }
+    for (const VChosenItems::Siblings& siblings : going.ByParent()) {
         std::vector<std::unique_ptr<VProjectItem>> gone;
-        if (last - first + 1 == int(children.size())) {
-            beginRemoveRows(IndexOf(parent), first, last);
-            gone = document_.Take(children);
+        if (siblings.Last - siblings.First + 1 == int(siblings.Items.size())) {
+            beginRemoveRows(IndexOf(siblings.Parent), siblings.First, siblings.Last);
+            gone = document_.Take(siblings);
             endRemoveRows();
         } else {
             // Scattered rows: one change of the parent's layout, the
             // persistent indexes (current, selected, expanded) following
             // their items and those of what goes let go.
-            const QList<QPersistentModelIndex> parents =
-                parent ? QList<QPersistentModelIndex>{IndexOf(parent)} : QList<QPersistentModelIndex>();
+            const QList<QPersistentModelIndex> parents = siblings.Parent
+                                                             ? QList<QPersistentModelIndex>{IndexOf(siblings.Parent)}
+                                                             : QList<QPersistentModelIndex>();
             emit layoutAboutToBeChanged(parents);
             const QModelIndexList from = persistentIndexList();
-            const std::vector<VProjectItem*> shown =
-                Shown(from, std::unordered_set<const VProjectItem*>(children.begin(), children.end()));
-            gone = document_.Take(children);
+            const std::vector<VProjectItem*> shown = Shown(from, &going);
+            gone = document_.Take(siblings);
             QModelIndexList to;
             to.reserve(from.size());
             for (VProjectItem* item : shown) to.append(IndexOf(item));
             changePersistentIndexList(from, to);
             emit layoutChanged(parents);
         }
-        for (auto& item : gone) taken.push_back(std::move(item));
+        if (taken.empty())
+            taken = std::move(gone);
+        else
+            std::move(gone.begin(), gone.end(), std::back_inserter(taken));
     }
     return taken;
 }
@@ -130,7 +112,7 @@ void TProjectModel::Arrange(const std::vector<std::uint32_t>& ranks)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList from = persistentIndexList();
-    const std::vector<VProjectItem*> shown = Shown(from, {});
+    const std::vector<VProjectItem*> shown = Shown(from, nullptr);
     document_.Arrange(ranks);
     QModelIndexList to;
     to.reserve(from.size());

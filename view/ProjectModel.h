@@ -28,8 +28,10 @@ public:
     // The document's operations (parent null: the top level), told to the views.
     VProjectItem* Insert(VProjectItem* parent, std::unique_ptr<VRecord> record, VProjectItem* before = nullptr);
     // Each parent's children go in one range when they lie together, else
-    // in one change of the parent's layout.
+    // in one change of the parent's layout; items inside another that goes
+    // go with it.
     std::vector<std::unique_ptr<VProjectItem>> Take(const std::vector<VProjectItem*>& items);
+    std::vector<std::unique_ptr<VProjectItem>> Take(const VChosenItems& going);
     bool Move(VProjectItem* item, VProjectItem* parent, VProjectItem* before);
     // The document's Arrange by ranks in tree order, told as one change of the layout.
     void Arrange(const std::vector<std::uint32_t>& ranks);

@@ -12,8 +12,7 @@
 #include <QPalette>
 
 #include <array>
-#include <unordered_map>
-#include <unordered_set>
+#include <optional>
 
 #include "core/records/FileLinkRecord.h"
 #include "core/records/ProjectRecord.h"
@@ -244,23 +243,13 @@ TTreeNode* TMDIChild::InsertNode(TTreeNode* parent, std::unique_ptr<VRecord> rec
 
 void TMDIChild::RemoveNodes(const std::vector<TTreeNode*>& nodes)
 {
-    // What goes: each node once, none inside another that goes.
-    std::unordered_set<TTreeNode*> marked;
+    // What goes: each node once, none inside another that goes, the root never.
+    std::vector<TTreeNode*> listed;
+    listed.reserve(nodes.size());
     for (TTreeNode* node : nodes)
-        if (node && node != RootNode) marked.insert(node);
-    const auto below = [&marked](TTreeNode* n) {
-        for (; n; n = n->Parent())
-            if (marked.count(n)) return true;
-        return false;
-    };
-    std::unordered_set<TTreeNode*> going;
-    std::vector<TTreeNode*> items;
-    for (TTreeNode* node : nodes) {
-        if (!marked.count(node) || going.count(node) || below(node->Parent())) continue;
-        going.insert(node);
-        items.push_back(node);
-    }
-    if (going.empty()) return;
+        if (node && node != RootNode) listed.push_back(node);
+    std::optional<VChosenItems> going(std::in_place, listed);
+    if (going->Empty()) return;
 
     // The selection leaves what goes first, by the usual road, so the pages
     // let go of their items: to the next sibling that stays, else the one
@@ -268,7 +257,7 @@ void TMDIChild::RemoveNodes(const std::vector<TTreeNode*>& nodes)
     TTreeNode* keep = TreeView->Selected();
     TTreeNode* top = nullptr;
     for (TTreeNode* n = keep; n; n = n->Parent())
-        if (going.count(n)) top = n;
+        if (going->Chosen(n)) top = n;
     if (top) {
         TTreeNode* parent = top->Parent();
         const auto child = [&](int i) { return parent ? parent->Child(i) : Document.Top(i); };
@@ -276,17 +265,20 @@ void TMDIChild::RemoveNodes(const std::vector<TTreeNode*>& nodes)
         const int at = top->Index();
         keep = nullptr;
         for (int i = at + 1; i < count && !keep; ++i)
-            if (!going.count(child(i))) keep = child(i);
+            if (!going->Chosen(child(i))) keep = child(i);
         for (int i = at - 1; i >= 0 && !keep; --i)
-            if (!going.count(child(i))) keep = child(i);
+            if (!going->Chosen(child(i))) keep = child(i);
         if (!keep) keep = parent;
         const bool bulk = BulkUpdate;
         BulkUpdate = true;
         TreeView->setCurrentItem(keep);
         BulkUpdate = bulk;
+        // An edit the selection change committed may have moved items.
+        going.emplace(listed);
     }
-    for (TTreeNode* node : going) ForgetNode(node);
-    ProjectDisposal::Take(TreeView->Model()->Take(items));
+    for (const VChosenItems::Siblings& siblings : going->ByParent())
+        for (TTreeNode* node : siblings.Items) ForgetNode(node);
+    ProjectDisposal::Take(TreeView->Model()->Take(*going));
 }
 
 bool TMDIChild::MoveNode(TTreeNode* node, TTreeNode* parent, TTreeNode* before)

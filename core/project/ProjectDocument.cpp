@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <unordered_set>
 #include <utility>
 
 #include "core/records/FileLinkRecord.h"
@@ -15,6 +14,7 @@
 #include "core/text/LanguageList.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
+#include "platform/base/SlabPool.h"
 
 namespace {
 
@@ -29,6 +29,25 @@ std::string BaseName(const std::string& path)
 }  // namespace
 
 // ---- items ----
+
+namespace {
+
+// Never destroyed: items freed after the program's statics still return
+// their places.
+TSlabPool& ItemPool()
+{
+    static TSlabPool* pool = new TSlabPool(sizeof(VProjectItem));
+    return *pool;
+}
+
+}  // namespace
+
+static_assert(sizeof(VProjectItem) == 32);
+
+// The class is final: every item is of its size.
+void* VProjectItem::operator new(std::size_t) { return ItemPool().Allocate(); }
+
+void VProjectItem::operator delete(void* item) { ItemPool().Free(item); }
 
 VProjectItem* VProjectItem::Parent() const
 {
@@ -109,27 +128,23 @@ void VProjectDocument::Remove(VProjectItem* item)
     parent->Renumber(at);
 }
 
-std::vector<std::unique_ptr<VProjectItem>> VProjectDocument::Take(const std::vector<VProjectItem*>& items)
+std::vector<std::unique_ptr<VProjectItem>> VProjectDocument::Take(const VChosenItems::Siblings& siblings)
 {
-    const std::unordered_set<const VProjectItem*> going(items.begin(), items.end());
-    std::unordered_set<VProjectItem*> parents;
-    for (VProjectItem* item : items)
-        if (item && item->parent_) parents.insert(item->parent_);
     std::vector<std::unique_ptr<VProjectItem>> taken;
-    for (VProjectItem* parent : parents) {
-        VProjectItem::Items& children = *parent->children_;
-        std::size_t kept = 0, first = children.size();
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            if (going.count(children[i].get())) {
-                first = std::min(first, i);
-                taken.push_back(std::move(children[i]));
-            } else {
-                children[kept++] = std::move(children[i]);
-            }
-        }
-        children.resize(kept);
-        parent->Renumber(first);
+    VProjectItem* parent = siblings.holder_;
+    if (!parent || !parent->children_ || siblings.Flags.size() != parent->children_->size()) return taken;
+    taken.reserve(siblings.Items.size());
+    VProjectItem::Items& children = *parent->children_;
+    const auto first = std::size_t(siblings.First);
+    std::size_t kept = first;
+    for (std::size_t i = first; i < children.size(); ++i) {
+        if (siblings.Flags[i])
+            taken.push_back(std::move(children[i]));
+        else
+            children[kept++] = std::move(children[i]);
     }
+    children.resize(kept);
+    parent->Renumber(first);
     return taken;
 }
 

@@ -6,19 +6,21 @@
 //
 // File: the 8-byte signature, then one RECORD element per item in pre-order
 // of the tree, each carrying its depth in RI_LEVEL; nothing else.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/project/ChosenItems.h"
 #include "core/records/Record.h"
 #include "platform/base/Stream.h"
 
 class VProjectDocument;
 
 // One item of the tree: a record and its children.
-class VProjectItem {
+class VProjectItem final {
 public:
     VRecord* Record() const { return record_.get(); }
     std::uint16_t Type() const { return record_->Info.Type; }
@@ -38,9 +40,15 @@ public:
     VProjectItem(const VProjectItem&) = delete;
     VProjectItem& operator=(const VProjectItem&) = delete;
 
+    // Items come from a pool of their own (TSlabPool), 32 bytes each where
+    // the heap would take 48.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* item);
+
 private:
     friend class VProjectDocument;
     friend class VItemDisposal;
+    friend class VChosenItems;
     using Items = std::vector<std::unique_ptr<VProjectItem>>;
 
     VProjectItem() { ++count_; }
@@ -139,11 +147,11 @@ public:
     VProjectItem* Insert(VProjectItem* parent, std::unique_ptr<VRecord> record, VProjectItem* before = nullptr);
     // Removes the item with its subtree; their records are destroyed.
     void Remove(VProjectItem* item);
-    // Takes the items with their subtrees out of the tree, to be freed by
-    // the caller: each parent's children are gone through once however many
-    // of them go. Null items, items listed twice and the hidden root are
-    // passed over.
-    std::vector<std::unique_ptr<VProjectItem>> Take(const std::vector<VProjectItem*>& items);
+    // Takes the chosen children of one parent with their subtrees out of
+    // the tree, to be freed by the caller: the parent's children are gone
+    // through once however many of them go. The siblings were chosen in
+    // this tree as it is.
+    std::vector<std::unique_ptr<VProjectItem>> Take(const VChosenItems::Siblings& siblings);
     // Moves the item with its subtree under parent, before `before` (null:
     // last). False, and nothing moved, when parent lies in the item's own
     // subtree or `before` is not a child of parent.

@@ -8,9 +8,11 @@ namespace {
 thread_local std::size_t limit = 0;  // 0: nothing fails
 thread_local int succeeding = 0;
 thread_local int refused = 0;
+thread_local int made = 0;
 
 void* Allocate(std::size_t size)
 {
+    ++made;
     if (limit != 0 && size >= limit) {
         if (succeeding == 0) {
             ++refused;
@@ -38,11 +40,14 @@ FailingAllocations::FailingAllocations(std::size_t bytes, int first)
     limit = bytes;
     succeeding = first;
     refused = 0;
+    made_ = made;
 }
 
 FailingAllocations::~FailingAllocations() { limit = 0; }
 
 int FailingAllocations::Refused() const { return refused; }
+
+int FailingAllocations::Made() const { return made - made_; }
 
 // Every plain form of operator new and delete, so that blocks never pass
 // between this allocator and another one.

@@ -3,7 +3,8 @@
 // new on the thread that made it throws std::bad_alloc for every block of
 // at least `bytes` bytes after the first `succeeding` of them. Programs that
 // link it get an operator new of their own that passes everything else to
-// malloc; other threads never fail.
+// malloc; other threads never fail. With `bytes` 0 nothing fails and the
+// object only counts.
 #include <cstddef>
 
 class FailingAllocations {
@@ -15,4 +16,10 @@ public:
 
     // Allocations refused so far.
     int Refused() const;
+    // Calls of operator new on this thread since it was made, refused ones
+    // too.
+    int Made() const;
+
+private:
+    int made_;
 };

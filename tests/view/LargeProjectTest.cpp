@@ -16,9 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "core/project/ProjectDocument.h"
+#include "core/records/ProjectRecord.h"
 #include "platform/base/Files.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/EveryPass.h"
+#include "tests/support/FailingAllocations.h"
 #include "tests/view/ProjectWindowSupport.h"
 #include "view/ProjectDisposal.h"
 
@@ -281,4 +284,17 @@ TEST_F(ProjectWindowTest, CommandsDuringALongCommandAreRefusedAndACloseWaitsForI
     EXPECT_FALSE(w.isNull()) << "the close waits for the command's end";
     services.Answers.push_back(IDNO);
     ASSERT_TRUE(WaitUntil([&] { return w.isNull(); })) << "the close follows the command";
+}
+
+TEST(ProjectItemMemory, FoldersAndTheirTreeItemsTakeNoHeapBlockEach)
+{
+    // Two blocks of the heap per folder, each with the heap's header and
+    // rounding, were most of what a project of a million folders took:
+    // folder records and tree items come from pools of their size.
+    constexpr int kFolders = 10000;
+    VProjectDocument document;
+    VProjectItem* root = document.Insert(nullptr, VProjectDocument::NewProjectRoot());
+    FailingAllocations counting(0);
+    for (int i = 0; i < kFolders; ++i) ASSERT_TRUE(document.Insert(root, std::make_unique<VFolderRecord>()));
+    EXPECT_LT(counting.Made(), kFolders / 100) << "the children's vector growing and the pools' bookkeeping only";
 }

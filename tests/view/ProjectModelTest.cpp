@@ -113,8 +113,10 @@ TEST_F(ProjectModelTest, RemovalTellsOncePerParentAndKeptIndexesFollowTheirItems
 {
     struct Case {
         const char* name;
-        // Rows of the folder and of the loose notes that go.
+        // Rows of the folder and of the loose notes that go, the folder's
+        // listed first; with folderGoes the folder is listed after its own.
         std::vector<int> inFolder, loose;
+        bool folderGoes;
         int removed, layouts;
     };
     const auto every = [](int count, int step, int from = 0) {
@@ -123,10 +125,11 @@ TEST_F(ProjectModelTest, RemovalTellsOncePerParentAndKeptIndexesFollowTheirItems
         return rows;
     };
     const std::vector<Case> cases = {
-        {"one item", {}, {7}, 1, 0},
-        {"a run in each parent", every(100, 1, 20), every(400, 1, 50), 2, 0},
-        {"every other in each parent", every(kInFolder, 2), every(kLoose, 2), 0, 2},
-        {"all loose notes", {}, every(kLoose, 1), 1, 0},
+        {"one item", {}, {7}, false, 1, 0},
+        {"a run in each parent", every(100, 1, 20), every(400, 1, 50), false, 2, 0},
+        {"every other in each parent", every(kInFolder, 2), every(kLoose, 2), false, 0, 2},
+        {"all loose notes", {}, every(kLoose, 1), false, 1, 0},
+        {"the folder with some of its notes", every(kInFolder, 3), {4}, true, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,22 +138,36 @@ TEST_F(ProjectModelTest, RemovalTellsOncePerParentAndKeptIndexesFollowTheirItems
         Checked checked(&model);
         std::vector<VProjectItem*> going;
         for (int row : c.inFolder) going.push_back(folder->Child(row));
+        if (c.folderGoes) going.push_back(folder);
         for (int row : c.loose) going.push_back(Loose(row));
-        // A kept item after the first that goes, and one that goes.
+        // Listed twice, gone once.
+        going.push_back(going.front());
+        const std::size_t gone = (c.folderGoes ? 1 : c.inFolder.size()) + c.loose.size();
+        // Kept items after the first that goes, in each parent, and one that
+        // goes.
         VProjectItem* kept = Loose(kLoose - 1);
         const bool keptGoes = !c.loose.empty() && c.loose.back() == kLoose - 1;
         const QPersistentModelIndex keptIndex = Keep(keptGoes ? folder : kept);
-        const QPersistentModelIndex goneIndex = Keep(going.front());
         const std::string keptName = Name(keptGoes ? folder : kept);
+        // Kept at an even row once every other note before it has gone.
+        const QPersistentModelIndex keptInFolder = Keep(folder->Child(kInFolder - 3));
+        const QPersistentModelIndex goneIndex = Keep(going.front());
 
         Tells tells(&model);
         const auto taken = model.Take(going);
-        EXPECT_EQ(taken.size(), going.size());
+        EXPECT_EQ(taken.size(), gone);
         EXPECT_EQ(tells.Removed, c.removed);
         EXPECT_EQ(tells.Layouts, c.layouts);
         EXPECT_EQ(tells.All(), c.removed + c.layouts);
-        EXPECT_EQ(folder->ChildCount(), kInFolder - int(c.inFolder.size()));
-        EXPECT_EQ(model.rowCount(model.IndexOf(root)), 1 + kLoose - int(c.loose.size()));
+        if (!c.folderGoes) {
+            EXPECT_EQ(folder->ChildCount(), kInFolder - int(c.inFolder.size()));
+            ASSERT_TRUE(keptInFolder.isValid());
+            EXPECT_EQ(keptInFolder.data().toString().toStdString(), "f" + std::to_string(kInFolder - 3));
+            EXPECT_EQ(keptInFolder.row(), TProjectModel::ItemAt(keptInFolder)->Index());
+        } else {
+            EXPECT_FALSE(keptInFolder.isValid());
+        }
+        EXPECT_EQ(model.rowCount(model.IndexOf(root)), 1 + kLoose - int(c.loose.size()) - (c.folderGoes ? 1 : 0));
         ASSERT_TRUE(keptIndex.isValid());
         EXPECT_EQ(keptIndex.data().toString().toStdString(), keptName);
         EXPECT_EQ(keptIndex.row(), TProjectModel::ItemAt(keptIndex)->Index());
