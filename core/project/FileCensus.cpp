@@ -197,7 +197,12 @@ private:
                 const byte* p = piece + i;
                 const std::uint32_t id = TagLoadU32(p);
                 const bool infoNext = n - i >= 2 * TagHeaderSize && TagLoadU32(p + TagHeaderSize) == Tag::RECORDINFO;
-                if ((id == Tag::RECORD || infoNext) && ItemHeadAt(stream_, at + i)) return at + i;
+                // A head whose own tag is hit lies where the item before
+                // it states its end, or past it: one inside that item is an
+                // info copied among the item's parts.
+                if ((id == Tag::RECORD || (infoNext && !(statedEnd_ > 0 && at + i < statedEnd_))) &&
+                    ItemHeadAt(stream_, at + i))
+                    return at + i;
                 if (id == Tag::FRAME && FrameHeadAt(stream_, at + i)) return at + i;
                 if (RemnantAt(at + i, p)) return remnant_ = at + i;
                 HeadTag(at + i, id);

@@ -129,11 +129,20 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
         } else if (written > 0) {
             framesOfNone += written;
         } else if (itemHeader) {
-            // An item's header whose item cannot be read.
             const auto before = std::lower_bound(
                 extents.Items.begin(), extents.Items.end(), gap.first,
                 [](const VItemExtent& item, std::int64_t at) { return item.At < at; });
-            account.LostItems.push_back(DamagedItemLabel({}, place + int(before - extents.Items.begin()) + int(g)));
+            // The head of an item right after the gap that begins without
+            // one (at its info), bytes put in between them: that item's,
+            // no item of its own.
+            byte next[4];
+            if (before != extents.Items.end() && before->At == gap.second &&
+                (census.Entries[before->Entry].Headless ||
+                 (ReadStreamAt(stream, before->At, next, 4) && TagLoadU32(next) != Tag::RECORD)))
+                ++account.LostStretches;
+            else
+                // An item's header whose item cannot be read.
+                account.LostItems.push_back(DamagedItemLabel({}, place + int(before - extents.Items.begin()) + int(g)));
         } else {
             ++account.LostStretches;
         }

@@ -506,13 +506,23 @@ void MendInfoLength(byte* element, std::uint32_t length)
     // The info's length its leaves give, walked over every leaf of the
     // info's family that fits; `known` stops the walk at a tag outside the
     // vocabulary too. 0 when its own length stands.
+    const auto ofInfo = [](std::uint32_t id) { return (id & 0xFFFF0000u) == (Tag::RECORDINFO & ~TagContainerBit); };
+    const auto fits = [&](std::uint32_t at) {
+        const std::uint32_t size = TagGetLength(element + at);
+        return size >= std::uint32_t(TagHeaderSize) && size <= length - at;
+    };
     const auto mended = [&](bool known) -> std::uint32_t {
         std::uint32_t at = 2 * TagHeaderSize;
         while (length - at >= std::uint32_t(TagHeaderSize)) {
             const std::uint32_t id = TagGetId(element + at), size = TagGetLength(element + at);
-            if ((id & 0xFFFF0000u) != (Tag::RECORDINFO & ~TagContainerBit) || (known && !TagIsKnown(id)) ||
-                size < std::uint32_t(TagHeaderSize) || size > length - at)
+            if (!fits(at)) break;
+            // Another known element that a leaf of the info follows lies
+            // among the info's leaves (copied there): passed, the info
+            // goes on after it.
+            if (!ofInfo(id) && !(TagIsKnown(id) && id != Tag::RECORD && length - (at + size) >= std::uint32_t(TagHeaderSize) &&
+                                 ofInfo(TagGetId(element + at + size)) && fits(at + size)))
                 break;
+            if (known && !TagIsKnown(id)) break;
             at += size;
         }
         // A leaf of the info's own that does not fit (the item cut inside

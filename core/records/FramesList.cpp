@@ -207,8 +207,16 @@ bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* lis
                        (TagLoadU32(p + TagHeaderSize) == Tag::FRAMEINFO ||
                         (TagGetId(p) == Tag::FRAME && size > 2 * TagHeaderSize && TagGetLength(p) == size));
             };
+            // Frames do not nest: a frame's information inside the stated
+            // extent of the head before it, under a header that is not a
+            // frame's, is a copy among that frame's parts.
+            const auto inside = [&lastHead, to](const byte* p) {
+                const std::uint32_t length = lastHead ? TagGetLength(lastHead) : 0;
+                return TagGetId(p) != Tag::FRAME && length > std::uint32_t(2 * TagHeaderSize) &&
+                       length <= std::uint64_t(to - lastHead) && p < lastHead + length;
+            };
             for (++at; to - at >= TagHeaderSize && !IsWholeFrame(at, to); ++at)
-                if (headAt(at)) {
+                if (headAt(at) && !inside(at)) {
                     ++heads;
                     lastHead = at;
                 }
@@ -216,14 +224,15 @@ bool VFramesList::ReadFramesIn(const byte* from, const byte* to, const byte* lis
             // Heads wiped out lie where no head is left, or past where the
             // last head's own length ends, when no element starts there;
             // they are counted by the size of the whole frame that follows,
-            // or at the end by the one before.
+            // or at the end by the one before: a frame where at least 7/8
+            // of one lies, as the file's census counts frames written.
             const auto element = [to](const byte* p) {
                 return to - p >= TagHeaderSize && TagGetLength(p) >= std::uint32_t(TagHeaderSize) &&
                        TagGetLength(p) <= std::uint64_t(to - p);
             };
             const std::uint64_t beside = at < to ? TagGetLength(at) : element(damaged) ? 0 : lastSize;
             const auto frames = [beside](std::int64_t bytes) {
-                return beside && bytes > 0 ? std::min<std::uint64_t>((std::uint64_t(bytes) + beside / 2) / beside, INT_MAX)
+                return beside && bytes > 0 ? std::min<std::uint64_t>((std::uint64_t(bytes) + beside / 8) / beside, INT_MAX)
                                            : 0;
             };
             std::uint64_t wiped = 0;

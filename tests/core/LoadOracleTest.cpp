@@ -149,9 +149,8 @@ protected:
 
 TEST_F(LoadOracleTable, GeneratedDamagesToTheSampleLoadTrue)
 {
-    // Open: a copy of the rich text among the sequence's frames (one frame
-    // lost, told two); a cut inside the still untold.
-    RunTable("sample", Sample(), 8, 20261217, {{Kind::Copy, 1, 4}, {Kind::Copy, 3, 7}});
+    // Open: a cut inside the still untold.
+    RunTable("sample", Sample(), 8, 20261217, {{Kind::Copy, 3, 7}});
 }
 
 TEST_F(LoadOracleTable, GeneratedDamagesToAFixtureOfEveryAreaLoadTrue)
@@ -165,9 +164,7 @@ TEST_F(LoadOracleTable, GeneratedDamagesToAFixtureOfEveryAreaLoadTrue)
 TEST_F(LoadOracleTable, GeneratedDamagesToALongSequenceLoadTrue)
 {
     LoadEnglishLanguage();
-    // Open: a frame's samples copied among the frames, one frame told lost
-    // as two.
-    RunTable("long sequence", LongSequence(), 1, 2000, {{Kind::Copy, 3, 0}});
+    RunTable("long sequence", LongSequence(), 1, 2000);
 }
 
 // What the oracle's searches found, each a case of its own on the sample:
@@ -192,6 +189,45 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
           length(sequence.head, ProjectDamages::Length::Zero)}},
     };
     for (const auto& finding : findings) EXPECT_EQ(Judge(sound, finding.damages), "") << finding.what;
+
+    // An element copied in among the leaves of a frame's information or of
+    // an item's: frames do not nest, and the leaves after the copy stay the
+    // frame's or the item's (`frame` -1: outside frames).
+    const ProjectDamages::Layout areas = Areas();
+    const auto element = [](const ProjectDamages::Layout& layout, std::size_t item, std::uint32_t tag, int frame) {
+        for (std::size_t e = 0; e < layout.elements.size(); ++e)
+            if (layout.elements[e].item == item && layout.elements[e].tag == tag && layout.elements[e].frame == frame)
+                return e;
+        ADD_FAILURE() << "no element " << tag << " in item " << item;
+        return std::size_t(0);
+    };
+    const struct {
+        const char* what;
+        const ProjectDamages::Layout& layout;
+        std::size_t copied, before;
+    } inserts[] = {
+        {"a frame's information before a leaf of another's", sound, element(sound, 3, Tag::FRAMEINFO, 20),
+         element(sound, 3, Tag::FRI_VEXT, 2)},
+        {"a frame's information before the first leaf of another's", sound, element(sound, 3, Tag::FRAMEINFO, 9),
+         element(sound, 3, Tag::FRAMEINFO, 4) + 1},
+        {"a measuring leaf before a thermogram's name", areas, element(areas, 1, Tag::MP_TAMB, -1),
+         element(areas, 1, Tag::RI_NAME, -1)},
+        {"a calibration leaf before a thermogram's name", areas, element(areas, 1, Tag::CI_RANGE, -1),
+         element(areas, 1, Tag::RI_NAME, -1)},
+        {"an area before a thermogram's level", areas, element(areas, 1, Tag::AREA, -1),
+         element(areas, 1, Tag::RI_LEVEL, -1)},
+        {"an area before the still's level", sound, element(sound, 2, Tag::AREA, -1), element(sound, 2, Tag::RI_LEVEL, -1)},
+        {"a frame's leaf between the project's head and its information", sound, element(sound, 3, Tag::FRI_RIGHT, 5),
+         element(sound, 0, Tag::RECORDINFO, -1)},
+        {"a view leaf between the project's head and its information", areas, element(areas, 1, Tag::VP_PALETTEID, -1),
+         element(areas, 0, Tag::RECORDINFO, -1)},
+        {"the project's information inside an area", areas, element(areas, 0, Tag::RECORDINFO, -1),
+         element(areas, 1, Tag::AR_VISIBLE, -1)},
+        {"a thermogram's information before its frames list", areas, element(areas, 1, Tag::RECORDINFO, -1),
+         element(areas, 1, Tag::FRAMESLIST, -1)},
+    };
+    for (const auto& insert : inserts)
+        EXPECT_EQ(Judge(insert.layout, {Damage{Kind::Copy, insert.copied, insert.before, 0, 0}}), "") << insert.what;
 
     // Random bytes over a note's head and the start of its info, up to its
     // name: the note is told lost by that name, and the sequence before it
