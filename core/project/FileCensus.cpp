@@ -43,7 +43,7 @@ private:
     std::int64_t Step(std::int64_t at)
     {
         if (at == remnant_) return Remnant(at);
-        if (ItemHeadAt(stream_, at)) {
+        if (ItemHead(at)) {
             const std::uint32_t length = Length(at);
             census_.Entries.push_back({false, at, length, NameOf(at), 0});
             statedEnd_ = length >= std::uint32_t(2 * TagHeaderSize) ? at + length : 0;
@@ -53,18 +53,18 @@ private:
             // or the file's end: no part of it runs past that.
             const std::int64_t end = at + length;
             itemEnd_ = length >= std::uint32_t(2 * TagHeaderSize) && end <= size_ &&
-                               (end == size_ || ItemHeadAt(stream_, end))
+                               (end == size_ || ItemHead(end))
                            ? end
                            : 0;
             return at + TagHeaderSize;
         }
         byte header[TagHeaderSize];
-        if (!ReadStreamAt(stream_, at, header, TagHeaderSize)) return size_;
+        if (!Read(at, header, TagHeaderSize)) return size_;
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
         const bool fits = length >= std::uint32_t(TagHeaderSize) && std::int64_t(length) <= size_ - at &&
                           (itemEnd_ == 0 || at >= itemEnd_ || std::int64_t(length) <= itemEnd_ - at);
         if (id == Tag::FRAME) {
-            if (!FrameHeadAt(stream_, at)) return Search(at + 1);
+            if (!FrameHead(at)) return Search(at + 1);
             census_.Entries.push_back({true, at, length, {}, 0});
             if (fits && FrameLanding(at + length)) return Advance(at + length);
             const std::int64_t next = Search(at + TagHeaderSize);
@@ -95,7 +95,7 @@ private:
     std::int64_t Remnant(std::int64_t at)
     {
         byte header[TagHeaderSize];
-        if (!ReadStreamAt(stream_, at, header, TagHeaderSize)) return size_;
+        if (!Read(at, header, TagHeaderSize)) return size_;
         // A name leaf longer than a name field holds is not read for it.
         constexpr std::uint32_t kNameLeafMost = RecordNameSize + 2 * TagHeaderSize;
         const std::uint32_t length = TagGetLength(header);
@@ -115,15 +115,17 @@ private:
     bool RemnantAt(std::int64_t at, const byte* p)
     {
         const std::uint32_t id = TagLoadU32(p), length = TagGetLength(p);
-        return statedEnd_ > 0 && at >= statedEnd_ && !headSeen_ && TagIsKnown(id) && !TagIsContainer(id) &&
-               (id & 0xFFFF0000u) == (Tag::RI_TYPE & 0xFFFF0000u) && length >= std::uint32_t(TagHeaderSize) &&
+        // The info's group first: it rules out nearly every byte of a
+        // search for the cost of a mask.
+        return (id & 0xFFFF0000u) == (Tag::RI_TYPE & 0xFFFF0000u) && statedEnd_ > 0 && at >= statedEnd_ &&
+               !headSeen_ && !TagIsContainer(id) && TagIsKnown(id) && length >= std::uint32_t(TagHeaderSize) &&
                std::int64_t(length) <= size_ - at && WholeHeadAt(at + length, true) && at + length < size_;
     }
 
     std::uint32_t Length(std::int64_t at)
     {
         byte header[TagHeaderSize];
-        return ReadStreamAt(stream_, at, header, TagHeaderSize) ? TagGetLength(header) : 0;
+        return Read(at, header, TagHeaderSize) ? TagGetLength(header) : 0;
     }
 
     // Whether a whole head (an item's, a frame's, a part's of a known tag
@@ -144,17 +146,29 @@ private:
     bool OwnPartAt(std::int64_t at)
     {
         byte header[TagHeaderSize];
-        return size_ - at >= TagHeaderSize && ReadStreamAt(stream_, at, header, TagHeaderSize) &&
+        return size_ - at >= TagHeaderSize && Read(at, header, TagHeaderSize) &&
                TagGetId(header) != Tag::FRAME &&
                (TagGetId(header) & ~TagContainerBit & 0xFFFF0000u) == (Tag::FRAME & ~TagContainerBit & 0xFFFF0000u);
     }
 
     bool WholeHeadAt(std::int64_t at, bool infoTaken)
     {
+        // A landing and the advance past it ask the same at an element's
+        // end.
+        if (at != wholeAt_ || infoTaken != wholeInfoTaken_) {
+            whole_ = WholeHead(at, infoTaken);
+            wholeAt_ = at;
+            wholeInfoTaken_ = infoTaken;
+        }
+        return whole_;
+    }
+
+    bool WholeHead(std::int64_t at, bool infoTaken)
+    {
         if (at == size_) return true;
-        if (ItemHeadAt(stream_, at) || FrameHeadAt(stream_, at)) return true;
+        if (ItemHead(at) || FrameHead(at)) return true;
         byte header[TagHeaderSize];
-        if (size_ - at < TagHeaderSize || !ReadStreamAt(stream_, at, header, TagHeaderSize)) return false;
+        if (size_ - at < TagHeaderSize || !Read(at, header, TagHeaderSize)) return false;
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
         return id != Tag::RECORD && id != Tag::FRAME && TagIsKnown(id) && !(id == Tag::RECORDINFO && infoTaken) &&
                length >= std::uint32_t(TagHeaderSize) && std::int64_t(length) <= size_ - at;
@@ -169,12 +183,12 @@ private:
     {
         byte bytes[TagHeaderSize];
         const int n = int(std::min<std::int64_t>(size_ - at, TagHeaderSize));
-        if (n <= 0 || !ReadStreamAt(stream_, at, bytes, std::uint32_t(n))) return at;
+        if (n <= 0 || !Read(at, bytes, std::uint32_t(n))) return at;
         int zeros = 0;
         while (zeros < n && zeros < TagHeaderSize - 1 && bytes[zeros] == 0) ++zeros;
         if (zeros == 0) return at;
         const std::int64_t p = at + zeros;
-        return p == size_ || ItemHeadAt(stream_, p) || FrameHeadAt(stream_, p) || WholeHeadAt(p, true) ? p : at;
+        return p == size_ || ItemHead(p) || FrameHead(p) || WholeHeadAt(p, true) ? p : at;
     }
 
     // The next item head or whole frame from `from` on, by content; the
@@ -201,9 +215,9 @@ private:
                 // it states its end, or past it: one inside that item is an
                 // info copied among the item's parts.
                 if ((id == Tag::RECORD || (infoNext && !(statedEnd_ > 0 && at + i < statedEnd_))) &&
-                    ItemHeadAt(stream_, at + i))
+                    ItemHead(at + i))
                     return at + i;
-                if (id == Tag::FRAME && FrameHeadAt(stream_, at + i)) return at + i;
+                if (id == Tag::FRAME && FrameHead(at + i)) return at + i;
                 if (RemnantAt(at + i, p)) return remnant_ = at + i;
                 HeadTag(at + i, id);
             }
@@ -211,6 +225,53 @@ private:
             at += last;
         }
         return size_;
+    }
+
+    // The walk looks at every element's header and at what follows it,
+    // mostly inside the bytes a search or a name read last: those are
+    // taken from there, not read again through the stream.
+    bool Read(std::int64_t at, byte* dest, std::uint32_t n)
+    {
+        if (const byte* p = Held(at, n)) {
+            std::copy(p, p + n, dest);
+            return true;
+        }
+        return ReadStreamAt(stream_, at, dest, n);
+    }
+
+    // The step at an element asks again what the landing before it asked.
+    bool ItemHead(std::int64_t at)
+    {
+        if (at != itemHeadAt_) {
+            itemHead_ = AskItemHead(at);
+            itemHeadAt_ = at;
+        }
+        return itemHead_;
+    }
+
+    bool AskItemHead(std::int64_t at)
+    {
+        const std::int64_t n = std::min<std::int64_t>(size_ - at, ItemHeadBytes);
+        const byte* p = n > 0 ? Held(at, std::uint32_t(n)) : nullptr;
+        // Most looks fall where neither an item's tag nor, for a head whose
+        // tags were hit, its kind's tag lies.
+        if (p && TagGetId(p) != Tag::RECORD && (n < ItemHeadBytes || TagGetId(p + 2 * TagHeaderSize) != Tag::RI_TYPE))
+            return false;
+        return ItemHeadAt(stream_, at, p);
+    }
+
+    bool FrameHead(std::int64_t at)
+    {
+        const byte* p = Held(at, TagHeaderSize);
+        return (!p || TagGetId(p) == Tag::FRAME) && FrameHeadAt(stream_, at);
+    }
+
+    // The `n` bytes at `at` where the last read holds them, else null.
+    const byte* Held(std::int64_t at, std::uint32_t n) const
+    {
+        return at >= windowAt_ && windowAt_ + std::int64_t(window_.size()) - at >= std::int64_t(n)
+                   ? window_.data() + (at - windowAt_)
+                   : nullptr;
     }
 
     // The file's bytes from `at`, at least `want` of them or up to the
@@ -306,6 +367,9 @@ private:
     // and the remnant the last search found.
     std::int64_t statedEnd_ = 0, remnant_ = -1;
     bool headSeen_ = false;
+    // The last answers of WholeHeadAt and ItemHead, and where they lie.
+    std::int64_t wholeAt_ = -1, itemHeadAt_ = -1;
+    bool wholeInfoTaken_ = false, whole_ = false, itemHead_ = false;
     // The bytes last read for a search or a name, and where they lie.
     std::vector<byte> window_;
     std::int64_t windowAt_ = 0;

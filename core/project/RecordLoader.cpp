@@ -18,7 +18,7 @@ namespace {
 constexpr int kItemProbe = TagHeaderSize + 4;
 // An item's header, its info's header and the info's first two leaves, its
 // kind and its level, as the writer begins every item.
-constexpr int kItemHead = 3 * TagHeaderSize + 2 * 12;
+constexpr int kItemHead = ItemHeadBytes;
 
 // Reads a child header inside a parent with `left` bytes still unread, and
 // checks it as the element walkers check a child: at least a header long
@@ -711,15 +711,21 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
 
 }  // namespace
 
-bool ItemHeadAt(TStream* stream, std::int64_t at)
+bool ItemHeadAt(TStream* stream, std::int64_t at, const byte* held)
 {
     const std::int64_t size = stream->Size();
-    if (ItemAt(stream, at, size)) return true;
+    const int n = int(std::min<std::int64_t>(size - at, kItemHead));
+    if (n < kItemProbe) return false;
+    byte read[kItemHead];
+    const byte* head = held;
+    if (!head) {
+        if (!ReadStreamAt(stream, at, read, std::uint32_t(n))) return false;
+        head = read;
+    }
+    if (IsItemHeader(head, n, size - at) || ExchangedHeadAt(stream, head, n, at, size)) return true;
     // A head whose own tag, or its info's, was hit: the item's kind and
     // level begin it as the writer begins every one.
-    byte head[kItemHead];
-    return size - at >= kItemHead && ReadStreamAt(stream, at, head, kItemHead) && TagGetId(head) != Tag::FRAME &&
-           KindAndLevelWhole(head + TagHeaderSize);
+    return n >= kItemHead && TagGetId(head) != Tag::FRAME && KindAndLevelWhole(head + TagHeaderSize);
 }
 
 bool InfoTagHit(const byte* head, int n)

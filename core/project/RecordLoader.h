@@ -66,7 +66,10 @@ VRecordLoad LoadRecordFromStream(TStream* stream, const std::function<void()>& p
 // length that fits the file or an info that begins whole as the writer
 // begins one, whatever the lengths say; or a header whose own
 // tag or whose info's tag was hit before an info that begins whole.
-bool ItemHeadAt(TStream* stream, std::int64_t at);
+// `held`, where given, holds the bytes at `at` already read: ItemHeadBytes
+// of them, or all up to the file's end where fewer are left.
+constexpr int ItemHeadBytes = 3 * TagHeaderSize + 2 * 12;
+bool ItemHeadAt(TStream* stream, std::int64_t at, const byte* held = nullptr);
 // Whether the `n` bytes at `head` begin an item whose info's own tag was
 // hit: its kind and level follow the info's header as in every item.
 bool InfoTagHit(const byte* head, int n);

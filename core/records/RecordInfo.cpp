@@ -73,7 +73,7 @@ bool VRecordInfo::ReadTag(const byte* element)
     if (const byte* e = FindSalvagedPart(element, Tag::RI_PARAMS)) Params.SetFromPayload(e);
     AccountForChildren(element);
     // A damaged name that still gave text is shown as far as it was read.
-    if (!Name.Text().empty() && DamagedPartNamed(Tag::RI_NAME)) NameDamagedPart(Tag::RI_NAME, 9924399);
+    if (!Name.Empty() && DamagedPartNamed(Tag::RI_NAME)) NameDamagedPart(Tag::RI_NAME, 9924399);
     return true;
 }
 

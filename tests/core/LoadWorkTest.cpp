@@ -51,10 +51,11 @@ TEST(LoadWork, DamageManyTimesOverCostsWorkInProportionToTheFile)
             EXPECT_EQ(document.Totals().ItemCount, 1 + shape.kept);
         }
         // The file is read a few times over (its census, its items within
-        // their extents, the account) and each element's head a few times,
-        // never a piece of the file for each damaged item.
+        // their extents, the account), never a piece of the file for each
+        // damaged item; the census takes the heads it looks at from the
+        // bytes it has read, not from the file again.
         const std::int64_t size = std::int64_t(bytes.size()), elements = shape.count + 2;
-        EXPECT_LE(result.Work.BytesRead, 8 * size + 512 * elements) << "file of " << size << " bytes";
+        EXPECT_LE(result.Work.BytesRead, 3 * size + 64 * elements) << "file of " << size << " bytes";
         // Each census entry is looked at a few times, and each damage line
         // found among the others by halving.
         EXPECT_LE(result.Work.EntriesVisited, 4 * elements);
