@@ -62,6 +62,25 @@ bool FrameTagsAt(TStream* stream, std::int64_t at)
            TagGetId(head) == Tag::FRAME && TagGetId(head + TagHeaderSize) == Tag::FRAMEINFO;
 }
 
+// Whether the leaves of the info at `at` (when one lies there), walked by
+// their own lengths, end where the info does: a leaf put in among them
+// moves the last ones past its stated end, and the item's end with it.
+bool InfoLeavesFit(TStream* stream, std::int64_t at)
+{
+    byte header[TagHeaderSize];
+    if (!ReadStreamAt(stream, at, header, TagHeaderSize) || TagGetId(header) != Tag::RECORDINFO) return true;
+    const std::int64_t end = at + TagGetLength(header);
+    std::int64_t leaf = at + TagHeaderSize;
+    while (end - leaf >= TagHeaderSize) {
+        if (!ReadStreamAt(stream, leaf, header, TagHeaderSize)) return true;
+        const std::uint32_t length = TagGetLength(header);
+        if (length < std::uint32_t(TagHeaderSize)) return true;
+        if (std::int64_t(length) > end - leaf) return false;
+        leaf += length;
+    }
+    return true;
+}
+
 // Whether the stated end of the item at `at`, where no item head nor the
 // file's end lies, is believed: its children fill it and no part of its
 // own goes on there (a frame may, whole or with its length hit: the item
@@ -74,6 +93,8 @@ bool EndsWhereStated(TStream* stream, std::int64_t at, std::int64_t stated, std:
                      bool inside, const std::function<void()>& progress)
 {
     const ChildrenWalk walk = WalkChildren(stream, at, stated, progress);
+    if (walk.stop == stated && !InfoLeavesFit(stream, at + TagHeaderSize))
+        return false;
     if (walk.stop == stated)
         return frameFollows || inside || !ChildrenGoOnAt(stream, stated) || FrameTagsAt(stream, stated);
     byte zeros[TagHeaderSize];

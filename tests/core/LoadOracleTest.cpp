@@ -225,6 +225,10 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
          element(areas, 1, Tag::AR_VISIBLE, -1)},
         {"a thermogram's information before its frames list", areas, element(areas, 1, Tag::RECORDINFO, -1),
          element(areas, 1, Tag::FRAMESLIST, -1)},
+        {"another item's leaf in the project's information", areas, element(areas, 1, Tag::RI_PARAMS, -1),
+         element(areas, 0, Tag::RI_DATETIME, -1)},
+        {"measuring parameters in the project's information", areas, element(areas, 1, Tag::MEASUREPARAMS, -1),
+         element(areas, 0, Tag::RI_DATETIME, -1)},
     };
     for (const auto& insert : inserts)
         EXPECT_EQ(Judge(insert.layout, {Damage{Kind::Copy, insert.copied, insert.before, 0, 0}}), "") << insert.what;
