@@ -47,7 +47,7 @@ private:
             const std::uint32_t length = Length(at);
             census_.Entries.push_back({false, at, length, NameOf(at), 0});
             statedEnd_ = length >= std::uint32_t(2 * TagHeaderSize) ? at + length : 0;
-            headAt_ = at;
+            infoWalk_ = at + 2 * TagHeaderSize;
             headSeen_ = false;
             infoTaken_ = false;
             // The item's stated end, where it ends on the next item's head
@@ -128,23 +128,24 @@ private:
     // lengths past that info's stated end, reach the leaf at `at`: an
     // element put in among them (another known one, which a leaf of the
     // info follows) moved the info's last leaves past its end, where they
-    // are still its own.
+    // are still its own. The searches ask in file order, so the walk goes
+    // on from where the last question left it: each leaf is read once.
     bool InfoLeafOfLastHead(std::int64_t at)
     {
-        if (headAt_ < 0) return false;
         const auto ofInfo = [](std::uint32_t id) { return (id & 0xFFFF0000u) == (Tag::RI_TYPE & 0xFFFF0000u); };
         byte header[TagHeaderSize], next[TagHeaderSize];
-        for (std::int64_t leaf = headAt_ + 2 * TagHeaderSize; leaf <= at;) {
-            if (leaf == at) return true;
-            if (!Read(leaf, header, TagHeaderSize)) return false;
+        while (infoWalk_ >= 0 && infoWalk_ < at) {
+            const std::int64_t leaf = infoWalk_;
+            infoWalk_ = -1;
+            if (!Read(leaf, header, TagHeaderSize)) break;
             const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
-            if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > size_ - leaf) return false;
+            if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > size_ - leaf) break;
             if (!ofInfo(id) && !(TagIsKnown(id) && id != Tag::RECORD && size_ - (leaf + length) >= TagHeaderSize &&
                                  Read(leaf + length, next, TagHeaderSize) && ofInfo(TagGetId(next))))
-                return false;
-            leaf += length;
+                break;
+            infoWalk_ = leaf + length;
         }
-        return false;
+        return infoWalk_ == at;
     }
 
     std::uint32_t Length(std::int64_t at)
@@ -391,8 +392,9 @@ private:
     // Where the last item's stated length ends (0 for none believable),
     // and the remnant the last search found.
     std::int64_t statedEnd_ = 0, remnant_ = -1;
-    // Where the last item's head lies (-1 for none).
-    std::int64_t headAt_ = -1;
+    // The next leaf of the last item's info the walk by its leaves' own
+    // lengths reaches (-1 where none does).
+    std::int64_t infoWalk_ = -1;
     bool headSeen_ = false;
     // The last answers of WholeHeadAt and ItemHead, and where they lie.
     std::int64_t wholeAt_ = -1, itemHeadAt_ = -1;
