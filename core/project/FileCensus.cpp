@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/project/InfoLeaves.h"
 #include "core/project/RecordLoader.h"
 #include "core/records/RecordInfo.h"
 #include "core/tags/TagStream.h"
@@ -118,7 +119,7 @@ private:
         const std::uint32_t id = TagLoadU32(p), length = TagGetLength(p);
         // The info's group first: it rules out nearly every byte of a
         // search for the cost of a mask.
-        return (id & 0xFFFF0000u) == (Tag::RI_TYPE & 0xFFFF0000u) && statedEnd_ > 0 && at >= statedEnd_ &&
+        return OfItemInfo(id) && statedEnd_ > 0 && at >= statedEnd_ &&
                !headSeen_ && !TagIsContainer(id) && TagIsKnown(id) && length >= std::uint32_t(TagHeaderSize) &&
                std::int64_t(length) <= size_ - at && WholeHeadAt(at + length, true) && at + length < size_ &&
                !InfoLeafOfLastHead(at);
@@ -132,19 +133,8 @@ private:
     // on from where the last question left it: each leaf is read once.
     bool InfoLeafOfLastHead(std::int64_t at)
     {
-        const auto ofInfo = [](std::uint32_t id) { return (id & 0xFFFF0000u) == (Tag::RI_TYPE & 0xFFFF0000u); };
-        byte header[TagHeaderSize], next[TagHeaderSize];
-        while (infoWalk_ >= 0 && infoWalk_ < at) {
-            const std::int64_t leaf = infoWalk_;
-            infoWalk_ = -1;
-            if (!Read(leaf, header, TagHeaderSize)) break;
-            const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
-            if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > size_ - leaf) break;
-            if (!ofInfo(id) && !(TagIsKnown(id) && id != Tag::RECORD && size_ - (leaf + length) >= TagHeaderSize &&
-                                 Read(leaf + length, next, TagHeaderSize) && ofInfo(TagGetId(next))))
-                break;
-            infoWalk_ = leaf + length;
-        }
+        const auto read = [this](std::int64_t from, byte* into) { return Read(from, into, TagHeaderSize); };
+        while (infoWalk_ >= 0 && infoWalk_ < at) infoWalk_ = NextInfoLeaf(read, infoWalk_, size_);
         return infoWalk_ == at;
     }
 

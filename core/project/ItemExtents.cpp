@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/project/InfoLeaves.h"
 #include "core/project/RecordLoader.h"
 #include "core/tags/TagStream.h"
 #include "core/tags/Tags.h"
@@ -62,23 +63,19 @@ bool FrameTagsAt(TStream* stream, std::int64_t at)
            TagGetId(head) == Tag::FRAME && TagGetId(head + TagHeaderSize) == Tag::FRAMEINFO;
 }
 
-// Whether the leaves of the info at `at` (when one lies there), walked by
-// their own lengths, end where the info does: a leaf put in among them
-// moves the last ones past its stated end, and the item's end with it.
+// Whether the leaves of the info at `at` (when one lies there), walked as
+// the info's leaves are, end where the info does: an element put in among
+// them moves the last ones past its stated end, and the item's end with it.
 bool InfoLeavesFit(TStream* stream, std::int64_t at)
 {
     byte header[TagHeaderSize];
     if (!ReadStreamAt(stream, at, header, TagHeaderSize) || TagGetId(header) != Tag::RECORDINFO) return true;
     const std::int64_t end = at + TagGetLength(header);
+    const auto read = [stream](std::int64_t from, byte* into) { return ReadStreamAt(stream, from, into, TagHeaderSize); };
     std::int64_t leaf = at + TagHeaderSize;
-    while (end - leaf >= TagHeaderSize) {
-        if (!ReadStreamAt(stream, leaf, header, TagHeaderSize)) return true;
-        const std::uint32_t length = TagGetLength(header);
-        if (length < std::uint32_t(TagHeaderSize)) return true;
-        if (std::int64_t(length) > end - leaf) return false;
-        leaf += length;
-    }
-    return true;
+    if (leaf > end) return true;
+    while (leaf >= 0 && leaf < end) leaf = NextInfoLeaf(read, leaf, stream->Size());
+    return leaf <= end;
 }
 
 // Whether the stated end of the item at `at`, where no item head nor the

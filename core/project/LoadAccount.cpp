@@ -166,7 +166,7 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
     return account;
 }
 
-std::string AccountSummary(const VLoadAccount& account, const TLoadReport::Counts& readers, int unplaced,
+std::string AccountSummary(const VLoadAccount& account, const TLoadReport::Counts& readers, int untold,
                            int recoveredFrames)
 {
     std::string text;
@@ -190,7 +190,7 @@ std::string AccountSummary(const VLoadAccount& account, const TLoadReport::Count
         lost += (i ? ", " : "") + account.LostItems[i];
     }
     line(9920719, int(account.LostItems.size()), lost);
-    const int parts = std::max(0, readers.Dropped - readers.FramesLost - readers.ItemsLost) + unplaced +
+    const int parts = std::max(0, readers.Dropped - readers.FramesLost - readers.ItemsLost) + untold +
                       account.LostStretches;
     line(9920729, parts);
     const bool nothingLost = !account.Lost() && parts == 0;

@@ -51,7 +51,9 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
 
 // The message's summary: the account's lines, with what the readers told
 // of the parts inside the items kept (`readers`: their counts, without the
-// frames and items they counted lost, which the account tells) and the
-// frames kept in thermograms rebuilt from their frames.
-std::string AccountSummary(const VLoadAccount& account, const TLoadReport::Counts& readers, int unplaced,
+// frames and items they counted lost, which the account tells), the parts
+// left out that no reader counted (`untold`: records the tree did not take,
+// leaves their items' bytes show lost) and the frames kept in thermograms
+// rebuilt from their frames.
+std::string AccountSummary(const VLoadAccount& account, const TLoadReport::Counts& readers, int untold,
                            int recoveredFrames);

@@ -13,6 +13,7 @@
 #include "core/project/ExtentRead.h"
 #include "core/project/FileCensus.h"
 #include "core/project/ItemExtents.h"
+#include "core/project/KeptLeaves.h"
 #include "core/project/KeptSequence.h"
 #include "core/project/LoadAccount.h"
 #include "core/project/NoProjectReason.h"
@@ -110,7 +111,8 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     std::int64_t offeredAt = -1;
     int place = 0;  // of the item read among the file's, from 1
     // A record read goes into the tree; the parts its read named from
-    // `named` on belong to it. False when the tree does not take it.
+    // `named` on belong to it. Its item, or null when the tree does not
+    // take it.
     const auto putInTree = [&](std::unique_ptr<VRecord>& record, std::size_t named) {
         // A value that no editor would give is told, not kept.
         if (record->Info.Type == rtQuirn || record->Info.Type == rtQuirnOld)
@@ -155,6 +157,9 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     }
     std::optional<VLoadAccount> account;
     int unplaced = 0;
+    // Parts of items kept that no reader told: leaves their bytes show
+    // lost, places in the tree moved.
+    int leftOut = 0;
     if (damaged && !loadStopped_) {
         // From the damaged item on, each item is read within the bytes its
         // census extent gives it; what its first read told is forgotten.
@@ -165,10 +170,32 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         const VFileCensus census = TakeFileCensus(&counted, damagedFrom, progress);
         const VItemExtents extents = FindItemExtents(census, &counted, progress);
         std::vector<VKeptExtent> items(extents.Items.size()), gaps(extents.Gaps.size());
-        // What a read put into the project; `told` the frames its readers
-        // had counted lost before it.
-        const auto keep = [&](VRecordLoad load, VKeptExtent& kept, std::size_t named, int told) {
-            kept.FramesToldLost = report.Tally().FramesLost - told;
+        // Each item kept, its place among the file's items, and the level
+        // its read gave it (-1 for a thermogram rebuilt from its frames).
+        struct Placed {
+            VProjectItem* item = nullptr;
+            int place = 0;
+            std::int64_t level = -1;
+            // What its read told of its parts: report.Parts()[from, to).
+            std::size_t from = 0, to = 0;
+        };
+        std::vector<Placed> placed(extents.Items.size());
+        // Whether a read told a leaf of the group left out, with its part
+        // or with the part that holds it.
+        const auto told = [&report](const Placed& read, std::uint32_t group) {
+            const std::uint32_t holder = DamagedPartGroup((group & 0xFFFF0000u) | TagContainerBit);
+            const auto parts = report.Parts().begin();
+            return std::any_of(parts + std::ptrdiff_t(read.from), parts + std::ptrdiff_t(read.to),
+                               [group, holder](const TLoadReport::DamagedPart& p) {
+                                   const std::uint32_t part = DamagedPartGroup(p.Tag);
+                                   return !p.Mended && (part == group || part == holder);
+                               });
+        };
+        // What a read put into the project; `framesTold` the frames its
+        // readers had counted lost before it. `read` hears where it went.
+        const auto keep = [&](VRecordLoad load, VKeptExtent& kept, std::size_t named, int framesTold, Placed& read) {
+            kept.FramesToldLost = report.Tally().FramesLost - framesTold;
+            read.place = place;
             if (loadStopped_ || !load.Record) return;
             recoveredFrames += load.RecoveredFrames;
             kept.Name = load.Record->Info.Name.Text();
@@ -176,9 +203,27 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
                 kept.Thermogram = true;
                 kept.Frames = thermogram->Frames.GetCount();
             }
-            kept.Kept = putInTree(load.Record, named);
-            if (!kept.Kept) ++unplaced;
+            const std::string label = DamagedItemLabel(kept.Name, place);
+            read.level = load.RecoveredFrames > 0 ? -1 : std::int64_t(load.Record->Info.Level);
+            VProjectItem* placed = putInTree(load.Record, named);
+            kept.Kept = placed != nullptr;
+            if (!kept.Kept) {
+                ++unplaced;
+                return;
+            }
+            read.item = placed;
+            // What its readers said of its parts is checked against its
+            // bytes: a leaf its record does not hold as the file has it
+            // was left out, whatever they said.
+            read.from = named;
+            read.to = report.Parts().size();
+            for (const std::uint32_t group : load.LeftOut) {
+                if (told(read, group)) continue;
+                report.Parts().push_back({group, 0, false, label});
+                ++leftOut;
+            }
         };
+        Placed none;
         const int firstPlace = place;
         --place;
         result.Work.EntriesVisited += extents.Visited;
@@ -192,18 +237,28 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             for (; g < extents.Gaps.size() && (i == extents.Items.size() || extents.Gaps[g].first < extents.Items[i].At);
                  ++g) {
                 const std::size_t named = report.Parts().size();
-                const int told = report.Tally().FramesLost;
+                const int framesTold = report.Tally().FramesLost;
                 ++place;
-                keep(ReadGap(&counted, extents.Gaps[g], ReadPartByPartFrom, progress), gaps[g], named, told);
+                keep(ReadGap(&counted, extents.Gaps[g], ReadPartByPartFrom, progress), gaps[g], named, framesTold,
+                     none);
             }
             if (i == extents.Items.size()) break;
             const std::size_t named = report.Parts().size();
-            const int told = report.Tally().FramesLost;
+            const int framesTold = report.Tally().FramesLost;
             ++place;
             keep(ReadItemPieces(&counted, extents.Items[i].Pieces, ReadPartByPartFrom, progress), items[i], named,
-                 told);
+                 framesTold, placed[i]);
         }
         if (!loadStopped_) account = DrawLoadAccount(census, extents, items, gaps, &counted, firstPlace, progress);
+        // An item may stand at another place in the tree than its level
+        // gives it where an item put in before it took it, though no item
+        // above it was lost.
+        if (account && account->LostItems.empty() && unplaced == 0)
+            for (const Placed& p : placed) {
+                if (!p.item || p.level < 0 || p.level == p.item->Level() || told(p, Tag::RI_LEVEL)) continue;
+                report.Parts().push_back({Tag::RI_LEVEL, 0, false, DamagedItemLabel(p.item->Record()->Info.Name.Text(), p.place)});
+                ++leftOut;
+            }
         result.Work.BytesRead = counted.BytesRead();
     }
     if (loadStopped_) {
@@ -218,7 +273,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     const int partsLost = std::max(0, readers.Dropped - readers.FramesLost - readers.ItemsLost);
     if (account) {
         result.Unplaced = int(account->LostItems.size()) + unplaced + account->LostStretches;
-        result.Dropped = partsLost + unplaced + account->FramesLost() + int(account->LostItems.size()) +
+        result.Dropped = partsLost + unplaced + leftOut + account->FramesLost() + int(account->LostItems.size()) +
                          account->LostStretches;
         // The file was damaged: it is told even where nothing was lost.
         result.Mended = std::max(1, readers.Mended + account->Mended);
@@ -251,7 +306,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             EndProgress();
             const std::string parts = DamagedPartLines(report.Parts(), &result.Work.LinesCompared);
             const std::string summary =
-                account ? AccountSummary(*account, readers, unplaced, recoveredFrames)
+                account ? AccountSummary(*account, readers, unplaced + leftOut, recoveredFrames)
                         : DamageSummary(readers, 0, false, recoveredFrames);
             ShowMessageBox(LanguageText(9920429) + fileName + "\n" + summary + (parts.empty() ? "" : "\n" + parts),
                            "QUIRN", MB_OK | MB_ICONEXCLAMATION);

@@ -1,9 +1,12 @@
 #include "core/project/RecordLoader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "core/project/InfoLeaves.h"
+#include "core/project/KeptLeaves.h"
 #include "core/project/RecoveredThermogram.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
@@ -436,10 +439,12 @@ bool HoldsWholeFrame(const byte* from, const byte* to)
 // gives no record is forgotten: the caller counts the item lost, one count
 // for it. Of an element that the end of the file cut (`cut`), only a
 // thermogram is kept, with the frames it holds whole. `passed` hears how
-// far the frames were read.
+// far the frames were read. `leftOut`, where given, gets the part groups of
+// the leaves among the item's bytes that its record does not hold.
 std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, bool cut,
                                   const std::function<void()>& progress,
-                                  const std::function<void(const byte*)>& passed, int& recovered)
+                                  const std::function<void(const byte*)>& passed, int& recovered,
+                                  std::vector<std::uint32_t>* leftOut = nullptr)
 {
     TLoadReport attempt;
     const std::uint32_t length = TagGetLength(element);
@@ -448,6 +453,7 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
     std::unique_ptr<VRecord> record;
     if (place.head == 0) {
         record = CreateRecordFromTag(element, nullptr);
+        if (leftOut && record) *leftOut = LeavesLeftOut(element, length, *record);
     } else {
         bool rebuild = false;
         {
@@ -459,6 +465,7 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
                 TagStoreU32(image.data() + 4, std::uint32_t(image.size()));
                 HideOtherLists(image.data(), place.head);
                 record = CreateRecordFromTag(image.data(), nullptr);
+                if (leftOut && record) *leftOut = LeavesLeftOut(image.data(), image.size(), *record);
             } catch (const std::bad_alloc&) {
                 record.reset();
             }
@@ -503,34 +510,22 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
 void MendInfoLength(byte* element, std::uint32_t length)
 {
     if (length < std::uint32_t(kItemHead) || TagGetId(element + TagHeaderSize) != Tag::RECORDINFO) return;
-    // The info's length its leaves give, walked over every leaf of the
-    // info's family that fits; `known` stops the walk at a tag outside the
-    // vocabulary too. 0 when its own length stands.
-    const auto ofInfo = [](std::uint32_t id) { return (id & 0xFFFF0000u) == (Tag::RECORDINFO & ~TagContainerBit); };
-    const auto fits = [&](std::uint32_t at) {
-        const std::uint32_t size = TagGetLength(element + at);
-        return size >= std::uint32_t(TagHeaderSize) && size <= length - at;
+    // The info's length its leaves give, walked as the census walks them;
+    // `known` stops the walk at a tag outside the vocabulary too. 0 when
+    // its own length stands.
+    const auto read = [element](std::int64_t at, byte* into) {
+        std::memcpy(into, element + at, TagHeaderSize);
+        return true;
     };
     const auto mended = [&](bool known) -> std::uint32_t {
-        std::uint32_t at = 2 * TagHeaderSize;
-        while (length - at >= std::uint32_t(TagHeaderSize)) {
-            const std::uint32_t id = TagGetId(element + at), size = TagGetLength(element + at);
-            if (!fits(at)) break;
-            // Another known element that a leaf of the info follows lies
-            // among the info's leaves (copied there): passed, the info
-            // goes on after it.
-            if (!ofInfo(id) && !(TagIsKnown(id) && id != Tag::RECORD && length - (at + size) >= std::uint32_t(TagHeaderSize) &&
-                                 ofInfo(TagGetId(element + at + size)) && fits(at + size)))
-                break;
-            if (known && !TagIsKnown(id)) break;
-            at += size;
-        }
+        std::int64_t at = 2 * TagHeaderSize;
+        for (std::int64_t next = at; next >= 0; next = NextInfoLeaf(read, at, length, known)) at = next;
         // A leaf of the info's own that does not fit (the item cut inside
         // it) is damage to the info, which its reader tells.
-        const std::uint32_t info = at - TagHeaderSize, next = length - at >= 4 ? TagGetId(element + at) : 0;
-        if (at < std::uint32_t(kItemHead) || info == TagGetLength(element + TagHeaderSize) ||
-            (length - at >= std::uint32_t(TagHeaderSize) && !TagIsKnown(next)) ||
-            (next & 0xFFFF0000u) == (Tag::RECORDINFO & ~TagContainerBit))
+        const std::uint32_t info = std::uint32_t(at) - TagHeaderSize,
+                            next = length - at >= 4 ? TagGetId(element + at) : 0;
+        if (at < kItemHead || info == TagGetLength(element + TagHeaderSize) ||
+            (length - at >= TagHeaderSize && !TagIsKnown(next)) || OfItemInfo(next))
             return 0;
         return info;
     };
@@ -543,6 +538,15 @@ void MendInfoLength(byte* element, std::uint32_t length)
     if (!info) return;
     TagStoreU32(element + TagHeaderSize + 4, info);
     ReportMendedPart();
+}
+
+// Whether a leaf of an item's info follows the info among the item's
+// children: no writer puts one there.
+bool InfoLeafAfterInfo(const byte* element, std::uint32_t length)
+{
+    if (length < std::uint32_t(kItemHead) || TagGetId(element + TagHeaderSize) != Tag::RECORDINFO) return false;
+    const std::uint64_t after = std::uint64_t(TagHeaderSize) + TagGetLength(element + TagHeaderSize);
+    return after + TagHeaderSize <= length && OfItemInfo(TagGetId(element + after));
 }
 
 // Reads the `count` bytes at `at` into `dest` in pieces, with `progress`
@@ -701,10 +705,16 @@ VRecordLoad LoadRecord(TStream* stream, const std::function<void()>& progress, s
         }
         TagStoreU32(element.Data() + 4, std::uint32_t(bytes));
         MendInfoLength(element.Data(), std::uint32_t(bytes));
+    } else if (!soundOnly && InfoLeafAfterInfo(element.Data(), length)) {
+        // Bytes the census gave the item (its stated length not believed)
+        // may fill it as they stand while an element put in among its
+        // info's leaves moved the last of them out of the info.
+        MendInfoLength(element.Data(), length);
     }
     if (stream->Position() != end) stream->Seek(end, soFromBeginning);
     load.Record = ReadItem(element.Data(), length, cut, progress,
-                           [&element](const byte* upTo) { element.Release(upTo); }, load.RecoveredFrames);
+                           [&element](const byte* upTo) { element.Release(upTo); }, load.RecoveredFrames,
+                           soundOnly ? nullptr : &load.LeftOut);
     if (!load.Record) load.BelowHeader = length < std::uint32_t(TagHeaderSize);
     return load;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/records/Record.h"
 #include "platform/base/Stream.h"
@@ -26,6 +27,9 @@ struct VRecordLoad {
     int RecoveredFrames = 0;
     // A read asked for sound items only met damage (or no item).
     bool Damaged = false;
+    // A read of the item's own bytes: the part groups of the leaves there
+    // that its record does not hold (KeptLeaves.h).
+    std::vector<std::uint32_t> LeftOut;
 };
 
 // Reads the item at the stream's position and leaves the stream behind it.

@@ -233,6 +233,34 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
     for (const auto& insert : inserts)
         EXPECT_EQ(Judge(insert.layout, {Damage{Kind::Copy, insert.copied, insert.before, 0, 0}}), "") << insert.what;
 
+    // Damage whose readers mend what they can and left a leaf out, or whose
+    // items stand at another level: what the bytes show, not what the
+    // readers said, decides whether anything was lost.
+    const auto nth = [](const ProjectDamages::Layout& layout, std::size_t item, std::uint32_t tag, int n) {
+        for (std::size_t e = 0; e < layout.elements.size(); ++e)
+            if (layout.elements[e].item == item && layout.elements[e].tag == tag && n-- == 0) return e;
+        ADD_FAILURE() << "no element " << tag << " in item " << item;
+        return std::size_t(0);
+    };
+    const struct {
+        const char* what;
+        const ProjectDamages::Layout& layout;
+        std::vector<Damage> damages;
+    } leftOut[] = {
+        {"an area's leaf before the project's kind", areas,
+         {Damage{Kind::Copy, element(areas, 1, Tag::AR_VISIBLE, -1), element(areas, 0, Tag::RI_TYPE, -1), 0, 0}}},
+        {"a measuring leaf before an area", areas,
+         {Damage{Kind::Copy, element(areas, 1, Tag::MP_TAMB, -1), nth(areas, 1, Tag::AREA, 7), 0, 0}}},
+        {"the project's name before an area", sound,
+         {Damage{Kind::Copy, element(sound, 0, Tag::RI_NAME, -1), nth(sound, 2, Tag::AREA, 1), 0, 0}}},
+        {"view parameters 16 bytes long", areas, {length(element(areas, 1, Tag::VIEWPARAMS, -1), ProjectDamages::Length::Sixteen)}},
+        {"measuring parameters 16 bytes long", areas,
+         {length(element(areas, 1, Tag::MEASUREPARAMS, -1), ProjectDamages::Length::Sixteen)}},
+        {"the project inside the still's photo", sound,
+         {Damage{Kind::Copy, sound.items[0].head, element(sound, 2, Tag::FOI_OFFSETX, -1), 0, 0}}},
+    };
+    for (const auto& finding : leftOut) EXPECT_EQ(Judge(finding.layout, finding.damages), "") << finding.what;
+
     // Random bytes over a note's head and the start of its info, up to its
     // name: the note is told lost by that name, and the sequence before it
     // keeps its frames.

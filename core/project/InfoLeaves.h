@@ -1,0 +1,35 @@
+#pragma once
+// Which elements after an item's info head are that info's leaves. The
+// census, the extents and the item's read each walk an info's leaves over
+// their own bytes (a stream, a buffer); they all take the step from here,
+// so that they agree on what lies among the leaves.
+#include <cstdint>
+
+#include "core/tags/TagElement.h"
+#include "core/tags/Tags.h"
+
+// Whether `id` is of the info's family (RI_ tags), known or not.
+constexpr bool OfItemInfo(std::uint32_t id) { return (id & 0xFFFF0000u) == (Tag::RECORDINFO & ~TagContainerBit); }
+
+// Where a walk over an item's info leaves goes on after the element at
+// `leaf`, or -1 when that element is none of the info's: a leaf of the
+// info's family that fits below `end`, or another known element (copied in
+// among the leaves; not an item's head) that such a leaf follows. With
+// `knownOnly` a leaf outside the vocabulary stops the walk too.
+// `read(at, header)` gives the TagHeaderSize bytes at `at`, or false.
+template <class ReadHeader>
+std::int64_t NextInfoLeaf(const ReadHeader& read, std::int64_t leaf, std::int64_t end, bool knownOnly = false)
+{
+    byte header[TagHeaderSize];
+    const auto fits = [&](std::int64_t at) {
+        if (end - at < TagHeaderSize || !read(at, header)) return false;
+        const std::uint32_t length = TagGetLength(header);
+        return length >= std::uint32_t(TagHeaderSize) && std::int64_t(length) <= end - at;
+    };
+    if (!fits(leaf)) return -1;
+    const std::uint32_t id = TagGetId(header);
+    const std::int64_t next = leaf + TagGetLength(header);
+    if (OfItemInfo(id)) return knownOnly && !TagIsKnown(id) ? -1 : next;
+    if (id == Tag::RECORD || !TagIsKnown(id) || !fits(next) || !OfItemInfo(TagGetId(header))) return -1;
+    return next;
+}
