@@ -99,6 +99,12 @@ std::vector<std::uint32_t> LeavesLeftOut(const byte* bytes, std::size_t size, co
     while (size - at >= std::size_t(TagHeaderSize)) {
         const byte* p = bytes + at;
         const std::uint32_t id = TagGetId(p), length = TagGetLength(p);
+        // A frame that fits is passed whole: its leaves are counted with
+        // the frames, and its planes are no leaves.
+        if (id == Tag::FRAME && length >= std::uint32_t(TagHeaderSize) && length <= size - at) {
+            at += length;
+            continue;
+        }
         if (TagIsContainer(id) || length < std::uint32_t(TagHeaderSize) || length > size - at || !ItemLeafTag(id)) {
             ++at;
             continue;

@@ -12,7 +12,7 @@
 class VRecord;
 
 // The part groups (DamagedPartGroup) of the leaves in the `size` bytes at
-// `bytes` (an item's, its frames left out) that `record` does not write as
+// `bytes` (an item's; its frames are passed over) that `record` does not write as
 // they stand there: a known tag of an item's parts, neither an item's, a
 // frame's nor its level (the tree sets that), whose length fits. A word
 // must come back as it stands; a longer value (a text, a table) is kept by

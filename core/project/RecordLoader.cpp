@@ -465,7 +465,7 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
                 TagStoreU32(image.data() + 4, std::uint32_t(image.size()));
                 HideOtherLists(image.data(), place.head);
                 record = CreateRecordFromTag(image.data(), nullptr);
-                if (leftOut && record) *leftOut = LeavesLeftOut(image.data(), image.size(), *record);
+                if (leftOut && record) *leftOut = LeavesLeftOut(element, length, *record);
             } catch (const std::bad_alloc&) {
                 record.reset();
             }
