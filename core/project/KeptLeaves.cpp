@@ -1,4 +1,3 @@
-
 #include "core/project/KeptLeaves.h"
 
 #include <algorithm>
@@ -35,12 +34,7 @@ std::string Written(const VRecord& record)
         if (part.MakeTag(reinterpret_cast<byte*>(bytes.data() + at), n) != n) bytes.resize(at);
     };
     if (const auto* q = dynamic_cast<const VQuirnRecord*>(&record)) {
-        for (const VTagObject* part : {static_cast<const VTagObject*>(&q->Info), static_cast<const VTagObject*>(&q->Calib),
-                                       static_cast<const VTagObject*>(&q->MeasureParams),
-                                       static_cast<const VTagObject*>(&q->ViewParams),
-                                       static_cast<const VTagObject*>(&q->Foto), static_cast<const VTagObject*>(&q->Audio),
-                                       static_cast<const VTagObject*>(&q->Areas)})
-            append(*part);
+        for (const VTagObject* part : q->PartsBeforeFrames()) append(*part);
         return bytes;
     }
     const int n = GetRecordTagSize(&record);

@@ -475,7 +475,11 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
                 rebuild = true;
             }
         }
-        if (rebuild) record = RecoverThermogram(element, place.head);
+        if (rebuild) {
+            // Its own parts could not be read: the rebuilt record says so.
+            record = RecoverThermogram(element, place.head);
+            if (leftOut) leftOut->clear();
+        }
         if (auto* thermogram = dynamic_cast<VQuirnRecord*>(record.get())) {
             const byte* listEnd = element + framesEnd;
             if (!place.listed) {

@@ -246,9 +246,8 @@ bool VQuirnRecord::WriteToStream(TStream* stream) const
         byte header[TagHeaderSize];
         TagPutHeader(header, TagHeaderSize, RECORD, std::uint32_t(size));
         if (stream->Write(header, TagHeaderSize) != TagHeaderSize) return false;
-        const VTagObject* parts[] = {&Info, &Calib, &MeasureParams, &ViewParams, &Foto, &Audio, &Areas};
         std::vector<byte> buffer;
-        for (const VTagObject* part : parts) {
+        for (const VTagObject* part : PartsBeforeFrames()) {
             const int n = part->GetTagSize();
             if (n == 0) continue;
             buffer.resize(std::size_t(n));

@@ -1,6 +1,8 @@
 #pragma once
 // A thermogram: one infrared image or a sequence of them with everything
 // needed to turn the raw samples into temperatures and to show them.
+#include <array>
+
 #include "core/records/AreasList.h"
 #include "core/records/Audio.h"
 #include "core/records/Foto.h"
@@ -57,6 +59,11 @@ public:
     // for one element, short memory or a stream that does not take every
     // byte.
     bool WriteToStream(TStream* stream) const;
+    // Its parts before the frames, in the order they are written.
+    std::array<const VTagObject*, 7> PartsBeforeFrames() const
+    {
+        return {&Info, &Calib, &MeasureParams, &ViewParams, &Foto, &Audio, &Areas};
+    }
 
     // The frame at the list's current index; null for a record without
     // frames, which every caller must expect.
