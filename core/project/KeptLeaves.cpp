@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
@@ -33,20 +32,19 @@ std::string Written(const VRecord& record)
         bytes.resize(at + std::size_t(n));
         if (part.MakeTag(reinterpret_cast<byte*>(bytes.data() + at), n) != n) bytes.resize(at);
     };
-    if (const auto* q = dynamic_cast<const VQuirnRecord*>(&record)) {
-        for (const VTagObject* part : q->PartsBeforeFrames()) append(*part);
-        return bytes;
+    // The kind names the record's class, as the loader made it.
+    if (record.Info.Type == rtQuirn || record.Info.Type == rtQuirnOld) {
+        for (const VTagObject* part : static_cast<const VQuirnRecord&>(record).PartsBeforeFrames()) append(*part);
+    } else if (IsStoredRecordType(record.Info.Type)) {
+        if (const auto* side = dynamic_cast<const VTagObject*>(&record)) append(*side);
     }
-    const int n = GetRecordTagSize(&record);
-    if (n <= 0) return bytes;
-    bytes.resize(std::size_t(n));
-    if (MakeRecordTag(&record, reinterpret_cast<byte*>(bytes.data()), n) != n) bytes.clear();
     return bytes;
 }
 
-using Leaves = std::unordered_multimap<std::uint32_t, const byte*>;
+// The leaves written, by tag and in the order written; one taken is null.
+using Leaves = std::vector<std::pair<std::uint32_t, const byte*>>;
 
-// Every leaf of the sound elements in the `size` bytes at `p`, by tag.
+// Every leaf of the sound elements in the `size` bytes at `p`.
 void CollectLeaves(const byte* p, std::size_t size, Leaves& leaves)
 {
     std::size_t at = 0;
@@ -56,28 +54,34 @@ void CollectLeaves(const byte* p, std::size_t size, Leaves& leaves)
         if (TagIsContainer(TagGetId(p + at)))
             CollectLeaves(p + at + TagHeaderSize, length - TagHeaderSize, leaves);
         else
-            leaves.emplace(TagGetId(p + at), p + at);
+            leaves.emplace_back(TagGetId(p + at), p + at);
         at += length;
     }
 }
 
-// Whether a leaf written with the tag of `leaf` holds its value; the one
-// that does is taken, so that each leaf written stands for one in the file.
-// A word must agree. A longer value, a text or a table, may come back as
+// Whether the leaf `written` holds the value of `leaf`, written with its tag:
+// a word must agree; a longer value, a text or a table, may come back as
 // its reader made it of damaged bytes (a text cut short, or taken in
-// another encoding): one written with its tag keeps it.
+// another encoding).
+bool Holds(const byte* written, const byte* leaf)
+{
+    const std::size_t value = TagGetLength(leaf) - TagHeaderSize, own = TagGetLength(written) - TagHeaderSize;
+    return TagGetId(written) == TagGetId(leaf) &&
+           (value > 4 || own > 4 || (value == own && std::memcmp(leaf + TagHeaderSize, written + TagHeaderSize, value) == 0));
+}
+
+// Whether a leaf written holds the value of `leaf`; the one that does is
+// taken, so that each leaf written stands for one in the file.
 bool Kept(Leaves& written, const byte* leaf)
 {
-    const auto [from, to] = written.equal_range(TagGetId(leaf));
-    for (auto w = from; w != to; ++w) {
-        const std::size_t value = TagGetLength(leaf) - TagHeaderSize;
-        if (value > 4 || TagGetLength(w->second) - TagHeaderSize > 4 ||
-            (value == TagGetLength(w->second) - TagHeaderSize &&
-             std::memcmp(leaf + TagHeaderSize, w->second + TagHeaderSize, value) == 0)) {
-            written.erase(w);
+    const std::uint32_t id = TagGetId(leaf);
+    auto w = std::lower_bound(written.begin(), written.end(), id,
+                              [](const auto& entry, std::uint32_t tag) { return entry.first < tag; });
+    for (; w != written.end() && w->first == id; ++w)
+        if (w->second && Holds(w->second, leaf)) {
+            w->second = nullptr;
             return true;
         }
-    }
     return false;
 }
 
@@ -88,10 +92,19 @@ std::vector<std::uint32_t> LeavesLeftOut(const byte* bytes, std::size_t size, co
     std::vector<std::uint32_t> groups;
     const std::string written = Written(record);
     Leaves kept;
+    kept.reserve(64);
     CollectLeaves(reinterpret_cast<const byte*>(written.data()), written.size(), kept);
+    // By tag; those of one tag stay in the order written (their places).
+    std::sort(kept.begin(), kept.end());
     std::size_t at = 0;
     while (size - at >= std::size_t(TagHeaderSize)) {
         const byte* p = bytes + at;
+        // Every tag of an item's parts begins with its group (0x01 or 0x02,
+        // a container's with its bit): most bytes are passed on that alone.
+        if (const byte group = p[0] & 0x7F; group != 0x01 && group != 0x02) {
+            ++at;
+            continue;
+        }
         const std::uint32_t id = TagGetId(p), length = TagGetLength(p);
         // A frame that fits is passed whole: its leaves are counted with
         // the frames, and its planes are no leaves.
