@@ -1,7 +1,6 @@
 #include "core/project/ItemExtents.h"
 
 #include <algorithm>
-#include <map>
 
 #include "core/project/InfoLeaves.h"
 #include "core/project/RecordLoader.h"
@@ -99,74 +98,7 @@ bool EndsWhereStated(TStream* stream, std::int64_t at, std::int64_t stated, std:
            std::all_of(zeros, zeros + TagHeaderSize, [](byte b) { return b == 0; });
 }
 
-// The frames that the list among the item's first piece states room for,
-// when its header is reached by the lengths of the parts before it: the
-// census frames in it, and those written in its bytes beside them.
-int ListedFrames(TStream* stream, const std::vector<VByteRange>& pieces, const VFileCensus& census,
-                 const std::vector<std::size_t>& frames, std::uint32_t frameLength)
-{
-    if (frameLength == 0) return 0;
-    const VByteRange& piece = pieces.front();
-    byte header[TagHeaderSize];
-    for (std::int64_t child = piece.first + TagHeaderSize; piece.second - child >= TagHeaderSize;) {
-        if (!ReadStreamAt(stream, child, header, TagHeaderSize)) return 0;
-        const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
-        if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > piece.second - child) return 0;
-        if (id == Tag::FRAMESLIST) {
-            const std::int64_t to = child + length;
-            std::int64_t reached = child + TagHeaderSize;
-            int listed = 0;
-            for (std::size_t f : frames) {
-                const VCensusEntry& frame = census.Entries[f];
-                if (frame.At < reached || frame.At >= to) continue;
-                listed += 1 + FramesWrittenIn(stream, pieces, reached, frame.At, frameLength);
-                reached = std::min<std::int64_t>(std::max(frame.At + std::int64_t(frame.Length), frame.OwnTo), to);
-            }
-            return listed + FramesWrittenIn(stream, pieces, reached, to, frameLength);
-        }
-        if (id == Tag::RECORD || id == Tag::FRAME) return 0;
-        child += length;
-    }
-    return 0;
-}
-
 }  // namespace
-
-int FramesWrittenIn(TStream* stream, const std::vector<VByteRange>& pieces, std::int64_t from, std::int64_t to,
-                    std::uint32_t frameLength)
-{
-    if (frameLength == 0 || to <= from) return 0;
-    constexpr int kPiece = 64 << 10, kHead = 2 * TagHeaderSize;
-    std::vector<byte> bytes;
-    int heads = 0;
-    // The item's own bytes before the first head that shows.
-    std::int64_t before = 0;
-    // The pieces lie in file order, none over another: only those from
-    // the one that holds `from` up to `to` are looked at.
-    auto piece = std::upper_bound(pieces.begin(), pieces.end(), from,
-                                  [](std::int64_t at, const VByteRange& range) { return at < range.first; });
-    if (piece != pieces.begin()) --piece;
-    for (; piece != pieces.end() && piece->first < to; ++piece) {
-        const std::int64_t first = std::max(piece->first, from), last = std::min(piece->second, to);
-        for (std::int64_t at = first; at < last;) {
-            // A head that begins before `last` is read whole.
-            const int span = int(std::min<std::int64_t>(last - at, kPiece));
-            const int n = int(std::min<std::int64_t>(piece->second - at, span + kHead - 1));
-            bytes.resize(std::size_t(n));
-            if (!ReadStreamAt(stream, at, bytes.data(), std::uint32_t(n))) break;
-            const int heads0 = heads;
-            for (int i = 0; i < span && i + kHead <= n; ++i)
-                if (TagLoadU32(&bytes[std::size_t(i)]) == Tag::FRAME &&
-                    TagLoadU32(&bytes[std::size_t(i) + TagHeaderSize]) == Tag::FRAMEINFO) {
-                    if (heads == 0) before += i;
-                    ++heads;
-                }
-            if (heads0 == 0 && heads == 0) before += span;
-            at += span;
-        }
-    }
-    return heads + int((before + frameLength / 8) / frameLength);
-}
 
 VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const std::function<void()>& progress)
 {
@@ -299,19 +231,6 @@ VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const s
                                           [](std::int64_t at, const VByteRange& range) { return at < range.first; });
         if (gap != result.Gaps.begin() && entry.At < std::prev(gap)->second)
             result.GapFrames[std::size_t(std::prev(gap) - result.Gaps.begin())].push_back(e);
-    }
-    for (VItemExtent& item : items) {
-        std::map<std::uint32_t, int> lengths;
-        for (std::size_t f : item.Frames) ++lengths[census.Entries[f].Length];
-        int most = 0;
-        for (const auto& [length, count] : lengths)
-            if (count > most) {
-                most = count;
-                item.FrameLength = length;
-            }
-        // A length that one frame alone has may be that frame's damage.
-        if (most >= 2 && !item.Pieces.empty())
-            item.ListedFrames = ListedFrames(stream, item.Pieces, census, item.Frames, item.FrameLength);
     }
     return result;
 }

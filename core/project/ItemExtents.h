@@ -27,13 +27,8 @@ struct VItemExtent {
     int Parent = -1;
     // Its own bytes: the extent without the items inside it.
     std::vector<VByteRange> Pieces;
-    // The census frames among its own bytes, and the length most of them
-    // have (0 for none).
+    // The census frames among its own bytes.
     std::vector<std::size_t> Frames;
-    std::uint32_t FrameLength = 0;
-    // The frames its list's stated length holds room for, when the list's
-    // header reads whole and ends inside the extent (0 otherwise).
-    int ListedFrames = 0;
 };
 
 struct VItemExtents {
@@ -46,14 +41,6 @@ struct VItemExtents {
     // bound on its work that does not grow faster than the census.
     std::int64_t Visited = 0;
 };
-
-// The frames written in an item's own bytes (`pieces`) from `from` to `to`,
-// where the census found no whole frame: one for each frame whose head
-// still shows its tags (a FRAME whose info follows), whatever its length
-// says, and for the bytes before the first of them the room they hold over
-// the frames' length (give or take the few bytes by which frames differ).
-int FramesWrittenIn(TStream* stream, const std::vector<VByteRange>& pieces, std::int64_t from, std::int64_t to,
-                    std::uint32_t frameLength);
 
 // `progress` is called between the frames its walks pass over.
 VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const std::function<void()>& progress);

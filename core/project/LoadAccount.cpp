@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/project/DamagedParts.h"
+#include "core/project/WrittenFrames.h"
 #include "core/tags/TagStream.h"
 #include "core/tags/Tags.h"
 #include "core/text/LanguageList.h"
@@ -16,19 +17,53 @@ int VLoadAccount::FramesLost() const
 
 namespace {
 
-// The frames written in an item: those the census found among its own
-// bytes, those written between two of them (heads destroyed), and the room
-// its list states, whichever is most.
-int WrittenFrames(TStream* stream, const VFileCensus& census, const VItemExtent& item)
+// The frames an extent's bytes hold and the thermogram its read kept:
+// where their counts differ, each frame written is matched by its pixels to
+// one kept; those that match none were lost, but for a frame written twice,
+// which counts once. A frame whose pixels no longer read whole is lost
+// unless a frame kept matched none.
+// Frames are matched within their extent: a thermogram copied in the
+// project holds the same pixels as another without holding its frames.
+struct ExtentFrames {
+    std::vector<VWrittenFrame> Written;
+    const VFramesList* Kept = nullptr;
+    int Lost = 0;
+
+    int KeptCount() const { return Kept ? Kept->GetCount() : 0; }
+};
+
+void CountLost(TStream* stream, ExtentFrames& e)
 {
-    int frames = int(item.Frames.size());
-    for (std::size_t k = 1; k < item.Frames.size(); ++k) {
-        const VCensusEntry& a = census.Entries[item.Frames[k - 1]];
-        const VCensusEntry& b = census.Entries[item.Frames[k]];
-        const std::int64_t from = std::min(std::max(a.At + std::int64_t(a.Length), a.OwnTo), b.At);
-        frames += FramesWrittenIn(stream, item.Pieces, from, b.At, item.FrameLength);
+    if (int(e.Written.size()) == e.KeptCount()) return;
+    std::vector<std::uint64_t> kept, matched, unmatched;
+    for (int f = 0; f < e.KeptCount(); ++f) kept.push_back(PixelsKey(*e.Kept->GetFrame(f)));
+    std::sort(kept.begin(), kept.end());
+    int headsOnly = 0;
+    for (const VWrittenFrame& frame : e.Written) {
+        if (frame.Length == 0) {
+            ++headsOnly;
+            continue;
+        }
+        const std::uint64_t key = PixelsKey(stream, frame);
+        const auto k = std::lower_bound(kept.begin(), kept.end(), key);
+        if (k != kept.end() && *k == key) {
+            kept.erase(k);
+            matched.push_back(key);
+        } else {
+            unmatched.push_back(key);
+        }
     }
-    return std::max(frames, item.ListedFrames);
+    // Of the frames of one set of pixels that none kept, one was written
+    // again: where a frame kept has those pixels, the others but one are
+    // lost; where none has, one is.
+    std::sort(matched.begin(), matched.end());
+    std::sort(unmatched.begin(), unmatched.end());
+    for (auto from = unmatched.begin(); from != unmatched.end();) {
+        const auto to = std::upper_bound(from, unmatched.end(), *from);
+        e.Lost += std::binary_search(matched.begin(), matched.end(), *from) ? int(to - from) - 1 : 1;
+        from = to;
+    }
+    e.Lost += std::max(0, headsOnly - int(kept.size()));
 }
 
 // Whether the file ends inside the children of the container at `at`, whose
@@ -81,6 +116,20 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
 {
     VLoadAccount account;
     constexpr std::size_t kOfferEvery = 256;
+    // The frames of every extent that holds a whole frame or was kept as
+    // a thermogram, items' first, then the gaps'.
+    std::vector<ExtentFrames> frames(extents.Items.size() + extents.Gaps.size());
+    const auto written = [&](std::size_t e, const VKeptExtent& kept, const std::vector<VByteRange>& pieces,
+                             const std::vector<std::size_t>& whole) {
+        if (kept.Kept) frames[e].Kept = kept.Frames;
+        if (!whole.empty() || frames[e].Kept) frames[e].Written = FramesWritten(stream, pieces, progress);
+        CountLost(stream, frames[e]);
+    };
+    for (std::size_t i = 0; i < extents.Items.size(); ++i)
+        written(i, items[i], extents.Items[i].Pieces, extents.Items[i].Frames);
+    for (std::size_t g = 0; g < extents.Gaps.size(); ++g)
+        written(extents.Items.size() + g, gaps[g], {extents.Gaps[g]}, extents.GapFrames[g]);
+
     for (std::size_t i = 0; i < extents.Items.size(); ++i) {
         // After every few items, as between them when they were read.
         if (progress && i % kOfferEvery == 0) progress();
@@ -95,10 +144,7 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
         }
         if (item.Parent >= 0) ++account.ItemsPutBack;
         if (!item.Believed || item.Pieces.size() > 1) ++account.Mended;
-        const int frames = kept.Thermogram ? kept.Frames : 0;
-        const int written = std::max(WrittenFrames(stream, census, item), frames + kept.FramesToldLost);
-        const int lost = written - frames;
-        if (lost > 0) account.LostFrames.push_back({label, lost});
+        if (frames[i].Lost > 0) account.LostFrames.push_back({label, frames[i].Lost});
     }
     // Frames in no item's bytes are the frames of a thermogram rebuilt
     // from them, when one was, else of none.
@@ -106,8 +152,7 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
     for (std::size_t g = 0; g < extents.Gaps.size(); ++g) {
         if (progress && g % kOfferEvery == 0) progress();
         const VKeptExtent& kept = gaps[g];
-        const int frames = kept.Thermogram ? kept.Frames : 0;
-        const int written = std::max(int(extents.GapFrames[g].size()), frames + kept.FramesToldLost);
+        const ExtentFrames& gapFrames = frames[extents.Items.size() + g];
         byte header[2 * TagHeaderSize] = {};
         const VByteRange& gap = extents.Gaps[g];
         const std::int64_t left = gap.second - gap.first;
@@ -125,9 +170,9 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
                                              std::equal(header, header + std::min<std::int64_t>(left, 4), itemTag);
         if (kept.Kept) {
             ++account.Mended;
-            if (written > frames) account.LostFrames.push_back({DamagedItemLabel(kept.Name, 0), written - frames});
-        } else if (written > 0) {
-            framesOfNone += written;
+            if (gapFrames.Lost > 0) account.LostFrames.push_back({DamagedItemLabel(kept.Name, 0), gapFrames.Lost});
+        } else if (!gapFrames.Written.empty()) {
+            framesOfNone += gapFrames.Lost;
         } else if (itemHeader) {
             const auto before = std::lower_bound(
                 extents.Items.begin(), extents.Items.end(), gap.first,

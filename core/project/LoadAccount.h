@@ -9,17 +9,15 @@
 #include <vector>
 
 #include "core/project/ItemExtents.h"
+#include "core/records/FramesList.h"
 #include "core/tags/LoadReport.h"
 
 // What the read of one extent (an item's, or a gap's) put into the project.
 struct VKeptExtent {
     bool Kept = false;
     std::string Name;
-    bool Thermogram = false;
-    int Frames = 0;
-    // The frames its readers counted lost on the way (a frame whose head
-    // is gone, which the census cannot see).
-    int FramesToldLost = 0;
+    // The frames of the thermogram it kept, or null.
+    const VFramesList* Frames = nullptr;
 };
 
 struct VLoadAccount {

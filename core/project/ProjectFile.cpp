@@ -191,18 +191,13 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
                                    return !p.Mended && (part == group || part == holder);
                                });
         };
-        // What a read put into the project; `framesTold` the frames its
-        // readers had counted lost before it. `read` hears where it went.
-        const auto keep = [&](VRecordLoad load, VKeptExtent& kept, std::size_t named, int framesTold, Placed& read) {
-            kept.FramesToldLost = report.Tally().FramesLost - framesTold;
+        // What a read put into the project. `read` hears where it went.
+        const auto keep = [&](VRecordLoad load, VKeptExtent& kept, std::size_t named, Placed& read) {
             read.place = place;
             if (loadStopped_ || !load.Record) return;
             recoveredFrames += load.RecoveredFrames;
             kept.Name = load.Record->Info.Name.Text();
-            if (auto* thermogram = dynamic_cast<VQuirnRecord*>(load.Record.get())) {
-                kept.Thermogram = true;
-                kept.Frames = thermogram->Frames.GetCount();
-            }
+            auto* thermogram = dynamic_cast<VQuirnRecord*>(load.Record.get());
             const std::string label = DamagedItemLabel(kept.Name, place);
             read.level = load.RecoveredFrames > 0 ? -1 : std::int64_t(load.Record->Info.Level);
             VProjectItem* placed = putInTree(load.Record, named);
@@ -211,6 +206,8 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
                 ++unplaced;
                 return;
             }
+            // The tree holds the record now.
+            if (thermogram) kept.Frames = &thermogram->Frames;
             read.item = placed;
             // What its readers said of its parts is checked against its
             // bytes: a leaf its record does not hold as the file has it
@@ -237,17 +234,14 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             for (; g < extents.Gaps.size() && (i == extents.Items.size() || extents.Gaps[g].first < extents.Items[i].At);
                  ++g) {
                 const std::size_t named = report.Parts().size();
-                const int framesTold = report.Tally().FramesLost;
                 ++place;
-                keep(ReadGap(&counted, extents.Gaps[g], ReadPartByPartFrom, progress), gaps[g], named, framesTold,
-                     none);
+                keep(ReadGap(&counted, extents.Gaps[g], ReadPartByPartFrom, progress), gaps[g], named, none);
             }
             if (i == extents.Items.size()) break;
             const std::size_t named = report.Parts().size();
-            const int framesTold = report.Tally().FramesLost;
             ++place;
             keep(ReadItemPieces(&counted, extents.Items[i].Pieces, ReadPartByPartFrom, progress), items[i], named,
-                 framesTold, placed[i]);
+                 placed[i]);
         }
         if (!loadStopped_) account = DrawLoadAccount(census, extents, items, gaps, &counted, firstPlace, progress);
         // An item may stand at another place in the tree than its level

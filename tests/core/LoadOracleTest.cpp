@@ -261,6 +261,32 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
     };
     for (const auto& finding : leftOut) EXPECT_EQ(Judge(finding.layout, finding.damages), "") << finding.what;
 
+    // Elements copied in among a thermogram's parts or a frame's: the
+    // frames lost are those whose pixels the project does not hold, not
+    // the room the copy takes nor the copy itself.
+    const auto pixelsOf = [](const ProjectDamages::Layout& layout, std::size_t item, std::size_t n) {
+        return std::size_t(layout.items[item].samples.at(n));
+    };
+    const auto frameOf = [&](const ProjectDamages::Layout& layout, std::size_t item, std::size_t n) {
+        return std::size_t(layout.elements[pixelsOf(layout, item, n)].parent);
+    };
+    const struct {
+        const char* what;
+        const ProjectDamages::Layout& layout;
+        std::size_t copied, before;
+    } framesCopied[] = {
+        {"the still's sound inside a frame's information", sound, element(sound, 2, Tag::AUDIODATA, -1),
+         element(sound, 3, Tag::FRI_DATETIME, 30)},
+        {"the calibration inside a frame's information", sound, element(sound, 3, Tag::CALIB, -1),
+         element(sound, 3, Tag::FRI_TOP, 8)},
+        {"the project's information inside a frame's", sound, element(sound, 0, Tag::RECORDINFO, -1),
+         element(sound, 3, Tag::FRI_NUCLEVEL, 5)},
+        {"a frame's pixels before another's", sound, pixelsOf(sound, 3, 30), pixelsOf(sound, 3, 25)},
+        {"a frame among the photo's leaves", areas, frameOf(areas, 1, 0), element(areas, 1, Tag::FOI_RIGHTTOPX, -1)},
+    };
+    for (const auto& copied : framesCopied)
+        EXPECT_EQ(Judge(copied.layout, {Damage{Kind::Copy, copied.copied, copied.before, 0, 0}}), "") << copied.what;
+
     // Random bytes over a note's head and the start of its info, up to its
     // name: the note is told lost by that name, and the sequence before it
     // keeps its frames.

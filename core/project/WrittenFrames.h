@@ -1,0 +1,32 @@
+#pragma once
+// The frames a damaged file's bytes hold, found by their pixels: a frame is
+// its pixel leaf, wherever damage left its head, and two leaves of the same
+// pixels are one frame written twice. What the load tells lost of them is
+// what the project holds no frame of (LoadAccount.h).
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/project/ItemExtents.h"
+#include "core/records/Frame.h"
+
+struct VWrittenFrame {
+    // Its pixel leaf, or for a frame whose pixels no longer read whole, its
+    // head (Length 0).
+    std::int64_t At = 0;
+    std::uint32_t Length = 0;
+};
+
+// The frames written in the bytes `pieces`, found by content: each pixel
+// leaf of a frame's data (in any of its modes) that reads whole inside one
+// of them, and each frame head (a FRAME header, whatever follows it) that
+// no such leaf follows. Pixel bytes are passed over unread.
+// `progress` is called between the pieces of the search.
+std::vector<VWrittenFrame> FramesWritten(TStream* stream, const std::vector<VByteRange>& pieces,
+                                         const std::function<void()>& progress);
+
+// What tells frames' pixels apart: the bytes of the pixel leaf at `frame`
+// as the file holds them, or of a frame's data plane as it would write
+// them. 0 for a leaf that cannot be read.
+std::uint64_t PixelsKey(TStream* stream, const VWrittenFrame& frame);
+std::uint64_t PixelsKey(const VFrame& frame);
