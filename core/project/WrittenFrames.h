@@ -19,9 +19,11 @@ struct VWrittenFrame {
 
 // The frames written in the bytes `pieces`, found by content: each pixel
 // leaf of a frame's data (in any of its modes) that reads whole inside one
-// of them, and each frame head (a FRAME header, whatever follows it) that
-// no such leaf follows. Pixel bytes are passed over unread.
-// `progress` is called between the pieces of the search.
+// of them; each frame head (a FRAME header whose parts reach its info, or
+// one the file's end cut where a frame ended) that no such leaf follows;
+// and, where damage wiped frames out whole, as many heads as the bytes of
+// no element between two frames hold room for. Pixel bytes are passed over
+// unread. `progress` is called between the pieces of the search.
 std::vector<VWrittenFrame> FramesWritten(TStream* stream, const std::vector<VByteRange>& pieces,
                                          const std::function<void()>& progress);
 
