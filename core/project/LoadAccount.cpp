@@ -32,7 +32,8 @@ struct ExtentFrames {
     int KeptCount() const { return Kept ? Kept->GetCount() : 0; }
 };
 
-void CountLost(TStream* stream, ExtentFrames& e)
+// `progress` is called between the frames whose pixels are read.
+void CountLost(TStream* stream, ExtentFrames& e, const std::function<void()>& progress)
 {
     if (int(e.Written.size()) == e.KeptCount()) return;
     std::vector<std::uint64_t> kept, matched, unmatched;
@@ -40,6 +41,7 @@ void CountLost(TStream* stream, ExtentFrames& e)
     std::sort(kept.begin(), kept.end());
     int headsOnly = 0;
     for (const VWrittenFrame& frame : e.Written) {
+        if (progress) progress();
         if (frame.Length == 0) {
             ++headsOnly;
             continue;
@@ -123,7 +125,7 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
                              const std::vector<std::size_t>& whole) {
         if (kept.Kept) frames[e].Kept = kept.Frames;
         if (!whole.empty() || frames[e].Kept) frames[e].Written = FramesWritten(stream, pieces, progress);
-        CountLost(stream, frames[e]);
+        CountLost(stream, frames[e], progress);
     };
     for (std::size_t i = 0; i < extents.Items.size(); ++i)
         written(i, items[i], extents.Items[i].Pieces, extents.Items[i].Frames);
