@@ -1,6 +1,7 @@
 #include "core/project/LoadAccount.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/project/DamagedParts.h"
 #include "core/project/WrittenFrames.h"
@@ -25,7 +26,7 @@ namespace {
 // Frames are matched within their extent: a thermogram copied in the
 // project holds the same pixels as another without holding its frames.
 struct ExtentFrames {
-    std::vector<VWrittenFrame> Written;
+    VFramesWritten Written;
     const VFramesList* Kept = nullptr;
     int Lost = 0;
 
@@ -35,21 +36,30 @@ struct ExtentFrames {
 // `progress` is called between the frames whose pixels are read.
 void CountLost(TStream* stream, ExtentFrames& e, const std::function<void()>& progress)
 {
-    if (int(e.Written.size()) == e.KeptCount()) return;
-    std::vector<std::uint64_t> kept, matched, unmatched;
-    for (int f = 0; f < e.KeptCount(); ++f) kept.push_back(PixelsKey(*e.Kept->GetFrame(f)));
+    if (e.Written.Count() == e.KeptCount()) return;
+    // The kept frames' pixels, each with how many frames have them left to
+    // match.
+    std::vector<std::pair<std::uint64_t, int>> kept;
+    for (int f = 0; f < e.KeptCount(); ++f) kept.push_back({PixelsKey(*e.Kept->GetFrame(f)), 1});
     std::sort(kept.begin(), kept.end());
-    int headsOnly = 0;
-    for (const VWrittenFrame& frame : e.Written) {
+    std::size_t distinct = 0;
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        if (distinct > 0 && kept[distinct - 1].first == kept[k].first) ++kept[distinct - 1].second;
+        else kept[distinct++] = kept[k];
+    kept.resize(distinct);
+    std::int64_t unmatchedKept = e.KeptCount(), headsOnly = e.Written.Wiped;
+    std::vector<std::uint64_t> matched, unmatched;
+    for (const VWrittenFrame& frame : e.Written.Frames) {
         if (progress) progress();
         if (frame.Length == 0) {
             ++headsOnly;
             continue;
         }
         const std::uint64_t key = PixelsKey(stream, frame);
-        const auto k = std::lower_bound(kept.begin(), kept.end(), key);
-        if (k != kept.end() && *k == key) {
-            kept.erase(k);
+        const auto k = std::lower_bound(kept.begin(), kept.end(), std::make_pair(key, 0));
+        if (k != kept.end() && k->first == key && k->second > 0) {
+            --k->second;
+            --unmatchedKept;
             matched.push_back(key);
         } else {
             unmatched.push_back(key);
@@ -60,12 +70,14 @@ void CountLost(TStream* stream, ExtentFrames& e, const std::function<void()>& pr
     // lost; where none has, one is.
     std::sort(matched.begin(), matched.end());
     std::sort(unmatched.begin(), unmatched.end());
+    std::int64_t lost = 0;
     for (auto from = unmatched.begin(); from != unmatched.end();) {
         const auto to = std::upper_bound(from, unmatched.end(), *from);
-        e.Lost += std::binary_search(matched.begin(), matched.end(), *from) ? int(to - from) - 1 : 1;
+        lost += std::binary_search(matched.begin(), matched.end(), *from) ? (to - from) - 1 : 1;
         from = to;
     }
-    e.Lost += std::max(0, headsOnly - int(kept.size()));
+    lost += std::max<std::int64_t>(0, headsOnly - unmatchedKept);
+    e.Lost = int(std::min<std::int64_t>(lost, std::numeric_limits<int>::max()));
 }
 
 // Whether the file ends inside the children of the container at `at`, whose
@@ -173,7 +185,7 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
         if (kept.Kept) {
             ++account.Mended;
             if (gapFrames.Lost > 0) account.LostFrames.push_back({DamagedItemLabel(kept.Name, 0), gapFrames.Lost});
-        } else if (!gapFrames.Written.empty()) {
+        } else if (gapFrames.Written.Count() > 0) {
             framesOfNone += gapFrames.Lost;
         } else if (itemHeader) {
             const auto before = std::lower_bound(

@@ -135,8 +135,8 @@ bool CutHead(const byte* tail, std::size_t n)
 
 }  // namespace
 
-std::vector<VWrittenFrame> FramesWritten(TStream* stream, const std::vector<VByteRange>& pieces,
-                                         const std::function<void()>& progress)
+VFramesWritten FramesWritten(TStream* stream, const std::vector<VByteRange>& pieces,
+                             const std::function<void()>& progress)
 {
     std::vector<VWrittenFrame> found;
     // The bytes from the end of a frame's pixels to what is found next, and
@@ -220,7 +220,8 @@ std::vector<VWrittenFrame> FramesWritten(TStream* stream, const std::vector<VByt
     }
     // A pixel leaf is the frame of the last head before it that has none
     // yet: a frame put in among another's parts takes its own.
-    std::vector<VWrittenFrame> frames;
+    VFramesWritten written;
+    std::vector<VWrittenFrame>& frames = written.Frames;
     std::vector<std::size_t> open;
     for (std::size_t k = 0; k < found.size(); ++k) {
         if (found[k].Length == 0) {
@@ -242,31 +243,48 @@ std::vector<VWrittenFrame> FramesWritten(TStream* stream, const std::vector<VByt
             span = length;
         }
     if (span > 0)
-        for (const VByteRange& room : rooms) {
-            const std::int64_t wiped = BytesOfNoElement(stream, room, progress);
-            for (std::int64_t n = (wiped + span / 8) / span; n > 0; --n) frames.push_back({room.first, 0});
-        }
-    return frames;
+        for (const VByteRange& room : rooms) written.Wiped += (BytesOfNoElement(stream, room, progress) + span / 8) / span;
+    return written;
 }
+
+namespace {
+
+// The pixels' bytes are taken a piece at a time, the same pieces from the
+// file and from a frame, so that no frame's worth of them is held twice.
+constexpr std::size_t kHashPiece = 1 << 20;
+
+std::uint64_t Combined(std::uint64_t key, const std::string& piece)
+{
+    return (key ^ std::hash<std::string_view>()(piece)) * 0x9E3779B97F4A7C15ull;
+}
+
+}  // namespace
 
 std::uint64_t PixelsKey(TStream* stream, const VWrittenFrame& frame)
 {
     if (frame.Length <= std::uint32_t(TagHeaderSize)) return 0;
-    // The leaf read whole inside the file's bytes: its length is bound.
-    std::string pixels(frame.Length - TagHeaderSize, '\0');
-    if (!ReadStreamAt(stream, frame.At + TagHeaderSize, reinterpret_cast<byte*>(pixels.data()),
-                      std::uint32_t(pixels.size())))
-        return 0;
-    return std::hash<std::string_view>()(pixels);
+    std::uint64_t key = 0;
+    std::string piece;
+    for (std::int64_t at = frame.At + TagHeaderSize, end = frame.At + frame.Length; at < end; at += std::int64_t(piece.size())) {
+        piece.resize(std::size_t(std::min<std::int64_t>(end - at, std::int64_t(kHashPiece))));
+        if (!ReadStreamAt(stream, at, reinterpret_cast<byte*>(piece.data()), std::uint32_t(piece.size()))) return 0;
+        key = Combined(key, piece);
+    }
+    return key;
 }
 
 std::uint64_t PixelsKey(const VFrame& frame)
 {
-    std::string pixels;
-    pixels.reserve(2 * frame.Samples.size());
+    std::uint64_t key = 0;
+    std::string piece;
+    piece.reserve(std::min(kHashPiece, 2 * frame.Samples.size()));
     for (const std::uint16_t v : frame.Samples) {
-        pixels += char(v >> 8);
-        pixels += char(v & 0xFF);
+        piece += char(v >> 8);
+        piece += char(v & 0xFF);
+        if (piece.size() == kHashPiece) {
+            key = Combined(key, piece);
+            piece.clear();
+        }
     }
-    return std::hash<std::string_view>()(pixels);
+    return piece.empty() ? key : Combined(key, piece);
 }
