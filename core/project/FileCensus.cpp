@@ -51,13 +51,12 @@ private:
             infoWalk_ = at + 2 * TagHeaderSize;
             headSeen_ = false;
             infoTaken_ = false;
+            leaves_ = false;
             // The item's stated end, where it ends on the next item's head
             // or the file's end: no part of it runs past that.
             const std::int64_t end = at + length;
-            itemEnd_ = length >= std::uint32_t(2 * TagHeaderSize) && end <= size_ &&
-                               (end == size_ || ItemHead(end))
-                           ? end
-                           : 0;
+            itemEnd_ =
+                length >= std::uint32_t(2 * TagHeaderSize) && end <= size_ && (end == size_ || ItemHead(end)) ? end : 0;
             return at + TagHeaderSize;
         }
         byte header[TagHeaderSize];
@@ -76,9 +75,10 @@ private:
         // A list's frames follow its header.
         if (id == Tag::FRAMESLIST && fits) return at + TagHeaderSize;
         const bool info = id == Tag::RECORDINFO;
-        if (fits && id != Tag::RECORD && TagIsKnown(id) && !(info && infoTaken_) &&
+        if (fits && TagIsKnown(id) && (ItemPartTag(id) || OfItemInfo(id)) && !(info && infoTaken_) &&
             Landing(at + length, info || infoTaken_)) {
             infoTaken_ = infoTaken_ || info;
+            leaves_ = leaves_ && OfItemInfo(id);
             return Advance(at + length);
         }
         HeadTag(at, id);
@@ -101,9 +101,11 @@ private:
         // A name leaf longer than a name field holds is not read for it.
         constexpr std::uint32_t kNameLeafMost = RecordNameSize + 2 * TagHeaderSize;
         const std::uint32_t length = TagGetLength(header);
-        const byte* leaf = TagGetId(header) == Tag::RI_NAME && length <= kNameLeafMost ? Bytes(at, int(length)) : nullptr;
+        const byte* leaf =
+            TagGetId(header) == Tag::RI_NAME && length <= kNameLeafMost ? Bytes(at, int(length)) : nullptr;
         census_.Entries.push_back({false, at, 0, leaf ? Name(leaf) : std::string(), 0, true});
         infoTaken_ = true;
+        leaves_ = true;
         itemEnd_ = statedEnd_ = 0;
         headSeen_ = false;
         return Advance(at + length);
@@ -119,10 +121,9 @@ private:
         const std::uint32_t id = TagLoadU32(p), length = TagGetLength(p);
         // The info's group first: it rules out nearly every byte of a
         // search for the cost of a mask.
-        return OfItemInfo(id) && statedEnd_ > 0 && at >= statedEnd_ &&
-               !headSeen_ && !TagIsContainer(id) && TagIsKnown(id) && length >= std::uint32_t(TagHeaderSize) &&
-               std::int64_t(length) <= size_ - at && WholeHeadAt(at + length, true) && at + length < size_ &&
-               !InfoLeafOfLastHead(at);
+        return OfItemInfo(id) && statedEnd_ > 0 && at >= statedEnd_ && !headSeen_ && !TagIsContainer(id) &&
+               TagIsKnown(id) && length >= std::uint32_t(TagHeaderSize) && std::int64_t(length) <= size_ - at &&
+               WholeHeadAt(at + length, true, true) && at + length < size_ && !InfoLeafOfLastHead(at);
     }
 
     // Whether the leaves of the last item's info, walked by their own
@@ -144,9 +145,12 @@ private:
         return Read(at, header, TagHeaderSize) ? TagGetLength(header) : 0;
     }
 
-    // Whether a whole head (an item's, a frame's, a part's of a known tag
-    // that fits; not a second info of one item) or the file's end lies at
-    // `at`, or after fewer than 8 zero bytes of padding there.
+    // Whether a whole head (an item's, a frame's, an item part's, an info
+    // leaf's of a known tag that fits, a leaf where the walk goes over the
+    // leaves of a headless item's info; not a second info of one item) or
+    // the file's end lies at `at`, or after fewer than 8 zero bytes of
+    // padding there. A leaf of a part's own is no landing: a length that
+    // ends on one ran short of its element's end.
     bool Landing(std::int64_t at, bool infoTaken)
     {
         if (WholeHeadAt(at, infoTaken)) return true;
@@ -162,32 +166,36 @@ private:
     bool OwnPartAt(std::int64_t at)
     {
         byte header[TagHeaderSize];
-        return size_ - at >= TagHeaderSize && Read(at, header, TagHeaderSize) &&
-               TagGetId(header) != Tag::FRAME &&
+        return size_ - at >= TagHeaderSize && Read(at, header, TagHeaderSize) && TagGetId(header) != Tag::FRAME &&
                (TagGetId(header) & ~TagContainerBit & 0xFFFF0000u) == (Tag::FRAME & ~TagContainerBit & 0xFFFF0000u);
     }
 
-    bool WholeHeadAt(std::int64_t at, bool infoTaken)
+    bool WholeHeadAt(std::int64_t at, bool infoTaken) { return WholeHeadAt(at, infoTaken, leaves_); }
+
+    // `leaves`: a leaf of an info is a landing too.
+    bool WholeHeadAt(std::int64_t at, bool infoTaken, bool leaves)
     {
         // A landing and the advance past it ask the same at an element's
         // end.
-        if (at != wholeAt_ || infoTaken != wholeInfoTaken_) {
-            whole_ = WholeHead(at, infoTaken);
+        if (at != wholeAt_ || infoTaken != wholeInfoTaken_ || leaves != wholeLeaves_) {
+            whole_ = WholeHead(at, infoTaken, leaves);
             wholeAt_ = at;
             wholeInfoTaken_ = infoTaken;
+            wholeLeaves_ = leaves;
         }
         return whole_;
     }
 
-    bool WholeHead(std::int64_t at, bool infoTaken)
+    bool WholeHead(std::int64_t at, bool infoTaken, bool leaves)
     {
         if (at == size_) return true;
         if (ItemHead(at) || FrameHead(at)) return true;
         byte header[TagHeaderSize];
         if (size_ - at < TagHeaderSize || !Read(at, header, TagHeaderSize)) return false;
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
-        return id != Tag::RECORD && id != Tag::FRAME && TagIsKnown(id) && !(id == Tag::RECORDINFO && infoTaken) &&
-               length >= std::uint32_t(TagHeaderSize) && std::int64_t(length) <= size_ - at;
+        return TagIsKnown(id) && (ItemPartTag(id) || (leaves && OfItemInfo(id))) &&
+               !(id == Tag::RECORDINFO && infoTaken) && length >= std::uint32_t(TagHeaderSize) &&
+               std::int64_t(length) <= size_ - at;
     }
 
     // Where the walk goes on at a landing: past its padding.
@@ -230,8 +238,7 @@ private:
                 // A head whose own tag is hit lies where the item before
                 // it states its end, or past it: one inside that item is an
                 // info copied among the item's parts.
-                if ((id == Tag::RECORD || (infoNext && !(statedEnd_ > 0 && at + i < statedEnd_))) &&
-                    ItemHead(at + i))
+                if ((id == Tag::RECORD || (infoNext && !(statedEnd_ > 0 && at + i < statedEnd_))) && ItemHead(at + i))
                     return at + i;
                 if (id == Tag::FRAME && FrameHead(at + i)) return at + i;
                 if (RemnantAt(at + i, p)) return remnant_ = at + i;
@@ -322,10 +329,9 @@ private:
         const byte* header = size_ - at >= 2 * TagHeaderSize ? Bytes(at, 2 * TagHeaderSize) : nullptr;
         if (!header) return {};
         const std::uint32_t infoLength = TagGetLength(header + TagHeaderSize);
-        const std::int64_t want =
-            TagGetId(header + TagHeaderSize) == Tag::RECORDINFO && infoLength >= 2 * TagHeaderSize
-                ? std::min<std::int64_t>(std::int64_t(infoLength) + TagHeaderSize, kInfoLimit)
-                : kLook;
+        const std::int64_t want = TagGetId(header + TagHeaderSize) == Tag::RECORDINFO && infoLength >= 2 * TagHeaderSize
+                                      ? std::min<std::int64_t>(std::int64_t(infoLength) + TagHeaderSize, kInfoLimit)
+                                      : kLook;
         const std::int64_t n = std::min(size_ - at, want);
         const byte* head = Bytes(at, int(n));
         if (!head) return {};
@@ -339,9 +345,8 @@ private:
         if (!info) return {};
         // A damaged info length bounds nothing: the bytes read do.
         const std::uint32_t stated = TagGetLength(info);
-        const byte* infoEnd = stated >= std::uint32_t(2 * TagHeaderSize) && stated <= std::uint64_t(end - info)
-                                  ? info + stated
-                                  : end;
+        const byte* infoEnd =
+            stated >= std::uint32_t(2 * TagHeaderSize) && stated <= std::uint64_t(end - info) ? info + stated : end;
         // The leaves by their lengths first; past a damaged one, by content.
         for (const byte* leaf = info + TagHeaderSize; infoEnd - leaf >= TagHeaderSize;) {
             const std::uint32_t length = TagGetLength(leaf);
@@ -378,6 +383,9 @@ private:
     // The item being walked has had its info; its end, where its stated
     // length lands on a whole head (0 where it does not).
     bool infoTaken_ = false;
+    // The walk goes over the leaves of an info whose item's head is gone:
+    // they are landings too.
+    bool leaves_ = false;
     std::int64_t itemEnd_ = 0;
     // Where the last item's stated length ends (0 for none believable),
     // and the remnant the last search found.
@@ -388,7 +396,7 @@ private:
     bool headSeen_ = false;
     // The last answers of WholeHeadAt and ItemHead, and where they lie.
     std::int64_t wholeAt_ = -1, itemHeadAt_ = -1;
-    bool wholeInfoTaken_ = false, whole_ = false, itemHead_ = false;
+    bool wholeInfoTaken_ = false, wholeLeaves_ = false, whole_ = false, itemHead_ = false;
     // The bytes last read for a search or a name, and where they lie.
     std::vector<byte> window_;
     std::int64_t windowAt_ = 0;

@@ -11,6 +11,27 @@
 // Whether `id` is of the info's family (RI_ tags), known or not.
 constexpr bool OfItemInfo(std::uint32_t id) { return (id & 0xFFFF0000u) == (Tag::RECORDINFO & ~TagContainerBit); }
 
+// Whether `id` is the tag of one of an item's own parts, of any kind of
+// item: what a walk over an item's parts by their lengths lands on. A leaf
+// or a part of a part (an area, a photo's info) is none.
+constexpr bool ItemPartTag(std::uint32_t id)
+{
+    switch (id) {
+    case Tag::RECORDINFO:
+    case Tag::CALIB:
+    case Tag::MEASUREPARAMS:
+    case Tag::VIEWPARAMS:
+    case Tag::FOTO:
+    case Tag::AUDIO:
+    case Tag::AREASLIST:
+    case Tag::FRAMESLIST:
+    case Tag::PLAINTEXT:
+    case Tag::RICHTEXT:
+    case Tag::LINK: return true;
+    default: return false;
+    }
+}
+
 // Where a walk over an item's info leaves goes on after the element at
 // `leaf`, or -1 when that element is none of the info's: a leaf of the
 // info's family that fits below `end`, or another known element (copied in

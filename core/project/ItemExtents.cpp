@@ -18,6 +18,31 @@ struct ChildrenWalk {
     bool atZeros = false;
 };
 
+// How the parts of the frame at `at` fill it by their own lengths: an
+// element put in among them without its length grown runs past the frame's
+// end, and the frames after it then lie past the list's.
+enum class FrameParts {
+    Fill,
+    RunOver,
+    StopAtZeros
+};
+
+FrameParts WalkFrameParts(TStream* stream, std::int64_t at, std::int64_t end)
+{
+    byte header[TagHeaderSize];
+    std::int64_t part = at + TagHeaderSize;
+    while (end - part >= TagHeaderSize) {
+        if (!ReadStreamAt(stream, part, header, TagHeaderSize)) return FrameParts::RunOver;
+        const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
+        if (id == 0 && length == 0) return FrameParts::StopAtZeros;
+        if (id == Tag::RECORD || id == Tag::FRAME || length < std::uint32_t(TagHeaderSize) ||
+            std::int64_t(length) > end - part)
+            return FrameParts::RunOver;
+        part += length;
+    }
+    return part == end ? FrameParts::Fill : FrameParts::RunOver;
+}
+
 ChildrenWalk WalkChildren(TStream* stream, std::int64_t at, std::int64_t end, const std::function<void()>& progress)
 {
     byte header[TagHeaderSize];
@@ -41,6 +66,9 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t at, std::int64_t end, co
                 if (TagGetId(header) != Tag::FRAME || size < std::uint32_t(TagHeaderSize) ||
                     std::int64_t(size) > listEnd - frame)
                     return stopped(frame);
+                const FrameParts parts = WalkFrameParts(stream, frame, frame + size);
+                if (parts == FrameParts::StopAtZeros) return {frame, true};
+                if (parts == FrameParts::RunOver) return stopped(frame);
                 frame += size;
             }
         }
@@ -70,7 +98,9 @@ bool InfoLeavesFit(TStream* stream, std::int64_t at)
     byte header[TagHeaderSize];
     if (!ReadStreamAt(stream, at, header, TagHeaderSize) || TagGetId(header) != Tag::RECORDINFO) return true;
     const std::int64_t end = at + TagGetLength(header);
-    const auto read = [stream](std::int64_t from, byte* into) { return ReadStreamAt(stream, from, into, TagHeaderSize); };
+    const auto read = [stream](std::int64_t from, byte* into) {
+        return ReadStreamAt(stream, from, into, TagHeaderSize);
+    };
     std::int64_t leaf = at + TagHeaderSize;
     if (leaf > end) return true;
     while (leaf >= 0 && leaf < end) leaf = NextInfoLeaf(read, leaf, stream->Size());
@@ -89,8 +119,7 @@ bool EndsWhereStated(TStream* stream, std::int64_t at, std::int64_t stated, std:
                      bool inside, const std::function<void()>& progress)
 {
     const ChildrenWalk walk = WalkChildren(stream, at, stated, progress);
-    if (walk.stop == stated && !InfoLeavesFit(stream, at + TagHeaderSize))
-        return false;
+    if (walk.stop == stated && !InfoLeavesFit(stream, at + TagHeaderSize)) return false;
     if (walk.stop == stated)
         return frameFollows || inside || !ChildrenGoOnAt(stream, stated) || FrameTagsAt(stream, stated);
     byte zeros[TagHeaderSize];
@@ -123,7 +152,8 @@ VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const s
                         (stated == size || (landing && !landing->Frame) ||
                          EndsWhereStated(stream, entry.At, stated, size, landing && landing->Frame,
                                          entry.At < statedReach, progress));
-        if (entry.Length >= std::uint32_t(2 * TagHeaderSize)) statedReach = std::max(statedReach, std::min(stated, size));
+        if (entry.Length >= std::uint32_t(2 * TagHeaderSize))
+            statedReach = std::max(statedReach, std::min(stated, size));
         item.End = item.Believed ? stated : size;
         items.push_back(std::move(item));
     }

@@ -21,8 +21,10 @@ namespace {
 // The frames an extent's bytes hold and the thermogram its read kept:
 // where their counts differ, each frame written is matched by its pixels to
 // one kept; those that match none were lost, but for a frame written twice,
-// which counts once. A frame whose pixels no longer read whole is lost
-// unless a frame kept matched none.
+// which counts once, and a frame put in among parts outside any frames list
+// (or in an item that holds none) whose pixels the project holds: a copy of
+// another's. A frame whose pixels no longer read whole is lost unless a
+// frame kept matched none.
 // Frames are matched within their extent: a thermogram copied in the
 // project holds the same pixels as another without holding its frames.
 struct ExtentFrames {
@@ -33,8 +35,11 @@ struct ExtentFrames {
     int KeptCount() const { return Kept ? Kept->GetCount() : 0; }
 };
 
-// `progress` is called between the frames whose pixels are read.
-void CountLost(TStream* stream, ExtentFrames& e, const std::function<void()>& progress)
+// `progress` is called between the frames whose pixels are read;
+// `keptInProject` tells whether any thermogram of the project holds a
+// frame of the pixels.
+void CountLost(TStream* stream, ExtentFrames& e, const std::function<bool(std::uint64_t)>& keptInProject,
+               const std::function<void()>& progress)
 {
     if (e.Written.Count() == e.KeptCount()) return;
     // The kept frames' pixels, each with how many frames have them left to
@@ -44,8 +49,10 @@ void CountLost(TStream* stream, ExtentFrames& e, const std::function<void()>& pr
     std::sort(kept.begin(), kept.end());
     std::size_t distinct = 0;
     for (std::size_t k = 0; k < kept.size(); ++k)
-        if (distinct > 0 && kept[distinct - 1].first == kept[k].first) ++kept[distinct - 1].second;
-        else kept[distinct++] = kept[k];
+        if (distinct > 0 && kept[distinct - 1].first == kept[k].first)
+            ++kept[distinct - 1].second;
+        else
+            kept[distinct++] = kept[k];
     kept.resize(distinct);
     std::int64_t unmatchedKept = e.KeptCount(), headsOnly = e.Written.Wiped;
     std::vector<std::uint64_t> matched, unmatched;
@@ -61,7 +68,7 @@ void CountLost(TStream* stream, ExtentFrames& e, const std::function<void()>& pr
             --k->second;
             --unmatchedKept;
             matched.push_back(key);
-        } else {
+        } else if ((frame.Listed && e.Kept) || !keptInProject(key)) {
             unmatched.push_back(key);
         }
     }
@@ -82,11 +89,12 @@ void CountLost(TStream* stream, ExtentFrames& e, const std::function<void()>& pr
 
 // Whether the file ends inside the children of the container at `at`, whose
 // length says it ends at `stated`, walked up to the file's end: a leaf, or
-// a part's header, that runs past it, or a last part that the container's
-// length says ends where it does, past the file's end: two lengths that
-// agree. Another container that runs past it is looked into: its own
-// length may be damaged while its children end with the file (its length
-// told, not a cut).
+// a part's header, that runs past it, or a part that runs past it inside a
+// container whose length runs past it too: two lengths that agree, however
+// the cut falls among the part's own children. Another container that runs
+// past it where the container's own length ends within the file is looked
+// into: its own length may be damaged while its children end with the file
+// (its length told, not a cut).
 bool ChildrenRunPastEnd(TStream* stream, std::int64_t at, std::int64_t stated, std::int64_t size, int depth,
                         const std::function<void()>& progress)
 {
@@ -98,7 +106,7 @@ bool ChildrenRunPastEnd(TStream* stream, std::int64_t at, std::int64_t stated, s
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
         if (id == Tag::RECORD || length < std::uint32_t(TagHeaderSize) || !TagIsKnown(id)) return false;
         if (std::int64_t(length) > size - child)
-            return !TagIsContainer(id) || depth == 0 || child + std::int64_t(length) == stated ||
+            return !TagIsContainer(id) || depth == 0 || child + std::int64_t(length) == stated || stated > size ||
                    ChildrenRunPastEnd(stream, child, child + length, size, depth - 1, progress);
         child += id == Tag::FRAMESLIST ? TagHeaderSize : length;
     }
@@ -126,7 +134,8 @@ bool RunsPastEnd(TStream* stream, const VCensusEntry& entry, std::int64_t size, 
 
 VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& extents,
                              const std::vector<VKeptExtent>& items, const std::vector<VKeptExtent>& gaps,
-                             TStream* stream, int place, const std::function<void()>& progress)
+                             TStream* stream, int place, const std::function<bool(std::uint64_t)>& keptInProject,
+                             const std::function<void()>& progress)
 {
     VLoadAccount account;
     constexpr std::size_t kOfferEvery = 256;
@@ -137,32 +146,37 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
                              const std::vector<std::size_t>& whole) {
         if (kept.Kept) frames[e].Kept = kept.Frames;
         if (!whole.empty() || frames[e].Kept) frames[e].Written = FramesWritten(stream, pieces, progress);
-        CountLost(stream, frames[e], progress);
+        CountLost(stream, frames[e], keptInProject, progress);
     };
     for (std::size_t i = 0; i < extents.Items.size(); ++i)
         written(i, items[i], extents.Items[i].Pieces, extents.Items[i].Frames);
     for (std::size_t g = 0; g < extents.Gaps.size(); ++g)
         written(extents.Items.size() + g, gaps[g], {extents.Gaps[g]}, extents.GapFrames[g]);
 
+    // Frames in no item's bytes are the frames of a thermogram rebuilt
+    // from them, when one was, else of none.
+    int framesOfNone = 0;
     for (std::size_t i = 0; i < extents.Items.size(); ++i) {
         // After every few items, as between them when they were read.
         if (progress && i % kOfferEvery == 0) progress();
         const VItemExtent& item = extents.Items[i];
         const VKeptExtent& kept = items[i];
         const VCensusEntry& head = census.Entries[item.Entry];
-        const std::string label = DamagedItemLabel(kept.Kept && !kept.Name.empty() ? kept.Name : head.Name,
-                                                   place + int(i));
+        const std::string label =
+            DamagedItemLabel(kept.Kept && !kept.Name.empty() ? kept.Name : head.Name, place + int(i));
         if (!kept.Kept) {
             account.LostItems.push_back(label);
             continue;
         }
         if (item.Parent >= 0) ++account.ItemsPutBack;
         if (!item.Believed || item.Pieces.size() > 1) ++account.Mended;
-        if (frames[i].Lost > 0) account.LostFrames.push_back({label, frames[i].Lost});
+        // Frames in the bytes of an item kept as no thermogram are of none.
+        if (frames[i].Kept) {
+            if (frames[i].Lost > 0) account.LostFrames.push_back({label, frames[i].Lost});
+        } else {
+            framesOfNone += frames[i].Lost;
+        }
     }
-    // Frames in no item's bytes are the frames of a thermogram rebuilt
-    // from them, when one was, else of none.
-    int framesOfNone = 0;
     for (std::size_t g = 0; g < extents.Gaps.size(); ++g) {
         if (progress && g % kOfferEvery == 0) progress();
         const VKeptExtent& kept = gaps[g];
@@ -188,9 +202,8 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
         } else if (gapFrames.Written.Count() > 0) {
             framesOfNone += gapFrames.Lost;
         } else if (itemHeader) {
-            const auto before = std::lower_bound(
-                extents.Items.begin(), extents.Items.end(), gap.first,
-                [](const VItemExtent& item, std::int64_t at) { return item.At < at; });
+            const auto before = std::lower_bound(extents.Items.begin(), extents.Items.end(), gap.first,
+                                                 [](const VItemExtent& item, std::int64_t at) { return item.At < at; });
             // The head of an item right after the gap that begins without
             // one (at its info), bytes put in between them: that item's,
             // no item of its own.
@@ -215,12 +228,20 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
             account.Cut = true;
     }
     if (framesOfNone > 0) account.LostFrames.push_back({std::string(), framesOfNone});
-    // The last item, or a frame of none after it.
-    for (std::size_t e = census.Entries.size(); e-- > 0;)
-        if (!census.Entries[e].Frame || e + 1 == census.Entries.size()) {
-            account.Cut = account.Cut || RunsPastEnd(stream, census.Entries[e], census.Size, progress);
-            if (!census.Entries[e].Frame) break;
-        }
+    // The last item, or a frame of none after it. A last item whose length
+    // runs past the file's end and that could not be read was cut, though
+    // the cut fell where one of its parts ends: a length damaged alone
+    // leaves the item whole.
+    for (std::size_t e = census.Entries.size(); e-- > 0;) {
+        const VCensusEntry& entry = census.Entries[e];
+        if (!entry.Frame || e + 1 == census.Entries.size())
+            account.Cut = account.Cut || RunsPastEnd(stream, entry, census.Size, progress);
+        if (entry.Frame) continue;
+        if (!entry.Headless && entry.At + std::int64_t(entry.Length) > census.Size && !extents.Items.empty() &&
+            extents.Items.back().Entry == e && !items.back().Kept)
+            account.Cut = true;
+        break;
+    }
 
     return account;
 }
@@ -249,8 +270,8 @@ std::string AccountSummary(const VLoadAccount& account, const TLoadReport::Count
         lost += (i ? ", " : "") + account.LostItems[i];
     }
     line(9920719, int(account.LostItems.size()), lost);
-    const int parts = std::max(0, readers.Dropped - readers.FramesLost - readers.ItemsLost) + untold +
-                      account.LostStretches;
+    const int parts =
+        std::max(0, readers.Dropped - readers.FramesLost - readers.ItemsLost) + untold + account.LostStretches;
     line(9920729, parts);
     const bool nothingLost = !account.Lost() && parts == 0;
     const int last = account.Cut ? 9920749 : nothingLost ? 9920739 : 0;

@@ -4,6 +4,7 @@
 // named as lost, every frame is in its own thermogram or counted lost under
 // that thermogram's name, and "Nothing was lost" is said only when census
 // minus kept is nothing. No count comes from the mends the readers made.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,10 +43,13 @@ struct VLoadAccount {
 
 // `items` and `gaps` parallel the extents' items and gaps. `place` is the
 // place among the file's items of the first census item (from 1).
-// `progress` is called between the frames a walk passes over.
+// `keptInProject` tells whether a thermogram of the project holds a frame
+// of the pixels whose PixelsKey (WrittenFrames.h) is given. `progress` is
+// called between the frames a walk passes over.
 VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& extents,
                              const std::vector<VKeptExtent>& items, const std::vector<VKeptExtent>& gaps,
-                             TStream* stream, int place, const std::function<void()>& progress);
+                             TStream* stream, int place, const std::function<bool(std::uint64_t)>& keptInProject,
+                             const std::function<void()>& progress);
 
 // The message's summary: the account's lines, with what the readers told
 // of the parts inside the items kept (`readers`: their counts, without the

@@ -20,6 +20,7 @@
 #include "core/project/ProjectDocument.h"
 #include "core/project/RecordLoader.h"
 #include "core/project/StoppableStream.h"
+#include "core/project/WrittenFrames.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
 #include "core/records/RecordStream.h"
@@ -110,15 +111,22 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     constexpr std::int64_t kOfferEvery = 64 << 10;
     std::int64_t offeredAt = -1;
     int place = 0;  // of the item read among the file's, from 1
+    // Whether a damage was met: the items from there on are read by census.
+    bool damaged = false;
     // A record read goes into the tree; the parts its read named from
-    // `named` on belong to it. Its item, or null when the tree does not
-    // take it.
+    // `named` on belong to it, and so does its place, among sound items,
+    // where the tree gives it another level than its file (after the first
+    // damage, the account tells places). Its item, or null when the tree
+    // does not take it.
     const auto putInTree = [&](std::unique_ptr<VRecord>& record, std::size_t named) {
         // A value that no editor would give is told, not kept.
         if (record->Info.Type == rtQuirn || record->Info.Type == rtQuirnOld)
             static_cast<VQuirnRecord*>(record.get())->MeasureParams.KeepInEditedRanges();
-        for (std::size_t i = named; i < report.Parts().size(); ++i)
-            report.Parts()[i].Item = DamagedItemLabel(record->Info.Name.Text(), place);
+        const std::string label = DamagedItemLabel(record->Info.Name.Text(), place);
+        const auto labelled = [&](VProjectItem* item) {
+            for (std::size_t i = named; i < report.Parts().size(); ++i) report.Parts()[i].Item = label;
+            return item;
+        };
         if (record->Info.Type != rtProject && !builder->HasRoot()) {
             // Items without a project before them get a new root, and the
             // project a new file beside the one read.
@@ -128,14 +136,17 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             result.Modified = true;
             result.Renamed = true;
         }
-        return builder->Place(record);
+        const bool project = record->Info.Type == rtProject;
+        const std::int32_t stored = std::int32_t(record->Info.Level);
+        VProjectItem* item = builder->Place(record);
+        if (item && !project && !damaged && item->Level() != stored) ReportDamagedPart(Tag::RI_LEVEL);
+        return labelled(item);
     };
     // Sound items first, each read as fast as it reads: the first damage
     // met sends the rest of the file, from that item on, to the census
     // below. An item is sound when its children fill it, an item or the
     // file's end follows it and its readers met no damage: it is whole.
     std::int64_t damagedFrom = 0;
-    bool damaged = false;
     TLoadReportMark beforeDamage;
     while (!failText && !loadStopped_ && stream->Position() < size) {
         const std::size_t named = report.Parts().size();
@@ -231,7 +242,8 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
                 offeredAt = extents.Items[i].At;
                 progress();
             }
-            for (; g < extents.Gaps.size() && (i == extents.Items.size() || extents.Gaps[g].first < extents.Items[i].At);
+            for (;
+                 g < extents.Gaps.size() && (i == extents.Items.size() || extents.Gaps[g].first < extents.Items[i].At);
                  ++g) {
                 const std::size_t named = report.Parts().size();
                 ++place;
@@ -243,14 +255,32 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             keep(ReadItemPieces(&counted, extents.Items[i].Pieces, ReadPartByPartFrom, progress), items[i], named,
                  placed[i]);
         }
-        if (!loadStopped_) account = DrawLoadAccount(census, extents, items, gaps, &counted, firstPlace, progress);
+        // The pixels of every frame the project holds, taken once a frame
+        // put in among another item's parts asks for them.
+        std::optional<std::vector<std::uint64_t>> keptKeys;
+        const auto keptInProject = [&](std::uint64_t key) {
+            if (!keptKeys) {
+                keptKeys.emplace();
+                for (VProjectItem* n = First(); n; n = Next(n))
+                    if (auto* thermogram = dynamic_cast<VQuirnRecord*>(n->Record()))
+                        for (int f = 0; f < thermogram->Frames.GetCount(); ++f) {
+                            keptKeys->push_back(PixelsKey(*thermogram->Frames.GetFrame(f)));
+                            progress();
+                        }
+                std::sort(keptKeys->begin(), keptKeys->end());
+            }
+            return std::binary_search(keptKeys->begin(), keptKeys->end(), key);
+        };
+        if (!loadStopped_)
+            account = DrawLoadAccount(census, extents, items, gaps, &counted, firstPlace, keptInProject, progress);
         // An item may stand at another place in the tree than its level
         // gives it where an item put in before it took it, though no item
         // above it was lost.
         if (account && account->LostItems.empty() && unplaced == 0)
             for (const Placed& p : placed) {
                 if (!p.item || p.level < 0 || p.level == p.item->Level() || told(p, Tag::RI_LEVEL)) continue;
-                report.Parts().push_back({Tag::RI_LEVEL, 0, false, DamagedItemLabel(p.item->Record()->Info.Name.Text(), p.place)});
+                report.Parts().push_back(
+                    {Tag::RI_LEVEL, 0, false, DamagedItemLabel(p.item->Record()->Info.Name.Text(), p.place)});
                 ++leftOut;
             }
         result.Work.BytesRead = counted.BytesRead();
@@ -277,8 +307,7 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
     }
     // A file with no readable item at all is not a project, or ends inside
     // its only one.
-    if (!failText && !builder->HasRoot() && result.Dropped > 0)
-        failText = account && account->Cut ? 9920049 : 9920039;
+    if (!failText && !builder->HasRoot() && result.Dropped > 0) failText = account && account->Cut ? 9920049 : 9920039;
     builder.reset();
     stream.reset();
     result.FailText = failText;
@@ -299,9 +328,8 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             result.Modified = true;
             EndProgress();
             const std::string parts = DamagedPartLines(report.Parts(), &result.Work.LinesCompared);
-            const std::string summary =
-                account ? AccountSummary(*account, readers, unplaced + leftOut, recoveredFrames)
-                        : DamageSummary(readers, 0, false, recoveredFrames);
+            const std::string summary = account ? AccountSummary(*account, readers, unplaced + leftOut, recoveredFrames)
+                                                : DamageSummary(readers, 0, false, recoveredFrames);
             ShowMessageBox(LanguageText(9920429) + fileName + "\n" + summary + (parts.empty() ? "" : "\n" + parts),
                            "QUIRN", MB_OK | MB_ICONEXCLAMATION);
         }

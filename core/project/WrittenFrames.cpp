@@ -102,23 +102,24 @@ std::int64_t BytesOfNoElement(TStream* stream, const VByteRange& room, const std
     return none;
 }
 
-// Whether the FRAME header at `at`, whose stated end is `end`, heads a
-// frame: its parts, walked by their lengths, reach its info (a part put in
+// Where the info of the frame that the FRAME header at `at`, whose stated
+// end is `end`, heads ends by its length; 0 where the header heads none.
+// A frame's parts, walked by their lengths, reach its info (a part put in
 // before the info leaves it a frame; another container whose tag damage
 // made a FRAME's, or a frame's info made one, holds none).
-bool HoldsInfo(TStream* stream, std::int64_t at, std::int64_t end)
+std::int64_t InfoEnd(TStream* stream, std::int64_t at, std::int64_t end)
 {
     constexpr int kParts = 16;
     byte header[TagHeaderSize];
     std::int64_t part = at + TagHeaderSize;
     for (int n = 0; n < kParts && end - part >= TagHeaderSize; ++n) {
-        if (!ReadStreamAt(stream, part, header, TagHeaderSize)) return false;
+        if (!ReadStreamAt(stream, part, header, TagHeaderSize)) return 0;
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
-        if (id == Tag::FRAMEINFO) return true;
-        if (!TagIsKnown(id) || id == Tag::FRAME || length < std::uint32_t(TagHeaderSize)) return false;
+        if (id == Tag::FRAMEINFO) return part + std::max<std::int64_t>(length, TagHeaderSize);
+        if (!TagIsKnown(id) || id == Tag::FRAME || length < std::uint32_t(TagHeaderSize)) return 0;
         part += length;
     }
-    return false;
+    return 0;
 }
 
 // Whether the last `n` bytes of the file at `tail` begin a frame's head
@@ -139,38 +140,53 @@ VFramesWritten FramesWritten(TStream* stream, const std::vector<VByteRange>& pie
                              const std::function<void()>& progress)
 {
     std::vector<VWrittenFrame> found;
-    // The bytes from the end of a frame's pixels to what is found next, and
-    // the lengths the frames' heads state, by how many state them.
+    // The bytes from the end of a frame's pixels to what is found next,
+    // inside a frames list, and the lengths the frames' heads state, by how
+    // many state them.
     std::vector<VByteRange> rooms;
     std::map<std::uint32_t, int> spans;
+    bool listed = false;
     for (const VByteRange& piece : pieces) {
         PieceReader reader(stream, piece.second);
         // Where the last head or pixel leaf found ends, where the last pixel
         // leaf does when nothing was found after it (else -1), and where the
         // last head's length says its frame ends: bytes inside that frame
         // are no room for another.
-        std::int64_t passed = piece.first, leafEnd = -1, headEnd = 0;
+        // Pixels inside the info of the last head found are another
+        // frame's put in there: frames do not nest.
+        std::int64_t passed = piece.first, leafEnd = -1, headEnd = 0, infoEnd = 0;
         for (std::int64_t at = piece.first; piece.second - at >= TagHeaderSize;) {
             std::int64_t available = 0;
             const byte* p = reader.At(at, available);
             if (!p) break;
             if (progress) progress();
             // Every tag looked for begins with its group, 0x01 or 0x81, and
-            // 0x18: the search passes the other bytes at once.
+            // 0x18, or is the list's: the search passes the other bytes at
+            // once.
             std::int64_t i = 0;
             std::uint32_t length = 0;
             bool head = false, reference = false;
             for (; available - i >= TagHeaderSize; ++i) {
-                if ((p[i] & 0x7F) != 0x01 || p[i + 1] != 0x18) continue;
+                if ((p[i] & 0x7F) != 0x01) continue;
+                if (p[i + 1] == 0x10) {
+                    listed = listed || (TagGetId(p + i) == Tag::FRAMESLIST &&
+                                        TagGetLength(p + i) >= std::uint32_t(TagHeaderSize));
+                    continue;
+                }
+                if (p[i + 1] != 0x18) continue;
                 const std::uint32_t id = TagGetId(p + i);
                 length = TagGetLength(p + i);
                 if (IsPixelTag(id) && length > std::uint32_t(TagHeaderSize) &&
                     std::int64_t(length) <= piece.second - (at + i) &&
                     !HoldsElements(stream, at + i + TagHeaderSize, at + i + length))
                     break;
-                if (id == Tag::FRAME && HoldsInfo(stream, at + i, std::min(at + i + length, piece.second))) {
-                    head = true;
-                    break;
+                if (id == Tag::FRAME) {
+                    const std::int64_t info = InfoEnd(stream, at + i, std::min(at + i + length, piece.second));
+                    if (info > 0) {
+                        head = true;
+                        infoEnd = info;
+                        break;
+                    }
                 }
                 // The reference plane right after a frame's pixels is that
                 // frame's.
@@ -189,8 +205,9 @@ VFramesWritten FramesWritten(TStream* stream, const std::vector<VByteRange>& pie
                 at = passed = leafEnd = leafEnd + std::int64_t(length);
                 continue;
             }
-            if (leafEnd >= 0 && at + i > std::max(leafEnd, headEnd)) rooms.push_back({std::max(leafEnd, headEnd), at + i});
-            found.push_back({at + i, head ? 0 : length});
+            if (leafEnd >= 0 && listed && at + i > std::max(leafEnd, headEnd))
+                rooms.push_back({std::max(leafEnd, headEnd), at + i});
+            found.push_back({at + i, head ? 0 : length, listed && (head || at + i >= infoEnd)});
             if (head) {
                 ++spans[length];
                 headEnd = at + i + std::int64_t(length);
@@ -208,14 +225,14 @@ VFramesWritten FramesWritten(TStream* stream, const std::vector<VByteRange>& pie
             ReadStreamAt(stream, from, tail, std::uint32_t(piece.second - from)))
             for (std::int64_t q = from; q < piece.second && !cut; ++q) {
                 const std::size_t k = std::size_t(q - from), n = std::size_t(piece.second - q);
-                const bool listGoesOn =
-                    q == leafEnd || (k >= std::size_t(TagHeaderSize) && TagGetId(tail + k - TagHeaderSize) == Tag::FRAMESLIST);
+                const bool listGoesOn = q == leafEnd || (k >= std::size_t(TagHeaderSize) &&
+                                                         TagGetId(tail + k - TagHeaderSize) == Tag::FRAMESLIST);
                 if (listGoesOn && CutHead(tail + k, n)) {
-                    found.push_back({q, 0});
+                    found.push_back({q, 0, listed});
                     cut = true;
                 }
             }
-        if (!cut && leafEnd >= 0 && piece.second > std::max(leafEnd, headEnd))
+        if (!cut && leafEnd >= 0 && listed && piece.second > std::max(leafEnd, headEnd))
             rooms.push_back({std::max(leafEnd, headEnd), piece.second});
     }
     // A pixel leaf is the frame of the last head before it that has none
@@ -243,7 +260,8 @@ VFramesWritten FramesWritten(TStream* stream, const std::vector<VByteRange>& pie
             span = length;
         }
     if (span > 0)
-        for (const VByteRange& room : rooms) written.Wiped += (BytesOfNoElement(stream, room, progress) + span / 8) / span;
+        for (const VByteRange& room : rooms)
+            written.Wiped += (BytesOfNoElement(stream, room, progress) + span / 8) / span;
     return written;
 }
 
@@ -265,7 +283,8 @@ std::uint64_t PixelsKey(TStream* stream, const VWrittenFrame& frame)
     if (frame.Length <= std::uint32_t(TagHeaderSize)) return 0;
     std::uint64_t key = 0;
     std::string piece;
-    for (std::int64_t at = frame.At + TagHeaderSize, end = frame.At + frame.Length; at < end; at += std::int64_t(piece.size())) {
+    for (std::int64_t at = frame.At + TagHeaderSize, end = frame.At + frame.Length; at < end;
+         at += std::int64_t(piece.size())) {
         piece.resize(std::size_t(std::min<std::int64_t>(end - at, std::int64_t(kHashPiece))));
         if (!ReadStreamAt(stream, at, reinterpret_cast<byte*>(piece.data()), std::uint32_t(piece.size()))) return 0;
         key = Combined(key, piece);

@@ -15,6 +15,9 @@ struct VWrittenFrame {
     // head (Length 0).
     std::int64_t At = 0;
     std::uint32_t Length = 0;
+    // A frames list's header lies before it among the bytes searched:
+    // where none does, the frame was put in among other parts.
+    bool Listed = false;
 };
 
 struct VFramesWritten {

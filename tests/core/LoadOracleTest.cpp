@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 
 #include "core/project/ProjectDocument.h"
 #include "core/tags/Tags.h"
@@ -86,9 +87,9 @@ protected:
         const std::string box = ui.boxes.empty() ? std::string() : ui.boxes.back().text;
         std::string faults = LoadOracle::Faults(d, result.Ok, result.Ok ? Written(document) : std::string(), box);
         if (result.Ok)
-            faults += LoadOracle::WorkFaults(std::int64_t(d.bytes.size()), std::int64_t(d.reference.elements.size()),
-                                             result.Work.BytesRead, result.Work.EntriesVisited,
-                                             result.Work.LinesCompared);
+            faults +=
+                LoadOracle::WorkFaults(std::int64_t(d.bytes.size()), std::int64_t(d.reference.elements.size()),
+                                       result.Work.BytesRead, result.Work.EntriesVisited, result.Work.LinesCompared);
         return faults.empty() ? faults : faults + "the message: " + box;
     }
 
@@ -120,7 +121,8 @@ protected:
                 for (int c = 0; c < perCell; ++c) {
                     std::vector<Damage> damages = {ProjectDamages::Draw(sound, Kind(k), random())};
                     while (int(damages.size()) < count)
-                        damages.push_back(ProjectDamages::Draw(sound, Kind(random() % ProjectDamages::KindCount), random()));
+                        damages.push_back(
+                            ProjectDamages::Draw(sound, Kind(random() % ProjectDamages::KindCount), random()));
                     const std::string faults = Judge(sound, damages);
                     if (faults.empty()) {
                         ++held;
@@ -132,8 +134,10 @@ protected:
                     const std::string what = std::string(source) + " " + KindName(Kind(k)) + " x" +
                                              std::to_string(count) + " #" + std::to_string(c) + ": " +
                                              Describe(sound, damages) + ": " + faults;
-                    if (known) std::printf("open: %s\n", what.c_str());
-                    else ADD_FAILURE() << what;
+                    if (known)
+                        std::printf("open: %s\n", what.c_str());
+                    else
+                        ADD_FAILURE() << what;
                 }
                 std::printf("oracle table: %-13s %-9s x%d  %3d cases, %3d true\n", source, KindName(Kind(k)), count,
                             perCell, held);
@@ -165,6 +169,30 @@ TEST_F(LoadOracleTable, GeneratedDamagesToALongSequenceLoadTrue)
 {
     LoadEnglishLanguage();
     RunTable("long sequence", LongSequence(), 1, 2000);
+}
+
+// A file cut where an element begins, inside its header or where it ends,
+// for every element of the sample and of the fixture of every area: what
+// lies before the cut comes back and the cut is told exactly when it falls
+// inside an item, wherever among a part's children it falls.
+TEST_F(LoadOracleTable, EveryCutAtAnElementLoadsTrue)
+{
+    LoadEnglishLanguage();
+    for (const ProjectDamages::Layout& sound : {Sample(), Areas()}) {
+        std::set<std::size_t> places;
+        for (const ProjectDamages::Element& e : sound.elements)
+            for (std::size_t at : {e.at, e.at + 4, e.at + e.length})
+                if (at > 8 && at < sound.bytes.size()) places.insert(at);
+        int held = 0;
+        for (std::size_t at : places) {
+            const std::string faults = Judge(sound, {Damage{Kind::Cut, 0, at - 9, 0, 0}});
+            if (faults.empty())
+                ++held;
+            else
+                ADD_FAILURE() << "cut at " << at << ": " << faults;
+        }
+        std::printf("cuts at elements: %zu, %d true\n", places.size(), held);
+    }
 }
 
 // What the oracle's searches found, each a case of its own on the sample:
@@ -216,7 +244,8 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
          element(areas, 1, Tag::RI_NAME, -1)},
         {"an area before a thermogram's level", areas, element(areas, 1, Tag::AREA, -1),
          element(areas, 1, Tag::RI_LEVEL, -1)},
-        {"an area before the still's level", sound, element(sound, 2, Tag::AREA, -1), element(sound, 2, Tag::RI_LEVEL, -1)},
+        {"an area before the still's level", sound, element(sound, 2, Tag::AREA, -1),
+         element(sound, 2, Tag::RI_LEVEL, -1)},
         {"a frame's leaf between the project's head and its information", sound, element(sound, 3, Tag::FRI_RIGHT, 5),
          element(sound, 0, Tag::RECORDINFO, -1)},
         {"a view leaf between the project's head and its information", areas, element(areas, 1, Tag::VP_PALETTEID, -1),
@@ -247,17 +276,37 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
         const ProjectDamages::Layout& layout;
         std::vector<Damage> damages;
     } leftOut[] = {
-        {"an area's leaf before the project's kind", areas,
+        {"an area's leaf before the project's kind",
+         areas,
          {Damage{Kind::Copy, element(areas, 1, Tag::AR_VISIBLE, -1), element(areas, 0, Tag::RI_TYPE, -1), 0, 0}}},
-        {"a measuring leaf before an area", areas,
+        {"a measuring leaf before an area",
+         areas,
          {Damage{Kind::Copy, element(areas, 1, Tag::MP_TAMB, -1), nth(areas, 1, Tag::AREA, 7), 0, 0}}},
-        {"the project's name before an area", sound,
+        {"the project's name before an area",
+         sound,
          {Damage{Kind::Copy, element(sound, 0, Tag::RI_NAME, -1), nth(sound, 2, Tag::AREA, 1), 0, 0}}},
-        {"view parameters 16 bytes long", areas, {length(element(areas, 1, Tag::VIEWPARAMS, -1), ProjectDamages::Length::Sixteen)}},
-        {"measuring parameters 16 bytes long", areas,
+        {"view parameters 16 bytes long",
+         areas,
+         {length(element(areas, 1, Tag::VIEWPARAMS, -1), ProjectDamages::Length::Sixteen)}},
+        {"measuring parameters 16 bytes long",
+         areas,
          {length(element(areas, 1, Tag::MEASUREPARAMS, -1), ProjectDamages::Length::Sixteen)}},
-        {"the project inside the still's photo", sound,
+        {"the project inside the still's photo",
+         sound,
          {Damage{Kind::Copy, sound.items[0].head, element(sound, 2, Tag::FOI_OFFSETX, -1), 0, 0}}},
+        // A second root takes the items after it, which no folder of its
+        // own holds at their levels.
+        {"the project before the sequence", sound, {Damage{Kind::Copy, sound.items[0].head, sequence.head, 0, 0}}},
+        {"the project before the still", sound, {Damage{Kind::Copy, sound.items[0].head, still.head, 0, 0}}},
+        // A part's length that no longer reaches its end lands among its
+        // own leaves or the copy's info leaves: no landing, the copy is
+        // found as an item.
+        {"the project among a thermogram's measuring leaves", areas,
+         {Damage{Kind::Copy, areas.items[0].head, element(areas, 1, Tag::MP_TATM, -1), 0, 0}}},
+        {"the project among an area's leaves", areas,
+         {Damage{Kind::Copy, areas.items[0].head, element(areas, 1, Tag::AR_TYPE, -1), 0, 0}}},
+        {"the project among the view leaves", areas,
+         {Damage{Kind::Copy, areas.items[0].head, element(areas, 1, Tag::VP_ISOVALUE, -1), 0, 0}}},
     };
     for (const auto& finding : leftOut) EXPECT_EQ(Judge(finding.layout, finding.damages), "") << finding.what;
 
@@ -283,6 +332,23 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
          element(sound, 3, Tag::FRI_NUCLEVEL, 5)},
         {"a frame's pixels before another's", sound, pixelsOf(sound, 3, 30), pixelsOf(sound, 3, 25)},
         {"a frame among the photo's leaves", areas, frameOf(areas, 1, 0), element(areas, 1, Tag::FOI_RIGHTTOPX, -1)},
+        // The frame's length, and the list's and item's that hold it, now
+        // end inside the copy: the frame's pixels lie past them.
+        {"the sound before the only frame's information", areas, element(areas, 1, Tag::AUDIO, -1),
+         element(areas, 1, Tag::FRAMEINFO, 0)},
+        {"the project before the only frame's information", areas, areas.items[0].head,
+         element(areas, 1, Tag::FRAMEINFO, 0)},
+        // A copy of another's frame, outside any frames list or inside a
+        // frame's information: no frame of the item it lies in is lost.
+        {"a frame of the sequence before the note's name", sound, frame(7), element(sound, 4, Tag::RI_NAME, -1)},
+        {"a frame of the sequence before the link's file name", sound, frame(3),
+         element(sound, 6, Tag::LNK_FILENAME, -1)},
+        {"pixels of the sequence among the still's measuring leaves", sound, pixelsOf(sound, 3, 5),
+         element(sound, 2, Tag::MP_SCALE, -1)},
+        {"pixels of the sequence inside the still's frame information", sound, pixelsOf(sound, 3, 5),
+         element(sound, 2, Tag::FRI_TSHT2, 0)},
+        {"the still's frames list before the note's text", sound, element(sound, 2, Tag::FRAMESLIST, -1),
+         element(sound, 4, Tag::PLAINTEXTINFO, -1)},
     };
     for (const auto& copied : framesCopied)
         EXPECT_EQ(Judge(copied.layout, {Damage{Kind::Copy, copied.copied, copied.before, 0, 0}}), "") << copied.what;
@@ -310,7 +376,8 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
         ASSERT_EQ(sound.elements[kind].tag, Tag::RI_TYPE);
         const std::string name = sound.items[i].name;
         for (std::uint32_t hit : {0u, 32u})
-            EXPECT_EQ(kept(Judge(sound, {Damage{Kind::Tag, kind, 0, hit, 0}})), "") << name << "'s kind tag hit: " << hit;
+            EXPECT_EQ(kept(Judge(sound, {Damage{Kind::Tag, kind, 0, hit, 0}})), "")
+                << name << "'s kind tag hit: " << hit;
         EXPECT_EQ(kept(Judge(sound, {Damage{Kind::Overwrite, 0, sound.elements[kind].at + 8, 7, 4}})), "")
             << name << "'s kind value hit";
     }

@@ -18,8 +18,8 @@
 #include "core/tags/Tags.h"
 #include "core/text/LanguageList.h"
 #include "platform/base/Files.h"
-#include "tests/support/ProjectBytes.h"
 #include "tests/support/EnglishLanguage.h"
+#include "tests/support/ProjectBytes.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempDir.h"
 #include "tools/DamagedProjects.h"
@@ -189,9 +189,10 @@ TEST_F(ProjectDocumentTest, LevelRulesAndDamagedFiles)
          true, 1, "Other damaged parts left out: 1"},
         {"items at level 0 or without a parent go under the project",
          Signature() + root + Text("Zero", 0) + Text("Deep", 3) + text, true, 9920429, MB_ICONEXCLAMATION, 4, true, 0,
-         "Nothing was lost."},
+         "Other damaged parts left out: 2\n\"Zero\": place in the tree left out.\n\"Deep\": place in the tree left "
+         "out."},
         {"level 300 goes under the folder of level 254", Signature() + root + nested + Text("Deep", 300), true, 9920429,
-         MB_ICONEXCLAMATION, 256, true, 0, "Nothing was lost."},
+         MB_ICONEXCLAMATION, 256, true, 0, "Other damaged parts left out: 1\n\"Deep\": place in the tree left out."},
         {"record that cannot be built", Signature() + root + noInfo + text, true, 9920429, MB_ICONEXCLAMATION, 2, true,
          1, "Items lost: 1 (Item 2)"},
         {"element cut short", Signature() + root + text.substr(0, 20), true, 9920429, MB_ICONEXCLAMATION, 1, true, 1,
@@ -322,7 +323,8 @@ TEST_F(ProjectDocumentTest, ItemsWhoseOwnOrInfoTagIsHitComeBackWhereverTheyLie)
         // folder, however many the folder's element holds.
         {"the folder's length holds them", head + holding(notes(999, tags)), 0, 1001,
          "Items put back: 999\nNothing was lost."},
-        {"the folder's length holds a few", head + holding(notes(5, tags)), 0, 7, "Items put back: 5\nNothing was lost."},
+        {"the folder's length holds a few", head + holding(notes(5, tags)), 0, 7,
+         "Items put back: 5\nNothing was lost."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,8 +386,9 @@ TEST_F(ProjectDocumentTest, DamagedListAndItemLengthsLoseNoFrameAndNoItem)
     ASSERT_NE(list, 0u);
     const std::uint32_t frameLength = TagLoadU32(at(sound, list + 8) + 4);
 
-    const Shape shape{"0:0:Sample project", "1:128:Boiler room",  "2:2:IR000001",         "2:2:IR000002",
-                      "1:32:Inspection notes", "1:33:Findings", "1:64:Inspection checklist"};
+    const Shape shape{
+        "0:0:Sample project", "1:128:Boiler room",        "2:2:IR000001", "2:2:IR000002", "1:32:Inspection notes",
+        "1:33:Findings",      "1:64:Inspection checklist"};
     struct Case {
         const char* name;
         std::size_t at;  // the length patched
@@ -438,7 +441,9 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
     const std::string sound = FileBytes(dir.File("made.vpr"));
     DamagedProjects::SampleOffsets at;
     ASSERT_TRUE(DamagedProjects::FindOffsets(sound, at));
-    auto damaged = [&](Damage damage, std::uint32_t amount) { return DamagedProjects::Damaged(sound, at, damage, amount); };
+    auto damaged = [&](Damage damage, std::uint32_t amount) {
+        return DamagedProjects::Damaged(sound, at, damage, amount);
+    };
     ASSERT_TRUE(SampleProject::WriteLongSequence(dir.File("long.vpr"), DamagedProjects::CutFrames,
                                                  DamagedProjects::CutWidth, DamagedProjects::CutHeight));
     const std::string longSequence = FileBytes(dir.File("long.vpr"));
@@ -456,15 +461,17 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
     struct Case {
         const char* name;
         std::string bytes;
-        int items;  // in the tree
-        int frames;  // of the last thermogram
+        int items;          // in the tree
+        int frames;         // of the last thermogram
         std::string lines;  // the message after the file's name
-        bool savedAsMade;  // saving writes the file as it was before the damage, else the frames kept are
-                           // those of the thermogram undamaged but for lostFrame
+        bool savedAsMade;   // saving writes the file as it was before the damage, else the frames kept are
+                            // those of the thermogram undamaged but for lostFrame
         int lostFrame = -1;
     } cases[] = {
-        {"frame list of 0 bytes", damaged(Damage::ListLength, 0), 7, 36, "Frames put back: 36\nNothing was lost.", true},
-        {"frame list of 7 bytes", damaged(Damage::ListLength, 7), 7, 36, "Frames put back: 36\nNothing was lost.", true},
+        {"frame list of 0 bytes", damaged(Damage::ListLength, 0), 7, 36, "Frames put back: 36\nNothing was lost.",
+         true},
+        {"frame list of 7 bytes", damaged(Damage::ListLength, 7), 7, 36, "Frames put back: 36\nNothing was lost.",
+         true},
         {"frame list past its record", damaged(Damage::ListPastRecord, 100), 7, 36, "Nothing was lost.", true},
         {"record one frame short", damaged(Damage::RecordShort, 1), 7, 36, "Nothing was lost.", true},
         {"record 36 frames short", damaged(Damage::RecordShort, 36), 7, 36, "Nothing was lost.", true},
@@ -482,8 +489,8 @@ TEST_F(ProjectDocumentTest, EveryShapeOfLengthDamageAndACutFileKeepEveryWholeFra
         // The level's word is read whole, its length mended.
         {"level length's lowest bit flipped", damaged(Damage::LevelLengthBit, 0), 7, 36, "Nothing was lost.", true},
         // The level is lost.
-        {"level length below a header", damaged(Damage::LevelLengthBit, 3), 7, 36,
-         "Other damaged parts left out: 1", false},
+        {"level length below a header", damaged(Damage::LevelLengthBit, 3), 7, 36, "Other damaged parts left out: 1",
+         false},
         // The note takes its kind from its text part, and keeps the rest.
         {"note's type length below a header", damaged(Damage::TypeLengthBit, 3), 7, 36, "Nothing was lost.", false},
         // The third frame is cut, the fourth is not in the file.
@@ -553,8 +560,8 @@ TEST_F(ProjectDocumentTest, AKeptSequenceFileOpensAsANewProject)
     live.Calib.DeviceSerial = 4711;
     std::string settings(std::size_t(live.GetTagSize()), '\0');
     ASSERT_EQ(live.MakeTag(reinterpret_cast<byte*>(settings.data()), int(settings.size())), int(settings.size()));
-    const std::string calibrated = "BRAQ TMP" + settings + std::string("\xff\xff\x7f\x7f\xff\xff\x7f\x7f", 8) +
-                                   kept.substr(8);
+    const std::string calibrated =
+        "BRAQ TMP" + settings + std::string("\xff\xff\x7f\x7f\xff\xff\x7f\x7f", 8) + kept.substr(8);
     struct Case {
         const char* name;
         std::string bytes;
