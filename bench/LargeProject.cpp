@@ -5,7 +5,9 @@
 // folder dragged into another, Remove Selected (every other item), Remove
 // All with an item selected and the close. Last, the memory a project of 1,000,000 tiny folders
 // (QUIRN_BENCH_FOLDERS) takes at its peak with its window open and after
-// the window has closed, beside the program's before the open; run it
+// the window has closed, beside the empty program's before the open (a
+// window of a few folders opened and closed first: the code and fonts a
+// window pages in stay with the program, `cold_mb` is before them); run it
 // alone (--benchmark_filter=ManyFolders), as the peak is the process's. A call that posts itself
 // again each time it runs comes once every pass of the window's event loop;
 // the longest time between two of its runs is the longest the window kept
@@ -215,30 +217,45 @@ double StatusMb(const std::string& key)
     return 0;
 }
 
+// Opens the project of `folders` folders in a window and closes it again;
+// `opened` runs while it is open.
+void OpenAndClose(const std::string& file, int folders, const std::function<void()>& opened)
+{
+    QPointer<TMDIChild> w = new TMDIChild(false, file);
+    w->Create();
+    w->resize(1200, 800);
+    w->Show();
+    RunEventsUntil([&] { return w->RootNode && w->RootNode->ChildCount() == folders && !w->Loading; });
+    opened();
+    w->Close();
+    RunEventsUntil([&] { return w.isNull() && ProjectDisposal::Done(); });
+}
+
 void ManyFoldersMemory(benchmark::State& state)
 {
     const char* env = std::getenv("QUIRN_BENCH_FOLDERS");
     const int folders = env && std::atoi(env) > 0 ? std::atoi(env) : 1000000;
-    const std::string file = std::string(getenv("QUIRN_HOME")) + "/folders.vpr";
+    constexpr int kFirstFolders = 10;
+    const std::string home = getenv("QUIRN_HOME");
+    const std::string file = home + "/folders.vpr", first = home + "/first.vpr";
     {
         const std::string bytes = ProjectOf(TinyFolder(), folders);
-        if (!WriteFileReplacing(file, bytes)) std::abort();
+        if (!WriteFileReplacing(file, bytes) || !WriteFileReplacing(first, ProjectOf(TinyFolder(), kFirstFolders)))
+            std::abort();
         state.counters["file_mb"] = double(bytes.size()) / (1024 * 1024);
     }
     for (auto _ : state) {
+        state.counters["cold_mb"] = StatusMb("VmRSS");
+        OpenAndClose(first, kFirstFolders, [] {});
         state.counters["before_open_mb"] = StatusMb("VmRSS");
-        QPointer<TMDIChild> w = new TMDIChild(false, file);
-        w->Create();
-        w->resize(1200, 800);
-        w->Show();
-        RunEventsUntil([&] { return w->RootNode && w->RootNode->ChildCount() == folders && !w->Loading; });
-        state.counters["open_rss_mb"] = StatusMb("VmRSS");
-        state.counters["open_peak_mb"] = StatusMb("VmHWM");
-        w->Close();
-        RunEventsUntil([&] { return w.isNull() && ProjectDisposal::Done(); });
+        OpenAndClose(file, folders, [&] {
+            state.counters["open_rss_mb"] = StatusMb("VmRSS");
+            state.counters["open_peak_mb"] = StatusMb("VmHWM");
+        });
         state.counters["closed_rss_mb"] = StatusMb("VmRSS");
     }
     std::remove(file.c_str());
+    std::remove(first.c_str());
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ std::string Written(const VRecord& record)
     if (record.Info.Type == rtQuirn || record.Info.Type == rtQuirnOld) {
         for (const VTagObject* part : static_cast<const VQuirnRecord&>(record).PartsBeforeFrames()) append(*part);
     } else if (IsStoredRecordType(record.Info.Type)) {
-        if (const auto* side = dynamic_cast<const VTagObject*>(&record)) append(*side);
+        append(record);
     }
     return bytes;
 }

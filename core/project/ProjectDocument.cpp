@@ -228,7 +228,7 @@ VProjectTotals VProjectDocument::Totals() const
         ++totals.ItemCount;
         const VRecord* record = n->Record();
         if (!IsStoredRecordType(record->Info.Type)) continue;
-        if (auto* object = dynamic_cast<const VTagObject*>(record)) totals.MemorySize += object->GetSize();
+        totals.MemorySize += record->GetSize();
         totals.StoredSize += GetRecordTagSize(record);
         if (record->Info.Type == rtQuirn) ++totals.ThermogramCount;
     }

@@ -67,6 +67,11 @@ VHistogramRecord::VHistogramRecord(const VQuirnRecord* thermogram, const VArea* 
     Settings.TempUnit = Preferences.GeneralPrefs.TempUnit;
 }
 
+int VHistogramRecord::GetSize() const
+{
+    return int(sizeof(*this) + Values.capacity() * sizeof(float));
+}
+
 void VHistogramRecord::Clear()
 {
     Values.clear();
@@ -104,6 +109,11 @@ VLineGraphRecord::VLineGraphRecord(const VQuirnRecord* thermogram, const VArea* 
     Settings.FirstIndex = 0;
     Settings.LastIndex = Count - 1;
     Settings.TempUnit = Preferences.GeneralPrefs.TempUnit;
+}
+
+int VLineGraphRecord::GetSize() const
+{
+    return int(sizeof(*this) + Points.capacity() * sizeof(VProfilePoint));
 }
 
 void VLineGraphRecord::Clear()

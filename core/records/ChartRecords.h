@@ -1,7 +1,8 @@
 #pragma once
 // Records derived from a thermogram for the chart windows, the fire analysis
 // and the report: the histogram of an area's temperatures and the profile
-// along a line. They are built on demand and never stored.
+// along a line. They are built on demand and never stored: they read from
+// no element and write none.
 #include <cstdint>
 #include <vector>
 
@@ -57,7 +58,11 @@ public:
     // current frame; never fails otherwise but for short memory (bad_alloc).
     VHistogramRecord(const VQuirnRecord* thermogram, const VArea* area);
 
-    void Clear();
+    void Clear() override;
+    bool ReadTag(const byte*) override { return false; }
+    int GetSize() const override;
+    int GetTagSize() const override { return 0; }
+    int MakeTag(byte*, int) const override { return 0; }
 };
 
 class VLineGraphRecord : public VRecord {
@@ -73,5 +78,9 @@ public:
     // line, or when the thermogram has no current frame.
     VLineGraphRecord(const VQuirnRecord* thermogram, const VArea* area);
 
-    void Clear();
+    void Clear() override;
+    bool ReadTag(const byte*) override { return false; }
+    int GetSize() const override;
+    int GetTagSize() const override { return 0; }
+    int MakeTag(byte*, int) const override { return 0; }
 };

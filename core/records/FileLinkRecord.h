@@ -8,7 +8,7 @@
 constexpr int FileLinkNameSize = 1024;
 
 // RECORD { RECORDINFO, LINK { LNK_FILENAME with the whole 1024-byte field } }.
-class VFileLinkRecord : public VRecord, public VTagObject {
+class VFileLinkRecord : public VRecord {
 public:
     TextField<FileLinkNameSize> FileName;
 

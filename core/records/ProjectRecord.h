@@ -4,7 +4,7 @@
 #include "core/records/Record.h"
 #include "core/tags/TagObject.h"
 
-class VProjectRecord : public VRecord, public VTagObject {
+class VProjectRecord : public VRecord {
 public:
     VProjectRecord() { Clear(); }
 
@@ -17,7 +17,7 @@ public:
     int MakeTag(byte* dest, int room) const override;
 };
 
-class VFolderRecord : public VRecord, public VTagObject {
+class VFolderRecord : public VRecord {
 public:
     VFolderRecord() { Clear(); }
 

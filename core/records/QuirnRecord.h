@@ -21,7 +21,7 @@ struct VRowsDone;
 // photo), AUDIO (with a voice memo), AREASLIST (with areas), FRAMESLIST }.
 // Type 1 (the first file version) and 2 both read; memory and new files
 // carry 2.
-class VQuirnRecord : public VRecord, public VTagObject {
+class VQuirnRecord : public VRecord {
 public:
     VCalib Calib;
     VMeasureParams MeasureParams;

@@ -1,14 +1,15 @@
 #pragma once
-// The plain base of every project item. Stored kinds also derive from
-// VTagObject; the Type of Info names the concrete class.
+// The base of every project item: a tagged object, written by the stored
+// kinds; the Type of Info names the concrete class. One polymorphic base
+// keeps one table pointer in each record, where a project may hold a
+// million folders.
 #include <cstddef>
 
 #include "core/records/RecordInfo.h"
+#include "core/tags/TagObject.h"
 
-class VRecord {
+class VRecord : public VTagObject {
 public:
-    // Virtual so that owners destroy any kind through this base.
-    virtual ~VRecord() = default;
 
     // Records of a few dozen bytes (folders, project roots) come from pools
     // of their size (TSlabPool), without the heap's header and rounding: a

@@ -47,8 +47,7 @@ std::uint16_t KindFromParts(const byte* element, const byte* info)
 
 const VTagObject* ElementSide(const VRecord* record)
 {
-    if (!record || !IsStoredRecordType(record->Info.Type)) return nullptr;
-    return dynamic_cast<const VTagObject*>(record);
+    return record && IsStoredRecordType(record->Info.Type) ? record : nullptr;
 }
 
 }  // namespace

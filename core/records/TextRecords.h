@@ -15,7 +15,7 @@ constexpr int RichTextSize = 65536;
 // PTI_BACKCOLOR }, PLAINTEXTDATA } }. The data holds the text and zero bytes
 // up to a multiple of 4, so a text whose length is a multiple of 4 is stored
 // without its terminating zero.
-class VPlainTextRecord : public VRecord, public VTagObject {
+class VPlainTextRecord : public VRecord {
 public:
     TColor FontColor;
     TColor BackColor;
@@ -38,7 +38,7 @@ private:
 // RECORD { RECORDINFO, RICHTEXT { RICHTEXTINFO { RTI_BACKCOLOR,
 // RTI_DATASIZE }, RICHTEXTDATA } }. The data holds DataSize bytes of the
 // document and zero bytes up to a multiple of 4.
-class VRichTextRecord : public VRecord, public VTagObject {
+class VRichTextRecord : public VRecord {
 public:
     TColor BackColor;
     // Bytes of the document. Kept within 0..RichTextSize by the reader and

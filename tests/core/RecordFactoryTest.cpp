@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/records/ChartRecords.h"
 #include "core/records/RecordFactory.h"
 #include "core/tags/TagWriter.h"
 #include "core/tags/Tags.h"
@@ -34,7 +35,7 @@ Bytes RecordOfType(std::uint32_t type)
 }
 
 // A stored kind in its simplest form: a RECORD holding its RECORDINFO.
-class VInfoOnlyRecord : public VRecord, public VTagObject {
+class VInfoOnlyRecord : public VRecord {
 public:
     VInfoOnlyRecord() { Info.Type = rtFolder; }
     void Clear() override { Info.Clear(); }
@@ -57,9 +58,6 @@ public:
     }
     static inline bool throwOnRead = false;
 };
-
-// A kind that lives only in memory.
-class VMemoryOnlyRecord : public VRecord {};
 
 }  // namespace
 
@@ -127,8 +125,8 @@ TEST(RecordFactory, TagSizeFollowsTheStoredType)
         Bytes b(400);
         EXPECT_EQ(MakeRecordTag(&record, b.data(), int(b.size())), expected) << c.type;
     }
-    // A memory-only object whose type claims a stored kind has no element side.
-    VMemoryOnlyRecord memoryOnly;
+    // A memory-only kind whose type claims a stored kind writes nothing.
+    VHistogramRecord memoryOnly;
     memoryOnly.Info.Type = rtQuirn;
     EXPECT_EQ(GetRecordTagSize(&memoryOnly), 0);
     Bytes b(400);

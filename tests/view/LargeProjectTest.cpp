@@ -297,4 +297,8 @@ TEST(ProjectItemMemory, FoldersAndTheirTreeItemsTakeNoHeapBlockEach)
     FailingAllocations counting(0);
     for (int i = 0; i < kFolders; ++i) ASSERT_TRUE(document.Insert(root, std::make_unique<VFolderRecord>()));
     EXPECT_LT(counting.Made(), kFolders / 100) << "the children's vector growing and the pools' bookkeeping only";
+    // A folder is its record info, one table pointer and its place in the
+    // tree: a second polymorphic base would add a pointer to each.
+    EXPECT_LE(sizeof(VFolderRecord), sizeof(void*) + sizeof(VRecordInfo));
+    EXPECT_LE(sizeof(VProjectItem), 32u);
 }
