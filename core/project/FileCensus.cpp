@@ -44,7 +44,7 @@ private:
     std::int64_t Step(std::int64_t at)
     {
         if (at == remnant_) return Remnant(at);
-        if (ItemHead(at)) {
+        if (ItemHead(at) && !PartAroundInfo(at)) {
             const std::uint32_t length = Length(at);
             census_.Entries.push_back({false, at, length, NameOf(at), 0});
             statedEnd_ = length >= std::uint32_t(2 * TagHeaderSize) ? at + length : 0;
@@ -83,6 +83,21 @@ private:
         }
         HeadTag(at, id);
         return Search(at + 1);
+    }
+
+    // A head whose own tag is hit lies where the item before it states its
+    // end, or past it: one inside that item is an info copied among the
+    // item's parts.
+    bool InsideLastItem(std::int64_t at) const { return statedEnd_ > 0 && at < statedEnd_; }
+
+    // Whether the head at `at` where the walk over an item's parts lands is
+    // one of that item's parts whose leaves begin with a copied info: its
+    // tag an item part's, inside the item's stated length. A head whose own
+    // tag damage made another lies there too, its tag none of a part's.
+    bool PartAroundInfo(std::int64_t at)
+    {
+        byte header[TagHeaderSize];
+        return InsideLastItem(at) && Read(at, header, TagHeaderSize) && ItemPartTag(TagGetId(header));
     }
 
     // An item's or an info's tag past the last item's stated end: the head
@@ -235,11 +250,7 @@ private:
                 const byte* p = piece + i;
                 const std::uint32_t id = TagLoadU32(p);
                 const bool infoNext = n - i >= 2 * TagHeaderSize && TagLoadU32(p + TagHeaderSize) == Tag::RECORDINFO;
-                // A head whose own tag is hit lies where the item before
-                // it states its end, or past it: one inside that item is an
-                // info copied among the item's parts.
-                if ((id == Tag::RECORD || (infoNext && !(statedEnd_ > 0 && at + i < statedEnd_))) && ItemHead(at + i))
-                    return at + i;
+                if ((id == Tag::RECORD || (infoNext && !InsideLastItem(at + i))) && ItemHead(at + i)) return at + i;
                 if (id == Tag::FRAME && FrameHead(at + i)) return at + i;
                 if (RemnantAt(at + i, p)) return remnant_ = at + i;
                 HeadTag(at + i, id);

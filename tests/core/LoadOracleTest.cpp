@@ -254,6 +254,12 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
          element(areas, 1, Tag::AR_VISIBLE, -1)},
         {"a thermogram's information before its frames list", areas, element(areas, 1, Tag::RECORDINFO, -1),
          element(areas, 1, Tag::FRAMESLIST, -1)},
+        // Behind a part's header, a copied info looks like an item's head
+        // whose own tag is hit: inside the item's stated length it is none.
+        {"a thermogram's information inside its view parameters", areas, element(areas, 1, Tag::RECORDINFO, -1),
+         element(areas, 1, Tag::VP_PALETTEID, -1)},
+        {"a thermogram's information inside an area", areas, element(areas, 1, Tag::RECORDINFO, -1),
+         element(areas, 1, Tag::AREA, -1) + 1},
         {"another item's leaf in the project's information", areas, element(areas, 1, Tag::RI_PARAMS, -1),
          element(areas, 0, Tag::RI_DATETIME, -1)},
         {"measuring parameters in the project's information", areas, element(areas, 1, Tag::MEASUREPARAMS, -1),
