@@ -143,18 +143,35 @@ std::string Faults(const ProjectDamages::Damaged& d, bool loaded, const std::str
         return n;
     };
 
-    // Items matched in file order to the saved items holding most of what
-    // they were written with.
+    // Items matched first to the saved item holding most of what they were
+    // written with where each is the other's best (the first of equals):
+    // the tree may place an item elsewhere than the file did, and items of
+    // one kind share many leaves. The rest in file order.
     const std::size_t nr = r.items.size(), ns = s.items.size();
-    std::vector<std::vector<int>> best(nr + 1, std::vector<int>(ns + 1, 0)), scores(nr, std::vector<int>(ns, 0));
-    for (std::size_t i = nr; i-- > 0;)
-        for (std::size_t j = ns; j-- > 0;) {
-            scores[i][j] = score(i, j);
-            best[i][j] = std::max({best[i + 1][j], best[i][j + 1], scores[i][j] > 0 ? scores[i][j] + best[i + 1][j + 1] : 0});
+    std::vector<std::vector<int>> scores(nr, std::vector<int>(ns, 0));
+    for (std::size_t i = 0; i < nr; ++i)
+        for (std::size_t j = 0; j < ns; ++j) scores[i][j] = score(i, j);
+    std::vector<int> match(nr, -1), bestSaved(nr, -1), bestRef(ns, -1);
+    for (std::size_t i = 0; i < nr; ++i)
+        for (std::size_t j = 0; j < ns; ++j) {
+            if (scores[i][j] > 0 && (bestSaved[i] < 0 || scores[i][j] > scores[i][std::size_t(bestSaved[i])]))
+                bestSaved[i] = int(j);
+            if (scores[i][j] > 0 && (bestRef[j] < 0 || scores[i][j] > scores[std::size_t(bestRef[j])][j]))
+                bestRef[j] = int(i);
         }
-    std::vector<int> match(nr, -1);
+    std::vector<bool> taken(ns, false);
+    for (std::size_t i = 0; i < nr; ++i)
+        if (bestSaved[i] >= 0 && bestRef[std::size_t(bestSaved[i])] == int(i)) {
+            match[i] = bestSaved[i];
+            taken[std::size_t(match[i])] = true;
+        }
+    std::vector<std::vector<int>> best(nr + 1, std::vector<int>(ns + 1, 0));
+    const auto open = [&](std::size_t i, std::size_t j) { return match[i] < 0 && !taken[j] ? scores[i][j] : 0; };
+    for (std::size_t i = nr; i-- > 0;)
+        for (std::size_t j = ns; j-- > 0;)
+            best[i][j] = std::max({best[i + 1][j], best[i][j + 1], open(i, j) > 0 ? open(i, j) + best[i + 1][j + 1] : 0});
     for (std::size_t i = 0, j = 0; i < nr && j < ns;) {
-        if (scores[i][j] > 0 && best[i][j] == scores[i][j] + best[i + 1][j + 1]) {
+        if (open(i, j) > 0 && best[i][j] == open(i, j) + best[i + 1][j + 1]) {
             match[i] = int(j);
             ++i, ++j;
         } else if (best[i][j] == best[i + 1][j]) {
@@ -162,6 +179,22 @@ std::string Faults(const ProjectDamages::Damaged& d, bool loaded, const std::str
         } else {
             ++j;
         }
+    }
+
+    // An item the tree placed at another place than the file's (a copy put
+    // in took its parent's place) is matched out of order to the saved item
+    // holding most of it.
+    for (int j : match)
+        if (j >= 0) taken[std::size_t(j)] = true;
+    for (std::size_t i = 0; i < nr; ++i) {
+        if (match[i] >= 0) continue;
+        int most = 0;
+        for (std::size_t j = 0; j < ns; ++j)
+            if (!taken[j] && scores[i][j] > most) {
+                most = scores[i][j];
+                match[i] = int(j);
+            }
+        if (match[i] >= 0) taken[std::size_t(match[i])] = true;
     }
 
     // An item the damage left nothing whole of but its level cannot be told

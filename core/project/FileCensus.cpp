@@ -44,11 +44,17 @@ private:
     std::int64_t Step(std::int64_t at)
     {
         if (at == remnant_) return Remnant(at);
-        if (ItemHead(at) && !PartAroundInfo(at)) {
+        if ((ItemHead(at) || HeadBeforeItem(at)) && !PartAroundInfo(at) && !InfoAfterPutIn(at)) {
             const std::uint32_t length = Length(at);
             census_.Entries.push_back({false, at, length, NameOf(at), 0});
+            // An item put in among the last one's info leaves: that info's
+            // leaves go on where it states its end.
+            outerWalk_ = length >= std::uint32_t(2 * TagHeaderSize) && InsideLastItem(at) && InfoLeafOfLastHead(at)
+                             ? at + length
+                             : -1;
             statedEnd_ = length >= std::uint32_t(2 * TagHeaderSize) ? at + length : 0;
-            infoWalk_ = at + 2 * TagHeaderSize;
+            infoWalk_ = FirstInfoLeaf(at);
+            walkedFrom_ = -1;
             headSeen_ = false;
             infoTaken_ = false;
             leaves_ = false;
@@ -83,6 +89,43 @@ private:
         }
         HeadTag(at, id);
         return Search(at + 1);
+    }
+
+    // Where the leaves of the info of the head at `at` begin: past its
+    // header, or past the elements put in before the info.
+    std::int64_t FirstInfoLeaf(std::int64_t at)
+    {
+        constexpr int kMostBeforeInfo = 16;
+        byte header[TagHeaderSize];
+        std::int64_t child = at + TagHeaderSize;
+        for (int k = 0; k < kMostBeforeInfo && size_ - child >= TagHeaderSize; ++k) {
+            if (!Read(child, header, TagHeaderSize)) break;
+            const std::uint32_t length = TagGetLength(header);
+            if (TagGetId(header) == Tag::RECORDINFO) return child + TagHeaderSize;
+            if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > size_ - child) break;
+            child += length;
+        }
+        return at + 2 * TagHeaderSize;
+    }
+
+    // An item's header that a whole item follows at once, its own tag
+    // whole: an item put in between the head and its info, which lies past
+    // the item put in.
+    bool HeadBeforeItem(std::int64_t at)
+    {
+        byte header[2 * TagHeaderSize];
+        return size_ - at >= 2 * TagHeaderSize && Read(at, header, 2 * TagHeaderSize) &&
+               TagGetId(header) == Tag::RECORD && TagGetId(header + TagHeaderSize) == Tag::RECORD &&
+               ItemHead(at + TagHeaderSize);
+    }
+
+    // Whether the head at `at`, whose own tag is no item's, lies inside the
+    // last item before that item's info: it is that info, with a leaf put in
+    // before it.
+    bool InfoAfterPutIn(std::int64_t at)
+    {
+        byte header[TagHeaderSize];
+        return !infoTaken_ && InsideLastItem(at) && Read(at, header, TagHeaderSize) && TagGetId(header) != Tag::RECORD;
     }
 
     // A head whose own tag is hit lies where the item before it states its
@@ -138,7 +181,40 @@ private:
         // search for the cost of a mask.
         return OfItemInfo(id) && statedEnd_ > 0 && at >= statedEnd_ && !headSeen_ && !TagIsContainer(id) &&
                TagIsKnown(id) && length >= std::uint32_t(TagHeaderSize) && std::int64_t(length) <= size_ - at &&
-               WholeHeadAt(at + length, true, true) && at + length < size_ && !InfoLeafOfLastHead(at);
+               WholeHeadAt(at + length, true, true) && at + length < size_ && !InfoLeafOfLastHead(at) &&
+               !OuterInfoLeaf(at) && InfoEndsOnHead(at);
+    }
+
+    // Whether the leaves from the one at `at`, walked by their own
+    // lengths, end where an item's head or part, a frame or the file's end
+    // follows, as an info's do: those of an info copied into a frame's
+    // information end among the frame's own leaves. A run longer than any
+    // info's is taken as one.
+    bool InfoEndsOnHead(std::int64_t at)
+    {
+        constexpr int kMostLeaves = 64;
+        const auto read = [this](std::int64_t from, byte* into) { return Read(from, into, TagHeaderSize); };
+        byte header[TagHeaderSize];
+        for (int n = 0; n < kMostLeaves; ++n) {
+            if (at == size_ || ItemHead(at) || FrameHead(at)) return true;
+            if (!Read(at, header, TagHeaderSize)) return false;
+            const std::uint32_t id = TagGetId(header);
+            if (!OfItemInfo(id))
+                return (TagIsKnown(id) && ItemPartTag(id) && WholeHeadAt(at, true, false)) || Padded(at) != at;
+            at = NextInfoLeaf(read, at, size_);
+            if (at < 0) return false;
+        }
+        return true;
+    }
+
+    // Whether the leaves of the info that the last item was put in among,
+    // walked by their own lengths from that item's stated end, reach the
+    // leaf at `at`.
+    bool OuterInfoLeaf(std::int64_t at)
+    {
+        const auto read = [this](std::int64_t from, byte* into) { return Read(from, into, TagHeaderSize); };
+        while (outerWalk_ >= 0 && outerWalk_ < at) outerWalk_ = NextInfoLeaf(read, outerWalk_, size_);
+        return outerWalk_ == at;
     }
 
     // Whether the leaves of the last item's info, walked by their own
@@ -150,8 +226,16 @@ private:
     bool InfoLeafOfLastHead(std::int64_t at)
     {
         const auto read = [this](std::int64_t from, byte* into) { return Read(from, into, TagHeaderSize); };
-        while (infoWalk_ >= 0 && infoWalk_ < at) infoWalk_ = NextInfoLeaf(read, infoWalk_, size_);
-        return infoWalk_ == at;
+        while (infoWalk_ >= 0 && infoWalk_ < at) {
+            walkedFrom_ = infoWalk_;
+            infoWalk_ = NextInfoLeaf(read, infoWalk_, size_);
+        }
+        if (infoWalk_ == at) return true;
+        // Inside a copy of an info put in among the leaves, which the walk
+        // passed over whole: that info's leaves are no item's.
+        byte header[TagHeaderSize];
+        return infoWalk_ > at && walkedFrom_ >= 0 && walkedFrom_ < at && Read(walkedFrom_, header, TagHeaderSize) &&
+               TagGetId(header) == Tag::RECORDINFO;
     }
 
     std::uint32_t Length(std::int64_t at)
@@ -204,7 +288,7 @@ private:
     bool WholeHead(std::int64_t at, bool infoTaken, bool leaves)
     {
         if (at == size_) return true;
-        if (ItemHead(at) || FrameHead(at)) return true;
+        if (ItemHead(at) || FrameHead(at) || HeadBeforeItem(at)) return true;
         byte header[TagHeaderSize];
         if (size_ - at < TagHeaderSize || !Read(at, header, TagHeaderSize)) return false;
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
@@ -251,6 +335,7 @@ private:
                 const std::uint32_t id = TagLoadU32(p);
                 const bool infoNext = n - i >= 2 * TagHeaderSize && TagLoadU32(p + TagHeaderSize) == Tag::RECORDINFO;
                 if ((id == Tag::RECORD || (infoNext && !InsideLastItem(at + i))) && ItemHead(at + i)) return at + i;
+                if (id == Tag::RECORD && HeadBeforeItem(at + i)) return at + i;
                 if (id == Tag::FRAME && FrameHead(at + i)) return at + i;
                 if (RemnantAt(at + i, p)) return remnant_ = at + i;
                 HeadTag(at + i, id);
@@ -334,6 +419,18 @@ private:
     // parts) wherever that leaf reads whole.
     std::string NameOf(std::int64_t at)
     {
+        // The info of a head that an item put in follows lies where that
+        // item states its end.
+        if (!ItemHead(at) && HeadBeforeItem(at)) {
+            const std::int64_t inner = at + TagHeaderSize, end = inner + Length(inner);
+            return end - TagHeaderSize > inner && end < size_ ? NameAfter(end - TagHeaderSize) : std::string();
+        }
+        return NameAfter(at);
+    }
+
+    // The name from the info at `at` + 8 or among the first bytes after it.
+    std::string NameAfter(std::int64_t at)
+    {
         // The info whose header follows the item's is read as long as it
         // says; another is looked for in the item's first bytes.
         constexpr std::int64_t kInfoLimit = 16 << 10, kLook = 1 << 10;
@@ -404,6 +501,11 @@ private:
     // The next leaf of the last item's info the walk by its leaves' own
     // lengths reaches (-1 where none does).
     std::int64_t infoWalk_ = -1;
+    // Where the walk's last step began.
+    std::int64_t walkedFrom_ = -1;
+    // The next leaf of the info the last item lies among the leaves of,
+    // past that item (-1 where it lies in none).
+    std::int64_t outerWalk_ = -1;
     bool headSeen_ = false;
     // The last answers of WholeHeadAt and ItemHead, and where they lie.
     std::int64_t wholeAt_ = -1, itemHeadAt_ = -1;

@@ -35,8 +35,10 @@ FrameParts WalkFrameParts(TStream* stream, std::int64_t at, std::int64_t end)
         if (!ReadStreamAt(stream, part, header, TagHeaderSize)) return FrameParts::RunOver;
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
         if (id == 0 && length == 0) return FrameParts::StopAtZeros;
-        if (id == Tag::RECORD || id == Tag::FRAME || length < std::uint32_t(TagHeaderSize) ||
-            std::int64_t(length) > end - part)
+        // Leaves of another element put in among the parts are no frame's:
+        // a frame's parts are of its own tag family.
+        if (((id ^ Tag::FRAME) & ~TagContainerBit & 0xFFFF0000u) != 0 || id == Tag::FRAME ||
+            length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > end - part)
             return FrameParts::RunOver;
         part += length;
     }
@@ -156,6 +158,39 @@ VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const s
             statedReach = std::max(statedReach, std::min(stated, size));
         item.End = item.Believed ? stated : size;
         items.push_back(std::move(item));
+    }
+    // A stated end that falls inside the believed extent of an item whose
+    // head lies inside the item ends among that item's bytes: it was put
+    // in without the length growing for it, and the item's own bytes go
+    // on past it. Decided from the last item back, each from the final
+    // answers of those after it: the furthest believed end among the items
+    // whose heads lie before its stated end, a range of indices.
+    {
+        std::size_t width = 1;
+        while (width < items.size()) width *= 2;
+        std::vector<std::int64_t> furthest(2 * width, 0);
+        const auto reach = [&](std::size_t from, std::size_t to) {
+            std::int64_t most = 0;
+            for (from += width, to += width; from < to; from /= 2, to /= 2) {
+                if (from % 2) most = std::max(most, furthest[from++]);
+                if (to % 2) most = std::max(most, furthest[--to]);
+            }
+            return most;
+        };
+        for (std::size_t i = items.size(); i-- > 0;) {
+            ++result.Visited;
+            VItemExtent& item = items[i];
+            if (item.Believed) {
+                const auto past = std::lower_bound(items.begin() + std::ptrdiff_t(i) + 1, items.end(), item.End,
+                                                   [](const VItemExtent& x, std::int64_t at) { return x.At < at; });
+                if (reach(i + 1, std::size_t(past - items.begin())) > item.End) {
+                    item.Believed = false;
+                    item.End = size;
+                }
+            }
+            if (item.Believed)
+                for (std::size_t k = i + width; k > 0; k /= 2) furthest[k] = std::max(furthest[k], item.End);
+        }
     }
     // Whether each item's head lies inside the believed extent of an item
     // before it.

@@ -2,11 +2,12 @@
 // Where each item of a damaged file lies, decided from the file's census
 // (FileCensus.h) before any item is read. A stated length is believed only
 // where it ends on an item head or the file's end, or where the item's own
-// children fill it; an item whose length is not believed runs to the next
-// item head that is no item put inside it (one whose believed extent the
-// item's own parts or frames follow). Items inside another's extent are
-// left out of its bytes and read as themselves, so frames stay with the
-// thermogram they were written in whatever item lies among them.
+// children fill it, and never inside an item whose head lies inside the
+// item (one put in there); an item whose length is not believed runs to
+// the next item head that is no item put inside it (one whose believed
+// extent the item's own parts or frames follow). Items inside another's
+// extent are left out of its bytes and read as themselves, so frames stay
+// with the thermogram they were written in whatever item lies among them.
 #include <cstdint>
 #include <functional>
 #include <utility>

@@ -277,6 +277,7 @@ std::unique_ptr<VRecord> VProjectDocument::NewProjectRoot()
 
 VProjectItem* VProjectBuilder::Place(std::unique_ptr<VRecord>& record)
 {
+    moved_ = false;
     if (!record) return nullptr;
     switch (record->Info.Type) {
     case rtProject:
@@ -294,7 +295,8 @@ VProjectItem* VProjectBuilder::Place(std::unique_ptr<VRecord>& record)
         std::int32_t level = std::clamp(stored, 1, LevelTableSize - 1);
         while (level > 1 && !levels_[level - 1]) --level;
         if (!levels_[level - 1]) return nullptr;
-        if (level != stored) ReportMendedPart();
+        moved_ = level != stored;
+        if (moved_) ReportMendedPart();
         const bool folder = record->Info.Type == rtFolder;
         VProjectItem* item = document_.Insert(levels_[level - 1], std::move(record));
         if (folder) {

@@ -237,8 +237,11 @@ public:
     // (it stays with the caller).
     VProjectItem* Place(std::unique_ptr<VRecord>& record);
     bool HasRoot() const { return levels_[0] != nullptr; }
+    // The last record placed went to another level than its own.
+    bool Moved() const { return moved_; }
 
 private:
     VProjectDocument& document_;
     VProjectItem* levels_[LevelTableSize] = {};
+    bool moved_ = false;
 };

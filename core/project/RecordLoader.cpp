@@ -194,10 +194,11 @@ bool IsItemHeader(const byte* head, int n, std::int64_t left)
 }
 
 // Whether the first child of an item's head may be one of the item's own
-// parts that came before its info (parts exchanged places): a tag of the
-// vocabulary that no item begins with in a sound file and that is neither
-// an item nor a frame, its length inside the item's, which fits the `left`
-// bytes to the file's end.
+// parts that came before its info (parts exchanged places), or an element
+// put in before it (no length grown for it): a tag of the vocabulary that
+// no item begins with in a sound file and that is neither an item nor a
+// frame, its length and the item's inside the `left` bytes to the file's
+// end.
 bool MayBeExchangedHead(const byte* head, int n, std::int64_t left)
 {
     if (n < 2 * TagHeaderSize || TagGetId(head) != Tag::RECORD) return false;
@@ -205,19 +206,20 @@ bool MayBeExchangedHead(const byte* head, int n, std::int64_t left)
     const std::uint32_t firstLength = TagGetLength(head + TagHeaderSize);
     return length >= std::uint32_t(kItemHead) && std::int64_t(length) <= left && first != Tag::RECORDINFO &&
            first != Tag::RECORD && first != Tag::FRAME && TagIsKnown(first) &&
-           firstLength >= std::uint32_t(TagHeaderSize) && firstLength <= length - TagHeaderSize;
+           firstLength >= std::uint32_t(TagHeaderSize) && std::int64_t(firstLength) <= left - TagHeaderSize;
 }
 
 // An item's head whose info is not its first child (MayBeExchangedHead):
 // its children, walked by their lengths from the first, are whole parts of
 // known tags, neither items nor frames, and within the first few of them
-// lies its info, beginning whole. The head's bytes at `at` are the `n` of
-// `head`; the stream's position is left anywhere.
+// lies its info, beginning whole. Those put in may run past the item's
+// stated end. The head's bytes at `at` are the `n` of `head`; the stream's
+// position is left anywhere.
 bool ExchangedHeadAt(TStream* stream, const byte* head, int n, std::int64_t at, std::int64_t size)
 {
     if (!MayBeExchangedHead(head, n, size - at)) return false;
     constexpr int kMostPartsBeforeInfo = 16;
-    const std::int64_t end = at + TagGetLength(head);
+    const std::int64_t end = size;
     std::int64_t child = at + TagHeaderSize;
     byte info[kInfoHead];
     for (int k = 0; k < kMostPartsBeforeInfo && end - child >= TagHeaderSize; ++k) {
@@ -333,68 +335,6 @@ bool HoldsTheFrames(const byte* element, std::uint32_t at, std::uint32_t length)
     return size >= std::uint32_t(2 * TagHeaderSize) && TagLoadU32(element + at + TagHeaderSize) == Tag::FRAME;
 }
 
-// The list among the children walked by their own lengths (the one that
-// holds the frames); where damage stops that walk (a child breaks off, or
-// a frame stands among a thermogram's parts), hid the list in a child that
-// ran long or left it without its header, the first list header that
-// frames follow from the last child taken on, or the first whole frame
-// (IsWholeFrame), anywhere after the item's header; else the first list
-// header among the children. A sound item of another kind has none: a
-// part of it whose tag turned into the list's is its reader's to tell.
-FramesPlace FramesIn(const byte* element)
-{
-    const std::uint32_t length = TagGetLength(element);
-    const bool thermogram = MayBeThermogram(element);
-    std::uint32_t at = TagHeaderSize, from = TagHeaderSize, other = 0;
-    bool whole = true;
-    while (length - at >= std::uint32_t(TagHeaderSize)) {
-        const std::uint32_t id = TagGetId(element + at), size = TagGetLength(element + at);
-        if (id == Tag::FRAMESLIST) {
-            if (HoldsTheFrames(element, at, length)) return {at, at + TagHeaderSize, true};
-            if (!other) other = at;
-        }
-        // A frame among the parts: the child before it ran long over the
-        // list's header, which is looked for from that child on.
-        if (size < std::uint32_t(TagHeaderSize) || size > length - at || (id == Tag::FRAME && thermogram)) {
-            whole = false;
-            break;
-        }
-        from = at + TagHeaderSize;
-        at += size;
-    }
-    if (whole && !thermogram) return {};
-    const byte* end = element + length;
-    for (at = TagHeaderSize; length - at >= std::uint32_t(TagHeaderSize); ++at) {
-        const byte* p = element + at;
-        const std::uint32_t id = TagGetId(p);
-        // A list after the last sound child, empty or with its frames (the
-        // first may be damaged), or anywhere with a whole frame after it.
-        if (id == Tag::FRAMESLIST &&
-            ((thermogram && at >= from &&
-              (at + TagHeaderSize == length ||
-               (length - at >= std::uint32_t(2 * TagHeaderSize) && TagLoadU32(p + TagHeaderSize) == Tag::FRAME))) ||
-             IsWholeFrame(p + TagHeaderSize, end)))
-            return {at, at + TagHeaderSize, true};
-        if (id == Tag::FRAME && IsWholeFrame(p, end)) return {at, at, false};
-    }
-    if (other) return {other, other + TagHeaderSize, true};
-    return {};
-}
-
-// Another part whose tag damage turned into the list's, among the children
-// before the list at `head` of a record's image: given a tag no reader asks
-// for, so that the record's reader takes the list, and accounts for that
-// part as one whose tag it cannot read.
-void HideOtherLists(byte* image, std::uint32_t head)
-{
-    for (std::uint32_t at = TagHeaderSize; head - at >= std::uint32_t(TagHeaderSize);) {
-        const std::uint32_t size = TagGetLength(image + at);
-        if (size < std::uint32_t(TagHeaderSize) || size > head - at) return;
-        if (TagGetId(image + at) == Tag::FRAMESLIST) TagStoreU32(image + at, 0);
-        at += size;
-    }
-}
-
 // Whether two tags are of one family: they share their leading digits.
 bool SameTagFamily(std::uint32_t a, std::uint32_t b) { return ((a ^ b) & ~TagContainerBit & 0xFFFF0000u) == 0; }
 
@@ -422,10 +362,112 @@ std::uint32_t PartsAfterList(const byte* element, std::uint32_t head)
     return head + list;
 }
 
+// Whether the list at `head` runs to the record's end, or whole frames
+// fill it and whole parts follow it there: a copy of a list put in among
+// the parts before the item's own has that list after it.
+bool EndsTheParts(const byte* element, std::uint32_t head)
+{
+    const std::uint32_t length = TagGetLength(element);
+    return TagGetLength(element + head) >= length - head || PartsAfterList(element, head) != length;
+}
+
+// The list among the children walked by their own lengths (the one that
+// holds the frames); where damage stops that walk (a child breaks off, or
+// a frame stands among a thermogram's parts), hid the list in a child that
+// ran long or left it without its header, the first list header that
+// frames follow from the last child taken on, or the first whole frame
+// (IsWholeFrame), anywhere after the item's header; else the first list
+// header among the children. A sound item of another kind has none: a
+// part of it whose tag turned into the list's is its reader's to tell.
+FramesPlace FramesIn(const byte* element)
+{
+    const std::uint32_t length = TagGetLength(element);
+    const bool thermogram = MayBeThermogram(element);
+    std::uint32_t at = TagHeaderSize, from = TagHeaderSize, other = 0, held = 0;
+    bool whole = true;
+    while (length - at >= std::uint32_t(TagHeaderSize)) {
+        const std::uint32_t id = TagGetId(element + at), size = TagGetLength(element + at);
+        if (id == Tag::FRAMESLIST) {
+            if (HoldsTheFrames(element, at, length)) {
+                if (EndsTheParts(element, at)) return {at, at + TagHeaderSize, true};
+                if (!held) held = at;
+            } else if (!other) {
+                other = at;
+            }
+        }
+        // A frame among the parts: the child before it ran long over the
+        // list's header, which is looked for from that child on.
+        if (size < std::uint32_t(TagHeaderSize) || size > length - at || (id == Tag::FRAME && thermogram)) {
+            whole = false;
+            break;
+        }
+        from = at + TagHeaderSize;
+        at += size;
+    }
+    if (whole && !thermogram) return held ? FramesPlace{held, held + TagHeaderSize, true} : FramesPlace{};
+    const byte* end = element + length;
+    // A whole frame that no list header holds is taken where no list
+    // follows it: one put in among the parts before the list is no frame
+    // of the item's. Of the lists, the one whose frames fill it and after
+    // which whole parts run to the item's end is the item's own: a copy
+    // put in among the parts before it has them after it, and its own
+    // list. Else the first. Frames and such lists are passed over whole.
+    std::uint32_t unlisted = 0, list = 0;
+    for (at = TagHeaderSize; length - at >= std::uint32_t(TagHeaderSize); ++at) {
+        const byte* p = element + at;
+        const std::uint32_t id = TagGetId(p);
+        // A list after the last sound child, empty or with its frames (the
+        // first may be damaged), or anywhere with a whole frame after it.
+        if (id == Tag::FRAMESLIST &&
+            ((thermogram && at >= from &&
+              (at + TagHeaderSize == length ||
+               (length - at >= std::uint32_t(2 * TagHeaderSize) && TagLoadU32(p + TagHeaderSize) == Tag::FRAME))) ||
+             IsWholeFrame(p + TagHeaderSize, end))) {
+            const std::uint32_t size = TagGetLength(p);
+            if (EndsTheParts(element, at)) return {at, at + TagHeaderSize, true};
+            if (!list) list = at;
+            if (size > std::uint32_t(TagHeaderSize) && size <= length - at) at += size - 1;
+            continue;
+        }
+        if (id == Tag::FRAME && IsWholeFrame(p, end)) {
+            if (!unlisted) unlisted = at;
+            at += TagGetLength(p) - 1;
+        }
+    }
+    if (list) return {list, list + TagHeaderSize, true};
+    if (unlisted) return {unlisted, unlisted, false};
+    if (other) return {other, other + TagHeaderSize, true};
+    return {};
+}
+
+// Another part whose tag damage turned into the list's, among the children
+// before the list at `head` of a record's image: given a tag no reader asks
+// for, so that the record's reader takes the list, and accounts for that
+// part as one whose tag it cannot read.
+void HideOtherLists(byte* image, std::uint32_t head)
+{
+    for (std::uint32_t at = TagHeaderSize; head - at >= std::uint32_t(TagHeaderSize);) {
+        const std::uint32_t size = TagGetLength(image + at);
+        if (size < std::uint32_t(TagHeaderSize) || size > head - at) return;
+        if (TagGetId(image + at) == Tag::FRAMESLIST) TagStoreU32(image + at, 0);
+        at += size;
+    }
+}
+
 bool HoldsWholeFrame(const byte* from, const byte* to)
 {
     for (const byte* p = from; to - p >= 2 * TagHeaderSize; ++p)
         if (TagGetId(p) == Tag::FRAME && IsWholeFrame(p, to)) return true;
+    return false;
+}
+
+// Whether an info beginning whole lies in the element past `from`: frames
+// before an item's info were put in there, a copy, no sign of a thermogram.
+bool InfoAfter(const byte* element, std::uint32_t from)
+{
+    const std::uint32_t length = TagGetLength(element);
+    for (std::uint32_t at = from; at <= length && length - at >= std::uint32_t(kInfoHead); ++at)
+        if (InfoBeginsWhole(element + at)) return true;
     return false;
 }
 
@@ -469,7 +511,9 @@ std::unique_ptr<VRecord> ReadItem(const byte* element, std::uint32_t stated, boo
             } catch (const std::bad_alloc&) {
                 record.reset();
             }
-            if (!dynamic_cast<VQuirnRecord*>(record.get()) && HoldsWholeFrame(element + place.first, element + length)) {
+            if (!dynamic_cast<VQuirnRecord*>(record.get()) &&
+                HoldsWholeFrame(element + place.first, element + length) &&
+                !(record && InfoAfter(element, place.first))) {
                 record.reset();
                 first.Forget();
                 rebuild = true;

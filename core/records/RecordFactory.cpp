@@ -71,10 +71,18 @@ std::unique_ptr<VRecord> CreateRecordFromTag(const byte* element, std::uint16_t*
     StartElementRead();
     const byte* info = FindSalvagedPart(element, Tag::RECORDINFO);
     const byte* typeElement = info ? FindSalvagedPart(info, Tag::RI_TYPE) : nullptr;
-    // The writer begins every info with its kind: a kind leaf found
-    // elsewhere (tags exchanged) stands in another part's place, and its
-    // value is that part's, no kind.
-    if (typeElement && TagLoadU32(info + TagHeaderSize) != Tag::RI_TYPE) typeElement = nullptr;
+    // The writer begins every info with its kind, its level next: a kind
+    // leaf found elsewhere (tags exchanged) stands in another part's place,
+    // and its value is that part's, no kind. One that the level follows is
+    // the kind with a leaf put in before it.
+    const auto levelFollows = [element](const byte* leaf) {
+        const std::uint64_t total = TagGetLength(element), at = std::uint64_t(leaf - element),
+                            length = TagGetLength(leaf);
+        return length <= total - at && total - at - length >= std::uint64_t(TagHeaderSize) &&
+               TagLoadU32(leaf + length) == Tag::RI_LEVEL;
+    };
+    if (typeElement && TagLoadU32(info + TagHeaderSize) != Tag::RI_TYPE && !levelFollows(typeElement))
+        typeElement = nullptr;
     // A type element too short for its word names no kind.
     std::uint16_t code =
         typeElement && TagGetLength(typeElement) >= 12 ? std::uint16_t(TagGetU32(typeElement)) : std::uint16_t(rtNone);

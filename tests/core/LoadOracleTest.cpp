@@ -153,16 +153,14 @@ protected:
 
 TEST_F(LoadOracleTable, GeneratedDamagesToTheSampleLoadTrue)
 {
-    // Open: a cut inside the still untold.
-    RunTable("sample", Sample(), 8, 20261217, {{Kind::Copy, 3, 7}});
+    RunTable("sample", Sample(), 8, 20261217, {});
 }
 
 TEST_F(LoadOracleTable, GeneratedDamagesToAFixtureOfEveryAreaLoadTrue)
 {
     LoadEnglishLanguage();
-    // Open: a frames list copied among the photo's parts loses the sound
-    // and areas untold; two cuts with a copy untold.
-    RunTable("areas fixture", Areas(), 4, 118, {{Kind::Copy, 2, 1}, {Kind::Cut, 2, 2}, {Kind::Cut, 3, 1}});
+    // Open: two cuts with a copy untold.
+    RunTable("areas fixture", Areas(), 4, 118, {{Kind::Cut, 3, 1}});
 }
 
 TEST_F(LoadOracleTable, GeneratedDamagesToALongSequenceLoadTrue)
@@ -264,6 +262,29 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
          element(areas, 0, Tag::RI_DATETIME, -1)},
         {"measuring parameters in the project's information", areas, element(areas, 1, Tag::MEASUREPARAMS, -1),
          element(areas, 0, Tag::RI_DATETIME, -1)},
+        // An item put in between an item's head and its information, or
+        // among its information's leaves: the head and the leaves after
+        // the item put in are one item's.
+        {"the project between the folder's head and its information", sound, sound.items[0].head,
+         element(sound, 1, Tag::RECORDINFO, -1)},
+        {"the project between its own head and information", sound, sound.items[0].head,
+         element(sound, 0, Tag::RECORDINFO, -1)},
+        {"the project before its own date", sound, sound.items[0].head, element(sound, 0, Tag::RI_DATETIME, -1)},
+        {"a thermogram before the project's name", areas, areas.items[1].head, element(areas, 0, Tag::RI_NAME, -1)},
+        {"the project's information before its parameters", areas, element(areas, 0, Tag::RECORDINFO, -1),
+         element(areas, 0, Tag::RI_PARAMS, -1)},
+        {"a thermogram's information before the project's level", areas, element(areas, 1, Tag::RECORDINFO, -1),
+         element(areas, 0, Tag::RI_LEVEL, -1)},
+        {"a thermogram's frames list between the project's head and its information", areas,
+         element(areas, 1, Tag::FRAMESLIST, -1), element(areas, 0, Tag::RECORDINFO, -1)},
+        {"an area's leaf between a thermogram's head and its information", areas, element(areas, 1, Tag::AR_PARAMS, -1),
+         element(areas, 1, Tag::RECORDINFO, -1)},
+        {"a thermogram's level before the project's kind", areas, element(areas, 1, Tag::RI_LEVEL, -1),
+         element(areas, 0, Tag::RI_TYPE, -1)},
+        // The leaves of an info copied into a frame's information end among
+        // the frame's: no item whose head is gone.
+        {"the sequence's information inside the still's frame information", sound,
+         element(sound, 3, Tag::RECORDINFO, -1), element(sound, 2, Tag::FRI_TPCB2, 0)},
     };
     for (const auto& insert : inserts)
         EXPECT_EQ(Judge(insert.layout, {Damage{Kind::Copy, insert.copied, insert.before, 0, 0}}), "") << insert.what;
@@ -304,6 +325,8 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
         // own holds at their levels.
         {"the project before the sequence", sound, {Damage{Kind::Copy, sound.items[0].head, sequence.head, 0, 0}}},
         {"the project before the still", sound, {Damage{Kind::Copy, sound.items[0].head, still.head, 0, 0}}},
+        // The still, its level lost, stands after the sequence in the tree.
+        {"the still's level tag hit", sound, {Damage{Kind::Tag, element(sound, 2, Tag::RI_LEVEL, -1), 0, 4, 0}}},
         // A part's length that no longer reaches its end lands among its
         // own leaves or the copy's info leaves: no landing, the copy is
         // found as an item.
@@ -355,6 +378,16 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
          element(sound, 2, Tag::FRI_TSHT2, 0)},
         {"the still's frames list before the note's text", sound, element(sound, 2, Tag::FRAMESLIST, -1),
          element(sound, 4, Tag::PLAINTEXTINFO, -1)},
+        {"a frame of the sequence among the still's measuring leaves", sound, frame(5),
+         element(sound, 2, Tag::MP_SCALE, -1)},
+        // A thermogram's own frames list copied in among its parts before
+        // the list: the list is the one whole parts follow to its end.
+        {"a thermogram's frames list before its information", areas, element(areas, 1, Tag::FRAMESLIST, -1),
+         element(areas, 1, Tag::RECORDINFO, -1)},
+        {"a thermogram's frames list before its calibration", areas, element(areas, 1, Tag::FRAMESLIST, -1),
+         element(areas, 1, Tag::CALIB, -1)},
+        {"a thermogram's frames list among its measuring leaves", areas, element(areas, 1, Tag::FRAMESLIST, -1),
+         element(areas, 1, Tag::MP_DIST, -1)},
     };
     for (const auto& copied : framesCopied)
         EXPECT_EQ(Judge(copied.layout, {Damage{Kind::Copy, copied.copied, copied.before, 0, 0}}), "") << copied.what;
