@@ -122,7 +122,6 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         // A value that no editor would give is told, not kept.
         if (record->Info.Type == rtQuirn || record->Info.Type == rtQuirnOld)
             static_cast<VQuirnRecord*>(record.get())->MeasureParams.KeepInEditedRanges();
-        const std::string label = DamagedItemLabel(record->Info.Name.Text(), place);
         if (record->Info.Type != rtProject && !builder->HasRoot()) {
             // Items without a project before them get a new root, and the
             // project a new file beside the one read.
@@ -134,7 +133,12 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         }
         VProjectItem* item = builder->Place(record);
         if (item && !damaged && builder->Moved()) ReportDamagedPart(Tag::RI_LEVEL);
-        for (std::size_t i = named; i < report.Parts().size(); ++i) report.Parts()[i].Item = label;
+        // The label is made only for parts told: a sound item has none.
+        if (report.Parts().size() > named) {
+            const VRecord* read = item ? item->Record() : record.get();
+            const std::string label = DamagedItemLabel(read ? read->Info.Name.Text() : std::string(), place);
+            for (std::size_t i = named; i < report.Parts().size(); ++i) report.Parts()[i].Item = label;
+        }
         return item;
     };
     // Sound items first, each read as fast as it reads: the first damage

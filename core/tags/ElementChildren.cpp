@@ -7,6 +7,7 @@ constinit thread_local Elements g_damaged;
 constinit thread_local Elements g_misplaced;
 constinit thread_local Elements g_checked;
 constinit thread_local ChildTables g_children;
+constinit thread_local std::uint64_t g_childWalks = 0;
 constinit thread_local FoundIn g_foundIn;
 constinit thread_local FoundIn g_listedIn;
 thread_local std::array<std::vector<byte>, 8> g_leafCopies;
@@ -23,6 +24,7 @@ ChildTable& ChildrenOf(const byte* element)
         read = *p;
         g_children.DropPlain(p);
     }
+    ++g_childWalks;
     ChildTable& t = g_children.Replaced();
     g_children.Hold(t, element);
     t.length = PartLength(element);
@@ -61,17 +63,28 @@ ChildTable& ChildrenOf(const byte* element)
         t.children[t.count++] = element + end;
         end += length;
     }
-    // The parts asked for so far, each of them found in its place.
+    // The parts asked for so far, each of them found in its place, and
+    // those missed between them, in the order they were asked for.
+    std::uint32_t m = 0;
+    const auto askMissed = [&](std::uint32_t taken) {
+        for (; m < read.misses && read.missedAt[m] <= taken; ++m) Ask(t, read.missed[m], nullptr);
+    };
     for (std::uint32_t i = 0; i < read.taken && i < t.count; ++i) {
+        askMissed(i);
         t.taken |= std::uint64_t(1) << i;
+        if (t.asked == t.askedTags.size()) continue;
         t.askedTags[t.asked] = TagGetId(t.children[i]);
         t.askedAt[t.asked++] = int(i);
     }
+    askMissed(read.taken);
     if (t.count == t.children.size()) return t;
     // Where the walk stopped: the end, or fewer bytes than a header.
     t.complete = end + TagHeaderSize > t.length;
     t.tail = t.complete && std::any_of(element + std::min<std::uint64_t>(end, t.length), element + t.length,
                                        [](byte b) { return b != 0; });
+    // The walks a search that missed takes with a table, taken now: none
+    // mends a length there, but what they settle the next searches go by.
+    for (std::uint32_t k = 0; k < read.misses; ++k) ReadOwnLengths(element, t, read.missed[k]);
     return t;
 }
 
@@ -129,6 +142,8 @@ void ReadingCopy(const byte* from, const byte* to, std::size_t length)
     });
     for (const OwnLength& o : lengths) g_children.ownLengths.Add(o);
 }
+
+std::uint64_t ChildWalks() { return g_childWalks; }
 
 void StartElementRead()
 {

@@ -149,12 +149,22 @@ struct ChildTable {
 // stated lengths, fill it (fewer than 8 zero bytes left), none has its own
 // tag, and its reader has asked, so far, for the tags of its first `taken`
 // children in their order, as readers ask for the parts of what the
-// writer wrote. A search that goes otherwise (a part missed, one passed
-// over) and whatever else needs the children builds the table, with what
+// writer wrote, and for the `misses` parts in `missed` that no walk could
+// find (PlainMiss), each after the first `missedAt` children. A search
+// that goes otherwise (a part passed over, one missed that a walk might
+// find) and whatever else needs the children builds the table, with what
 // was asked so far.
+constexpr std::size_t kPlainMisses = 8;
 struct PlainRead {
     const byte* element = nullptr;
     std::uint32_t length = 0, count = 0, taken = 0;
+    std::uint32_t misses = 0;
+    std::array<std::uint32_t, kPlainMisses> missed{}, missedAt{};
+    // Whether its children were looked at for PlainMiss, and are all of
+    // the vocabulary and no containers holding parts of their own.
+    bool childrenChecked = false, childrenPlain = false;
+    // The places PlainMiss looked at for a tag.
+    std::uint32_t looked = 0;
 };
 struct ChildTables {
     // Readers nest a few containers deep (a record, its photo, the photo's
@@ -235,6 +245,8 @@ struct ChildTables {
     }
 };
 extern constinit thread_local ChildTables g_children;
+// The tables built and the walks over own lengths taken (ChildWalks).
+extern constinit thread_local std::uint64_t g_childWalks;
 
 // The containers that FindSalvagedPart found, with the element each was
 // found in.
@@ -272,6 +284,10 @@ ChildTable* KeptTable(const byte* element);
 // Notes that the reader asked the table's element for the tag and found
 // child (null for none), which it takes.
 void Ask(ChildTable& t, std::uint32_t tag, const byte* child);
+// After a search of the element for `wanted` missed (0: for the walk of
+// its parent): its children walked again by the lengths their own bytes
+// give them, any length so mended told.
+void ReadOwnLengths(const byte* element, ChildTable& t, std::uint32_t wanted);
 
 // Damage among the element's children, told once for the element.
 void ReportDamageOnce(const byte* element);

@@ -146,6 +146,11 @@ int DroppedSoFar();
 // told, when given, is set when the part is missing because its own
 // length was damaged (told as left out, named by its tag).
 const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told = nullptr);
+// The tables of children the searches on this thread have built and the
+// walks over children by their own lengths they have taken: an element read
+// in the order it was written needs neither, whatever optional parts it
+// lacks.
+std::uint64_t ChildWalks();
 // A child of element that a reader took without searching for it (a
 // frame found by what it is).
 void TakeChild(const byte* element, const byte* child);

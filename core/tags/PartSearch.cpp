@@ -214,6 +214,8 @@ void TellMendedLength(std::uint32_t tag)
     ReportMendedPart();
 }
 
+}  // namespace
+
 // After a search of the element for `wanted` missed, or its children
 // could not be walked to its end: walks them again, each child whose
 // stated length runs over what follows it taken at the length its own
@@ -229,6 +231,7 @@ void ReadOwnLengths(const byte* element, ChildTable& t, std::uint32_t wanted)
         return;
     t.ownLengthsRead = true;
     t.ownLengthsFor = wanted;
+    ++g_childWalks;
     // A walk for no part stops short of the parts that one missed may
     // begin: it settles nothing.
     bool settles = wanted != 0;
@@ -297,11 +300,49 @@ void ReadOwnLengths(const byte* element, ChildTable& t, std::uint32_t wanted)
     }
 }
 
+namespace {
+
+// Settles a search of the element read without a table that missed
+// there, where no walk of its children could find the part nor tell
+// anything of it (an undamaged element lacking an optional part): each
+// child is of the vocabulary (the walk goes on after it) and none is a
+// container whose own parts a length run long could hide, and the part's
+// tag lies nowhere in the bytes a walk looks at for a part that a child
+// swallowed (nor, then, among the children). The miss is noted for a table
+// built later. Only the first few hundred places of such looks are taken in
+// an element: the table's walk, which settles all its misses at once,
+// costs less than more of them.
+constexpr std::uint32_t kPlainMissLooks = 256;
+bool PlainMiss(const byte* element, PlainRead& p, std::uint32_t tag)
+{
+    const std::uint32_t first = 2 * TagHeaderSize, last = p.length - TagHeaderSize;
+    const std::uint32_t looks = last >= first ? last - first + 1 : 0;
+    if (p.misses == p.missed.size() || p.looked + looks > kPlainMissLooks || !g_children.ownLengths.Empty())
+        return false;
+    if (!p.childrenChecked) {
+        p.childrenChecked = true;
+        p.childrenPlain = true;
+        for (std::uint32_t i = 0, at = TagHeaderSize; i < p.count && p.childrenPlain; ++i) {
+            const std::uint32_t id = TagGetId(element + at), size = TagGetLength(element + at);
+            p.childrenPlain = !(TagIsContainer(id) && size > 16) && TagIsKnown(id);
+            at += size;
+        }
+    }
+    if (!p.childrenPlain || TagGetId(element + TagHeaderSize) == tag) return false;
+    p.looked += looks;
+    for (std::uint32_t at = first; at <= last; ++at)
+        if (TagGetId(element + at) == tag) return false;
+    p.missed[p.misses] = tag;
+    p.missedAt[p.misses++] = p.taken;
+    return true;
+}
+
 // The sound element's search: its first child with the tag, when the
 // children before it were asked for already or it is the next in their
-// order; false, with nothing changed, where the table must search
-// (PlainRead). Begins the element's reading without a table where none
-// is kept, no child's length was mended and the element is sound.
+// order, or null where no child holds it (PlainMiss); false, with nothing
+// changed, where the table must search (PlainRead). Begins the element's
+// reading without a table where none is kept, no child's length was
+// mended and the element is sound.
 bool PlainSearch(const byte* element, std::uint32_t tag, const byte*& part)
 {
     if (g_children.live && g_children.Of(element)) return false;
@@ -338,7 +379,7 @@ bool PlainSearch(const byte* element, std::uint32_t tag, const byte*& part)
         }
         at += size;
     }
-    return false;
+    return PlainMiss(element, *p, tag);
 }
 
 const byte* InTable(const ChildTable& t, std::uint32_t tag)
@@ -383,7 +424,7 @@ const byte* FindSalvagedPart(const byte* element, std::uint32_t tag, bool* told)
         // What the search through the table does besides: the element is
         // checked whole once; the part found is noted.
         if (TagGetId(element) != Tag::RECORD && !g_checked.Counted(element)) g_checked.Add(element);
-        if (TagIsContainer(tag)) g_foundIn.Add(part, element);
+        if (part && TagIsContainer(tag)) g_foundIn.Add(part, element);
         return part;
     }
     if (g_current) {

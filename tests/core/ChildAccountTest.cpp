@@ -76,6 +76,53 @@ TEST(ChildAccountTest, PartsAskedInTheirOrderOrAgainOrMissingTellNothing)
     }
 }
 
+TEST(ChildAccountTest, ElementsReadInOrderLackingOptionalPartsBuildNoTableAndWalkNothing)
+{
+    // A named info: its name leaf's bytes are text, which a swallowed part
+    // could hide in.
+    std::vector<byte> named(TagHeaderSize + 12 + 12 + 24);
+    const char name[] = "Line 3, cabinet 12";
+    TagWriter(named.data(), int(named.size()))
+        .Header(RECORDINFO, std::uint32_t(named.size()))
+        .U32(RI_TYPE, 9)
+        .U32(RI_LEVEL, 1)
+        .Blob(RI_NAME, name, 16);
+    struct Case {
+        std::vector<byte> info;
+        std::vector<std::uint32_t> asked;
+    };
+    const std::vector<Case> cases = {
+        // The smallest folder: its name, date and parameters all missing.
+        {Info({RI_TYPE, RI_LEVEL}), {RI_TYPE, RI_LEVEL, RI_NAME, RI_DATETIME, RI_PARAMS}},
+        {Info({RI_TYPE, RI_LEVEL, RI_PARAMS}), {RI_NAME, RI_TYPE, RI_LEVEL, RI_NAME, RI_DATETIME, RI_PARAMS}},
+        {named, {RI_TYPE, RI_LEVEL, RI_NAME, RI_DATETIME, RI_PARAMS}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.asked));
+        TLoadReport report(TLoadReport::File);
+        StartElementRead();
+        const std::uint64_t before = ChildWalks();
+        for (std::uint32_t tag : c.asked) FindSalvagedPart(c.info.data(), tag);
+        AccountForChildren(c.info.data());
+        EXPECT_EQ(ChildWalks(), before);
+        EXPECT_EQ(report.Dropped(), 0);
+        EXPECT_EQ(report.Mended(), 0);
+    }
+    // The same info whose kind's length ran over its level: the level is
+    // found by the walk over the kind's own length, and told mended.
+    std::vector<byte> swallowed = Info({RI_TYPE, RI_LEVEL});
+    TagStoreU32(swallowed.data() + TagHeaderSize + 4, 24);
+    TLoadReport report(TLoadReport::File);
+    StartElementRead();
+    const std::uint64_t before = ChildWalks();
+    EXPECT_TRUE(FindSalvagedPart(swallowed.data(), RI_TYPE));
+    EXPECT_EQ(FindSalvagedPart(swallowed.data(), RI_LEVEL), swallowed.data() + TagHeaderSize + 12);
+    AccountForChildren(swallowed.data());
+    EXPECT_GT(ChildWalks(), before);
+    EXPECT_EQ(report.Dropped(), 0);
+    EXPECT_EQ(report.Mended(), 1);
+}
+
 TEST(ChildAccountTest, ChildrenLeftOrOutOfTheirPlaceAreToldWhenAskedBeforeTheTableIsBuilt)
 {
     constexpr int kReadElsewhere = 9924479;
@@ -93,6 +140,18 @@ TEST(ChildAccountTest, ChildrenLeftOrOutOfTheirPlaceAreToldWhenAskedBeforeTheTab
         // Two tags exchanged, found before and after the table is built.
         {{RI_LEVEL, RI_TYPE, RI_PARAMS}, {RI_TYPE, RI_LEVEL, RI_PARAMS}, {RI_LEVEL, RI_TYPE}, kReadElsewhere},
         {{RI_TYPE, RI_PARAMS, RI_LEVEL}, {RI_TYPE, RI_LEVEL, RI_PARAMS}, {RI_PARAMS, RI_LEVEL}, kReadElsewhere},
+        // Parts missed before the table is built, which the children left
+        // may stand for.
+        {{RI_TYPE, RI_LEVEL, RI_PARAMS}, {RI_TYPE, RI_NAME, RI_PARAMS}, {RI_LEVEL, RI_NAME}, 0},
+        {{RI_TYPE, RI_LEVEL, RI_PARAMS},
+         {RI_TYPE, RI_LEVEL, RI_NAME, RI_DATETIME},
+         {RI_PARAMS, RI_NAME, RI_DATETIME},
+         0},
+        // A second of a tag taken stands for a part missed before it.
+        {{RI_TYPE, RI_LEVEL, RI_PARAMS, RI_PARAMS},
+         {RI_TYPE, RI_NAME, RI_LEVEL, RI_DATETIME, RI_PARAMS},
+         {RI_PARAMS, RI_DATETIME},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.children) + " asked " + testing::PrintToString(c.asked));

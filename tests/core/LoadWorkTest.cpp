@@ -1,12 +1,14 @@
 // The work a damaged load does grows with its file, not with the square of
 // its items: the shapes of damage that cost a load the most per byte, each
-// many times over, bounded by the counts the load keeps.
+// many times over, bounded by the counts the load keeps. A sound file's
+// load does none of the damaged file's searches.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "core/project/ProjectDocument.h"
+#include "core/tags/LoadReport.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempDir.h"
 #include "tools/ManyItems.h"
@@ -61,4 +63,25 @@ TEST(LoadWork, DamageManyTimesOverCostsWorkInProportionToTheFile)
         EXPECT_LE(result.Work.EntriesVisited, 4 * elements);
         EXPECT_LE(result.Work.LinesCompared, 4 * elements * std::int64_t(std::log2(double(elements)) + 1));
     }
+}
+
+TEST(LoadWork, SoundItemsLackingOptionalPartsTakeNoSearchForDamage)
+{
+    // The smallest folders (no name, date or parameters) between notes,
+    // under a root: each item's parts are asked for in the order they were
+    // written, the missing ones among them.
+    constexpr int kItems = 200;
+    std::string items;
+    for (int i = 0; i < kItems; ++i) items += i % 2 ? ManyItems::NoteItem() : ManyItems::TinyFolder();
+    ScriptedUi ui;
+    TempDir dir;
+    dir.Write("p.vpr", ManyItems::ProjectOf(items, 1));
+    VProjectDocument document;
+    const std::uint64_t before = ChildWalks();
+    const VProjectLoadResult result = document.Load(dir.File("p.vpr"), false);
+    ASSERT_TRUE(result.Ok);
+    EXPECT_EQ(document.Totals().ItemCount, 1 + kItems);
+    EXPECT_EQ(result.Dropped + result.Mended, 0);
+    EXPECT_FALSE(result.Modified);
+    EXPECT_EQ(ChildWalks(), before);
 }
