@@ -139,7 +139,7 @@ void TreeCommandsOnLargeProject(benchmark::State& state)
     Agreeing agreeing;
     Services().SetMessages(&agreeing);
     // The time of each command and the longest wait between event passes
-    // over it, added over the iterations.
+    // over it (real and worked), added over the iterations.
     const auto measure = [&state](const char* name, const std::function<void()>& command,
                                   const std::function<bool()>& done) {
         PassGaps gaps;
@@ -149,6 +149,8 @@ void TreeCommandsOnLargeProject(benchmark::State& state)
         state.counters[std::string(name) + "_ms"] += 1000 * Seconds(t0);
         auto& wait = state.counters[std::string(name) + "_longest_wait_ms"];
         wait = std::max(double(wait), 1000 * gaps.Longest());
+        auto& work = state.counters[std::string(name) + "_longest_work_ms"];
+        work = std::max(double(work), 1000 * gaps.LongestWorked());
     };
     const auto always = [] { return true; };
     for (auto _ : state) {

@@ -40,7 +40,9 @@ std::vector<std::unique_ptr<VRecord>> SmallRecords()
 
 std::string Bytes(const std::vector<byte>& v) { return std::string(v.begin(), v.end()); }
 
-std::string Element(const VTagObject& object)
+// A tagged object, or an object written as one (a record's info).
+template <typename Written>
+std::string Element(const Written& object)
 {
     std::vector<byte> bytes(std::size_t(object.GetTagSize()));
     object.MakeTag(bytes.data(), int(bytes.size()));

@@ -95,7 +95,7 @@ std::unique_ptr<VQuirnRecord> MakeFrameRecord(const VQuirnRecord& source, int fr
     record->Areas = source.Areas;
     record->Info.Type = source.Info.Type;
     record->Info.Level = source.Info.Level;
-    record->Info.Params = source.Info.Params;
+    record->Info.Params().Set(source.Info.Params().Text());
     record->Info.InReport = source.Info.InReport;
     if (record->Frames.Add(*frame) < 0) throw std::bad_alloc();
     record->Info.DateTime = frame->DateTime;

@@ -25,7 +25,7 @@ bool ItemLeafTag(std::uint32_t id)
 std::string Written(const VRecord& record)
 {
     std::string bytes;
-    const auto append = [&bytes](const VTagObject& part) {
+    const auto append = [&bytes](const auto& part) {
         const int n = part.GetTagSize();
         if (n <= 0) return;
         const std::size_t at = bytes.size();
@@ -34,7 +34,7 @@ std::string Written(const VRecord& record)
     };
     // The kind names the record's class, as the loader made it.
     if (record.Info.Type == rtQuirn || record.Info.Type == rtQuirnOld) {
-        for (const VTagObject* part : static_cast<const VQuirnRecord&>(record).PartsBeforeFrames()) append(*part);
+        static_cast<const VQuirnRecord&>(record).ForEachPartBeforeFrames(append);
     } else if (IsStoredRecordType(record.Info.Type)) {
         append(record);
     }

@@ -247,13 +247,14 @@ bool VQuirnRecord::WriteToStream(TStream* stream) const
         TagPutHeader(header, TagHeaderSize, RECORD, std::uint32_t(size));
         if (stream->Write(header, TagHeaderSize) != TagHeaderSize) return false;
         std::vector<byte> buffer;
-        for (const VTagObject* part : PartsBeforeFrames()) {
-            const int n = part->GetTagSize();
-            if (n == 0) continue;
+        bool written = true;
+        ForEachPartBeforeFrames([&](const auto& part) {
+            const int n = written ? part.GetTagSize() : 0;
+            if (n == 0) return;
             buffer.resize(std::size_t(n));
-            if (part->MakeTag(buffer.data(), n) != n || stream->Write(buffer.data(), n) != n) return false;
-        }
-        return Frames.WriteToStream(stream);
+            written = part.MakeTag(buffer.data(), n) == n && stream->Write(buffer.data(), n) == n;
+        });
+        return written && Frames.WriteToStream(stream);
     } catch (...) {
         return false;
     }

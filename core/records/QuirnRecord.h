@@ -59,10 +59,15 @@ public:
     // for one element, short memory or a stream that does not take every
     // byte.
     bool WriteToStream(TStream* stream) const;
-    // Its parts before the frames, in the order they are written.
-    std::array<const VTagObject*, 7> PartsBeforeFrames() const
+    // Calls visit with each of its parts before the frames, in the order
+    // they are written: the info first, then tagged objects.
+    template <typename Visit>
+    void ForEachPartBeforeFrames(Visit&& visit) const
     {
-        return {&Info, &Calib, &MeasureParams, &ViewParams, &Foto, &Audio, &Areas};
+        visit(Info);
+        for (const VTagObject* part : std::array<const VTagObject*, 6>{&Calib, &MeasureParams, &ViewParams, &Foto,
+                                                                        &Audio, &Areas})
+            visit(*part);
     }
 
     // The frame at the list's current index; null for a record without

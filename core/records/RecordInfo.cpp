@@ -11,19 +11,19 @@
 
 namespace {
 
-TStringList LinesOf(const TextStore<RecordParamsSize>& params)
+TStringList LinesOf(const VRecordInfo& info)
 {
     TStringList list;
-    list.SetText(params.Text());
+    list.SetText(info.Params().Text());
     return list;
 }
 
 // Stores the list unless its text would be cut, which would lose lines.
-bool Store(TextStore<RecordParamsSize>& params, const TStringList& list)
+bool Store(VRecordInfo& info, const TStringList& list)
 {
     const std::string text = list.Text();
     if (text.size() > std::size_t(RecordParamsSize - 1)) return false;
-    params.Set(text);
+    info.Params().Set(text);
     return true;
 }
 
@@ -41,8 +41,7 @@ void VRecordInfo::ClearAllButDate()
 {
     Type = rtNone;
     Level = 0;
-    Name.Clear();
-    Params.Clear();
+    Name = {};
     InReport = false;
 }
 
@@ -70,20 +69,20 @@ bool VRecordInfo::ReadTag(const byte* element)
         DateTime = 0;
         ReportDamagedPart(Tag::RI_DATETIME, 9924419);
     }
-    if (const byte* e = FindSalvagedPart(element, Tag::RI_PARAMS)) Params.SetFromPayload(e);
+    if (const byte* e = FindSalvagedPart(element, Tag::RI_PARAMS)) Params().SetFromPayload(e);
     AccountForChildren(element);
     // A damaged name that still gave text is shown as far as it was read.
     if (!Name.Empty() && DamagedPartNamed(Tag::RI_NAME)) NameDamagedPart(Tag::RI_NAME, 9924399);
     return true;
 }
 
-int VRecordInfo::GetSize() const { return int(sizeof(*this) + Name.HeapSize() + Params.HeapSize()); }
+int VRecordInfo::GetSize() const { return int(sizeof(*this) + Name.HeapSize()); }
 
 int VRecordInfo::ParamsStoredSize() const
 {
     // A field filled to the last byte still stores only capacity - 1 bytes
     // of text, so the stored run never reaches past the field.
-    const std::size_t length = std::min(Params.Length(), std::size_t(RecordParamsSize - 1));
+    const std::size_t length = std::min(Params().Length(), std::size_t(RecordParamsSize - 1));
     return int(length / 4 + 1) * 4;
 }
 
@@ -104,7 +103,7 @@ int VRecordInfo::MakeTag(byte* dest, int room) const
         .U32(Tag::RI_LEVEL, Level)
         .Padded(Tag::RI_NAME, Name.Data(), int(Name.Length()), RecordNameSize)
         .DateTime(Tag::RI_DATETIME, DateTime)
-        .Padded(Tag::RI_PARAMS, Params.Data(), int(Params.Length()), ParamsStoredSize());
+        .Padded(Tag::RI_PARAMS, Params().Data(), int(Params().Length()), ParamsStoredSize());
     return w.Finish(size, "ERROR: VRecordInfo::MakeTag()");
 }
 
@@ -121,12 +120,12 @@ int VRecordInfo::GetIconIndex() const
     }
 }
 
-void VRecordInfo::ClearParams() { Params.Clear(); }
+void VRecordInfo::ClearParams() { Params().Clear(); }
 
 int VRecordInfo::GetParamCount() const
 {
     try {
-        return LinesOf(Params).Count();
+        return LinesOf(*this).Count();
     } catch (...) {
         return 0;
     }
@@ -135,7 +134,7 @@ int VRecordInfo::GetParamCount() const
 std::string VRecordInfo::GetParamName(int index) const
 {
     try {
-        const TStringList list = LinesOf(Params);
+        const TStringList list = LinesOf(*this);
         if (index < 0 || index >= list.Count()) return {};
         return list.Names(index);
     } catch (...) {
@@ -146,7 +145,7 @@ std::string VRecordInfo::GetParamName(int index) const
 int VRecordInfo::IndexOfParam(const std::string& name) const
 {
     try {
-        return LinesOf(Params).IndexOfName(name);
+        return LinesOf(*this).IndexOfName(name);
     } catch (...) {
         return -1;
     }
@@ -155,9 +154,9 @@ int VRecordInfo::IndexOfParam(const std::string& name) const
 int VRecordInfo::AddParam(const std::string& name, const std::string& value)
 {
     try {
-        TStringList list = LinesOf(Params);
+        TStringList list = LinesOf(*this);
         const int index = list.Add(name + "=" + value);
-        return Store(Params, list) ? index : -1;
+        return Store(*this, list) ? index : -1;
     } catch (...) {
         return -1;
     }
@@ -166,7 +165,7 @@ int VRecordInfo::AddParam(const std::string& name, const std::string& value)
 std::string VRecordInfo::GetParamValue(int index) const
 {
     try {
-        const TStringList list = LinesOf(Params);
+        const TStringList list = LinesOf(*this);
         if (index < 0 || index >= list.Count()) return {};
         const std::string name = list.Names(index);
         return name.empty() ? std::string() : list.Values(name);
@@ -178,10 +177,10 @@ std::string VRecordInfo::GetParamValue(int index) const
 bool VRecordInfo::SetParamValue(int index, const std::string& value)
 {
     try {
-        TStringList list = LinesOf(Params);
+        TStringList list = LinesOf(*this);
         if (index < 0 || index >= list.Count()) return false;
         list.SetString(index, list.Names(index) + "=" + value);
-        return Store(Params, list);
+        return Store(*this, list);
     } catch (...) {
         return false;
     }
@@ -190,10 +189,10 @@ bool VRecordInfo::SetParamValue(int index, const std::string& value)
 bool VRecordInfo::DeleteParam(int index)
 {
     try {
-        TStringList list = LinesOf(Params);
+        TStringList list = LinesOf(*this);
         if (index < 0 || index >= list.Count()) return false;
         list.Delete(index);
-        return Store(Params, list);
+        return Store(*this, list);
     } catch (...) {
         return false;
     }

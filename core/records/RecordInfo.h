@@ -1,10 +1,12 @@
 #pragma once
 // The common part of every project item: type, tree level, name, date and
-// the user's name=value parameters. Stored as a RECORDINFO element.
+// the user's name=value parameters. Stored as a RECORDINFO element. It has
+// the members of a tagged object but no table pointer: it is always held by
+// value (in each record, a project may hold a million), never through a base.
 #include <cstdint>
 #include <string>
 
-#include "core/tags/TagObject.h"
+#include "core/tags/TagElement.h"
 #include "core/tags/TextField.h"
 #include "platform/base/DateTime.h"
 
@@ -25,15 +27,16 @@ enum RecordType : std::uint16_t {
 constexpr int RecordNameSize = 256;
 constexpr int RecordParamsSize = 10240;
 
-class VRecordInfo : public VTagObject {
+class VRecordInfo {
 public:
     VRecordInfo();
 
-    void Clear() override;
-    bool ReadTag(const byte* element) override;
-    int GetSize() const override;
-    int GetTagSize() const override;
-    int MakeTag(byte* dest, int room) const override;
+    // As VTagObject's.
+    void Clear();
+    bool ReadTag(const byte* element);
+    int GetSize() const;
+    int GetTagSize() const;
+    int MakeTag(byte* dest, int room) const;
 
     // The project tree's image: 0 project, 1 thermogram (10 when marked for
     // the report), 3 rich text, 4 plain text, 8 file link, 9 folder, -1 none.
@@ -59,9 +62,10 @@ public:
     bool DeleteParam(int index);
 
     // Largest first, so that the small ones share one word: every item
-    // holds this.
-    TextStore<RecordNameSize> Name;
-    TextStore<RecordParamsSize> Params;
+    // holds this. The parameters are kept behind the name, in its word.
+    TextStore<RecordNameSize, RecordParamsSize> Name;
+    TextTail<decltype(Name)> Params() { return TextTail<decltype(Name)>(Name); }
+    TextTail<const decltype(Name)> Params() const { return TextTail<const decltype(Name)>(Name); }
     TDateTime DateTime = 0;
     std::uint32_t Level = 0;
     std::uint16_t Type = rtNone;

@@ -45,7 +45,7 @@ bool VPlainTextRecord::ReadTag(const byte* element)
     return true;
 }
 
-int VPlainTextRecord::GetSize() const { return int(sizeof(*this) + Info.Params.HeapSize() + Text.HeapSize()); }
+int VPlainTextRecord::GetSize() const { return int(sizeof(*this) + Info.Name.HeapSize() + Text.HeapSize()); }
 
 int VPlainTextRecord::StoredTextSize() const { return RoundUpToWord(int(Text.Length())); }
 
@@ -108,7 +108,7 @@ bool VRichTextRecord::ReadTag(const byte* element)
 
 int VRichTextRecord::ClampedDataSize() const { return std::clamp(DataSize, 0, RichTextSize); }
 
-int VRichTextRecord::GetSize() const { return int(sizeof(*this) + Info.Params.HeapSize() + Data.capacity()); }
+int VRichTextRecord::GetSize() const { return int(sizeof(*this) + Info.Name.HeapSize() + Data.capacity()); }
 
 int VRichTextRecord::GetTagSize() const { return Info.GetTagSize() + 56 + RoundUpToWord(ClampedDataSize()); }
 

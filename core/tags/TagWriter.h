@@ -29,7 +29,13 @@ public:
     {
         return Advance(TagPutDateTime(pos_, room_, tag, value));
     }
-    TagWriter& Object(const VTagObject& object) { return Advance(object.MakeTag(pos_, room_)); }
+    // A tagged object, or one written as such without its base (a record's
+    // info).
+    template <typename Written>
+    TagWriter& Object(const Written& object)
+    {
+        return Advance(object.MakeTag(pos_, room_));
+    }
 
     int Written() const { return written_; }
     // size when exactly size bytes were written; otherwise throws Exception

@@ -35,8 +35,10 @@ inline Bytes Element(std::uint32_t tag, std::initializer_list<Bytes> parts)
     return b;
 }
 
-// The object's element, checking that MakeTag writes exactly GetTagSize bytes.
-inline Bytes Written(VTagObject& object)
+// The object's element, checking that MakeTag writes exactly GetTagSize
+// bytes: a tagged object, or one written as such (a record's info).
+template <typename Object>
+Bytes Written(const Object& object)
 {
     Bytes b(std::size_t(object.GetTagSize()), 0xCD);
     EXPECT_EQ(object.MakeTag(b.data(), int(b.size())), int(b.size()));

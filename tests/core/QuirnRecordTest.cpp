@@ -104,15 +104,16 @@ TEST_F(QuirnRecordTest, PartsInOrderAndOnlyThoseInUse)
     EXPECT_EQ(ChildTags(all), (std::vector<std::uint32_t>{RECORDINFO, CALIB, MEASUREPARAMS, VIEWPARAMS, FOTO, AUDIO,
                                                           AREASLIST, FRAMESLIST}));
     // Each part is exactly what the part itself writes.
-    const VTagObject* parts[] = {&full->Info, &full->Calib, &full->MeasureParams, &full->ViewParams,
-                                 &full->Foto, &full->Audio, &full->Areas,         &full->Frames};
     std::size_t at = 8;
-    for (const VTagObject* part : parts) {
-        Bytes own(std::size_t(part->GetTagSize()));
-        part->MakeTag(own.data(), int(own.size()));
-        EXPECT_TRUE(std::equal(own.begin(), own.end(), all.begin() + std::ptrdiff_t(at)));
-        at += own.size();
-    }
+    const auto own = [&](const auto& part) {
+        const Bytes bytes = Written(part);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), all.begin() + std::ptrdiff_t(at)));
+        at += bytes.size();
+    };
+    own(full->Info);
+    for (const VTagObject* part : std::initializer_list<const VTagObject*>{
+             &full->Calib, &full->MeasureParams, &full->ViewParams, &full->Foto, &full->Audio, &full->Areas, &full->Frames})
+        own(*part);
     EXPECT_EQ(at, all.size());
 }
 

@@ -79,7 +79,7 @@ TEST(RecordInfo, WritesTheDocumentedLayout)
     info.Name.Set("Ab");
 
     // Four characters of parameters take eight bytes: the text and four zeros.
-    info.Params.Set("a=bc");
+    info.Params().Set("a=bc");
     ASSERT_EQ(info.GetTagSize(), 328);
     const Bytes made = Make(info);
     EXPECT_EQ(Bytes(made.begin() + 312, made.end()),
@@ -91,7 +91,7 @@ TEST(RecordInfo, WritesTheDocumentedLayout)
         int size;
     } sizes[] = {{0, 324}, {3, 324}, {4, 328}, {7, 328}, {8, 332}, {10239, 320 + 10240}};
     for (const Case& c : sizes) {
-        info.Params.Set(std::string(c.length, 'x'));
+        info.Params().Set(std::string(c.length, 'x'));
         EXPECT_EQ(info.GetTagSize(), c.size) << c.length;
         EXPECT_EQ(int(Make(info).size()), c.size);
     }
@@ -124,7 +124,7 @@ TEST(RecordInfo, RoundTrip)
     EXPECT_EQ(back.Level, 0xFFFFFFFFu);
     EXPECT_EQ(back.Name.Text(), "Měření – hala 2");
     EXPECT_EQ(back.DateTime, info.DateTime);
-    EXPECT_EQ(back.Params.Text(), "Objekt=Kotel\r\n");
+    EXPECT_EQ(back.Params().Text(), "Objekt=Kotel\r\n");
     EXPECT_FALSE(back.InReport);
     EXPECT_EQ(Make(back), made);
 }
@@ -140,7 +140,7 @@ TEST(RecordInfo, ReadTagDefaultsAndRejects)
     EXPECT_EQ(info.Type, 0xFFFF);
     EXPECT_EQ(info.Level, 0u);
     EXPECT_TRUE(info.Name.Empty());
-    EXPECT_TRUE(info.Params.Empty());
+    EXPECT_TRUE(info.Params().Empty());
     EXPECT_EQ(info.DateTime, 0.0);
 
     const Bytes other = Element(Tag::RECORD, {});
@@ -210,7 +210,7 @@ TEST(RecordInfo, NamesOfEveryLengthSurviveCopiesAndMoves)
         EXPECT_EQ(info.Name.Empty(), name.empty()) << what;
         // On its own in the heap, where a text without its end would be read
         // past the store.
-        const auto alone = std::make_unique<TextStore<RecordNameSize>>(info.Name);
+        const auto alone = std::make_unique<decltype(info.Name)>(info.Name);
         EXPECT_EQ(std::strlen(alone->Data()), name.size()) << what;
 
         VRecordInfo copy = info;
@@ -230,6 +230,67 @@ TEST(RecordInfo, NamesOfEveryLengthSurviveCopiesAndMoves)
         ASSERT_TRUE(back.ReadTag(made.data())) << what;
         EXPECT_EQ(back.Name.Text(), name) << what;
     }
+}
+
+// The parameters are kept behind the name in one word: a name or
+// parameters at the bounds of that word's forms (empty, inline, a block),
+// set in either order and changed apart, leave each other as they were.
+TEST(RecordInfo, NameAndParametersShareAWordAndChangeApart)
+{
+    const std::string names[] = {"", "abcdef", "abcdefg", std::string(255, 'n'), "abcd\xC5\xBE"};
+    const std::string params[] = {"", "k=v\r\n", std::string(10239, 'p')};
+    for (const std::string& name : names)
+        for (const std::string& param : params) {
+            const std::string what = std::to_string(name.size()) + "/" + std::to_string(param.size());
+            VRecordInfo nameFirst, paramsFirst;
+            nameFirst.Name.Set(name);
+            nameFirst.Params().Set(param);
+            paramsFirst.Params().Set(param);
+            paramsFirst.Name.Set(name);
+            paramsFirst.DateTime = nameFirst.DateTime;
+            for (const VRecordInfo* info : {&nameFirst, &paramsFirst}) {
+                EXPECT_EQ(info->Name.Text(), name) << what;
+                EXPECT_EQ(info->Params().Text(), param) << what;
+                EXPECT_EQ(info->Params().Length(), param.size()) << what;
+            }
+            EXPECT_EQ(Make(nameFirst), Make(paramsFirst)) << what;
+            EXPECT_GE(nameFirst.Name.HeapSize(), name.size() > 6 || !param.empty() ? name.size() + param.size() + 1 : 0)
+                << what;
+
+            // A copy and a move take both; a read gives both back.
+            VRecordInfo copy = nameFirst;
+            VRecordInfo moved = std::move(paramsFirst);
+            VRecordInfo back;
+            back.Params().Set("held before");
+            const Bytes made = Make(nameFirst);
+            ASSERT_TRUE(back.ReadTag(made.data())) << what;
+            for (const VRecordInfo* info : {&copy, &moved, &back}) {
+                EXPECT_EQ(info->Name.Text(), name) << what;
+                EXPECT_EQ(info->Params().Text(), param) << what;
+            }
+
+            // Either changes alone.
+            copy.Name.Set("another");
+            EXPECT_EQ(copy.Params().Text(), param) << what;
+            copy.Name.Clear();
+            EXPECT_TRUE(copy.Name.Empty()) << what;
+            EXPECT_EQ(copy.Params().Text(), param) << what;
+            moved.Params().Set("a=b\r\n");
+            EXPECT_EQ(moved.Name.Text(), name) << what;
+            moved.ClearParams();
+            EXPECT_EQ(moved.Name.Text(), name) << what;
+            EXPECT_TRUE(moved.Params().Empty()) << what;
+            EXPECT_EQ(moved.Name.HeapSize(), name.size() > 6 ? name.size() / 8 * 8 + 8 : 0) << what;
+        }
+    // Parameters in Windows-1250 are kept as UTF-8 behind the name.
+    Bytes parts = Element(Tag::RI_NAME, Text("ab"));
+    const Bytes stored = Element(Tag::RI_PARAMS, Bytes{'k', '=', 0x9E, 0});
+    parts.insert(parts.end(), stored.begin(), stored.end());
+    const Bytes element = Element(Tag::RECORDINFO, parts);
+    VRecordInfo info;
+    ASSERT_TRUE(info.ReadTag(element.data()));
+    EXPECT_EQ(info.Name.Text(), "ab");
+    EXPECT_EQ(info.Params().Text(), "k=\xC5\xBE");
 }
 
 TEST(RecordInfo, IconIndex)
@@ -255,7 +316,7 @@ TEST(RecordInfo, Parameters)
     VRecordInfo info;
     EXPECT_EQ(info.GetParamCount(), 0);
     EXPECT_EQ(info.AddParam("Object", "Boiler"), 0);
-    EXPECT_EQ(info.Params.Text(), "Object=Boiler\r\n");
+    EXPECT_EQ(info.Params().Text(), "Object=Boiler\r\n");
     EXPECT_EQ(info.IndexOfParam("OBJECT"), 0);
     EXPECT_EQ(info.IndexOfParam("Missing"), -1);
 
@@ -270,21 +331,21 @@ TEST(RecordInfo, Parameters)
     EXPECT_EQ(info.GetParamName(-1), "");
 
     EXPECT_TRUE(info.SetParamValue(0, "Tank"));
-    EXPECT_EQ(info.Params.Text(), "Object=Tank\r\nobject=Pipe\r\n=no name\r\n");
+    EXPECT_EQ(info.Params().Text(), "Object=Tank\r\nobject=Pipe\r\n=no name\r\n");
     EXPECT_FALSE(info.SetParamValue(3, "x"));
     EXPECT_TRUE(info.DeleteParam(0));
     EXPECT_FALSE(info.DeleteParam(2));
-    EXPECT_EQ(info.Params.Text(), "object=Pipe\r\n=no name\r\n");
+    EXPECT_EQ(info.Params().Text(), "object=Pipe\r\n=no name\r\n");
     EXPECT_EQ(info.GetParamValue(0), "Pipe");
 
     // A line without "=" has no name.
-    info.Params.Set("plain line\r\nk=v\r\n");
+    info.Params().Set("plain line\r\nk=v\r\n");
     EXPECT_EQ(info.GetParamName(0), "");
     EXPECT_EQ(info.GetParamValue(0), "");
     EXPECT_EQ(info.GetParamValue(1), "v");
     info.ClearParams();
     EXPECT_EQ(info.GetParamCount(), 0);
-    EXPECT_TRUE(info.Params.Empty());
+    EXPECT_TRUE(info.Params().Empty());
 }
 
 TEST(RecordInfo, ParameterChangesThatDoNotFitChangeNothing)
@@ -292,14 +353,14 @@ TEST(RecordInfo, ParameterChangesThatDoNotFitChangeNothing)
     VRecordInfo info;
     const std::string big(10000, 'v');
     ASSERT_EQ(info.AddParam("a", big), 0);  // 10004 bytes with its line end
-    const std::string before = info.Params.Text();
+    const std::string before = info.Params().Text();
     EXPECT_EQ(info.AddParam("b", std::string(300, 'w')), -1);
-    EXPECT_EQ(info.Params.Text(), before);
+    EXPECT_EQ(info.Params().Text(), before);
     EXPECT_FALSE(info.SetParamValue(0, big + std::string(300, 'w')));
-    EXPECT_EQ(info.Params.Text(), before);
+    EXPECT_EQ(info.Params().Text(), before);
     // Exactly filling the field is fine: 10239 bytes of text.
     EXPECT_EQ(info.AddParam("b", std::string(10239 - 10004 - 4, 'w')), 1);
-    EXPECT_EQ(info.Params.Length(), 10239u);
+    EXPECT_EQ(info.Params().Length(), 10239u);
     EXPECT_EQ(info.GetTagSize(), 320 + 10240);
 }
 

@@ -298,7 +298,9 @@ TEST(ProjectItemMemory, FoldersAndTheirTreeItemsTakeNoHeapBlockEach)
     for (int i = 0; i < kFolders; ++i) ASSERT_TRUE(document.Insert(root, std::make_unique<VFolderRecord>()));
     EXPECT_LT(counting.Made(), kFolders / 100) << "the children's vector growing and the pools' bookkeeping only";
     // A folder is its record info, one table pointer and its place in the
-    // tree: a second polymorphic base would add a pointer to each.
+    // tree: a second polymorphic base would add a pointer to each. The info
+    // keeps name and parameters in one word, with no table pointer of its own.
     EXPECT_LE(sizeof(VFolderRecord), sizeof(void*) + sizeof(VRecordInfo));
+    EXPECT_LE(sizeof(VRecordInfo), 3 * sizeof(void*));
     EXPECT_LE(sizeof(VProjectItem), 32u);
 }
