@@ -46,12 +46,16 @@ private:
         if (at == remnant_) return Remnant(at);
         if ((ItemHead(at) || HeadBeforeItem(at)) && !PartAroundInfo(at) && !InfoAfterPutIn(at)) {
             const std::uint32_t length = Length(at);
+            // An item put in among the last one's info leaves, or between
+            // its head and info: that info's leaves go on where it states
+            // its end.
+            const bool putIn = InsideLastItem(at) && (at == lastHead_ + TagHeaderSize ||
+                                                      (at < infoEnd_ && InfoLeafOfLastHead(at)));
+            if (putIn && lastEntry_ < census_.Entries.size()) census_.Entries[lastEntry_].HoldsPutIn = true;
+            outerWalk_ = length >= std::uint32_t(2 * TagHeaderSize) && putIn ? at + length : -1;
+            lastHead_ = at;
+            lastEntry_ = census_.Entries.size();
             census_.Entries.push_back({false, at, length, NameOf(at), 0});
-            // An item put in among the last one's info leaves: that info's
-            // leaves go on where it states its end.
-            outerWalk_ = length >= std::uint32_t(2 * TagHeaderSize) && InsideLastItem(at) && InfoLeafOfLastHead(at)
-                             ? at + length
-                             : -1;
             statedEnd_ = length >= std::uint32_t(2 * TagHeaderSize) ? at + length : 0;
             infoWalk_ = FirstInfoLeaf(at);
             walkedFrom_ = -1;
@@ -98,10 +102,14 @@ private:
         constexpr int kMostBeforeInfo = 16;
         byte header[TagHeaderSize];
         std::int64_t child = at + TagHeaderSize;
+        infoEnd_ = -1;
         for (int k = 0; k < kMostBeforeInfo && size_ - child >= TagHeaderSize; ++k) {
             if (!Read(child, header, TagHeaderSize)) break;
             const std::uint32_t length = TagGetLength(header);
-            if (TagGetId(header) == Tag::RECORDINFO) return child + TagHeaderSize;
+            if (TagGetId(header) == Tag::RECORDINFO) {
+                infoEnd_ = child + length;
+                return child + TagHeaderSize;
+            }
             if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > size_ - child) break;
             child += length;
         }
@@ -156,17 +164,39 @@ private:
     {
         byte header[TagHeaderSize];
         if (!Read(at, header, TagHeaderSize)) return size_;
-        // A name leaf longer than a name field holds is not read for it.
-        constexpr std::uint32_t kNameLeafMost = RecordNameSize + 2 * TagHeaderSize;
         const std::uint32_t length = TagGetLength(header);
-        const byte* leaf =
-            TagGetId(header) == Tag::RI_NAME && length <= kNameLeafMost ? Bytes(at, int(length)) : nullptr;
-        census_.Entries.push_back({false, at, 0, leaf ? Name(leaf) : std::string(), 0, true});
+        lastHead_ = at;
+        lastEntry_ = census_.Entries.size();
+        census_.Entries.push_back({false, at, 0, LeavesName(at), 0, true});
         infoTaken_ = true;
         leaves_ = true;
         itemEnd_ = statedEnd_ = 0;
         headSeen_ = false;
         return Advance(at + length);
+    }
+
+    // The name leaf among the info leaves from `at`, walked by their own
+    // lengths, where it reads whole; a leaf longer than a name field holds
+    // is not read for it.
+    std::string LeavesName(std::int64_t at)
+    {
+        constexpr int kMostLeaves = 64;
+        constexpr std::uint32_t kNameLeafMost = RecordNameSize + 2 * TagHeaderSize;
+        const auto read = [this](std::int64_t from, byte* into) { return Read(from, into, TagHeaderSize); };
+        byte header[TagHeaderSize];
+        for (int n = 0; n < kMostLeaves && at >= 0 && Read(at, header, TagHeaderSize); ++n) {
+            const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
+            if (!OfItemInfo(id)) break;
+            if (id == Tag::RI_NAME) {
+                const byte* leaf = length <= kNameLeafMost && length >= std::uint32_t(TagHeaderSize) &&
+                                           std::int64_t(length) <= size_ - at
+                                       ? Bytes(at, int(length))
+                                       : nullptr;
+                return leaf ? Name(leaf) : std::string();
+            }
+            at = NextInfoLeaf(read, at, size_);
+        }
+        return {};
     }
 
     // Whether the leaf at `at` is the first whole leaf of an info whose
@@ -179,7 +209,8 @@ private:
         const std::uint32_t id = TagLoadU32(p), length = TagGetLength(p);
         // The info's group first: it rules out nearly every byte of a
         // search for the cost of a mask.
-        return OfItemInfo(id) && statedEnd_ > 0 && at >= statedEnd_ && !headSeen_ && !TagIsContainer(id) &&
+        return OfItemInfo(id) && (statedEnd_ > 0 || lastHead_ < 0) && at >= statedEnd_ && !headSeen_ &&
+               !TagIsContainer(id) &&
                TagIsKnown(id) && length >= std::uint32_t(TagHeaderSize) && std::int64_t(length) <= size_ - at &&
                WholeHeadAt(at + length, true, true) && at + length < size_ && !InfoLeafOfLastHead(at) &&
                !OuterInfoLeaf(at) && InfoEndsOnHead(at);
@@ -503,6 +534,12 @@ private:
     std::int64_t infoWalk_ = -1;
     // Where the walk's last step began.
     std::int64_t walkedFrom_ = -1;
+    // Where the last item head's info states its end (-1 where none was
+    // found).
+    std::int64_t infoEnd_ = -1;
+    // The last item head taken (-1 for none yet) and its entry.
+    std::int64_t lastHead_ = -1;
+    std::size_t lastEntry_ = 0;
     // The next leaf of the info the last item lies among the leaves of,
     // past that item (-1 where it lies in none).
     std::int64_t outerWalk_ = -1;

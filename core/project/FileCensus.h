@@ -25,6 +25,9 @@ struct VCensusEntry {
     // begins at the first of its info's leaves that reads whole, past the
     // stated end of the item before it. Its length is unknown (0).
     bool Headless = false;
+    // An item whose head or info leaves another item was put in among: its
+    // stated length did not grow for that item, and is not believed.
+    bool HoldsPutIn = false;
 };
 
 struct VFileCensus {

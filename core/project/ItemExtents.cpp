@@ -150,7 +150,7 @@ VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const s
         item.At = entry.At;
         const std::int64_t stated = entry.At + entry.Length;
         const VCensusEntry* landing = census.At(stated);
-        item.Believed = entry.Length >= std::uint32_t(2 * TagHeaderSize) && stated <= size &&
+        item.Believed = !entry.HoldsPutIn && entry.Length >= std::uint32_t(2 * TagHeaderSize) && stated <= size &&
                         (stated == size || (landing && !landing->Frame) ||
                          EndsWhereStated(stream, entry.At, stated, size, landing && landing->Frame,
                                          entry.At < statedReach, progress));

@@ -270,6 +270,7 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
         {"the project between its own head and information", sound, sound.items[0].head,
          element(sound, 0, Tag::RECORDINFO, -1)},
         {"the project before its own date", sound, sound.items[0].head, element(sound, 0, Tag::RI_DATETIME, -1)},
+        {"the project before the note's name", sound, sound.items[0].head, element(sound, 4, Tag::RI_NAME, -1)},
         {"a thermogram before the project's name", areas, areas.items[1].head, element(areas, 0, Tag::RI_NAME, -1)},
         {"the project's information before its parameters", areas, element(areas, 0, Tag::RECORDINFO, -1),
          element(areas, 0, Tag::RI_PARAMS, -1)},
@@ -402,6 +403,11 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
     for (std::size_t at = note.at; at < name; at += 16)
         overHead.push_back(Damage{Kind::Overwrite, 0, at, std::uint32_t(at), std::min<std::size_t>(16, name - at)});
     EXPECT_EQ(Judge(sound, overHead), "") << "random bytes over the note's head";
+    // Over the project's head and its info's header, the first item of the
+    // file: its info's leaves are an item whose head is gone, named.
+    for (std::uint32_t seed : {1u, 2u, 3u})
+        EXPECT_EQ(Judge(sound, {Damage{Kind::Overwrite, 0, 14, seed, 12}}), "")
+            << "random bytes over the project's head, seed " << seed;
 
     // An item's kind leaf hit, its tag or its value: the item takes its
     // kind from what it holds (the project, a folder, a note, rich text, a
