@@ -55,9 +55,11 @@ private:
             outerWalk_ = length >= std::uint32_t(2 * TagHeaderSize) && putIn ? at + length : -1;
             lastHead_ = at;
             lastEntry_ = census_.Entries.size();
-            census_.Entries.push_back({false, at, length, NameOf(at), 0});
-            statedEnd_ = length >= std::uint32_t(2 * TagHeaderSize) ? at + length : 0;
             infoWalk_ = FirstInfoLeaf(at);
+            const std::int64_t infoAt = infoPastPutIn_ > 0 ? infoPastPutIn_ - TagHeaderSize : 0;
+            census_.Entries.push_back(
+                {false, at, length, infoAt ? NameAfter(infoAt - TagHeaderSize) : NameOf(at), 0, false, false, infoAt});
+            statedEnd_ = length >= std::uint32_t(2 * TagHeaderSize) ? at + length : 0;
             walkedFrom_ = -1;
             headSeen_ = false;
             infoTaken_ = false;
@@ -67,7 +69,7 @@ private:
             const std::int64_t end = at + length;
             itemEnd_ =
                 length >= std::uint32_t(2 * TagHeaderSize) && end <= size_ && (end == size_ || ItemHead(end)) ? end : 0;
-            return at + TagHeaderSize;
+            return infoAt ? infoAt : at + TagHeaderSize;
         }
         byte header[TagHeaderSize];
         if (!Read(at, header, TagHeaderSize)) return size_;
@@ -103,17 +105,47 @@ private:
         byte header[TagHeaderSize];
         std::int64_t child = at + TagHeaderSize;
         infoEnd_ = -1;
+        infoPastPutIn_ = -1;
+        // Only where the item's stated end lands on no head: elements
+        // before the info of an item whose length holds them are its own
+        // parts, the info's place exchanged with theirs.
+        const std::uint32_t stated = Length(at);
+        const bool lands = stated >= std::uint32_t(2 * TagHeaderSize) && std::int64_t(stated) <= size_ - at &&
+                           (at + std::int64_t(stated) == size_ || ItemHead(at + stated));
+        // Elements of the vocabulary put in before the info, none an item,
+        // a frame or a frames list: the walk passes over them whole to the
+        // info, where no head of another item lies.
+        bool passable = true;
         for (int k = 0; k < kMostBeforeInfo && size_ - child >= TagHeaderSize; ++k) {
             if (!Read(child, header, TagHeaderSize)) break;
-            const std::uint32_t length = TagGetLength(header);
-            if (TagGetId(header) == Tag::RECORDINFO) {
+            const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
+            // An info that runs past the item's stated end onto another
+            // that begins whole was put in before that one: an item's
+            // length holds its info.
+            if (id == Tag::RECORDINFO && k == 0 && !lands && child + std::int64_t(length) > at + std::int64_t(stated) &&
+                InfoBeginsAt(child + length)) {
+                child += length;
+                continue;
+            }
+            if (id == Tag::RECORDINFO) {
                 infoEnd_ = child + length;
+                if (k > 0 && passable && !lands) infoPastPutIn_ = child + TagHeaderSize;
                 return child + TagHeaderSize;
             }
             if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > size_ - child) break;
+            passable = passable && TagIsKnown(id) && id != Tag::RECORD && id != Tag::FRAME && id != Tag::FRAMESLIST;
             child += length;
         }
         return at + 2 * TagHeaderSize;
+    }
+
+    // Whether an info that begins as the writer begins every one lies at
+    // `at`.
+    bool InfoBeginsAt(std::int64_t at)
+    {
+        constexpr int kInfoHead = ItemHeadBytes - TagHeaderSize;
+        byte info[kInfoHead];
+        return size_ - at >= kInfoHead && Read(at, info, kInfoHead) && InfoBeginsWhole(info, kInfoHead);
     }
 
     // An item's header that a whole item follows at once, its own tag
@@ -535,8 +567,9 @@ private:
     // Where the walk's last step began.
     std::int64_t walkedFrom_ = -1;
     // Where the last item head's info states its end (-1 where none was
-    // found).
-    std::int64_t infoEnd_ = -1;
+    // found), and where its leaves begin when elements were put in before
+    // it (-1 where none were).
+    std::int64_t infoEnd_ = -1, infoPastPutIn_ = -1;
     // The last item head taken (-1 for none yet) and its entry.
     std::int64_t lastHead_ = -1;
     std::size_t lastEntry_ = 0;

@@ -28,6 +28,10 @@ struct VCensusEntry {
     // An item whose head or info leaves another item was put in among: its
     // stated length did not grow for that item, and is not believed.
     bool HoldsPutIn = false;
+    // Where its info lies when elements were put in between its head and
+    // its info (0 where the info follows the head): those are none of its
+    // own.
+    std::int64_t InfoAt = 0;
 };
 
 struct VFileCensus {

@@ -260,8 +260,18 @@ VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const s
         if (items[j].At > from[i]) items[i].Pieces.push_back({from[i], items[j].At});
         from[i] = std::max(from[i], items[j].End);
     }
-    for (std::size_t i = 0; i < items.size(); ++i)
+    for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i].End > from[i]) items[i].Pieces.push_back({from[i], items[i].End});
+        // Elements put in between its head and its info are none of its
+        // own bytes.
+        const std::int64_t info = census.Entries[items[i].Entry].InfoAt;
+        std::vector<VByteRange>& pieces = items[i].Pieces;
+        if (info > items[i].At + TagHeaderSize && !pieces.empty() && pieces.front().first == items[i].At &&
+            pieces.front().second > info) {
+            pieces.front().first = info;
+            pieces.insert(pieces.begin(), {items[i].At, items[i].At + TagHeaderSize});
+        }
+    }
     // Frames go to the item whose own bytes hold them; the rest lie in the
     // gaps between the items.
     std::int64_t covered = census.From;

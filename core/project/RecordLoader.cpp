@@ -792,6 +792,8 @@ bool InfoTagHit(const byte* head, int n)
            KindAndLevelWhole(head + TagHeaderSize);
 }
 
+bool InfoBeginsWhole(const byte* info, int n) { return n >= kInfoHead && InfoBeginsWhole(info); }
+
 bool FrameHeadAt(TStream* stream, std::int64_t at)
 {
     constexpr int kMostFrameParts = 16;

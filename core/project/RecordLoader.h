@@ -77,6 +77,9 @@ bool ItemHeadAt(TStream* stream, std::int64_t at, const byte* held = nullptr);
 // Whether the `n` bytes at `head` begin an item whose info's own tag was
 // hit: its kind and level follow the info's header as in every item.
 bool InfoTagHit(const byte* head, int n);
+// Whether the `n` bytes at `info` begin an item's info as the writer begins
+// every one: its tag, its kind and its level.
+bool InfoBeginsWhole(const byte* info, int n);
 // A whole frame: a FRAME whose info comes first and whose parts, walked
 // by their lengths, fill it.
 bool FrameHeadAt(TStream* stream, std::int64_t at);

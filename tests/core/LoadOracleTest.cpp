@@ -248,6 +248,19 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
          element(sound, 0, Tag::RECORDINFO, -1)},
         {"a view leaf between the project's head and its information", areas, element(areas, 1, Tag::VP_PALETTEID, -1),
          element(areas, 0, Tag::RECORDINFO, -1)},
+        // However long the elements put in, the head goes with the info
+        // past them, and an info put in before the item's own runs past the
+        // item's stated length.
+        {"a thermogram's photo data between the project's head and its information", areas,
+         element(areas, 1, Tag::FOTODATA, -1), element(areas, 0, Tag::RECORDINFO, -1)},
+        {"a thermogram's calibration data between the project's head and its information", areas,
+         element(areas, 1, Tag::CALIBDATA, -1), element(areas, 0, Tag::RECORDINFO, -1)},
+        {"the still's sound between the folder's head and its information", sound,
+         element(sound, 2, Tag::AUDIODATA, -1), element(sound, 1, Tag::RECORDINFO, -1)},
+        {"a thermogram's information between the project's head and its own", areas,
+         element(areas, 1, Tag::RECORDINFO, -1), element(areas, 0, Tag::RECORDINFO, -1)},
+        {"the project's information between the folder's head and its own", sound,
+         element(sound, 0, Tag::RECORDINFO, -1), element(sound, 1, Tag::RECORDINFO, -1)},
         {"the project's information inside an area", areas, element(areas, 0, Tag::RECORDINFO, -1),
          element(areas, 1, Tag::AR_VISIBLE, -1)},
         {"a thermogram's information before its frames list", areas, element(areas, 1, Tag::RECORDINFO, -1),
