@@ -1,5 +1,6 @@
 #include "core/records/Frame.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <iterator>
 #include <new>
@@ -77,6 +78,43 @@ std::int32_t Stored(const VFrame& frame, const Reading& r)
 }
 
 const byte* Child(const byte* parent, std::uint32_t tag) { return FindSalvagedPart(parent, tag); }
+
+// The leaves every frame's information begins with, in the order written.
+constexpr std::size_t kFixedLeaves = 7;
+constexpr std::uint32_t kFixedTags[kFixedLeaves] = {FRI_DATETIME, FRI_WIDTH, FRI_HEIGHT,
+                                                    FRI_LEFT,     FRI_TOP,   FRI_RIGHT,
+                                                    FRI_BOTTOM};
+
+bool IsFixedTag(std::uint32_t tag)
+{
+    return std::find(std::begin(kFixedTags), std::end(kFixedTags), tag) != std::end(kFixedTags);
+}
+
+// Whether the first children of the frame's information element are those
+// leaves with a tag hit: each of its length and of one of their tags or of
+// none of the vocabulary, walked by their own lengths inside the
+// information and the frame, one of their tags missing, and none of them
+// after them (an element put in among them moves them all). `placed` takes
+// them. Leaves that only exchanged places keep their tags, each once.
+bool FixedLeavesInPlace(const byte* frame, const byte* info, const byte* (&placed)[kFixedLeaves])
+{
+    const std::uint64_t length =
+        std::min<std::uint64_t>(TagGetLength(info), std::uint64_t(TagGetLength(frame)) - std::uint64_t(info - frame));
+    std::uint64_t at = TagHeaderSize;
+    bool missing = false;
+    for (std::size_t k = 0; k < kFixedLeaves; ++k) {
+        if (length < at + TagHeaderSize) return false;
+        const byte* child = info + at;
+        const std::uint32_t size = TagGetLength(child), tag = TagGetId(child);
+        if (size != (k == 0 ? 16u : 12u) || length - at < size || (!IsFixedTag(tag) && TagIsKnown(tag))) return false;
+        placed[k] = child;
+        at += size;
+    }
+    for (std::uint32_t tag : kFixedTags)
+        missing = missing || std::none_of(std::begin(placed), std::end(placed),
+                                          [tag](const byte* leaf) { return TagGetId(leaf) == tag; });
+    return missing && (length < at + TagHeaderSize || !IsFixedTag(TagGetId(info + at)));
+}
 
 std::int32_t Word(const byte* element) { return std::int32_t(TagGetU32(element)); }
 
@@ -226,17 +264,26 @@ bool VFrame::Read(const byte* element, const VPlaneAllocator& planes, TDateTime 
     // another; a file's frame whose stamp is missing (or went with damaged
     // bytes) has none either, not the moment of reading, which two reads
     // of one file would not agree on.
+    // The size and window the pixels are read by are read each at its own
+    // place where the leaves the writer begins every frame's information
+    // with stand whole there: a tag renamed into a sibling's leaves two of
+    // one tag and none of the other, and the value of each is still the
+    // one at its place. A date whose tag was hit is none.
+    const byte* placed[kFixedLeaves] = {};
+    const bool inPlace = FixedLeavesInPlace(element, info, placed);
+    const auto leaf = [&](std::size_t k) {
+        const byte* e = Child(info, kFixedTags[k]);
+        return inPlace && k > 0 ? placed[k] : e;
+    };
     DateTime = unstamped;
-    if (const byte* e = Child(info, FRI_DATETIME); e && !TagGetDateTime(e, DateTime)) {
+    if (const byte* e = leaf(0); e && !TagGetDateTime(e, DateTime)) {
         DateTime = 0;
         ReportDamagedPart(FRI_DATETIME, 9924419);
     }
-    const std::pair<std::uint32_t, std::int32_t VFrame::*> geometry[] = {
-        {FRI_WIDTH, &VFrame::Width}, {FRI_HEIGHT, &VFrame::Height}, {FRI_LEFT, &VFrame::Left},
-        {FRI_TOP, &VFrame::Top},     {FRI_RIGHT, &VFrame::Right},   {FRI_BOTTOM, &VFrame::Bottom},
-    };
-    for (const auto& [tag, field] : geometry)
-        if (const byte* e = Child(info, tag)) this->*field = Word(e);
+    std::int32_t VFrame::* const geometry[] = {&VFrame::Width, &VFrame::Height, &VFrame::Left,
+                                               &VFrame::Top,   &VFrame::Right,  &VFrame::Bottom};
+    for (std::size_t k = 1; k < kFixedLeaves; ++k)
+        if (const byte* e = leaf(k)) this->*geometry[k - 1] = Word(e);
 
     for (const Reading& r : kReadings)
         if (const byte* e = Child(info, r.tag)) {

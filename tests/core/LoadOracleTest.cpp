@@ -456,3 +456,27 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
     for (std::size_t at = (64 << 10) - 40; at <= (64 << 10) + 24; ++at)
         EXPECT_EQ(Judge(sound, {Damage{Kind::Gap, 1, 0, 0, at - folder.at}}), "") << "the folder's head at " << at;
 }
+
+// Every tag damage to the leaves a frame's information begins with (its
+// date, size and window), in the fixture's only frame: a bit flipped, the
+// tag zeroed, the tag renamed into each sibling's. The frame keeps its
+// pixels: each leaf is read at its place where damage left two of one tag.
+TEST_F(LoadOracleTable, EveryTagDamageToAFramesSizeAndWindowKeepsItsPixels)
+{
+    LoadEnglishLanguage();
+    const ProjectDamages::Layout areas = Areas();
+    std::size_t info = areas.elements.size();
+    for (std::size_t e = 0; e < areas.elements.size() && info == areas.elements.size(); ++e)
+        if (areas.elements[e].tag == Tag::FRAMEINFO) info = e;
+    ASSERT_LT(info, areas.elements.size());
+    int siblings = 0;
+    for (const ProjectDamages::Element& e : areas.elements) siblings += e.parent == int(info) ? 1 : 0;
+    int cases = 0;
+    for (std::size_t leaf = info + 1; leaf <= info + 7; ++leaf) {
+        ASSERT_EQ(areas.elements[leaf].parent, int(info));
+        for (std::uint32_t value = 0; value < 33u + std::uint32_t(siblings); ++value, ++cases)
+            EXPECT_EQ(Judge(areas, {Damage{Kind::Tag, leaf, 0, value, 0}}), "")
+                << Describe(areas, {Damage{Kind::Tag, leaf, 0, value, 0}});
+    }
+    std::printf("tag damages to a frame's size and window: %d cases\n", cases);
+}
