@@ -77,17 +77,28 @@ public:
     // The item view's calls by node.
     void setCurrentItem(const TTreeNode* node);
     TTreeNode* itemAt(const QPoint& at) const { return Node(indexAt(at)); }
+    // A node not shown yet has its rows announced first (TProjectModel::Reveal).
     QRect visualItemRect(const TTreeNode* node) const { return visualRect(model_->IndexOf(node)); }
-    void scrollToItem(const TTreeNode* node) { scrollTo(model_->IndexOf(node)); }
-    void editItem(const TTreeNode* node) { edit(model_->IndexOf(node)); }
+    void scrollToItem(const TTreeNode* node) { scrollTo(model_->Reveal(node)); }
+    void editItem(const TTreeNode* node) { edit(model_->Reveal(node)); }
     using QTreeView::isExpanded;
     using QTreeView::setExpanded;
     bool isExpanded(const TTreeNode* node) const { return isExpanded(model_->IndexOf(node)); }
-    void setExpanded(const TTreeNode* node, bool expanded) { setExpanded(model_->IndexOf(node), expanded); }
+    void setExpanded(const TTreeNode* node, bool expanded)
+    {
+        setExpanded(expanded ? model_->Reveal(node) : model_->IndexOf(node), expanded);
+    }
     // Opens the nodes, the tree laid out once after, at the next event pass.
     void Expand(const std::vector<const TTreeNode*>& nodes);
 
 protected:
+    // End goes to the last node, whatever of its level is announced; Down
+    // and PageDown announce the rows that follow the last announced one.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // Scrolled or grown so that the last announced row of a level with more
+    // shows: the next rows are fetched.
+    void verticalScrollbarValueChanged(int value) override;
+    void updateGeometries() override;
     void startDrag(Qt::DropActions actions) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
@@ -96,8 +107,16 @@ protected:
 
 private:
     TProjectTree* DragSource(const QDropEvent* e) const;
+    // Fetches the rows after each last announced row of a level in view,
+    // at the next event pass.
+    void FetchInViewLater();
+    void FetchInView();
+    // Fetches the rows after the node when it is the last announced of its
+    // level, or of a level it ends.
+    bool FetchAfter(const TTreeNode* node);
     TMDIChild* window_;
     TProjectModel* model_;
+    bool fetchQueued_ = false;
 };
 
 // WindowState values.

@@ -155,14 +155,88 @@ TProjectTree::TProjectTree(TMDIChild* window) : window_(window), model_(new TPro
     // Every row is one line beside a 16-pixel picture: the view need not
     // measure each of a large project's rows to lay them out.
     setUniformRowHeights(true);
+    // The rows of a large level come when the user reaches them
+    // (FetchInView, moveCursor) or the program does (Reveal).
+    model_->SetViewsFetch(false);
 }
 
 void TProjectTree::Expand(const std::vector<const TTreeNode*>& nodes)
 {
     // While a layout waits, an expansion is only noted: one layout then
-    // takes them all, instead of one per node.
+    // takes them all, instead of one per node. The nodes not announced yet
+    // are, each level up to the last of them it holds.
     scheduleDelayedItemsLayout();
+    model_->Reveal(nodes);
     for (const TTreeNode* node : nodes) expand(model_->IndexOf(node));
+}
+
+QModelIndex TProjectTree::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (action == MoveEnd) {
+        const VProjectDocument& document = window_->Document;
+        TTreeNode* last = document.TopCount() > 0 ? document.Top(document.TopCount() - 1) : nullptr;
+        while (last && last->ChildCount() > 0 && isExpanded(last)) last = last->Child(last->ChildCount() - 1);
+        if (last) return model_->Reveal(last);
+    } else if (action == MoveDown || action == MoveNext) {
+        FetchAfter(Selected());
+    } else if (action == MovePageDown) {
+        // The rows a page down reach at most a batch's end: one fetch.
+        const int rows = viewport()->height() / std::max(1, sizeHintForRow(0)) + 1;
+        QModelIndex index = currentIndex();
+        for (int i = 0; index.isValid() && i <= rows; ++i, index = indexBelow(index))
+            if (FetchAfter(Node(index))) break;
+    }
+    return QTreeView::moveCursor(action, modifiers);
+}
+
+bool TProjectTree::FetchAfter(const TTreeNode* node)
+{
+    // An open node's children follow it; otherwise its next sibling, or
+    // that of the first parent it is not the last child of.
+    if (!node || (node->ChildCount() > 0 && isExpanded(node))) return false;
+    for (const TTreeNode* n = node; n; n = n->Parent()) {
+        const TTreeNode* parent = n->Parent();
+        const int shown = model_->Shown(parent);
+        const int count = parent ? parent->ChildCount() : window_->Document.TopCount();
+        if (n->Index() == shown - 1 && shown < count) {
+            if (parent && !model_->IndexOf(parent).isValid()) return false;
+            model_->FetchMore(parent);
+            return true;
+        }
+        if (n->Index() < count - 1) return false;
+    }
+    return false;
+}
+
+void TProjectTree::verticalScrollbarValueChanged(int value)
+{
+    QTreeView::verticalScrollbarValueChanged(value);
+    FetchInViewLater();
+}
+
+void TProjectTree::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    FetchInViewLater();
+}
+
+void TProjectTree::FetchInViewLater()
+{
+    if (fetchQueued_) return;
+    fetchQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { FetchInView(); }, Qt::QueuedConnection);
+}
+
+void TProjectTree::FetchInView()
+{
+    fetchQueued_ = false;
+    // Every level whose last announced row shows, the view's last row's
+    // and an open folder's above other nodes alike, which Qt's own fetch at
+    // the scroll bar's end does not reach.
+    const int bottom = viewport()->height();
+    for (QModelIndex index = indexAt(QPoint(0, 0)); index.isValid() && visualRect(index).top() < bottom;
+         index = indexBelow(index))
+        if (FetchAfter(Node(index))) break;
 }
 
 TTreeNode* TProjectTree::First() const { return window_->Document.First(); }
@@ -176,7 +250,7 @@ int TProjectTree::NodeCount(int most) const
 
 void TProjectTree::setCurrentItem(const TTreeNode* node)
 {
-    const QModelIndex index = model_->IndexOf(node);
+    const QModelIndex index = model_->Reveal(node);
     if (index.isValid())
         setCurrentIndex(index);
     else

@@ -5,8 +5,11 @@
 // long tree commands work in slices with event passes between them, and
 // what comes during one is refused or waits for its end.
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdint>
@@ -183,6 +186,133 @@ TEST_F(ProjectWindowTest, RemovingManyItemsTellsTheViewOncePerParentAndFreesThem
 
 namespace {
 
+// Runs what the view left for the next passes: its layout and the fetches
+// that follow it.
+void Settle()
+{
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+}
+
+// The rows the view laid out, the first row's and those below it.
+int LaidOutRows(const TProjectTree* tree)
+{
+    int rows = 0;
+    for (QModelIndex i = tree->model()->index(0, 0); i.isValid(); i = tree->indexBelow(i)) ++rows;
+    return rows;
+}
+
+int ShownRows(const TProjectTree* tree, const TTreeNode* parent)
+{
+    return tree->model()->rowCount(tree->Model()->IndexOf(parent));
+}
+
+}  // namespace
+
+TEST_F(ProjectWindowTest, ALevelOfManyItemsOpensWithOneBatchLaidOutAndTheKeysReachItsEnd)
+{
+    // Items for several batches; the view's first layout is one batch,
+    // however many the level holds.
+    constexpr int kBatch = TProjectModel::kRowsPerFetch, kItems = 3 * kBatch + 7;
+    std::string bytes = Signature() + Root();
+    const std::string note = Text("Note", 1);
+    for (int i = 0; i < kItems - 1; ++i) bytes += note;
+    bytes += Text("Last", 1);
+    const std::string name = dir.File("many.vpr");
+    ASSERT_TRUE(WriteFileReplacing(name, bytes));
+    QPointer<TMDIChild> w = new TMDIChild(false, name);
+    w->Create();
+    std::optional<ModelTells> open(w->TreeView->model());
+    w->Show();
+    ASSERT_TRUE(WaitUntil([&] { return !w->Loading && w->RootNode; }));
+    Settle();
+    ASSERT_EQ(w->RootNode->ChildCount(), kItems);
+    TProjectTree* tree = w->TreeView;
+    EXPECT_EQ(ShownRows(tree, w->RootNode), kBatch);
+    EXPECT_EQ(LaidOutRows(tree), 1 + kBatch) << "the root and the first batch of its items";
+    EXPECT_EQ(open->Inserted + open->Removed + open->Moved + open->Layouts, 0);
+    open.reset();
+
+    // Scrolled to the end of what is laid out: one batch more.
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    Settle();
+    EXPECT_EQ(ShownRows(tree, w->RootNode), 2 * kBatch);
+    EXPECT_EQ(LaidOutRows(tree), 1 + 2 * kBatch);
+
+    // Down from the last row announced goes to the next item.
+    tree->setFocus();
+    tree->setCurrentItem(w->RootNode->Child(2 * kBatch - 1));
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_EQ(tree->Selected(), w->RootNode->Child(2 * kBatch));
+
+    // The program selects an item not announced yet: the rows up to it are.
+    TTreeNode* far = w->RootNode->Child(3 * kBatch + 2);
+    tree->setCurrentItem(far);
+    EXPECT_EQ(tree->Selected(), far);
+    EXPECT_EQ(ShownRows(tree, w->RootNode), 3 * kBatch + 3);
+
+    // End goes to the last item, Home back to the root.
+    TTreeNode* last = w->RootNode->Child(kItems - 1);
+    QTest::keyClick(tree, Qt::Key_End);
+    EXPECT_EQ(tree->Selected(), last);
+    Settle();
+    EXPECT_TRUE(tree->viewport()->rect().intersects(tree->visualItemRect(last))) << "the last item is scrolled to";
+    QTest::keyClick(tree, Qt::Key_Home);
+    EXPECT_EQ(tree->Selected(), w->RootNode);
+    EXPECT_EQ(LaidOutRows(tree), 1 + kItems);
+    w->Close();
+    ASSERT_TRUE(WaitUntil([&] {
+        Flush();
+        return w.isNull() && ProjectDisposal::Done();
+    }));
+}
+
+TEST_F(ProjectWindowTest, AnOpenFolderOfManyItemsShowsAllOfThemBeforeTheItemsAfterIt)
+{
+    // A folder whose last announced row has rows of its own to come and
+    // the root's next item below it: Qt's own fetch at the end of the
+    // scroll bar does not reach it.
+    constexpr int kBatch = TProjectModel::kRowsPerFetch, kInFolder = 8 * kBatch + 5;
+    std::string bytes = Signature() + Root() + Folder("F", 1);
+    const std::string inner = Text("f", 2);
+    for (int i = 0; i < kInFolder; ++i) bytes += inner;
+    bytes += Text("After", 1);
+    const std::string name = dir.File("folder.vpr");
+    ASSERT_TRUE(WriteFileReplacing(name, bytes));
+    TMDIChild* w = Open(name);
+    ASSERT_EQ(w->RootNode->ChildCount(), 2);
+    TProjectTree* tree = w->TreeView;
+    TTreeNode* folder = w->RootNode->Child(0);
+    tree->setExpanded(folder, true);
+    Settle();
+    const auto shown = [&] { return ShownRows(tree, folder); };
+    ASSERT_LT(shown(), kInFolder);
+    tree->setFocus();
+
+    // Down from the folder's last announced row: its next item.
+    int before = shown();
+    tree->setCurrentItem(folder->Child(before - 1));
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_EQ(tree->Selected(), folder->Child(before));
+
+    // PageDown from a row above it: still in the folder.
+    before = shown();
+    tree->setCurrentItem(folder->Child(before - 2));
+    QTest::keyClick(tree, Qt::Key_PageDown);
+    EXPECT_EQ(tree->Selected()->Parent(), folder);
+    EXPECT_GT(tree->Selected()->Index(), before - 2);
+
+    // Scrolled so that the last announced row shows: the next batch comes.
+    Settle();
+    before = shown();
+    ASSERT_LT(before, kInFolder);
+    tree->scrollToItem(folder->Child(before - 1));
+    Settle();
+    EXPECT_EQ(shown(), std::min(kInFolder, before + kBatch));
+    EXPECT_EQ(TreeShape(w).size(), std::size_t(3 + kInFolder));
+}
+
+namespace {
+
 // A project of a folder of kInFolder notes and kLoose notes beside it,
 // named so that a sort by name reverses them.
 constexpr int kInFolder = 2000, kLoose = 50000;
@@ -209,24 +339,26 @@ TEST_F(ProjectWindowTest, LongTreeCommandsTellTheViewOnceAndLetEventsThroughBetw
     WindowRegistry.Main.SelectRecords = [&](TMDIChild&, RecordChoiceFlags) {
         return std::optional<std::vector<VRecord*>>(everyOther);
     };
-    // Each command: what the view is told (layout changes, removed ranges;
-    // nothing else), and the fewest event passes its bound of work
-    // between two passes leaves it.
+    // Each command: what the view is told (layout changes, removed and
+    // announced ranges; nothing else), and the fewest event passes its bound
+    // of work between two passes leaves it.
     struct Case {
         const char* command;
         std::function<void()> run;
-        int layouts, removed;
+        int layouts, removed, inserted;
         int fewestPasses;
     };
     const int walk = items / TMDIChild::StepsBetweenEventPasses;
     const Case cases[] = {
-        {"sort by name", [&] { w->PSortTypeItemClick(1); }, 1, 0, walk},
-        {"reverse", [&] { w->PSortReverseItemClick(); }, 1, 0, walk},
-        {"full expand", [&] { w->PFullExpandItemClick(); }, 0, 0, walk},
-        {"full collapse", [&] { w->PFullCollapseItemClick(); }, 0, 0, 0},
+        {"sort by name", [&] { w->PSortTypeItemClick(1); }, 1, 0, 0, walk},
+        {"reverse", [&] { w->PSortReverseItemClick(); }, 1, 0, 0, walk},
+        // The folder, sorted last, lies past the root's first batch: the
+        // root's rows up to it are announced in one range.
+        {"full expand", [&] { w->PFullExpandItemClick(); }, 0, 0, 1, walk},
+        {"full collapse", [&] { w->PFullCollapseItemClick(); }, 0, 0, 0, 0},
         {"save as", [&] { ASSERT_TRUE(w->SaveProject(dir.File("copy.vpr"))); },
-         0, 0, int(bytes.size() / VProjectDocument::WritePiece)},
-        {"remove selected", [&] { w->PRemoveSelectedItemClick(); }, 1, 0, walk},
+         0, 0, 0, int(bytes.size() / VProjectDocument::WritePiece)},
+        {"remove selected", [&] { w->PRemoveSelectedItemClick(); }, 1, 0, 0, walk},
     };
     ASSERT_GE(walk, 3) << "items enough for several slices";
     for (const Case& c : cases) {
@@ -236,7 +368,8 @@ TEST_F(ProjectWindowTest, LongTreeCommandsTellTheViewOnceAndLetEventsThroughBetw
         c.run();
         EXPECT_EQ(tells.Layouts, c.layouts);
         EXPECT_EQ(tells.Removed, c.removed);
-        EXPECT_EQ(tells.Inserted + tells.Moved + tells.Resets, 0);
+        EXPECT_EQ(tells.Inserted, c.inserted);
+        EXPECT_EQ(tells.Moved + tells.Resets, 0);
         EXPECT_GE(watch.passes, c.fewestPasses);
         EXPECT_FALSE(w->LongCommand);
         EXPECT_TRUE(w->TreeView->isEnabled());

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -226,4 +227,126 @@ TEST_F(ProjectModelTest, SortMoveAndInsertTellOnceAndTheHeldDocumentShowsNothing
         EXPECT_EQ(model.rowCount(), 0);
     }
     EXPECT_EQ(checked.Complaints(), 0);
+}
+
+TEST(ProjectModelBatches, ALevelOfManyItemsIsAnnouncedInBatchesAndEachChangeTellsOnlyItsAnnouncedRows)
+{
+    // A level of two batches and some: the first batch announced, and the
+    // rows after it told of only once announced.
+    constexpr int kBatch = TProjectModel::kRowsPerFetch, kItems = 2 * kBatch + 10;
+    struct Case {
+        const char* name;
+        // The change; the item it should leave announced, or null.
+        std::function<const VProjectItem*(TProjectModel&, VProjectItem* root)> change;
+        int inserted, removed, moved, layouts;
+        int rows;
+    };
+    const auto child = [](VProjectItem* root, int i) { return root->Child(i); };
+    VProjectDocument* document = nullptr;
+    const auto take = [&](TProjectModel& m, VProjectItem* root, std::vector<int> rows) {
+        std::vector<VProjectItem*> going;
+        for (int row : rows) going.push_back(child(root, row));
+        m.Take(going);
+    };
+    const std::vector<Case> cases = {
+        {"first open", [](TProjectModel&, VProjectItem*) { return nullptr; }, 0, 0, 0, 0, kBatch},
+        {"insert among the announced",
+         [&](TProjectModel& m, VProjectItem* root) { return m.Insert(root, Note("new"), child(root, 5)); },
+         1, 0, 0, 0, kBatch + 1},
+        {"insert after the last announced",
+         [](TProjectModel& m, VProjectItem* root) {
+             m.Insert(root, Note("new"));
+             return nullptr;
+         },
+         0, 0, 0, 0, kBatch},
+        {"take a run across the last announced",
+         [&](TProjectModel& m, VProjectItem* root) {
+             std::vector<int> rows;
+             for (int i = kBatch - 5; i < kBatch + 5; ++i) rows.push_back(i);
+             take(m, root, rows);
+             return nullptr;
+         },
+         0, 1, 0, 0, kBatch - 5},
+        {"take rows on both sides",
+         [&](TProjectModel& m, VProjectItem* root) {
+             take(m, root, {1, kBatch + 1});
+             return nullptr;
+         },
+         0, 0, 0, 1, kBatch - 1},
+        {"take rows not announced",
+         [&](TProjectModel& m, VProjectItem* root) {
+             take(m, root, {kBatch + 1, kBatch + 3});
+             return nullptr;
+         },
+         0, 0, 0, 0, kBatch},
+        {"move an announced item to the end",
+         [&](TProjectModel& m, VProjectItem* root) {
+             VProjectItem* item = child(root, 0);
+             EXPECT_TRUE(m.Move(item, root, nullptr));
+             return item;
+         },
+         1, 0, 1, 0, kItems},
+        {"move an item not announced among the announced",
+         [&](TProjectModel& m, VProjectItem* root) {
+             VProjectItem* item = child(root, kItems - 1);
+             EXPECT_TRUE(m.Move(item, root, child(root, 0)));
+             return item;
+         },
+         1, 0, 1, 0, kItems},
+        {"move between rows not announced",
+         [&](TProjectModel& m, VProjectItem* root) {
+             EXPECT_TRUE(m.Move(child(root, kItems - 1), root, child(root, kBatch + 2)));
+             return nullptr;
+         },
+         0, 0, 0, 0, kBatch},
+        {"reveal",
+         [&](TProjectModel& m, VProjectItem* root) {
+             EXPECT_TRUE(m.Reveal(child(root, kBatch + 9)).isValid());
+             return child(root, kBatch + 9);
+         },
+         1, 0, 0, 0, kBatch + 10},
+        {"fetch",
+         [](TProjectModel& m, VProjectItem* root) {
+             m.FetchMore(root);
+             return nullptr;
+         },
+         1, 0, 0, 0, 2 * kBatch},
+        {"sort the first item last, kept",
+         [&](TProjectModel& m, VProjectItem* root) {
+             VProjectItem* first = root->Child(0);
+             const QPersistentModelIndex kept(m.IndexOf(first));
+             m.Arrange(ReversedByName(*document));
+             EXPECT_EQ(first->Index(), kItems - 1);
+             EXPECT_EQ(kept.row(), first->Index());
+             return first;
+         },
+         0, 0, 0, 1, kItems},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VProjectDocument level;
+        document = &level;
+        TProjectModel model(level);
+        VProjectItem* root = model.Insert(nullptr, VProjectDocument::NewProjectRoot());
+        for (int i = 0; i < kItems; ++i) level.Insert(root, Note("n" + std::to_string(100000 + i)));
+        // The checker reads only what is announced: it cannot fetch.
+        model.SetViewsFetch(false);
+        Checked checked(&model);
+        Tells tells(&model);
+        const VProjectItem* shown = c.change(model, root);
+        EXPECT_EQ(tells.Inserted, c.inserted);
+        EXPECT_EQ(tells.Removed, c.removed);
+        EXPECT_EQ(tells.Moved, c.moved);
+        EXPECT_EQ(tells.Layouts, c.layouts);
+        EXPECT_EQ(tells.Resets, 0);
+        const QModelIndex top = model.IndexOf(root);
+        ASSERT_EQ(model.rowCount(top), c.rows);
+        // The announced rows are the level's first items, and the rows
+        // after them unknown to the views.
+        for (int row = 0; row < c.rows; ++row)
+            ASSERT_EQ(TProjectModel::ItemAt(model.index(row, 0, top)), root->Child(row));
+        if (c.rows < root->ChildCount()) EXPECT_FALSE(model.IndexOf(root->Child(c.rows)).isValid());
+        if (shown) EXPECT_TRUE(model.IndexOf(shown).isValid());
+        EXPECT_EQ(checked.Complaints(), 0);
+    }
 }

@@ -69,12 +69,13 @@ protected:
     }
 
     // The tree as its view reads it from the model, "level:type:name" lines
-    // in pre-order; the window's document holds the same items in the same
-    // order.
+    // in pre-order, each level's rows announced to its last as the view's
+    // End key would; the window's document holds the same items in the
+    // same order.
     static std::vector<std::string> TreeShape(TMDIChild* window)
     {
         std::vector<std::string> shape, items;
-        const QAbstractItemModel* model = window->TreeView->model();
+        TProjectModel* model = window->TreeView->Model();
         std::vector<std::pair<QModelIndex, int>> open{{QModelIndex(), -1}};
         while (!open.empty()) {
             const auto [parent, level] = open.back();
@@ -82,6 +83,9 @@ protected:
             if (level >= 0)
                 shape.push_back(std::to_string(level) + ":" + std::to_string(TProjectModel::ItemAt(parent)->Type()) +
                                 ":" + model->data(parent).toString().toStdString());
+            const VProjectItem* above = TProjectModel::ItemAt(parent);
+            const int count = above ? above->ChildCount() : window->Document.TopCount();
+            if (count > 0) model->Reveal(above ? above->Child(count - 1) : window->Document.Top(count - 1));
             for (int row = model->rowCount(parent) - 1; row >= 0; --row)
                 open.emplace_back(model->index(row, 0, parent), level + 1);
         }
