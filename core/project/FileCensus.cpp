@@ -44,7 +44,8 @@ private:
     std::int64_t Step(std::int64_t at)
     {
         if (at == remnant_) return Remnant(at);
-        if ((ItemHead(at) || HeadBeforeItem(at)) && !PartAroundInfo(at) && !InfoAfterPutIn(at)) {
+        if ((ItemHead(at) || HeadBeforeItem(at) || HeadBeforeFrame(at)) && !PartAroundInfo(at) &&
+            !InfoAfterPutIn(at)) {
             const std::uint32_t length = Length(at);
             // An item put in among the last one's info leaves, or between
             // its head and info: that info's leaves go on where it states
@@ -112,9 +113,9 @@ private:
         const std::uint32_t stated = Length(at);
         const bool lands = stated >= std::uint32_t(2 * TagHeaderSize) && std::int64_t(stated) <= size_ - at &&
                            (at + std::int64_t(stated) == size_ || ItemHead(at + stated));
-        // Elements of the vocabulary put in before the info, none an item,
-        // a frame or a frames list: the walk passes over them whole to the
-        // info, where no head of another item lies.
+        // Elements of the vocabulary put in before the info, none an item
+        // or a frames list: the walk passes over them whole to the info,
+        // where no head of another item lies; a frame among them is a copy.
         bool passable = true;
         for (int k = 0; k < kMostBeforeInfo && size_ - child >= TagHeaderSize; ++k) {
             if (!Read(child, header, TagHeaderSize)) break;
@@ -133,7 +134,7 @@ private:
                 return child + TagHeaderSize;
             }
             if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > size_ - child) break;
-            passable = passable && TagIsKnown(id) && id != Tag::RECORD && id != Tag::FRAME && id != Tag::FRAMESLIST;
+            passable = passable && TagIsKnown(id) && id != Tag::RECORD && id != Tag::FRAMESLIST;
             child += length;
         }
         return at + 2 * TagHeaderSize;
@@ -157,6 +158,28 @@ private:
         return size_ - at >= 2 * TagHeaderSize && Read(at, header, 2 * TagHeaderSize) &&
                TagGetId(header) == Tag::RECORD && TagGetId(header + TagHeaderSize) == Tag::RECORD &&
                ItemHead(at + TagHeaderSize);
+    }
+
+    // An item's header that a whole frame follows at once, its own tag
+    // whole: a frame put in between the head and its info, which lies a few
+    // whole elements on.
+    bool HeadBeforeFrame(std::int64_t at)
+    {
+        constexpr int kMostBeforeInfo = 16;
+        byte header[TagHeaderSize];
+        if (!Read(at, header, TagHeaderSize) || TagGetId(header) != Tag::RECORD || !FrameHead(at + TagHeaderSize))
+            return false;
+        std::int64_t child = at + TagHeaderSize;
+        for (int k = 0; k < kMostBeforeInfo && size_ - child >= TagHeaderSize; ++k) {
+            if (!Read(child, header, TagHeaderSize)) return false;
+            const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
+            if (id == Tag::RECORDINFO) return InfoBeginsAt(child);
+            if (!TagIsKnown(id) || id == Tag::RECORD || length < std::uint32_t(TagHeaderSize) ||
+                std::int64_t(length) > size_ - child)
+                return false;
+            child += length;
+        }
+        return false;
     }
 
     // Whether the head at `at`, whose own tag is no item's, lies inside the
@@ -241,7 +264,10 @@ private:
         const std::uint32_t id = TagLoadU32(p), length = TagGetLength(p);
         // The info's group first: it rules out nearly every byte of a
         // search for the cost of a mask.
-        return OfItemInfo(id) && (statedEnd_ > 0 || lastHead_ < 0) && at >= statedEnd_ && !headSeen_ &&
+        // One that begins right where the item before states its end left
+        // no room for the head and info header damage took: it was put in.
+        return OfItemInfo(id) && (statedEnd_ > 0 || lastHead_ < 0) && at >= statedEnd_ &&
+               (at > statedEnd_ || lastHead_ < 0) && !headSeen_ &&
                !TagIsContainer(id) &&
                TagIsKnown(id) && length >= std::uint32_t(TagHeaderSize) && std::int64_t(length) <= size_ - at &&
                WholeHeadAt(at + length, true, true) && at + length < size_ && !InfoLeafOfLastHead(at) &&
@@ -351,7 +377,7 @@ private:
     bool WholeHead(std::int64_t at, bool infoTaken, bool leaves)
     {
         if (at == size_) return true;
-        if (ItemHead(at) || FrameHead(at) || HeadBeforeItem(at)) return true;
+        if (ItemHead(at) || FrameHead(at) || HeadBeforeItem(at) || HeadBeforeFrame(at)) return true;
         byte header[TagHeaderSize];
         if (size_ - at < TagHeaderSize || !Read(at, header, TagHeaderSize)) return false;
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
@@ -398,7 +424,7 @@ private:
                 const std::uint32_t id = TagLoadU32(p);
                 const bool infoNext = n - i >= 2 * TagHeaderSize && TagLoadU32(p + TagHeaderSize) == Tag::RECORDINFO;
                 if ((id == Tag::RECORD || (infoNext && !InsideLastItem(at + i))) && ItemHead(at + i)) return at + i;
-                if (id == Tag::RECORD && HeadBeforeItem(at + i)) return at + i;
+                if (id == Tag::RECORD && (HeadBeforeItem(at + i) || HeadBeforeFrame(at + i))) return at + i;
                 if (id == Tag::FRAME && FrameHead(at + i)) return at + i;
                 if (RemnantAt(at + i, p)) return remnant_ = at + i;
                 HeadTag(at + i, id);

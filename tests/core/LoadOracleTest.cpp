@@ -261,6 +261,20 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
          element(areas, 1, Tag::RECORDINFO, -1), element(areas, 0, Tag::RECORDINFO, -1)},
         {"the project's information between the folder's head and its own", sound,
          element(sound, 0, Tag::RECORDINFO, -1), element(sound, 1, Tag::RECORDINFO, -1)},
+        {"a frame of the sequence between the folder's head and its information", sound, frame(4),
+         element(sound, 1, Tag::RECORDINFO, -1)},
+        {"a frame of the sequence between the note's head and its information", sound, frame(4),
+         element(sound, 4, Tag::RECORDINFO, -1)},
+        {"a thermogram's frame between the project's head and its information", areas,
+         std::size_t(areas.elements[std::size_t(areas.items[1].samples.at(0))].parent),
+         element(areas, 0, Tag::RECORDINFO, -1)},
+        // A lone info leaf right where an item ends, before the next head:
+        // no item whose head damage took, which would have left its head's
+        // bytes there.
+        {"the project's name before the sequence's head", sound, element(sound, 0, Tag::RI_NAME, -1), sequence.head},
+        {"the project's date before the sequence's head", sound, element(sound, 0, Tag::RI_DATETIME, -1),
+         sequence.head},
+        {"the note's parameters before the still's head", sound, element(sound, 5, Tag::RI_PARAMS, -1), still.head},
         {"the project's information inside an area", areas, element(areas, 0, Tag::RECORDINFO, -1),
          element(areas, 1, Tag::AR_VISIBLE, -1)},
         {"a thermogram's information before its frames list", areas, element(areas, 1, Tag::RECORDINFO, -1),
