@@ -679,11 +679,12 @@ private:
     // The rank of each item in tree order by SortType and SortReverse, keys
     // made and compared between the event passes of work (when given).
     std::vector<std::uint32_t> SortRanks(LongWork* work) const;
-    // In a sorted tree: the sibling a node goes before among parent's
-    // children (null: last), and the node moved there. The siblings are in
-    // order already, so a node added, renamed or dropped is placed by a
-    // binary search, not by a sort of the whole tree.
-    TTreeNode* SortedPlace(const TTreeNode* parent, const TTreeNode* node) const;
+    // In a sorted tree: the sibling a record goes before among parent's
+    // children (null: last), node passed over when it is one of them; and
+    // the node moved there. The siblings are in order already, so a node
+    // added, renamed or dropped is placed by a binary search, not by a sort
+    // of the whole tree.
+    TTreeNode* SortedPlace(const TTreeNode* parent, const VRecord& record, const TTreeNode* node = nullptr) const;
     void KeepInOrder(TTreeNode* node);
     // Set while several items go in at once: one sort follows at the end.
     bool sortDeferred_ = false;
@@ -693,7 +694,7 @@ private:
     // Every change of the tree goes through these and the tree's model,
     // which tells the view. parent null: the top level; before null: the
     // last place.
-    TTreeNode* InsertNode(TTreeNode* parent, std::unique_ptr<VRecord> record);
+    TTreeNode* InsertNode(TTreeNode* parent, std::unique_ptr<VRecord> record, TTreeNode* before = nullptr);
     // Removes the nodes with their subtrees and items (the root stays): the
     // view is told once per parent, however many of its children go, and
     // what went is freed a slice at a time between passes of the event loop.
