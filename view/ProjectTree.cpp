@@ -239,6 +239,56 @@ void TProjectTree::FetchInView()
         if (FetchAfter(Node(index))) break;
 }
 
+void TProjectTree::keyboardSearch(const QString& search)
+{
+    TTreeNode* first = First();
+    if (!first) return;
+    TTreeNode* current = Selected();
+    // Keys within the input interval of each other add to the search; a new
+    // search starts below the current node.
+    const bool timed = searchTime_.isValid();
+    const qint64 since = timed ? searchTime_.restart() : 0;
+    if (!timed) searchTime_.start();
+    bool skip = false;
+    if (search.isEmpty() || !timed || since > QApplication::keyboardInputInterval()) {
+        searchText_ = search;
+        skip = current != nullptr;
+    } else {
+        searchText_ += search;
+    }
+    // The same key again and again steps through the names it begins.
+    const bool sameKey = searchText_.size() > 1 && searchText_.count(searchText_.back()) == searchText_.size();
+    if (sameKey) skip = true;
+    const QString text = sameKey ? QString(searchText_.front()) : searchText_;
+    TTreeNode* start = current ? current : first;
+    if (skip) {
+        start = Below(start);
+        if (!start) start = first;
+    }
+    TTreeNode* node = start;
+    do {
+        if (NodeText(node).startsWith(text, Qt::CaseInsensitive)) {
+            setCurrentItem(node);
+            return;
+        }
+        node = Below(node);
+        if (!node) node = first;
+    } while (node != start);
+}
+
+TTreeNode* TProjectTree::Below(const TTreeNode* node) const
+{
+    if (node->ChildCount() > 0 && isExpanded(node)) return node->Child(0);
+    const VProjectDocument& document = window_->Document;
+    for (; node; node = node->Parent()) {
+        const TTreeNode* parent = node->Parent();
+        const int next = node->Index() + 1;
+        if (next < (parent ? parent->ChildCount() : document.TopCount()))
+            return parent ? parent->Child(next) : document.Top(next);
+    }
+    return nullptr;
+}
+
 TTreeNode* TProjectTree::First() const { return window_->Document.First(); }
 
 int TProjectTree::NodeCount(int most) const

@@ -319,6 +319,22 @@ TEST_F(ProjectWindowTest, AnOpenFolderOfManyItemsShowsAllOfThemBeforeTheItemsAft
 
 namespace {
 
+// Keys typed within this many milliseconds of each other make one search.
+// Qt's interval comes back after.
+class KeyboardInterval {
+public:
+    explicit KeyboardInterval(int ms) : before_(QApplication::keyboardInputInterval())
+    {
+        QApplication::setKeyboardInputInterval(ms);
+    }
+    ~KeyboardInterval() { QApplication::setKeyboardInputInterval(before_); }
+    KeyboardInterval(const KeyboardInterval&) = delete;
+    KeyboardInterval& operator=(const KeyboardInterval&) = delete;
+
+private:
+    int before_;
+};
+
 // "<prefix><number>" with the number padded, so that names sort by number.
 std::string Numbered(const std::string& prefix, int number)
 {
@@ -327,6 +343,69 @@ std::string Numbered(const std::string& prefix, int number)
 }
 
 }  // namespace
+
+TEST_F(ProjectWindowTest, TypedKeysFindANamePastTheAnnouncedRowsInTheViewsOrder)
+{
+    // A closed folder holding "Tin" first, then notes over several batches,
+    // two of them past the first batch beginning with "ta" in either case.
+    constexpr int kBatch = TProjectModel::kRowsPerFetch, kNotes = 3 * kBatch;
+    constexpr int kFar = kBatch + 10, kFarther = 2 * kBatch + 5;
+    std::string bytes = Signature() + Root() + Folder("Box", 1) + Text("Tin", 2);
+    const std::string note = Text("Note", 1);
+    for (int i = 1; i <= kNotes; ++i) bytes += i == kFar ? Text("Target", 1) : i == kFarther ? Text("tarot", 1) : note;
+    const std::string name = dir.File("find.vpr");
+    ASSERT_TRUE(WriteFileReplacing(name, bytes));
+    TMDIChild* w = Open(name);
+    Settle();
+    TProjectTree* tree = w->TreeView;
+    TTreeNode* box = w->RootNode->Child(0);
+    TTreeNode* far = w->RootNode->Child(kFar);
+    TTreeNode* farther = w->RootNode->Child(kFarther);
+    ASSERT_EQ(NodeText(far), "Target");
+    tree->setFocus();
+    tree->setCurrentItem(w->RootNode);
+
+    // Letters typed together: the first name they begin, past what the view
+    // was told; the rows up to it are announced, not the whole level.
+    {
+        KeyboardInterval together(kEventWaitMs);
+        QTest::keyClicks(tree, "tAr");
+    }
+    EXPECT_EQ(tree->Selected(), far);
+    Settle();
+    EXPECT_LE(ShownRows(tree, w->RootNode), kFar + 1 + kBatch);
+
+    // Each key a search of its own (keys a pause apart), from below the
+    // current node, round to the top; a closed folder's items are not in
+    // the view's order, an open one's are.
+    KeyboardInterval apart(0);
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        char key;
+        TTreeNode* found;
+    };
+    const Step steps[] = {
+        {"the next name it begins", [] {}, 't', farther},
+        {"round to the top, past the closed folder", [] {}, 't', far},
+        {"into the open folder",
+         [&] {
+             tree->setExpanded(box, true);
+             tree->setCurrentItem(w->RootNode);
+         },
+         't', box->Child(0)},
+        {"no name it begins", [] {}, 'z', box->Child(0)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        QTest::qWait(2);
+        QTest::keyClick(tree, step.key);
+        EXPECT_EQ(tree->Selected(), step.found);
+        Settle();
+        EXPECT_LE(ShownRows(tree, w->RootNode), kFarther + 1 + kBatch);
+    }
+}
 
 TEST_F(ProjectWindowTest, AnItemAddedToALargeSortedLevelGoesStraightToItsPlaceAnnouncingOnlyItself)
 {
