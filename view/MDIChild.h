@@ -4,6 +4,7 @@
 // document's items; the right half is a notebook with one page per kind of
 // item. This header holds the window's frame, tree and file half; the
 // thermogram view (pipeline, playback, statistics) extends the same class.
+#include <QElapsedTimer>
 #include <QTreeView>
 
 #include <climits>
@@ -90,6 +91,11 @@ public:
     }
     // Opens the nodes, the tree laid out once after, at the next event pass.
     void Expand(const std::vector<const TTreeNode*>& nodes);
+    // Type-to-find as Qt's: the first node whose name begins with the keys
+    // typed (case aside), from the current one on in the view's order and
+    // round to the top, among every row the view would show, not only
+    // those announced; the rows up to it are announced when it is selected.
+    void keyboardSearch(const QString& search) override;
 
 protected:
     // End goes to the last node, whatever of its level is announced; Down
@@ -114,9 +120,16 @@ private:
     // Fetches the rows after the node when it is the last announced of its
     // level, or of a level it ends.
     bool FetchAfter(const TTreeNode* node);
+    // The node below in the view's order (an open node's first child, else
+    // the next sibling of it or of a parent), announced or not; null after
+    // the last.
+    TTreeNode* Below(const TTreeNode* node) const;
     TMDIChild* window_;
     TProjectModel* model_;
     bool fetchQueued_ = false;
+    // The keys typed so far and since when, as Qt's own search keeps them.
+    QString searchText_;
+    QElapsedTimer searchTime_;
 };
 
 // WindowState values.
@@ -679,11 +692,12 @@ private:
     // The rank of each item in tree order by SortType and SortReverse, keys
     // made and compared between the event passes of work (when given).
     std::vector<std::uint32_t> SortRanks(LongWork* work) const;
-    // In a sorted tree: the sibling a node goes before among parent's
-    // children (null: last), and the node moved there. The siblings are in
-    // order already, so a node added, renamed or dropped is placed by a
-    // binary search, not by a sort of the whole tree.
-    TTreeNode* SortedPlace(const TTreeNode* parent, const TTreeNode* node) const;
+    // In a sorted tree: the sibling a record goes before among parent's
+    // children (null: last), node passed over when it is one of them; and
+    // the node moved there. The siblings are in order already, so a node
+    // added, renamed or dropped is placed by a binary search, not by a sort
+    // of the whole tree.
+    TTreeNode* SortedPlace(const TTreeNode* parent, const VRecord& record, const TTreeNode* node = nullptr) const;
     void KeepInOrder(TTreeNode* node);
     // Set while several items go in at once: one sort follows at the end.
     bool sortDeferred_ = false;
@@ -693,7 +707,7 @@ private:
     // Every change of the tree goes through these and the tree's model,
     // which tells the view. parent null: the top level; before null: the
     // last place.
-    TTreeNode* InsertNode(TTreeNode* parent, std::unique_ptr<VRecord> record);
+    TTreeNode* InsertNode(TTreeNode* parent, std::unique_ptr<VRecord> record, TTreeNode* before = nullptr);
     // Removes the nodes with their subtrees and items (the root stays): the
     // view is told once per parent, however many of its children go, and
     // what went is freed a slice at a time between passes of the event loop.

@@ -239,6 +239,56 @@ void TProjectTree::FetchInView()
         if (FetchAfter(Node(index))) break;
 }
 
+void TProjectTree::keyboardSearch(const QString& search)
+{
+    TTreeNode* first = First();
+    if (!first) return;
+    TTreeNode* current = Selected();
+    // Keys within the input interval of each other add to the search; a new
+    // search starts below the current node.
+    const bool timed = searchTime_.isValid();
+    const qint64 since = timed ? searchTime_.restart() : 0;
+    if (!timed) searchTime_.start();
+    bool skip = false;
+    if (search.isEmpty() || !timed || since > QApplication::keyboardInputInterval()) {
+        searchText_ = search;
+        skip = current != nullptr;
+    } else {
+        searchText_ += search;
+    }
+    // The same key again and again steps through the names it begins.
+    const bool sameKey = searchText_.size() > 1 && searchText_.count(searchText_.back()) == searchText_.size();
+    if (sameKey) skip = true;
+    const QString text = sameKey ? QString(searchText_.front()) : searchText_;
+    TTreeNode* start = current ? current : first;
+    if (skip) {
+        start = Below(start);
+        if (!start) start = first;
+    }
+    TTreeNode* node = start;
+    do {
+        if (NodeText(node).startsWith(text, Qt::CaseInsensitive)) {
+            setCurrentItem(node);
+            return;
+        }
+        node = Below(node);
+        if (!node) node = first;
+    } while (node != start);
+}
+
+TTreeNode* TProjectTree::Below(const TTreeNode* node) const
+{
+    if (node->ChildCount() > 0 && isExpanded(node)) return node->Child(0);
+    const VProjectDocument& document = window_->Document;
+    for (; node; node = node->Parent()) {
+        const TTreeNode* parent = node->Parent();
+        const int next = node->Index() + 1;
+        if (next < (parent ? parent->ChildCount() : document.TopCount()))
+            return parent ? parent->Child(next) : document.Top(next);
+    }
+    return nullptr;
+}
+
 TTreeNode* TProjectTree::First() const { return window_->Document.First(); }
 
 int TProjectTree::NodeCount(int most) const
@@ -310,9 +360,9 @@ void TProjectTree::dropEvent(QDropEvent* e)
 
 // ---- node operations ----
 
-TTreeNode* TMDIChild::InsertNode(TTreeNode* parent, std::unique_ptr<VRecord> record)
+TTreeNode* TMDIChild::InsertNode(TTreeNode* parent, std::unique_ptr<VRecord> record, TTreeNode* before)
 {
-    return TreeView->Model()->Insert(parent, std::move(record));
+    return TreeView->Model()->Insert(parent, std::move(record), before);
 }
 
 void TMDIChild::RemoveNodes(const std::vector<TTreeNode*>& nodes)
@@ -360,30 +410,31 @@ bool TMDIChild::MoveNode(TTreeNode* node, TTreeNode* parent, TTreeNode* before)
     return TreeView->Model()->Move(node, parent, before);
 }
 
-TTreeNode* TMDIChild::SortedPlace(const TTreeNode* parent, const TTreeNode* node) const
+TTreeNode* TMDIChild::SortedPlace(const TTreeNode* parent, const VRecord& record, const TTreeNode* node) const
 {
     // A binary search over the siblings, node passed over where it is one:
-    // the place after the last that does not come after it.
+    // the place after the last that does not come after the record.
     const int count = parent ? parent->ChildCount() : Document.TopCount();
     const auto child = [&](int i) { return parent ? parent->Child(i) : Document.Top(i); };
-    const int skip = node->Parent() == parent ? node->Index() : count;
+    const int skip = node && node->Parent() == parent ? node->Index() : count;
+    const int siblings = count - (skip < count ? 1 : 0);
     const auto sibling = [&](int i) { return child(i < skip ? i : i + 1); };
-    int low = 0, high = count - (skip < count ? 1 : 0);
+    int low = 0, high = siblings;
     while (low < high) {
         const int middle = low + (high - low) / 2;
-        if (TreeViewCompare(*node->Record(), *sibling(middle)->Record()) < 0)
+        if (TreeViewCompare(record, *sibling(middle)->Record()) < 0)
             high = middle;
         else
             low = middle + 1;
     }
-    return low < count - (skip < count ? 1 : 0) ? sibling(low) : nullptr;
+    return low < siblings ? sibling(low) : nullptr;
 }
 
 void TMDIChild::KeepInOrder(TTreeNode* node)
 {
     if (SortType == 0 || !node) return;
     TTreeNode* parent = node->Parent();
-    MoveNode(node, parent, SortedPlace(parent, node));
+    MoveNode(node, parent, SortedPlace(parent, *node->Record(), node));
 }
 
 // ---- hand-over and creation ----
@@ -400,10 +451,11 @@ bool TMDIChild::AddItem(std::unique_ptr<VRecord>& record, bool select)
         parent = selected;
     else
         parent = selected->Parent();
-    TTreeNode* node = InsertNode(parent, std::move(record));
+    // A sorted tree places a new item in order among its siblings, which
+    // are: it goes straight there, so that only rows up to it are told.
+    TTreeNode* before = SortType != 0 && !sortDeferred_ ? SortedPlace(parent, *record) : nullptr;
+    TTreeNode* node = InsertNode(parent, std::move(record), before);
     if (parent) TreeView->setExpanded(parent, true);
-    // A sorted tree places new items in order, among siblings that are.
-    if (!sortDeferred_) KeepInOrder(node);
     // Modified before the selection, whose refresh writes the caption's "*".
     Modified = true;
     if (select)
@@ -645,13 +697,13 @@ void TMDIChild::TreeViewEndDrag(TProjectTree* target, TTreeNode* targetNode)
 
     BulkUpdate = true;
     // Onto a folder or root: its last child; onto another item: before it.
-    if (targetNode->Type() == rtFolder || targetNode->Type() == rtProject) {
-        MoveNode(dragged, targetNode, nullptr);
-        TreeView->setExpanded(targetNode, true);
-    } else {
-        MoveNode(dragged, targetNode->Parent(), targetNode);
-    }
-    KeepInOrder(dragged);
+    // A sorted tree takes it to its place among them in one move.
+    const bool into = targetNode->Type() == rtFolder || targetNode->Type() == rtProject;
+    TTreeNode* parent = into ? targetNode : targetNode->Parent();
+    TTreeNode* before = into ? nullptr : targetNode;
+    if (SortType != 0) before = SortedPlace(parent, *dragged->Record(), dragged);
+    MoveNode(dragged, parent, before);
+    if (into) TreeView->setExpanded(targetNode, true);
     TreeView->setCurrentItem(dragged);
     BulkUpdate = false;
     Modified = true;

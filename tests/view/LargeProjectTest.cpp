@@ -57,12 +57,18 @@ struct ModelTells {
     explicit ModelTells(QAbstractItemModel* model)
     {
         QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, &listening, [this] { ++Removed; });
-        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, &listening, [this] { ++Inserted; });
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, &listening,
+                         [this](const QModelIndex&, int first, int last) {
+                             ++Inserted;
+                             InsertedRows += last - first + 1;
+                         });
         QObject::connect(model, &QAbstractItemModel::rowsAboutToBeMoved, &listening, [this] { ++Moved; });
         QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, &listening, [this] { ++Layouts; });
         QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, &listening, [this] { ++Resets; });
     }
     int Removed = 0, Inserted = 0, Moved = 0, Layouts = 0, Resets = 0;
+    // The rows the inserted ranges announced.
+    int InsertedRows = 0;
     // The connections end with the count.
     QObject listening;
 };
@@ -309,6 +315,174 @@ TEST_F(ProjectWindowTest, AnOpenFolderOfManyItemsShowsAllOfThemBeforeTheItemsAft
     Settle();
     EXPECT_EQ(shown(), std::min(kInFolder, before + kBatch));
     EXPECT_EQ(TreeShape(w).size(), std::size_t(3 + kInFolder));
+}
+
+namespace {
+
+// Keys typed within this many milliseconds of each other make one search.
+// Qt's interval comes back after.
+class KeyboardInterval {
+public:
+    explicit KeyboardInterval(int ms) : before_(QApplication::keyboardInputInterval())
+    {
+        QApplication::setKeyboardInputInterval(ms);
+    }
+    ~KeyboardInterval() { QApplication::setKeyboardInputInterval(before_); }
+    KeyboardInterval(const KeyboardInterval&) = delete;
+    KeyboardInterval& operator=(const KeyboardInterval&) = delete;
+
+private:
+    int before_;
+};
+
+// "<prefix><number>" with the number padded, so that names sort by number.
+std::string Numbered(const std::string& prefix, int number)
+{
+    std::string digits = std::to_string(number);
+    return prefix + std::string(6 - digits.size(), '0') + digits;
+}
+
+}  // namespace
+
+TEST_F(ProjectWindowTest, TypedKeysFindANamePastTheAnnouncedRowsInTheViewsOrder)
+{
+    // A closed folder holding "Tin" first, then notes over several batches,
+    // two of them past the first batch beginning with "ta" in either case.
+    constexpr int kBatch = TProjectModel::kRowsPerFetch, kNotes = 3 * kBatch;
+    constexpr int kFar = kBatch + 10, kFarther = 2 * kBatch + 5;
+    std::string bytes = Signature() + Root() + Folder("Box", 1) + Text("Tin", 2);
+    const std::string note = Text("Note", 1);
+    for (int i = 1; i <= kNotes; ++i) bytes += i == kFar ? Text("Target", 1) : i == kFarther ? Text("tarot", 1) : note;
+    const std::string name = dir.File("find.vpr");
+    ASSERT_TRUE(WriteFileReplacing(name, bytes));
+    TMDIChild* w = Open(name);
+    Settle();
+    TProjectTree* tree = w->TreeView;
+    TTreeNode* box = w->RootNode->Child(0);
+    TTreeNode* far = w->RootNode->Child(kFar);
+    TTreeNode* farther = w->RootNode->Child(kFarther);
+    ASSERT_EQ(NodeText(far), "Target");
+    tree->setFocus();
+    tree->setCurrentItem(w->RootNode);
+
+    // Letters typed together: the first name they begin, past what the view
+    // was told; the rows up to it are announced, not the whole level.
+    {
+        KeyboardInterval together(kEventWaitMs);
+        QTest::keyClicks(tree, "tAr");
+    }
+    EXPECT_EQ(tree->Selected(), far);
+    Settle();
+    EXPECT_LE(ShownRows(tree, w->RootNode), kFar + 1 + kBatch);
+
+    // Each key a search of its own (keys a pause apart), from below the
+    // current node, round to the top; a closed folder's items are not in
+    // the view's order, an open one's are.
+    KeyboardInterval apart(0);
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        char key;
+        TTreeNode* found;
+    };
+    const Step steps[] = {
+        {"the next name it begins", [] {}, 't', farther},
+        {"round to the top, past the closed folder", [] {}, 't', far},
+        {"into the open folder",
+         [&] {
+             tree->setExpanded(box, true);
+             tree->setCurrentItem(w->RootNode);
+         },
+         't', box->Child(0)},
+        {"no name it begins", [] {}, 'z', box->Child(0)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        QTest::qWait(2);
+        QTest::keyClick(tree, step.key);
+        EXPECT_EQ(tree->Selected(), step.found);
+        Settle();
+        EXPECT_LE(ShownRows(tree, w->RootNode), kFarther + 1 + kBatch);
+    }
+}
+
+TEST_F(ProjectWindowTest, AnItemAddedToALargeSortedLevelGoesStraightToItsPlaceAnnouncingOnlyItself)
+{
+    // A folder of notes "p..." and, beside it, notes "n...", each level of
+    // several batches and sorted by name: the folder first.
+    constexpr int kBatch = TProjectModel::kRowsPerFetch, kInFolder = 2 * kBatch, kNotes = 3 * kBatch;
+    std::string bytes = Signature() + Root() + Folder("F", 1);
+    for (int i = 0; i < kInFolder; ++i) bytes += Text(Numbered("p", i), 2);
+    for (int i = 0; i < kNotes; ++i) bytes += Text(Numbered("n", i), 1);
+    const std::string name = dir.File("sorted.vpr");
+    ASSERT_TRUE(WriteFileReplacing(name, bytes));
+    TMDIChild* w = Open(name);
+    w->PSortTypeItemClick(1);
+    Settle();
+    TProjectTree* tree = w->TreeView;
+    TTreeNode* folder = w->RootNode->Child(0);
+    ASSERT_EQ(NodeText(folder), "F");
+    const auto note = [&](int i) { return w->RootNode->Child(1 + i); };
+    const auto copy = [&](int i) {
+        tree->setCurrentItem(note(i));
+        w->PCopyItemClick();
+    };
+    // Each gesture: where the item lands, the rows announced on the way
+    // (none for a move) and the moves told.
+    struct Case {
+        const char* gesture;
+        std::function<void()> run;
+        TTreeNode* parent;
+        int row;
+        std::string name;
+        int insertedRows, moved;
+    };
+    const Case cases[] = {
+        {"a note dropped onto the folder",
+         [&] {
+             tree->setCurrentItem(note(7));
+             w->TreeViewEndDrag(tree, folder);
+         },
+         folder, 0, Numbered("n", 7), 0, 1},
+        {"a copy pasted beside its note",
+         [&] {
+             copy(3);
+             w->PPasteItemClick();
+         },
+         w->RootNode, 1 + 3 + 1, Numbered("n", 3), 1, 0},
+        {"a copy pasted into the folder",
+         [&] {
+             copy(3);
+             tree->setCurrentItem(folder);
+             w->PPasteItemClick();
+         },
+         folder, 0, Numbered("n", 3), 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        const int shown = ShownRows(tree, c.parent);
+        ASSERT_LT(shown, c.parent->ChildCount());
+        std::optional<ModelTells> tells(tree->model());
+        c.run();
+        EXPECT_EQ(tells->InsertedRows, c.insertedRows);
+        EXPECT_EQ(tells->Moved, c.moved);
+        EXPECT_EQ(tells->Removed + tells->Layouts + tells->Resets, 0);
+        tells.reset();
+        TTreeNode* added = tree->Selected();
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->Parent(), c.parent);
+        EXPECT_EQ(added->Index(), c.row);
+        EXPECT_EQ(NodeText(added).toStdString(), c.name);
+        EXPECT_EQ(ShownRows(tree, c.parent), shown + 1) << "the item only";
+        EXPECT_LT(NodeText(added).compare(NodeText(c.parent->Child(c.row + 1)), Qt::CaseInsensitive), 0);
+        // Closed again: the end of its announced rows, scrolled into view
+        // above the notes, would fetch the folder's next batch.
+        tree->setExpanded(folder, false);
+        Settle();
+    }
+    EXPECT_EQ(folder->ChildCount(), kInFolder + 2);
+    EXPECT_EQ(w->RootNode->ChildCount(), 1 + kNotes);
 }
 
 namespace {
