@@ -207,7 +207,10 @@ VFramesWritten FramesWritten(TStream* stream, const std::vector<VByteRange>& pie
             }
             if (leafEnd >= 0 && listed && at + i > std::max(leafEnd, headEnd))
                 rooms.push_back({std::max(leafEnd, headEnd), at + i});
-            found.push_back({at + i, head ? 0 : length, listed && (head || at + i >= infoEnd)});
+            // A pixel leaf right where another's ends has no room for a head
+            // that damage took before it: it was put in there, no frame of
+            // the list.
+            found.push_back({at + i, head ? 0 : length, listed && (head || (at + i >= infoEnd && at + i != leafEnd))});
             if (head) {
                 ++spans[length];
                 headEnd = at + i + std::int64_t(length);

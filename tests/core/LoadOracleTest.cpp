@@ -388,6 +388,10 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
         {"the project's information inside a frame's", sound, element(sound, 0, Tag::RECORDINFO, -1),
          element(sound, 3, Tag::FRI_NUCLEVEL, 5)},
         {"a frame's pixels before another's", sound, pixelsOf(sound, 3, 30), pixelsOf(sound, 3, 25)},
+        // Right where a frame's pixels end, no room for a head that damage
+        // took: a copy, no frame of the list.
+        {"a frame's pixels before the sequence's head", sound, pixelsOf(sound, 3, 20), sequence.head},
+        {"the still's pixels before a frame of the sequence", sound, pixelsOf(sound, 2, 0), frame(27)},
         {"a frame among the photo's leaves", areas, frameOf(areas, 1, 0), element(areas, 1, Tag::FOI_RIGHTTOPX, -1)},
         // The frame's length, and the list's and item's that hold it, now
         // end inside the copy: the frame's pixels lie past them.
