@@ -98,8 +98,10 @@ bool IsFixedTag(std::uint32_t tag)
 // them. Leaves that only exchanged places keep their tags, each once.
 bool FixedLeavesInPlace(const byte* frame, const byte* info, const byte* (&placed)[kFixedLeaves])
 {
-    const std::uint64_t length =
-        std::min<std::uint64_t>(TagGetLength(info), std::uint64_t(TagGetLength(frame)) - std::uint64_t(info - frame));
+    // A part found past the frame's stated end is no information to walk.
+    const std::uint64_t frameLength = TagGetLength(frame), offset = std::uint64_t(info - frame);
+    if (info < frame || offset + TagHeaderSize > frameLength) return false;
+    const std::uint64_t length = std::min<std::uint64_t>(TagGetLength(info), frameLength - offset);
     std::uint64_t at = TagHeaderSize;
     bool missing = false;
     for (std::size_t k = 0; k < kFixedLeaves; ++k) {
