@@ -44,14 +44,13 @@ private:
     std::int64_t Step(std::int64_t at)
     {
         if (at == remnant_) return Remnant(at);
-        if ((ItemHead(at) || HeadBeforeItem(at) || HeadBeforeFrame(at)) && !PartAroundInfo(at) &&
-            !InfoAfterPutIn(at)) {
+        if ((ItemHead(at) || HeadBeforeItem(at) || HeadBeforeFrame(at)) && !PartAroundInfo(at) && !InfoAfterPutIn(at)) {
             const std::uint32_t length = Length(at);
             // An item put in among the last one's info leaves, or between
             // its head and info: that info's leaves go on where it states
             // its end.
-            const bool putIn = InsideLastItem(at) && (at == lastHead_ + TagHeaderSize ||
-                                                      (at < infoEnd_ && InfoLeafOfLastHead(at)));
+            const bool putIn =
+                InsideLastItem(at) && (at == lastHead_ + TagHeaderSize || (at < infoEnd_ && InfoLeafOfLastHead(at)));
             if (putIn && lastEntry_ < census_.Entries.size()) census_.Entries[lastEntry_].HoldsPutIn = true;
             outerWalk_ = length >= std::uint32_t(2 * TagHeaderSize) && putIn ? at + length : -1;
             lastHead_ = at;
@@ -88,7 +87,7 @@ private:
         // A list's frames follow its header.
         if (id == Tag::FRAMESLIST && fits) return at + TagHeaderSize;
         const bool info = id == Tag::RECORDINFO;
-        if (fits && TagIsKnown(id) && (ItemPartTag(id) || OfItemInfo(id)) && !(info && infoTaken_) &&
+        if (fits && TagIsKnown(id) && (ItemPartTag(id) || OfItemInfo(id)) && !(info && infoTaken_ && !InfoCopyAt(at)) &&
             Landing(at + length, info || infoTaken_)) {
             infoTaken_ = infoTaken_ || info;
             leaves_ = leaves_ && OfItemInfo(id);
@@ -120,11 +119,13 @@ private:
         for (int k = 0; k < kMostBeforeInfo && size_ - child >= TagHeaderSize; ++k) {
             if (!Read(child, header, TagHeaderSize)) break;
             const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
-            // An info that runs past the item's stated end onto another
-            // that begins whole was put in before that one: an item's
-            // length holds its info.
-            if (id == Tag::RECORDINFO && k == 0 && !lands && child + std::int64_t(length) > at + std::int64_t(stated) &&
-                InfoBeginsAt(child + length)) {
+            // An info that another whole info follows was put in before
+            // that one where it runs past the item's stated end (an item's
+            // length holds its info), or where the item's elements exceed
+            // its stated length by just its bytes: of two of one length,
+            // the one whose kind holds the parts after them is the item's.
+            if (id == Tag::RECORDINFO && k == 0 && !lands && InfoBeginsAt(child + length) &&
+                (child + std::int64_t(length) > at + std::int64_t(stated) || InfoPutInBefore(at, stated, child))) {
                 child += length;
                 continue;
             }
@@ -138,6 +139,38 @@ private:
             child += length;
         }
         return at + 2 * TagHeaderSize;
+    }
+
+    // Whether the info at `info`, first of the item at `at` of `stated`
+    // bytes and followed by another whole one, is one put in before that
+    // one: the item's elements, walked by their lengths to the next item
+    // head, exceed its stated length by its bytes, and it is longer or
+    // shorter than the other or names a kind that holds none of the parts
+    // after them where the other does.
+    bool InfoPutInBefore(std::int64_t at, std::uint32_t stated, std::int64_t info)
+    {
+        constexpr int kMostParts = 16;
+        byte header[TagHeaderSize];
+        std::int64_t child = at + TagHeaderSize;
+        for (int k = 0; k < kMostParts && child < size_ && !(child > info && ItemHead(child)); ++k) {
+            if (!Read(child, header, TagHeaderSize)) return false;
+            const std::uint32_t length = TagGetLength(header);
+            if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > size_ - child) return false;
+            child += length;
+        }
+        const std::uint32_t own = Length(info), other = Length(info + own);
+        if (child - at - std::int64_t(stated) != std::int64_t(own)) return false;
+        if (own != other) return true;
+        const std::int64_t after = info + own + other;
+        const std::uint32_t part = after < child && Read(after, header, TagHeaderSize) ? TagGetId(header) : 0;
+        return ItemPartTag(part) && !KindHoldsPart(KindOf(info), part) && KindHoldsPart(KindOf(info + own), part);
+    }
+
+    // The kind the info at `at` names in its first leaf.
+    std::uint16_t KindOf(std::int64_t at)
+    {
+        byte leaf[2 * TagHeaderSize + 4];
+        return Read(at, leaf, sizeof leaf) ? std::uint16_t(TagLoadU32(leaf + 2 * TagHeaderSize)) : rtNone;
     }
 
     // Whether an info that begins as the writer begins every one lies at
@@ -191,6 +224,17 @@ private:
         return !infoTaken_ && InsideLastItem(at) && Read(at, header, TagHeaderSize) && TagGetId(header) != Tag::RECORD;
     }
 
+    // Whether a second info of the last item, inside its stated length and
+    // beginning whole, lies at `at`: a copy put in among its parts, which
+    // the walk passes over whole. The info right after an item's tag is
+    // that of an item put in there.
+    bool InfoCopyAt(std::int64_t at)
+    {
+        byte before[TagHeaderSize];
+        return InsideLastItem(at) && InfoBeginsAt(at) &&
+               !(Read(at - TagHeaderSize, before, TagHeaderSize) && TagGetId(before) == Tag::RECORD);
+    }
+
     // A head whose own tag is hit lies where the item before it states its
     // end, or past it: one inside that item is an info copied among the
     // item's parts.
@@ -206,11 +250,17 @@ private:
         return InsideLastItem(at) && Read(at, header, TagHeaderSize) && ItemPartTag(TagGetId(header));
     }
 
-    // An item's or an info's tag past the last item's stated end: the head
-    // of an item whose lengths are damaged, not gone.
+    // An item's or an info's tag past the last item's stated end, with a
+    // length the file holds: the head of an item whose lengths are damaged,
+    // not gone. One whose length runs past the file's end as well is what
+    // is left of a head; the info's leaves after it are an item whose head
+    // is gone.
     void HeadTag(std::int64_t at, std::uint32_t id)
     {
-        if (statedEnd_ > 0 && at >= statedEnd_ && (id == Tag::RECORD || id == Tag::RECORDINFO)) headSeen_ = true;
+        if (statedEnd_ > 0 && at >= statedEnd_ && (id == Tag::RECORD || id == Tag::RECORDINFO)) {
+            const std::uint32_t length = Length(at);
+            headSeen_ = headSeen_ || (length >= std::uint32_t(2 * TagHeaderSize) && std::int64_t(length) <= size_ - at);
+        }
     }
 
     // The rest of an item whose head is gone (RemnantAt): an item of its
@@ -267,9 +317,8 @@ private:
         // One that begins right where the item before states its end left
         // no room for the head and info header damage took: it was put in.
         return OfItemInfo(id) && (statedEnd_ > 0 || lastHead_ < 0) && at >= statedEnd_ &&
-               (at > statedEnd_ || lastHead_ < 0) && !headSeen_ &&
-               !TagIsContainer(id) &&
-               TagIsKnown(id) && length >= std::uint32_t(TagHeaderSize) && std::int64_t(length) <= size_ - at &&
+               (at > statedEnd_ || lastHead_ < 0) && !headSeen_ && !TagIsContainer(id) && TagIsKnown(id) &&
+               length >= std::uint32_t(TagHeaderSize) && std::int64_t(length) <= size_ - at &&
                WholeHeadAt(at + length, true, true) && at + length < size_ && !InfoLeafOfLastHead(at) &&
                !OuterInfoLeaf(at) && InfoEndsOnHead(at);
     }
@@ -382,7 +431,7 @@ private:
         if (size_ - at < TagHeaderSize || !Read(at, header, TagHeaderSize)) return false;
         const std::uint32_t id = TagGetId(header), length = TagGetLength(header);
         return TagIsKnown(id) && (ItemPartTag(id) || (leaves && OfItemInfo(id))) &&
-               !(id == Tag::RECORDINFO && infoTaken) && length >= std::uint32_t(TagHeaderSize) &&
+               !(id == Tag::RECORDINFO && infoTaken && !InfoCopyAt(at)) && length >= std::uint32_t(TagHeaderSize) &&
                std::int64_t(length) <= size_ - at;
     }
 

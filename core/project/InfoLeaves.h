@@ -5,6 +5,7 @@
 // so that they agree on what lies among the leaves.
 #include <cstdint>
 
+#include "core/records/RecordInfo.h"
 #include "core/tags/TagElement.h"
 #include "core/tags/Tags.h"
 
@@ -29,6 +30,24 @@ constexpr bool ItemPartTag(std::uint32_t id)
     case Tag::RICHTEXT:
     case Tag::LINK: return true;
     default: return false;
+    }
+}
+
+// Whether an item of `kind` may hold a part of tag `id`: a thermogram's
+// parts are no note's, link's, folder's or project's, and a note's text no
+// thermogram's.
+constexpr bool KindHoldsPart(std::uint16_t kind, std::uint32_t id)
+{
+    const bool text = id == Tag::PLAINTEXT || id == Tag::RICHTEXT || id == Tag::LINK;
+    switch (kind) {
+    case rtQuirn:
+    case rtQuirnOld: return !text;
+    case rtPlainText: return id == Tag::PLAINTEXT;
+    case rtRichText: return id == Tag::RICHTEXT;
+    case rtFileLink: return id == Tag::LINK;
+    case rtProject:
+    case rtFolder: return false;
+    default: return true;
     }
 }
 

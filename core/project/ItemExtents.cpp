@@ -16,6 +16,9 @@ namespace {
 struct ChildrenWalk {
     std::int64_t stop = 0;
     bool atZeros = false;
+    // The last child the walk passed over whole, or the frame it stopped
+    // in at zeros; 0 for none.
+    std::int64_t last = 0;
 };
 
 // How the parts of the frame at `at` fill it by their own lengths: an
@@ -49,8 +52,9 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t at, std::int64_t end, co
 {
     byte header[TagHeaderSize];
     std::int64_t child = at + TagHeaderSize;
+    std::int64_t last = 0;
     const auto stopped = [&](std::int64_t where) {
-        return ChildrenWalk{where, TagGetId(header) == 0 && TagGetLength(header) == 0};
+        return ChildrenWalk{where, TagGetId(header) == 0 && TagGetLength(header) == 0, last};
     };
     while (end - child >= TagHeaderSize) {
         if (!ReadStreamAt(stream, child, header, TagHeaderSize)) return {child, false};
@@ -63,23 +67,57 @@ ChildrenWalk WalkChildren(TStream* stream, std::int64_t at, std::int64_t end, co
             std::int64_t frame = child + TagHeaderSize;
             while (listEnd - frame >= TagHeaderSize) {
                 if (progress) progress();
-                if (!ReadStreamAt(stream, frame, header, TagHeaderSize)) return {frame, false};
+                if (!ReadStreamAt(stream, frame, header, TagHeaderSize)) return {frame, false, last};
                 const std::uint32_t size = TagGetLength(header);
                 if (TagGetId(header) != Tag::FRAME || size < std::uint32_t(TagHeaderSize) ||
                     std::int64_t(size) > listEnd - frame)
                     return stopped(frame);
                 const FrameParts parts = WalkFrameParts(stream, frame, frame + size);
-                if (parts == FrameParts::StopAtZeros) return {frame, true};
+                if (parts == FrameParts::StopAtZeros) return {frame, true, frame};
                 if (parts == FrameParts::RunOver) return stopped(frame);
                 frame += size;
             }
         }
+        last = child;
         child += length;
     }
     byte padding[TagHeaderSize] = {};
     const bool padded = child == end || (ReadStreamAt(stream, child, padding, std::uint32_t(end - child)) &&
                                          std::all_of(padding, padding + (end - child), [](byte b) { return b == 0; }));
-    return {padded ? end : child, false};
+    return {padded ? end : child, false, last};
+}
+
+// Whether the elements inside the part at `at`, walked by their own
+// lengths at every level, each fill their parent up to the first header
+// of zeros: an element put in inside one, its length not grown, runs over
+// that one's end instead. A leaf, and a list whose frames the walk of the
+// item took one by one (the frame it stopped in is walked), have nothing
+// to walk. `depth` bounds the levels.
+enum class Inside {
+    Fill,
+    Zeros,
+    RunOver
+};
+Inside WalkInside(TStream* stream, std::int64_t at, int depth)
+{
+    constexpr int kMostChildren = 1 << 12;
+    byte header[TagHeaderSize];
+    if (!ReadStreamAt(stream, at, header, TagHeaderSize)) return Inside::RunOver;
+    if (!TagIsContainer(TagGetId(header)) || TagGetId(header) == Tag::FRAMESLIST) return Inside::Fill;
+    if (depth == 0) return Inside::RunOver;
+    const std::int64_t end = at + TagGetLength(header);
+    std::int64_t child = at + TagHeaderSize;
+    for (int n = 0; n < kMostChildren && end - child >= TagHeaderSize; ++n) {
+        if (!ReadStreamAt(stream, child, header, TagHeaderSize)) return Inside::RunOver;
+        const std::uint32_t length = TagGetLength(header);
+        // A block of zeros may begin at a header's length.
+        if (length == 0) return Inside::Zeros;
+        if (length < std::uint32_t(TagHeaderSize) || std::int64_t(length) > end - child) return Inside::RunOver;
+        const Inside inside = WalkInside(stream, child, depth - 1);
+        if (inside != Inside::Fill) return inside;
+        child += length;
+    }
+    return end - child < TagHeaderSize ? Inside::Fill : Inside::RunOver;
 }
 
 // A frame's head whose tags still show (a FRAME whose info follows),
@@ -109,24 +147,132 @@ bool InfoLeavesFit(TStream* stream, std::int64_t at)
     return leaf <= end;
 }
 
+// The kind the info of the item at `at` names where that info begins
+// whole, else rtNone.
+std::uint16_t KindAt(TStream* stream, std::int64_t at)
+{
+    byte head[ItemHeadBytes];
+    if (stream->Size() - at < ItemHeadBytes || !ReadStreamAt(stream, at, head, ItemHeadBytes) ||
+        !InfoBeginsWhole(head + TagHeaderSize, ItemHeadBytes - TagHeaderSize))
+        return rtNone;
+    return std::uint16_t(TagLoadU32(head + 3 * TagHeaderSize));
+}
+
+// Whether a part that the item at `at` cannot hold, by the kind its info
+// names, lies at `end`: one put in after the item, no part of its own.
+bool ForeignPartAt(TStream* stream, std::int64_t at, std::int64_t end)
+{
+    byte header[TagHeaderSize];
+    if (!ReadStreamAt(stream, end, header, TagHeaderSize)) return false;
+    const std::uint32_t id = TagGetId(header);
+    return ItemPartTag(id) && id != Tag::RECORDINFO && !KindHoldsPart(KindAt(stream, at), id);
+}
+
 // Whether the stated end of the item at `at`, where no item head nor the
 // file's end lies, is believed: its children fill it and no part of its
 // own goes on there (a frame may, whole or with its length hit: the item
 // lies among another's frames; so may another item's part where the item
 // lies inside that one's stated length, `inside`; so may a head whose info
-// is gone), or its children
+// is gone, and a part that the item's kind holds none of), or its children
 // stop at zeros and zeros lie at the stated end too (a zeroed block runs
-// from inside the item over its end and the next head).
+// from inside the item over its end and the next head), the part before
+// those zeros whole (the zeros of an element put in inside it, its length
+// not grown, are no block).
 bool EndsWhereStated(TStream* stream, std::int64_t at, std::int64_t stated, std::int64_t size, bool frameFollows,
                      bool inside, const std::function<void()>& progress)
 {
+    // Deeper than any part of a sound item nests.
+    constexpr int kMostLevels = 8;
     const ChildrenWalk walk = WalkChildren(stream, at, stated, progress);
     if (walk.stop == stated && !InfoLeavesFit(stream, at + TagHeaderSize)) return false;
     if (walk.stop == stated)
-        return frameFollows || inside || !ChildrenGoOnAt(stream, stated) || FrameTagsAt(stream, stated);
+        return frameFollows || inside || !ChildrenGoOnAt(stream, stated) || FrameTagsAt(stream, stated) ||
+               ForeignPartAt(stream, at, stated);
     byte zeros[TagHeaderSize];
     return walk.atZeros && size - stated >= TagHeaderSize && ReadStreamAt(stream, stated, zeros, TagHeaderSize) &&
-           std::all_of(zeros, zeros + TagHeaderSize, [](byte b) { return b == 0; });
+           std::all_of(zeros, zeros + TagHeaderSize, [](byte b) { return b == 0; }) &&
+           (walk.last == 0 || WalkInside(stream, walk.last, kMostLevels) != Inside::RunOver);
+}
+
+// The frames lists that lie whole in `item`: a FRAMESLIST header right
+// before one of its census frames that no frame ends right before, whose
+// length holds exactly that frame and those that follow it end to end.
+// Each as its bytes and the indices of its first and last frame among the
+// item's, and whether it lies among the item's frames: one ends right at
+// its header and another begins right at its end.
+struct WholeList {
+    VByteRange bytes;
+    std::size_t first = 0, last = 0;
+    bool amongFrames = false;
+};
+std::vector<WholeList> WholeListsIn(const VFileCensus& census, const VItemExtent& item, TStream* stream)
+{
+    std::vector<WholeList> lists;
+    const auto& frames = item.Frames;
+    const auto end = [&](std::size_t k) { return census.Entries[frames[k]].At + census.Entries[frames[k]].Length; };
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const std::int64_t at = census.Entries[frames[k]].At - TagHeaderSize;
+        byte header[TagHeaderSize];
+        if ((k > 0 && end(k - 1) == at + TagHeaderSize) || !ReadStreamAt(stream, at, header, TagHeaderSize) ||
+            TagGetId(header) != Tag::FRAMESLIST)
+            continue;
+        const std::int64_t listEnd = at + std::int64_t(TagGetLength(header));
+        std::size_t last = k;
+        while (end(last) < listEnd && last + 1 < frames.size() && census.Entries[frames[last + 1]].At == end(last))
+            ++last;
+        if (end(last) != listEnd) continue;
+        const bool among =
+            k > 0 && end(k - 1) == at && last + 1 < frames.size() && census.Entries[frames[last + 1]].At == listEnd;
+        lists.push_back({{at, listEnd}, k, last, among});
+        k = last;
+    }
+    return lists;
+}
+
+// The frames a thermogram's bytes end with are its own, where the writer
+// puts them, end to end from its list on: a whole frames list that lies
+// among other frames or whose frames do not run on end to end into those
+// the item ends with was put in whole, without the lengths around it
+// grown, and its bytes and frames are none of the item's. They are cut out
+// of its pieces and become a gap of their own. A list of the item's own
+// whose length fell short of its frames by a frame put in among them runs
+// on into them, and stays.
+void CutOutListsPutIn(const VFileCensus& census, VItemExtents& result, TStream* stream)
+{
+    for (VItemExtent& item : result.Items) {
+        auto& frames = item.Frames;
+        if (frames.size() < 2 || item.Pieces.empty()) continue;
+        result.Visited += std::int64_t(frames.size());
+        const auto end = [&](std::size_t k) { return census.Entries[frames[k]].At + census.Entries[frames[k]].Length; };
+        const std::int64_t itemEnd = item.Pieces.back().second;
+        if (end(frames.size() - 1) != itemEnd) continue;
+        // The first of the frames that run end to end into the last.
+        std::size_t chain = frames.size() - 1;
+        while (chain > 0 && end(chain - 1) == census.Entries[frames[chain]].At) --chain;
+        std::vector<bool> cut;
+        for (const WholeList& list : WholeListsIn(census, item, stream)) {
+            if (!list.amongFrames && list.last >= chain) continue;
+            const auto piece = std::find_if(item.Pieces.begin(), item.Pieces.end(), [&list](const VByteRange& p) {
+                return p.first < list.bytes.first && list.bytes.second <= p.second;
+            });
+            if (piece == item.Pieces.end()) continue;
+            const VByteRange after{list.bytes.second, piece->second};
+            piece->second = list.bytes.first;
+            if (after.second > after.first) item.Pieces.insert(piece + 1, after);
+            const std::vector<std::size_t> moved(frames.begin() + std::ptrdiff_t(list.first),
+                                                 frames.begin() + std::ptrdiff_t(list.last + 1));
+            cut.resize(frames.size());
+            std::fill(cut.begin() + std::ptrdiff_t(list.first), cut.begin() + std::ptrdiff_t(list.last + 1), true);
+            const auto gap = std::lower_bound(result.Gaps.begin(), result.Gaps.end(), list.bytes);
+            result.GapFrames.insert(result.GapFrames.begin() + (gap - result.Gaps.begin()), moved);
+            result.Gaps.insert(gap, list.bytes);
+        }
+        if (cut.empty()) continue;
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < frames.size(); ++k)
+            if (!cut[k]) frames[kept++] = frames[k];
+        frames.resize(kept);
+    }
 }
 
 }  // namespace
@@ -307,5 +453,6 @@ VItemExtents FindItemExtents(const VFileCensus& census, TStream* stream, const s
         if (gap != result.Gaps.begin() && entry.At < std::prev(gap)->second)
             result.GapFrames[std::size_t(std::prev(gap) - result.Gaps.begin())].push_back(e);
     }
+    CutOutListsPutIn(census, result, stream);
     return result;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/project/DamagedParts.h"
+#include "core/project/RecordLoader.h"
 #include "core/project/WrittenFrames.h"
 #include "core/tags/TagStream.h"
 #include "core/tags/Tags.h"
@@ -225,6 +226,11 @@ VLoadAccount DrawLoadAccount(const VFileCensus& census, const VItemExtents& exte
             ((headed && TagIsKnown(TagGetId(header)) && std::int64_t(TagGetLength(header)) > left) ||
              (left < TagHeaderSize && ReadStreamAt(stream, gap.first, tail, std::uint32_t(left)) &&
               !std::all_of(tail, tail + left, [](byte b) { return b == 0; }))))
+            account.Cut = true;
+        // The file ends inside the head that begins a gap, before its kind
+        // and level: the item it begins was cut, whatever the leaves left
+        // after the gap.
+        if (headed && TagGetId(header) == Tag::RECORD && infoNext && census.Size - gap.first < ItemHeadBytes)
             account.Cut = true;
     }
     if (framesOfNone > 0) account.LostFrames.push_back({std::string(), framesOfNone});

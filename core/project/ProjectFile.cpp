@@ -21,6 +21,7 @@
 #include "core/project/RecordLoader.h"
 #include "core/project/StoppableStream.h"
 #include "core/project/WrittenFrames.h"
+#include "core/records/ProjectRecord.h"
 #include "core/records/QuirnRecord.h"
 #include "core/records/RecordFactory.h"
 #include "core/records/RecordStream.h"
@@ -122,6 +123,14 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
         // A value that no editor would give is told, not kept.
         if (record->Info.Type == rtQuirn || record->Info.Type == rtQuirnOld)
             static_cast<VQuirnRecord*>(record.get())->MeasureParams.KeepInEditedRanges();
+        // A folder at level 0 before any project is the project whose kind
+        // and level damage took: no folder stands at the root's level.
+        if (record->Info.Type == rtFolder && record->Info.Level == 0 && !builder->HasRoot()) {
+            auto project = std::make_unique<VProjectRecord>();
+            project->Info = record->Info;
+            project->Info.Type = rtProject;
+            record = std::move(project);
+        }
         if (record->Info.Type != rtProject && !builder->HasRoot()) {
             // Items without a project before them get a new root, and the
             // project a new file beside the one read.
@@ -251,8 +260,9 @@ VProjectLoadResult VProjectDocument::Load(const std::string& fileName, bool tell
             if (i == extents.Items.size()) break;
             const std::size_t named = report.Parts().size();
             ++place;
-            keep(ReadItemPieces(&counted, extents.Items[i].Pieces, ReadPartByPartFrom, progress), items[i], named,
-                 placed[i]);
+            keep(ReadItemPieces(&counted, extents.Items[i].Pieces, census.Entries[extents.Items[i].Entry].Headless,
+                                ReadPartByPartFrom, progress),
+                 items[i], named, placed[i]);
         }
         // The pixels of every frame the project holds, taken once a frame
         // put in among another item's parts asks for them.

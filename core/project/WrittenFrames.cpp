@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/project/RecordLoader.h"
 #include "core/tags/TagStream.h"
 #include "core/tags/Tags.h"
 
@@ -153,8 +154,9 @@ VFramesWritten FramesWritten(TStream* stream, const std::vector<VByteRange>& pie
         // last head's length says its frame ends: bytes inside that frame
         // are no room for another.
         // Pixels inside the info of the last head found are another
-        // frame's put in there: frames do not nest.
-        std::int64_t passed = piece.first, leafEnd = -1, headEnd = 0, infoEnd = 0;
+        // frame's put in there: frames do not nest. `listEnd`: where the
+        // last list header found ends.
+        std::int64_t passed = piece.first, leafEnd = -1, headEnd = 0, infoEnd = 0, listEnd = -1;
         for (std::int64_t at = piece.first; piece.second - at >= TagHeaderSize;) {
             std::int64_t available = 0;
             const byte* p = reader.At(at, available);
@@ -169,16 +171,22 @@ VFramesWritten FramesWritten(TStream* stream, const std::vector<VByteRange>& pie
             for (; available - i >= TagHeaderSize; ++i) {
                 if ((p[i] & 0x7F) != 0x01) continue;
                 if (p[i + 1] == 0x10) {
-                    listed = listed || (TagGetId(p + i) == Tag::FRAMESLIST &&
-                                        TagGetLength(p + i) >= std::uint32_t(TagHeaderSize));
+                    const bool list =
+                        TagGetId(p + i) == Tag::FRAMESLIST && TagGetLength(p + i) >= std::uint32_t(TagHeaderSize);
+                    listed = listed || list;
+                    if (list) listEnd = at + i + TagHeaderSize;
                     continue;
                 }
                 if (p[i + 1] != 0x18) continue;
                 const std::uint32_t id = TagGetId(p + i);
                 length = TagGetLength(p + i);
+                // A pixel leaf that runs past the end of its frame, where
+                // the next frame's head lies whole, has a damaged length: the
+                // frames it would cover are frames of their own.
                 if (IsPixelTag(id) && length > std::uint32_t(TagHeaderSize) &&
                     std::int64_t(length) <= piece.second - (at + i) &&
-                    !HoldsElements(stream, at + i + TagHeaderSize, at + i + length))
+                    !HoldsElements(stream, at + i + TagHeaderSize, at + i + length) &&
+                    !(at + i < headEnd && at + i + std::int64_t(length) > headEnd && FrameHeadAt(stream, headEnd)))
                     break;
                 if (id == Tag::FRAME) {
                     const std::int64_t info = InfoEnd(stream, at + i, std::min(at + i + length, piece.second));
@@ -207,10 +215,11 @@ VFramesWritten FramesWritten(TStream* stream, const std::vector<VByteRange>& pie
             }
             if (leafEnd >= 0 && listed && at + i > std::max(leafEnd, headEnd))
                 rooms.push_back({std::max(leafEnd, headEnd), at + i});
-            // A pixel leaf right where another's ends has no room for a head
-            // that damage took before it: it was put in there, no frame of
-            // the list.
-            found.push_back({at + i, head ? 0 : length, listed && (head || (at + i >= infoEnd && at + i != leafEnd))});
+            // A pixel leaf right where another's ends, or right after a
+            // list's header, has no room for a head that damage took
+            // before it: it was put in there, no frame of the list.
+            found.push_back({at + i, head ? 0 : length,
+                             listed && (head || (at + i >= infoEnd && at + i != leafEnd && at + i != listEnd))});
             if (head) {
                 ++spans[length];
                 headEnd = at + i + std::int64_t(length);

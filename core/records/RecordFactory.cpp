@@ -28,8 +28,10 @@ std::unique_ptr<VRecord> ReadRecordOfType(std::uint16_t type, const byte* elemen
 // The kind of an item whose kind leaf is gone or names no stored kind,
 // from the parts it holds: a text part makes a note, rich text a rich text
 // note, a link part a link; an item of nothing but its info is the project
-// at level 0 and a folder below it. An item with frames is left to the
-// thermogram's own recovery, and one whose level is gone too to none.
+// at level 0 and a folder below it or where its level is gone too and
+// its name, date or parameters are left (the load takes a folder at level 0
+// before any project for the project). An item with frames is left to the thermogram's own
+// recovery.
 std::uint16_t KindFromParts(const byte* element, const byte* info)
 {
     if (FindSalvagedPart(element, Tag::FRAMESLIST)) return rtNone;
@@ -41,8 +43,13 @@ std::uint16_t KindFromParts(const byte* element, const byte* info)
     const std::uint32_t after = std::uint32_t(info - element) + TagGetLength(info);
     if (after < TagGetLength(element) && TagGetLength(element) - after >= std::uint32_t(TagHeaderSize)) return rtNone;
     const byte* level = FindSalvagedPart(info, Tag::RI_LEVEL);
-    if (!level || TagGetLength(level) < 12) return rtNone;
-    return TagGetU32(level) == 0 ? rtProject : rtFolder;
+    if (level && TagGetLength(level) >= 12) return TagGetU32(level) == 0 ? rtProject : rtFolder;
+    // Without its level, an item that keeps its name, date or parameters
+    // is a folder; one that keeps none of them is nothing to keep.
+    return FindSalvagedPart(info, Tag::RI_NAME) || FindSalvagedPart(info, Tag::RI_DATETIME) ||
+                   FindSalvagedPart(info, Tag::RI_PARAMS)
+               ? rtFolder
+               : rtNone;
 }
 
 const VTagObject* ElementSide(const VRecord* record)

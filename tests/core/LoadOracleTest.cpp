@@ -85,6 +85,8 @@ protected:
         VProjectDocument document;
         const VProjectLoadResult result = document.Load(dir.File("damaged.vpr"));
         const std::string box = ui.boxes.empty() ? std::string() : ui.boxes.back().text;
+        lastRenamed = result.Renamed;
+        lastRoot = document.First() ? document.First()->Record()->Info.Name.Text() : std::string();
         std::string faults = LoadOracle::Faults(d, result.Ok, result.Ok ? Written(document) : std::string(), box);
         if (result.Ok)
             faults +=
@@ -147,14 +149,15 @@ protected:
     ManualClock clock;
     ScriptedUi ui;
     TempDir dir;
+    // The last judged load's root item's name, and whether it made a new
+    // root (and file name) for items without a project before them.
+    std::string lastRoot;
+    bool lastRenamed = false;
 };
 
 }  // namespace
 
-TEST_F(LoadOracleTable, GeneratedDamagesToTheSampleLoadTrue)
-{
-    RunTable("sample", Sample(), 8, 20261217, {});
-}
+TEST_F(LoadOracleTable, GeneratedDamagesToTheSampleLoadTrue) { RunTable("sample", Sample(), 8, 20261217, {}); }
 
 TEST_F(LoadOracleTable, GeneratedDamagesToAFixtureOfEveryAreaLoadTrue)
 {
@@ -227,11 +230,63 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
         ADD_FAILURE() << "no element " << tag << " in item " << item;
         return std::size_t(0);
     };
+    const auto lastElement = [](const ProjectDamages::Layout& layout, std::size_t item, std::uint32_t tag) {
+        std::size_t last = 0;
+        for (std::size_t e = 0; e < layout.elements.size(); ++e)
+            if (layout.elements[e].item == item && layout.elements[e].tag == tag) last = e;
+        return last;
+    };
     const struct {
         const char* what;
         const ProjectDamages::Layout& layout;
         std::size_t copied, before;
     } inserts[] = {
+        {"an item's information before its own rich text", sound, element(sound, 5, Tag::RECORDINFO, -1),
+         element(sound, 5, Tag::RICHTEXT, -1)},
+        // Of two whole infos after a head, the one put in is as long as the
+        // item's elements exceed its length, and of two as long, the one
+        // whose kind holds none of the parts after them.
+        {"the folder's information before the project's own", sound, element(sound, 1, Tag::RECORDINFO, -1),
+         element(sound, 0, Tag::RECORDINFO, -1)},
+        {"the sequence's information before the rich text note's own", sound, element(sound, 3, Tag::RECORDINFO, -1),
+         element(sound, 5, Tag::RECORDINFO, -1)},
+        // An item put in inside an area whose last leaf is as long as a
+        // head: the areas list's length lands on that item's info.
+        {"the project's head before the thermogram's last area leaf", areas, element(areas, 0, Tag::RECORD, -1),
+         lastElement(areas, 1, Tag::AR_PARAMS)},
+        // A thermogram's part right after a note is none of the note's.
+        {"the sequence's frames list after the note", sound, element(sound, 3, Tag::FRAMESLIST, -1),
+         element(sound, 5, Tag::RECORD, -1)},
+        {"the still's frames list after the note", sound, element(sound, 2, Tag::FRAMESLIST, -1),
+         element(sound, 5, Tag::RECORD, -1)},
+        // A whole frames list put in among a thermogram's parts is none of
+        // its own: its own list ends it.
+        {"the sequence's frames list among the still's areas", sound, element(sound, 3, Tag::FRAMESLIST, -1),
+         element(sound, 2, Tag::AR_PARAMS, -1)},
+        {"the sequence's frames list among the still's measuring leaves", sound, element(sound, 3, Tag::FRAMESLIST, -1),
+         element(sound, 2, Tag::MP_RHUM, -1)},
+        {"the sequence's frames list in the still's photo information", sound, element(sound, 3, Tag::FRAMESLIST, -1),
+         element(sound, 2, Tag::FOI_PIXELFORMAT, -1)},
+        {"the still's frames list among the sequence's frames", sound, element(sound, 2, Tag::FRAMESLIST, -1),
+         element(sound, 3, Tag::FRAME, 30)},
+        // A frame put in among a list's frames, or right after it, leaves
+        // the list its frames, though its length now ends one frame short.
+        {"a frame of the sequence among its own frames", sound, element(sound, 3, Tag::FRAME, 25),
+         element(sound, 3, Tag::FRAME, 5)},
+        {"a frame of the sequence right after the still's frames", sound, element(sound, 3, Tag::FRAME, 19),
+         element(sound, 3, Tag::RECORD, -1)},
+        {"a frame of the sequence right before the still's frames list", sound, element(sound, 3, Tag::FRAME, 7),
+         element(sound, 2, Tag::FRAMESLIST, -1)},
+        {"a pixel leaf of the sequence right after the still's list header", sound,
+         element(sound, 3, Tag::FRAMEDATA, 13), element(sound, 2, Tag::FRAME, 0)},
+        // The zeros of a link's name put in among the still's areas are no
+        // zeroed block over the still's end.
+        {"the link among the still's areas", sound, element(sound, 6, Tag::LINK, -1),
+         element(sound, 2, Tag::AR_PARAMS, -1)},
+        {"the link's file name among the still's areas", sound, element(sound, 6, Tag::LNK_FILENAME, -1),
+         element(sound, 2, Tag::AR_PARAMS, -1)},
+        {"the link in the information of the sequence's last frame but one", sound, element(sound, 6, Tag::LINK, -1),
+         element(sound, 3, Tag::FRI_VSKIM, 34)},
         {"a frame's information before a leaf of another's", sound, element(sound, 3, Tag::FRAMEINFO, 20),
          element(sound, 3, Tag::FRI_VEXT, 2)},
         {"a frame's information before the first leaf of another's", sound, element(sound, 3, Tag::FRAMEINFO, 9),
@@ -317,6 +372,17 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
     for (const auto& insert : inserts)
         EXPECT_EQ(Judge(insert.layout, {Damage{Kind::Copy, insert.copied, insert.before, 0, 0}}), "") << insert.what;
 
+    // A frame's pixel leaf whose length runs past its frame over the frames
+    // after it: those are frames of their own, and the frame is told lost
+    // only where the load did not keep it.
+    const std::size_t pixels = element(sound, 3, Tag::FRAMEDATA, 2);
+    for (std::uint32_t seed : {6u, 7u, 687928319u})
+        EXPECT_EQ(Judge(sound, {Damage{Kind::Overwrite, 0, sound.elements[pixels].at + 6, seed, 8}}), "")
+            << "random bytes over a pixel leaf's length, seed " << seed;
+    for (const ProjectDamages::Length value :
+         {ProjectDamages::Length::Plus8, ProjectDamages::Length::PastEnd, ProjectDamages::Length::AllOnes})
+        EXPECT_EQ(Judge(sound, {length(pixels, value)}), "") << "a pixel leaf's length " << int(value);
+
     // Damage whose readers mend what they can and left a leaf out, or whose
     // items stand at another level: what the bytes show, not what the
     // readers said, decides whether anything was lost.
@@ -358,11 +424,14 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
         // A part's length that no longer reaches its end lands among its
         // own leaves or the copy's info leaves: no landing, the copy is
         // found as an item.
-        {"the project among a thermogram's measuring leaves", areas,
+        {"the project among a thermogram's measuring leaves",
+         areas,
          {Damage{Kind::Copy, areas.items[0].head, element(areas, 1, Tag::MP_TATM, -1), 0, 0}}},
-        {"the project among an area's leaves", areas,
+        {"the project among an area's leaves",
+         areas,
          {Damage{Kind::Copy, areas.items[0].head, element(areas, 1, Tag::AR_TYPE, -1), 0, 0}}},
-        {"the project among the view leaves", areas,
+        {"the project among the view leaves",
+         areas,
          {Damage{Kind::Copy, areas.items[0].head, element(areas, 1, Tag::VP_ISOVALUE, -1), 0, 0}}},
     };
     for (const auto& finding : leftOut) EXPECT_EQ(Judge(finding.layout, finding.damages), "") << finding.what;
@@ -439,6 +508,32 @@ TEST_F(LoadOracleTable, FindingsLoadTrue)
     for (std::uint32_t seed : {1u, 2u, 3u})
         EXPECT_EQ(Judge(sound, {Damage{Kind::Overwrite, 0, 14, seed, 12}}), "")
             << "random bytes over the project's head, seed " << seed;
+    // Random bytes over every item's head and its info's header up to its
+    // kind leaf, and over its kind leaf and its level's tag: the leaves left
+    // are the item, its kind from what it holds (the project where no
+    // project comes before it).
+    for (const ProjectDamages::Layout* layout : {&sound, &areas})
+        for (std::size_t i = 0; i < layout->items.size(); ++i) {
+            const ProjectDamages::Item& item = layout->items[i];
+            const std::size_t kind = layout->elements[item.head + 2].at;
+            ASSERT_EQ(layout->elements[item.head + 2].tag, Tag::RI_TYPE);
+            for (std::uint32_t seed : {4u, 5u}) {
+                EXPECT_EQ(Judge(*layout, {Damage{Kind::Overwrite, 0, item.at + 3, seed, 15}}), "")
+                    << "random bytes over " << item.name << "'s head, seed " << seed;
+                EXPECT_EQ(Judge(*layout, {Damage{Kind::Overwrite, 0, kind, seed, 16}}), "")
+                    << "random bytes over " << item.name << "'s kind and level tag, seed " << seed;
+                if (i == 0) EXPECT_TRUE(!lastRenamed && lastRoot == item.name) << "the project kept as the root";
+            }
+        }
+    // Random bytes from a note's length over its info's head into its kind
+    // leaf, where its head's tag is left: the leaves after them are the
+    // note; and from the project's kind value over its level into its
+    // name's tag: its date and parameters make it the project, unnamed.
+    EXPECT_EQ(Judge(sound, {Damage{Kind::Overwrite, 0, sound.items[5].at + 6, 3400465198u, 15}}), "")
+        << "random bytes over the rich text note's head";
+    EXPECT_EQ(Judge(areas, {Damage{Kind::Overwrite, 0, areas.elements[areas.items[0].head + 2].at + 11, 381468u, 15}}),
+              "")
+        << "random bytes over the project's kind value, level and name tag";
 
     // An item's kind leaf hit, its tag or its value: the item takes its
     // kind from what it holds (the project, a folder, a note, rich text, a
